@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the tests and the resource
+# tools need. Packages already present are skipped, so running it again costs
+# one dpkg query. Works as root and, through sudo, as a desktop user.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 xvfb xauth
+  # engine and application libraries
+  libsqlite3-dev libusb-1.0-0-dev libhpdf-dev libboost-dev rapidjson-dev
+  libglfw3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
+  libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev
+  libxxhash-dev uthash-dev libpolyclipping-dev libchipmunk-dev libbullet-dev
+  librecast-dev liblz4-dev libcgal-dev libx11-dev
+  # GPU through EGL on Mesa (llvmpipe where there is no GPU)
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri glslang-dev
+  # opening URLs
+  xdg-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
