@@ -1,12 +1,12 @@
 #include "base/Value.h"
 
 #include "base/NumberParsing.h"
+#include "base/Truncate.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
-#include <limits>
 #include <locale>
 #include <new>
 #include <sstream>
@@ -21,25 +21,6 @@ const ValueMap emptyValueMap;
 const ValueIntKeyMap emptyValueIntKeyMap;
 
 namespace {
-
-// Truncation toward zero that saturates instead of overflowing and maps NaN
-// to 0, so that no float conversion is undefined.
-template <typename Int>
-Int truncate(double d)
-{
-    if (std::isnan(d)) {
-        return 0;
-    }
-    constexpr double low = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double high = -low;  // 2^31 or 2^63: the first value out of range
-    if (d >= high) {
-        return std::numeric_limits<Int>::max();
-    }
-    if (d <= low) {
-        return std::numeric_limits<Int>::min();
-    }
-    return static_cast<Int>(d);
-}
 
 std::string fixed(double d, int digits)
 {
@@ -359,7 +340,7 @@ int Value::toInt() const
             if constexpr (isText<T>) {
                 return std::atoi(v.c_str());
             } else if constexpr (isFloating<T>) {
-                return truncate<int32_t>(v);
+                return truncateSaturating<int32_t>(v);
             } else {
                 return static_cast<int>(v);
             }
@@ -375,7 +356,7 @@ unsigned int Value::toUnsigned() const
             if constexpr (isText<T>) {
                 return static_cast<unsigned int>(std::strtoul(v.c_str(), nullptr, 10));
             } else if constexpr (isFloating<T>) {
-                return static_cast<unsigned int>(truncate<int64_t>(v));
+                return static_cast<unsigned int>(truncateSaturating<int64_t>(v));
             } else {
                 return static_cast<unsigned int>(v);
             }
