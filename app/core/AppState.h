@@ -21,6 +21,7 @@
 
 struct AccessPoint;
 class ScreenLog;
+class SettingsStore;
 
 // The network chosen for the site-evaluation report.
 struct SiteEvaluationTarget {
@@ -70,8 +71,16 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    // Settings (their records and persistence).
+    // Settings records: back to their defaults (the store is not touched).
     void resetSettings();
+
+    // The four settings slots 0-3 of a settings store. Save writes the
+    // current settings and flushes; load reads them back, migrating older
+    // layouts, and is false only for a slot outside 0-3; storedAppVersion
+    // is the slot's "app_version", -1 when absent or outside 0-3.
+    void saveConfiguration(int slot, SettingsStore& store) const;
+    bool loadConfiguration(int slot, SettingsStore& store);
+    int storedAppVersion(int slot, SettingsStore& store) const;
 
     void clearUsageCounters();
 
