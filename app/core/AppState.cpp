@@ -59,7 +59,6 @@ AppState::AppState()
     : bands{SpectrumBandData(256), SpectrumBandData(256), SpectrumBandData(512), SpectrumBandData(768)}
 {
     powerMeasurements.fill(notMeasured);
-    demoSettings = DemoSettings{6, 1, 1, 1};
     resetSettings();
     clearUsageCounters();
 }
@@ -95,7 +94,7 @@ void AppState::resetSettings()
 
     referenceChannel.settings = PowerChannelSettings::referenceDefaults();
     referenceChannel.clearReference();
-    demoSettings = DemoSettings{6, 1, 1, 0};
+    demoSettings = DemoSettings{};
     accountName.clear();
     accountAddress.clear();
 }
