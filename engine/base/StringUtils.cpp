@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/ConvertUTF.h"
+#include "console/Log.h"
 
 namespace kite::StringUtils {
 
@@ -27,12 +28,18 @@ std::string formatList(const char* fmt, va_list args) {
     // gives a negative result whatever the length.
     while (r < 0) {
         size_t grown = buffer.size() * 3 / 2;
-        if (grown > kFormatLimit) return {};
+        if (grown > kFormatLimit) {
+            kite::log("StringUtils::format: cannot format \"%s\"", fmt);
+            return {};
+        }
         buffer.assign(grown, '\0');
         r = formatInto(buffer, fmt, args);
     }
     auto length = static_cast<size_t>(r);
-    if (length > kFormatLimit) return {};
+    if (length > kFormatLimit) {
+        kite::log("StringUtils::format: result of %zu bytes exceeds the limit of %zu", length, kFormatLimit);
+        return {};
+    }
     if (length > buffer.size()) {
         buffer.assign(length, '\0');
         formatInto(buffer, fmt, args);
