@@ -82,14 +82,14 @@ std::optional<PlistValue> parseInteger(std::string_view text) {
         text.remove_prefix(1);
     }
     int64_t number = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error == std::errc::result_out_of_range && !text.empty() && text.front() != '-') {
+    auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (result.ec == std::errc::result_out_of_range && !text.empty() && text.front() != '-') {
         // Unsigned 64-bit values beyond the signed range keep their bits.
         uint64_t wide = 0;
-        std::tie(end, error) = std::from_chars(text.data(), text.data() + text.size(), wide);
+        result = std::from_chars(text.data(), text.data() + text.size(), wide);
         number = static_cast<int64_t>(wide);
     }
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty()) {
         return std::nullopt;
     }
     return PlistValue(number);
