@@ -10,8 +10,6 @@
 #include <ftw.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace kite {
 
@@ -26,12 +24,8 @@ int removeVisitedLogging(const char* path, const struct stat*, int, FTW*) {
 }
 
 std::optional<appkit::PlistValue> readPropertyListFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (path.empty() || !file) {
-        return std::nullopt;
-    }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return appkit::parsePropertyList(text.data(), text.size());
+    const auto text = appkit::contentsAtPath(path);
+    return text ? appkit::parsePropertyList(text->data(), text->size()) : std::nullopt;
 }
 
 } // namespace

@@ -11,6 +11,10 @@ namespace appkit {
 // True when something (a file, a folder, …) exists at the path.
 bool fileExistsAtPath(const std::string& path);
 
+// The whole contents of a regular file; nullopt for anything else or when
+// it cannot be read.
+std::optional<std::string> contentsAtPath(const std::string& path);
+
 // Creates the folder and any missing parents with the given mode (before
 // the umask); true when the folder exists afterwards.
 bool createDirectoryAtPath(const std::string& path, mode_t mode = 0777);

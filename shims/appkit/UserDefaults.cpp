@@ -4,8 +4,6 @@
 #include "appkit/StandardFolders.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace appkit {
@@ -37,12 +35,11 @@ void UserDefaults::resetStandard() {
 }
 
 UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
-    std::ifstream file(_path, std::ios::binary);
-    if (!file) {
+    const auto text = contentsAtPath(_path);
+    if (!text) {
         return;
     }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto root = parsePropertyList(text.data(), text.size());
+    auto root = parsePropertyList(text->data(), text->size());
     if (root && root->type() == PlistValue::Type::Dictionary) {
         _entries = std::move(root->dictionary());
     } else {
