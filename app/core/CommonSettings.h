@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// Settings shared by every view. Stored whole as a 12-byte blob.
+struct CommonSettings {
+    float externalAttenuation = 0.0f;     // dB outside the instrument
+    uint8_t internalAttenuationIndex = 0; // into HardwareInfo::attenuationSteps
+    std::array<uint8_t, 2> reserved{};
+    uint8_t traceStyle = 0;  // 0 lines, 1 dots
+    uint8_t displayMode = 1; // 1 spectrum, 0 power
+    uint8_t units = 0;       // 0 dBm, 1 watts
+    uint8_t axisLegends = 1;
+    uint8_t reserved2 = 0;
+};
+
+static_assert(sizeof(CommonSettings) == 12);
+static_assert(offsetof(CommonSettings, traceStyle) == 7);
+static_assert(offsetof(CommonSettings, axisLegends) == 10);
+static_assert(std::is_trivially_copyable_v<CommonSettings>);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// The power view's settings. Stored whole as a 44-byte blob.
+struct PowerSettings {
+    int32_t selectedChannel = 0; // 0 live, 1 reference
+    float persistenceSeconds = 2.0f;
+    int32_t timeScaleIndex = 15;     // into HardwareInfo::powerTimeScales
+    int32_t amplitudeScaleIndex = 0; // into HardwareInfo::powerAmplitudeScales
+    float triggerPosition = 0.0f;
+    float triggerHoldoff = 0.0f;
+    uint8_t triggerAuto = 1;  // 1 auto, 0 normal
+    uint8_t triggerPower = 1; // 1 power (analog), 0 digital
+    std::array<uint8_t, 2> reserved{};
+    float analogLevel = -30.56f; // dBm
+    uint8_t analogSlope = 1;     // 1 rising, 0 falling
+    uint8_t digitalType = 0;     // 0-3
+    uint8_t digitalSource1 = 0;
+    uint8_t digitalSource2 = 0;
+    uint8_t digitalSlope1 = 1;
+    uint8_t digitalSlope2 = 0;
+    // Power measurement shown in each read-out slot; 0xFF none.
+    std::array<uint8_t, 6> measurementSlots{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+};
+
+static_assert(sizeof(PowerSettings) == 44);
+static_assert(offsetof(PowerSettings, triggerAuto) == 24);
+static_assert(offsetof(PowerSettings, analogLevel) == 28);
+static_assert(offsetof(PowerSettings, measurementSlots) == 38);
+static_assert(std::is_trivially_copyable_v<PowerSettings>);

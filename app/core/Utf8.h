@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Number of UTF-8 characters before the first NUL byte (or the end):
+// ASCII bytes and lead bytes count, continuation bytes and 0xF8-0xFF do not.
+size_t utf8Length(const std::string& text);
+
+// The bytes of up to count UTF-8 characters starting at character first.
+// A character cut short by the end of the text is returned as far as it
+// goes; a start beyond the last character gives "".
+std::string utf8Substring(const std::string& text, size_t first, size_t count);
