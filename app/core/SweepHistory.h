@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Sweeps of one band, oldest first: each record is a fixed number of float
+// levels (dBm) and a time in ms since the epoch. Records live in one ring of
+// contiguous storage that grows by doubling up to the record limit, so a
+// full buffer drops its oldest record without moving the others.
+class SweepHistory {
+public:
+    // pointsPerSweep levels per record; maxRecords of 0 or less keeps all.
+    SweepHistory(size_t pointsPerSweep, int32_t maxRecords);
+
+    size_t pointsPerSweep() const { return points_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // Record i, 0 being the oldest; i must be below size().
+    const float* levels(size_t i) const { return levels_.data() + slot(i) * points_; }
+    float* levels(size_t i) { return levels_.data() + slot(i) * points_; }
+    int64_t timeMs(size_t i) const { return times_[slot(i)]; }
+
+    // Appends a record, dropping the oldest one first when the limit is
+    // reached. Levels beyond those given are NaN. False (nothing stored)
+    // when more levels are given than a record holds.
+    bool append(std::span<const float> levels, int64_t timeMs);
+
+    // Removes the count oldest records (all of them when count >= size()).
+    void dropOldest(size_t count);
+
+    // Removes the records from the front whose time is before cutoffMs;
+    // returns how many went.
+    size_t dropOlderThan(int64_t cutoffMs);
+
+    // Removes every record and gives the storage back.
+    void clear();
+
+private:
+    size_t slot(size_t i) const { return (head_ + i) % capacity_; }
+    void grow();
+
+    size_t points_;
+    int32_t maxRecords_;
+    std::vector<float> levels_;
+    std::vector<int64_t> times_;
+    size_t capacity_ = 0; // records the ring holds now
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
