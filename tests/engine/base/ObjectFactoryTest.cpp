@@ -1,9 +1,12 @@
 #include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
 #include "base/ObjectFactory.h"
 #include "base/Ref.h"
 
 #include <gtest/gtest.h>
 
+using kite::Director;
 using kite::ObjectFactory;
 using kite::Ref;
 
@@ -71,6 +74,23 @@ TEST_F(ObjectFactoryTest, RegistryOutlivesEntriesUntilDestroyed)
     ObjectFactory::destroyInstance();
     EXPECT_EQ(ObjectFactory::getInstance()->createByName("StaticWidget"), nullptr);
     EXPECT_EQ(ObjectFactory::getInstance()->createByName("Scoped"), nullptr);
+}
+
+TEST_F(ObjectFactoryTest, DirectorDestructionEmptiesTheRegistry)
+{
+    Director* director = Director::getInstance();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(Director::getInstance(), director);
+    ASSERT_NE(director->getScheduler(), nullptr);
+    ObjectFactory::TypeEntry entry("ForDirector", makeFirst);
+    ASSERT_NE(ObjectFactory::getInstance()->createByName("ForDirector"), nullptr);
+
+    // The last release is the director's shutdown: a new one comes next.
+    director->release();
+    EXPECT_EQ(ObjectFactory::getInstance()->createByName("ForDirector"), nullptr);
+    Director* next = Director::getInstance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->getScheduler(), nullptr);
 }
 
 } // namespace
