@@ -143,8 +143,7 @@ int AccessoryProtocolSondu::parsePowerPacket(const uint8_t* data, unsigned lengt
                                               samplesPerPowerPacket, count, packetIndex);
     if (status != ParseStatus::ok)
         return status;
-    for (unsigned i = 0; i < samplesPerPowerPacket; ++i)
-        values[i] = calib_.levels.powerLevel(data[2 + i]);
+    calib_.levels.toPowerLevels(data + 2, samplesPerPowerPacket, values);
     *count = samplesPerPowerPacket;
     *packetIndex = data[1] & 0x0F;
     if (triggered != nullptr)
@@ -167,8 +166,7 @@ int AccessoryProtocolSondu::parseSpectrumPacket(const uint8_t* data, unsigned le
         return status;
     if (bandCode != nullptr)
         *bandCode = bandCode2p4GHz;
-    for (unsigned i = 0; i < levelsPerSpectrumPacket; ++i)
-        values[i] = calib_.levels.level(data[2 + i]);
+    calib_.levels.toLevels(data + 2, levelsPerSpectrumPacket, values);
     *count = levelsPerSpectrumPacket;
     *packetIndex = data[1] & 0x0F;
     return ParseStatus::ok;

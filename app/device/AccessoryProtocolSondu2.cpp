@@ -143,9 +143,7 @@ int AccessoryProtocolSondu2::parsePowerPacket(const uint8_t* data, unsigned leng
                                               samplesPerPowerPacket, count, packetIndex);
     if (status != ParseStatus::ok)
         return status;
-    const uint8_t* samples = data + 4;
-    for (unsigned i = 0; i < samplesPerPowerPacket; ++i)
-        values[i] = calib_.levels.powerLevel(samples[i]);
+    calib_.levels.toPowerLevels(data + 4, samplesPerPowerPacket, values);
     *count = samplesPerPowerPacket;
     *packetIndex = data[1] & 0x0F;
     if (triggered != nullptr)
@@ -168,9 +166,7 @@ int AccessoryProtocolSondu2::parseSpectrumPacket(const uint8_t* data, unsigned l
         return status;
     if (bandCode != nullptr)
         *bandCode = bandCode2p4GHz;
-    const uint8_t* levels = data + 4;
-    for (unsigned i = 0; i < levelsPerSpectrumPacket; ++i)
-        values[i] = calib_.levels.level(levels[i]);
+    calib_.levels.toLevels(data + 4, levelsPerSpectrumPacket, values);
     *count = levelsPerSpectrumPacket;
     *packetIndex = 0;
     return ParseStatus::ok;

@@ -238,9 +238,12 @@ int AccessoryProtocolSondu25::parseSpectrumPacket(const uint8_t* data, unsigned 
         return ParseStatus::nullArgument;
 
     const BandCalibration& band = layout.bandCode == bandCode2p4GHz ? calib_.band2p4GHz : calib_.band5GHz;
+    const float m = band.multiplier;
+    const float b = band.offset;
+    const float floor = band.noiseFloor;
     const uint8_t* levels = data + levelsOffset;
     for (unsigned i = 0; i < layout.levels; ++i)
-        values[i] = std::max(band.noiseFloor, levels[i] * band.multiplier + band.offset);
+        values[i] = std::max(floor, levels[i] * m + b);
     *count = layout.levels;
     if (packetIndex != nullptr)
         *packetIndex = data[1] & 0x0F;

@@ -22,7 +22,12 @@ DeviceDescription& DeviceDescription::enabled(const std::string& label, bool on)
 
 DeviceDescription& DeviceDescription::pair(const std::string& label, float multiplier, float offset)
 {
-    return line(label, "(" + fixed(multiplier) + "," + fixed(offset) + ")");
+    std::string value(1, '(');
+    value += fixed(multiplier);
+    value += ',';
+    value += fixed(offset);
+    value += ')';
+    return line(label, value);
 }
 
 DeviceDescription& DeviceDescription::noise(const std::string& label, float levelDbm, unsigned raw)

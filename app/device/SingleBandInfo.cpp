@@ -6,14 +6,23 @@
 #include <algorithm>
 #include <iterator>
 
-float SingleBandCalibration::level(uint8_t raw) const
+// The calibration is copied into locals so that writes through the output
+// pointer cannot force it to be reloaded for every sample.
+void SingleBandCalibration::toLevels(const uint8_t* raw, unsigned count, float* levels) const
 {
-    return std::max(noiseFloor, raw * spectrumMultiplier + spectrumOffset);
+    const float m = spectrumMultiplier;
+    const float b = spectrumOffset;
+    const float floor = noiseFloor;
+    for (unsigned i = 0; i < count; ++i)
+        levels[i] = std::max(floor, raw[i] * m + b);
 }
 
-float SingleBandCalibration::powerLevel(uint8_t raw) const
+void SingleBandCalibration::toPowerLevels(const uint8_t* raw, unsigned count, float* samples) const
 {
-    return raw * powerMultiplier + powerOffset;
+    const float m = powerMultiplier;
+    const float b = powerOffset;
+    for (unsigned i = 0; i < count; ++i)
+        samples[i] = raw[i] * m + b;
 }
 
 void fillSingleBandInfo(HardwareInfo& h, const SingleBandIdentity& id, const SingleBandCalibration& c)

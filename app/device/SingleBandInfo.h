@@ -29,8 +29,10 @@ struct SingleBandCalibration {
     float powerOffset = 0.0f;
     float powerAmplitudeScale = 1.0f;
 
-    float level(uint8_t raw) const;      // spectrum level, not below the noise floor
-    float powerLevel(uint8_t raw) const; // power sample, not clamped
+    // Spectrum levels, raised to the noise floor.
+    void toLevels(const uint8_t* raw, unsigned count, float* levels) const;
+    // Power samples, not clamped.
+    void toPowerLevels(const uint8_t* raw, unsigned count, float* samples) const;
 };
 
 // Sets the hardware-record fields these families fill alike: identity,
