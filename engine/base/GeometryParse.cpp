@@ -1,25 +1,14 @@
 #include "base/GeometryParse.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "base/NumberParsing.h"
 
 namespace kite {
 
 namespace {
 
-// A decimal number with at most seven digits after the point, as the value
-// conversions read it.
-double parseNumber(const std::string& text) {
-    char buffer[256];
-    std::strncpy(buffer, text.c_str(), sizeof(buffer) - 1);
-    buffer[sizeof(buffer) - 1] = '\0';
-    if (const char* dot = std::strchr(buffer, '.'); dot && dot - buffer <= 247) {
-        buffer[dot - buffer + 8] = '\0';
-    }
-    return std::atof(buffer);
+float parseFloat(const std::string& text) {
+    return static_cast<float>(utils::parseDouble(text.c_str()));
 }
-
-float parseFloat(const std::string& text) { return static_cast<float>(parseNumber(text)); }
 
 }  // namespace
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/FileUtils.h"
+
+namespace kite {
+
+// The file utilities over the application bundle: relative names are
+// resources of the bundle, the writable folder is the user's Documents
+// folder, and property lists are read and written as XML.
+class FileUtilsApple : public FileUtils {
+public:
+    FileUtilsApple() = default;
+    ~FileUtilsApple() override = default;
+
+    std::string getWritablePath() const override;
+    ValueMap getValueMapFromFile(const std::string& filename) const override;
+    ValueMap getValueMapFromData(const char* bytes, int size) const override;
+    bool writeToFile(const ValueMap& dictionary, const std::string& fullPath) const override;
+    ValueVector getValueVectorFromFile(const std::string& filename) const override;
+    bool createDirectory(const std::string& dirPath) const override;
+    bool removeDirectory(const std::string& dirPath) const override;
+
+protected:
+    bool isFileExistInternal(const std::string& path) const override;
+    std::string getFullPathForFilenameWithinDirectory(const std::string& directory,
+                                                      const std::string& filename) const override;
+    void compactValueMap(ValueMap& dictionary) const override;
+    void compactValueVector(ValueVector& array) const override;
+};
+
+} // namespace kite

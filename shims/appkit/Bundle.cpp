@@ -1,0 +1,55 @@
+#include "appkit/Bundle.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace appkit {
+
+namespace {
+
+std::string executableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) {
+        return ".";
+    }
+    std::string path(buffer, static_cast<size_t>(length));
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string bundleResourceRoot() {
+    if (const char* root = std::getenv("MORVANE_SCOUT_RESOURCES"); root != nullptr && root[0] != '\0') {
+        std::string path(root);
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        return path;
+    }
+    static const std::string beside = executableFolder() + "/res";
+    return beside;
+}
+
+std::string bundleShortVersion() {
+    return MORVANE_SCOUT_VERSION;
+}
+
+std::string bundlePathForResource(const std::string& name, const std::string& directory) {
+    if (name.empty()) {
+        return {};
+    }
+    std::string path = bundleResourceRoot() + "/" + directory;
+    if (!directory.empty() && directory.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? path : std::string();
+}
+
+} // namespace appkit

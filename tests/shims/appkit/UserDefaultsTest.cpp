@@ -1,0 +1,117 @@
+#include "appkit/UserDefaults.h"
+
+#include "appkit/StandardFolders.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../../support/TempFolder.h"
+
+using appkit::PlistValue;
+using appkit::UserDefaults;
+
+TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized) {
+    kite::test::TempFolder folder;
+    const std::string path = folder / "nested/defaults.plist";
+    {
+        UserDefaults store(path);
+        store.setObject("volume", PlistValue(int64_t{5}));
+        store.setObject("name", PlistValue("Scout"));
+        store.setObject("blob", PlistValue(PlistValue::Bytes{1, 2, 3}));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_TRUE(store.synchronize());
+
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+        store.removeObject("name");
+        UserDefaults other(path);
+        EXPECT_EQ(other.stringForKey("name"), "Scout");
+    }
+    UserDefaults reread(path);  // the destructor wrote the removal
+    EXPECT_FALSE(reread.objectForKey("name"));
+    EXPECT_EQ(reread.objectForKey("volume")->integerValue(), 5);
+    EXPECT_EQ(reread.dataForKey("blob"), (PlistValue::Bytes{1, 2, 3}));
+    EXPECT_FALSE(reread.stringForKey("volume")) << "numbers are not strings";
+    EXPECT_FALSE(reread.dataForKey("volume"));
+}
+
+TEST(UserDefaults, UnreadableFileStartsEmpty) {
+    kite::test::TempFolder folder;
+    const std::string path = folder.write("defaults.plist", "<plist><array/></plist>");
+    UserDefaults store(path);
+    EXPECT_FALSE(store.objectForKey("anything"));
+}
+
+TEST(UserDefaults, FailedWriteKeepsChangesPending) {
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    // A folder in the file's place makes the final rename fail.
+    folder.write("defaults.plist/keep", "mine");
+    {
+        UserDefaults store(path);
+        store.setObject("a", PlistValue(int64_t{2}));
+        EXPECT_FALSE(store.synchronize());
+        EXPECT_EQ(kite::test::TempFolder::read(folder / "defaults.plist/keep"), "mine");
+
+        std::filesystem::remove_all(path);
+        EXPECT_TRUE(store.synchronize()) << "the change is still pending";
+    }
+    EXPECT_EQ(UserDefaults(path).objectForKey("a")->integerValue(), 2);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+TEST(UserDefaults, StandardStoreLivesInTheConfigFolder) {
+    kite::test::TempFolder folder;
+    appkit::setStandardFolderOverride(appkit::StandardFolder::Config, folder.path());
+    UserDefaults::resetStandard();
+    UserDefaults::standard().setObject("k", PlistValue(true));
+    EXPECT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(UserDefaults::standard().path(), folder / "morvane-scout/defaults.plist");
+    EXPECT_TRUE(std::filesystem::exists(folder / "morvane-scout/defaults.plist"));
+    UserDefaults::resetStandard();
+    appkit::setStandardFolderOverride(appkit::StandardFolder::Config, "");
+}
+
+// A child process flushes ever new contents until it is killed; whenever it
+// dies, the file must hold one whole generation, never a torn mix.
+TEST(UserDefaults, KilledWhileFlushingLeavesOldOrNewFile) {
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    const size_t blobSize = 256 * 1024;
+    for (int round = 0; round < 6; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefaults store(path);
+            for (int64_t generation = 1;; ++generation) {
+                store.setObject("generation", PlistValue(generation));
+                store.setObject("blob", PlistValue(PlistValue::Bytes(blobSize, static_cast<unsigned char>(generation))));
+                store.synchronize();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 23 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        if (!std::filesystem::exists(path)) {
+            continue;  // killed before its first flush finished
+        }
+        const std::string text = kite::test::TempFolder::read(path);
+        const auto root = appkit::parsePropertyList(text.data(), text.size());
+        ASSERT_TRUE(root) << "torn file after round " << round;
+        const auto& entries = root->dictionary();
+        const auto generation = static_cast<unsigned char>(entries.at("generation").integer());
+        EXPECT_EQ(entries.at("blob").data(), PlistValue::Bytes(blobSize, generation));
+    }
+}
