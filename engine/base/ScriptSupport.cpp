@@ -21,6 +21,11 @@ ScriptEngineManager* ScriptEngineManager::getInstance()
     return managerInstance;
 }
 
+ScriptEngine* ScriptEngineManager::installedEngine()
+{
+    return managerInstance ? managerInstance->_engine : nullptr;
+}
+
 void ScriptEngineManager::destroyInstance()
 {
     delete managerInstance;

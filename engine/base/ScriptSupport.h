@@ -81,6 +81,9 @@ public:
     static void destroyInstance();
 
     ScriptEngine* getEngine() const { return _engine; }
+    // The installed engine, or null, without creating the manager: every
+    // object's release and destructor ask, and most programs never install one.
+    static ScriptEngine* installedEngine();
     void setEngine(ScriptEngine* engine);
     void removeEngine();
 

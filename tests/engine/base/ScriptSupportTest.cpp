@@ -20,8 +20,8 @@ public:
             *_destroyed = true;
         }
     }
-    int getScriptKind() override { return 1; }
-    void removeObjectProxy(Ref*) override {}
+    int getScriptKind() override { return kind; }
+    void removeObjectProxy(Ref* object) override { removed.push_back(object); }
     void dropScriptHandler(int handler) override { dropped.push_back(handler); }
     int dispatchEvent(ScriptEvent* event) override
     {
@@ -39,9 +39,11 @@ public:
     bool handleAssertion(const char*) override { return true; }
     void setInScriptCall(bool value) override { inScriptCall = value; }
     bool isInScriptCall() override { return inScriptCall; }
-    void onObjectReleased(Ref*) override {}
+    void onObjectReleased(Ref* object) override { released.push_back(object); }
     void onSceneTransitionEnd() override {}
 
+    int kind = 1;
+    std::vector<Ref*> removed, released;
     std::vector<int> kinds, dropped, actions;
     std::vector<std::pair<int, float>> schedules;
     bool inScriptCall = false;
@@ -78,6 +80,35 @@ TEST_F(ScriptSupportTest, WithoutEngineHooksDoNothing)
     scheduler->update(0.5f);
     scheduler->update(0.5f);
     scheduler->release();
+}
+
+// An object's last release and its destructor tell the engine: the release
+// only an engine of the second kind, the destructor any engine that holds a
+// proxy (script id set) and the second kind always.
+TEST_F(ScriptSupportTest, ObjectLifetimeReachesTheEngine)
+{
+    struct Case {
+        int kind;
+        int32_t scriptId;
+        size_t removed;
+        size_t released;
+    };
+    for (const Case& c : {Case{1, 0, 0, 0}, Case{1, 7, 1, 0}, Case{2, 0, 1, 1}, Case{2, 7, 1, 1}}) {
+        FakeEngine* engine = install();
+        engine->kind = c.kind;
+        struct Object : Ref {};
+        Ref* object = new Object;
+        object->setScriptId(c.scriptId);
+        object->retain();
+        object->release();
+        EXPECT_TRUE(engine->released.empty()) << "only the last release counts";
+        object->release();
+        EXPECT_EQ(engine->removed.size(), c.removed) << "kind " << c.kind << " id " << c.scriptId;
+        EXPECT_EQ(engine->released.size(), c.released) << "kind " << c.kind << " id " << c.scriptId;
+        for (Ref* r : engine->removed) EXPECT_EQ(r, object);
+        ScriptEngineManager::destroyInstance();
+    }
+    EXPECT_EQ(ScriptEngineManager::installedEngine(), nullptr);
 }
 
 TEST_F(ScriptSupportTest, EntryIdsAreConsecutiveAcrossKinds)
