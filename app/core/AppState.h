@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 struct AccessPoint;
 struct AnalyticsRecord;
+class HistoryDatabase;
 class ScreenLog;
 class SettingsStore;
 
@@ -83,6 +85,10 @@ public:
     void saveConfiguration(int slot, SettingsStore& store) const;
     bool loadConfiguration(int slot, SettingsStore& store);
     int storedAppVersion(int slot, SettingsStore& store) const;
+    // The same on the application's settings store, kite::UserDefault.
+    void saveConfiguration(int slot) const;
+    bool loadConfiguration(int slot);
+    int storedAppVersion(int slot) const;
 
     void clearUsageCounters();
 
@@ -252,6 +258,11 @@ public:
     // 13. The analytics record's counters.
     // Aligned for the 16-bit atomic updates of UsageCounters.
     alignas(2) std::array<uint8_t, usageCountersSize> usageCounters{};
+
+    // 14. The live history database and the capture file being replayed;
+    // both handles exist from construction, neither file is open.
+    std::unique_ptr<HistoryDatabase> liveHistory;
+    std::unique_ptr<HistoryDatabase> captureHistory;
 
     // 15. The three locks; see the class comment for their order.
     std::mutex accessPointMutex;

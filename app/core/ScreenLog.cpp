@@ -2,6 +2,9 @@
 
 #include "core/Time.h"
 
+#include "base/Director.h"
+#include "base/Scheduler.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -18,8 +21,14 @@ void screenLogMessage::setText(const std::string& newText)
     dirty = true;
 }
 
+ScreenLog::ScreenLog()
+{
+    kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, updatePriority, false);
+}
+
 ScreenLog::~ScreenLog()
 {
+    kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     std::lock_guard lock(mutex);
     messages.clear();
 }

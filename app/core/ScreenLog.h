@@ -27,13 +27,16 @@ public:
 
 // Short-lived log lines that any thread may add. The per-frame update on
 // the main thread drops each line once its lifetime has passed and keeps
-// at most the newest 101.
+// at most the newest 101. The log registers that update with the
+// director's scheduler, so it runs every frame; make and destroy the log on
+// the main thread.
 class ScreenLog {
 public:
     static constexpr size_t formatBufferSize = 8192;
     static constexpr size_t maxLines = 101;
+    static constexpr int updatePriority = 10000;
 
-    ScreenLog() = default;
+    ScreenLog();
     virtual ~ScreenLog();
     ScreenLog(const ScreenLog&) = delete;
     ScreenLog& operator=(const ScreenLog&) = delete;

@@ -2,6 +2,9 @@
 
 #include "core/Time.h"
 
+#include "base/Director.h"
+#include "base/Scheduler.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,11 +66,16 @@ TEST(ScreenLog, KeepsTheNewest101Lines)
     std::unique_ptr<ScreenLog> log(startUpLog());
     for (int i = 0; i < 150; ++i)
         log->log(2, "line %d", i);
-    log->update(0.016f);
+    // One frame of the scheduler runs the log's update.
+    kite::Director::getInstance()->getScheduler()->update(0.016f);
     const auto texts = log->lineTexts();
     ASSERT_EQ(texts.size(), 101u);
     EXPECT_EQ(texts.front(), "line 49");
     EXPECT_EQ(texts.back(), "line 149");
+
+    // A destroyed log is off the scheduler.
+    log.reset();
+    kite::Director::getInstance()->getScheduler()->update(0.016f);
 }
 
 TEST(ScreenLog, CutsLongTexts)
