@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <vector>
 
 struct AccessPoint;
+struct AnalyticsRecord;
 class HistoryDatabase;
 class ScreenLog;
 class SettingsStore;
@@ -89,6 +91,22 @@ public:
     int storedAppVersion(int slot) const;
 
     void clearUsageCounters();
+
+    // Installation identifier, first-use times and the unsent analytics
+    // records in the settings store ("UUID", "DemoFirstRunTimestamp",
+    // "HardwareFirstConnectTimestamp", "analyticsPacket", "analytics").
+    void ensureInstallationId(SettingsStore& store) const;
+    std::string getInstallationId(SettingsStore& store) const;
+    void recordDemoFirstRun(SettingsStore& store) const;
+    void recordHardwareFirstConnect(SettingsStore& store) const;
+    bool hasDemoRunBefore(SettingsStore& store) const;
+    bool hasHardwareEverConnected(SettingsStore& store) const;
+    int demoFirstRunTimestamp(SettingsStore& store) const;
+    int hardwareFirstConnectTimestamp(SettingsStore& store) const;
+    bool loadAnalyticsQueue(std::deque<AnalyticsRecord>& queue, SettingsStore& store) const;
+    void saveAnalyticsQueue(const std::deque<AnalyticsRecord>& queue, SettingsStore& store) const;
+    void saveUsageCounters(SettingsStore& store) const;
+    bool loadUsageCounters(SettingsStore& store);
 
     // Trace buffers; callers hold traceMutex (all three for resetAllTraces).
     void resetTraceBuffers(bool keepAccessPoints);
@@ -238,7 +256,8 @@ public:
     std::atomic<ScreenLog*> screenLog{nullptr};
 
     // 13. The analytics record's counters.
-    std::array<uint8_t, usageCountersSize> usageCounters{};
+    // Aligned for the 16-bit atomic updates of UsageCounters.
+    alignas(2) std::array<uint8_t, usageCountersSize> usageCounters{};
 
     // 14. The live history database and the capture file being replayed;
     // both handles exist from construction, neither file is open.

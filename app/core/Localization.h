@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/LanguageCodes.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+// The texts of one localisation file: a JSON object whose member names are
+// the upper-case keys and whose values are the UTF-8 texts.
+class Localization {
+public:
+    // The singleton, loaded on the first call for the language set with
+    // setLanguage (English until then). Made on the main thread; lookups
+    // only read, so other threads may call them afterwards.
+    static Localization* getInstance();
+    // The language the singleton loads; start-up passes the application's
+    // current language before the first lookup. Ignored once loaded.
+    static void setLanguage(kite::Language language);
+
+    // "localization/jp.json" for Japanese, "localization/en.json" otherwise.
+    static const char* fileNameFor(kite::Language language);
+
+    // Reads the language's file through the file search paths. A missing,
+    // empty or malformed file leaves no texts, so every lookup gives its key.
+    explicit Localization(kite::Language language);
+    Localization(const Localization&) = delete;
+    Localization& operator=(const Localization&) = delete;
+
+    // The text of the first member named key; the key itself when there is
+    // none or its value is not a string.
+    std::string getString(const std::string& key) const;
+
+private:
+    rapidjson::MemoryPoolAllocator<> allocator{64 * 1024};
+    rapidjson::Document document{&allocator};
+};
+
+// The text of key in the user's language, or the key itself.
+std::string localize(const std::string& key);
+
+// A user-visible text by its key. Never pass the result to printf as its
+// format: use LOCALIZE_FORMAT, which checks the text's placeholders.
+#define LOCALIZE(key) localize(key)
+
+// The localised text of key used as a printf format. signature lists the
+// conversions the call passes ("%d %s"); the text's own conversions must be
+// the same kinds in the same order, else the arguments are not formatted
+// into it and the key is returned instead. The localisation test checks
+// every LOCALIZE_FORMAT key of the sources against both files.
+std::string localizeFormat(const char* key, const char* signature, ...) __attribute__((format(printf, 2, 3)));
+#define LOCALIZE_FORMAT(key, signature, ...) localizeFormat(key, signature, __VA_ARGS__)
+
+// The conversions of a printf format in order, each written "%" plus its
+// conversion letter with any length modifier ("%d", "%ld", "%s"), joined by
+// blanks; "%%" is not a conversion. "" when the format has none; "?" for a
+// conversion this check does not accept ("%n", "%*d", "%1$d", a lone "%").
+std::string printfSignature(const std::string& format);
