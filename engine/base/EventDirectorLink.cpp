@@ -1,0 +1,29 @@
+#include "base/EventDirectorLink.h"
+
+namespace kite {
+
+namespace {
+EventDirectorLink installed;
+}
+
+void EventDirectorLink::install(const EventDirectorLink& link)
+{
+    installed = link;
+}
+
+Scene* EventDirectorLink::getRunningScene()
+{
+    return installed.runningScene ? installed.runningScene() : nullptr;
+}
+
+EventDispatcher* EventDirectorLink::getEventDispatcher()
+{
+    return installed.eventDispatcher ? installed.eventDispatcher() : nullptr;
+}
+
+Vec2 EventDirectorLink::toGL(const Vec2& point)
+{
+    return installed.convertToGL ? installed.convertToGL(point) : point;
+}
+
+} // namespace kite

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventDirectorLink.h"
+#include "base/EventDispatcher.h"
+
+// A running scene over an enabled dispatcher, standing where the director
+// puts them, for the tests of events and of the scene graph.
+class EventStage {
+public:
+    EventStage()
+    {
+        dispatcher = new kite::EventDispatcher;
+        dispatcher->setEnabled(true);
+        current = this;
+        kite::EventDirectorLink::install({[] { return current->running; }, [] { return current->dispatcher; },
+                                          [](const kite::Vec2& p) { return kite::Vec2(p.x, kViewHeight - p.y); }});
+        scene = kite::Scene::create();
+        scene->retain();
+        scene->onEnter();
+        running = scene;
+    }
+
+    ~EventStage()
+    {
+        running = nullptr;
+        scene->onExit();
+        scene->release();
+        pool.clear();
+        dispatcher->release();
+        kite::EventDirectorLink::install({});
+        current = nullptr;
+    }
+
+    EventStage(const EventStage&) = delete;
+    EventStage& operator=(const EventStage&) = delete;
+
+    static constexpr float kViewHeight = 600.0f;
+
+    kite::AutoreleasePool pool;
+    kite::EventDispatcher* dispatcher = nullptr;
+    kite::Scene* scene = nullptr;
+    // What the link reports as the running scene; null to test without one.
+    kite::Scene* running = nullptr;
+
+private:
+    static inline EventStage* current = nullptr;
+};
