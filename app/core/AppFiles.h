@@ -5,3 +5,15 @@ inline constexpr const char* projectFolderName = "Tobrelin";
 inline constexpr const char* temporaryImageFileName = "__TMP.png";
 inline constexpr const char* regularFontPath = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
 inline constexpr const char* boldFontPath = "fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf";
+
+#include <string>
+
+// The application's folder under the writable path, "<writable>Tobrelin/":
+// CSV logs, screenshots, reports and captures go there. Made when missing;
+// the path comes back even when it cannot be made, so the caller's file
+// operation reports the failure.
+std::string appDataDirectory();
+
+// "<writable>Tobrelin/TEMP/", made the same way: the live history database
+// lives there.
+std::string appTempDirectory();

@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "core/HistoryDatabase.h"
 #include "core/StateLocks.h"
 #include "radio/AccessPoint.h"
 
@@ -59,6 +60,10 @@ AppState::AppState()
     : bands{SpectrumBandData(256), SpectrumBandData(256), SpectrumBandData(512), SpectrumBandData(768)}
 {
     powerMeasurements.fill(notMeasured);
+    // The handles write rows from this state's records, not the singleton's.
+    const HistorySources sources{&hardware, &commonSettings, &spectrumSettings, &powerSettings};
+    liveHistory = std::make_unique<HistoryDatabase>(sources);
+    captureHistory = std::make_unique<HistoryDatabase>(sources);
     resetSettings();
     clearUsageCounters();
 }

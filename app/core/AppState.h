@@ -15,11 +15,13 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 struct AccessPoint;
+class HistoryDatabase;
 class ScreenLog;
 class SettingsStore;
 
@@ -81,6 +83,10 @@ public:
     void saveConfiguration(int slot, SettingsStore& store) const;
     bool loadConfiguration(int slot, SettingsStore& store);
     int storedAppVersion(int slot, SettingsStore& store) const;
+    // The same on the application's settings store, kite::UserDefault.
+    void saveConfiguration(int slot) const;
+    bool loadConfiguration(int slot);
+    int storedAppVersion(int slot) const;
 
     void clearUsageCounters();
 
@@ -233,6 +239,11 @@ public:
 
     // 13. The analytics record's counters.
     std::array<uint8_t, usageCountersSize> usageCounters{};
+
+    // 14. The live history database and the capture file being replayed;
+    // both handles exist from construction, neither file is open.
+    std::unique_ptr<HistoryDatabase> liveHistory;
+    std::unique_ptr<HistoryDatabase> captureHistory;
 
     // 15. The three locks; see the class comment for their order.
     std::mutex accessPointMutex;

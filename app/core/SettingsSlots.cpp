@@ -2,6 +2,7 @@
 
 #include "core/SettingsBlobs.h"
 #include "core/SettingsStore.h"
+#include "core/UserDefaultStore.h"
 
 #include <string>
 
@@ -112,4 +113,22 @@ bool AppState::loadConfiguration(int slot, SettingsStore& store)
     accountName = store.getStringForKey(key("account_name"), "");
     accountAddress = store.getStringForKey(key("account_address"), "");
     return true;
+}
+
+void AppState::saveConfiguration(int slot) const
+{
+    UserDefaultStore store;
+    saveConfiguration(slot, store);
+}
+
+bool AppState::loadConfiguration(int slot)
+{
+    UserDefaultStore store;
+    return loadConfiguration(slot, store);
+}
+
+int AppState::storedAppVersion(int slot) const
+{
+    UserDefaultStore store;
+    return storedAppVersion(slot, store);
 }
