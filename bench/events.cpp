@@ -4,6 +4,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
+#include "base/Director.h"
 #include "base/EventDirectorLink.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
@@ -16,15 +17,14 @@ using namespace kite;
 
 namespace {
 
-EventDispatcher* benchDispatcher = nullptr;
 Scene* benchScene = nullptr;
 
 void dispatchOneTouch(benchmark::State& state)
 {
     AutoreleasePool pool;
-    benchDispatcher = new EventDispatcher;
-    benchDispatcher->setEnabled(true);
-    EventDirectorLink::install({[] { return benchScene; }, [] { return benchDispatcher; }, nullptr});
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    EventDirectorLink::install({[] { return benchScene; }, nullptr});
     Scene* scene = Scene::create();
     scene->retain();
     scene->onEnter();
@@ -39,7 +39,7 @@ void dispatchOneTouch(benchmark::State& state)
             ++asked;
             return false;
         };
-        benchDispatcher->addEventListenerForNode(listener, node);
+        dispatcher->addEventListenerForNode(listener, node);
     }
     pool.clear();
 
@@ -49,14 +49,14 @@ void dispatchOneTouch(benchmark::State& state)
     event.setEventCode(EventTouch::EventCode::BEGAN);
     event.setTouches({&touch});
     for (auto _ : state) {
-        benchDispatcher->dispatchEvent(&event);
+        dispatcher->dispatchEvent(&event);
     }
     benchmark::DoNotOptimize(asked);
 
     benchScene = nullptr;
     scene->onExit();
     scene->release();
-    benchDispatcher->release();
+    dispatcher->removeAllEventListeners();
     EventDirectorLink::install({});
 }
 

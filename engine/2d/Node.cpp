@@ -1,7 +1,7 @@
 #include "2d/Node.h"
 
 #include "2d/Scene.h"
-#include "base/EventDirectorLink.h"
+#include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/StringUtils.h"
 
@@ -15,7 +15,8 @@ int Node::attachedNodeCount = 0;
 
 Node::Node()
 {
-    _eventDispatcher = EventDirectorLink::getEventDispatcher();
+    Director* director = Director::getInstance();
+    _eventDispatcher = director ? director->getEventDispatcher() : nullptr;
     if (_eventDispatcher) {
         _eventDispatcher->retain();
     }

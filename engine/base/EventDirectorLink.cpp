@@ -16,11 +16,6 @@ Scene* EventDirectorLink::getRunningScene()
     return installed.runningScene ? installed.runningScene() : nullptr;
 }
 
-EventDispatcher* EventDirectorLink::getEventDispatcher()
-{
-    return installed.eventDispatcher ? installed.eventDispatcher() : nullptr;
-}
-
 Vec2 EventDirectorLink::toGL(const Vec2& point)
 {
     return installed.convertToGL ? installed.convertToGL(point) : point;

@@ -4,21 +4,18 @@
 
 namespace kite {
 
-class EventDispatcher;
 class Scene;
 
-// What events, the dispatcher and new nodes need of the director: its
-// running scene, its event dispatcher and its view-to-GL point conversion.
-// The director installs itself here when it starts; until then there is no
-// running scene, no shared dispatcher and points convert unchanged.
+// What the dispatcher and the pointer events need of the director's scene
+// switch and view, which it installs here: the running scene and the
+// view-to-GL point conversion. Until they are installed there is no running
+// scene and points convert unchanged.
 struct EventDirectorLink {
     Scene* (*runningScene)() = nullptr;
-    EventDispatcher* (*eventDispatcher)() = nullptr;
     Vec2 (*convertToGL)(const Vec2& point) = nullptr;
 
     static void install(const EventDirectorLink& link);
     static Scene* getRunningScene();
-    static EventDispatcher* getEventDispatcher();
     static Vec2 toGL(const Vec2& point);
 };
 

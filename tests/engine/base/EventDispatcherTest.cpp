@@ -221,6 +221,9 @@ TEST_F(EventDispatcherTest, RemoveAllKeepsInternalListenersAndDestructorRemovesT
     EXPECT_EQ(background->getReferenceCount(), 1u);
     EXPECT_FALSE(background->isRegistered());
 
+    d->removeEventListener(foreground);
+    EXPECT_FALSE(d->hasEventListener("event_come_to_foreground"));
+
     for (EventListener* l : {static_cast<EventListener*>(foreground), static_cast<EventListener*>(plain), static_cast<EventListener*>(key), static_cast<EventListener*>(background)}) {
         l->release();
     }

@@ -2,19 +2,20 @@
 
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
+#include "base/Director.h"
 #include "base/EventDirectorLink.h"
 #include "base/EventDispatcher.h"
 
-// A running scene over an enabled dispatcher, standing where the director
-// puts them, for the tests of events and of the scene graph.
+// A running scene over the director's dispatcher, enabled, for the tests of
+// events and of the scene graph. Every listener is removed at the end.
 class EventStage {
 public:
     EventStage()
     {
-        dispatcher = new kite::EventDispatcher;
+        dispatcher = kite::Director::getInstance()->getEventDispatcher();
         dispatcher->setEnabled(true);
         current = this;
-        kite::EventDirectorLink::install({[] { return current->running; }, [] { return current->dispatcher; },
+        kite::EventDirectorLink::install({[] { return current->running; },
                                           [](const kite::Vec2& p) { return kite::Vec2(p.x, kViewHeight - p.y); }});
         scene = kite::Scene::create();
         scene->retain();
@@ -28,7 +29,8 @@ public:
         scene->onExit();
         scene->release();
         pool.clear();
-        dispatcher->release();
+        dispatcher->removeAllEventListeners();
+        dispatcher->setEnabled(false);
         kite::EventDirectorLink::install({});
         current = nullptr;
     }
