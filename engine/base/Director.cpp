@@ -1,5 +1,6 @@
 #include "base/Director.h"
 
+#include "base/EventDispatcher.h"
 #include "base/ObjectFactory.h"
 #include "base/Scheduler.h"
 #include "base/ScriptSupport.h"
@@ -26,13 +27,17 @@ Director* Director::getInstance()
 bool Director::init()
 {
     _scheduler = new (std::nothrow) Scheduler;
-    return _scheduler != nullptr;
+    _eventDispatcher = new (std::nothrow) EventDispatcher;
+    return _scheduler != nullptr && _eventDispatcher != nullptr;
 }
 
 Director::~Director()
 {
     if (_scheduler) {
         _scheduler->release();
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->release();
     }
     ObjectFactory::destroyInstance();
     ScriptEngineManager::destroyInstance();

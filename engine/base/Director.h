@@ -4,6 +4,7 @@
 
 namespace kite {
 
+class EventDispatcher;
 class Scheduler;
 
 // The engine's central singleton. Every subsystem reaches the engine's
@@ -19,6 +20,9 @@ public:
     // Replaces the scheduler (retains the new one before releasing the old).
     void setScheduler(Scheduler* scheduler);
 
+    // The one event dispatcher, handed to every node.
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
@@ -33,6 +37,7 @@ private:
     bool init();
 
     Scheduler* _scheduler = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
 };
 
 } // namespace kite

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "2d/Node.h"
+
+#include <cstdint>
+
+namespace kite {
+
+class Scene;
+
+enum class CameraFlag : int32_t {
+    DEFAULT = 1,
+    USER1 = 1 << 1,
+    USER2 = 1 << 2,
+    USER3 = 1 << 3,
+    USER4 = 1 << 4,
+    USER5 = 1 << 5,
+    USER6 = 1 << 6,
+    USER7 = 1 << 7,
+    USER8 = 1 << 8,
+};
+
+// A node that defines how a scene is seen. Nodes whose camera mask holds
+// the camera's flag are drawn, and touched, through it.
+class Camera : public Node {
+public:
+    enum class Type : int32_t { PERSPECTIVE = 1, ORTHOGRAPHIC = 2 };
+
+    static Camera* create();
+
+    // The camera a scene is drawing through, or the dispatcher is
+    // delivering a pointer event through; null otherwise.
+    static const Camera* getVisitingCamera() { return visitingCamera; }
+    static void setVisitingCamera(const Camera* camera) { visitingCamera = camera; }
+
+    CameraFlag getCameraFlag() const { return _cameraFlag; }
+    void setCameraFlag(CameraFlag flag) { _cameraFlag = flag; }
+
+    // Render order among the scene's cameras: 32512 + depth.
+    void setDepth(int8_t depth);
+    int8_t getDepth() const { return _depth; }
+    int getRenderOrder() const { return 0x7F00 + _depth; }
+
+    Scene* getScene() const { return _scene; }
+    // Leaves the current scene's camera list and joins the new one's.
+    void setScene(Scene* scene);
+
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    friend class Node;
+
+    Camera() = default;
+    ~Camera() override;
+
+private:
+    static const Camera* visitingCamera;
+
+    Scene* _scene = nullptr;
+    CameraFlag _cameraFlag = CameraFlag::DEFAULT;
+    int8_t _depth = -1;
+};
+
+} // namespace kite

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "base/Size.h"
+#include "base/Vec2.h"
+#include "base/Vector.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kite {
+
+class EventDispatcher;
+class Scene;
+
+// The element of the scene graph: an ordered list of retained children, a
+// parent, a tag and a name, the local and global z-orders that decide the
+// drawing order, visibility, the camera mask and the running state that
+// keeps the node's event listeners paused while it is off stage.
+class Node : public Ref {
+public:
+    static Node* create();
+
+    virtual std::string getDescription() const;
+
+    // Ordering.
+    virtual void setLocalZOrder(int localZOrder);
+    // Writes the local z-order half of the sort key and nothing else.
+    virtual void storeLocalZOrder(int localZOrder);
+    virtual int getLocalZOrder() const { return static_cast<int>(_localZOrderAndArrival >> 32); }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+    uint32_t getOrderOfArrival() const { return static_cast<uint32_t>(_localZOrderAndArrival); }
+    // Gives the node the next order of arrival of the class-wide counter.
+    void updateOrderOfArrival();
+
+    // Geometry as stored; the transforms are built from these.
+    virtual void setScale(float scale);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setPosition(const Vec2& position) { _position = position; }
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint) { _anchorPoint = anchorPoint; }
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual void setContentSize(const Size& contentSize) { _contentSize = contentSize; }
+    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setVisible(bool visible) { _visible = visible; }
+    virtual bool isVisible() const { return _visible; }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // Hierarchy.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual int64_t getChildrenCount() const { return _children.size(); }
+    virtual void setParent(Node* parent) { _parent = parent; }
+    virtual Node* getParent() { return _parent; }
+    virtual const Node* getParent() const { return _parent; }
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int localZOrder);
+    // When a reorder is pending: sorts by local z-order, then by order of
+    // arrival, and tells the event dispatcher the drawing order changed.
+    virtual void sortAllChildren();
+
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual const std::string& getName() const { return _name; }
+    virtual void setName(const std::string& name);
+
+    // Lifecycle.
+    virtual bool isRunning() const { return _running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionFinished();
+    virtual void onExitTransitionStarted();
+    virtual void onExit();
+    virtual void cleanup();
+    // The root scene of this node's tree, or null.
+    virtual Scene* getScene() const;
+
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual void resume();
+    virtual void pause();
+
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    unsigned short getCameraMask() const { return _cameraMask; }
+
+    virtual bool init() { return true; }
+
+    // The number of nodes currently running.
+    static int getAttachedNodeCount() { return attachedNodeCount; }
+
+protected:
+    Node();
+    ~Node() override;
+
+    // The two-phase creation every node class shares.
+    template <typename T>
+    static T* createNode()
+    {
+        T* node = new (std::nothrow) T;
+        if (!node) {
+            return nullptr;
+        }
+        if (!node->init()) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
+    }
+
+    void childrenAlloc() { _children.reserve(4); }
+    void insertChild(Node* child, int localZOrder);
+    void detachChild(Node* child, int64_t index, bool cleanup);
+    // Tells a leaving child it is off stage and forgets being its parent.
+    void letChildGo(Node* child, bool cleanup);
+    void forEachChild(void (Node::*call)());
+
+    bool _running = false;
+    bool _transitionFinished = false;
+
+private:
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+
+    static uint32_t globalOrderOfArrival;
+    static int attachedNodeCount;
+
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    Vec2 _position;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    // High half: local z-order (signed); low half: order of arrival.
+    int64_t _localZOrderAndArrival = 0;
+    float _globalZOrder = 0.0f;
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    int _tag = -1;
+    std::string _name;
+    size_t _hashOfName = 0;
+    EventDispatcher* _eventDispatcher = nullptr;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    unsigned short _cameraMask = 1;
+};
+
+} // namespace kite

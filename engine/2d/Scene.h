@@ -1,0 +1,44 @@
+#pragma once
+
+#include "2d/Node.h"
+
+#include <vector>
+
+namespace kite {
+
+class Camera;
+
+// The root node of a drawn tree. It owns a default camera and keeps the
+// cameras that entered it sorted by render order, for drawing and for the
+// per-camera delivery of touches and mouse events.
+class Scene : public Node {
+public:
+    static Scene* create();
+    static Scene* createWithSize(const Size& size);
+
+    std::string getDescription() const override;
+    bool init() override;
+    bool initWithSize(const Size& size);
+
+    Camera* getDefaultCamera() const { return _defaultCamera; }
+    // The cameras, stable-sorted by ascending render order when it changed.
+    const std::vector<Camera*>& getCameras();
+
+    // Keeps the default camera as the only child.
+    void removeAllChildren() override;
+
+protected:
+    friend class Node;
+
+    Scene();
+    ~Scene() override;
+
+private:
+    friend class Camera;
+
+    std::vector<Camera*> _cameras;
+    Camera* _defaultCamera = nullptr;
+    bool _cameraOrderDirty = true;
+};
+
+} // namespace kite
