@@ -89,6 +89,23 @@ float interferenceFactor(const AccessPoint& x, const AccessPoint& y, float floor
     return std::isnan(factor) ? 1.0f : std::clamp(factor, 0.0f, 2.0f);
 }
 
+// Counts a neighbour pair for both networks, each weighted by its own
+// factor toward the other.
+void countPair(AccessPoint& a, AccessPoint& o, float floor, bool coChannel)
+{
+    if (coChannel) {
+        ++a.coChannelCount;
+        ++o.coChannelCount;
+        a.coChannelScore += interferenceFactor(a, o, floor);
+        o.coChannelScore += interferenceFactor(o, a, floor);
+    } else {
+        ++a.overlapCount;
+        ++o.overlapCount;
+        a.overlapScore += interferenceFactor(a, o, floor);
+        o.overlapScore += interferenceFactor(o, a, floor);
+    }
+}
+
 uint16_t secondary24(uint16_t channel, int32_t widthMhz, int32_t secondary)
 {
     if (widthMhz != 40)
@@ -227,17 +244,10 @@ void ChannelUtilisation::analyze24GHzChannels(bool reset)
             if (o.band != AccessPoint::Band24Ghz || isIgnoredBssid(&o))
                 continue;
             const uint16_t secondaryO = secondary24(o.channel, o.widthMhz, o.secondaryChannel);
-            if (coChannel24(a.channel, secondaryA, o.channel, secondaryO)) {
-                ++a.coChannelCount;
-                ++o.coChannelCount;
-                a.coChannelScore += interferenceFactor(a, o, floor);
-                o.coChannelScore += interferenceFactor(o, a, floor);
-            } else if (range.first <= o.channel && o.channel <= range.last) {
-                ++a.overlapCount;
-                ++o.overlapCount;
-                a.overlapScore += interferenceFactor(a, o, floor);
-                o.overlapScore += interferenceFactor(o, a, floor);
-            }
+            if (coChannel24(a.channel, secondaryA, o.channel, secondaryO))
+                countPair(a, o, floor, true);
+            else if (range.first <= o.channel && o.channel <= range.last)
+                countPair(a, o, floor, false);
         }
 
         a.grade = grade24(a, a.utilizationPercent, a.overlapScore, a.coChannelScore);
@@ -323,10 +333,7 @@ void ChannelUtilisation::analyze5GHzChannels(bool reset)
                     continue;
                 if (o.overlappingChannels().empty() || o.occupiedChannels() != occupiedA)
                     continue;
-                ++a.coChannelCount;
-                ++o.coChannelCount;
-                a.coChannelScore += interferenceFactor(a, o, floor);
-                o.coChannelScore += interferenceFactor(o, a, floor);
+                countPair(a, o, floor, true);
             }
         }
 
