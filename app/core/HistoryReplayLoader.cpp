@@ -169,6 +169,9 @@ void HistoryReplayLoader::update()
     trimHistories(rangeStart);
 
     if (readAny && lastAppStateId > 0) {
+        const AppStateRow appState = database->readAppState(lastAppStateId);
+        if (appState.id >= 0 && captureMode)
+            restoreSettings(appState);
         if (fullReload)
             resetAmplitudeAxis();
         if (!sweeps.empty())
@@ -193,6 +196,43 @@ void HistoryReplayLoader::resetAmplitudeAxis()
     state_.amplitudeBottom = state_.bandMinimumAmplitude();
     state_.amplitudeTop = state_.spectrumSettings.amplitudeZoom ? state_.bandDefaultTopAmplitude()
                                                                 : state_.bandMaximumAmplitude();
+}
+
+void HistoryReplayLoader::restoreSettings(const AppStateRow& row)
+{
+    using namespace historyBandCode;
+    state_.commonSettings.internalAttenuationIndex = row.internalAttenuationIndex;
+    state_.commonSettings.externalAttenuation = row.externalAttenuation;
+    if (!row.spectrumMode) {
+        state_.commonSettings.displayMode = 0;
+        PowerSettings& power = state_.powerSettings;
+        power.timeScaleIndex = row.powerTimeIndex;
+        power.amplitudeScaleIndex = row.powerAmplitudeIndex;
+        power.triggerPosition = row.triggerPosition;
+        power.triggerHoldoff = 0.0f;
+        power.triggerAuto = row.triggerMode ? 0 : 1;
+        power.triggerPower = row.triggerType ? 0 : 1;
+        power.analogLevel = row.analogLevel;
+        power.analogSlope = row.analogSlope ? 1 : 0;
+        power.digitalType = row.digitalType > 3 ? 0 : row.digitalType;
+        power.digitalSource1 = row.digitalSource1;
+        power.digitalSource2 = row.digitalSource2;
+        power.digitalSlope1 = row.digitalSlope1 ? 1 : 0;
+        power.digitalSlope2 = row.digitalSlope2 ? 1 : 0;
+        return;
+    }
+    state_.commonSettings.displayMode = 1;
+    SpectrumSettings& spectrum = state_.spectrumSettings;
+    if (row.spectrumBand == band5GHz) {
+        spectrum.band = SpectrumBand::Ghz5;
+    } else if (row.spectrumBand >= subGhzFirst && row.spectrumBand <= subGhzLast) {
+        spectrum.band = SpectrumBand::SubGhz;
+        spectrum.subGhzRegion = static_cast<SubGhzRegion>(row.spectrumBand - subGhzFirst);
+    } else if (row.spectrumBand == band6GHz) {
+        spectrum.band = SpectrumBand::Ghz6;
+    } else {
+        spectrum.band = SpectrumBand::Ghz2p4;
+    }
 }
 
 void HistoryReplayLoader::resetDisplayData()

@@ -47,6 +47,8 @@ private:
     };
     const Rows& rowsFor(HistoryDatabase* database, int64_t appStateId, Rows& cache) const;
     void resetAmplitudeAxis();
+    // In capture replay: the settings the events were taken under.
+    void restoreSettings(const AppStateRow& row);
 
     AppState& state_;
     HistoryDatabase* liveHistory_;

@@ -37,6 +37,8 @@ protected:
         live.insertAppState(false);
     }
 
+    int64_t latestAppState() { return std::stoll(sql->value("SELECT MAX(id) FROM APP_STATE")); }
+
     void sweep(int64_t timestamp, size_t bytes, uint8_t value = 40)
     {
         sql->insertEvent(timestamp, sweepType, 1, std::vector<uint8_t>(bytes, value));
@@ -180,6 +182,42 @@ TEST_F(ReplayLoaderTest, HeatMapRowsClampLevelsOutsideTheRange)
     EXPECT_EQ(band.heatMapCounts[0 * 3 + 0], 1);
     EXPECT_EQ(band.heatMapCounts[20 * 3 + 1], 1);
     EXPECT_EQ(band.heatMapCounts[40 * 3 + 2], 1);
+}
+
+TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
+{
+    // A capture recorded in power mode: its settings come back, no sweeps go in.
+    records.common.displayMode = 0;
+    records.power.timeScaleIndex = 3;
+    records.power.digitalType = 2;
+    live.insertAppState(false);
+    sql->insertEvent(1000, sweepType, latestAppState(), {1, 2, 3});
+    records.common.displayMode = 1;
+    records.spectrum.band = SpectrumBand::SubGhz;
+    records.spectrum.subGhzRegion = SubGhzRegion::Japan;
+    live.insertAppState(false);
+    sql->insertEvent(2000, 0, latestAppState());
+
+    HistoryReplayLoader replay(*state, nullptr, &live, nullptr);
+    state->captureReplayMode = true;
+    state->playPosition = 1500;
+    replay.update();
+    EXPECT_EQ(state->commonSettings.displayMode, 0);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 3);
+    EXPECT_EQ(state->powerSettings.digitalType, 2);
+    for (const SpectrumBandData& band : state->bands)
+        EXPECT_TRUE(band.sweeps.empty());
+
+    state->playPosition = 2500;
+    replay.update();
+    EXPECT_EQ(state->commonSettings.displayMode, 1);
+    EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::SubGhz);
+    EXPECT_EQ(state->spectrumSettings.subGhzRegion, SubGhzRegion::Japan);
+
+    // Live mode never touches the settings.
+    state->spectrumSettings.band = SpectrumBand::Ghz5;
+    loader.update();
+    EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::Ghz5);
 }
 
 } // namespace
