@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "core/AccessPointBand.h"
 #include "core/HistoryDatabase.h"
 #include "core/StateLocks.h"
 #include "radio/AccessPoint.h"
@@ -34,18 +35,6 @@ bool stepDown(const std::vector<float>& list, int32_t& index)
         return false;
     --index;
     return true;
-}
-
-// Whether an access point's band is the selected spectrum band.
-bool accessPointInBand(const AccessPoint& ap, SpectrumBand band)
-{
-    switch (band) {
-    case SpectrumBand::Ghz2p4: return ap.band == AccessPoint::Band24Ghz;
-    case SpectrumBand::Ghz5: return ap.band == AccessPoint::Band5Ghz;
-    case SpectrumBand::Ghz6: return ap.band == AccessPoint::Band6Ghz;
-    case SpectrumBand::SubGhz: break;
-    }
-    return false;
 }
 
 } // namespace

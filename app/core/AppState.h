@@ -114,6 +114,19 @@ public:
     void markWaterfallsDirty();
     void resetAllTraces(bool keepAccessPoints);
 
+    // Merges scanned records into the access-point list, one entry per
+    // BSSID, taking ownership of every record (adopted or destroyed); null
+    // or empty changes nothing. Without keepTimestamps each merged record is
+    // stamped with the current time. May raise amplitudeTop, never above the
+    // selected band's maximum. Callers hold accessPointMutex.
+    void mergeAccessPoints(const std::vector<AccessPoint*>* scanned, bool keepTimestamps);
+
+    // Reorders the access-point list by one key (only the low byte of
+    // criteria counts; None and values above 11 leave it alone), ascending
+    // for order 0 and descending otherwise. Callers hold accessPointMutex.
+    void sortAccessPointsUsingCriteria(SpectrumSettings::SSIDSortCriteria criteria,
+                                       SpectrumSettings::SSIDSortOrder order);
+
     // Empties the access-point list (destroying its records), zeroes the
     // utilisation results and ssidScanCount, and asks both tables to reload.
     void clearAccessPoints();
