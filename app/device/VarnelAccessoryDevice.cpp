@@ -121,22 +121,21 @@ void VarnelAccessoryDevice::close() {
     interfaceNumber_ = 0;
 }
 
-int VarnelAccessoryDevice::getVendorId() const {
+int VarnelAccessoryDevice::descriptorField(int UsbDescriptor::*field) const {
     if (!port_) {
         return -1;
     }
     UsbDescriptor descriptor;
     int result = port_->descriptor(descriptor);
-    return result == UsbSuccess ? descriptor.vendorId : result;
+    return result == UsbSuccess ? descriptor.*field : result;
+}
+
+int VarnelAccessoryDevice::getVendorId() const {
+    return descriptorField(&UsbDescriptor::vendorId);
 }
 
 int VarnelAccessoryDevice::getProductId() const {
-    if (!port_) {
-        return -1;
-    }
-    UsbDescriptor descriptor;
-    int result = port_->descriptor(descriptor);
-    return result == UsbSuccess ? descriptor.productId : result;
+    return descriptorField(&UsbDescriptor::productId);
 }
 
 bool VarnelAccessoryDevice::isSameDevice(const VarnelAccessoryDevice& other) const {

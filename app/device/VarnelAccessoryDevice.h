@@ -44,6 +44,8 @@ public:
 
 private:
     void printStrings(const UsbDescriptor& descriptor);
+    // The descriptor's field, the USB error, or -1 without a device.
+    int descriptorField(int UsbDescriptor::*field) const;
 
     std::unique_ptr<UsbPort> port_;
     std::unique_ptr<UsbHandle> handle_;
