@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 std::unique_ptr<VarnelAccessoryDevice> deviceOver(std::shared_ptr<ScriptedInstrument> instrument) {
@@ -145,4 +149,18 @@ TEST(UsbDevice, InstrumentIdsNeedTheVendorAndAKnownProduct) {
 TEST(UsbDevice, LibusbContextListsDevicesWithoutAnInstrument) {
     std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
     EXPECT_GE(UsbDeviceContext::getInstance()->enumerateDevices(devices), 0);
+}
+
+TEST(UsbDevice, UdevRuleGrantsAccessToEveryInstrument) {
+    std::ifstream file(KITE_SOURCE_DIR "/res/udev/60-morvane-scout.rules");
+    ASSERT_TRUE(file) << "the udev rule ships in res/udev";
+    std::stringstream text;
+    text << file.rdbuf();
+    for (int product : kInstrumentProductIds) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
+                      kInstrumentVendorId, product);
+        EXPECT_NE(text.str().find(line), std::string::npos) << line;
+    }
 }
