@@ -1,6 +1,7 @@
 #include "base/Ref.h"
 
 #include "base/AutoreleasePool.h"
+#include "base/ScriptSupport.h"
 
 namespace kite {
 
@@ -10,13 +11,26 @@ uint32_t lastObjectId = 0;
 
 Ref::Ref() : _objectId(++lastObjectId) {}
 
-Ref::~Ref() = default;
+// A hosted script engine keeps a proxy for objects it has seen (a non-zero
+// script id); an engine of the second kind tracks every object.
+Ref::~Ref()
+{
+    if (ScriptEngine* engine = ScriptEngineManager::installedEngine()) {
+        if (_scriptId != 0 || engine->getScriptKind() == 2) {
+            engine->removeObjectProxy(this);
+        }
+    }
+}
 
 void Ref::retain() { ++_referenceCount; }
 
 void Ref::release()
 {
     if (--_referenceCount == 0) {
+        if (ScriptEngine* engine = ScriptEngineManager::installedEngine();
+            engine && engine->getScriptKind() == 2) {
+            engine->onObjectReleased(this);
+        }
         delete this;
     }
 }

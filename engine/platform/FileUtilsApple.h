@@ -9,6 +9,10 @@ namespace kite {
 // folder, and property lists are read and written as XML.
 class FileUtilsApple : public FileUtils {
 public:
+    // The overloads taking callbacks stay visible beside the overrides.
+    using FileUtils::createDirectory;
+    using FileUtils::removeDirectory;
+
     FileUtilsApple() = default;
     ~FileUtilsApple() override = default;
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/FileUtils.h"
 #include "platform/XmlSaxInSitu.h"
 
 namespace kite {
@@ -63,6 +64,12 @@ bool SAXReader::parse(const char* xmlData, size_t length) {
     if (document.Parse(xmlData, length) != tinyxml2::XML_SUCCESS) return false;
     XmlSaxHander handler(this);
     return document.Accept(&handler);
+}
+
+bool SAXReader::parse(const std::string& filename) {
+    Data data = FileUtils::getInstance()->getDataFromFile(filename);
+    if (data.isNull()) return false;
+    return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
 bool SAXReader::parseInPlace(char* xmlData, size_t length) {

@@ -31,6 +31,9 @@ public:
 
     // Copying parse of `length` bytes; false when the text is not well-formed XML.
     bool parse(const char* xmlData, size_t length);
+    // The same over a whole file read through the file utilities; false when
+    // the file cannot be read, is empty or is not well-formed XML.
+    bool parse(const std::string& filename);
     // In-place parse: `xmlData` holds `length` bytes followed by a NUL and is
     // rewritten (terminators, expanded references). False at the first error,
     // after the events before it were delivered.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/FileUtils.h"
+
 namespace kite {
 
 namespace {
@@ -138,6 +140,12 @@ TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length) {
     info->status = TGA_OK;
     if (info->flipped != 0) tgaFlipRows(info);
     return info;
+}
+
+TGAImage* tgaLoadFile(const char* path) {
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull()) return nullptr;
+    return tgaLoadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
 void tgaToGreyscale(TGAImage* info) {

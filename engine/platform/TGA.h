@@ -30,6 +30,10 @@ struct TGAImage {
 // A new record with its status set (free it with tgaDestroy); null only for null bytes.
 TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length);
 
+// The same for a whole file read through the file utilities; null for an
+// empty or unreadable file.
+TGAImage* tgaLoadFile(const char* path);
+
 bool tgaReadHeader(const unsigned char* buffer, size_t length, TGAImage* info);
 bool tgaReadRawPixels(const unsigned char* buffer, size_t length, TGAImage* info);
 void tgaFlipRows(TGAImage* info);

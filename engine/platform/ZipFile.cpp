@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <set>
 #include <unordered_map>
 
+#include "platform/FileUtils.h"
+#include "platform/ResizableBuffer.h"
 #include "platform/ZipMemoryIO.h"
 #include "platform/ZipUtils.h"
 
@@ -73,6 +76,11 @@ unsigned char* readCurrentEntry(unzFile zip, uint64_t expected) {
 }  // namespace
 
 ZipFile::ZipFile() : _data(new ZipFilePrivate) {}
+
+ZipFile::ZipFile(const std::string& zipFile, const std::string& filter) : _data(new ZipFilePrivate) {
+    _data->zipFile = unzOpen(FileUtils::getInstance()->getPathForFileOpen(zipFile).c_str());
+    setFilter(filter);
+}
 
 ZipFile::~ZipFile() {
     _data->close();
@@ -143,6 +151,19 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) 
     unsigned char* buffer = readCurrentEntry(_data->zipFile, it->second.uncompressedSize);
     if (buffer != nullptr && size != nullptr) *size = static_cast<ssize_t>(it->second.uncompressedSize);
     return buffer;
+}
+
+bool ZipFile::getFileData(const std::string& fileName, ResizableBuffer* buffer) {
+    ssize_t size = 0;
+    unsigned char* bytes = getFileData(fileName, &size);
+    if (bytes == nullptr) {
+        buffer->resize(0);
+        return false;
+    }
+    bool stored = buffer->resize(static_cast<size_t>(size));
+    if (stored && size > 0) std::memcpy(buffer->buffer(), bytes, static_cast<size_t>(size));
+    std::free(bytes);
+    return stored;
 }
 
 std::string ZipFile::getFirstFilename() {

@@ -9,10 +9,13 @@
 #include <limits>
 #include <vector>
 
+#include "platform/FileUtils.h"
+
 namespace kite {
 
 namespace {
 
+constexpr size_t kGZipChunk = 512 * 1024;
 constexpr size_t kCCZHeaderSize = 16;
 constexpr size_t kCCZCipherStart = 12;
 constexpr uint16_t kCCZMaxPlainVersion = 2;
@@ -146,6 +149,66 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
 
 ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out) {
     return inflateMemoryWithHint(in, inLength, out, kDefaultInflateBuffer);
+}
+
+int ZipUtils::inflateGZipFile(const char* path, unsigned char** out) {
+    *out = nullptr;
+    gzFile file = gzopen(FileUtils::getInstance()->getPathForFileOpen(path).c_str(), "rb");
+    if (file == nullptr) return -1;
+    size_t chunk = kGZipChunk;
+    size_t total = chunk;
+    size_t length = 0;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(total));
+    bool failed = buffer == nullptr;
+    while (!failed) {
+        int n = gzread(file, buffer + length, static_cast<unsigned>(chunk));
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        length += static_cast<size_t>(n);
+        if (n == 0 || static_cast<size_t>(n) < chunk) break;
+        chunk *= 2;
+        total += chunk;
+        if (total > static_cast<size_t>(std::numeric_limits<int>::max())) {
+            failed = true;
+            break;
+        }
+        auto* grown = static_cast<unsigned char*>(std::realloc(buffer, total));
+        if (grown == nullptr) {
+            failed = true;
+            break;
+        }
+        buffer = grown;
+    }
+    // gzread hands back what it could of a truncated or damaged file and
+    // records the error; such a file is a failure, not a short success.
+    int error = Z_OK;
+    gzerror(file, &error);
+    gzclose(file);
+    if (failed || (error != Z_OK && error != Z_STREAM_END)) {
+        std::free(buffer);
+        return -1;
+    }
+    *out = buffer;
+    return static_cast<int>(length);
+}
+
+bool ZipUtils::isGZipFile(const char* path) {
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    return !data.isNull() && isGZipBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()));
+}
+
+bool ZipUtils::isCCZFile(const char* path) {
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    return !data.isNull() && isCCZBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()));
+}
+
+int ZipUtils::inflateCCZFile(const char* path, unsigned char** out) {
+    *out = nullptr;
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull()) return -1;
+    return inflateCCZBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()), out);
 }
 
 bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length) {

@@ -31,6 +31,13 @@ public:
                                          ssize_t outLengthHint);
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
 
+    // Inflates a whole gzip file: the inflated length, or -1 (with *out null)
+    // when it cannot be opened or is damaged or truncated.
+    static int inflateGZipFile(const char* path, unsigned char** out);
+    static bool isGZipFile(const char* path);
+    static bool isCCZFile(const char* path);
+    static int inflateCCZFile(const char* path, unsigned char** out);
+
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
     static bool isCCZBuffer(const unsigned char* buffer, ssize_t length);
 
@@ -46,6 +53,7 @@ public:
     static void decipherCCZWords(uint32_t* words, size_t count);
 };
 
+class ResizableBuffer;
 struct ZipFilePrivate;
 
 // Read access to a zip archive through an index of its entry names. Not for
@@ -53,6 +61,10 @@ struct ZipFilePrivate;
 class ZipFile {
 public:
     ZipFile();
+    // Opens the archive at `zipFile` (not resolved through the search paths)
+    // and indexes the entries that start with `filter`; the index stays empty
+    // when it cannot be opened.
+    explicit ZipFile(const std::string& zipFile, const std::string& filter = std::string());
     virtual ~ZipFile();
     ZipFile(const ZipFile&) = delete;
     ZipFile& operator=(const ZipFile&) = delete;
@@ -74,6 +86,8 @@ public:
     // The whole entry, or null when it is not indexed or cannot be read
     // completely with a matching checksum. *size is set (0 on failure).
     unsigned char* getFileData(const std::string& fileName, ssize_t* size);
+    // The same into the caller's buffer; false (the buffer emptied) on failure.
+    bool getFileData(const std::string& fileName, ResizableBuffer* buffer);
 
     // Walks the archive's entries without the index; "" at the end or on failure.
     std::string getFirstFilename();

@@ -252,7 +252,7 @@ TEST_F(ZipFileMemory, ListsReadsAndFilters) {
     std::free(data);
     EXPECT_EQ(zip->getFileData("missing", &size), nullptr);
     EXPECT_EQ(size, 0);
-    EXPECT_EQ(zip->getFileData("", nullptr), nullptr);
+    EXPECT_EQ(zip->getFileData("", static_cast<ssize_t*>(nullptr)), nullptr);
 
     std::vector<std::string> walked;
     for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename()) walked.push_back(name);
@@ -262,7 +262,7 @@ TEST_F(ZipFileMemory, ListsReadsAndFilters) {
     ASSERT_TRUE(zip->setFilter("res/"));
     EXPECT_TRUE(zip->fileExists("res/x.txt"));
     EXPECT_FALSE(zip->fileExists("assets/a.png"));
-    EXPECT_EQ(zip->getFileData("assets/a.png", nullptr), nullptr);
+    EXPECT_EQ(zip->getFileData("assets/a.png", static_cast<ssize_t*>(nullptr)), nullptr);
     delete zip;
 }
 
@@ -290,7 +290,7 @@ TEST_F(ZipFileMemory, DamagedEntriesAreRefused) {
     deflated[local + 12 + 2] ^= 0xFF;  // inside the deflate stream after the name
     kite::ZipFile* zip = kite::ZipFile::createWithBuffer(deflated.data(), deflated.size());
     ASSERT_NE(zip, nullptr);
-    EXPECT_EQ(zip->getFileData("assets/a.png", nullptr), nullptr);
+    EXPECT_EQ(zip->getFileData("assets/a.png", static_cast<ssize_t*>(nullptr)), nullptr);
     delete zip;
 
     EXPECT_EQ(kite::ZipFile::createWithBuffer(archive.data(), 0), nullptr);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/Ref.h"
+
+namespace kite {
+
+class Scheduler;
+
+// The engine's central singleton. Every subsystem reaches the engine's
+// per-frame services through getInstance. Created on the main thread before
+// any other thread uses it; other threads only read it to reach the
+// scheduler and post work to the main thread.
+class Director : public Ref {
+public:
+    // Created and initialised on first use; null only when allocation fails.
+    static Director* getInstance();
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    // Replaces the scheduler (retains the new one before releasing the old).
+    void setScheduler(Scheduler* scheduler);
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+protected:
+    Director() = default;
+    // Reached when the last reference goes: releases the services, destroys
+    // the object factory and the script-engine holder and forgets the
+    // singleton, so the next getInstance builds a new director.
+    ~Director() override;
+
+private:
+    bool init();
+
+    Scheduler* _scheduler = nullptr;
+};
+
+} // namespace kite
