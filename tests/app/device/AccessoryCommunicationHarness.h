@@ -5,8 +5,11 @@
 #include "device/AccessoryCommunication.h"
 #include "device/UsbDeviceIds.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>

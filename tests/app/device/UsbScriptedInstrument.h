@@ -2,6 +2,8 @@
 
 #include "device/UsbBackend.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
