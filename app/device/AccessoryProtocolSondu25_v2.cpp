@@ -4,6 +4,7 @@
 #include "device/CalibrationRanges.h"
 #include "device/Crc16.h"
 #include "device/DeviceDescription.h"
+#include "device/SweepOnlyInfo.h"
 #include "device/WireFormat.h"
 #include "device/ZoomSpan.h"
 #include "radio/AccessPoint.h"
@@ -130,60 +131,41 @@ int AccessoryProtocolSondu25_v2::parseDiscoverReply(const uint8_t* data, unsigne
 void AccessoryProtocolSondu25_v2::fillHardwareInfo(HardwareInfo& h) const
 {
     const CalibrationRecord& c = calib_;
-    h.product = familyCode;
-    h.version = c.version;
-    h.candidate = c.candidate;
-    h.identityExtra = {0, 0, 0};
-    h.fpgaProtocol = h.fpgaVersion = 0;
+    fillSweepOnlyInfo(h, familyCode, c.version, c.candidate, c.siliconId);
     h.requiresAuthentication = 1;
     h.hasBattery = 1;
-    h.supportsSubGhz = h.supports900MHz = h.supports433MHz = h.supports315MHz = h.supports6GHz = 0;
-    h.supportsSsid = h.supportsPower = h.supportsAttenuator = h.ssidWithoutScanPhases = 0;
-    h.supports2p4GHz = c.band2p4GHz;
-    h.supports5GHz = c.band5GHz;
+    h.supports6GHz = 0;
+    h.supportsRssiZoom = 1;
     h.ssid2p4GHz = c.ssidScan && c.band2p4GHz;
     h.ssid5GHz = c.ssidScan && c.band5GHz;
-    h.supportsRssiZoom = 1;
-    h.siliconId = c.siliconId;
-    h.attenuatorPresent = 1;
-    h.attenuationSteps.fill(0.0f);
-    h.attenuationStepCount = 0;
-    h.attenuationExtra = 0;
     h.modeFlags[0] = 1;
     h.modeFlags[1] = 0;
     h.modeFlags[2] = 1;
     h.modeFlags[3] = 1;
-    h.keepPolling = 0;
     h.utilizationScale[0] = 256;
     h.utilizationScale[1] = 512;
-    h.powerTracePoints = 0;
     h.bandPoints[0] = 0;
     h.bandPoints[1] = 245;
     h.bandPoints[2] = 512;
-    const BandCalibration& b24 = c.cal2p4GHz;
-    const BandCalibration& b5 = c.cal5GHz;
-    h.heatMapRows[0] = 256;
-    h.heatMapRows[1] = heatMapRowsFor(b24.multiplier, b24.offset, b24.noiseFloor);
-    h.heatMapRows[2] = heatMapRowsFor(b5.multiplier, b5.offset, b5.noiseFloor);
-    h.sweepPeriodSeconds[0] = 0.25f;
-    h.sweepPeriodSeconds[1] = 0.25f;
-    h.sweepPeriodSeconds[2] = 1.25f;
-    h.powerTracePeriodSeconds = 0.1f;
-    h.ssidFirstDelaySeconds = 0.0f;
-    h.ssidNextDelaySeconds = 4.0f;
-    h.powerTimeScales.clear();
-    h.powerAmplitudeScales.clear();
-    h.rollThresholdIndex = -1;
-    h.rollBaseIndex = -1;
-    h.powerRange = absentRange;
-    h.subGhzRange = absentRange;
-    h.range2p4GHz = c.band2p4GHz ? spectrumRangeFor(b24.multiplier, b24.offset, b24.noiseFloor) : absentRange;
-    h.range5GHz = c.band5GHz ? spectrumRangeFor(b5.multiplier, b5.offset, b5.noiseFloor) : absentRange;
-    h.powerCalibration = Calibration{};
-    h.calibration2p4GHz = c.band2p4GHz ? Calibration{b24.multiplier, b24.offset} : Calibration{};
-    h.calibration5GHz = c.band5GHz ? Calibration{b5.multiplier, b5.offset} : Calibration{};
-    h.noiseFloorRaw[1] = static_cast<int8_t>(c.band2p4GHz ? static_cast<int>(b24.rawNoise) : 0);
-    h.noiseFloorRaw[2] = static_cast<int8_t>(c.band5GHz ? static_cast<int>(b5.rawNoise) : 0);
+    const struct {
+        bool present;
+        const BandCalibration& cal;
+        size_t slot;
+        uint8_t& supported;
+        AmplitudeRange& range;
+        Calibration& calibration;
+    } bands[] = {{c.band2p4GHz, c.cal2p4GHz, 1, h.supports2p4GHz, h.range2p4GHz, h.calibration2p4GHz},
+                 {c.band5GHz, c.cal5GHz, 2, h.supports5GHz, h.range5GHz, h.calibration5GHz}};
+    for (const auto& band : bands) {
+        const BandCalibration& b = band.cal;
+        band.supported = band.present;
+        h.heatMapRows[band.slot] = heatMapRowsFor(b.multiplier, b.offset, b.noiseFloor);
+        if (!band.present)
+            continue;
+        band.range = spectrumRangeFor(b.multiplier, b.offset, b.noiseFloor);
+        band.calibration = {b.multiplier, b.offset};
+        h.noiseFloorRaw[band.slot] = static_cast<int8_t>(static_cast<int>(b.rawNoise));
+    }
 }
 
 int AccessoryProtocolSondu25_v2::buildSettingsCommand(uint8_t* buffer, unsigned size, AppState* state)

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "device/CalibrationRanges.h"
 #include "device/DeviceDescription.h"
+#include "device/SweepOnlyInfo.h"
 #include "device/WireFormat.h"
 #include "device/ZoomSpan.h"
 
@@ -113,52 +114,23 @@ int AccessoryProtocolSondu6E::parseDiscoverReply(const uint8_t* data, unsigned l
 void AccessoryProtocolSondu6E::fillHardwareInfo(HardwareInfo& h) const
 {
     const CalibrationRecord& c = calib_;
-    h.product = familyCode;
-    h.version = c.version;
-    h.candidate = c.candidate;
-    h.identityExtra = {0, 0, 0};
-    h.fpgaProtocol = h.fpgaVersion = 0;
+    fillSweepOnlyInfo(h, familyCode, c.version, c.candidate, c.siliconId);
     h.requiresAuthentication = 1;
-    h.hasBattery = 0;
-    h.supportsSubGhz = h.supports900MHz = h.supports433MHz = h.supports315MHz = 0;
-    h.supportsSsid = h.ssid2p4GHz = h.ssid5GHz = 0;
-    h.supportsPower = h.supportsAttenuator = h.ssidWithoutScanPhases = 0;
     h.supports2p4GHz = h.supports5GHz = h.supports6GHz = h.supportsRssiZoom = 1;
-    h.siliconId = c.siliconId;
-    h.attenuatorPresent = 1;
-    h.attenuationSteps.fill(0.0f);
-    h.attenuationStepCount = 0;
-    h.attenuationExtra = 0;
     h.modeFlags = {1, 0, 1, 1, 1};
-    h.keepPolling = 0;
     h.utilizationScale = {256, 512, 768};
-    h.powerTracePoints = 0;
     h.bandPoints = {0, 256, 512, 768};
+    h.sweepPeriodSeconds[3] = 1.75f;
     const BandCalibration* bands[] = {&c.cal2p4GHz, &c.cal5GHz, &c.cal6GHz};
-    h.heatMapRows[0] = 256;
+    AmplitudeRange* ranges[] = {&h.range2p4GHz, &h.range5GHz, &h.range6GHz};
+    Calibration* calibrations[] = {&h.calibration2p4GHz, &h.calibration5GHz, &h.calibration6GHz};
     for (size_t i = 0; i < 3; ++i) {
         const BandCalibration& b = *bands[i];
         h.heatMapRows[i + 1] = heatMapRowsFor(b.multiplier, b.offset, b.noiseFloor);
         h.noiseFloorRaw[i + 1] = static_cast<int8_t>(static_cast<int>(b.rawNoise));
+        *ranges[i] = spectrumRangeFor(b.multiplier, b.offset, b.noiseFloor);
+        *calibrations[i] = {b.multiplier, b.offset};
     }
-    h.sweepPeriodSeconds = {0.25f, 0.25f, 1.25f, 1.75f};
-    h.powerTracePeriodSeconds = 0.1f;
-    h.ssidFirstDelaySeconds = 0.0f;
-    h.ssidNextDelaySeconds = 4.0f;
-    h.powerTimeScales.clear();
-    h.powerAmplitudeScales.clear();
-    h.rollThresholdIndex = -1;
-    h.rollBaseIndex = -1;
-    h.powerRange = absentRange;
-    h.subGhzRange = absentRange;
-    const auto range = [](const BandCalibration& b) { return spectrumRangeFor(b.multiplier, b.offset, b.noiseFloor); };
-    h.range2p4GHz = range(c.cal2p4GHz);
-    h.range5GHz = range(c.cal5GHz);
-    h.range6GHz = range(c.cal6GHz);
-    h.powerCalibration = Calibration{};
-    h.calibration2p4GHz = {c.cal2p4GHz.multiplier, c.cal2p4GHz.offset};
-    h.calibration5GHz = {c.cal5GHz.multiplier, c.cal5GHz.offset};
-    h.calibration6GHz = {c.cal6GHz.multiplier, c.cal6GHz.offset};
 }
 
 int AccessoryProtocolSondu6E::buildSettingsCommand(uint8_t* buffer, unsigned size, AppState* state)

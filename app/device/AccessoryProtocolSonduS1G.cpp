@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "device/CalibrationRanges.h"
 #include "device/DeviceDescription.h"
+#include "device/SweepOnlyInfo.h"
 #include "device/WireFormat.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <iterator>
 
 namespace {
-
-constexpr unsigned levelsOffset = 4;
 
 // Region codes by SubGhzRegion: the 315 and 433 MHz bands reuse the codes of
 // the first two regions on the other model's range.
@@ -58,10 +57,7 @@ int AccessoryProtocolSonduS1G::parseDiscoverReply(const uint8_t* data, unsigned 
     c.range779to928 = data[8] == 'S';
     c.range300to460 = data[9] == 'S';
     c.spectrum = c.range779to928 || c.range300to460;
-    c.multiplier = wire::readFloat(data + 24);
-    c.offset = wire::readFloat(data + 28);
-    c.rawNoise = data[36];
-    c.noiseFloor = c.offset + c.multiplier * data[36];
+    c.calibration.read(data + 24, data[36]);
     if (info != nullptr)
         fillHardwareInfo(*info);
     return ParseStatus::ok;
@@ -70,60 +66,28 @@ int AccessoryProtocolSonduS1G::parseDiscoverReply(const uint8_t* data, unsigned 
 void AccessoryProtocolSonduS1G::fillHardwareInfo(HardwareInfo& h) const
 {
     const CalibrationRecord& c = calib_;
-    h.product = familyCode;
-    h.version = c.version;
-    h.candidate = c.candidate;
-    h.identityExtra = {0, 0, 0};
-    h.fpgaProtocol = h.fpgaVersion = 0;
-    h.requiresAuthentication = 0;
-    h.hasBattery = 0;
+    fillSweepOnlyInfo(h, familyCode, c.version, c.candidate, c.siliconId);
     h.supportsSubGhz = c.spectrum;
     h.supports900MHz = c.range779to928;
     h.supports433MHz = h.supports315MHz = c.range300to460;
-    h.supports2p4GHz = h.supports5GHz = h.supports6GHz = 0;
-    h.supportsSsid = h.ssid2p4GHz = h.ssid5GHz = 0;
-    h.supportsPower = h.supportsAttenuator = h.supportsRssiZoom = h.ssidWithoutScanPhases = 0;
-    h.siliconId = c.siliconId;
-    h.attenuatorPresent = 1;
-    h.attenuationSteps.fill(0.0f);
-    h.attenuationStepCount = 0;
-    h.attenuationExtra = 0;
+    h.supports6GHz = 0;
     h.modeFlags[0] = 1;
     h.modeFlags[1] = 1;
     h.modeFlags[2] = 0;
     h.modeFlags[3] = 0;
-    h.keepPolling = 0;
     h.reservedCount = 256;
     h.utilizationScale[0] = 0;
     h.utilizationScale[1] = 0;
-    h.powerTracePoints = 0;
     h.bandPoints[0] = 256;
     h.bandPoints[1] = 0;
     h.bandPoints[2] = 0;
-    h.heatMapRows[0] = heatMapRowsFor(c.multiplier, c.offset, c.noiseFloor);
-    h.heatMapRows[1] = 256;
-    h.heatMapRows[2] = 256;
-    h.sweepPeriodSeconds[0] = 0.25f;
-    h.sweepPeriodSeconds[1] = 0.25f;
-    h.sweepPeriodSeconds[2] = 1.25f;
-    h.powerTracePeriodSeconds = 0.1f;
-    h.ssidFirstDelaySeconds = 0.0f;
-    h.ssidNextDelaySeconds = 4.0f;
-    h.powerTimeScales.clear();
-    h.powerAmplitudeScales.clear();
-    h.rollThresholdIndex = -1;
-    h.rollBaseIndex = -1;
-    h.powerRange = absentRange;
-    h.subGhzRange = c.spectrum ? spectrumRangeFor(c.multiplier, c.offset, c.noiseFloor) : absentRange;
-    h.range2p4GHz = absentRange;
-    h.range5GHz = absentRange;
-    h.powerCalibration = Calibration{};
-    h.calibration2p4GHz = Calibration{};
-    h.calibration5GHz = Calibration{};
-    h.subGhzCalibration = c.spectrum ? Calibration{c.multiplier, c.offset} : Calibration{};
-    h.noiseFloorRaw[0] = static_cast<int8_t>(c.spectrum ? static_cast<int>(c.rawNoise) : 0);
-    h.noiseFloorRaw[1] = 0;
-    h.noiseFloorRaw[2] = 0;
+    const BandCalibration& b = c.calibration;
+    h.heatMapRows[0] = heatMapRowsFor(b.multiplier, b.offset, b.noiseFloor);
+    if (c.spectrum) {
+        h.subGhzRange = spectrumRangeFor(b.multiplier, b.offset, b.noiseFloor);
+        h.subGhzCalibration = {b.multiplier, b.offset};
+        h.noiseFloorRaw[0] = static_cast<int8_t>(static_cast<int>(b.rawNoise));
+    }
 }
 
 int AccessoryProtocolSonduS1G::buildSettingsCommand(uint8_t* buffer, unsigned size, AppState* state)
@@ -144,37 +108,8 @@ int AccessoryProtocolSonduS1G::parseSpectrumPacket(const uint8_t* data, unsigned
                                                    unsigned capacity, unsigned* count, int* bandCode,
                                                    uint8_t* packetIndex) const
 {
-    if (data == nullptr)
-        return ParseStatus::nullArgument;
-    if (length < 2)
-        return ParseStatus::tooShort;
-    if (data[0] != wire::sync)
-        return ParseStatus::noSync;
-    if (length < 3)
-        return ParseStatus::tooShort;
-    if (wire::packetType(data) != codeSpectrum)
-        return ParseStatus::wrongType;
-    if (count != nullptr)
-        *count = 0;
-    if (length == 4 && (data[1] & 0x07) == 1)
-        return ParseStatus::ok;
-    if (length < spectrumPacketLength || capacity < levelsPerSweep)
-        return ParseStatus::tooShort;
-    if (values == nullptr || count == nullptr)
-        return ParseStatus::nullArgument;
-
-    const float m = calib_.multiplier;
-    const float b = calib_.offset;
-    const float floor = calib_.noiseFloor;
-    const uint8_t* levels = data + levelsOffset;
-    for (unsigned i = 0; i < levelsPerSweep; ++i)
-        values[i] = std::max(floor, levels[i] * m + b);
-    *count = levelsPerSweep;
-    if (packetIndex != nullptr)
-        *packetIndex = data[1] & 0x0F;
-    if (bandCode != nullptr)
-        *bandCode = bandCodeSubGhz;
-    return ParseStatus::ok;
+    const BandSweep sweep{levelsPerSweep, bandCodeSubGhz, &calib_.calibration};
+    return parseBandSweep(data, length, values, capacity, count, bandCode, packetIndex, {&sweep, 1}, false);
 }
 
 int AccessoryProtocolSonduS1G::buildSsidScanRequest(uint8_t*, unsigned, int, const std::vector<uint8_t>&) const
@@ -194,7 +129,7 @@ std::string AccessoryProtocolSonduS1G::describeDevice() const
         .line("Version No: ", c.version)
         .line("Candidate: ", c.candidate)
         .line("Supported Band: ", c.range779to928 ? "779 - 928 MHz" : c.range300to460 ? "300 ~ 460 MHz" : "")
-        .pair("Conversion MHz (M,b): ", c.multiplier, c.offset)
-        .noise("Noise:", c.noiseFloor, static_cast<unsigned>(c.rawNoise));
+        .pair("Conversion MHz (M,b): ", c.calibration.multiplier, c.calibration.offset)
+        .noise("Noise:", c.calibration.noiseFloor, static_cast<unsigned>(c.calibration.rawNoise));
     return d.text();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/BandSweep.h"
 #include "device/StreamingAccessoryProtocol.h"
 
 #include <string>
@@ -47,10 +48,7 @@ private:
         bool spectrum = false;
         bool range779to928 = false;
         bool range300to460 = false;
-        float multiplier = 1.0f;
-        float offset = 1.0f;
-        float noiseFloor = -100.0f;
-        float rawNoise = 0.0f;
+        BandCalibration calibration;
         uint8_t sequence = 0;
     };
 

@@ -26,7 +26,7 @@ int bandSweepFrameLength(const uint8_t* data, unsigned available, std::span<cons
 }
 
 int parseBandSweep(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
-                   int* bandCode, uint8_t* packetIndex, std::span<const BandSweep> sweeps)
+                   int* bandCode, uint8_t* packetIndex, std::span<const BandSweep> sweeps, bool selectorInByte2)
 {
     if (data == nullptr)
         return ParseStatus::nullArgument;
@@ -42,9 +42,10 @@ int parseBandSweep(const uint8_t* data, unsigned length, float* values, unsigned
         *count = 0;
     if (length == 4 && (data[1] & 0x07) == 1)
         return ParseStatus::ok;
-    if (data[2] >= sweeps.size())
+    const unsigned selector = selectorInByte2 ? data[2] : 0;
+    if (selector >= sweeps.size())
         return ParseStatus::unsupported;
-    const BandSweep& sweep = sweeps[data[2]];
+    const BandSweep& sweep = sweeps[selector];
     if (length < 4 + sweep.levels || capacity < sweep.levels)
         return ParseStatus::tooShort;
     if (values == nullptr || count == nullptr)

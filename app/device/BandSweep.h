@@ -30,6 +30,9 @@ struct BandSweep {
 int bandSweepFrameLength(const uint8_t* data, unsigned available, std::span<const BandSweep> sweeps);
 
 // Parses a type-5 packet into levels with the result codes of a spectrum
-// parser; the empty packet (four bytes, low bits 001) yields no levels.
+// parser; the empty packet (four bytes, low bits 001) yields no levels. A
+// single-band family passes one sweep and selectorInByte2 false: its byte 2
+// is not read.
 int parseBandSweep(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
-                   int* bandCode, uint8_t* packetIndex, std::span<const BandSweep> sweeps);
+                   int* bandCode, uint8_t* packetIndex, std::span<const BandSweep> sweeps,
+                   bool selectorInByte2 = true);
