@@ -7,24 +7,44 @@
 #include "device/AccessoryProtocolSondu.h"
 #include "device/AccessoryProtocolSondu2.h"
 #include "device/AccessoryProtocolSondu25.h"
+#include "device/AccessoryProtocolSondu25_v2.h"
+#include "device/AccessoryProtocolSondu6E.h"
+#include "device/AccessoryProtocolSonduS1G.h"
 #include "device/PowerMeasurements.h"
 #include "device/WireFormat.h"
 #include "radio/AccessPoint.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
+// A made-up key, so that the authenticated families run their cipher.
+AuthenticationSecrets fuzzSecrets()
+{
+    AuthenticationSecrets s;
+    s.key = {1, 2, 3, 4, 5, 6, 7, 8};
+    s.roundConstant = 0x1234;
+    s.answerAddend = 9;
+    return s;
+}
+
+using Factory = std::unique_ptr<AccessoryProtocol> (*)();
+constexpr Factory factories[] = {
+    [] { return std::unique_ptr<AccessoryProtocol>(new AccessoryProtocolSondu); },
+    [] { return std::unique_ptr<AccessoryProtocol>(new AccessoryProtocolSondu2); },
+    [] { return std::unique_ptr<AccessoryProtocol>(new AccessoryProtocolSondu25); },
+    [] { return std::unique_ptr<AccessoryProtocol>(new AccessoryProtocolSondu6E(fuzzSecrets())); },
+    [] { return std::unique_ptr<AccessoryProtocol>(new AccessoryProtocolSonduS1G); },
+    [] { return std::unique_ptr<AccessoryProtocol>(new AccessoryProtocolSondu25_v2(fuzzSecrets())); },
+};
+
 std::unique_ptr<AccessoryProtocol> protocolFor(uint8_t selector)
 {
-    switch (selector % 3) {
-    case 0: return std::make_unique<AccessoryProtocolSondu>();
-    case 1: return std::make_unique<AccessoryProtocolSondu2>();
-    default: return std::make_unique<AccessoryProtocolSondu25>();
-    }
+    return factories[selector % std::size(factories)]();
 }
 
 // Sweeps or traces gathered from several packets, as the controller keeps them.
@@ -83,8 +103,18 @@ void handleFrame(AccessoryProtocol& p, HardwareInfo& info, const uint8_t* frame,
         p.parseSsidRecords(frame, length, &start, &complete, &records);
         break;
     }
+    case codeBattery: {
+        float volts = 0;
+        p.parseBatteryVoltage(frame, length, &volts);
+        break;
+    }
     case codeSettings: p.checkSettingsAck(frame, length); break;
     case codeStreamControl: p.checkStreamControlAck(frame, length); break;
+    case codeAuthentication: {
+        bool accepted = false;
+        p.parseAuthenticationStatus(frame, length, &accepted);
+        break;
+    }
     default: break;
     }
 }
@@ -125,8 +155,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(static_cast<void*>(&state->powerSettings), data, std::min(size, sizeof state->powerSettings));
     state->commonSettings.displayMode = data[0] & 1 ? 0 : 1;
     state->commonSettings.internalAttenuationIndex = static_cast<uint8_t>(size);
+    state->spectrumSettings.band = static_cast<SpectrumBand>(data[0] >> 4 & 3);
+    state->spectrumSettings.subGhzRegion = static_cast<SubGhzRegion>(size % 11);
+    state->channelSelectionActive = (data[0] & 0x40) != 0;
+    if (size >= 9) {
+        float edges[2];
+        std::memcpy(edges, data + 1, sizeof edges);
+        state->selectionStartMHz = edges[0];
+        state->selectionEndMHz = edges[1];
+    }
     std::vector<uint8_t> command(static_cast<size_t>(p->getSettingsCommandSize()));
     p->buildSettingsCommand(command.data(), static_cast<unsigned>(command.size()), state);
+    std::vector<uint8_t> scan(static_cast<size_t>(p->getSsidScanRequestSize()));
+    p->buildSsidScanRequest(scan.data(), static_cast<unsigned>(scan.size()), data[0] & 3,
+                            std::vector<uint8_t>(data, data + std::min<size_t>(size, 32)));
+    std::vector<uint8_t> answer(static_cast<size_t>(p->getAuthenticationResponseSize()));
+    p->buildAuthenticationResponse(answer.data(), static_cast<unsigned>(answer.size()));
     p->describeDevice();
     return 0;
 }
