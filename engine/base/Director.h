@@ -2,9 +2,12 @@
 
 #include "base/Ref.h"
 
+#include <atomic>
+
 namespace kite {
 
 class EventDispatcher;
+class Scene;
 class Scheduler;
 
 // The engine's central singleton. Every subsystem reaches the engine's
@@ -23,6 +26,10 @@ public:
     // The one event dispatcher, handed to every node.
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
 
+    // The scene being drawn, null before the first scene runs. Device
+    // threads poll it to know the interface is up, so it is atomic.
+    Scene* getRunningScene() const { return _runningScene.load(std::memory_order_acquire); }
+
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
@@ -38,6 +45,7 @@ private:
 
     Scheduler* _scheduler = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    std::atomic<Scene*> _runningScene{nullptr};
 };
 
 } // namespace kite
