@@ -55,11 +55,24 @@ void SweepHistory::clear()
     count_ = 0;
 }
 
+void SweepHistory::reserve(size_t records)
+{
+    if (maxRecords_ > 0)
+        records = std::min(records, static_cast<size_t>(maxRecords_));
+    if (records > capacity_)
+        regrow(records);
+}
+
 void SweepHistory::grow()
 {
     size_t next = std::max<size_t>(capacity_ * 2, 16);
     if (maxRecords_ > 0)
         next = std::min(next, static_cast<size_t>(maxRecords_));
+    regrow(next);
+}
+
+void SweepHistory::regrow(size_t next)
+{
     std::vector<float> levels(next * points_);
     std::vector<int64_t> times(next);
     for (size_t i = 0; i < count_; ++i) {

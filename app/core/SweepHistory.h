@@ -38,9 +38,14 @@ public:
     // Removes every record and gives the storage back.
     void clear();
 
+    // Makes room for this many records in one step (at most the record
+    // limit), so that a batch of appends does not regrow the ring.
+    void reserve(size_t records);
+
 private:
     size_t slot(size_t i) const { return (head_ + i) % capacity_; }
     void grow();
+    void regrow(size_t records);
 
     size_t points_;
     int32_t maxRecords_;
