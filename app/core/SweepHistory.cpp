@@ -57,10 +57,15 @@ void SweepHistory::clear()
 
 void SweepHistory::reserve(size_t records)
 {
+    if (records <= capacity_)
+        return;
+    // At least doubling, so that reserving one more record per small batch
+    // still grows the ring geometrically.
+    size_t next = std::max(records, capacity_ * 2);
     if (maxRecords_ > 0)
-        records = std::min(records, static_cast<size_t>(maxRecords_));
-    if (records > capacity_)
-        regrow(records);
+        next = std::min(next, static_cast<size_t>(maxRecords_));
+    if (next > capacity_)
+        regrow(next);
 }
 
 void SweepHistory::grow()
