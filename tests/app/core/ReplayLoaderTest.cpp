@@ -274,4 +274,31 @@ TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLin
     kite::setLogForwarder(nullptr);
 }
 
+TEST_F(ReplayLoaderTest, OnlyAFullReloadOfACaptureRebuildsTheInstrument)
+{
+    records.hardware.product = 7;
+    live.insertHardwareInfo();
+    live.insertAppState(false);
+    sql->insertEvent(1000, sweepType, latestAppState(), {1, 2, 3});
+
+    state->hardware.product = 42;
+    loader.update();
+    EXPECT_EQ(state->hardware.product, 42) << "live data never touch the instrument description";
+
+    HistoryReplayLoader replay(*state, nullptr, &live, nullptr);
+    state->captureReplayMode = true;
+    state->playPosition = 1500;
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 7);
+
+    state->hardware.product = 42;
+    sql->insertEvent(2000, sweepType, latestAppState(), {1, 2, 3});
+    state->playPosition = 2500;
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 42) << "a step forward keeps the description";
+    replay.requestFullReload();
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 7);
+}
+
 } // namespace
