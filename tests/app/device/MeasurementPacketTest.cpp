@@ -5,6 +5,8 @@
 #include "device/AccessoryProtocol.h"
 #include "device/ConnectionEnvironment.h"
 
+#include "MeasurementTestSupport.h"
+
 #include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,105 +21,6 @@
 #include <vector>
 
 namespace {
-
-// A clock that moves only when the test says so.
-class ManualEnvironment : public ConnectionEnvironment {
-public:
-    int64_t time = 1'700'000'000'000;
-    int64_t now() override { return time; }
-    void sleepMs(int64_t milliseconds) override { time += milliseconds; }
-    bool isSceneRunning() override { return false; }
-    void requestHistoryReload() override {}
-};
-
-// An instrument family made for these tests: AA, type << 5 | trigger << 4 |
-// index, the value count (16 bits), the band code, then one byte per value. Power samples are
-// the bytes as they are, spectrum levels the bytes negated. Multi-packet
-// sweeps interleave their bins.
-class ScriptedFamily : public AccessoryProtocol {
-public:
-    int powerPackets = 1;
-    int spectrumPackets = 1;
-
-    int getFrameLength(const uint8_t* data, unsigned available) const override
-    {
-        if (data == nullptr || available < 4)
-            return FrameLength::needMore;
-        if (data[0] != 0xAA)
-            return FrameLength::noSync;
-        const unsigned length = headerSize + valueCount(data);
-        return available < length ? FrameLength::needMore : static_cast<int>(length);
-    }
-    bool supportsSsidScan() const override { return false; }
-    bool supportsSpectrum() const override { return true; }
-    bool supportsPower() const override { return true; }
-    int spectrumPacketsPerSweep(int) const override { return spectrumPackets; }
-    int powerPacketsPerTrace() const override { return powerPackets; }
-    int parseDiscoverReply(const uint8_t*, unsigned, HardwareInfo*) override { return ParseStatus::unsupported; }
-    int buildSettingsCommand(uint8_t*, unsigned, AppState*) override { return buildFailed; }
-    int getSettingsCommandSize() const override { return 0; }
-
-    int parsePowerPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
-                         uint8_t* packetIndex, bool* triggered) const override
-    {
-        if (const int status = check(data, length, codePower, values, capacity); status != ParseStatus::ok)
-            return status;
-        for (unsigned i = 0; i < valueCount(data); ++i)
-            values[i] = data[headerSize + i];
-        *count = valueCount(data);
-        *packetIndex = data[1] & 0x0F;
-        *triggered = (data[1] & 0x10) != 0;
-        return ParseStatus::ok;
-    }
-    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
-                            int* bandCode, uint8_t* packetIndex) const override
-    {
-        if (const int status = check(data, length, codeSpectrum, values, capacity); status != ParseStatus::ok)
-            return status;
-        for (unsigned i = 0; i < valueCount(data); ++i)
-            values[i] = -static_cast<float>(data[headerSize + i]);
-        *count = valueCount(data);
-        *bandCode = data[4];
-        *packetIndex = data[1] & 0x0F;
-        return ParseStatus::ok;
-    }
-    bool reorderSamples(float* values, unsigned count, const uint8_t* order, unsigned packets) const override
-    {
-        return reorderInterleaved(values, count, order, packets);
-    }
-    std::string describeDevice() const override { return {}; }
-
-    static constexpr unsigned headerSize = 5;
-
-private:
-    static unsigned valueCount(const uint8_t* data) { return static_cast<unsigned>(data[2] << 8 | data[3]); }
-    static int check(const uint8_t* data, unsigned length, unsigned type, const float* values, unsigned capacity)
-    {
-        if (data == nullptr || values == nullptr)
-            return ParseStatus::nullArgument;
-        if (length < headerSize || length < headerSize + valueCount(data))
-            return ParseStatus::tooShort;
-        if ((data[1] >> 5) != type)
-            return ParseStatus::wrongType;
-        return capacity < valueCount(data) ? ParseStatus::tooShort : ParseStatus::ok;
-    }
-};
-
-std::vector<uint8_t> packet(unsigned type, uint8_t index, bool triggered, uint8_t band, const std::vector<uint8_t>& bytes)
-{
-    std::vector<uint8_t> p{0xAA, static_cast<uint8_t>(type << 5 | (triggered ? 0x10 : 0) | index),
-                           static_cast<uint8_t>(bytes.size() >> 8), static_cast<uint8_t>(bytes.size()), band};
-    p.insert(p.end(), bytes.begin(), bytes.end());
-    return p;
-}
-
-std::vector<uint8_t> ramp(size_t count, uint8_t first = 0)
-{
-    std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(first + i);
-    return bytes;
-}
 
 class MeasurementPacketTest : public ::testing::Test {
 protected:
