@@ -79,7 +79,8 @@ std::shared_ptr<AccessoryProtocol> measurementProtocol(AccessoryCommunicationDel
 }
 
 // Seconds between two samples of a power trace: the time scale is per
-// division and a trace spans ten divisions.
+// division and a trace spans ten divisions. 0, which measures nothing, for
+// an instrument that reports no points per trace.
 float sampleInterval(const AppState& state)
 {
     const int32_t points = state.hardware.powerTracePoints;
@@ -132,8 +133,7 @@ void roll(AppState& state, std::span<const float> kept, float dt)
         rolled.erase(rolled.begin(), rolled.end() - rollingHistoryLimit);
     if (state.liveHistory && state.liveHistory->isOpen())
         state.liveHistory->insertPowerEvent(kept.data(), static_cast<int>(kept.size()), 0);
-    const size_t points = static_cast<size_t>(std::max(state.hardware.powerTracePoints, 0));
-    const size_t shown = points == 0 ? rolled.size() : std::min(points, rolled.size());
+    const size_t shown = std::min(static_cast<size_t>(std::max(state.hardware.powerTracePoints, 0)), rolled.size());
     computePowerMeasurements(&state.powerMeasurements, std::span<const float>(rolled).subspan(rolled.size() - shown),
                              dt);
 }

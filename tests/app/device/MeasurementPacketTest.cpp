@@ -193,6 +193,16 @@ TEST_F(MeasurementPacketTest, RollingViewKeepsOneSampleInEveryKPlusOne)
     EXPECT_EQ(stored[0].data[0], 0);
 }
 
+TEST_F(MeasurementPacketTest, WithoutPointsPerTraceTracesAreKeptButNotMeasured)
+{
+    state->hardware.powerTracePoints = 0; // no sample interval to measure with
+    state->powerMeasurements.fill(NAN);
+    power(0, {1, 9, 1, 9});
+    ASSERT_EQ(state->liveChannel.history.size(), 1u);
+    EXPECT_TRUE(std::isnan(state->powerMeasurements[17]));
+    EXPECT_TRUE(std::isnan(state->powerMeasurements[0]));
+}
+
 TEST_F(MeasurementPacketTest, DecimationFactorFollowsTheTimeScale)
 {
     const std::vector<float> family2Scales{1, 0.4f, 0.2f, 0.1f, 0.04f, 0.02f, 0.01f, 0.004f, 0.002f, 0.001f};
