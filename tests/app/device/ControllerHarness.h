@@ -33,7 +33,7 @@ public:
     std::atomic<bool> sceneRunning{true};
     std::atomic<int> historyReloads{0};
     std::atomic<int> sleeps{0};
-    int realSleepMs = 0;
+    std::atomic<int> realSleepMs{0};
 
     int64_t now() override { return time; }
     void sleepMs(int64_t milliseconds) override
