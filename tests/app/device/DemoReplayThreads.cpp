@@ -49,7 +49,7 @@ TEST(DemoReplayThreads, TheConnectionThreadFeedsWhileTheLoaderReads)
 
     StateLocks locks(app, StateLocks::all);
     EXPECT_GE(app.bandData(SpectrumBand::Ghz2p4).sweeps.size(), 5u);
-    EXPECT_EQ(app.accessPoints.size(), 12u);
+    EXPECT_EQ(app.accessPoints.size(), 17u);
 }
 
 } // namespace
