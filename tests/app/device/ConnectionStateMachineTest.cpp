@@ -69,6 +69,17 @@ TEST_F(StreamingInstrument, SettingsChangeStopsResendsAndRestarts)
     EXPECT_EQ(events(HistoryEventType::AppStateChange), settings + 1);
 }
 
+TEST_F(StreamingInstrument, LaterChangeKeepsAPendingResend)
+{
+    const int clears = events(HistoryEventType::TracesCleared);
+    rig.controller->requestSettingsChange(true, true, false);
+    rig.controller->requestSettingsChange(false, false, false);
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(14));
+    EXPECT_TRUE(startsWith(rig.trace, {17, 18, 7, 8, 9, 13})) << describe(rig.trace);
+    EXPECT_EQ(events(HistoryEventType::TracesCleared), clears + 1);
+}
+
 TEST_F(StreamingInstrument, PauseIdlesStoppedUntilResumed)
 {
     rig.trace.clear();
