@@ -91,6 +91,12 @@ void Node::setName(const std::string& name)
     _hashOfName = std::hash<std::string>()(name);
 }
 
+void Node::setColor(const Color3B& color)
+{
+    _realColor = color;
+    _displayedColor = color;
+}
+
 void Node::addChild(Node* child)
 {
     addChild(child, child->getLocalZOrder(), child->getName());
@@ -249,6 +255,17 @@ void Node::sortAllChildren()
     _reorderChildDirty = false;
     if (_eventDispatcher) {
         _eventDispatcher->markNodeTreeDirty(this);
+    }
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible) {
+        return;
+    }
+    sortAllChildren();
+    for (Node* child : _children) {
+        child->visit(renderer, parentTransform, parentFlags);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Ref.h"
 #include "base/Size.h"
+#include "base/Types.h"
 #include "base/Vec2.h"
 #include "base/Vector.h"
 
@@ -11,6 +12,8 @@
 namespace kite {
 
 class EventDispatcher;
+class Mat4;
+class Renderer;
 class Scene;
 
 // The element of the scene graph: an ordered list of retained children, a
@@ -49,6 +52,11 @@ public:
     virtual void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
+    // Colour: the node's own and the one it is drawn with.
+    virtual void setColor(const Color3B& color);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+
     // Hierarchy.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
@@ -79,6 +87,11 @@ public:
     virtual const std::string& getName() const { return _name; }
     virtual void setName(const std::string& name);
 
+    // Visits the node's tree in drawing order (children sorted first),
+    // skipping invisible nodes, so that each node can queue its render
+    // commands with the renderer.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+
     // Lifecycle.
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
@@ -98,6 +111,10 @@ public:
     unsigned short getCameraMask() const { return _cameraMask; }
 
     virtual bool init() { return true; }
+
+    // The per-frame update, called by the scheduler for nodes that
+    // registered one.
+    virtual void update(float) {}
 
     // The number of nodes currently running.
     static int getAttachedNodeCount() { return attachedNodeCount; }
@@ -157,6 +174,8 @@ private:
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     unsigned short _cameraMask = 1;
+    Color3B _realColor{255, 255, 255};
+    Color3B _displayedColor{255, 255, 255};
 };
 
 } // namespace kite

@@ -1,0 +1,27 @@
+#include "renderer/backend/ProgramCache.h"
+
+#include <new>
+
+namespace kite::backend {
+
+namespace {
+ProgramCache* programCache = nullptr;
+}
+
+ProgramCache* ProgramCache::getInstance()
+{
+    if (!programCache) {
+        programCache = new (std::nothrow) ProgramCache;
+    }
+    return programCache;
+}
+
+void ProgramCache::destroyInstance()
+{
+    if (programCache) {
+        programCache->release();
+        programCache = nullptr;
+    }
+}
+
+} // namespace kite::backend
