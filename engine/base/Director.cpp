@@ -18,6 +18,7 @@
 #include "base/TaskPool.h"
 #include "console/Console.h"
 #include "console/Log.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
@@ -332,6 +333,10 @@ void Director::startAnimation(int8_t)
     _lastUpdate = _timeSource();
     _invalid = false;
     _engineThread = pthread_self();
+    // The run loop paces its frames with the interval.
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
     _nextDeltaTimeZero = true;
 }
 

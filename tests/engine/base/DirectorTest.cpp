@@ -3,6 +3,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Scheduler.h"
 #include "base/TaskPool.h"
+#include "platform/Application.h"
 #include "platform/FileUtilsApple.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,22 @@ TEST_F(DirectorTest, PauseKeepsTheFirstRememberedInterval)
     director->resume();
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 30);
     EXPECT_FALSE(director->isPaused());
+}
+
+TEST_F(DirectorTest, StartingHandsTheIntervalToTheRunLoop)
+{
+    struct App : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+    } app;
+    director->setAnimationInterval(1.0f / 30);
+    EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 33);
+    director->stopAnimation();
+    director->setAnimationInterval(0.5f);
+    EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 33) << "stopped: only the stored interval changes";
+    director->startAnimation();
+    EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 500);
 }
 
 TEST_F(DirectorTest, StoppedDirectorDrawsNothingAndKeepsItsPool)
