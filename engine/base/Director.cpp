@@ -203,7 +203,7 @@ void Director::setTimeSource(TimeSource source)
 
 void Director::setOpenGLView(GLView* view)
 {
-    if (view == _openGLView) {
+    if (!view || view == _openGLView) {
         return;
     }
     Configuration::getInstance()->gatherGPUInfo();
@@ -286,7 +286,12 @@ void Director::replaceScene(Scene* scene)
         _nextScene = nullptr;
     }
     _sendCleanupToScene = true;
-    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    if (_scenesStack.empty()) {
+        // The last scene was popped while this one still runs.
+        _scenesStack.pushBack(scene);
+    } else {
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    }
     _nextScene = scene;
 }
 
@@ -312,7 +317,7 @@ void Director::popToSceneStackLevel(int level)
         end();
         return;
     }
-    if (level >= _scenesStack.size()) {
+    if (level < 0 || level >= _scenesStack.size()) {
         return;
     }
     if (_scenesStack.back() == getRunningScene()) {

@@ -252,9 +252,10 @@ TEST_F(DirectorTest, PopToSceneStackLevel)
     }
     calls.clear();
 
-    director->popToSceneStackLevel(4);
-    director->popToSceneStackLevel(9);
-    EXPECT_EQ(director->getSceneStackSize(), 4) << "a level at or above the stack size does nothing";
+    for (int level : {4, 9, -1}) {
+        director->popToSceneStackLevel(level);
+        EXPECT_EQ(director->getSceneStackSize(), 4) << "level " << level << " is not below the stack size";
+    }
 
     director->popToRootScene();
     EXPECT_EQ(calls, (Calls{"c cleanup", "b cleanup"})) << "scenes below the running one were not running";
@@ -289,6 +290,29 @@ TEST_F(DirectorTest, PoppingTheLastScenePurgesTheDirectorAtTheNextFrame)
     EXPECT_EQ(fresh->getRunningScene(), nullptr);
     EXPECT_EQ(fresh->getOpenGLView(), nullptr);
     EXPECT_EQ(fresh->getTotalFrames(), 0u);
+}
+
+TEST_F(DirectorTest, ReplacingAfterTheLastPopStillSwitches)
+{
+    director->runWithScene(ProbeScene::create("first", &calls));
+    frame();
+    director->popScene();
+    director->replaceScene(ProbeScene::create("second", &calls));
+    EXPECT_EQ(director->getSceneStackSize(), 1);
+    EXPECT_TRUE(director->isPurgePending()) << "the shutdown request stands";
+}
+
+TEST_F(DirectorTest, PurgeCachedDataDropsWhatOnlyTheCachesHold)
+{
+    testing::internal::CaptureStdout();
+    director->purgeCachedData();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the texture report needs a view";
+
+    director->setOpenGLView(HeadlessView::create(960, 640));
+    testing::internal::CaptureStdout();
+    director->purgeCachedData();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("TextureCache dumpDebugInfo: 0 textures"),
+              std::string::npos);
 }
 
 TEST_F(DirectorTest, RestartKeepsTheDirectorAndStartsDrawing)
