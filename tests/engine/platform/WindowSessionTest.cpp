@@ -122,6 +122,8 @@ public:
     unsigned long topPixel = 0;
     std::string title;
     Size frameSize;
+    Size resized;
+    Size resizedDrawable;
 
 private:
     void listenToInput(EventDispatcher* dispatcher)
@@ -206,6 +208,15 @@ private:
             title = _view->getViewName();
             frameSize = _view->getFrameSize();
             break;
+        case 70:
+            glfwSetWindowSize(window, 800, 500);
+            break;
+        case 80: {
+            const mtl::DrawableSize drawable = _view->getMetalLayer()->drawableSize();
+            resized = _view->getFrameSize();
+            resizedDrawable = Size(static_cast<float>(drawable.width), static_cast<float>(drawable.height));
+            break;
+        }
         case kFrames:
             elapsed = std::chrono::steady_clock::now() - _start;
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -268,6 +279,8 @@ TEST(WindowSessionTest, WindowRunsPacedFramesTakesInputAndClosesCleanly)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(application.title, "Morvane Scout");
     EXPECT_EQ(application.frameSize, Size(960, 640));
+    EXPECT_EQ(application.resized, Size(800, 500));
+    EXPECT_EQ(application.resizedDrawable, Size(800, 500)) << "the drawable follows the window";
     EXPECT_EQ(application.frames, kFrames);
     // 16 ms a frame at 1/60 s; the first frames may still be settling.
     EXPECT_GE(application.elapsed, std::chrono::milliseconds(16 * (kFrames - 1) * 9 / 10));
