@@ -1,5 +1,7 @@
 #include "2d/AnimationCache.h"
 
+#include "base/RefHolding.h"
+
 #include <new>
 
 namespace kite {
@@ -18,10 +20,7 @@ AnimationCache* AnimationCache::getInstance()
 
 void AnimationCache::destroyInstance()
 {
-    if (animationCache) {
-        animationCache->release();
-        animationCache = nullptr;
-    }
+    releaseAndClear(animationCache);
 }
 
 } // namespace kite

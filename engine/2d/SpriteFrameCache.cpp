@@ -1,5 +1,7 @@
 #include "2d/SpriteFrameCache.h"
 
+#include "base/RefHolding.h"
+
 #include <new>
 
 namespace kite {
@@ -18,29 +20,17 @@ SpriteFrameCache* SpriteFrameCache::getInstance()
 
 void SpriteFrameCache::destroyInstance()
 {
-    if (spriteFrameCache) {
-        spriteFrameCache->release();
-        spriteFrameCache = nullptr;
-    }
+    releaseAndClear(spriteFrameCache);
 }
 
 SpriteFrameCache::~SpriteFrameCache()
 {
-    for (auto& entry : _frames) {
-        entry.second->release();
-    }
+    releaseAll(_frames);
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames()
 {
-    for (auto it = _frames.begin(); it != _frames.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = _frames.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    releaseUnused(_frames);
 }
 
 } // namespace kite

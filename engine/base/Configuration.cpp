@@ -3,6 +3,7 @@
 #include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/RefHolding.h"
 #include "base/Version.h"
 #include "platform/FileUtils.h"
 #include "renderer/backend/Device.h"
@@ -76,10 +77,7 @@ Configuration* Configuration::getInstance()
 
 void Configuration::destroyInstance()
 {
-    if (configuration) {
-        configuration->release();
-        configuration = nullptr;
-    }
+    releaseAndClear(configuration);
 }
 
 bool Configuration::init()

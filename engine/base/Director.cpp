@@ -12,11 +12,13 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/ObjectFactory.h"
+#include "base/RefHolding.h"
 #include "base/Scheduler.h"
 #include "base/ScriptSupport.h"
 #include "base/TaskPool.h"
 #include "console/Console.h"
 #include "console/Log.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
@@ -49,49 +51,34 @@ constexpr int kReservedScenes = 15;
 constexpr float kPausedInterval = 1.0f / 4;
 
 // Configuration texts and the settings they select.
-struct ProjectionName {
+template <typename Setting>
+struct Named {
     const char* name;
-    Director::Projection projection;
+    Setting setting;
 };
-constexpr ProjectionName projectionNames[] = {
+
+// Sets *setting from the table entry named text; any other text changes nothing.
+template <typename Setting, size_t N>
+void selectNamed(const Named<Setting> (&table)[N], const std::string& text, Setting* setting)
+{
+    for (const Named<Setting>& entry : table) {
+        if (text == entry.name) {
+            *setting = entry.setting;
+        }
+    }
+}
+
+constexpr Named<Director::Projection> projectionNames[] = {
     {"3d", Director::Projection::_3D},
     {"2d", Director::Projection::_2D},
     {"custom", Director::Projection::CUSTOM},
 };
 
-struct PixelFormatName {
-    const char* name;
-    backend::PixelFormat format;
-};
-constexpr PixelFormatName pixelFormatNames[] = {
+constexpr Named<backend::PixelFormat> pixelFormatNames[] = {
     {"rgba8888", backend::PixelFormat::RGBA8888},
     {"rgba4444", backend::PixelFormat::RGBA4444},
     {"rgba5551", backend::PixelFormat::RGB5A1},
 };
-
-template <typename Service>
-void replaceService(Service*& field, Service* service)
-{
-    if (service == field) {
-        return;
-    }
-    if (service) {
-        service->retain();
-    }
-    if (field) {
-        field->release();
-    }
-    field = service;
-}
-
-template <typename Object>
-void releaseAndClear(Object*& field)
-{
-    if (field) {
-        field->release();
-        field = nullptr;
-    }
-}
 
 void exitAndCleanup(Node* node)
 {
@@ -122,18 +109,11 @@ bool Director::init()
     _animationInterval = static_cast<float>(1.0 / fps);
     _oldAnimationInterval = _animationInterval;
     _displayStats = config->getValue("kite.display_fps", Value(false)).toBool();
-    const std::string projection = config->getValue("kite.gl.projection", Value("3d")).toString();
-    for (const ProjectionName& entry : projectionNames) {
-        if (projection == entry.name) {
-            _projection = entry.projection;
-        }
-    }
-    const std::string pixelFormat = config->getValue("kite.texture.pixel_format_for_png", Value("rgba8888")).toString();
-    for (const PixelFormatName& entry : pixelFormatNames) {
-        if (pixelFormat == entry.name) {
-            Texture2D::setDefaultAlphaPixelFormat(entry.format);
-        }
-    }
+    selectNamed(projectionNames, config->getValue("kite.gl.projection", Value("3d")).toString(), &_projection);
+    backend::PixelFormat pixelFormat = Texture2D::getDefaultAlphaPixelFormat();
+    selectNamed(pixelFormatNames, config->getValue("kite.texture.pixel_format_for_png", Value("rgba8888")).toString(),
+                &pixelFormat);
+    Texture2D::setDefaultAlphaPixelFormat(pixelFormat);
     Image::setPVRv2PremultipliedAlpha(
         config->getValue("kite.texture.pvrv2_has_alpha_premultiplied", Value(false)).toBool());
 
@@ -202,17 +182,17 @@ void Director::scheduleActionManager()
 
 void Director::setScheduler(Scheduler* scheduler)
 {
-    replaceService(_scheduler, scheduler);
+    assignRetained(_scheduler, scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)
 {
-    replaceService(_actionManager, actionManager);
+    assignRetained(_actionManager, actionManager);
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher)
 {
-    replaceService(_eventDispatcher, dispatcher);
+    assignRetained(_eventDispatcher, dispatcher);
 }
 
 void Director::setTimeSource(TimeSource source)
@@ -223,11 +203,11 @@ void Director::setTimeSource(TimeSource source)
 
 void Director::setOpenGLView(GLView* view)
 {
-    if (view == _openGLView) {
+    if (!view || view == _openGLView) {
         return;
     }
     Configuration::getInstance()->gatherGPUInfo();
-    replaceService(_openGLView, view);
+    assignRetained(_openGLView, view);
     _winSizeInPoints = view->getDesignResolutionSize();
     applyDefaultRenderState();
     _renderer->init();
@@ -306,7 +286,12 @@ void Director::replaceScene(Scene* scene)
         _nextScene = nullptr;
     }
     _sendCleanupToScene = true;
-    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    if (_scenesStack.empty()) {
+        // The last scene was popped while this one still runs.
+        _scenesStack.pushBack(scene);
+    } else {
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    }
     _nextScene = scene;
 }
 
@@ -332,7 +317,7 @@ void Director::popToSceneStackLevel(int level)
         end();
         return;
     }
-    if (level >= _scenesStack.size()) {
+    if (level < 0 || level >= _scenesStack.size()) {
         return;
     }
     if (_scenesStack.back() == getRunningScene()) {
@@ -353,6 +338,10 @@ void Director::startAnimation(int8_t)
     _lastUpdate = _timeSource();
     _invalid = false;
     _engineThread = pthread_self();
+    // The run loop paces its frames with the interval.
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
     _nextDeltaTimeZero = true;
 }
 

@@ -1,5 +1,6 @@
 #include "renderer/TextureCache.h"
 
+#include "base/RefHolding.h"
 #include "base/StringUtils.h"
 #include "renderer/Texture2D.h"
 
@@ -7,9 +8,7 @@ namespace kite {
 
 TextureCache::~TextureCache()
 {
-    for (auto& entry : _textures) {
-        entry.second->release();
-    }
+    releaseAll(_textures);
 }
 
 void TextureCache::waitForQuit()
@@ -26,14 +25,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
 
 void TextureCache::removeUnusedTextures()
 {
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = _textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    releaseUnused(_textures);
 }
 
 std::string TextureCache::dumpDebugInfo() const

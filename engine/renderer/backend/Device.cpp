@@ -1,5 +1,6 @@
 #include "renderer/backend/Device.h"
 
+#include "base/RefHolding.h"
 #include "renderer/backend/DeviceInfo.h"
 
 namespace kite::backend {
@@ -20,16 +21,7 @@ Device* Device::getInstance()
 
 void Device::setInstance(Device* device)
 {
-    if (device == installedDevice) {
-        return;
-    }
-    if (device) {
-        device->retain();
-    }
-    if (installedDevice) {
-        installedDevice->release();
-    }
-    installedDevice = device;
+    assignRetained(installedDevice, device);
 }
 
 } // namespace kite::backend

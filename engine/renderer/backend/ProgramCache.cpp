@@ -1,5 +1,7 @@
 #include "renderer/backend/ProgramCache.h"
 
+#include "base/RefHolding.h"
+
 #include <new>
 
 namespace kite::backend {
@@ -18,10 +20,7 @@ ProgramCache* ProgramCache::getInstance()
 
 void ProgramCache::destroyInstance()
 {
-    if (programCache) {
-        programCache->release();
-        programCache = nullptr;
-    }
+    releaseAndClear(programCache);
 }
 
 } // namespace kite::backend
