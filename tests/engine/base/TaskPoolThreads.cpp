@@ -105,8 +105,10 @@ TEST_F(TaskPoolThreads, DestroyWaitsForRunningTaskAndDropsQueuedOnes)
     std::atomic<bool> longFinished{false};
     std::vector<int> completions; // main thread only
 
+    // Kind 2 is the first queue the pool stops, so the release below comes
+    // long after the queued task was dropped, even on a loaded machine.
     pool()->enqueue(
-        0, [&](void*) { completions.push_back(1); }, nullptr,
+        2, [&](void*) { completions.push_back(1); }, nullptr,
         [&] {
             started = true;
             while (!release) {
@@ -114,12 +116,12 @@ TEST_F(TaskPoolThreads, DestroyWaitsForRunningTaskAndDropsQueuedOnes)
             }
             longFinished = true;
         });
-    pool()->enqueue(0, [&](void*) { completions.push_back(2); }, nullptr, [&] { queuedRan = true; });
+    pool()->enqueue(2, [&](void*) { completions.push_back(2); }, nullptr, [&] { queuedRan = true; });
     while (!started) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         release = true;
     });
     TaskPool::destroyInstance();
