@@ -41,8 +41,10 @@ std::string row24GHz(uint8_t familyCode)
         }
         break;
     case 2:
-        for (int mhz = 2400; mhz <= 2495; ++mhz)
-            row += (mhz == 2400 ? " " : ",") + std::to_string(mhz);
+        for (int mhz = 2400; mhz <= 2495; ++mhz) {
+            row += mhz == 2400 ? ' ' : ',';
+            row += std::to_string(mhz);
+        }
         break;
     case 11:
         break;
@@ -122,10 +124,14 @@ std::string dataLogFileName(std::time_t now, int attempt)
         if (n < 0 || n >= static_cast<int>(sizeof stamp))
             stamp[0] = '\0';
     }
-    std::string name = std::string("Tobrelin_") + stamp;
-    if (attempt > 1)
-        name += "_" + std::to_string(attempt);
-    return name + ".csv";
+    std::string name = "Tobrelin_";
+    name += stamp;
+    if (attempt > 1) {
+        name += '_';
+        name += std::to_string(attempt);
+    }
+    name += ".csv";
+    return name;
 }
 
 std::string buildDataLogInfoLine(const AppState& state)
