@@ -1,0 +1,3 @@
+#include "device/AccessoryCommunicationDelegate.h"
+
+void AccessoryCommunicationDelegate::runDemoTick() {}
