@@ -91,6 +91,12 @@ void Node::setName(const std::string& name)
     _hashOfName = std::hash<std::string>()(name);
 }
 
+void Node::setColor(const Color3B& color)
+{
+    _realColor = color;
+    _displayedColor = color;
+}
+
 void Node::addChild(Node* child)
 {
     addChild(child, child->getLocalZOrder(), child->getName());

@@ -2,6 +2,7 @@
 
 #include "base/Ref.h"
 #include "base/Size.h"
+#include "base/Types.h"
 #include "base/Vec2.h"
 #include "base/Vector.h"
 
@@ -48,6 +49,11 @@ public:
     virtual bool isVisible() const { return _visible; }
     virtual void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // Colour: the node's own and the one it is drawn with.
+    virtual void setColor(const Color3B& color);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
 
     // Hierarchy.
     virtual void addChild(Node* child);
@@ -98,6 +104,10 @@ public:
     unsigned short getCameraMask() const { return _cameraMask; }
 
     virtual bool init() { return true; }
+
+    // The per-frame update, called by the scheduler for nodes that
+    // registered one.
+    virtual void update(float) {}
 
     // The number of nodes currently running.
     static int getAttachedNodeCount() { return attachedNodeCount; }
@@ -157,6 +167,8 @@ private:
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     unsigned short _cameraMask = 1;
+    Color3B _realColor{255, 255, 255};
+    Color3B _displayedColor{255, 255, 255};
 };
 
 } // namespace kite

@@ -4,6 +4,7 @@
 #include "console/Log.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,11 +242,15 @@ bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldNam
         return false;
     }
     const std::string target = dirPath + newName;
-    if (struct stat status {}; ::lstat(target.c_str(), &status) == 0) {
-        log("renameFile: %s exists already", target.c_str());
-        return false;
+    // One call checks and renames, so a target that another process makes
+    // in the meantime is never replaced.
+    if (::renameat2(AT_FDCWD, (dirPath + oldName).c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
     }
-    return renameFile(dirPath + oldName, target);
+    if (errno == EEXIST) {
+        log("renameFile: %s exists already", target.c_str());
+    }
+    return false;
 }
 
 bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {

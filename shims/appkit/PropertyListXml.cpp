@@ -15,6 +15,11 @@ constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 // Deeper nesting than any settings file has; bounds the reader's recursion.
 constexpr int maxDepth = 256;
 
+// Parsed values are built inside the optional: moving a finished value
+// through a temporary makes GCC's optimiser lose track of which variant
+// member is live.
+using Parsed = std::optional<PlistValue>;
+
 std::string encodeData(const PlistValue::Bytes& bytes) {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
@@ -77,7 +82,7 @@ std::string_view trimmed(const char* text) {
     return view;
 }
 
-std::optional<PlistValue> parseInteger(std::string_view text) {
+Parsed parseInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -92,10 +97,10 @@ std::optional<PlistValue> parseInteger(std::string_view text) {
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty()) {
         return std::nullopt;
     }
-    return PlistValue(number);
+    return Parsed(std::in_place, number);
 }
 
-std::optional<PlistValue> parseReal(std::string_view text) {
+Parsed parseReal(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -104,12 +109,12 @@ std::optional<PlistValue> parseReal(std::string_view text) {
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
         return std::nullopt;
     }
-    return PlistValue(number);
+    return Parsed(std::in_place, number);
 }
 
-std::optional<PlistValue> parseObject(const tinyxml2::XMLElement* element, int depth);
+Parsed parseObject(const tinyxml2::XMLElement* element, int depth);
 
-std::optional<PlistValue> parseArray(const tinyxml2::XMLElement* element, int depth) {
+Parsed parseArray(const tinyxml2::XMLElement* element, int depth) {
     PlistValue::Array items;
     for (auto* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         auto item = parseObject(child, depth + 1);
@@ -118,10 +123,10 @@ std::optional<PlistValue> parseArray(const tinyxml2::XMLElement* element, int de
         }
         items.push_back(std::move(*item));
     }
-    return PlistValue(std::move(items));
+    return Parsed(std::in_place, std::move(items));
 }
 
-std::optional<PlistValue> parseDictionary(const tinyxml2::XMLElement* element, int depth) {
+Parsed parseDictionary(const tinyxml2::XMLElement* element, int depth) {
     PlistValue::Dictionary entries;
     for (auto* key = element->FirstChildElement(); key != nullptr; key = key->NextSiblingElement()) {
         const auto* object = key->NextSiblingElement();
@@ -136,26 +141,26 @@ std::optional<PlistValue> parseDictionary(const tinyxml2::XMLElement* element, i
         entries.insert_or_assign(name == nullptr ? std::string() : std::string(name), std::move(*value));
         key = object;
     }
-    return PlistValue(std::move(entries));
+    return Parsed(std::in_place, std::move(entries));
 }
 
-std::optional<PlistValue> parseObject(const tinyxml2::XMLElement* element, int depth) {
+Parsed parseObject(const tinyxml2::XMLElement* element, int depth) {
     if (depth > maxDepth) {
         return std::nullopt;
     }
     const std::string_view name = element->Name();
     const char* text = element->GetText();
-    if (name == "string") return PlistValue(std::string(text == nullptr ? "" : text));
-    if (name == "true") return PlistValue(true);
-    if (name == "false") return PlistValue(false);
+    if (name == "string") return Parsed(std::in_place, std::string(text == nullptr ? "" : text));
+    if (name == "true") return Parsed(std::in_place, true);
+    if (name == "false") return Parsed(std::in_place, false);
     if (name == "integer") return parseInteger(trimmed(text));
     if (name == "real") return parseReal(trimmed(text));
-    if (name == "date") return PlistValue(PlistValue::Date{std::string(trimmed(text))});
+    if (name == "date") return Parsed(std::in_place, PlistValue::Date{std::string(trimmed(text))});
     if (name == "array") return parseArray(element, depth);
     if (name == "dict") return parseDictionary(element, depth);
     if (name == "data") {
         auto bytes = decodeData(text == nullptr ? "" : text);
-        return bytes ? std::optional<PlistValue>(PlistValue(std::move(*bytes))) : std::nullopt;
+        return bytes ? Parsed(std::in_place, std::move(*bytes)) : std::nullopt;
     }
     return std::nullopt;
 }
