@@ -34,7 +34,7 @@ public:
     void onExit() override;
 
     // The per-frame update at the system clock's time.
-    void update(float dt);
+    void update(float dt) override;
     // The same at a given time (ms since the epoch): moves the history
     // window, the selection and the play position, prunes the live history
     // once a minute, expires old access points and refreshes the tables.
