@@ -12,6 +12,7 @@
 
 class AccessoryCommunication;
 class AccessoryProtocol;
+class AccessoryProtocolSondu25_v2;
 class Analytics;
 class AppState;
 class ConnectionEnvironment;
@@ -43,6 +44,9 @@ struct ControllerServices {
 class AccessoryCommunicationDelegate {
 public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
+    // CommonSettings::displayMode.
+    static constexpr uint8_t displayPower = 0;
+    static constexpr uint8_t displaySpectrum = 1;
 
     // Command tags of the write queue.
     enum CommandTag : int {
@@ -108,6 +112,7 @@ public:
     void sendSsidScanRequestAllChannels();
     void sendStreamControlStop();  // AA 04 06 02
     void sendStreamControlStart(); // AA 04 06 01
+    using Family10Builder = std::function<int(AccessoryProtocolSondu25_v2&, uint8_t*, unsigned)>;
 
     // The data-log writers the packet handling calls.
     void openDataLog();
@@ -150,15 +155,17 @@ public:
 
 private:
     // Data handler parts.
-    void appendReceived(const unsigned char* data, unsigned length);
-    void frameReceived(bool fromDevice, VarnelAccessoryDevice* device);
-    void dispatchPacket(const unsigned char* packet, int length, bool fromDevice);
-    void handleDiscoverReply(const unsigned char* packet, int length, bool fromDevice);
-    void handleSsidPacket(const unsigned char* packet, int length);
+    bool appendReceived(const unsigned char* data, unsigned length);
+    void frameReceived(VarnelAccessoryDevice* device);
+    void dispatchPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length, bool fromDevice);
+    void handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet, int length, bool fromDevice);
+    void handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length);
     bool createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device);
 
     // Link callbacks' shared resets.
     void resetLinkSide();
+    void requestBufferResets();
+    void clearScanState();
     void closeDataLogAndStop();
     void clearBatteryState();
 
@@ -171,11 +178,17 @@ private:
     void runDeviceState();
     void runStreamStart();
     void runStreamingRequests();
+    void runWaitingState(int state, int onExpiry);
+    // Sends a command with the settings tag and waits for its reply.
+    void sendAndAwait(int sending, int waiting, int size, const std::function<int(uint8_t*, unsigned)>& build);
+    bool moveState(int from, int to);
     void sendSsidScanRequests(AccessoryProtocol& protocol);
-    void sendFamily10Command(const std::function<int(uint8_t*, unsigned)>& build, int size, bool recordTime);
+    void sendFamily10Command(const Family10Builder& build, int size, bool recordTime);
+    void requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints, bool withSsidScan);
 
     ControllerServices services;
     DeviceControllerState* controller;
+    int64_t tickTime = 0; // start of the running tick; connection thread only
 
 public:
     // The demo replay's files and cursors, touched only by the connection

@@ -15,8 +15,8 @@ class VarnelAccessoryDevice;
 
 // The device controller's record, shared by the USB I/O thread (callbacks
 // and data handler), the connection thread (state machine and demo) and
-// the main thread (steering operations) without a mutex: every state,
-// flag, counter and time is an atomic read and written whole. The receive
+// the main thread (steering operations) with no lock around it: every
+// state, flag, counter and time is an atomic read and written whole. The receive
 // buffer and the assemblies belong to the thread that feeds the data
 // handler; other threads ask for their reset through resetReceiveBuffer
 // and resetAssemblies instead of touching them.
@@ -80,6 +80,14 @@ struct DeviceControllerState {
     // powerDecimationCountdown before it frames anything.
     std::atomic<bool> resetAssemblies{false};
     mutable std::mutex protocolMutex;
+    // Held by each call of the data handler: the demo feeds it on the
+    // connection thread, and an instrument plugged in meanwhile feeds it
+    // on the USB I/O thread.
+    std::mutex feedMutex;
+    // Held by the steering operations and by the connection thread while
+    // it settles a pending change, so that a change requested at that
+    // moment is neither lost nor taken twice.
+    std::mutex steeringMutex;
 
     std::shared_ptr<AccessoryProtocol> currentProtocol() const
     {

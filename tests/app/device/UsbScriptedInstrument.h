@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,9 @@ struct ScriptedInstrument {
     int clearHalts = 0;
     int readCalls = 0;
     std::vector<unsigned char> inEndpoints;
+    // Called with each chunk written, under the mutex, so that it can
+    // queue the instrument's answer straight into reads.
+    std::function<void(ScriptedInstrument&, const unsigned char* bytes, int length)> onWrite;
 
     void queueRead(int result, std::vector<unsigned char> bytes = {}) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -106,6 +110,9 @@ public:
                 }
                 n = std::min(n, length);
                 s.written.insert(s.written.end(), data, data + n);
+                if (s.onWrite) {
+                    s.onWrite(s, data, n);
+                }
                 *transferred = n;
             }
         }

@@ -1,0 +1,280 @@
+#include "ControllerHarness.h"
+
+#include "console/Log.h"
+#include "device/DeviceAuthentication.h"
+#include "radio/AccessPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+constexpr uint8_t discoverCode = 3;
+constexpr uint8_t settingsCode = 2;
+constexpr uint8_t streamControlCode = 6;
+
+// How often the sequence occurs in the bytes.
+int occurrences(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& sequence)
+{
+    int n = 0;
+    for (auto it = bytes.begin();
+         (it = std::search(it, bytes.end(), sequence.begin(), sequence.end())) != bytes.end(); ++it)
+        ++n;
+    return n;
+}
+
+bool startsWith(const std::vector<int>& trace, const std::vector<int>& expected)
+{
+    return trace.size() >= expected.size() && std::equal(expected.begin(), expected.end(), trace.begin());
+}
+
+std::string describe(const std::vector<int>& trace)
+{
+    std::string text;
+    for (int s : trace)
+        text += std::to_string(s) + " ";
+    return text;
+}
+
+// An S1G instrument that answers discover, settings and stream control.
+struct StreamingInstrument : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.state.liveHistory->create((folder.path / "history.db").string()));
+        rig.state.spectrumSettings.band = SpectrumBand::SubGhz;
+        rig.answer(discoverCode, subGhzDiscoverReply());
+        rig.answer(settingsCode, settingsAck);
+        rig.answer(streamControlCode, streamControlAck);
+        ASSERT_TRUE(rig.attach());
+        ASSERT_TRUE(rig.stepUntil(14)) << describe(rig.trace);
+    }
+    int events(HistoryEventType type)
+    {
+        const std::vector<HistoryEvent> all = rig.state.liveHistory->readAllEvents(false);
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const HistoryEvent& e) { return e.type == type; }));
+    }
+    TemporaryFolder folder;
+    ControllerRig rig{11};
+};
+
+TEST_F(StreamingInstrument, ConnectsThroughDiscoverySettingsAndStreamStart)
+{
+    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    const DeviceControllerState& record = rig.controller->controllerState();
+    EXPECT_TRUE(record.identified && record.ready);
+    EXPECT_FALSE(rig.state.connecting);
+    EXPECT_EQ(record.streamStartCount, 1u);
+    EXPECT_FALSE(record.firstStreamAfterConnect);
+    // The first stream after connecting empties the live history and puts
+    // the timeline on now.
+    EXPECT_EQ(rig.environment->historyReloads, 1);
+    EXPECT_EQ(rig.state.displaySpanMs, 300000);
+    EXPECT_GT(rig.state.windowStart, 0);
+    const std::vector<unsigned char> sent = rig.written();
+    EXPECT_EQ(occurrences(sent, {0xAA, 0x03, 0x03}), 1);
+}
+
+TEST_F(StreamingInstrument, SettingsChangeStopsResendsAndRestarts)
+{
+    auto* ap = new AccessPoint;
+    rig.state.accessPoints.push_back(ap);
+    const int reloads = rig.environment->historyReloads;
+    const int clears = events(HistoryEventType::TracesCleared);
+    const int settings = events(HistoryEventType::AppStateChange);
+    rig.trace.clear();
+    rig.controller->requestSettingsChange(true, true, false);
+    rig.note(rig.controller->getConnectionState());
+    ASSERT_TRUE(rig.stepUntil(14));
+    EXPECT_TRUE(startsWith(rig.trace, {16, 17, 18, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    EXPECT_TRUE(rig.state.accessPoints.empty());
+    EXPECT_FALSE(rig.controller->controllerState().clearTracesOnStart);
+    EXPECT_EQ(rig.environment->historyReloads, reloads + 1);
+    EXPECT_EQ(events(HistoryEventType::TracesCleared), clears + 1);
+    EXPECT_EQ(events(HistoryEventType::AppStateChange), settings + 1);
+}
+
+TEST_F(StreamingInstrument, PauseIdlesStoppedUntilResumed)
+{
+    rig.trace.clear();
+    rig.controller->pauseStreaming();
+    for (int i = 0; i < 5; ++i)
+        rig.step();
+    EXPECT_EQ(rig.trace, (std::vector<int>{17, 18})) << describe(rig.trace);
+    rig.controller->resumeStreaming(false, false, false);
+    rig.step();
+    EXPECT_EQ(rig.controller->getConnectionState(), 14);
+    EXPECT_EQ(rig.controller->controllerState().streamStartCount, 1u);
+}
+
+TEST_F(StreamingInstrument, SilentStreamAsksAgainAfterFifteenTicks)
+{
+    rig.clearWritten();
+    for (int i = 0; i < 15; ++i)
+        rig.step();
+    EXPECT_EQ(rig.controller->getConnectionState(), 13);
+    rig.step();
+    EXPECT_EQ(rig.controller->getConnectionState(), 14);
+}
+
+TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
+{
+    rig.state.connecting = true;
+    rig.state.dataLogState = 2;
+    rig.state.batteryVoltage = 3.7f;
+    rig.state.captureReplayMode = true;
+    rig.clearWritten();
+    for (int i = 0; i < 3; ++i) {
+        rig.step();
+        EXPECT_EQ(rig.controller->getConnectionState(), 0);
+    }
+    EXPECT_TRUE(rig.written().empty());
+    EXPECT_FALSE(rig.state.connecting);
+    EXPECT_EQ(rig.state.dataLogState, 0);
+    EXPECT_TRUE(std::isnan(rig.state.batteryVoltage.load()));
+
+    rig.state.captureReplayMode = false;
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(14));
+    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7})) << describe(rig.trace);
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, 0x03}), 1);
+}
+
+TEST_F(StreamingInstrument, SteeringIsIgnoredWhileNotReady)
+{
+    rig.controller->setConnectionState(0);
+    rig.step();
+    ASSERT_FALSE(rig.controller->controllerState().ready);
+    rig.silence(discoverCode);
+    rig.step();
+    const int waiting = rig.controller->getConnectionState();
+    rig.controller->requestSettingsChange(true, true, false);
+    rig.controller->pauseStreaming();
+    rig.controller->resumeStreaming(true, false, false);
+    EXPECT_EQ(rig.controller->getConnectionState(), waiting);
+    EXPECT_FALSE(rig.controller->controllerState().changePending);
+}
+
+TEST(ConnectionStateMachine, PolledFamilyRestartsWithoutStreamControl)
+{
+    ControllerRig rig{7};
+    rig.answer(discoverCode, polledDiscoverReply());
+    rig.answer(settingsCode, settingsAck);
+    ASSERT_TRUE(rig.attach());
+    ASSERT_TRUE(rig.stepUntil(13));
+    rig.step();
+    EXPECT_EQ(rig.controller->getConnectionState(), 13) << "the polled family stays in 13";
+
+    rig.clearWritten();
+    rig.trace.clear();
+    rig.controller->requestSettingsChange(false, false, false);
+    rig.note(rig.controller->getConnectionState());
+    for (int i = 0; i < 3; ++i)
+        rig.step();
+    EXPECT_EQ(rig.trace, (std::vector<int>{16, 18, 13})) << describe(rig.trace);
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, 0x06}), 0);
+    EXPECT_EQ(rig.controller->controllerState().streamStartCount, 1u);
+}
+
+TEST(ConnectionStateMachine, SilentInstrumentIsAskedToDiscoverEveryFiftyTicks)
+{
+    ControllerRig rig{7};
+    ASSERT_TRUE(rig.attach());
+    // Ask, wait 50 ticks, ask again: at ticks 0, 51 and 102.
+    for (int i = 0; i < 153; ++i) {
+        rig.controller->runTick();
+        rig.environment->time += 100;
+    }
+    rig.settle();
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, 0x03}), 3);
+    rig.controller->runTick();
+    rig.settle();
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, 0x03}), 4);
+    EXPECT_EQ(rig.written().size(), 12u);
+}
+
+int authenticationLogLines = 0;
+
+void countAuthenticationLines(const char* line)
+{
+    if (std::string(line).find("no device key configured") != std::string::npos)
+        ++authenticationLogLines;
+}
+
+TEST(ConnectionStateMachine, AuthenticatingFamiliesWaitWithoutAKey)
+{
+    ::unsetenv(authenticationSecretsEnvironment);
+    const std::pair<int, std::vector<unsigned char>> families[] = {{10, kelpDiscoverReply()},
+                                                                    {12, sixEDiscoverReply()}};
+    for (const auto& [family, reply] : families) {
+        SCOPED_TRACE(family);
+        ControllerRig rig{family == 10 ? 10 : 12};
+        rig.answer(discoverCode, reply);
+        ASSERT_TRUE(rig.attach());
+        authenticationLogLines = 0;
+        kite::setLogForwarder(countAuthenticationLines);
+        ASSERT_TRUE(rig.stepUntil(3, 10));
+        const size_t sentBefore = rig.written().size();
+        for (int i = 0; i < 60; ++i) {
+            rig.controller->runTick();
+            EXPECT_EQ(rig.controller->getConnectionState(), 3);
+        }
+        rig.settle();
+        kite::setLogForwarder(nullptr);
+        EXPECT_EQ(authenticationLogLines, 1);
+        EXPECT_EQ(rig.written().size(), sentBefore) << "no answer was sent";
+        EXPECT_FALSE(rig.controller->controllerState().ready);
+        EXPECT_TRUE(rig.state.connecting);
+    }
+}
+
+TEST(ConnectionStateMachine, AuthenticatedFamilyStreamsOnceAccepted)
+{
+    TemporaryFolder folder;
+    const std::string secrets = (folder.path / "secrets").string();
+    std::ofstream(secrets) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
+    ::setenv(authenticationSecretsEnvironment, secrets.c_str(), 1);
+    ControllerRig rig{12};
+    rig.answer(discoverCode, sixEDiscoverReply());
+    rig.answer(settingsCode, settingsAck);
+    rig.answer(streamControlCode, streamControlAck);
+    rig.answer(0, {0xAA, 0x04, 'S', 0x00});
+    ASSERT_TRUE(rig.attach());
+    const bool streaming = rig.stepUntil(14, 20);
+    ::unsetenv(authenticationSecretsEnvironment);
+    ASSERT_TRUE(streaming) << describe(rig.trace);
+    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 5, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x14, 0x00, 0x00}), 1);
+}
+
+TEST(ConnectionStateMachine, RejectedAuthenticationStartsOver)
+{
+    TemporaryFolder folder;
+    const std::string secrets = (folder.path / "secrets").string();
+    std::ofstream(secrets) << "key = 1 2 3 4 5 6 7 8\nround = 5\naddend = 7\n";
+    ::setenv(authenticationSecretsEnvironment, secrets.c_str(), 1);
+    ControllerRig rig{12};
+    rig.answer(discoverCode, sixEDiscoverReply());
+    rig.answer(0, {0xAA, 0x04, 'F', 0x00});
+    ASSERT_TRUE(rig.attach());
+    for (int i = 0; i < 6; ++i)
+        rig.step();
+    ::unsetenv(authenticationSecretsEnvironment);
+    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 6, 0, 1})) << describe(rig.trace);
+    EXPECT_FALSE(rig.controller->controllerState().ready);
+}
+
+TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
+{
+    ControllerRig rig{7, true};
+    rig.environment->sceneRunning = false;
+    rig.environment->realSleepMs = 1;
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.environment->sleeps > 20; }));
+    EXPECT_EQ(rig.controller->getConnectionState(), 1) << "no tick ran";
+    EXPECT_TRUE(rig.controller->controllerState().threadRunning);
+    rig.controller->stopThread();
+    EXPECT_FALSE(rig.controller->controllerState().threadRunning);
+}
+
+} // namespace
