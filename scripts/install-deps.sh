@@ -14,9 +14,11 @@ packages=(
   libglfw3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
   libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev
   libxxhash-dev uthash-dev libpolyclipping-dev libchipmunk-dev libbullet-dev
-  librecast-dev liblz4-dev libcgal-dev libx11-dev
+  librecast-dev liblz4-dev libcgal-dev libx11-dev libxrandr-dev
   # GPU through EGL on Mesa (llvmpipe where there is no GPU)
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri glslang-dev
+  # Japanese glyphs for system-font text
+  fonts-noto-cjk
   # opening URLs
   xdg-utils
 )

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/ApplicationPacing.h"
+#include "platform/ApplicationProtocol.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kite {
+
+// The platform application: a process-wide singleton whose object is the
+// program's own delegate, derived from this class. run() owns the main
+// thread: it launches the program and paces the director's frames at the
+// animation interval until the window closes.
+class Application : public ApplicationProtocol {
+public:
+    Application();
+    ~Application() override;
+
+    // The delegate, null before it is constructed or after it is destroyed.
+    static Application* getInstance();
+
+    // 0 after the window closed, 1 when the launch failed.
+    int run();
+
+    // Stored in whole milliseconds, truncated: 1/60 s is 16 ms.
+    void setAnimationInterval(float interval) override;
+    int64_t getAnimationIntervalMilliseconds() const { return _animationInterval; }
+
+    Language getCurrentLanguage() override;
+    const char* getCurrentLanguageCode() override;
+    Platform getTargetPlatform() override { return Platform::MAC; }
+    std::string getVersion() override;
+    bool openURL(const std::string& url) override;
+    // Mail cannot be sent from here; callers show their own failure.
+    bool sendEmail(const std::string& recipient, const std::string& subject, const std::string& body,
+                   const char* attachment, size_t attachmentSize, const std::string& mimeType,
+                   const std::string& fileName) override;
+    std::string getOSVersion() override;
+    std::string getCountryCode() override;
+
+    // Backslashes become "/".
+    void setStartupScriptFilename(const std::string& path);
+    const std::string& getStartupScriptFilename() const { return _startupScriptFilename; }
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+protected:
+    // The run loop's clock and sleep; tests pace with their own.
+    void setFramePacer(const FramePacer& pacer) { _pacer = pacer; }
+
+private:
+    int64_t _animationInterval = 16;
+    std::string _startupScriptFilename;
+    FramePacer _pacer;
+};
+
+} // namespace kite

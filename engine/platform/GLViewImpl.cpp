@@ -1,0 +1,538 @@
+#include "platform/GLViewImpl.h"
+
+#include "appkit/NativeWindow.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventMouse.h"
+#include "base/IMEDispatcher.h"
+#include "base/StringUtils.h"
+#include "console/Log.h"
+#include "metal/Device.h"
+#include "metal/MetalLayer.h"
+#include "platform/Application.h"
+#include "platform/Device.h"
+#include "platform/GLFWEventHandler.h"
+
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <unordered_set>
+
+namespace kite {
+
+const char* const GLViewImpl::EVENT_WINDOW_RESIZED = "glview_window_resized";
+const char* const GLViewImpl::EVENT_WINDOW_FOCUSED = "glview_window_focused";
+const char* const GLViewImpl::EVENT_WINDOW_UNFOCUSED = "glview_window_unfocused";
+
+namespace {
+
+constexpr Rect kDefaultRect(0, 0, 960, 640);
+
+EventDispatcher* eventDispatcher()
+{
+    Director* director = Director::getInstance();
+    return director ? director->getEventDispatcher() : nullptr;
+}
+
+void dispatch(Event& event)
+{
+    if (EventDispatcher* dispatcher = eventDispatcher()) {
+        dispatcher->dispatchEvent(&event);
+    }
+}
+
+void dispatchCustom(const char* name)
+{
+    if (EventDispatcher* dispatcher = eventDispatcher()) {
+        dispatcher->dispatchCustomEvent(name);
+    }
+}
+
+// The characters the desktop sends for function keys, which are keys and
+// not text.
+bool isFunctionKeyCharacter(unsigned int character)
+{
+    static const std::unordered_set<unsigned int> keys = {0xF700, 0xF701, 0xF702, 0xF703, 0xF728,
+                                                           0xF729, 0xF72B, 0xF72C, 0xF72D, 0xF739};
+    return keys.count(character) != 0;
+}
+
+template <typename Init>
+GLViewImpl* makeView(Init&& init)
+{
+    auto* view = new (std::nothrow) GLViewImpl(true);
+    if (view && init(view)) {
+        view->autorelease();
+        return view;
+    }
+    if (view) {
+        view->release();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+GLViewImpl* GLViewImpl::create(const std::string& viewName, bool resizable)
+{
+    return makeView([&](GLViewImpl* view) { return view->initWithRect(viewName, kDefaultRect, 1.0f, resizable); });
+}
+
+GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor,
+                                       bool resizable)
+{
+    return makeView([&](GLViewImpl* view) { return view->initWithRect(viewName, rect, frameZoomFactor, resizable); });
+}
+
+GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName)
+{
+    return makeView([&](GLViewImpl* view) { return view->initWithFullScreen(viewName); });
+}
+
+GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName, const GLFWvidmode& videoMode,
+                                             GLFWmonitor* monitor)
+{
+    return makeView([&](GLViewImpl* view) { return view->initWithFullscreen(viewName, videoMode, monitor); });
+}
+
+GLViewImpl::GLViewImpl(bool initGlfw)
+{
+    _viewName = "kite";
+    _keyCodes.rebuild();
+    GLFWEventHandler::setGLViewImpl(this);
+    if (initGlfw) {
+        glfwSetErrorCallback(GLFWEventHandler::onGLFWError);
+        glfwInit();
+    }
+}
+
+GLViewImpl::~GLViewImpl()
+{
+    GLFWEventHandler::setGLViewImpl(nullptr);
+    // The layer's surface goes before the window it lives on.
+    _nativeWindow.reset();
+    glfwTerminate();
+}
+
+bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor, bool resizable)
+{
+    setViewName(viewName);
+    _frameZoomFactor = frameZoomFactor;
+
+    const GLContextAttrs attrs = getGLContextAttrs();
+    glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_RED_BITS, attrs.redBits);
+    glfwWindowHint(GLFW_GREEN_BITS, attrs.greenBits);
+    glfwWindowHint(GLFW_BLUE_BITS, attrs.blueBits);
+    glfwWindowHint(GLFW_ALPHA_BITS, attrs.alphaBits);
+    glfwWindowHint(GLFW_DEPTH_BITS, attrs.depthBits);
+    glfwWindowHint(GLFW_STENCIL_BITS, attrs.stencilBits);
+    glfwWindowHint(GLFW_SAMPLES, attrs.multisamplingCount);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+
+    const int neededWidth = static_cast<int>(rect.size.width * _frameZoomFactor);
+    const int neededHeight = static_cast<int>(_frameZoomFactor * rect.size.height);
+    _mainWindow = glfwCreateWindow(neededWidth, neededHeight, _viewName.c_str(), _monitor, nullptr);
+    if (!_mainWindow) {
+        std::string message = "Can't create window";
+        if (!_glfwError.empty()) {
+            message += "\nMore info: \n";
+            message += _glfwError;
+        }
+        showMessageBox(message.c_str(), "Error launch application");
+        return false;
+    }
+    if (!attachMetalLayer()) {
+        return false;
+    }
+
+    Rect frame = rect;
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(_mainWindow, &width, &height);
+    if (width != neededWidth) {
+        frame.size.width = static_cast<float>(width) / _frameZoomFactor;
+    }
+    if (height != neededHeight) {
+        frame.size.height = static_cast<float>(height) / _frameZoomFactor;
+    }
+
+    glfwSetMouseButtonCallback(_mainWindow, GLFWEventHandler::onGLFWMouseCallBack);
+    glfwSetCursorPosCallback(_mainWindow, GLFWEventHandler::onGLFWMouseMoveCallBack);
+    glfwSetScrollCallback(_mainWindow, GLFWEventHandler::onGLFWMouseScrollCallback);
+    glfwSetCharCallback(_mainWindow, GLFWEventHandler::onGLFWCharCallback);
+    glfwSetKeyCallback(_mainWindow, GLFWEventHandler::onGLFWKeyCallback);
+    glfwSetWindowPosCallback(_mainWindow, GLFWEventHandler::onGLFWWindowPosCallback);
+    glfwSetWindowSizeCallback(_mainWindow, GLFWEventHandler::onGLFWWindowSizeFunCallback);
+    glfwSetWindowIconifyCallback(_mainWindow, GLFWEventHandler::onGLFWWindowIconifyCallback);
+    glfwSetWindowFocusCallback(_mainWindow, GLFWEventHandler::onGLFWWindowFocusCallback);
+
+    setFrameSize(frame.size.width, frame.size.height);
+    return true;
+}
+
+bool GLViewImpl::attachMetalLayer()
+{
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(_mainWindow, &framebufferWidth, &framebufferHeight);
+
+    mtl::Device* device = mtl::createSystemDefaultDevice();
+    if (!device) {
+        return false;
+    }
+    _nativeWindow = std::make_unique<appkit::Window>(glfwGetX11Display(), glfwGetX11Window(_mainWindow));
+    appkit::View* contentView = _nativeWindow->contentView();
+    contentView->setWantsLayer(true);
+    mtl::MetalLayer* layer = mtl::MetalLayer::make();
+    if (!layer) {
+        device->release();
+        return false;
+    }
+    layer->setDevice(device);
+    device->release();
+    layer->setPixelFormat(mtl::PixelFormat::BGRA8Unorm);
+    layer->setFramebufferOnly(true);
+    layer->setDrawableSize({static_cast<double>(framebufferWidth), static_cast<double>(framebufferHeight)});
+    if (!contentView->setLayer(layer)) {
+        log("The window's surface cannot be made; frames are drawn but not shown");
+    }
+    layer->release();
+    return true;
+}
+
+bool GLViewImpl::initWithFullScreen(const std::string& viewName)
+{
+    _monitor = glfwGetPrimaryMonitor();
+    if (!_monitor) {
+        return false;
+    }
+    const GLFWvidmode* mode = glfwGetVideoMode(_monitor);
+    if (!mode) {
+        return false;
+    }
+    return initWithRect(viewName, Rect(0, 0, static_cast<float>(mode->width), static_cast<float>(mode->height)),
+                        1.0f, false);
+}
+
+bool GLViewImpl::initWithFullscreen(const std::string& viewName, const GLFWvidmode& videoMode, GLFWmonitor* monitor)
+{
+    _monitor = monitor;
+    if (!_monitor) {
+        return false;
+    }
+    glfwWindowHint(GLFW_REFRESH_RATE, videoMode.refreshRate);
+    glfwWindowHint(GLFW_RED_BITS, videoMode.redBits);
+    glfwWindowHint(GLFW_BLUE_BITS, videoMode.blueBits);
+    glfwWindowHint(GLFW_GREEN_BITS, videoMode.greenBits);
+    return initWithRect(viewName, Rect(0, 0, static_cast<float>(videoMode.width), static_cast<float>(videoMode.height)),
+                        1.0f, false);
+}
+
+void GLViewImpl::end()
+{
+    if (_mainWindow) {
+        glfwSetWindowShouldClose(_mainWindow, 1);
+        _mainWindow = nullptr;
+    }
+    release();
+}
+
+bool GLViewImpl::windowShouldClose()
+{
+    return !_mainWindow || glfwWindowShouldClose(_mainWindow);
+}
+
+void GLViewImpl::pollEvents()
+{
+    glfwPollEvents();
+}
+
+void* GLViewImpl::getCocoaWindow()
+{
+    return _nativeWindow.get();
+}
+
+mtl::MetalLayer* GLViewImpl::getMetalLayer() const
+{
+    return _nativeWindow ? _nativeWindow->contentView()->layer() : nullptr;
+}
+
+void GLViewImpl::setFrameSize(float width, float height)
+{
+    GLView::setFrameSize(width, height);
+    updateFrameSize();
+}
+
+void GLViewImpl::setFrameZoomFactor(float zoomFactor)
+{
+    if (std::fabs(_frameZoomFactor - zoomFactor) < std::numeric_limits<float>::epsilon()) {
+        return;
+    }
+    _frameZoomFactor = zoomFactor;
+    updateFrameSize();
+}
+
+void GLViewImpl::updateFrameSize()
+{
+    if (_screenSize.width <= 0 || _screenSize.height <= 0 || !_mainWindow) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetWindowSize(_mainWindow, &width, &height);
+    glfwGetFramebufferSize(_mainWindow, &framebufferWidth, &framebufferHeight);
+    _isInRetinaMonitor = framebufferWidth == 2 * width && framebufferHeight == 2 * height;
+    _retinaFactor = _isInRetinaMonitor ? 2 : 1;
+    glfwSetWindowSize(_mainWindow, static_cast<int>(_screenSize.width * _frameZoomFactor),
+                      static_cast<int>(_screenSize.height * _frameZoomFactor));
+}
+
+void GLViewImpl::setCursorVisible(bool visible)
+{
+    if (_mainWindow) {
+        glfwSetInputMode(_mainWindow, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+    }
+}
+
+void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h)
+{
+    applyViewPortInPoints(x, y, w, h, pixelFactor());
+}
+
+void GLViewImpl::setScissorInPoints(float x, float y, float w, float h)
+{
+    applyScissorInPoints(x, y, w, h, pixelFactor());
+}
+
+Rect GLViewImpl::getScissorRect() const
+{
+    return scissorRectInPoints(pixelFactor());
+}
+
+void GLViewImpl::setFullscreen()
+{
+    if (isFullscreen()) {
+        return;
+    }
+    _monitor = glfwGetPrimaryMonitor();
+    if (!_monitor) {
+        return;
+    }
+    if (const GLFWvidmode* mode = glfwGetVideoMode(_monitor)) {
+        setFullscreen(*mode, _monitor);
+    }
+}
+
+void GLViewImpl::setFullscreen(const GLFWvidmode& videoMode, GLFWmonitor* monitor)
+{
+    _monitor = monitor;
+    glfwSetWindowMonitor(_mainWindow, _monitor, 0, 0, videoMode.width, videoMode.height, videoMode.refreshRate);
+}
+
+void GLViewImpl::setFullscreen(int monitorIndex)
+{
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (monitorIndex < 0 || monitorIndex >= count || !monitors[monitorIndex]) {
+        return;
+    }
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitors[monitorIndex])) {
+        setFullscreen(*mode, monitors[monitorIndex]);
+    }
+}
+
+void GLViewImpl::setWindowed(int width, int height)
+{
+    if (!isFullscreen()) {
+        setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        return;
+    }
+    const GLFWvidmode* mode = glfwGetVideoMode(_monitor);
+    int monitorX = 0;
+    int monitorY = 0;
+    glfwGetMonitorPos(_monitor, &monitorX, &monitorY);
+    const int x = mode ? static_cast<int>((mode->width - width) * 0.5 + monitorX) : monitorX;
+    const int y = mode ? static_cast<int>((mode->height - height) * 0.5 + monitorY) : monitorY;
+    _monitor = nullptr;
+    glfwSetWindowMonitor(_mainWindow, nullptr, x, y, width, height, GLFW_DONT_CARE);
+    glfwSetWindowTitle(_mainWindow, _viewName.c_str());
+}
+
+int GLViewImpl::getMonitorCount() const
+{
+    int count = 0;
+    glfwGetMonitors(&count);
+    return count;
+}
+
+Size GLViewImpl::getMonitorSize() const
+{
+    GLFWmonitor* monitor = _monitor;
+    if (!monitor && _mainWindow) {
+        monitor = glfwGetWindowMonitor(_mainWindow);
+    }
+    if (!monitor) {
+        monitor = glfwGetPrimaryMonitor();
+    }
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    return mode ? Size(static_cast<float>(mode->width), static_cast<float>(mode->height)) : Size::ZERO;
+}
+
+Vec2 GLViewImpl::cursorInDesignPoints() const
+{
+    const Rect& vp = _viewPortRect;
+    return Vec2((_mouseX - vp.origin.x) / _scaleX, ((vp.origin.y + vp.size.height) - _mouseY) / _scaleY);
+}
+
+void GLViewImpl::onGLFWError(int errorID, const char* errorDesc)
+{
+    if (_mainWindow) {
+        _glfwError = StringUtils::format("GLFWError #%d Happen, %s", errorID, errorDesc);
+    } else {
+        _glfwError += StringUtils::format("GLFWError #%d Happen, %s\n", errorID, errorDesc);
+    }
+}
+
+void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int)
+{
+    if (button == GLFW_MOUSE_BUTTON_LEFT) {
+        intptr_t id = 0;
+        if (action == GLFW_PRESS) {
+            _captured = true;
+            if (_viewPortRect.equals(Rect::ZERO) || _viewPortRect.containsPoint(Vec2(_mouseX, _mouseY))) {
+                handleTouchesBegin(1, &id, &_mouseX, &_mouseY);
+            }
+        } else if (action == GLFW_RELEASE && _captured) {
+            _captured = false;
+            handleTouchesEnd(1, &id, &_mouseX, &_mouseY);
+        }
+    }
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
+        return;
+    }
+    EventMouse event(action == GLFW_PRESS ? EventMouse::MouseEventType::MOUSE_DOWN
+                                          : EventMouse::MouseEventType::MOUSE_UP);
+    const Vec2 cursor = cursorInDesignPoints();
+    event.setCursorPosition(cursor.x, cursor.y);
+    event.setMouseButton(button);
+    dispatch(event);
+}
+
+void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y)
+{
+    _mouseX = static_cast<float>(x) / getFrameZoomFactor();
+    _mouseY = static_cast<float>(y) / getFrameZoomFactor();
+    if (_captured) {
+        intptr_t id = 0;
+        handleTouchesMove(1, &id, &_mouseX, &_mouseY);
+    }
+    EventMouse event(EventMouse::MouseEventType::MOUSE_MOVE);
+    for (int button = GLFW_MOUSE_BUTTON_1; window && button <= GLFW_MOUSE_BUTTON_3; ++button) {
+        if (glfwGetMouseButton(window, button) == GLFW_PRESS) {
+            event.setMouseButton(button);
+            break;
+        }
+    }
+    const Vec2 cursor = cursorInDesignPoints();
+    event.setCursorPosition(cursor.x, cursor.y);
+    dispatch(event);
+}
+
+void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y)
+{
+    EventMouse event(EventMouse::MouseEventType::MOUSE_SCROLL);
+    event.setScrollData(static_cast<float>(x), -static_cast<float>(y));
+    const Vec2 cursor = cursorInDesignPoints();
+    event.setCursorPosition(cursor.x, cursor.y);
+    dispatch(event);
+}
+
+void GLViewImpl::onGLFWKeyCallback(GLFWwindow*, int key, int, int action, int)
+{
+    const EventKeyboard::KeyCode code = _keyCodes.lookup(key);
+    if (action != GLFW_REPEAT) {
+        EventKeyboard event(code, action == GLFW_PRESS);
+        dispatch(event);
+    }
+    if (action == GLFW_RELEASE) {
+        return;
+    }
+    IMEDispatcher* ime = IMEDispatcher::getInstance();
+    switch (code) {
+    case EventKeyboard::KeyCode::KEY_BACKSPACE:
+        ime->dispatchDeleteBackward();
+        break;
+    case EventKeyboard::KeyCode::KEY_ESCAPE:
+    case EventKeyboard::KeyCode::KEY_HOME:
+    case EventKeyboard::KeyCode::KEY_DELETE:
+    case EventKeyboard::KeyCode::KEY_END:
+    case EventKeyboard::KeyCode::KEY_LEFT:
+    case EventKeyboard::KeyCode::KEY_RIGHT:
+        ime->dispatchControlKey(code);
+        break;
+    default:
+        break;
+    }
+}
+
+void GLViewImpl::onGLFWCharCallback(GLFWwindow*, unsigned int character)
+{
+    if (character == 0 || isFunctionKeyCharacter(character)) {
+        return;
+    }
+    // The whole code point, so that characters beyond the first plane
+    // arrive intact.
+    std::string text;
+    if (!StringUtils::UTF32ToUTF8(std::u32string(1, static_cast<char32_t>(character)), text) || text.empty()) {
+        return;
+    }
+    IMEDispatcher::getInstance()->dispatchInsertText(text.c_str(), text.size());
+}
+
+void GLViewImpl::onGLFWWindowPosCallback(GLFWwindow*, int, int)
+{
+}
+
+void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height)
+{
+    const float frameWidth = static_cast<float>(width) / _frameZoomFactor;
+    const float frameHeight = static_cast<float>(height) / _frameZoomFactor;
+    const ResolutionPolicy policy = _resolutionPolicy;
+    setFrameSize(frameWidth, frameHeight);
+    setDesignResolutionSize(frameWidth, frameHeight, policy);
+    if (mtl::MetalLayer* layer = getMetalLayer(); layer && window) {
+        int framebufferWidth = 0;
+        int framebufferHeight = 0;
+        glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+        layer->setDrawableSize({static_cast<double>(framebufferWidth), static_cast<double>(framebufferHeight)});
+    }
+    dispatchCustom(EVENT_WINDOW_RESIZED);
+}
+
+void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified)
+{
+    Application* application = Application::getInstance();
+    if (!application) {
+        return;
+    }
+    if (iconified == GLFW_TRUE) {
+        application->applicationDidEnterBackground();
+    } else {
+        application->applicationWillEnterForeground();
+    }
+}
+
+void GLViewImpl::onGLFWWindowFocusCallback(GLFWwindow*, int focused)
+{
+    dispatchCustom(focused == GLFW_TRUE ? EVENT_WINDOW_FOCUSED : EVENT_WINDOW_UNFOCUSED);
+}
+
+} // namespace kite

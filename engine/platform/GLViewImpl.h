@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/GLView.h"
+#include "platform/GLViewKeyCodes.h"
+
+#include <memory>
+#include <string>
+
+struct GLFWwindow;
+struct GLFWmonitor;
+struct GLFWvidmode;
+
+namespace appkit {
+class Window;
+}
+namespace mtl {
+class MetalLayer;
+}
+
+namespace kite {
+
+// The desktop window: a GLFW window without a GL context whose content view
+// carries the Metal layer the renderer draws into. It turns the left mouse
+// button into touch 0, every mouse action into mouse events, keys into
+// keyboard events and text input, and window changes into frame-size
+// updates, application calls and custom events.
+class GLViewImpl : public GLView {
+public:
+    static GLViewImpl* create(const std::string& viewName, bool resizable = false);
+    static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor = 1.0f,
+                                      bool resizable = false);
+    static GLViewImpl* createWithFullScreen(const std::string& viewName);
+    static GLViewImpl* createWithFullScreen(const std::string& viewName, const GLFWvidmode& videoMode,
+                                            GLFWmonitor* monitor);
+
+    // With initGlfw, installs the error callback and initialises GLFW.
+    explicit GLViewImpl(bool initGlfw = false);
+
+    bool initWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor, bool resizable);
+    bool initWithFullScreen(const std::string& viewName);
+    bool initWithFullscreen(const std::string& viewName, const GLFWvidmode& videoMode, GLFWmonitor* monitor);
+
+    void end() override;
+    bool isReady() override { return _mainWindow != nullptr; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+    bool windowShouldClose() override;
+    void pollEvents() override;
+
+    void setFrameSize(float width, float height) override;
+    void setFrameZoomFactor(float zoomFactor) override;
+    float getFrameZoomFactor() const override { return _frameZoomFactor; }
+    void setCursorVisible(bool visible) override;
+    int getRetinaFactor() const override { return _retinaFactor; }
+    bool isRetinaDisplay() const override { return _isInRetinaMonitor; }
+
+    void setViewPortInPoints(float x, float y, float w, float h) override;
+    void setScissorInPoints(float x, float y, float w, float h) override;
+    Rect getScissorRect() const override;
+
+    // The native window (an appkit::Window) and GL context, which this
+    // context-less window has not.
+    void* getCocoaWindow() override;
+    void* getNSGLContext() override { return nullptr; }
+
+    GLFWwindow* getWindow() const { return _mainWindow; }
+    // The layer the renderer draws into; null before the window exists.
+    mtl::MetalLayer* getMetalLayer() const;
+
+    bool isFullscreen() const { return _monitor != nullptr; }
+    void setFullscreen();
+    void setFullscreen(const GLFWvidmode& videoMode, GLFWmonitor* monitor);
+    void setFullscreen(int monitorIndex);
+    void setWindowed(int width, int height);
+    int getMonitorCount() const;
+    Size getMonitorSize() const;
+
+    // Handlers of the GLFW callbacks.
+    void onGLFWError(int errorID, const char* errorDesc);
+    void onGLFWMouseCallBack(GLFWwindow* window, int button, int action, int modify);
+    void onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y);
+    void onGLFWMouseScrollCallback(GLFWwindow* window, double x, double y);
+    void onGLFWCharCallback(GLFWwindow* window, unsigned int character);
+    void onGLFWKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+    void onGLFWWindowPosCallback(GLFWwindow* window, int x, int y);
+    void onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height);
+    void onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified);
+    void onGLFWWindowFocusCallback(GLFWwindow* window, int focused);
+
+    const std::string& getGLFWError() const { return _glfwError; }
+    const GLFWKeyCodeTable& getKeyCodeTable() const { return _keyCodes; }
+
+    static const char* const EVENT_WINDOW_RESIZED;
+    static const char* const EVENT_WINDOW_FOCUSED;
+    static const char* const EVENT_WINDOW_UNFOCUSED;
+
+protected:
+    ~GLViewImpl() override;
+
+private:
+    void updateFrameSize();
+    // The mouse position in design points, y up.
+    Vec2 cursorInDesignPoints() const;
+    float pixelFactor() const { return static_cast<float>(_retinaFactor) * _frameZoomFactor; }
+    bool attachMetalLayer();
+
+    bool _captured = false;
+    bool _isInRetinaMonitor = false;
+    int _retinaFactor = 1;
+    float _frameZoomFactor = 1.0f;
+    GLFWwindow* _mainWindow = nullptr;
+    GLFWmonitor* _monitor = nullptr;
+    std::string _glfwError;
+    float _mouseX = 0.0f;
+    float _mouseY = 0.0f;
+    std::unique_ptr<appkit::Window> _nativeWindow;
+    GLFWKeyCodeTable _keyCodes;
+};
+
+} // namespace kite

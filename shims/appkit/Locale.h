@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace appkit {
+
+// The user's first preferred locale, from LANGUAGE (its first entry),
+// LC_ALL, LC_MESSAGES and LANG, the first one set and not "C" or "POSIX";
+// "en_US" when none is. Encoding and modifier are dropped: "ja_JP.UTF-8"
+// gives "ja_JP".
+std::string preferredLocaleIdentifier();
+
+// The language and region parts of a locale identifier, separated by "_" or
+// "-"; a script part ("zh-Hans-CN") is skipped. Empty when absent.
+std::string localeLanguageCode(const std::string& identifier);
+std::string localeCountryCode(const std::string& identifier);
+
+} // namespace appkit

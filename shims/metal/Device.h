@@ -1,0 +1,40 @@
+#pragma once
+
+#include "metal/Object.h"
+#include "metal/PixelFormat.h"
+
+#include <string>
+
+namespace mtl {
+
+class CommandQueue;
+class Texture;
+struct TextureDescriptor;
+
+// The GPU: one OpenGL 4.5 core context. It reports the newest macOS family
+// and packed depth-stencil support, as the engine expects of a Mac.
+class Device : public Object {
+public:
+    static constexpr int kNewestFeatureSet = 10005;
+
+    const std::string& name() const { return _name; }
+    // macOS feature sets 10000 to 10005.
+    bool supportsFeatureSet(int featureSet) const;
+    bool isDepth24Stencil8PixelFormatSupported() const { return true; }
+
+    // Objects with one reference owned by the caller; null on failure.
+    CommandQueue* newCommandQueue();
+    Texture* newTexture(const TextureDescriptor& descriptor);
+
+private:
+    friend Device* createSystemDefaultDevice();
+    explicit Device(std::string name) : _name(std::move(name)) {}
+
+    std::string _name;
+};
+
+// The system default device with one reference for the caller, or null
+// when no OpenGL 4.5 core context can be made.
+Device* createSystemDefaultDevice();
+
+} // namespace mtl

@@ -1,0 +1,142 @@
+#include "metal/MetalLayer.h"
+
+#include "metal/Device.h"
+#include "metal/Drawable.h"
+#include "metal/GLContext.h"
+#include "metal/Texture.h"
+
+#include "metal/GL.h"
+#include <X11/Xlib.h>
+
+#include <new>
+
+namespace mtl {
+
+namespace {
+
+// A frame in flight holds at most this many textures; older ones are reused.
+constexpr size_t kMaximumDrawables = 3;
+
+} // namespace
+
+MetalLayer* MetalLayer::make()
+{
+    return new (std::nothrow) MetalLayer;
+}
+
+MetalLayer::~MetalLayer()
+{
+    detachFromWindow();
+    for (Texture* texture : _textures) {
+        texture->release();
+    }
+    if (_readFramebuffer != 0) {
+        glDeleteFramebuffers(1, &_readFramebuffer);
+    }
+    if (_device) {
+        _device->release();
+    }
+}
+
+void MetalLayer::setDevice(Device* device)
+{
+    if (device) {
+        device->retain();
+    }
+    if (_device) {
+        _device->release();
+    }
+    _device = device;
+}
+
+Texture* MetalLayer::reusableTexture(uint32_t width, uint32_t height)
+{
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        Texture* texture = *it;
+        if (texture->referenceCount() > 1) {
+            ++it;
+            continue;
+        }
+        if (texture->width() == width && texture->height() == height && texture->pixelFormat() == _pixelFormat) {
+            return texture;
+        }
+        // Left over from an older drawable size or format.
+        texture->release();
+        it = _textures.erase(it);
+    }
+    return nullptr;
+}
+
+Drawable* MetalLayer::nextDrawable()
+{
+    const auto width = static_cast<uint32_t>(_drawableSize.width);
+    const auto height = static_cast<uint32_t>(_drawableSize.height);
+    if (!_device || width == 0 || height == 0) {
+        return nullptr;
+    }
+    Texture* texture = reusableTexture(width, height);
+    const bool fresh = texture == nullptr;
+    if (fresh) {
+        texture = _device->newTexture({_pixelFormat, width, height});
+        if (!texture) {
+            return nullptr;
+        }
+        if (_textures.size() < kMaximumDrawables) {
+            texture->retain();
+            _textures.push_back(texture);
+        }
+    }
+    auto* drawable = new (std::nothrow) Drawable(this, texture);
+    if (fresh) {
+        texture->release();
+    }
+    return drawable;
+}
+
+bool MetalLayer::attachToWindow(void* x11Display, unsigned long x11Window)
+{
+    detachFromWindow();
+    GLContext* context = GLContext::shared();
+    if (!context || !context->isX11() || !x11Display) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(static_cast<Display*>(x11Display), x11Window, &attributes) || !attributes.visual) {
+        return false;
+    }
+    const auto visual = static_cast<int>(XVisualIDFromVisual(attributes.visual));
+    EGLSurface surface = context->createWindowSurface(x11Window, visual);
+    _surface = surface == EGL_NO_SURFACE ? nullptr : surface;
+    return _surface != nullptr;
+}
+
+void MetalLayer::detachFromWindow()
+{
+    if (_surface) {
+        GLContext::shared()->destroySurface(_surface);
+        _surface = nullptr;
+    }
+}
+
+bool MetalLayer::present(Texture* texture)
+{
+    GLContext* context = GLContext::shared();
+    if (!_surface || !texture || !context->makeCurrent(_surface)) {
+        return false;
+    }
+    EGLint width = 0;
+    EGLint height = 0;
+    eglQuerySurface(context->display(), _surface, EGL_WIDTH, &width);
+    eglQuerySurface(context->display(), _surface, EGL_HEIGHT, &height);
+    if (_readFramebuffer == 0) {
+        glCreateFramebuffers(1, &_readFramebuffer);
+    }
+    glNamedFramebufferTexture(_readFramebuffer, GL_COLOR_ATTACHMENT0, texture->glName(), 0);
+    // The texture's row 0 is the top; the window's is the bottom.
+    glBlitNamedFramebuffer(_readFramebuffer, 0, 0, 0, static_cast<GLint>(texture->width()),
+                           static_cast<GLint>(texture->height()), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                           GL_LINEAR);
+    return context->swap(_surface);
+}
+
+} // namespace mtl

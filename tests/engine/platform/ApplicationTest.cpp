@@ -1,0 +1,135 @@
+#include "platform/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace kite;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+namespace {
+
+class BareApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return false; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST(ApplicationTest, IntervalIsStoredInWholeMilliseconds)
+{
+    BareApplication application;
+    EXPECT_EQ(Application::getInstance(), &application);
+    EXPECT_EQ(application.getAnimationIntervalMilliseconds(), 16);
+    const std::pair<float, int64_t> cases[] = {{1.0f / 60, 16}, {0.25f, 250}, {0.0166f, 16}, {0.001f, 1}};
+    for (const auto& [seconds, stored] : cases) {
+        application.setAnimationInterval(seconds);
+        EXPECT_EQ(application.getAnimationIntervalMilliseconds(), stored) << seconds;
+    }
+}
+
+TEST(ApplicationTest, SingletonGoesWithTheDelegate)
+{
+    {
+        BareApplication application;
+    }
+    EXPECT_EQ(Application::getInstance(), nullptr);
+}
+
+TEST(ApplicationTest, PlatformAnswers)
+{
+    BareApplication application;
+    EXPECT_EQ(application.getTargetPlatform(), ApplicationProtocol::Platform::MAC);
+    EXPECT_FALSE(application.sendEmail("a@b.c", "s", "b", "x", 1, "text/plain", "x.txt"));
+    EXPECT_EQ(application.getVersion(), MORVANE_SCOUT_VERSION);
+    const std::string os = application.getOSVersion();
+    EXPECT_EQ(std::count(os.begin(), os.end(), '.'), 2) << os;
+    EXPECT_FALSE(application.openURL("file:///etc/passwd"));
+    application.setStartupScriptFilename("scripts\\main.lua");
+    EXPECT_EQ(application.getStartupScriptFilename(), "scripts/main.lua");
+}
+
+TEST(ApplicationTest, LanguageFromTheLocale)
+{
+    std::optional<std::string> saved[4];
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    for (int i = 0; i < 4; ++i) {
+        if (const char* value = std::getenv(names[i])) {
+            saved[i] = value;
+        }
+        unsetenv(names[i]);
+    }
+    BareApplication application;
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_STREQ(application.getCurrentLanguageCode(), "ja");
+    EXPECT_EQ(application.getCurrentLanguage(), Language::JAPANESE);
+    EXPECT_EQ(application.getCountryCode(), "JP");
+    setenv("LANG", "zh-Hans-CN", 1);
+    EXPECT_STREQ(application.getCurrentLanguageCode(), "zh");
+    setenv("LANG", "de", 1);
+    EXPECT_EQ(application.getCountryCode(), "--");
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i]) {
+            setenv(names[i], saved[i]->c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
+    }
+}
+
+// A clock the test moves by hand, and the sleeps the pacer asked for.
+struct FakeTime {
+    microseconds now{1'000'000};
+    std::vector<microseconds> sleeps;
+
+    FramePacer pacer()
+    {
+        return FramePacer([this] { return now; }, [this](microseconds d) {
+            sleeps.push_back(d);
+            now += d;
+        });
+    }
+};
+
+TEST(ApplicationTest, PacerSleepsForTheRestOfTheInterval)
+{
+    FakeTime time;
+    FramePacer pacer = time.pacer();
+    BareApplication application;
+    application.setAnimationInterval(1.0f / 60);
+    const int64_t interval = application.getAnimationIntervalMilliseconds();
+
+    pacer.beginFrame();
+    time.now += milliseconds(5);
+    EXPECT_EQ(pacer.endFrame(interval), milliseconds(11));
+
+    pacer.beginFrame();
+    time.now += milliseconds(16);
+    EXPECT_EQ(pacer.endFrame(interval), microseconds(0)) << "a full frame is followed by the next at once";
+
+    pacer.beginFrame();
+    time.now += milliseconds(40);
+    EXPECT_EQ(pacer.endFrame(interval), microseconds(0)) << "no catching up";
+    EXPECT_EQ(time.sleeps, (std::vector<microseconds>{milliseconds(11)}));
+}
+
+TEST(ApplicationTest, PacerSleepStaysWithinTheInterval)
+{
+    FakeTime time;
+    FramePacer pacer = time.pacer();
+    // A clock that steps back must not turn into a long sleep.
+    pacer.beginFrame();
+    time.now -= std::chrono::hours(1);
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    EXPECT_EQ(FramePacer::remaining(microseconds(2500), 16), microseconds(13500));
+    EXPECT_EQ(FramePacer::remaining(microseconds(-5), 16), milliseconds(16));
+    EXPECT_EQ(FramePacer::remaining(microseconds(0), -3), microseconds(0));
+}
+
+} // namespace
