@@ -125,7 +125,7 @@ void AccessoryCommunicationDelegate::runDevicePath()
         c.state = 0;
     runSsidScanTiming();
     const SpectrumSettings& spectrum = state.spectrumSettings;
-    if (spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases && spectrum.viewMode == 1)
+    if (spectrum.viewMode == 1 && spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases)
         c.scanPhaseStart = tickTime;
     runBatteryQuery(attached);
     runDeviceState();
@@ -187,7 +187,8 @@ void AccessoryCommunicationDelegate::runBatteryQuery(bool attachedThisTick)
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
-    if (attachedThisTick || !state.hardware.hasBattery || !c.identified || !c.ready || c.ssidRequestOutstanding)
+    // Identification first: the hardware record is complete only then.
+    if (attachedThisTick || !c.identified || !c.ready || !state.hardware.hasBattery || c.ssidRequestOutstanding)
         return;
     const int64_t last = c.lastBatteryQueryTime;
     if (last != 0 && tickTime - last < batteryQueryIntervalMs)

@@ -1,42 +1,16 @@
 #include "ControllerHarness.h"
 
 #include "console/Log.h"
-#include "device/DeviceAuthentication.h"
 #include "radio/AccessPoint.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 
 namespace {
 
 constexpr uint8_t discoverCode = 3;
 constexpr uint8_t settingsCode = 2;
 constexpr uint8_t streamControlCode = 6;
-
-// How often the sequence occurs in the bytes.
-int occurrences(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& sequence)
-{
-    int n = 0;
-    for (auto it = bytes.begin();
-         (it = std::search(it, bytes.end(), sequence.begin(), sequence.end())) != bytes.end(); ++it)
-        ++n;
-    return n;
-}
-
-bool startsWith(const std::vector<int>& trace, const std::vector<int>& expected)
-{
-    return trace.size() >= expected.size() && std::equal(expected.begin(), expected.end(), trace.begin());
-}
-
-std::string describe(const std::vector<int>& trace)
-{
-    std::string text;
-    for (int s : trace)
-        text += std::to_string(s) + " ";
-    return text;
-}
 
 // An S1G instrument that answers discover, settings and stream control.
 struct StreamingInstrument : ::testing::Test {
@@ -231,36 +205,27 @@ TEST(ConnectionStateMachine, AuthenticatingFamiliesWaitWithoutAKey)
 
 TEST(ConnectionStateMachine, AuthenticatedFamilyStreamsOnceAccepted)
 {
-    TemporaryFolder folder;
-    const std::string secrets = (folder.path / "secrets").string();
-    std::ofstream(secrets) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
-    ::setenv(authenticationSecretsEnvironment, secrets.c_str(), 1);
+    ConfiguredDeviceKey key;
     ControllerRig rig{12};
     rig.answer(discoverCode, sixEDiscoverReply());
     rig.answer(settingsCode, settingsAck);
     rig.answer(streamControlCode, streamControlAck);
     rig.answer(0, {0xAA, 0x04, 'S', 0x00});
     ASSERT_TRUE(rig.attach());
-    const bool streaming = rig.stepUntil(14, 20);
-    ::unsetenv(authenticationSecretsEnvironment);
-    ASSERT_TRUE(streaming) << describe(rig.trace);
+    ASSERT_TRUE(rig.stepUntil(14, 20)) << describe(rig.trace);
     EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 5, 7, 8, 9, 13, 14})) << describe(rig.trace);
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x14, 0x00, 0x00}), 1);
 }
 
 TEST(ConnectionStateMachine, RejectedAuthenticationStartsOver)
 {
-    TemporaryFolder folder;
-    const std::string secrets = (folder.path / "secrets").string();
-    std::ofstream(secrets) << "key = 1 2 3 4 5 6 7 8\nround = 5\naddend = 7\n";
-    ::setenv(authenticationSecretsEnvironment, secrets.c_str(), 1);
+    ConfiguredDeviceKey key;
     ControllerRig rig{12};
     rig.answer(discoverCode, sixEDiscoverReply());
     rig.answer(0, {0xAA, 0x04, 'F', 0x00});
     ASSERT_TRUE(rig.attach());
     for (int i = 0; i < 6; ++i)
         rig.step();
-    ::unsetenv(authenticationSecretsEnvironment);
     EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 6, 0, 1})) << describe(rig.trace);
     EXPECT_FALSE(rig.controller->controllerState().ready);
 }

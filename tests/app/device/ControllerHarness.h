@@ -8,13 +8,16 @@
 #include "core/HistoryDatabase.h"
 #include "device/AccessoryCommunicationDelegate.h"
 #include "device/ConnectionEnvironment.h"
+#include "device/DeviceAuthentication.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +33,7 @@ public:
     std::atomic<bool> sceneRunning{true};
     std::atomic<int> historyReloads{0};
     std::atomic<int> sleeps{0};
-    int realSleepMs = 0;
+    std::atomic<int> realSleepMs{0};
 
     int64_t now() override { return time; }
     void sleepMs(int64_t milliseconds) override
@@ -236,3 +239,46 @@ inline std::vector<unsigned char> sixEDiscoverReply()
 
 inline const std::vector<unsigned char> settingsAck{0xAA, 0x40, 0x00};
 inline const std::vector<unsigned char> streamControlAck{0xAA, 0xC0, 0x04, 0x00};
+
+inline std::vector<unsigned char> dualBandDiscoverReply()
+{
+    Packet p(56, {0xAA, 0x60, 7, 5, 1, 0, 0, 0, 'S', 'S', 'S'});
+    p.setFloat(24, 0.5f).setFloat(28, -110.0f).set(36, 30);
+    p.setFloat(40, 0.25f).setFloat(44, -100.0f).set(52, 41);
+    return p.bytes;
+}
+
+// A device-key file named by the environment for the scope's lifetime.
+struct ConfiguredDeviceKey {
+    ConfiguredDeviceKey()
+    {
+        std::ofstream(file()) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
+        ::setenv(authenticationSecretsEnvironment, file().c_str(), 1);
+    }
+    ~ConfiguredDeviceKey() { ::unsetenv(authenticationSecretsEnvironment); }
+    std::string file() const { return (folder.path / "device-key").string(); }
+    TemporaryFolder folder;
+};
+
+// How often the sequence occurs in the bytes.
+inline int occurrences(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& sequence)
+{
+    int n = 0;
+    for (auto it = bytes.begin();
+         (it = std::search(it, bytes.end(), sequence.begin(), sequence.end())) != bytes.end(); ++it)
+        ++n;
+    return n;
+}
+
+inline bool startsWith(const std::vector<int>& trace, const std::vector<int>& expected)
+{
+    return trace.size() >= expected.size() && std::equal(expected.begin(), expected.end(), trace.begin());
+}
+
+inline std::string describe(const std::vector<int>& trace)
+{
+    std::string text;
+    for (int s : trace)
+        text += std::to_string(s) + " ";
+    return text;
+}

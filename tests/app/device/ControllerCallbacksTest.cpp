@@ -1,0 +1,112 @@
+#include "ControllerHarness.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint8_t discoverCode = 3;
+constexpr uint8_t settingsCode = 2;
+constexpr uint8_t streamControlCode = 6;
+
+// An S1G instrument streaming while a data log runs and a battery reading
+// is shown.
+struct LoggingInstrument : ::testing::Test {
+    void SetUp() override
+    {
+        rig.state.spectrumSettings.band = SpectrumBand::SubGhz;
+        rig.answer(discoverCode, subGhzDiscoverReply());
+        rig.answer(settingsCode, settingsAck);
+        rig.answer(streamControlCode, streamControlAck);
+        ASSERT_TRUE(rig.attach());
+        ASSERT_TRUE(rig.stepUntil(14, 20)) << describe(rig.trace);
+        ASSERT_TRUE(rig.dataLog.open((folder.path / "log.csv").string(), "w"));
+        record().dataLogTime = 12345;
+        rig.state.dataLogState = 2;
+        rig.state.batteryVoltage = 3.7f;
+        rig.state.batteryLowAlertShown = true;
+        rig.state.connectionChanged = false;
+    }
+    DeviceControllerState& record() { return rig.controller->controllerState(); }
+    void expectLinkReset()
+    {
+        EXPECT_EQ(rig.controller->getConnectionState(), 0);
+        EXPECT_FALSE(record().identified);
+        EXPECT_FALSE(rig.state.deviceConnected);
+        EXPECT_FALSE(rig.dataLog.isOpen());
+        EXPECT_EQ(record().dataLogTime, 0);
+        EXPECT_EQ(rig.state.dataLogState, 0);
+        EXPECT_TRUE(rig.state.connectionChanged);
+        EXPECT_FALSE(rig.state.connecting);
+        EXPECT_FALSE(rig.state.batteryLowAlertShown);
+    }
+    TemporaryFolder folder;
+    ControllerRig rig{11};
+};
+
+TEST_F(LoggingInstrument, UnplugClosesTheLogAndForgetsTheInstrument)
+{
+    rig.instrument->unplug();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return !rig.controller->isDeviceAttached(); }));
+    expectLinkReset();
+    EXPECT_TRUE(std::isnan(rig.state.batteryVoltage.load()));
+    // Without a device the tick takes the demo path, which sends nothing.
+    rig.clearWritten();
+    rig.controller->runTick();
+    EXPECT_TRUE(rig.written().empty());
+}
+
+TEST_F(LoggingInstrument, StallsAndTimeOutsKeepTheConnection)
+{
+    rig.instrument->queueRead(UsbErrorPipe);
+    rig.instrument->queueRead(UsbErrorTimeout);
+    rig.settle();
+    EXPECT_TRUE(rig.controller->isDeviceAttached());
+    EXPECT_TRUE(record().identified);
+    EXPECT_EQ(rig.controller->getConnectionState(), 14);
+    EXPECT_TRUE(rig.dataLog.isOpen());
+    EXPECT_EQ(rig.instrument->with([&] { return rig.instrument->clearHalts; }), 1);
+}
+
+TEST_F(LoggingInstrument, ReplugStartsTheConversationAgain)
+{
+    rig.instrument->unplug();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return !rig.controller->isDeviceAttached(); }));
+    rig.instrument->with([&] {
+        rig.instrument->unplugged = false;
+        rig.instrument->attached = true;
+        return 0;
+    });
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.controller->isDeviceAttached(); }));
+    EXPECT_TRUE(rig.state.connecting);
+    EXPECT_TRUE(record().newlyAttached);
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(14, 20));
+    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    EXPECT_EQ(record().streamStartCount, 1u);
+}
+
+TEST(ControllerCallbacks, OpenFailureResetsTheLinkSideButKeepsTheBatteryReading)
+{
+    TemporaryFolder folder;
+    ControllerRig rig{11};
+    rig.instrument->openResult.claimResult = UsbErrorBusy;
+    DeviceControllerState& record = rig.controller->controllerState();
+    record.identified = true;
+    rig.controller->setConnectionState(14);
+    ASSERT_TRUE(rig.dataLog.open((folder.path / "log.csv").string(), "w"));
+    rig.state.dataLogState = 2;
+    rig.state.connecting = true;
+    rig.state.batteryVoltage = 3.7f;
+    record.lastBatteryQueryTime = 777;
+    rig.link.start();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return !rig.state.connecting; }));
+    EXPECT_EQ(rig.controller->getConnectionState(), 0);
+    EXPECT_FALSE(record.identified);
+    EXPECT_FALSE(rig.controller->isDeviceAttached());
+    EXPECT_FALSE(rig.dataLog.isOpen());
+    EXPECT_EQ(rig.state.dataLogState, 0);
+    EXPECT_FLOAT_EQ(rig.state.batteryVoltage, 3.7f);
+    EXPECT_EQ(record.lastBatteryQueryTime, 777);
+}
+
+} // namespace
