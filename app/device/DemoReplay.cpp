@@ -23,7 +23,7 @@ struct DemoView {
     float scanIntervalSeconds;
 
     explicit DemoView(const AppState& app)
-        : spectrumMode(app.commonSettings.displayMode == 1),
+        : spectrumMode(app.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum),
           ssidTable(app.spectrumSettings.ssidScanOn != 0),
           waterfallOnly(app.spectrumSettings.viewMode == 1),
           scanPhases(app.hardware.ssidWithoutScanPhases == 0),
@@ -198,7 +198,7 @@ private:
         }
         if (runState != 0 && runState != 2)
             return;
-        if (app_.commonSettings.displayMode == 1) {
+        if (app_.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum) {
             feedSelectedBand();
             feedSsid();
         } else {
