@@ -5,7 +5,6 @@
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "base/EventDirectorLink.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/EventTouch.h"
@@ -17,18 +16,15 @@ using namespace kite;
 
 namespace {
 
-Scene* benchScene = nullptr;
-
 void dispatchOneTouch(benchmark::State& state)
 {
     AutoreleasePool pool;
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director->getEventDispatcher();
     dispatcher->setEnabled(true);
-    EventDirectorLink::install({[] { return benchScene; }, nullptr});
     Scene* scene = Scene::create();
-    scene->retain();
-    scene->onEnter();
-    benchScene = scene;
+    director->runWithScene(scene);
+    director->mainLoop();
 
     int asked = 0;
     for (int i = 0; i < state.range(0); ++i) {
@@ -53,11 +49,9 @@ void dispatchOneTouch(benchmark::State& state)
     }
     benchmark::DoNotOptimize(asked);
 
-    benchScene = nullptr;
-    scene->onExit();
-    scene->release();
-    dispatcher->removeAllEventListeners();
-    EventDirectorLink::install({});
+    // The purge exits the scene and removes every listener.
+    director->end();
+    director->mainLoop();
 }
 
 } // namespace

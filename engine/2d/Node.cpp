@@ -258,6 +258,17 @@ void Node::sortAllChildren()
     }
 }
 
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible) {
+        return;
+    }
+    sortAllChildren();
+    for (Node* child : _children) {
+        child->visit(renderer, parentTransform, parentFlags);
+    }
+}
+
 void Node::onEnter()
 {
     if (!_running) {

@@ -12,6 +12,8 @@
 namespace kite {
 
 class EventDispatcher;
+class Mat4;
+class Renderer;
 class Scene;
 
 // The element of the scene graph: an ordered list of retained children, a
@@ -84,6 +86,11 @@ public:
     virtual void setTag(int tag) { _tag = tag; }
     virtual const std::string& getName() const { return _name; }
     virtual void setName(const std::string& name);
+
+    // Visits the node's tree in drawing order (children sorted first),
+    // skipping invisible nodes, so that each node can queue its render
+    // commands with the renderer.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
     // Lifecycle.
     virtual bool isRunning() const { return _running; }

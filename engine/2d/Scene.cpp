@@ -2,6 +2,7 @@
 
 #include "2d/Camera.h"
 #include "base/StringUtils.h"
+#include "renderer/Renderer.h"
 
 #include <algorithm>
 
@@ -69,6 +70,12 @@ const std::vector<Camera*>& Scene::getCameras()
         _cameraOrderDirty = false;
     }
     return _cameras;
+}
+
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4*)
+{
+    visit(renderer, eyeTransform, 0);
+    renderer->render();
 }
 
 void Scene::removeAllChildren()

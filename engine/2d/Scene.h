@@ -7,6 +7,8 @@
 namespace kite {
 
 class Camera;
+class Mat4;
+class Renderer;
 
 // The root node of a drawn tree. It owns a default camera and keeps the
 // cameras that entered it sorted by render order, for drawing and for the
@@ -23,6 +25,13 @@ public:
     Camera* getDefaultCamera() const { return _defaultCamera; }
     // The cameras, stable-sorted by ascending render order when it changed.
     const std::vector<Camera*>& getCameras();
+
+    // Visits the scene with the eye transform and has the renderer draw what
+    // it queued. The view passes the identity and no eye projection.
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
+    // Advances physics and navigation, which a scene of this program never
+    // has; the director calls it once per drawn frame.
+    void stepPhysicsAndNavigation(float) {}
 
     // Keeps the default camera as the only child.
     void removeAllChildren() override;

@@ -3,8 +3,8 @@
 #include "2d/Camera.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "base/Director.h"
 #include "base/EventCustom.h"
-#include "base/EventDirectorLink.h"
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerIDs.h"
 #include "base/EventListenerTouch.h"
@@ -499,7 +499,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
         sortFixedPriorityListeners(listenerID);
     }
     if (flags & SCENE_GRAPH_PRIORITY) {
-        if (Scene* scene = EventDirectorLink::getRunningScene()) {
+        if (Scene* scene = Director::getInstance()->getRunningScene()) {
             sortNodeOrderedListeners(listenerID, scene);
         } else {
             // Sorted again at the first dispatch that finds a running scene.
@@ -644,7 +644,7 @@ void EventDispatcher::dispatchToListenersPerCamera(ListenerLists* listeners, Act
     if (dispatchNegativeFixed(listeners, index, action)) {
         return;
     }
-    Scene* scene = EventDirectorLink::getRunningScene();
+    Scene* scene = Director::getInstance()->getRunningScene();
     if (scene && listeners->sceneGraphListeners) {
         ListenerVector snapshot;
         snapshot.reserve(listeners->sceneGraphListeners->size());

@@ -1,6 +1,6 @@
 #include "base/Touch.h"
 
-#include "base/EventDirectorLink.h"
+#include "base/Director.h"
 
 namespace kite {
 
@@ -19,17 +19,17 @@ void PointerTrail::moveTo(const Vec2& point, bool restartPrevious)
 
 Vec2 PointerTrail::getLocation() const
 {
-    return EventDirectorLink::toGL(_point);
+    return Director::getInstance()->convertToGL(_point);
 }
 
 Vec2 PointerTrail::getPreviousLocation() const
 {
-    return EventDirectorLink::toGL(_prevPoint);
+    return Director::getInstance()->convertToGL(_prevPoint);
 }
 
 Vec2 PointerTrail::getStartLocation() const
 {
-    return EventDirectorLink::toGL(_startPoint);
+    return Director::getInstance()->convertToGL(_startPoint);
 }
 
 Vec2 PointerTrail::getDelta() const

@@ -18,6 +18,8 @@ namespace {
 
 class EventDispatcherTest : public ::testing::Test {
 protected:
+    explicit EventDispatcherTest(EventStage::Mode mode = EventStage::Mode::RUNNING) : stage(mode) {}
+
     // A keyboard listener that logs its name on every key press.
     EventListenerKeyboard* keyListener(const std::string& name, std::function<void()> also = nullptr)
     {
@@ -249,17 +251,21 @@ TEST_F(EventDispatcherTest, RefusalsAndDisabledDispatcher)
     EXPECT_EQ(takeHeard(), (Names{"key"}));
 }
 
-TEST_F(EventDispatcherTest, WithoutRunningSceneTheLastOrderStandsUntilOneRuns)
+class EventDispatcherWithoutSceneTest : public EventDispatcherTest {
+protected:
+    EventDispatcherWithoutSceneTest() : EventDispatcherTest(EventStage::Mode::NOT_RUNNING) {}
+};
+
+TEST_F(EventDispatcherWithoutSceneTest, TheLastOrderStandsUntilOneRuns)
 {
     auto* d = stage.dispatcher;
     Node* a = child(stage.scene);
     Node* b = child(stage.scene);
     d->addEventListenerForNode(keyListener("a"), a);
     d->addEventListenerForNode(keyListener("b"), b);
-    stage.running = nullptr;
     press();
     EXPECT_EQ(takeHeard(), (Names{"a", "b"})) << "registration order until a scene runs";
-    stage.running = stage.scene;
+    stage.run();
     press();
     EXPECT_EQ(takeHeard(), (Names{"b", "a"}));
 }

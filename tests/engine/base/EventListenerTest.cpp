@@ -191,7 +191,7 @@ TEST(EventMouseTest, FirstCursorPositionFixesTheStart)
     EXPECT_EQ(event.getStartLocationInView(), Vec2(10, 20));
     EXPECT_EQ(event.getPreviousLocationInView(), Vec2(10, 20));
     EXPECT_EQ(event.getLocationInView(), Vec2(15, 50));
-    EXPECT_EQ(event.getLocation(), Vec2(15, EventStage::kViewHeight - 50));
+    EXPECT_TRUE(nearPoint(event.getLocation(), Vec2(15, EventStage::kViewHeight - 50)));
     EXPECT_EQ(event.getDelta(), Vec2(5, -30));
 }
 

@@ -1,51 +1,82 @@
 #pragma once
 
+#include "DirectorStage.h"
+
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "base/EventDirectorLink.h"
 #include "base/EventDispatcher.h"
+#include "base/Vec2.h"
 
-// A running scene over the director's dispatcher, enabled, for the tests of
-// events and of the scene graph. Every listener is removed at the end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// A scene over the director's dispatcher, for the tests of events and of
+// the scene graph: a windowless view of 960 x 600 points in the 2D
+// projection (so view points convert to GL points by flipping y), and the
+// scene run by the director. The director is purged at the end, which
+// removes every listener.
+// View points reach GL points through the inverse of the projection, which
+// is exact to within a few float steps.
+inline ::testing::AssertionResult nearPoint(const kite::Vec2& actual, const kite::Vec2& expected)
+{
+    constexpr float tolerance = 1e-3f;
+    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x
+                                         << ", " << expected.y << ")";
+}
+
 class EventStage {
 public:
-    EventStage()
+    enum class Mode {
+        // The director runs the scene.
+        RUNNING,
+        // The scene is on stage (its listeners live) but the director runs
+        // no scene until run() is called.
+        NOT_RUNNING,
+    };
+
+    explicit EventStage(Mode mode = Mode::RUNNING)
     {
-        dispatcher = kite::Director::getInstance()->getEventDispatcher();
-        dispatcher->setEnabled(true);
-        current = this;
-        kite::EventDirectorLink::install({[] { return current->running; },
-                                          [](const kite::Vec2& p) { return kite::Vec2(p.x, kViewHeight - p.y); }});
+        director = kite::Director::getInstance();
+        director->setOpenGLView(kite::test::HeadlessView::create(960, kViewHeight));
+        director->setProjection(kite::Director::Projection::_2D);
+        dispatcher = director->getEventDispatcher();
         scene = kite::Scene::create();
         scene->retain();
-        scene->onEnter();
-        running = scene;
+        if (mode == Mode::RUNNING) {
+            run();
+        } else {
+            scene->onEnter();
+        }
     }
 
     ~EventStage()
     {
-        running = nullptr;
+        pool.clear();
+        director->end();
+        director->mainLoop();
         scene->onExit();
         scene->release();
-        pool.clear();
-        dispatcher->removeAllEventListeners();
-        dispatcher->setEnabled(false);
-        kite::EventDirectorLink::install({});
-        current = nullptr;
     }
 
     EventStage(const EventStage&) = delete;
     EventStage& operator=(const EventStage&) = delete;
 
+    // Has the director switch the scene in; it is the running scene after.
+    void run()
+    {
+        director->runWithScene(scene);
+        director->mainLoop();
+    }
+
     static constexpr float kViewHeight = 600.0f;
 
     kite::AutoreleasePool pool;
+    kite::Director* director = nullptr;
     kite::EventDispatcher* dispatcher = nullptr;
     kite::Scene* scene = nullptr;
-    // What the link reports as the running scene; null to test without one.
-    kite::Scene* running = nullptr;
-
-private:
-    static inline EventStage* current = nullptr;
 };

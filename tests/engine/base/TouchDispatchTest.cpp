@@ -21,7 +21,7 @@ using Code = EventTouch::EventCode;
 
 class TouchDispatchTest : public ::testing::Test {
 protected:
-    TouchDispatchTest()
+    explicit TouchDispatchTest(EventStage::Mode mode = EventStage::Mode::RUNNING) : stage(mode)
     {
         for (int i = 0; i < 2; ++i) {
             touches[i] = new Touch;
@@ -173,7 +173,12 @@ TEST_F(TouchDispatchTest, EachVisibleCameraThatSeesTheNodeAsksAgain)
     EXPECT_TRUE(visiting.empty());
 }
 
-TEST_F(TouchDispatchTest, WithoutRunningSceneOnlyFixedPriorityListenersHear)
+class TouchDispatchWithoutSceneTest : public TouchDispatchTest {
+protected:
+    TouchDispatchWithoutSceneTest() : TouchDispatchTest(EventStage::Mode::NOT_RUNNING) {}
+};
+
+TEST_F(TouchDispatchWithoutSceneTest, OnlyFixedPriorityListenersHear)
 {
     oneByOne("node", true, false);
     auto* fixed = EventListenerTouchOneByOne::create();
@@ -182,7 +187,6 @@ TEST_F(TouchDispatchTest, WithoutRunningSceneOnlyFixedPriorityListenersHear)
         return false;
     };
     stage.dispatcher->addEventListenerWithPriority(fixed, 5);
-    stage.running = nullptr;
     touch(Code::BEGAN, {touches[0]});
     EXPECT_EQ(takeHeard(), (Names{"fixed"}));
 }

@@ -1,0 +1,10 @@
+#include "2d/TransitionScene.h"
+
+namespace kite {
+
+TransitionScene* TransitionScene::create()
+{
+    return createNode<TransitionScene>();
+}
+
+} // namespace kite

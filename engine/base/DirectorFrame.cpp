@@ -1,0 +1,147 @@
+// The director's frame: the entry the run loop calls, the frame body in the
+// engine's order, the delta time and the switch to a pending scene.
+#include "base/Director.h"
+
+#include "2d/Scene.h"
+#include "2d/TransitionScene.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventDispatcher.h"
+#include "base/Scheduler.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+
+#include <limits>
+
+namespace kite {
+
+namespace {
+constexpr float kClearGlobalOrder = -10000.0f;
+}
+
+void Director::mainLoop()
+{
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+    } else if (!_invalid) {
+        drawScene();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void Director::mainLoop(float dt)
+{
+    _deltaTime = dt;
+    _deltaTimePassedByCaller = true;
+    mainLoop();
+}
+
+void Director::calculateDeltaTime()
+{
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+        _lastUpdate = _timeSource();
+        return;
+    }
+    if (_deltaTimePassedByCaller) {
+        _deltaTime = std::max(0.0f, _deltaTime);
+        return;
+    }
+    const auto now = _timeSource();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - _lastUpdate).count();
+    // A clock that steps back (or a time source that does) never gives a
+    // negative frame time.
+    _deltaTime = micros > 0 ? static_cast<float>(micros) / 1000000.0f : 0.0f;
+    _lastUpdate = now;
+}
+
+void Director::drawScene()
+{
+    _renderer->beginFrame();
+    calculateDeltaTime();
+
+    if (_openGLView) {
+        _openGLView->pollEvents();
+    }
+
+    if (!_paused) {
+        dispatch(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        dispatch(_eventAfterUpdate);
+    }
+
+    _renderer->clear(ClearFlag::ALL, _clearColor, 1.0f, 0, kClearGlobalOrder);
+    dispatch(_eventBeforeDraw);
+
+    if (_nextScene) {
+        setNextScene();
+    }
+
+    pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+
+    if (Scene* running = getRunningScene()) {
+        running->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        if (_openGLView) {
+            // What the view's renderScene does: the scene renders itself with
+            // the identity eye transform and no eye projection.
+            running->render(_renderer, Mat4::IDENTITY, nullptr);
+        }
+        dispatch(_eventAfterVisit);
+    }
+
+    if (_notificationNode) {
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+
+    _frameRate = _deltaTime > 0 ? 1.0f / _deltaTime : std::numeric_limits<float>::infinity();
+
+    _renderer->render();
+    dispatch(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    ++_totalFrames;
+
+    if (_openGLView) {
+        _openGLView->swapBuffers();
+    }
+    _renderer->endFrame();
+}
+
+void Director::setNextScene()
+{
+    dispatch(_beforeSetNextScene);
+
+    Scene* running = getRunningScene();
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(running) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    if (!nextIsTransition && running) {
+        running->onExitTransitionStarted();
+        running->onExit();
+        if (_sendCleanupToScene) {
+            running->cleanup();
+        }
+    }
+
+    _nextScene->retain();
+    _runningScene.store(_nextScene, std::memory_order_release);
+    if (running) {
+        running->release();
+    }
+    _nextScene = nullptr;
+
+    if (!runningIsTransition) {
+        Scene* entered = getRunningScene();
+        entered->onEnter();
+        entered->onEnterTransitionFinished();
+    }
+
+    dispatch(_afterSetNextScene);
+}
+
+} // namespace kite

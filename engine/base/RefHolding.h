@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+
+namespace kite {
+
+// How fields and tables hold reference-counted objects.
+
+// Stores object in field, retaining it before the old one is released, so
+// that assigning what the field already holds is safe; the same object
+// changes nothing.
+template <typename T>
+void assignRetained(T*& field, T* object)
+{
+    if (object == field) {
+        return;
+    }
+    if (object) {
+        object->retain();
+    }
+    if (field) {
+        field->release();
+    }
+    field = object;
+}
+
+// Gives up the field's reference, if any, and clears the field.
+template <typename T>
+void releaseAndClear(T*& field)
+{
+    if (field) {
+        field->release();
+        field = nullptr;
+    }
+}
+
+// Releases and forgets every entry that only the table still holds.
+template <typename Key, typename T>
+void releaseUnused(std::map<Key, T*>& table)
+{
+    for (auto it = table.begin(); it != table.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = table.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Releases every entry of the table and empties it.
+template <typename Key, typename T>
+void releaseAll(std::map<Key, T*>& table)
+{
+    for (auto& entry : table) {
+        entry.second->release();
+    }
+    table.clear();
+}
+
+} // namespace kite

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/Ref.h"
+
+#include <map>
+#include <string>
+
+namespace kite {
+
+class Texture2D;
+
+// The textures loaded so far, by key; each is retained by the cache.
+class TextureCache : public Ref {
+public:
+    TextureCache() = default;
+    ~TextureCache() override;
+
+    // Stops and joins the loader thread if it runs; the director calls it
+    // before it releases the cache.
+    void waitForQuit();
+
+    Texture2D* getTextureForKey(const std::string& key) const;
+    // Releases and forgets every texture that only the cache still holds.
+    void removeUnusedTextures();
+    // One line per cached texture, then a total line.
+    std::string dumpDebugInfo() const;
+
+private:
+    std::map<std::string, Texture2D*> _textures;
+};
+
+} // namespace kite
