@@ -1,6 +1,7 @@
 #include "scene/MainScene.h"
 
 #include "base/Director.h"
+#include "core/AppDelegate.h"
 #include "base/Scheduler.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
@@ -8,6 +9,7 @@
 #include "core/StateLocks.h"
 #include "core/Time.h"
 #include "device/ChannelUtilisation.h"
+#include "platform/Application.h"
 #include "radio/AccessPoint.h"
 
 #include <algorithm>
@@ -52,6 +54,10 @@ void MainScene::onExit()
         StateLocks locks(state, StateLocks::all);
         state.saveConfiguration(0);
     }
+    // The instrument stops with the threads that talk to it, while the
+    // engine they reach is still whole.
+    if (auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance()))
+        application->shutDown();
     kite::Scene::onExit();
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
