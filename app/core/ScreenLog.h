@@ -1,5 +1,7 @@
 #pragma once
 
+#include "2d/Layer.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <list>
@@ -7,47 +9,67 @@
 #include <mutex>
 #include <string>
 
+namespace kite {
+class Label;
+class Scene;
+} // namespace kite
+
 class ScreenLog;
 
 // One line of the on-screen log.
 class screenLogMessage {
 public:
     screenLogMessage(ScreenLog* owner, int level, std::string text, int64_t timestamp);
+    // The label is the log's child and stays with the log.
     virtual ~screenLogMessage() = default;
 
     // Replaces the text under the owner's lock; the line is drawn anew.
     void setText(const std::string& text);
+    // Main thread, owner's lock held: makes the line's label (a first one at
+    // the bottom line, a new one in the old one's place) and reports whether
+    // the line had none before. When no label can be made the line keeps
+    // what it had and stays dirty, so the next update tries again.
+    bool refreshLabel();
 
     ScreenLog* const owner;
     const int level;
     std::string text;
     int64_t timestamp; // ms since the epoch: logged or last changed
-    bool dirty = true; // the text changed since the line was last drawn
+    kite::Label* label = nullptr;
+    bool dirty = true; // the text changed since the label was made
 };
 
-// Short-lived log lines that any thread may add. The per-frame update on
-// the main thread drops each line once its lifetime has passed and keeps
-// at most the newest 101. The log registers that update with the
-// director's scheduler, so it runs every frame; make and destroy the log on
-// the main thread.
-class ScreenLog {
+// A transparent layer of short-lived log lines that any thread may add.
+// Its per-frame update, registered with the director's scheduler and run
+// whether or not the layer is in a scene, turns new lines into labels on
+// the main thread, stacks them upwards from a fifth of the visible height,
+// colours them by level, and drops each line once its lifetime has passed
+// or more than 101 are held. Lines are seen only once attachToScene has
+// put the layer into the running scene. Make and release the log on the
+// main thread.
+class ScreenLog : public kite::Layer {
 public:
     static constexpr size_t formatBufferSize = 8192;
     static constexpr size_t maxLines = 101;
     static constexpr int updatePriority = 10000;
+    static constexpr int sceneZOrder = 1000;
 
     ScreenLog();
-    virtual ~ScreenLog();
     ScreenLog(const ScreenLog&) = delete;
     ScreenLog& operator=(const ScreenLog&) = delete;
 
+    // Lines are drawn with this TrueType file when it exists, else with the
+    // system font of this name (empty: the default font).
     void setFontFile(const std::string& path);
-    const std::string& getFontFile() const { return fontFile; }
+    std::string getFontFile() const;
     void setLevelMask(int mask);
     int getLevelMask() const;
     // Lifetime of a line in seconds.
     void setLifetime(float seconds);
     float getLifetimeMs() const;
+
+    // Moves the layer into the scene, above the scene's views.
+    void attachToScene(kite::Scene* scene);
 
     // Adds a line when format is not null and level shares a bit with the
     // mask; the text is cut to 8190 characters. The line stays owned by the
@@ -57,10 +79,14 @@ public:
     // Replaces a line's text and restarts its lifetime, when the line is
     // still held.
     void updateMessage(screenLogMessage* message, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Drops every line with its label.
     void clear();
+    // Moves the labels of the first (oldest) n lines up by one line.
+    void moveLinesUp(size_t n);
 
-    // The per-frame update: drops expired lines and those beyond the cap.
-    virtual void update(float dt);
+    // The per-frame update: labels for new and changed lines, then the
+    // expiry and the cap.
+    void update(float dt) override;
     // The same at a given time (ms since the epoch).
     void updateAt(int64_t nowMs);
 
@@ -68,11 +94,25 @@ public:
     size_t lineCount() const;
     std::list<std::string> lineTexts() const;
 
+    // The colour of a level's lines.
+    static kite::Color3B colorForLevel(int level);
+    // Font size and line spacing, from the director's visible height.
+    static float lineHeight();
+    // Where a new line's label sits.
+    static kite::Vec2 bottomLinePosition();
+
+protected:
+    ~ScreenLog() override;
+
 private:
     friend class screenLogMessage;
 
     // Formats into the shared buffer; callers hold the lock.
     std::string formatLocked(const char* format, va_list args);
+    // A label for a line's text, not yet placed; null when none can be made.
+    kite::Label* makeLabel(int level, const std::string& text) const;
+    // Takes a line's label off the layer.
+    void dropLabel(screenLogMessage& message);
 
     std::string fontFile;
     int levelMask = 0;
