@@ -186,9 +186,14 @@ bool AppDelegate::createWindow()
 
 void AppDelegate::createScreenLog()
 {
+    auto* director = kite::Director::getInstance();
+    // Held by the application state and never added to a scene: its lines
+    // are kept and expire but are not drawn.
     auto* log = new ScreenLog;
     log->setLevelMask(screenLogLevelMask);
     log->setLifetime(screenLogLifetimeSeconds);
+    log->setPosition(director->getVisibleOrigin());
+    log->setContentSize(director->getVisibleSize());
     AppState::getInstance()->screenLog = log;
 }
 
@@ -317,6 +322,7 @@ void AppDelegate::shutDown()
     communicationDelegate.reset();
     communication.reset();
     AppState& state = *AppState::getInstance();
-    delete state.screenLog.exchange(nullptr);
+    if (ScreenLog* log = state.screenLog.exchange(nullptr))
+        log->release();
     state.liveHistory->close();
 }

@@ -135,6 +135,9 @@ TEST_F(AppDelegateTest, LaunchMakesTheWindowHistoryAndTimelineAndHoldsTheUsbStar
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->getLevelMask(), 31);
     EXPECT_FLOAT_EQ(log->getLifetimeMs(), 15000.0f);
+    EXPECT_EQ(log->getContentSize().width, kite::Director::getInstance()->getVisibleSize().width);
+    EXPECT_EQ(log->getContentSize().height, 640.0f);
+    EXPECT_EQ(log->getParent(), nullptr);
 
     ASSERT_NE(app->communication, nullptr);
     ASSERT_NE(app->communicationDelegate, nullptr);
