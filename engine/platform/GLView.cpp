@@ -1,6 +1,8 @@
 #include "platform/GLView.h"
 
+#include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/Mat4.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
@@ -87,6 +89,12 @@ void GLView::updateDesignResolutionSize()
     const float width = _designResolutionSize.width * _scaleX;
     const float height = _designResolutionSize.height * _scaleY;
     _viewPortRect.setRect((_screenSize.width - width) * 0.5f, (_screenSize.height - height) * 0.5f, width, height);
+
+    // The director lays out in design points and sets the viewport again.
+    if (Director* director = Director::getInstance()) {
+        director->setWindowSizeInPoints(getDesignResolutionSize());
+        director->setProjection(director->getProjection());
+    }
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy)
@@ -103,6 +111,16 @@ void GLView::setFrameSize(float width, float height)
 {
     _screenSize = Size(width, height);
     _designResolutionSize = _screenSize;
+    Director* director = Director::getInstance();
+    if (director && director->getOpenGLView()) {
+        director->setWindowSizeInPoints(getDesignResolutionSize());
+        director->applyDefaultRenderState();
+    }
+}
+
+void GLView::renderScene(Scene* scene, Renderer* renderer)
+{
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
 }
 
 Size GLView::getVisibleSize() const

@@ -9,6 +9,8 @@
 
 namespace kite {
 
+class Renderer;
+class Scene;
 class Touch;
 
 // How the design canvas is fitted into the frame.
@@ -101,6 +103,9 @@ public:
 
     // The active touches in slot order.
     std::vector<Touch*> getAllTouches() const;
+
+    // Draws the scene with the identity eye transform and no eye projection.
+    void renderScene(Scene* scene, Renderer* renderer);
 
 protected:
     GLView() = default;

@@ -499,6 +499,9 @@ void GLViewImpl::onGLFWCharCallback(GLFWwindow*, unsigned int character)
 
 void GLViewImpl::onGLFWWindowPosCallback(GLFWwindow*, int, int)
 {
+    if (Director* director = Director::getInstance()) {
+        director->setViewport();
+    }
 }
 
 void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height)
@@ -508,6 +511,9 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int 
     const ResolutionPolicy policy = _resolutionPolicy;
     setFrameSize(frameWidth, frameHeight);
     setDesignResolutionSize(frameWidth, frameHeight, policy);
+    if (Director* director = Director::getInstance()) {
+        director->setViewport();
+    }
     if (mtl::MetalLayer* layer = getMetalLayer(); layer && window) {
         int framebufferWidth = 0;
         int framebufferHeight = 0;

@@ -132,10 +132,16 @@ bool MetalLayer::present(Texture* texture)
         glCreateFramebuffers(1, &_readFramebuffer);
     }
     glNamedFramebufferTexture(_readFramebuffer, GL_COLOR_ATTACHMENT0, texture->glName(), 0);
+    // The context was first made current without a surface, which leaves
+    // the window's framebuffer drawing nowhere until it is told otherwise.
+    glNamedFramebufferDrawBuffer(0, GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    const auto textureWidth = static_cast<GLint>(texture->width());
+    const auto textureHeight = static_cast<GLint>(texture->height());
+    const bool sameSize = textureWidth == width && textureHeight == height;
     // The texture's row 0 is the top; the window's is the bottom.
-    glBlitNamedFramebuffer(_readFramebuffer, 0, 0, 0, static_cast<GLint>(texture->width()),
-                           static_cast<GLint>(texture->height()), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                           GL_LINEAR);
+    glBlitNamedFramebuffer(_readFramebuffer, 0, 0, 0, textureWidth, textureHeight, 0, height, width, 0,
+                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     return context->swap(_surface);
 }
 

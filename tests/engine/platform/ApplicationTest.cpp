@@ -1,4 +1,8 @@
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
 #include "platform/Application.h"
+#include "platform/GLView.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +42,90 @@ TEST(ApplicationTest, SingletonGoesWithTheDelegate)
 {
     {
         BareApplication application;
+        EXPECT_EQ(application.run(), 1) << "a launch that fails ends the run at once";
     }
     EXPECT_EQ(Application::getInstance(), nullptr);
+}
+
+// A view without a window that asks to close after a number of polls.
+class CountingView : public GLView {
+public:
+    explicit CountingView(int openPolls) : _openPolls(openPolls) {}
+    void end() override
+    {
+        ++ended;
+        release();
+    }
+    bool isReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+    bool windowShouldClose() override { return polls >= _openPolls; }
+    void pollEvents() override { ++polls; }
+    void* getCocoaWindow() override { return nullptr; }
+    void* getNSGLContext() override { return nullptr; }
+
+    int polls = 0;
+    int ended = 0;
+
+private:
+    int _openPolls;
+};
+
+// Launches with the counting view and a hand-moved clock in which every
+// frame pass takes 5 ms.
+class LoopApplication : public BareApplication {
+public:
+    explicit LoopApplication(int openPolls) : view(new CountingView(openPolls))
+    {
+        setFramePacer(FramePacer([this] { return now; }, [this](std::chrono::microseconds d) {
+            sleeps.push_back(d);
+            now += d;
+        }));
+    }
+    bool applicationDidFinishLaunching() override
+    {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(1.0f / 60);
+        director->getScheduler()->schedulePerFrame([this](float) { now += std::chrono::milliseconds(5); }, this,
+                                                   0, false);
+        return true;
+    }
+
+    CountingView* view;
+    std::chrono::microseconds now{0};
+    std::vector<std::chrono::microseconds> sleeps;
+};
+
+// The view's first reference is the test's; the application's destructor
+// takes the pool stack down, so no pool of the test may outlive it.
+TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
+{
+    LoopApplication application(6);
+    Director* director = Director::getInstance();
+    {
+        AutoreleasePool pool;
+        EXPECT_EQ(application.run(), 0);
+    }
+    EXPECT_EQ(application.view->ended, 1) << "the last frame entry ends the view";
+    EXPECT_EQ(application.view->getReferenceCount(), 1u) << "only the test's reference is left";
+    // Each pass polls twice (in the director's frame and after it), so six
+    // polls are three paced passes of 5 ms and a sleep of 11 ms each.
+    EXPECT_EQ(application.sleeps, std::vector<microseconds>(3, milliseconds(11)));
+    EXPECT_NE(Director::getInstance(), director) << "the director was purged";
+    application.view->release();
+}
+
+TEST(ApplicationTest, ClosedWindowSkipsTheLoopButStillEndsTheDirector)
+{
+    LoopApplication application(0);
+    {
+        AutoreleasePool pool;
+        EXPECT_EQ(application.run(), 0);
+    }
+    EXPECT_TRUE(application.sleeps.empty());
+    EXPECT_EQ(application.view->ended, 1);
+    application.view->release();
 }
 
 TEST(ApplicationTest, PlatformAnswers)

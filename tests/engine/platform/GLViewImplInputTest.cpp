@@ -8,6 +8,7 @@
 #include "base/EventMouse.h"
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
+#include "base/Touch.h"
 #include "platform/GLViewImpl.h"
 
 #include <GLFW/glfw3.h>
@@ -202,6 +203,38 @@ TEST_F(WindowInputTest, PressOutsideTheViewportGivesMouseEventsOnly)
     EXPECT_TRUE(view->getAllTouches().empty());
     EXPECT_EQ(heard, (std::vector<std::string>{"mouse down 0 at -70,540", "mouse down 1 at 200,540",
                                                "mouse down 0 at 200,540"}));
+}
+
+TEST_F(WindowInputTest, ResizeMakesTheDesignFollowTheWindowWithItsPolicy)
+{
+    std::vector<std::string> custom;
+    dispatcher->addCustomEventListener(GLViewImpl::EVENT_WINDOW_RESIZED,
+                                       [&custom](EventCustom*) { custom.push_back("resized"); });
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::SHOW_ALL);
+    view->onGLFWWindowSizeFunCallback(nullptr, 800, 500);
+    EXPECT_EQ(view->getFrameSize(), Size(800, 500));
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(800, 500));
+    EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::SHOW_ALL);
+    EXPECT_EQ(custom, (std::vector<std::string>{"resized"}));
+}
+
+TEST_F(WindowInputTest, ZoomScalesViewportAndCursor)
+{
+    view->setFrameZoomFactor(2.0f);
+    view->setFrameZoomFactor(2.0f + 1e-8f);
+    EXPECT_FLOAT_EQ(view->getFrameZoomFactor(), 2.0f);
+    view->setViewPortInPoints(0, 0, 960, 640);
+    EXPECT_EQ(view->getPixelViewport().width, 1920u);
+    EXPECT_EQ(view->getPixelViewport().height, 1280u);
+    view->setScissorInPoints(10, 20, 30, 40);
+    EXPECT_EQ(view->getScissorRect(), Rect(10, 20, 30, 40));
+
+    // Window points are halved into frame points.
+    view->onGLFWMouseMoveCallBack(nullptr, 200, 100);
+    view->onGLFWMouseCallBack(nullptr, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    ASSERT_EQ(view->getAllTouches().size(), 1u);
+    EXPECT_EQ(view->getAllTouches()[0]->getLocationInView(), Vec2(100, 50));
+    view->onGLFWMouseCallBack(nullptr, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
 }
 
 TEST_F(WindowInputTest, FocusAndErrorsBeforeTheWindow)
