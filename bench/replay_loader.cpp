@@ -1,7 +1,10 @@
-// The replay loader's two paths over a 2.4 GHz live file:
-//   FullReload  - ten minutes of sweeps at 4 a second (2400) and a scan of
-//                 20 networks every 2 s, loaded from scratch.
-//   Incremental - the 100 ms step that brings in the newest sweep.
+// The replay loader's paths over a live file:
+//   FullReload          - ten minutes of 2.4 GHz sweeps at 4 a second (2400)
+//                         and a scan of 20 networks every 2 s, from scratch.
+//   FullReloadFourBands - a five-minute window of all four bands at 4 sweeps
+//                         a second each (4800 sweeps, each band under its
+//                         own settings row) and a scan every 4 s.
+//   Incremental         - the 100 ms step that brings in the newest sweep.
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
 #include "core/HistoryReplayLoader.h"
@@ -10,8 +13,10 @@
 #include "radio/AccessPoint.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +29,9 @@ struct ReplayFixture {
     {
         state->commonSettings.displayMode = 1;
         state->hardware.calibration2p4GHz = {0.5f, -120.0f};
+        state->hardware.calibration5GHz = {0.5f, -120.0f};
+        state->hardware.subGhzCalibration = {0.5f, -120.0f};
+        state->hardware.supports900MHz = 1;
         history = std::make_unique<HistoryDatabase>(
             HistorySources{&state->hardware, &state->commonSettings, &state->spectrumSettings, &state->powerSettings});
         history->create(path);
@@ -36,13 +44,13 @@ struct ReplayFixture {
         std::filesystem::remove(path);
     }
 
-    void addSweep()
+    void addSweep(size_t points = 256, int bandCode = 0)
     {
-        std::vector<float> levels(256);
+        std::vector<float> levels(points);
         for (size_t i = 0; i < levels.size(); ++i)
             levels[i] = -90.0f + static_cast<float>((i * 7 + counter) % 40);
         ++counter;
-        history->insertSpectrumEvent(levels.data(), static_cast<int>(levels.size()), 0);
+        history->insertSpectrumEvent(levels.data(), static_cast<int>(levels.size()), bandCode);
     }
 
     void addScan()
@@ -92,6 +100,69 @@ void BM_ReplayFullReload(benchmark::State& bench)
     }
 }
 
+// Settings rows for the four bands, then their sweeps interleaved, four per
+// 250 ms tick, with the events' times and rows set afterwards in one
+// transaction.
+void BM_ReplayFullReloadFourBands(benchmark::State& bench)
+{
+    ReplayFixture fixture;
+    struct Band {
+        SpectrumBand band;
+        int code;
+        size_t points;
+    };
+    constexpr std::array<Band, 4> bands{{{SpectrumBand::SubGhz, 2, 256},
+                                         {SpectrumBand::Ghz2p4, 0, 256},
+                                         {SpectrumBand::Ghz5, 1, 512},
+                                         {SpectrumBand::Ghz6, 10, 768}}};
+    std::array<int64_t, 4> rows{};
+    for (size_t b = 0; b < bands.size(); ++b) {
+        fixture.state->spectrumSettings.band = bands[b].band;
+        fixture.history->insertAppState(false);
+        rows[b] = static_cast<int64_t>(b) + 2;
+    }
+    const int64_t start = currentTimeMillis() - 300'000;
+    std::vector<std::pair<int64_t, int64_t>> placed; // time, settings row
+    for (int tick = 0; tick < 1200; ++tick) {
+        const int64_t time = start + tick * 250;
+        for (size_t b = 0; b < bands.size(); ++b) {
+            fixture.addSweep(bands[b].points, bands[b].code);
+            placed.emplace_back(time, rows[b]);
+        }
+        if (tick % 16 == 0) {
+            fixture.addScan();
+            placed.emplace_back(time, rows[1]);
+        }
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(fixture.path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE EVENTS SET timestamp = ?, appstate_index = ? WHERE id = ?", -1, &update, nullptr);
+    const int64_t firstId = 2; // after the reset's own settings event
+    for (size_t i = 0; i < placed.size(); ++i) {
+        sqlite3_bind_int64(update, 1, placed[i].first);
+        sqlite3_bind_int64(update, 2, placed[i].second);
+        sqlite3_bind_int64(update, 3, firstId + static_cast<int64_t>(i));
+        sqlite3_step(update);
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    fixture.state->spectrumSettings.band = SpectrumBand::Ghz2p4;
+    HistoryReplayLoader loader(*fixture.state, fixture.history.get(), nullptr, &fixture.analysis);
+    for (auto _ : bench) {
+        fixture.state->playPosition = start + 300'000;
+        fixture.state->windowStart = 0;
+        fixture.state->displaySpanMs = 300'000;
+        loader.requestFullReload();
+        loader.update();
+        benchmark::DoNotOptimize(fixture.state->bands[1].sweeps.size());
+    }
+}
+
 void BM_ReplayIncremental(benchmark::State& bench)
 {
     ReplayFixture fixture;
@@ -110,4 +181,5 @@ void BM_ReplayIncremental(benchmark::State& bench)
 } // namespace
 
 BENCHMARK(BM_ReplayFullReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayFullReloadFourBands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayIncremental)->Unit(benchmark::kMicrosecond);

@@ -16,13 +16,13 @@ std::unique_ptr<AppState> surveyedState()
 {
     auto state = std::make_unique<AppState>();
     state->ignoredBssids.fill({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    state->hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 256;
-    state->hardware.bandPoints[slotIndex(BandSlot::Ghz5)] = 512;
+    state->hardware.utilizationScale[0] = 256;
+    state->hardware.utilizationScale[1] = 512;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-90.0f, -20.0f);
     for (BandSlot slot : {BandSlot::Ghz2p4, BandSlot::Ghz5}) {
         SpectrumBandData& band = state->bands[slotIndex(slot)];
-        std::vector<float> sweep(static_cast<size_t>(state->hardware.bandPoints[slotIndex(slot)]));
+        std::vector<float> sweep(slot == BandSlot::Ghz5 ? 512 : 256);
         for (int i = 0; i < 120; ++i) {
             for (float& v : sweep)
                 v = level(random);

@@ -4,11 +4,13 @@
 #include "core/AppState.h"
 #include "core/HistoryBandCode.h"
 #include "core/HistoryDatabase.h"
+#include "core/HistoryReplayLoaderHardware.h"
 #include "core/StateLocks.h"
 #include "device/ChannelUtilisation.h"
 #include "radio/AccessPoint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -135,43 +137,49 @@ void HistoryReplayLoader::update()
     // From the last loaded event's own millisecond: events stored in that
     // millisecond after it are new, and the id tells which were loaded.
     const int64_t from = std::max(lastTimestampMs_, rangeStart);
-    const std::vector<HistoryEvent> events = database->readEventsBetween(from, rangeEnd, true);
+    std::vector<HistoryEvent> events = database->readEventsBetween(from, rangeEnd, true);
+    rows_.clear();
+    if (fullReload)
+        reportedRows_.clear();
 
     std::vector<HistoryEvent> sweeps;
     std::vector<HistoryEvent> scans;
     bool cleared = fullReload;
     bool readAny = false;
     int64_t lastAppStateId = 0;
-    for (const HistoryEvent& event : events) {
+    for (HistoryEvent& event : events) {
         if (event.id <= lastEventId_)
             continue;
         readAny = true;
+        lastTimestampMs_ = event.timestamp;
+        lastEventId_ = event.id;
+        lastAppStateId = event.appStateId;
         switch (event.type) {
         case HistoryEventType::TracesCleared:
             sweeps.clear();
             scans.clear();
             cleared = true;
             break;
-        case HistoryEventType::SpectrumSweep: sweeps.push_back(event); break;
+        case HistoryEventType::SpectrumSweep: sweeps.push_back(std::move(event)); break;
         case HistoryEventType::AccessPointList:
             if (event.timestamp >= rangeEnd - accessPointWindowMs)
-                scans.push_back(event);
+                scans.push_back(std::move(event));
             break;
         default: break;
         }
-        lastTimestampMs_ = event.timestamp;
-        lastEventId_ = event.id;
-        lastAppStateId = event.appStateId;
     }
+    events.clear();
 
     if (cleared)
         resetDisplayData();
     trimHistories(rangeStart);
 
     if (readAny && lastAppStateId > 0) {
-        const AppStateRow appState = database->readAppState(lastAppStateId);
-        if (appState.id >= 0 && captureMode)
-            restoreSettings(appState);
+        const Rows latest = rowsFor(database, lastAppStateId);
+        if (fullReload && captureMode && latest.hardware.id >= 0)
+            state_.hardware = hardwareInfoFromRow(latest.hardware);
+        if (latest.appState.id >= 0 && captureMode)
+            restoreSettings(latest.appState);
         if (fullReload)
             resetAmplitudeAxis();
         if (!sweeps.empty())
@@ -249,51 +257,91 @@ void HistoryReplayLoader::trimHistories(int64_t rangeStartMs)
         band.sweeps.dropOlderThan(rangeStartMs);
 }
 
-const HistoryReplayLoader::Rows& HistoryReplayLoader::rowsFor(HistoryDatabase* database, int64_t appStateId,
-                                                              Rows& cache) const
+const HistoryReplayLoader::Rows& HistoryReplayLoader::rowsFor(HistoryDatabase* database, int64_t appStateId)
 {
-    if (cache.appStateId == appStateId)
-        return cache;
-    cache = Rows{};
-    cache.appStateId = appStateId;
-    cache.appState = database->readAppState(appStateId);
-    if (cache.appState.id >= 0 && cache.appState.hardwareId >= 0)
-        cache.hardware = database->readHardwareInfo(cache.appState.hardwareId);
-    return cache;
+    if (database != rowsDatabase_) {
+        rows_.clear();
+        rowsDatabase_ = database;
+    }
+    for (const Rows& cached : rows_) {
+        if (cached.appStateId == appStateId)
+            return cached;
+    }
+    Rows& rows = rows_.emplace_back();
+    rows.appStateId = appStateId;
+    rows.appState = database->readAppState(appStateId);
+    if (rows.appState.id >= 0 && rows.appState.hardwareId >= 0)
+        rows.hardware = database->readHardwareInfo(rows.appState.hardwareId);
+    rows.bandCode = rows.appState.spectrumBand;
+    rows.calibrationUsable = usableCalibration(rows.hardware.*targetOf(rows.bandCode).calibration);
+    return rows;
+}
+
+void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
+{
+    if (std::find(reportedRows_.begin(), reportedRows_.end(), appStateId) != reportedRows_.end())
+        return;
+    reportedRows_.push_back(appStateId);
+    kite::log("History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
+              static_cast<long long>(appStateId));
 }
 
 void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
 {
     StateLocks locks(state_, StateLocks::trace);
-    Rows cache;
+    // Each band's heat map is rebuilt from its newest sweeps, so building it
+    // once after the band's last sweep gives what a rebuild after every
+    // sweep would end with.
+    std::array<int32_t, bandSlotCount> heatMapPoints;
+    heatMapPoints.fill(-1);
+    reserveSweeps(database, events);
     std::vector<float> levels;
     for (const HistoryEvent& event : events) {
-        const Rows& rows = rowsFor(database, event.appStateId, cache);
+        const Rows& rows = rowsFor(database, event.appStateId);
         if (!rows.usable())
             continue;
         if (state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
             state_.amplitudeTop = state_.bandMaximumAmplitude();
-        const SweepTarget target = targetOf(rows.appState.spectrumBand);
-        const HistoryCalibration& calibration = rows.hardware.*target.calibration;
-        if (!usableCalibration(calibration)) {
-            kite::log("History replay: sweep %lld skipped, its band has no usable calibration",
-                      static_cast<long long>(event.id));
+        if (!rows.calibrationUsable) {
+            reportSkippedSweeps(rows.appStateId);
             continue;
         }
+        const SweepTarget target = targetOf(rows.bandCode);
+        const HistoryCalibration& calibration = rows.hardware.*target.calibration;
         SpectrumBandData& band = state_.bands[slotIndex(target.slot)];
         const int32_t capacity = std::min(target.capacity, band.points());
         const auto n = static_cast<int32_t>(std::min<size_t>(event.data.size(), static_cast<size_t>(capacity)));
         levels.assign(static_cast<size_t>(capacity), 0.0f);
+        const float m = calibration.multiplier;
+        const float o = calibration.offset;
         for (int32_t i = 0; i < n; ++i)
-            levels[static_cast<size_t>(i)] = event.data[static_cast<size_t>(i)] * calibration.multiplier + calibration.offset;
+            levels[static_cast<size_t>(i)] = event.data[static_cast<size_t>(i)] * m + o;
         band.appendSweep(levels, event.timestamp);
         band.pointCount = n;
-        rebuildHeatMap(band, state_.hardware.heatMapRows[slotIndex(target.slot)], n,
-                       rangeOf(state_.hardware, target.slot));
+        heatMapPoints[slotIndex(target.slot)] = n;
+    }
+    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        if (heatMapPoints[slot] >= 0)
+            rebuildHeatMap(state_.bands[slot], state_.hardware.heatMapRows[slot], heatMapPoints[slot],
+                           rangeOf(state_.hardware, static_cast<BandSlot>(slot)));
     }
     if (state_.spectrumSettings.amplitudeZoom) {
         float top = std::max(state_.bandDefaultTopAmplitude(), state_.peakAmplitudeInBand() + 2.0f);
         state_.amplitudeTop = std::min(top, state_.bandMaximumAmplitude());
+    }
+}
+
+void HistoryReplayLoader::reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
+{
+    std::array<size_t, bandSlotCount> incoming{};
+    for (const HistoryEvent& event : events) {
+        const Rows& rows = rowsFor(database, event.appStateId);
+        if (rows.usable() && rows.calibrationUsable)
+            ++incoming[slotIndex(targetOf(rows.bandCode).slot)];
+    }
+    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        if (incoming[slot] > 0)
+            state_.bands[slot].sweeps.reserve(state_.bands[slot].sweeps.size() + incoming[slot]);
     }
 }
 
@@ -305,9 +353,8 @@ void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, cons
         return;
     if (fullReload)
         state_.clearAccessPoints();
-    Rows cache;
     for (const HistoryEvent& event : events) {
-        if (!rowsFor(database, event.appStateId, cache).usable())
+        if (!rowsFor(database, event.appStateId).usable())
             continue;
         std::vector<AccessPoint*> scanned;
         database->decodeAccessPointEvent(scanned, event);

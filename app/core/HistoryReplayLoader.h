@@ -38,14 +38,21 @@ public:
     void estimateChannelLevels();
 
 private:
-    // The rows an event refers to, read once per run of one app-state id.
+    // The rows events refer to, read once per update and app-state id, with
+    // the band their sweeps go to and whether its calibration can be used.
     struct Rows {
         int64_t appStateId = 0;
         AppStateRow appState;
         HardwareInfoRow hardware;
+        uint8_t bandCode = 0;
+        bool calibrationUsable = false;
         bool usable() const { return appState.id >= 0 && hardware.id >= 0 && appState.spectrumMode; }
     };
-    const Rows& rowsFor(HistoryDatabase* database, int64_t appStateId, Rows& cache) const;
+    const Rows& rowsFor(HistoryDatabase* database, int64_t appStateId);
+    // One log line per settings row whose sweeps cannot be scaled.
+    void reportSkippedSweeps(int64_t appStateId);
+    // Grows each band's ring once for the sweeps a batch brings.
+    void reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
     void resetAmplitudeAxis();
     // In capture replay: the settings the events were taken under.
     void restoreSettings(const AppStateRow& row);
@@ -61,4 +68,11 @@ private:
     int64_t lastTimestampMs_ = -1;
     int64_t lastEventId_ = -1;
     bool lastCaptureMode_ = false;
+    // Cleared at the start of every update, so rows are read once per
+    // update however the events interleave them.
+    HistoryDatabase* rowsDatabase_ = nullptr;
+    std::vector<Rows> rows_;
+    // Settings rows whose unusable calibration was reported already, so a
+    // bad row logs once rather than once per sweep; cleared on full reload.
+    std::vector<int64_t> reportedRows_;
 };

@@ -55,11 +55,29 @@ void SweepHistory::clear()
     count_ = 0;
 }
 
+void SweepHistory::reserve(size_t records)
+{
+    if (records <= capacity_)
+        return;
+    // At least doubling, so that reserving one more record per small batch
+    // still grows the ring geometrically.
+    size_t next = std::max(records, capacity_ * 2);
+    if (maxRecords_ > 0)
+        next = std::min(next, static_cast<size_t>(maxRecords_));
+    if (next > capacity_)
+        regrow(next);
+}
+
 void SweepHistory::grow()
 {
     size_t next = std::max<size_t>(capacity_ * 2, 16);
     if (maxRecords_ > 0)
         next = std::min(next, static_cast<size_t>(maxRecords_));
+    regrow(next);
+}
+
+void SweepHistory::regrow(size_t next)
+{
     std::vector<float> levels(next * points_);
     std::vector<int64_t> times(next);
     for (size_t i = 0; i < count_; ++i) {

@@ -38,9 +38,17 @@ public:
     // Removes every record and gives the storage back.
     void clear();
 
+    // Makes room for at least this many records in one step (at most the
+    // record limit, and at least twice the present room when it grows), so
+    // that a batch of appends does not regrow the ring record by record.
+    void reserve(size_t records);
+    // Records the ring holds before it must grow.
+    size_t capacity() const { return capacity_; }
+
 private:
     size_t slot(size_t i) const { return (head_ + i) % capacity_; }
     void grow();
+    void regrow(size_t records);
 
     size_t points_;
     int32_t maxRecords_;

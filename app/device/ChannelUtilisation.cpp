@@ -16,12 +16,14 @@ constexpr uint8_t passesBetweenRuns = 100;
 // Where a band's sweeps start and how wide they are.
 struct BandGeometry {
     BandSlot slot;
+    int32_t apBand;
     float baseMhz;
     float widthMhz;
+    size_t scaleIndex; // of HardwareInfo::utilizationScale, its points across the span
 };
 
-constexpr BandGeometry geometry24{BandSlot::Ghz2p4, 2400.0f, 100.0f};
-constexpr BandGeometry geometry5{BandSlot::Ghz5, 5145.0f, 720.0f};
+constexpr BandGeometry geometry24{BandSlot::Ghz2p4, AccessPoint::Band24Ghz, 2400.0f, 100.0f, 0};
+constexpr BandGeometry geometry5{BandSlot::Ghz5, AccessPoint::Band5Ghz, 5145.0f, 720.0f, 1};
 
 const SpectrumBandData& bandOf(const AppState& state, const BandGeometry& g)
 {
@@ -42,7 +44,7 @@ Window windowOf(const AppState& state, const BandGeometry& g, bool computed, flo
 {
     if (!computed)
         return {};
-    const float n = static_cast<float>(state.hardware.bandPoints[slotIndex(g.slot)]);
+    const float n = static_cast<float>(state.hardware.utilizationScale[g.scaleIndex]);
     const float first = std::ceil((lowMhz - g.baseMhz) * n / g.widthMhz);
     const float end = std::floor((highMhz - g.baseMhz) * n / g.widthMhz);
     if (!std::isfinite(first) || !std::isfinite(end))
@@ -50,31 +52,24 @@ Window windowOf(const AppState& state, const BandGeometry& g, bool computed, flo
     return {static_cast<int32_t>(std::clamp(first, -1.0f, 1e6f)), static_cast<int32_t>(std::clamp(end, -1.0f, 1e6f))};
 }
 
-// How busy the window is relative to the network's own level. Zero for a
-// network at or below the band minimum, where the ratio has no meaning,
-// and for an empty window. Only points inside the stored sweeps are read.
-float spanUtilisation(const AppState& state, const BandGeometry& g, const AccessPoint& ap, Window w)
+// Per point of the band's stored sweeps, the sum over its last 100 sweeps of
+// (level - floor), NaN levels left out: a span's load is then the sum of
+// its points' entries.
+std::vector<double> columnLoads(const AppState& state, const BandGeometry& g, float floor)
 {
-    const float floor = minimumOf(state, g);
-    const float level = ap.levelDbm - floor;
-    if (!(level > 0.0f) || w.first >= w.end)
-        return 0.0f;
     const SpectrumBandData& band = bandOf(state, g);
     const size_t count = band.sweeps.size();
-    const int32_t stored = std::min<int32_t>(std::max(band.pointCount, 0),
-                                             static_cast<int32_t>(band.sweeps.pointsPerSweep()));
-    const int32_t first = std::max(w.first, 0);
-    const int32_t end = std::min(w.end, stored);
-    double sum = 0.0;
+    const auto stored = static_cast<size_t>(
+        std::min<int32_t>(std::max(band.pointCount, 0), static_cast<int32_t>(band.sweeps.pointsPerSweep())));
+    std::vector<double> loads(stored, 0.0);
     for (size_t i = count - std::min(count, sweepsSummed); i < count; ++i) {
         const float* levels = band.sweeps.levels(i);
-        for (int32_t p = first; p < end; ++p) {
+        for (size_t p = 0; p < stored; ++p) {
             if (!std::isnan(levels[p]))
-                sum += levels[p] - floor;
+                loads[p] += levels[p] - floor;
         }
     }
-    const double result = sum * 100.0 / (static_cast<double>(level) * (100.0 * (w.end - w.first) + 100.0));
-    return std::isfinite(result) ? static_cast<float>(result) : 0.0f;
+    return loads;
 }
 
 // 1 for equal levels, up to 2 for a stronger neighbour, down to 0 for a
@@ -189,6 +184,72 @@ const std::vector<uint16_t>& candidates5(int32_t spanMhz)
 
 } // namespace
 
+// What a pass reads many times, taken once: the band's floor and column
+// loads, and for every network of the band, in list order, the fields the
+// neighbour tests compare.
+struct ChannelUtilisation::Survey {
+    struct Network {
+        AccessPoint* ap;
+        uint16_t secondary24;            // 2.4 GHz only
+        bool listed;
+        std::vector<uint16_t> occupied;  // 5 GHz only
+        bool overlapsAnything = false;   // 5 GHz only
+    };
+
+    BandGeometry geometry = geometry24;
+    float floor = 0.0f;
+    std::vector<double> loads;
+    std::vector<Network> networks;
+
+    // How busy the window is relative to the network's own level. Zero for a
+    // network at or below the band minimum, where the ratio has no meaning,
+    // and for an empty window. Only points inside the stored sweeps count.
+    float spanUtilisation(const AccessPoint& ap, Window w) const
+    {
+        const float level = ap.levelDbm - floor;
+        if (!(level > 0.0f) || w.first >= w.end)
+            return 0.0f;
+        const int32_t first = std::max(w.first, 0);
+        const int32_t end = std::min(w.end, static_cast<int32_t>(loads.size()));
+        double sum = 0.0;
+        for (int32_t p = first; p < end; ++p)
+            sum += loads[static_cast<size_t>(p)];
+        const double result = sum * 100.0 / (static_cast<double>(level) * (100.0 * (w.end - w.first) + 100.0));
+        return std::isfinite(result) ? static_cast<float>(result) : 0.0f;
+    }
+};
+
+ChannelUtilisation::ChannelUtilisation(AppState& state) : state_(state) {}
+
+ChannelUtilisation::~ChannelUtilisation() = default;
+
+ChannelUtilisation::Survey ChannelUtilisation::survey(BandSlot slot) const
+{
+    const BandGeometry& g = slot == BandSlot::Ghz5 ? geometry5 : geometry24;
+    Survey s{g, minimumOf(state_, g), {}, {}};
+    s.loads = columnLoads(state_, g, s.floor);
+    for (AccessPoint* ap : state_.accessPoints) {
+        if (ap->band != g.apBand)
+            continue;
+        Survey::Network& n = s.networks.emplace_back(Survey::Network{ap, 0, isIgnoredBssid(ap), {}});
+        if (g.slot == BandSlot::Ghz2p4) {
+            n.secondary24 = secondary24(ap->channel, ap->widthMhz, ap->secondaryChannel);
+        } else {
+            n.occupied = ap->occupiedChannels();
+            n.overlapsAnything = !ap->overlappingChannels().empty();
+        }
+    }
+    return s;
+}
+
+const ChannelUtilisation::Survey& ChannelUtilisation::surveyFor(BandSlot slot, Survey& scratch) const
+{
+    if (pass_ && pass_->geometry.slot == slot)
+        return *pass_;
+    scratch = survey(slot);
+    return scratch;
+}
+
 bool ChannelUtilisation::isIgnoredBssid(const AccessPoint* ap) const
 {
     if (!ap)
@@ -219,35 +280,47 @@ bool ChannelUtilisation::passGate(bool reset, size_t sweepCount)
     return true;
 }
 
+// Makes a pass's survey the one the candidate scores read while it runs.
+class ChannelUtilisation::PassScope {
+public:
+    PassScope(const ChannelUtilisation& owner, const Survey& survey) : owner_(owner) { owner_.pass_ = &survey; }
+    ~PassScope() { owner_.pass_ = nullptr; }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    const ChannelUtilisation& owner_;
+};
+
 void ChannelUtilisation::analyze24GHzChannels(bool reset)
 {
     if (!passGate(reset, bandOf(state_, geometry24).sweeps.size()))
         return;
-    const float floor = minimumOf(state_, geometry24);
-    std::vector<AccessPoint*>& list = state_.accessPoints;
-    for (size_t i = 0; i < list.size(); ++i) {
-        AccessPoint& a = *list[i];
-        if (a.band != AccessPoint::Band24Ghz || a.channel == 0)
+    const Survey s = survey(BandSlot::Ghz2p4);
+    const PassScope scope(*this, s);
+    for (size_t i = 0; i < s.networks.size(); ++i) {
+        AccessPoint& a = *s.networks[i].ap;
+        if (a.channel == 0)
             continue;
-        const bool listed = isIgnoredBssid(&a);
-        const uint16_t secondaryA = secondary24(a.channel, a.widthMhz, a.secondaryChannel);
+        const bool listed = s.networks[i].listed;
+        const uint16_t secondaryA = s.networks[i].secondary24;
 
         float low = 0.0f, high = 0.0f;
         const bool spanKnown = a.frequencyRange(&low, &high);
-        a.utilizationPercent = spanUtilisation(state_, geometry24, a, windowOf(state_, geometry24, spanKnown, low, high));
+        a.utilizationPercent = s.spanUtilisation(a, windowOf(state_, geometry24, spanKnown, low, high));
 
         ChannelSpan range;
         if (!a.channelRange(&range.first, &range.last))
             range = {};
-        for (size_t j = i + 1; j < list.size(); ++j) {
-            AccessPoint& o = *list[j];
-            if (o.band != AccessPoint::Band24Ghz || isIgnoredBssid(&o))
+        for (size_t j = i + 1; j < s.networks.size(); ++j) {
+            const Survey::Network& other = s.networks[j];
+            if (other.listed)
                 continue;
-            const uint16_t secondaryO = secondary24(o.channel, o.widthMhz, o.secondaryChannel);
-            if (coChannel24(a.channel, secondaryA, o.channel, secondaryO))
-                countPair(a, o, floor, true);
+            AccessPoint& o = *other.ap;
+            if (coChannel24(a.channel, secondaryA, o.channel, other.secondary24))
+                countPair(a, o, s.floor, true);
             else if (range.first <= o.channel && o.channel <= range.last)
-                countPair(a, o, floor, false);
+                countPair(a, o, s.floor, false);
         }
 
         a.grade = grade24(a, a.utilizationPercent, a.overlapScore, a.coChannelScore);
@@ -286,24 +359,25 @@ float ChannelUtilisation::score24GHzChannel(const AccessPoint* ap, uint16_t chan
     if (channel < 1 || channel > 14)
         return grade24(*ap, 0.0f, 0.0f, 0.0f);
 
-    const float floor = minimumOf(state_, geometry24);
+    Survey scratch;
+    const Survey& s = surveyFor(BandSlot::Ghz2p4, scratch);
     const uint16_t secondary = secondary24(channel, ap->widthMhz, ap->secondaryChannel);
     float low = 0.0f, high = 0.0f;
     const bool spanKnown = ap->frequencyRange(channel, 0, 0, &low, &high);
-    const float utilisation = spanUtilisation(state_, geometry24, *ap, windowOf(state_, geometry24, spanKnown, low, high));
+    const float utilisation = s.spanUtilisation(*ap, windowOf(state_, geometry24, spanKnown, low, high));
     ChannelSpan range;
     if (!ap->channelRange(channel, 0, 0, &range.first, &range.last))
         range = {};
 
     float coChannelSum = 0.0f, overlapSum = 0.0f;
-    for (const AccessPoint* p : state_.accessPoints) {
-        if (p == ap || p->band != AccessPoint::Band24Ghz || p->bssid == ap->bssid || isIgnoredBssid(p))
+    for (const Survey::Network& n : s.networks) {
+        const AccessPoint* p = n.ap;
+        if (n.listed || p == ap || p->bssid == ap->bssid)
             continue;
-        const uint16_t secondaryP = secondary24(p->channel, p->widthMhz, p->secondaryChannel);
-        if (coChannel24(channel, secondary, p->channel, secondaryP))
-            coChannelSum += interferenceFactor(*ap, *p, floor);
+        if (coChannel24(channel, secondary, p->channel, n.secondary24))
+            coChannelSum += interferenceFactor(*ap, *p, s.floor);
         else if (range.first <= p->channel && p->channel <= range.last)
-            overlapSum += interferenceFactor(*ap, *p, floor);
+            overlapSum += interferenceFactor(*ap, *p, s.floor);
     }
     return grade24(*ap, utilisation, overlapSum, coChannelSum);
 }
@@ -312,35 +386,29 @@ void ChannelUtilisation::analyze5GHzChannels(bool reset)
 {
     if (!passGate(reset, bandOf(state_, geometry5).sweeps.size()))
         return;
-    const float floor = minimumOf(state_, geometry5);
-    std::vector<AccessPoint*>& list = state_.accessPoints;
-    for (size_t i = 0; i < list.size(); ++i) {
-        AccessPoint& a = *list[i];
-        if (a.band != AccessPoint::Band5Ghz)
-            continue;
-        const bool listed = isIgnoredBssid(&a);
-        const std::vector<uint16_t> occupiedA = a.occupiedChannels();
-        const std::vector<uint16_t> overlappingA = a.overlappingChannels();
+    const Survey s = survey(BandSlot::Ghz5);
+    const PassScope scope(*this, s);
+    for (size_t i = 0; i < s.networks.size(); ++i) {
+        const Survey::Network& self = s.networks[i];
+        AccessPoint& a = *self.ap;
 
         float low = 0.0f, high = 0.0f;
         const bool spanKnown = a.frequencyRange(&low, &high);
-        a.utilizationPercent = spanUtilisation(state_, geometry5, a, windowOf(state_, geometry5, spanKnown, low, high));
+        a.utilizationPercent = s.spanUtilisation(a, windowOf(state_, geometry5, spanKnown, low, high));
 
-        if (!occupiedA.empty() && !overlappingA.empty()) {
-            for (size_t j = i + 1; j < list.size(); ++j) {
-                AccessPoint& o = *list[j];
-                if (o.band != AccessPoint::Band5Ghz || isIgnoredBssid(&o))
+        if (!self.occupied.empty() && self.overlapsAnything) {
+            for (size_t j = i + 1; j < s.networks.size(); ++j) {
+                const Survey::Network& other = s.networks[j];
+                if (other.listed || !other.overlapsAnything || other.occupied != self.occupied)
                     continue;
-                if (o.overlappingChannels().empty() || o.occupiedChannels() != occupiedA)
-                    continue;
-                countPair(a, o, floor, true);
+                countPair(a, *other.ap, s.floor, true);
             }
         }
 
         a.grade = grade5(a, a.utilizationPercent, a.overlapScore, a.coChannelScore);
         a.analyzed = true;
 
-        if (!listed || !spanKnown || !(low > 0.0f) || !(high + 1.0f > 0.0f)) {
+        if (!self.listed || !spanKnown || !(low > 0.0f) || !(high + 1.0f > 0.0f)) {
             a.clearChannelHistory();
             continue;
         }
@@ -382,9 +450,11 @@ float ChannelUtilisation::score5GHzChannel(const AccessPoint* ap, uint16_t chann
         return noScore;
     segment1 = std::min<uint16_t>(segment1, 255);
     segment2 = std::min<uint16_t>(segment2, 255);
+    Survey scratch;
+    const Survey& s = surveyFor(BandSlot::Ghz5, scratch);
     float low = 0.0f, high = 0.0f;
     const bool spanKnown = ap->frequencyRange(channel, segment1, segment2, &low, &high);
-    const float utilisation = spanUtilisation(state_, geometry5, *ap, windowOf(state_, geometry5, spanKnown, low, high));
+    const float utilisation = s.spanUtilisation(*ap, windowOf(state_, geometry5, spanKnown, low, high));
     const float score = 40.0f * signalTerm(*ap) + 0.05f * (100.0f - clampPercent(utilisation)) + 65.0f;
     return std::clamp(score, 0.0f, 100.0f);
 }

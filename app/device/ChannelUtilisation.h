@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SpectrumBand.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +17,10 @@ class ChannelUtilisation {
 public:
     static constexpr float noScore = -10000.0f;
 
-    explicit ChannelUtilisation(AppState& state) : state_(state) {}
+    explicit ChannelUtilisation(AppState& state);
+    ~ChannelUtilisation();
+    ChannelUtilisation(const ChannelUtilisation&) = delete;
+    ChannelUtilisation& operator=(const ChannelUtilisation&) = delete;
 
     // Runs the pass of the selected band; other bands do nothing.
     void updateChannelUtilization(bool reset);
@@ -33,7 +38,16 @@ public:
     bool isIgnoredBssid(const AccessPoint* ap) const;
 
 private:
+    struct Survey;
+    class PassScope;
+
     bool passGate(bool reset, size_t sweepCount);
+    // The band's sweep loads and networks as a pass reads them.
+    Survey survey(BandSlot slot) const;
+    // The running pass's survey of the band, else a fresh one in scratch.
+    const Survey& surveyFor(BandSlot slot, Survey& scratch) const;
 
     AppState& state_;
+    // Set while a pass runs, so its candidate scores share its survey.
+    mutable const Survey* pass_ = nullptr;
 };

@@ -163,11 +163,8 @@ private:
         c_.dataLogHeaderPending = true;
         ++c_.streamStartCount;
         c_.state = 13;
-        if (c_.clearTracesOnStart) {
+        if (c_.clearTracesOnStart)
             d_.resetTracesForStreamStart();
-            c_.clearTracesOnStart = false;
-            c_.keepAccessPoints = false;
-        }
         app_.triggerStatus = 2;
         c_.lastTriggerTime = now_;
 

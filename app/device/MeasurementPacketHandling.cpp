@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,7 +79,8 @@ std::shared_ptr<AccessoryProtocol> measurementProtocol(AccessoryCommunicationDel
 }
 
 // Seconds between two samples of a power trace: the time scale is per
-// division and a trace spans ten divisions.
+// division and a trace spans ten divisions. 0, which measures nothing, for
+// an instrument that reports no points per trace.
 float sampleInterval(const AppState& state)
 {
     const int32_t points = state.hardware.powerTracePoints;
@@ -104,6 +105,37 @@ int decimationFactor(const AppState& state)
     if (polled && state.powerSettings.timeScaleIndex == hardware.rollThresholdIndex - 1)
         factor *= 2;
     return factor;
+}
+
+// Keeps one sample and drops the next factor ones, the countdown running
+// on from packet to packet; returns how many of the samples were kept.
+size_t decimate(const float* samples, unsigned count, int factor, int& countdown, float* kept)
+{
+    size_t keptCount = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (countdown != 0) {
+            --countdown;
+            continue;
+        }
+        kept[keptCount++] = samples[i];
+        countdown = factor;
+    }
+    return keptCount;
+}
+
+// Adds kept samples to the rolling view, which shows the newest 2000,
+// records them in the live history and measures the newest trace's worth.
+void roll(AppState& state, std::span<const float> kept, float dt)
+{
+    std::vector<float>& rolled = state.liveChannel.rollingHistory;
+    state.liveChannel.appendRollingSamples(std::vector<float>(kept.begin(), kept.end()));
+    if (rolled.size() > rollingHistoryLimit)
+        rolled.erase(rolled.begin(), rolled.end() - rollingHistoryLimit);
+    if (state.liveHistory && state.liveHistory->isOpen())
+        state.liveHistory->insertPowerEvent(kept.data(), static_cast<int>(kept.size()), 0);
+    const size_t shown = std::min(static_cast<size_t>(std::max(state.hardware.powerTracePoints, 0)), rolled.size());
+    computePowerMeasurements(&state.powerMeasurements, std::span<const float>(rolled).subspan(rolled.size() - shown),
+                             dt);
 }
 
 void updateTriggerStatus(AppState& state, DeviceControllerState& controller, bool triggered, int64_t now)
@@ -207,26 +239,10 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
         size_t keptCount = 0;
         std::span<const float> trace;
         if (rolling) {
-            const int factor = decimationFactor(state);
-            for (unsigned i = 0; i < count; ++i) {
-                if (c.powerDecimationCountdown != 0) {
-                    --c.powerDecimationCountdown;
-                    continue;
-                }
-                kept[keptCount++] = values[i];
-                c.powerDecimationCountdown = factor;
-            }
-            live.appendRollingSamples(std::vector<float>(kept.begin(), kept.begin() + keptCount));
-            std::vector<float>& rolled = live.rollingHistory;
-            if (rolled.size() > rollingHistoryLimit)
-                rolled.erase(rolled.begin(), rolled.end() - rollingHistoryLimit);
-            if (state.liveHistory && state.liveHistory->isOpen())
-                state.liveHistory->insertPowerEvent(kept.data(), static_cast<int>(keptCount), 0);
-            const size_t points = static_cast<size_t>(std::max(state.hardware.powerTracePoints, 0));
-            const size_t shown = points == 0 ? rolled.size() : std::min(points, rolled.size());
-            computePowerMeasurements(&state.powerMeasurements,
-                                     std::span<const float>(rolled).subspan(rolled.size() - shown), dt);
-            captureComplete = rolled.size() >= rollingHistoryLimit;
+            keptCount = decimate(values.data(), count, decimationFactor(state), c.powerDecimationCountdown,
+                                 kept.data());
+            roll(state, std::span<const float>(kept.data(), keptCount), dt);
+            captureComplete = live.rollingHistory.size() >= rollingHistoryLimit;
         } else {
             const int packets = protocol->powerPacketsPerTrace();
             if (packets < 2) {

@@ -70,7 +70,7 @@ Band bandOf(int bandCode)
     }
 }
 
-// A fixed seed per file, so that every build writes the same bytes.
+// A fixed seed per file name.
 uint32_t seedOf(const std::string& name)
 {
     uint32_t hash = 2166136261u;
@@ -87,10 +87,19 @@ unsigned wholeChunks(unsigned target, size_t unitBytes, unsigned chunk)
     return (target + step - 1) / step * step;
 }
 
-void writeSweeps(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const std::string& path,
+// Files are named from the resource root, and seeded by that name alone so
+// that every build writes the same bytes wherever the root lies.
+struct FileName {
+    const std::string& root;
+    std::string name;
+
+    std::string path() const { return root + "/" + name; }
+};
+
+void writeSweeps(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const FileName& file,
                  int bandCode, int region, Scene scene, unsigned chunk, unsigned target)
 {
-    SpectrumScene source(instrument.grid(bandCode, region), bandOf(bandCode), scene, seedOf(path));
+    SpectrumScene source(instrument.grid(bandCode, region), bandOf(bandCode), scene, seedOf(file.name));
     std::vector<std::vector<Bytes>> sweeps{instrument.sweepPackets(bandCode, source.nextSweep())};
     size_t sweepBytes = 0;
     for (const Bytes& p : sweeps[0])
@@ -99,60 +108,60 @@ void writeSweeps(const DemoInstrument& instrument, const AccessoryProtocol& prot
     while (sweeps.size() < count)
         sweeps.push_back(instrument.sweepPackets(bandCode, source.nextSweep()));
 
-    PacketFile file(protocol, chunk);
-    for (const auto& packets : sweeps)
-        for (const Bytes& p : packets)
-            file.add(p, {PacketExpectation::Spectrum, bandCode,
-                         static_cast<unsigned>(instrument.grid(bandCode, region).points / packets.size())});
-    file.write(path);
+    PacketFile packets(protocol, chunk);
+    for (const auto& sweep : sweeps)
+        for (const Bytes& p : sweep)
+            packets.add(p, {PacketExpectation::Spectrum, bandCode,
+                            static_cast<unsigned>(instrument.grid(bandCode, region).points / sweep.size())});
+    packets.write(file.path());
 }
 
-void writeTraces(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const std::string& path,
+void writeTraces(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const FileName& file,
                  Scene scene, unsigned chunk)
 {
-    PowerScene source(instrument.powerSamples(), instrument.triggerSample(), scene, seedOf(path));
-    PacketFile file(protocol, chunk);
+    PowerScene source(instrument.powerSamples(), instrument.triggerSample(), scene, seedOf(file.name));
+    PacketFile packets(protocol, chunk);
     for (unsigned t = 0; t < powerTraces; ++t) {
-        const std::vector<Bytes> packets = instrument.tracePackets(source.nextTrace());
-        for (const Bytes& p : packets)
-            file.add(p, {PacketExpectation::Power, 0, static_cast<unsigned>(instrument.powerSamples() / packets.size())});
+        const std::vector<Bytes> trace = instrument.tracePackets(source.nextTrace());
+        for (const Bytes& p : trace)
+            packets.add(p, {PacketExpectation::Power, 0, static_cast<unsigned>(instrument.powerSamples() / trace.size())});
     }
-    file.write(path);
+    packets.write(file.path());
 }
 
-void writeScans(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const std::string& path)
+void writeScans(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const FileName& file)
 {
-    PacketFile file(protocol, 1);
+    PacketFile packets(protocol, 1);
     for (unsigned scan = 0; scan < accessPointScans; ++scan)
         for (const Bytes& p : instrument.scanPackets(scan))
-            file.add(p, {PacketExpectation::Ssid, 0, 0, instrument.scanAccessPoints()});
-    file.write(path);
+            packets.add(p, {PacketExpectation::Ssid, 0, 0, instrument.scanAccessPoints()});
+    packets.write(file.path());
 }
 
 void writeModel(const Model& model, const std::string& root)
 {
     const std::unique_ptr<DemoInstrument> instrument = model.make();
     const std::unique_ptr<AccessoryProtocol> protocol = instrument->protocol();
-    const std::string base = root + "/" + model.prefix;
+    const std::string base = model.prefix;
 
-    writeFile(base + "discover.bin", instrument->discoverReply());
+    writeFile(FileName{root, base + "discover.bin"}.path(), instrument->discoverReply());
     const Bytes ack = instrument->settingsAck();
     if (protocol->checkSettingsAck(ack.data(), static_cast<unsigned>(ack.size())) != ParseStatus::ok)
         throw std::runtime_error(base + ": the settings acknowledgement is refused");
-    writeFile(base + "settings.bin", ack);
+    writeFile(FileName{root, base + "settings.bin"}.path(), ack);
 
     for (const auto& [name, scene] : scenarios) {
         for (const BandFiles& band : model.bands)
-            writeSweeps(*instrument, *protocol, base + "spectrum" + band.namePart + name + ".bin", band.bandCode, 0,
-                        scene, band.chunk, band.sweeps);
+            writeSweeps(*instrument, *protocol, {root, base + "spectrum" + band.namePart + name + ".bin"},
+                        band.bandCode, 0, scene, band.chunk, band.sweeps);
         if (model.powerChunk != 0)
-            writeTraces(*instrument, *protocol, base + "power" + name + ".bin", scene, model.powerChunk);
+            writeTraces(*instrument, *protocol, {root, base + "power" + name + ".bin"}, scene, model.powerChunk);
     }
     for (int region : model.subGhzRegions)
-        writeSweeps(*instrument, *protocol, base + "spectrum" + regionNames[region] + ".bin", bandCodeSubGhz, region,
-                    Scene::Ism, subGhzChunk, subGhzSweeps);
+        writeSweeps(*instrument, *protocol, {root, base + "spectrum" + regionNames[region] + ".bin"}, bandCodeSubGhz,
+                    region, Scene::Ism, subGhzChunk, subGhzSweeps);
     if (instrument->scanAccessPoints() != 0)
-        writeScans(*instrument, *protocol, base + "ssid.bin");
+        writeScans(*instrument, *protocol, {root, base + "ssid.bin"});
 }
 
 } // namespace

@@ -27,8 +27,9 @@ struct DemoNetwork {
     uint32_t rateKbps;
 };
 
-// A dozen networks on both bands, with every width, security and cipher
-// the views distinguish; two are the demo's "Free WiFi" networks.
+// A dozen networks on 2.4 GHz and five on 5 GHz, with every width,
+// security and cipher the views distinguish; two are the demo's
+// "Free WiFi" networks.
 const std::vector<DemoNetwork>& demoNetworks();
 
 // The 64-byte checksummed record of families 6 and 7 (family 6 numbers its

@@ -110,8 +110,9 @@ double SpectrumScene::shapeDb(const Emitter& e, double offsetMHz) const
     const double d = std::abs(offsetMHz);
     switch (e.shape) {
     case Shape::Ofdm: {
-        // The transmit mask of an OFDM channel, in units of half its width.
-        static constexpr double mask[][2] = {{0.9, 0}, {1.1, -20}, {2.0, -28}, {3.0, -40}, {4.0, -55}};
+        // An OFDM channel's skirts, some dB inside the transmit mask, in
+        // units of half its width.
+        static constexpr double mask[][2] = {{0.9, 0}, {1.05, -22}, {1.5, -35}, {2.0, -42}, {3.0, -55}};
         return interpolate(mask, std::size(mask), d / (e.widthMHz / 2));
     }
     case Shape::Dsss: {

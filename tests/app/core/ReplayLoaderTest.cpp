@@ -1,3 +1,4 @@
+#include "console/Log.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
 #include "core/HistoryReplayLoader.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -218,6 +221,84 @@ TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
     state->spectrumSettings.band = SpectrumBand::Ghz5;
     loader.update();
     EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::Ghz5);
+}
+
+TEST_F(ReplayLoaderTest, InterleavedBandsEachGetAllTheirSweepsAndAHeatMapOfThem)
+{
+    records.spectrum.band = SpectrumBand::Ghz5;
+    live.insertAppState(false);
+    const int64_t row5 = latestAppState();
+    for (int i = 0; i < 6; ++i)
+        sql->insertEvent(1000 + i, sweepType, i % 2 ? row5 : 1, std::vector<uint8_t>(i % 2 ? 512 : 256, 40));
+    loader.update();
+    const SpectrumBandData& band5 = state->bands[slotIndex(BandSlot::Ghz5)];
+    ASSERT_EQ(band24().sweeps.size(), 3u);
+    ASSERT_EQ(band5.sweeps.size(), 3u);
+    for (const SpectrumBandData* band : {&band24(), &band5}) {
+        ASSERT_GT(band->heatMapColumns, 0);
+        const int total = std::accumulate(band->heatMapCounts.begin(), band->heatMapCounts.end(), 0);
+        EXPECT_EQ(total, 3 * band->heatMapColumns) << "every sweep of the batch is counted once";
+    }
+}
+
+std::vector<std::string> logged;
+
+void keepLine(const char* line)
+{
+    logged.emplace_back(line);
+}
+
+TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLine)
+{
+    const char* bad[] = {
+        "calib_2p4GHz_multiplier = NULL", // reads as 0
+        "calib_2p4GHz_multiplier = 1e999",
+        "calib_2p4GHz_offset = -1e999",
+    };
+    kite::setLogForwarder(keepLine);
+    for (const char* setting : bad) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(sql->run(std::string("UPDATE HARDWARE_INFO SET ") + setting + " WHERE id = 1"));
+        sweep(1000, 256);
+        sweep(2000, 256);
+        scan(1, state->playPosition - 1000);
+        logged.clear();
+        loader.requestFullReload();
+        loader.update();
+        EXPECT_TRUE(band24().sweeps.empty());
+        EXPECT_EQ(state->accessPoints.size(), 1u) << "scans do not depend on the calibration";
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("settings row 1"), std::string::npos) << logged[0];
+        ASSERT_TRUE(sql->run("UPDATE HARDWARE_INFO SET calib_2p4GHz_multiplier = 1, calib_2p4GHz_offset = 0"));
+    }
+    kite::setLogForwarder(nullptr);
+}
+
+TEST_F(ReplayLoaderTest, OnlyAFullReloadOfACaptureRebuildsTheInstrument)
+{
+    records.hardware.product = 7;
+    live.insertHardwareInfo();
+    live.insertAppState(false);
+    sql->insertEvent(1000, sweepType, latestAppState(), {1, 2, 3});
+
+    state->hardware.product = 42;
+    loader.update();
+    EXPECT_EQ(state->hardware.product, 42) << "live data never touch the instrument description";
+
+    HistoryReplayLoader replay(*state, nullptr, &live, nullptr);
+    state->captureReplayMode = true;
+    state->playPosition = 1500;
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 7);
+
+    state->hardware.product = 42;
+    sql->insertEvent(2000, sweepType, latestAppState(), {1, 2, 3});
+    state->playPosition = 2500;
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 42) << "a step forward keeps the description";
+    replay.requestFullReload();
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 7);
 }
 
 } // namespace

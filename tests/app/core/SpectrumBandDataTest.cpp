@@ -55,6 +55,38 @@ TEST(SweepHistoryTest, GrowingAfterTheRingWrappedKeepsTheOrder)
     }
 }
 
+TEST(SweepHistoryTest, ReservingAWrappedRingKeepsTheOrderAndTheLimit)
+{
+    SweepHistory h(1, 20);
+    int64_t t = 0;
+    for (; t < 16; ++t)
+        h.append(std::vector<float>{float(t)}, t);
+    h.dropOldest(5);
+    for (; t < 20; ++t) // wraps inside the ring of 16
+        h.append(std::vector<float>{float(t)}, t);
+    h.reserve(100); // no further than the limit of 20
+    EXPECT_EQ(h.capacity(), 20u);
+    for (; t < 31; ++t)
+        h.append(std::vector<float>{float(t)}, t);
+    ASSERT_EQ(h.size(), 20u);
+    for (size_t i = 0; i < h.size(); ++i) {
+        EXPECT_EQ(h.timeMs(i), static_cast<int64_t>(i + 11));
+        EXPECT_EQ(h.levels(i)[0], static_cast<float>(i + 11));
+    }
+}
+
+TEST(SweepHistoryTest, ReservingOneMoreRecordAtATimeStillDoubles)
+{
+    SweepHistory h(1, 0);
+    h.reserve(1000);
+    EXPECT_EQ(h.capacity(), 1000u);
+    for (int64_t t = 0; t < 1000; ++t)
+        h.append(std::vector<float>{0.0f}, t);
+    h.reserve(h.size() + 1);
+    EXPECT_EQ(h.capacity(), 2000u) << "a ring regrown by one record per append would copy itself every time";
+    EXPECT_EQ(h.size(), 1000u);
+}
+
 TEST(SweepHistoryTest, TrimmingByTime)
 {
     SweepHistory h(1, 0);

@@ -20,15 +20,21 @@ protected:
     {
         state->hardware.range2p4GHz = {floor24, -10.0f};
         state->hardware.range5GHz = {floor5, -10.0f};
-        state->hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 200;
-        state->hardware.bandPoints[slotIndex(BandSlot::Ghz5)] = 512;
+        state->hardware.utilizationScale[0] = 200;
+        state->hardware.utilizationScale[1] = 512;
+    }
+
+    // Points of one sweep across the band's span.
+    size_t pointsOf(BandSlot slot) const
+    {
+        return static_cast<size_t>(state->hardware.utilizationScale[slot == BandSlot::Ghz5 ? 1 : 0]);
     }
 
     // count sweeps of one level at every point.
     void fillSweeps(BandSlot slot, size_t count, float level)
     {
         SpectrumBandData& band = state->bands[slotIndex(slot)];
-        const std::vector<float> levels(static_cast<size_t>(state->hardware.bandPoints[slotIndex(slot)]), level);
+        const std::vector<float> levels(pointsOf(slot), level);
         for (size_t i = 0; i < count; ++i)
             band.appendSweep(levels, static_cast<int64_t>(i));
         band.pointCount = static_cast<int32_t>(levels.size());

@@ -69,6 +69,17 @@ TEST_F(StreamingInstrument, SettingsChangeStopsResendsAndRestarts)
     EXPECT_EQ(events(HistoryEventType::AppStateChange), settings + 1);
 }
 
+TEST_F(StreamingInstrument, LaterChangeKeepsAPendingResend)
+{
+    const int clears = events(HistoryEventType::TracesCleared);
+    rig.controller->requestSettingsChange(true, true, false);
+    rig.controller->requestSettingsChange(false, false, false);
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(14));
+    EXPECT_TRUE(startsWith(rig.trace, {17, 18, 7, 8, 9, 13})) << describe(rig.trace);
+    EXPECT_EQ(events(HistoryEventType::TracesCleared), clears + 1);
+}
+
 TEST_F(StreamingInstrument, PauseIdlesStoppedUntilResumed)
 {
     rig.trace.clear();
@@ -238,8 +249,121 @@ TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.environment->sleeps > 20; }));
     EXPECT_EQ(rig.controller->getConnectionState(), 1) << "no tick ran";
     EXPECT_TRUE(rig.controller->controllerState().threadRunning);
+
+    // Without an instrument every tick lasts 50 ms.
+    rig.environment->sceneRunning = false;
+    const int sleeps = rig.environment->sleeps;
+    const int64_t start = rig.environment->time;
+    rig.environment->sceneRunning = true;
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.environment->sleeps > sleeps + 20; }));
     rig.controller->stopThread();
+    const int64_t elapsed = rig.environment->time - start;
+    const int ticks = rig.environment->sleeps - sleeps;
+    EXPECT_LE(elapsed, 50 * ticks);
+    EXPECT_GE(elapsed, 50 * (ticks - 1));
     EXPECT_FALSE(rig.controller->controllerState().threadRunning);
+}
+
+} // namespace
+
+namespace {
+
+const std::vector<unsigned char> batteryRequest{0xAA, 0x03, 0x04};
+
+// A family-10 instrument, which runs on a battery and authenticates.
+struct BatteryInstrument : ::testing::Test {
+    void connect(bool ssidTable)
+    {
+        rig.state.spectrumSettings.ssidScanOn = ssidTable;
+        rig.answer(discoverCode, kelpDiscoverReply());
+        rig.answer(0, {0xAA, 0x04, 'S', 0x00});
+        rig.answer(settingsCode, settingsAck);
+        rig.answer(streamControlCode, streamControlAck);
+        rig.answer(4, {0xAA, 0x80, 0x0F, 0xA0});
+        ASSERT_TRUE(rig.attach());
+        ASSERT_TRUE(rig.stepUntil(14, 30)) << describe(rig.trace);
+    }
+    ConfiguredDeviceKey key;
+    ControllerRig rig{10};
+};
+
+TEST_F(BatteryInstrument, ScanAtStreamStartReadsTheBatteryFirst)
+{
+    connect(true);
+    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14})) << describe(rig.trace);
+    EXPECT_FLOAT_EQ(rig.state.batteryVoltage, 4.0f);
+    EXPECT_TRUE(rig.controller->controllerState().ssidScanActive);
+    EXPECT_TRUE(rig.controller->controllerState().ssidRequestOutstanding);
+    EXPECT_GT(rig.controller->controllerState().ssidRequestTime, 0);
+}
+
+TEST_F(BatteryInstrument, BatteryIsReadEveryTenSecondsAndOnRequest)
+{
+    connect(false);
+    rig.clearWritten();
+    rig.step();
+    EXPECT_EQ(occurrences(rig.written(), batteryRequest), 0);
+    rig.environment->time += 10000;
+    rig.step();
+    rig.step();
+    EXPECT_EQ(occurrences(rig.written(), batteryRequest), 1);
+    rig.controller->requestBatteryVoltage();
+    rig.step();
+    EXPECT_EQ(occurrences(rig.written(), batteryRequest), 2);
+}
+
+TEST_F(BatteryInstrument, DirectCommandsGoOutAtOnce)
+{
+    connect(false);
+    rig.clearWritten();
+    rig.controller->sendStreamControlStop();
+    rig.controller->sendStreamControlStart();
+    rig.controller->sendSsidScanRequest5GHz();
+    rig.settle();
+    const std::vector<unsigned char> sent = rig.written();
+    EXPECT_EQ(occurrences(sent, {0xAA, 0x04, 0x06, 0x02}), 1);
+    EXPECT_EQ(occurrences(sent, {0xAA, 0x04, 0x06, 0x01}), 1);
+    EXPECT_EQ(sent.size(), 4u + 4u + 244u);
+    EXPECT_EQ(rig.controller->controllerState().ssidRequestTime, rig.environment->time.load());
+}
+
+TEST(ConnectionStateMachine, DirectCommandsNeedAFamilyThatScans)
+{
+    ControllerRig rig{11};
+    rig.answer(discoverCode, subGhzDiscoverReply());
+    ASSERT_TRUE(rig.attach());
+    ASSERT_TRUE(rig.stepUntil(2, 5));
+    rig.clearWritten();
+    rig.controller->sendStreamControlStop();
+    rig.controller->sendSsidScanRequestAllChannels();
+    rig.settle();
+    EXPECT_TRUE(rig.written().empty());
+}
+
+TEST(ConnectionStateMachine, PowerViewAsksForOneSweepBeforeTheFirstTrace)
+{
+    ControllerRig rig{7};
+    rig.state.commonSettings.displayMode = AccessoryCommunicationDelegate::displayPower;
+    rig.answer(discoverCode, polledDiscoverReply());
+    rig.answer(settingsCode, settingsAck);
+    ASSERT_TRUE(rig.attach());
+    ASSERT_TRUE(rig.stepUntil(13));
+    rig.clearWritten();
+    rig.step();
+    rig.step();
+    const std::vector<unsigned char> sweep{0xAA, 0x03, 0x05};
+    const std::vector<unsigned char> trace{0xAA, 0x03, 0x01};
+    const std::vector<unsigned char> sent = rig.written();
+    EXPECT_EQ(occurrences(sent, sweep), 1);
+    EXPECT_EQ(occurrences(sent, trace), 2);
+    EXPECT_EQ(std::search(sent.begin(), sent.end(), sweep.begin(), sweep.end()), sent.begin());
+
+    // A paused run stops the polling until it is resumed.
+    rig.state.runState = 1;
+    rig.trace.clear();
+    for (int i = 0; i < 3; ++i)
+        rig.step();
+    EXPECT_EQ(rig.trace, (std::vector<int>{16, 18})) << describe(rig.trace);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_P(DemoFiles, EveryPlayableFileHoldsWholeChunksOfPacketsThatParse)
             at += static_cast<size_t>(n);
         }
         if (file.kind == codeSsid) {
-            EXPECT_GE(accessPoints, 8u);
+            EXPECT_GE(accessPoints, 12u);
         }
     }
 }

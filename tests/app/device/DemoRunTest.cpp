@@ -92,7 +92,7 @@ TEST(DemoRun, WifiScenarioBringsAccessPoints)
         int model;
         int64_t withinMs;
         size_t networks;
-    } cases[] = {{2, 5000, 12}, {5, 5000, 12}, {1, 115000, 7}};
+    } cases[] = {{2, 5000, 17}, {5, 5000, 17}, {1, 115000, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         DemoRun demo(c.model, 1);

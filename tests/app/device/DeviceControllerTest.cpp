@@ -139,6 +139,27 @@ TEST(DeviceControllerDemoFeed, ReplyWithoutDeviceIdentifiesOnlyWhileNoneIsConnec
     EXPECT_EQ(rig.controller->getConnectionState(), 2);
 }
 
+TEST(DeviceControllerDemoFeed, OtherThreadsResetTheAssembliesThroughTheFeed)
+{
+    // The replay reset runs on the connection thread while the USB thread
+    // may be feeding: the assemblies are emptied by the next feed instead.
+    ControllerRig rig{11};
+    DeviceControllerState& record = rig.controller->controllerState();
+    std::vector<unsigned char> start{0xAA, 0x60};
+    rig.controller->onDataReceived(nullptr, nullptr, start.data(), 2);
+    record.subGhzAssembly.values = {1.0f};
+    record.subGhzAssembly.packetIndices = {0};
+    rig.state.captureReplayMode = true;
+    rig.controller->runTick();
+    EXPECT_EQ(rig.controller->getConnectionState(), 0);
+    EXPECT_FALSE(record.subGhzAssembly.values.empty());
+    std::vector<unsigned char> next{0x01};
+    rig.controller->onDataReceived(nullptr, nullptr, next.data(), 1);
+    EXPECT_TRUE(record.subGhzAssembly.values.empty());
+    EXPECT_TRUE(record.subGhzAssembly.packetIndices.empty());
+    EXPECT_EQ(record.receiveLength, 0u) << "the held bytes went with the reset";
+}
+
 TEST(DeviceControllerDemoFeed, ReceiveBufferGrowsByTheShortfall)
 {
     ControllerRig rig{11};

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,6 +193,16 @@ TEST_F(MeasurementPacketTest, RollingViewKeepsOneSampleInEveryKPlusOne)
     EXPECT_EQ(stored[0].data[0], 0);
 }
 
+TEST_F(MeasurementPacketTest, WithoutPointsPerTraceTracesAreKeptButNotMeasured)
+{
+    state->hardware.powerTracePoints = 0; // no sample interval to measure with
+    state->powerMeasurements.fill(NAN);
+    power(0, {1, 9, 1, 9});
+    ASSERT_EQ(state->liveChannel.history.size(), 1u);
+    EXPECT_TRUE(std::isnan(state->powerMeasurements[17]));
+    EXPECT_TRUE(std::isnan(state->powerMeasurements[0]));
+}
+
 TEST_F(MeasurementPacketTest, DecimationFactorFollowsTheTimeScale)
 {
     const std::vector<float> family2Scales{1, 0.4f, 0.2f, 0.1f, 0.04f, 0.02f, 0.01f, 0.004f, 0.002f, 0.001f};
@@ -356,6 +366,132 @@ TEST_F(MeasurementPacketTest, MultiPacketSweepsGatherPerBand)
     sweeps = storedEvents(HistoryEventType::SpectrumSweep);
     ASSERT_EQ(sweeps.size(), 2u);
     EXPECT_EQ(sweeps[1].data, (std::vector<uint8_t>{50, 60}));
+}
+
+// The lines of the data log written so far.
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+// Whether text has the shape, where each 'd' stands for a digit.
+bool fitsShape(const std::string& text, const std::string& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+            return false;
+    return true;
+}
+
+// A row's time-stamp cell: the local time of the first row, or the seconds
+// since the start with three decimals.
+struct Row {
+    std::string stamp;
+    std::string values;
+
+    explicit Row(const std::string& line)
+    {
+        const size_t comma = line.find(',');
+        stamp = line.substr(0, comma == std::string::npos ? line.size() : comma + 1);
+        values = comma == std::string::npos ? std::string() : line.substr(comma + 1);
+    }
+    bool absolute() const { return fitsShape(stamp, "dddd-dd-dd dd:dd:dd.000,"); }
+    bool relative() const
+    {
+        const size_t point = stamp.find('.');
+        return point != std::string::npos && point > 0 &&
+               fitsShape(stamp, std::string(point, 'd') + ".ddd,");
+    }
+};
+
+TEST_F(MeasurementPacketTest, SpectrumLogStartsWithItsHeaderAndAnAbsoluteStampThenCountsSeconds)
+{
+    state->commonSettings.displayMode = 1;
+    state->spectrumSettings.band = SpectrumBand::Ghz2p4;
+    state->hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 3;
+    state->dataLogState = 1;
+
+    spectrum(bandCode2p4GHz, 0, {80, 85, 90, 95});
+    EXPECT_EQ(state->dataLogState, 2);
+    EXPECT_NE(controller().dataLogTime, 0);
+    EXPECT_EQ(controller().lastDataBlockKind, 2);
+    std::vector<std::string> log = lines(logText());
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "Spectrum");
+    EXPECT_EQ(log[1], "Spectrum Mode :: Frequency: MHz :: Amplitude: dBm");
+    EXPECT_EQ(log[2].rfind("Freq (MHz):,2400.0,2400.4,", 0), 0u);
+    EXPECT_TRUE(Row(log[3]).absolute()) << log[3];
+    EXPECT_EQ(Row(log[3]).values, "-80.0000,-85.0000,-90.0000");
+
+    environment->time += 250;
+    spectrum(bandCode2p4GHz, 0, {81, 82, 83});
+    log = lines(logText());
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_TRUE(Row(log[4]).relative()) << log[4];
+    EXPECT_EQ(Row(log[4]).values, "-81.0000,-82.0000,-83.0000");
+
+    // Settings sent again: the info line alone before the next row.
+    controller().dataLogHeaderPending = true;
+    spectrum(bandCode2p4GHz, 0, {84, 84, 84});
+    log = lines(logText());
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[5], "Spectrum Mode :: Frequency: MHz :: Amplitude: dBm");
+    EXPECT_FALSE(controller().dataLogHeaderPending);
+
+    // Another band: a new header block without the info line.
+    state->spectrumSettings.band = SpectrumBand::Ghz5;
+    spectrum(bandCode5GHz, 0, {70, 71});
+    log = lines(logText());
+    ASSERT_EQ(log.size(), 10u);
+    EXPECT_EQ(log[7], "Spectrum");
+    EXPECT_EQ(log[8].rfind("Freq (MHz):, 5145.0,5146.409002, 5147.818004", 0), 0u);
+    EXPECT_TRUE(Row(log[9]).relative()) << log[9];
+    EXPECT_EQ(Row(log[9]).values, "-70.0000,-71.0000");
+    EXPECT_EQ(controller().lastDataBlockKind, 3);
+
+    // Stop: the file is closed at the next packet, which writes nothing.
+    state->dataLogState = 3;
+    spectrum(bandCode5GHz, 0, {70, 71});
+    EXPECT_EQ(state->dataLogState, 0);
+    EXPECT_EQ(controller().dataLogTime, 0);
+    EXPECT_FALSE(DataLogFile::getInstance()->isOpen());
+    EXPECT_EQ(lines(logText()).size(), 10u);
+}
+
+TEST_F(MeasurementPacketTest, PowerLogWritesATraceARowOrARollingSampleARow)
+{
+    state->commonSettings.displayMode = 0;
+    state->dataLogState = 1;
+    power(0, {1, 2, 3});
+    std::vector<std::string> log = lines(logText());
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "Power");
+    EXPECT_EQ(log[1].rfind("time:,", 0), 0u) << log[1];
+    EXPECT_TRUE(Row(log[2]).absolute()) << log[2];
+    EXPECT_EQ(Row(log[2]).values, "1.0000,2.0000,3.0000");
+
+    // Rolling at k = 3: samples 0, 4 and 8 of twelve, one row each, the
+    // rows 3.75 s apart (3 s per division over 8 points per 10 divisions).
+    state->powerSettings.timeScaleIndex = 0;
+    power(0, ramp(12));
+    log = lines(logText());
+    ASSERT_EQ(log.size(), 6u);
+    const char* values[] = {"0.0000", "4.0000", "8.0000"};
+    for (size_t k = 0; k < 3; ++k) {
+        const Row row(log[3 + k]);
+        ASSERT_TRUE(row.relative()) << log[3 + k];
+        EXPECT_EQ(row.values, values[k]);
+        EXPECT_NEAR(std::stod(row.stamp), 3.75 * static_cast<double>(k), 0.05) << log[3 + k];
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ControllerHarness.h"
 
+#include "radio/AccessPoint.h"
+
 namespace {
 
 constexpr uint8_t discoverCode = 3;
@@ -110,6 +112,34 @@ TEST_F(ScanningInstrument, ScanPhaseTiming)
         EXPECT_EQ(record().ssidScanActive, c.activeAfter);
         EXPECT_EQ(record().changePending, c.state == 17);
     }
+}
+
+TEST_F(ScanningInstrument, KeptAccessPointsRaiseTheAxisWithinTheBand)
+{
+    rig.state.spectrumSettings.amplitudeZoom = 1;
+    connect();
+    ASSERT_TRUE(rig.stepUntil(14, 10));
+    const float defaultTop = rig.state.bandDefaultTopAmplitude();
+    const float maximum = rig.state.bandMaximumAmplitude();
+    ASSERT_LT(defaultTop, maximum - 4.0f);
+    const float level = (defaultTop + maximum) / 2.0f - 2.0f;
+    auto accessPoint = [](int32_t band, float levelDbm) {
+        auto* ap = new AccessPoint;
+        ap->band = band;
+        ap->levelDbm = levelDbm;
+        return ap;
+    };
+    rig.state.accessPoints = {accessPoint(AccessPoint::Band24Ghz, level),
+                              accessPoint(AccessPoint::Band5Ghz, maximum + 10.0f)};
+    rig.controller->requestSettingsChange(true, true, true);
+    ASSERT_TRUE(rig.stepUntil(14, 10));
+    EXPECT_EQ(rig.state.accessPoints.size(), 2u);
+    EXPECT_FLOAT_EQ(rig.state.amplitudeTop, level + 2.0f);
+
+    rig.state.accessPoints.push_back(accessPoint(AccessPoint::Band24Ghz, maximum + 10.0f));
+    rig.controller->requestSettingsChange(true, true, true);
+    ASSERT_TRUE(rig.stepUntil(14, 10));
+    EXPECT_FLOAT_EQ(rig.state.amplitudeTop, maximum);
 }
 
 } // namespace
