@@ -18,6 +18,7 @@
 #include "base/TaskPool.h"
 #include "console/Console.h"
 #include "console/Log.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
@@ -202,7 +203,7 @@ void Director::setTimeSource(TimeSource source)
 
 void Director::setOpenGLView(GLView* view)
 {
-    if (view == _openGLView) {
+    if (!view || view == _openGLView) {
         return;
     }
     Configuration::getInstance()->gatherGPUInfo();
@@ -285,7 +286,12 @@ void Director::replaceScene(Scene* scene)
         _nextScene = nullptr;
     }
     _sendCleanupToScene = true;
-    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    if (_scenesStack.empty()) {
+        // The last scene was popped while this one still runs.
+        _scenesStack.pushBack(scene);
+    } else {
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    }
     _nextScene = scene;
 }
 
@@ -311,7 +317,7 @@ void Director::popToSceneStackLevel(int level)
         end();
         return;
     }
-    if (level >= _scenesStack.size()) {
+    if (level < 0 || level >= _scenesStack.size()) {
         return;
     }
     if (_scenesStack.back() == getRunningScene()) {
@@ -332,6 +338,10 @@ void Director::startAnimation(int8_t)
     _lastUpdate = _timeSource();
     _invalid = false;
     _engineThread = pthread_self();
+    // The run loop paces its frames with the interval.
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
     _nextDeltaTimeZero = true;
 }
 

@@ -104,6 +104,10 @@ public:
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
     void setTimeSource(TimeSource source);
 
+    // Whether the frame statistics are shown; from "kite.display_fps".
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
 

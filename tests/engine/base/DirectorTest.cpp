@@ -3,6 +3,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Scheduler.h"
 #include "base/TaskPool.h"
+#include "platform/Application.h"
 #include "platform/FileUtilsApple.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,22 @@ TEST_F(DirectorTest, PauseKeepsTheFirstRememberedInterval)
     EXPECT_FALSE(director->isPaused());
 }
 
+TEST_F(DirectorTest, StartingHandsTheIntervalToTheRunLoop)
+{
+    struct App : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+    } app;
+    director->setAnimationInterval(1.0f / 30);
+    EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 33);
+    director->stopAnimation();
+    director->setAnimationInterval(0.5f);
+    EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 33) << "stopped: only the stored interval changes";
+    director->startAnimation();
+    EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 500);
+}
+
 TEST_F(DirectorTest, StoppedDirectorDrawsNothingAndKeepsItsPool)
 {
     director->runWithScene(Scene::create());
@@ -235,9 +252,10 @@ TEST_F(DirectorTest, PopToSceneStackLevel)
     }
     calls.clear();
 
-    director->popToSceneStackLevel(4);
-    director->popToSceneStackLevel(9);
-    EXPECT_EQ(director->getSceneStackSize(), 4) << "a level at or above the stack size does nothing";
+    for (int level : {4, 9, -1}) {
+        director->popToSceneStackLevel(level);
+        EXPECT_EQ(director->getSceneStackSize(), 4) << "level " << level << " is not below the stack size";
+    }
 
     director->popToRootScene();
     EXPECT_EQ(calls, (Calls{"c cleanup", "b cleanup"})) << "scenes below the running one were not running";
@@ -272,6 +290,29 @@ TEST_F(DirectorTest, PoppingTheLastScenePurgesTheDirectorAtTheNextFrame)
     EXPECT_EQ(fresh->getRunningScene(), nullptr);
     EXPECT_EQ(fresh->getOpenGLView(), nullptr);
     EXPECT_EQ(fresh->getTotalFrames(), 0u);
+}
+
+TEST_F(DirectorTest, ReplacingAfterTheLastPopStillSwitches)
+{
+    director->runWithScene(ProbeScene::create("first", &calls));
+    frame();
+    director->popScene();
+    director->replaceScene(ProbeScene::create("second", &calls));
+    EXPECT_EQ(director->getSceneStackSize(), 1);
+    EXPECT_TRUE(director->isPurgePending()) << "the shutdown request stands";
+}
+
+TEST_F(DirectorTest, PurgeCachedDataDropsWhatOnlyTheCachesHold)
+{
+    testing::internal::CaptureStdout();
+    director->purgeCachedData();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the texture report needs a view";
+
+    director->setOpenGLView(HeadlessView::create(960, 640));
+    testing::internal::CaptureStdout();
+    director->purgeCachedData();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("TextureCache dumpDebugInfo: 0 textures"),
+              std::string::npos);
 }
 
 TEST_F(DirectorTest, RestartKeepsTheDirectorAndStartsDrawing)
