@@ -1,7 +1,32 @@
-#include <cstdio>
+#include "core/AppDelegate.h"
+#include "core/CommandLine.h"
 
-int main()
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
-    std::printf("Morvane Scout %s\n", MORVANE_SCOUT_VERSION);
-    return 0;
+    const CommandLine line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "morvane-scout: %s\n%s", line.error.c_str(), CommandLine::usage());
+        return 2;
+    }
+    if (line.showHelp) {
+        std::fputs(CommandLine::usage(), stdout);
+        return 0;
+    }
+    if (line.showVersion) {
+        std::printf("Morvane Scout %s\n", MORVANE_SCOUT_VERSION);
+        return 0;
+    }
+    if (!line.applyHomeFolder()) {
+        std::fprintf(stderr, "morvane-scout: cannot use %s as the home folder\n", line.homeFolder.c_str());
+        return 2;
+    }
+
+    AppDelegate::Seams seams;
+    seams.closeAfterSeconds = line.closeAfterSeconds;
+    AppDelegate app(std::move(seams));
+    return kite::Application::getInstance()->run();
 }

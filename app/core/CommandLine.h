@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the program's command line asks for:
+//   --close-after SECONDS  close the window that long after the launch
+//   --home FOLDER          keep documents, caches and settings under FOLDER
+//   --version              print the version and exit
+//   --help                 print the usage and exit
+struct CommandLine {
+    float closeAfterSeconds = 0.0f;
+    std::string homeFolder;
+    bool showVersion = false;
+    bool showHelp = false;
+    // Set when the line cannot be used; the program prints it with the usage.
+    std::string error;
+
+    static CommandLine parse(const std::vector<std::string>& arguments);
+    static const char* usage();
+
+    // Points the documents, caches and settings folders below homeFolder
+    // (made absolute and created) for the rest of the process; does nothing
+    // without one. False when the folder cannot be made.
+    bool applyHomeFolder() const;
+};
