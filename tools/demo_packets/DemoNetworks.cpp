@@ -153,7 +153,9 @@ Bytes accessPointRecord(const DemoNetwork& n, bool protocolIndex, int levelShift
 Bytes beaconFrame(const DemoNetwork& n)
 {
     const bool secured = n.security != AP::SecurityOpen;
-    Bytes f{0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes f;
+    f.reserve(256);
+    append(f, {0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     f.insert(f.end(), n.bssid.begin(), n.bssid.end());
     f.insert(f.end(), n.bssid.begin(), n.bssid.end());
     append(f, {0x10, 0x00});                         // sequence
