@@ -6,13 +6,16 @@
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
 #include "device/AccessoryProtocol.h"
+#include "device/AccessoryProtocolSondu.h"
+#include "device/AccessoryProtocolSondu2.h"
+#include "device/AccessoryProtocolSonduS1G.h"
 #include "device/DemoFiles.h"
 
 namespace {
 
-constexpr uint8_t familySondu = 2;
-constexpr uint8_t familySondu2 = 6;
-constexpr uint8_t familySub1GHz = 11;
+constexpr uint8_t familySondu = AccessoryProtocolSondu::familyCode;
+constexpr uint8_t familySondu2 = AccessoryProtocolSondu2::familyCode;
+constexpr uint8_t familySub1GHz = AccessoryProtocolSonduS1G::familyCode;
 
 // What several demo steps ask of the settings.
 struct DemoView {
