@@ -5,3 +5,7 @@ configure() {
   local dir="$1"; shift
   cmake -S "$repo_root" -B "$dir" -G Ninja "$@"
 }
+# Cache compilations by paths relative to the checkout, so that every clone
+# (a developer's worktrees, CI's fresh clone) shares one compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo_root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
