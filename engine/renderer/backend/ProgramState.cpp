@@ -161,8 +161,10 @@ void ProgramState::setUniform(const UniformLocation& uniform, const void* data, 
         if (entry.uniformInfo.needConvert) {
             entry.data = widenThreeComponentData(entry.uniformInfo, data, size);
         } else {
+            // Built apart before it replaces the entry, so the bytes may come
+            // from the entry itself.
             const auto* bytes = static_cast<const uint8_t*>(data);
-            entry.data.assign(bytes, bytes + std::min<std::size_t>(size, entry.uniformInfo.size));
+            entry.data = std::vector<uint8_t>(bytes, bytes + std::min<std::size_t>(size, entry.uniformInfo.size));
         }
     }
 }
