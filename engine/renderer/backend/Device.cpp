@@ -13,7 +13,10 @@ Device* installedDevice = nullptr;
 
 Device::~Device()
 {
+    // Programs cached without an instance (made before the cache's first
+    // getInstance) go too.
     ProgramCache::destroyInstance();
+    ProgramCache::removeAllPrograms();
     ShaderCache::destroyInstance();
     delete _deviceInfo;
 }
