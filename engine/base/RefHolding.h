@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 namespace kite {
 
 // How fields and tables hold reference-counted objects.
@@ -30,6 +32,22 @@ void releaseAndClear(T*& field)
         field->release();
         field = nullptr;
     }
+}
+
+// The object the table (a map of Ref pointers) holds under key; else the
+// one make() returns, stored under key with the reference make gave it.
+// Null, and nothing stored, when make gives null.
+template <typename Table, typename Key, typename Make>
+typename Table::mapped_type findOrAdd(Table& table, Key&& key, Make make)
+{
+    if (auto found = table.find(key); found != table.end()) {
+        return found->second;
+    }
+    typename Table::mapped_type object = make();
+    if (object) {
+        table.emplace(std::forward<Key>(key), object);
+    }
+    return object;
 }
 
 // Releases and forgets every entry that only the table (a map of Ref

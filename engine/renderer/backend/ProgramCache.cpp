@@ -68,17 +68,10 @@ void ProgramCache::addProgram(const std::string& vertexShader, const std::string
 
 Program* ProgramCache::newProgram(const std::string& vertexShader, const std::string& fragmentShader)
 {
-    ProgramMap& programs = cachedPrograms();
-    ProgramKey key{vertexShader, fragmentShader};
-    if (auto found = programs.find(key); found != programs.end()) {
-        return found->second;
-    }
-    Device* device = Device::getInstance();
-    Program* program = device ? device->newProgram(vertexShader, fragmentShader) : nullptr;
-    if (program) {
-        programs.emplace(std::move(key), program);
-    }
-    return program;
+    return findOrAdd(cachedPrograms(), ProgramKey{vertexShader, fragmentShader}, [&]() -> Program* {
+        Device* device = Device::getInstance();
+        return device ? device->newProgram(vertexShader, fragmentShader) : nullptr;
+    });
 }
 
 void ProgramCache::removeProgram(Program* program)

@@ -46,17 +46,10 @@ ShaderModule* ShaderCache::newFragmentShaderModule(const std::string& source)
 
 ShaderModule* ShaderCache::newShaderModule(ShaderStage stage, const std::string& source)
 {
-    auto& modules = cachedModules();
-    ShaderKey key{stage, source};
-    if (auto found = modules.find(key); found != modules.end()) {
-        return found->second;
-    }
-    Device* device = Device::getInstance();
-    ShaderModule* module = device ? device->newShaderModule(stage, source) : nullptr;
-    if (module) {
-        modules.emplace(std::move(key), module);
-    }
-    return module;
+    return findOrAdd(cachedModules(), ShaderKey{stage, source}, [&]() -> ShaderModule* {
+        Device* device = Device::getInstance();
+        return device ? device->newShaderModule(stage, source) : nullptr;
+    });
 }
 
 } // namespace kite::backend
