@@ -40,7 +40,10 @@ ProgramMap& cachedPrograms()
 
 ProgramCache* ProgramCache::getInstance()
 {
-    if (!programCache) {
+    // Without a device there is nothing to build the programs with; an
+    // empty instance made then would keep the built-ins from ever being
+    // registered.
+    if (!programCache && Device::getInstance()) {
         programCache = new (std::nothrow) ProgramCache;
         if (programCache) {
             for (const BuiltinProgramSources& builtin : builtinPrograms) {

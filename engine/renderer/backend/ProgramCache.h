@@ -14,6 +14,7 @@ class Program;
 // built-in programs; the director's reset destroys it.
 class ProgramCache : public Ref {
 public:
+    // Null while no GPU device is installed.
     static ProgramCache* getInstance();
     // Releases every cached program and forgets the instance; the next
     // getInstance builds the built-in programs anew.

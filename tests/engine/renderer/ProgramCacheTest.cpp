@@ -162,4 +162,22 @@ TEST(ProgramCacheTest, ANewDeviceBuildsItsOwnProgramsAndShaders)
     EXPECT_EQ(second.device->calls.count("newShaderModule"), builtinShaderSources);
 }
 
+// A program state made while headless has no program, and leaves nothing
+// behind that would keep a device installed later from getting the
+// built-in programs.
+TEST(ProgramCacheTest, WithoutADeviceNothingIsCachedAndADeviceLaterGetsTheBuiltins)
+{
+    auto* headless = new ProgramState(BuiltinShaders::colorVertex, BuiltinShaders::colorFragment);
+    EXPECT_EQ(headless->getProgram(), nullptr);
+    EXPECT_TRUE(headless->getVertexUniforms().empty());
+    EXPECT_EQ(headless->getUniformLocation("u_MVPMatrix").location, -1);
+    headless->release();
+
+    InstalledTestDevice gpu;
+    auto* state = new ProgramState(BuiltinShaders::colorVertex, BuiltinShaders::colorFragment);
+    EXPECT_NE(state->getProgram(), nullptr);
+    EXPECT_EQ(gpu.device->calls.count("newProgram"), 16u);
+    state->release();
+}
+
 } // namespace
