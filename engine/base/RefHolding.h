@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <utility>
 
 namespace kite {
 
@@ -34,9 +34,26 @@ void releaseAndClear(T*& field)
     }
 }
 
-// Releases and forgets every entry that only the table still holds.
-template <typename Key, typename T>
-void releaseUnused(std::map<Key, T*>& table)
+// The object the table (a map of Ref pointers) holds under key; else the
+// one make() returns, stored under key with the reference make gave it.
+// Null, and nothing stored, when make gives null.
+template <typename Table, typename Key, typename Make>
+typename Table::mapped_type findOrAdd(Table& table, Key&& key, Make make)
+{
+    if (auto found = table.find(key); found != table.end()) {
+        return found->second;
+    }
+    typename Table::mapped_type object = make();
+    if (object) {
+        table.emplace(std::forward<Key>(key), object);
+    }
+    return object;
+}
+
+// Releases and forgets every entry that only the table (a map of Ref
+// pointers) still holds.
+template <typename Table>
+void releaseUnused(Table& table)
 {
     for (auto it = table.begin(); it != table.end();) {
         if (it->second->getReferenceCount() == 1) {
@@ -48,9 +65,9 @@ void releaseUnused(std::map<Key, T*>& table)
     }
 }
 
-// Releases every entry of the table and empties it.
-template <typename Key, typename T>
-void releaseAll(std::map<Key, T*>& table)
+// Releases every entry of the table (a map of Ref pointers) and empties it.
+template <typename Table>
+void releaseAll(Table& table)
 {
     for (auto& entry : table) {
         entry.second->release();

@@ -2,6 +2,8 @@
 
 #include "base/RefHolding.h"
 #include "renderer/backend/DeviceInfo.h"
+#include "renderer/backend/ProgramCache.h"
+#include "renderer/backend/ShaderCache.h"
 
 namespace kite::backend {
 
@@ -11,6 +13,11 @@ Device* installedDevice = nullptr;
 
 Device::~Device()
 {
+    // Programs cached without an instance (made before the cache's first
+    // getInstance) go too.
+    ProgramCache::destroyInstance();
+    ProgramCache::removeAllPrograms();
+    ShaderCache::destroyInstance();
     delete _deviceInfo;
 }
 

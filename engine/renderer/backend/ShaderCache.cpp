@@ -1,0 +1,55 @@
+#include "renderer/backend/ShaderCache.h"
+
+#include "base/RefHolding.h"
+#include "renderer/backend/Device.h"
+#include "renderer/backend/ShaderModule.h"
+
+#include <unordered_map>
+#include <utility>
+
+namespace kite::backend {
+
+namespace {
+
+using ShaderKey = std::pair<ShaderStage, std::string>;
+
+struct ShaderKeyHash {
+    std::size_t operator()(const ShaderKey& key) const noexcept
+    {
+        return std::hash<std::string>{}(key.second) ^ static_cast<std::size_t>(key.first);
+    }
+};
+
+// Keyed by the whole source: a hash hit is confirmed by comparing the text.
+std::unordered_map<ShaderKey, ShaderModule*, ShaderKeyHash>& cachedModules()
+{
+    static std::unordered_map<ShaderKey, ShaderModule*, ShaderKeyHash> modules;
+    return modules;
+}
+
+} // namespace
+
+void ShaderCache::destroyInstance()
+{
+    releaseAll(cachedModules());
+}
+
+ShaderModule* ShaderCache::newVertexShaderModule(const std::string& source)
+{
+    return newShaderModule(ShaderStage::VERTEX, source);
+}
+
+ShaderModule* ShaderCache::newFragmentShaderModule(const std::string& source)
+{
+    return newShaderModule(ShaderStage::FRAGMENT, source);
+}
+
+ShaderModule* ShaderCache::newShaderModule(ShaderStage stage, const std::string& source)
+{
+    return findOrAdd(cachedModules(), ShaderKey{stage, source}, [&]() -> ShaderModule* {
+        Device* device = Device::getInstance();
+        return device ? device->newShaderModule(stage, source) : nullptr;
+    });
+}
+
+} // namespace kite::backend
