@@ -11,6 +11,7 @@
 #include "../../support/TempFolder.h"
 #include "renderer/Image.h"
 #include "renderer/ImagePixelFormats.h"
+#include "renderer/TIFFMemoryFile.h"
 
 namespace {
 
@@ -353,4 +354,26 @@ TEST_F(ImageFiles, SavedFilesReadBackByPillow) {
     ASSERT_TRUE(raw.initWithRawData(opaque.data(), 8, 2, 1, 8, false));
     ASSERT_TRUE(raw.saveToFile(*folder / "raw.png", false));
     EXPECT_EQ(numbers(pillowReads(*folder / "raw.png"), 2), opaque);
+}
+
+// libtiff's seeks: from the start, the current offset or the end (size plus
+// the offset, as lseek), never outside 0 to size.
+TEST(ImageTIFF, SeekFollowsLseek) {
+    struct Case {
+        int64_t offset;
+        int whence;
+        int64_t result;
+        uint64_t after;
+    };
+    const Case cases[] = {
+        {-3, SEEK_END, 7, 7},  {0, SEEK_END, 10, 10}, {1, SEEK_END, -1, 4},  {-11, SEEK_END, -1, 4},
+        {10, SEEK_SET, 10, 10}, {11, SEEK_SET, -1, 4}, {-1, SEEK_SET, -1, 4}, {3, SEEK_CUR, 7, 7},
+        {-4, SEEK_CUR, 0, 0},  {-5, SEEK_CUR, -1, 4}, {INT64_MAX, SEEK_CUR, -1, 4},
+    };
+    const unsigned char bytes[10] = {};
+    for (const Case& c : cases) {
+        kite::TIFFMemoryFile file{bytes, sizeof bytes, 4};
+        EXPECT_EQ(file.seek(c.offset, c.whence), c.result) << c.offset << " from " << c.whence;
+        EXPECT_EQ(file.offset, c.after) << c.offset << " from " << c.whence;
+    }
 }
