@@ -8,12 +8,12 @@
 #include "platform/TGA.h"
 #include "platform/ZipUtils.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 #include "renderer/PKM.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 
 namespace {
 
@@ -147,21 +147,21 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t, int width, int h
     _dataLen = static_cast<ssize_t>(size);
     _width = width;
     _height = height;
-    _pixelFormat = fmt::RGBA8888;
+    _pixelFormat = PF::RGBA8888;
     _hasPremultipliedAlpha = preMultiplied;
     return true;
 }
 
 bool Image::initWithTGAData(TGAImage* tga) {
     if (tga == nullptr || tga->imageData == nullptr || tga->width <= 0 || tga->height <= 0) return false;
-    backend::PixelFormat format = fmt::NONE;
+    backend::PixelFormat format = PF::NONE;
     if (tga->type == 2 || tga->type == 10) {
-        if (tga->pixelDepth == 32) format = fmt::RGBA8888;
-        if (tga->pixelDepth == 24) format = fmt::RGB888;
+        if (tga->pixelDepth == 32) format = PF::RGBA8888;
+        if (tga->pixelDepth == 24) format = PF::RGB888;
     } else if (tga->type == 3 && tga->pixelDepth == 8) {
-        format = fmt::I8;
+        format = PF::I8;
     }
-    if (format == fmt::NONE) return false;
+    if (format == PF::NONE) return false;
     _pixelFormat = format;
     _width = tga->width;
     _height = tga->height;
@@ -173,7 +173,7 @@ bool Image::initWithTGAData(TGAImage* tga) {
 }
 
 void Image::premultiplyAlpha() {
-    if (_pixelFormat != fmt::RGBA8888 || _data == nullptr) return;
+    if (_pixelFormat != PF::RGBA8888 || _data == nullptr) return;
     const size_t pixels = size_t(_width) * size_t(_height);
     for (unsigned char* p = _data; p < _data + pixels * 4; p += 4) {
         const unsigned alpha = p[3] + 1u;
@@ -182,24 +182,30 @@ void Image::premultiplyAlpha() {
     _hasPremultipliedAlpha = true;
 }
 
+const PixelFormatInfo* Image::pixelFormatInfo(backend::PixelFormat format) {
+    const auto& infoMap = pixelFormatInfoMap();
+    const auto found = infoMap.find(format);
+    return found == infoMap.end() ? nullptr : &found->second;
+}
+
 int Image::getBitPerPixel() const {
-    const fmt::PixelFormatInfo* info = fmt::findPixelFormatInfo(_pixelFormat);
-    return info != nullptr ? info->bitsPerPixel : 0;
+    const PixelFormatInfo* info = pixelFormatInfo(_pixelFormat);
+    return info != nullptr ? info->bitsPerPixel : backend::bitsPerPixel(_pixelFormat);
 }
 
 bool Image::isCompressed() const {
-    const fmt::PixelFormatInfo* info = fmt::findPixelFormatInfo(_pixelFormat);
+    const PixelFormatInfo* info = pixelFormatInfo(_pixelFormat);
     if (info != nullptr) return info->compressed;
-    return _pixelFormat >= fmt::PVRTC4 && _pixelFormat <= fmt::ATC_INTERPOLATED_ALPHA;
+    return _pixelFormat >= PF::PVRTC4 && _pixelFormat <= PF::ATC_INTERPOLATED_ALPHA;
 }
 
 bool Image::hasAlpha() const {
-    const fmt::PixelFormatInfo* info = fmt::findPixelFormatInfo(_pixelFormat);
+    const PixelFormatInfo* info = pixelFormatInfo(_pixelFormat);
     return info != nullptr && info->alpha;
 }
 
 bool Image::saveToFile(const std::string& path, bool isToRGB) {
-    if ((_pixelFormat != fmt::RGBA8888 && _pixelFormat != fmt::RGB888) || _data == nullptr || isCompressed()) {
+    if ((_pixelFormat != PF::RGBA8888 && _pixelFormat != PF::RGB888) || _data == nullptr || isCompressed()) {
         return false;
     }
     const std::string extension = FileUtils::getInstance()->getFileExtension(path);

@@ -93,8 +93,9 @@ public:
     int getNumberOfMipmaps() const { return _numberOfMipmaps; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     const std::string& getFilePath() const { return _filePath; }
-    // Looked up in the pixel-format table: 0 and false for formats a texture
-    // cannot be made from, except that the compressed formats say so.
+    // Looked up in the pixel-format information map; for formats without an
+    // entry, the format's own bits per pixel, and compressed for the
+    // compressed ones.
     int getBitPerPixel() const;
     bool isCompressed() const;
     bool hasAlpha() const;
@@ -108,6 +109,8 @@ public:
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
 private:
+    // The format's entry in the pixel-format information map, or null.
+    static const PixelFormatInfo* pixelFormatInfo(backend::PixelFormat format);
     bool decode(const unsigned char* data, ssize_t dataLen);
     bool savePNG(const std::string& path, bool isToRGB) const;
     bool saveJPG(const std::string& path) const;

@@ -13,14 +13,14 @@
 #include "platform/ETC1.h"
 #include "renderer/Image.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 #include "renderer/PKM.h"
 #include "renderer/S3TC.h"
 #include "renderer/TextureLevels.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 using backend::PixelFormat;
 
 namespace {
@@ -46,9 +46,9 @@ struct DDSFormat {
 };
 
 constexpr DDSFormat kDDSFormats[] = {
-    {{'D', 'X', 'T', '1'}, {fmt::S3TC_DXT1, int(S3TCDecodeFlag::DXT1), 8}},
-    {{'D', 'X', 'T', '3'}, {fmt::S3TC_DXT3, int(S3TCDecodeFlag::DXT3), 16}},
-    {{'D', 'X', 'T', '5'}, {fmt::S3TC_DXT5, int(S3TCDecodeFlag::DXT5), 16}},
+    {{'D', 'X', 'T', '1'}, {PF::S3TC_DXT1, int(S3TCDecodeFlag::DXT1), 8}},
+    {{'D', 'X', 'T', '3'}, {PF::S3TC_DXT3, int(S3TCDecodeFlag::DXT3), 16}},
+    {{'D', 'X', 'T', '5'}, {PF::S3TC_DXT5, int(S3TCDecodeFlag::DXT5), 16}},
 };
 
 struct KTXFormat {
@@ -57,9 +57,9 @@ struct KTXFormat {
 };
 
 constexpr KTXFormat kKTXFormats[] = {
-    {0x8C92, {fmt::ATC_RGB, int(ATITCFormat::ATITC_RGB), 8}},
-    {0x8C93, {fmt::ATC_EXPLICIT_ALPHA, int(ATITCFormat::ATITC_EXPLICIT_ALPHA), 16}},
-    {0x87EE, {fmt::ATC_INTERPOLATED_ALPHA, int(ATITCFormat::ATITC_INTERPOLATED_ALPHA), 16}},
+    {0x8C92, {PF::ATC_RGB, int(ATITCFormat::ATITC_RGB), 8}},
+    {0x8C93, {PF::ATC_EXPLICIT_ALPHA, int(ATITCFormat::ATITC_EXPLICIT_ALPHA), 16}},
+    {0x87EE, {PF::ATC_INTERPOLATED_ALPHA, int(ATITCFormat::ATITC_INTERPOLATED_ALPHA), 16}},
 };
 
 bool decodeS3TCLevel(const unsigned char* in, size_t inLength, unsigned char* out, int width, int height, int mode) {
@@ -81,10 +81,10 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     if (Configuration::getInstance()->supportsETC1()) {
-        _pixelFormat = fmt::ETC;
+        _pixelFormat = PF::ETC;
         return keepLevels(payload, payloadLength, nullptr, 0);
     }
-    _pixelFormat = fmt::RGB888;
+    _pixelFormat = PF::RGB888;
     _dataLen = static_cast<ssize_t>(size_t(width) * 3 * height);
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));
     if (_data == nullptr || etc1DecodeImage(payload, payloadLength, _data, width, height, 3, width * 3) != 0) {
@@ -110,7 +110,7 @@ bool Image::initWithBlockLevels(const unsigned char* payload, size_t payloadLeng
         _pixelFormat = gpuFormat;
         return keepLevels(payload, payloadLength, levels, count);
     }
-    _pixelFormat = fmt::RGBA8888;
+    _pixelFormat = PF::RGBA8888;
     return decodeLevels(payload, levels, count, 4, false, decodeLevel, decoderMode);
 }
 

@@ -12,11 +12,11 @@
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 
 namespace {
 
@@ -69,7 +69,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
     }
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    _pixelFormat = grey ? fmt::I8 : fmt::RGB888;
+    _pixelFormat = grey ? PF::I8 : PF::RGB888;
 
     jpeg_start_decompress(&info);
     _width = static_cast<int>(info.output_width);
@@ -118,7 +118,7 @@ bool Image::saveJPG(const std::string& path) const {
     jpeg_set_quality(&info, kJpegQuality, TRUE);
 
     const unsigned char* source = _data;
-    if (_pixelFormat == fmt::RGBA8888) {
+    if (_pixelFormat == PF::RGBA8888) {
         state.rgb = copyWithoutAlpha();
         source = state.rgb;
         if (source == nullptr) ERREXIT(&info, JERR_OUT_OF_MEMORY);

@@ -13,11 +13,11 @@
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 
 namespace {
 
@@ -41,11 +41,11 @@ void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 backend::PixelFormat pngPixelFormat(int colourType) {
     switch (colourType) {
-        case PNG_COLOR_TYPE_GRAY: return fmt::I8;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return fmt::AI88;
-        case PNG_COLOR_TYPE_RGB: return fmt::RGB888;
-        case PNG_COLOR_TYPE_RGB_ALPHA: return fmt::RGBA8888;
-        default: return fmt::NONE;
+        case PNG_COLOR_TYPE_GRAY: return PF::I8;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return PF::AI88;
+        case PNG_COLOR_TYPE_RGB: return PF::RGB888;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return PF::RGBA8888;
+        default: return PF::NONE;
     }
 }
 
@@ -107,7 +107,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     png_read_update_info(png, info);
 
     _pixelFormat = pngPixelFormat(png_get_color_type(png, info));
-    if (_pixelFormat == fmt::NONE) png_error(png, "unexpected colour type");
+    if (_pixelFormat == PF::NONE) png_error(png, "unexpected colour type");
     const size_t rowBytes = png_get_rowbytes(png, info);
     _dataLen = static_cast<ssize_t>(rowBytes * size_t(_height));
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));
@@ -119,14 +119,14 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     std::free(state.rows);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    if (_pixelFormat == fmt::RGBA8888) premultiplyAlpha();
+    if (_pixelFormat == PF::RGBA8888) premultiplyAlpha();
     return true;
 }
 
 // Colour written with alpha is straight colour, as PNG defines it: an image
 // holding premultiplied colour is divided back first.
 bool Image::savePNG(const std::string& path, bool isToRGB) const {
-    const bool sourceAlpha = _pixelFormat == fmt::RGBA8888;
+    const bool sourceAlpha = _pixelFormat == PF::RGBA8888;
     const bool writeAlpha = sourceAlpha && !isToRGB;
     PngWriteState state{nullptr, nullptr, nullptr};
     if (sourceAlpha && isToRGB) {

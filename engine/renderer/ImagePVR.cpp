@@ -11,13 +11,13 @@
 #include "platform/ETC1.h"
 #include "renderer/Image.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 #include "renderer/PVRTC.h"
 #include "renderer/TextureLevels.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 using backend::PixelFormat;
 
 namespace {
@@ -28,25 +28,25 @@ constexpr uint32_t kVersion3Premultiplied = 2;
 constexpr uint32_t kVersion2BGRA8888 = 0x1A;
 
 const std::map<uint32_t, PixelFormat> kVersion2Formats = {
-    {0x10, fmt::RGBA4444}, {0x11, fmt::RGB5A1},  {0x12, fmt::RGBA8888}, {0x13, fmt::RGB565},
-    {0x15, fmt::RGB888},   {0x16, fmt::I8},      {0x17, fmt::AI88},     {0x18, fmt::PVRTC2A},
-    {0x19, fmt::PVRTC4A},  {0x1A, fmt::BGRA8888}, {0x1B, fmt::A8},
+    {0x10, PF::RGBA4444}, {0x11, PF::RGB5A1},  {0x12, PF::RGBA8888}, {0x13, PF::RGB565},
+    {0x15, PF::RGB888},   {0x16, PF::I8},      {0x17, PF::AI88},     {0x18, PF::PVRTC2A},
+    {0x19, PF::PVRTC4A},  {0x1A, PF::BGRA8888}, {0x1B, PF::A8},
 };
 
 const std::map<uint64_t, PixelFormat> kVersion3Formats = {
-    {0x0808080861726762, fmt::BGRA8888}, {0x0808080861626772, fmt::RGBA8888}, {0x0404040461626772, fmt::RGBA4444},
-    {0x0105050561626772, fmt::RGB5A1},   {0x0005060500626772, fmt::RGB565},   {0x0008080800626772, fmt::RGB888},
-    {0x0000000800000061, fmt::A8},       {0x000000080000006C, fmt::I8},       {0x000008080000616C, fmt::AI88},
-    {0, fmt::PVRTC2},                    {1, fmt::PVRTC2A},                   {2, fmt::PVRTC4},
-    {3, fmt::PVRTC4A},                   {6, fmt::ETC},
+    {0x0808080861726762, PF::BGRA8888}, {0x0808080861626772, PF::RGBA8888}, {0x0404040461626772, PF::RGBA4444},
+    {0x0105050561626772, PF::RGB5A1},   {0x0005060500626772, PF::RGB565},   {0x0008080800626772, PF::RGB888},
+    {0x0000000800000061, PF::A8},       {0x000000080000006C, PF::I8},       {0x000008080000616C, PF::AI88},
+    {0, PF::PVRTC2},                    {1, PF::PVRTC2A},                   {2, PF::PVRTC4},
+    {3, PF::PVRTC4A},                   {6, PF::ETC},
 };
 
 uint32_t readLE32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool isPVRTC2(PixelFormat f) { return f == fmt::PVRTC2 || f == fmt::PVRTC2A; }
-bool isPVRTC4(PixelFormat f) { return f == fmt::PVRTC4 || f == fmt::PVRTC4A; }
+bool isPVRTC2(PixelFormat f) { return f == PF::PVRTC2 || f == PF::PVRTC2A; }
+bool isPVRTC4(PixelFormat f) { return f == PF::PVRTC4 || f == PF::PVRTC4A; }
 
 struct Support {
     bool pvrtc, etc1, bgra8888, npot;
@@ -60,8 +60,8 @@ Support gpuSupport() {
 
 // What the levels become when the GPU cannot sample the container's format.
 PixelFormat fallbackFormat(PixelFormat source, const Support& support) {
-    if ((isPVRTC2(source) || isPVRTC4(source)) && !support.pvrtc) return fmt::RGBA8888;
-    if (source == fmt::ETC && !support.etc1) return fmt::RGB888;
+    if ((isPVRTC2(source) || isPVRTC4(source)) && !support.pvrtc) return PF::RGBA8888;
+    if (source == PF::ETC && !support.etc1) return PF::RGB888;
     return source;
 }
 
@@ -72,7 +72,7 @@ TextureLevelSize pvrLevelSize(PixelFormat source, int bitsPerPixel, int width, i
         const size_t bytes = pvrtcDataBytes(width, height, isPVRTC2(source));
         return {bytes, bytes};
     }
-    if (source == fmt::ETC) {
+    if (source == PF::ETC) {
         const size_t bytes = etc1GetEncodedDataSize(uint32_t(width), uint32_t(height));
         return {bytes, bytes};
     }
@@ -104,7 +104,7 @@ bool Image::initWithPVRLevels(const unsigned char* payload, size_t payloadLength
     if (count == 0) return false;
     _pixelFormat = format;
     if (format == source) return keepLevels(payload, payloadLength, levels, count);
-    if (source == fmt::ETC) return decodeLevels(payload, levels, count, 3, true, decodeETC1Level, 0);
+    if (source == PF::ETC) return decodeLevels(payload, levels, count, 3, true, decodeETC1Level, 0);
     return decodeLevels(payload, levels, count, 4, true, decodePVRTCLevel, isPVRTC2(source) ? 1 : 0);
 }
 
@@ -118,7 +118,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     const auto found = kVersion2Formats.find(type);
     if (found == kVersion2Formats.end() || (type == kVersion2BGRA8888 && !support.bgra8888)) return false;
     const PixelFormat format = fallbackFormat(found->second, support);
-    const fmt::PixelFormatInfo* info = fmt::findPixelFormatInfo(format);
+    const PixelFormatInfo* info = pixelFormatInfo(format);
     const size_t payloadLength = size_t(dataLen) - kHeaderSize;
     const uint32_t levelBytes = readLE32(data + 20);
     if (info == nullptr || !isSaneImageSize(width, height, 4) || levelBytes > payloadLength) return false;
@@ -133,9 +133,9 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     const Support support = gpuSupport();
     const uint64_t code = uint64_t(readLE32(data + 8)) | uint64_t(readLE32(data + 12)) << 32;
     const auto found = kVersion3Formats.find(code);
-    if (found == kVersion3Formats.end() || (found->second == fmt::BGRA8888 && !support.bgra8888)) return false;
+    if (found == kVersion3Formats.end() || (found->second == PF::BGRA8888 && !support.bgra8888)) return false;
     const PixelFormat format = fallbackFormat(found->second, support);
-    const fmt::PixelFormatInfo* info = fmt::findPixelFormatInfo(format);
+    const PixelFormatInfo* info = pixelFormatInfo(format);
     if (info == nullptr) return false;
     if ((readLE32(data + 4) & kVersion3Premultiplied) != 0) _hasPremultipliedAlpha = true;
 

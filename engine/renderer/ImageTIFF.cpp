@@ -10,12 +10,12 @@
 
 #include "renderer/Image.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 #include "renderer/TIFFMemoryFile.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 
 namespace {
 
@@ -84,7 +84,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     if (isSaneImageSize(width, height, 4)) {
         _width = static_cast<int>(width);
         _height = static_cast<int>(height);
-        _pixelFormat = fmt::RGBA8888;
+        _pixelFormat = PF::RGBA8888;
         const size_t pixels = size_t(width) * height;
         auto* raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(pixels * sizeof(uint32_t))));
         if (raster != nullptr && TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0) != 0) {

@@ -6,11 +6,11 @@
 
 #include "renderer/Image.h"
 #include "renderer/ImageLimits.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 
 namespace kite {
 
-namespace fmt = imageformat;
+using PF = backend::PixelFormat;
 
 bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     if (data == nullptr || dataLen <= 0) return false;
@@ -25,7 +25,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     _height = features.height;
     const bool alpha = features.has_alpha != 0;
     const size_t bytesPerPixel = alpha ? 4 : 3;
-    _pixelFormat = alpha ? fmt::RGBA8888 : fmt::RGB888;
+    _pixelFormat = alpha ? PF::RGBA8888 : PF::RGB888;
     _hasPremultipliedAlpha = alpha;
     _dataLen = static_cast<ssize_t>(size_t(_width) * size_t(_height) * bytesPerPixel);
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));

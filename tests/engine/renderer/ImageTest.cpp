@@ -10,14 +10,14 @@
 #include "../../support/RunCommand.h"
 #include "../../support/TempFolder.h"
 #include "renderer/Image.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 #include "renderer/TIFFMemoryFile.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 using kite::Image;
-namespace fmt = kite::imageformat;
+using PF = kite::backend::PixelFormat;
 
 // Every fixture, made once for the suite.
 const char* const kFixtureScript = R"PY(
@@ -176,7 +176,7 @@ TEST(ImageFormat, NewImageIsEmpty) {
     Image image;
     EXPECT_EQ(image.getData(), nullptr);
     EXPECT_EQ(image.getFileType(), Image::Format::UNKNOWN);
-    EXPECT_EQ(image.getPixelFormat(), fmt::NONE);
+    EXPECT_EQ(image.getPixelFormat(), PF::NONE);
     EXPECT_EQ(image.getNumberOfMipmaps(), 0);
     EXPECT_FALSE(image.hasPremultipliedAlpha());
     EXPECT_FALSE(image.initWithImageFile("no-such-image-anywhere.png"));
@@ -193,12 +193,12 @@ TEST_F(ImageFiles, PNGPixelFormats) {
     // Premultiplied colour is c × (a + 1) >> 8: opaque pixels keep their
     // colour, transparent ones turn black.
     const Case cases[] = {
-        {"rgba16.png", fmt::RGBA8888, true, {128, 128, 128, 128, 10, 20, 30, 255, 0, 0, 0, 0}},
-        {"rgba8.png", fmt::RGBA8888, true, {128, 128, 128, 128, 10, 20, 30, 255, 0, 0, 0, 0}},
-        {"palette.png", fmt::RGBA8888, true, {255, 0, 0, 255, 0, 0, 0, 0}},
-        {"grey2.png", fmt::I8, false, {0, 85, 170, 255}},
-        {"grey2.png.gz", fmt::I8, false, {0, 85, 170, 255}},
-        {"la.png", fmt::AI88, false, {100, 50, 200, 255}},
+        {"rgba16.png", PF::RGBA8888, true, {128, 128, 128, 128, 10, 20, 30, 255, 0, 0, 0, 0}},
+        {"rgba8.png", PF::RGBA8888, true, {128, 128, 128, 128, 10, 20, 30, 255, 0, 0, 0, 0}},
+        {"palette.png", PF::RGBA8888, true, {255, 0, 0, 255, 0, 0, 0, 0}},
+        {"grey2.png", PF::I8, false, {0, 85, 170, 255}},
+        {"grey2.png.gz", PF::I8, false, {0, 85, 170, 255}},
+        {"la.png", PF::AI88, false, {100, 50, 200, 255}},
     };
     for (const Case& c : cases) {
         Image* image = load(c.file);
@@ -214,12 +214,12 @@ TEST_F(ImageFiles, PNGPixelFormats) {
 TEST_F(ImageFiles, JPEGTIFFAndWebP) {
     Image* grey = load("grey.jpg");
     EXPECT_EQ(grey->getFileType(), Image::Format::JPG);
-    EXPECT_EQ(grey->getPixelFormat(), fmt::I8);
+    EXPECT_EQ(grey->getPixelFormat(), PF::I8);
     expectNear(pixels(*grey), Bytes(64, 128), 2, "grey JPEG");
     grey->release();
 
     Image* colour = load("colour.jpg");
-    EXPECT_EQ(colour->getPixelFormat(), fmt::RGB888);
+    EXPECT_EQ(colour->getPixelFormat(), PF::RGB888);
     Bytes expected;
     for (int i = 0; i < 64; ++i) expected.insert(expected.end(), {200, 100, 50});
     expectNear(pixels(*colour), expected, 4, "colour JPEG");
@@ -227,20 +227,20 @@ TEST_F(ImageFiles, JPEGTIFFAndWebP) {
 
     Image* tiff = load("rgba.tif");
     EXPECT_EQ(tiff->getFileType(), Image::Format::TIFF);
-    EXPECT_EQ(tiff->getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(tiff->getPixelFormat(), PF::RGBA8888);
     EXPECT_TRUE(tiff->hasPremultipliedAlpha());
     expectNear(pixels(*tiff), {128, 0, 0, 128, 0, 0, 255, 255}, 1, "TIFF");
     tiff->release();
 
     Image* alpha = load("alpha.webp");
     EXPECT_EQ(alpha->getFileType(), Image::Format::WEBP);
-    EXPECT_EQ(alpha->getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(alpha->getPixelFormat(), PF::RGBA8888);
     EXPECT_TRUE(alpha->hasPremultipliedAlpha());
     expectNear(pixels(*alpha), {128, 0, 0, 128, 0, 255, 0, 255}, 1, "WebP with alpha");
     alpha->release();
 
     Image* rgb = load("rgb.webp");
-    EXPECT_EQ(rgb->getPixelFormat(), fmt::RGB888);
+    EXPECT_EQ(rgb->getPixelFormat(), PF::RGB888);
     EXPECT_FALSE(rgb->hasPremultipliedAlpha());
     EXPECT_EQ(pixels(*rgb), (Bytes{10, 200, 30, 10, 200, 30}));
     rgb->release();
@@ -282,14 +282,14 @@ TEST(ImageTGA, PixelFormats) {
         Bytes pixels;
     };
     const Case cases[] = {
-        {"24-bit", tga(2, 1, 1, 24, 0, {1, 2, 3}), true, fmt::RGB888, {3, 2, 1}},
-        {"32-bit run-length", tga(10, 2, 1, 32, 8, {0x81, 1, 2, 3, 4}), true, fmt::RGBA8888, {3, 2, 1, 4, 3, 2, 1, 4}},
-        {"16-bit with an alpha bit", tga(2, 2, 1, 16, 1, {0x00, 0x7C, 0x1F, 0x80}), true, fmt::RGBA8888,
+        {"24-bit", tga(2, 1, 1, 24, 0, {1, 2, 3}), true, PF::RGB888, {3, 2, 1}},
+        {"32-bit run-length", tga(10, 2, 1, 32, 8, {0x81, 1, 2, 3, 4}), true, PF::RGBA8888, {3, 2, 1, 4, 3, 2, 1, 4}},
+        {"16-bit with an alpha bit", tga(2, 2, 1, 16, 1, {0x00, 0x7C, 0x1F, 0x80}), true, PF::RGBA8888,
          {255, 0, 0, 0, 0, 0, 255, 255}},
-        {"16-bit without alpha", tga(2, 1, 1, 16, 0, {0x00, 0x7C}), true, fmt::RGBA8888, {255, 0, 0, 255}},
-        {"8-bit grey", tga(3, 2, 1, 8, 0, {7, 9}), true, fmt::I8, {7, 9}},
-        {"16-bit grey", tga(3, 1, 1, 16, 0, {7, 9}), false, fmt::NONE, {}},
-        {"8-bit true colour", tga(2, 1, 1, 8, 0, {7}), false, fmt::NONE, {}},
+        {"16-bit without alpha", tga(2, 1, 1, 16, 0, {0x00, 0x7C}), true, PF::RGBA8888, {255, 0, 0, 255}},
+        {"8-bit grey", tga(3, 2, 1, 8, 0, {7, 9}), true, PF::I8, {7, 9}},
+        {"16-bit grey", tga(3, 1, 1, 16, 0, {7, 9}), false, PF::NONE, {}},
+        {"8-bit true colour", tga(2, 1, 1, 8, 0, {7}), false, PF::NONE, {}},
     };
     for (const Case& c : cases) {
         Image image;

@@ -11,14 +11,14 @@
 #include "TestDevice.h"
 #include "base/Configuration.h"
 #include "renderer/Image.h"
-#include "renderer/ImagePixelFormats.h"
+#include "renderer/PixelFormat.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 using kite::Image;
 using kite::backend::FeatureType;
-namespace fmt = kite::imageformat;
+using PF = kite::backend::PixelFormat;
 
 void put32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
@@ -143,7 +143,7 @@ TEST_F(TextureContainers, PVRv2LevelWalk) {
     Image one, three;
     ASSERT_TRUE(load(one, pvr2(0x12, 4, 4, 64, pattern(64))));
     EXPECT_EQ(one.getFileType(), Image::Format::PVR);
-    EXPECT_EQ(one.getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(one.getPixelFormat(), PF::RGBA8888);
     EXPECT_EQ(levels(one), (std::vector<Level>{{0, 64}}));
     ASSERT_TRUE(load(three, pvr2(0x12, 4, 4, 96, pattern(96))));
     EXPECT_EQ(levels(three), (std::vector<Level>{{0, 64}, {64, 16}, {80, 16}}));
@@ -183,10 +183,10 @@ TEST_F(TextureContainers, PVRv2Refusals) {
         EXPECT_FALSE(load(image, c.file)) << c.what;
         EXPECT_EQ(image.getNumberOfMipmaps(), 0) << c.what;
     }
-    installGPU({FeatureType::IMG_FORMAT_BGRA8888});
+    installGPU({FeatureType::BGRA8888});
     Image bgra, npot;
     EXPECT_TRUE(load(bgra, pvr2(0x1A, 4, 4, 64, pattern(64))));
-    EXPECT_EQ(bgra.getPixelFormat(), fmt::BGRA8888);
+    EXPECT_EQ(bgra.getPixelFormat(), PF::BGRA8888);
     EXPECT_TRUE(load(npot, pvr2(0x12, 3, 4, 48, pattern(48))));
 }
 
@@ -194,7 +194,7 @@ TEST_F(TextureContainers, PVRTCDecodedWithoutGPUSupport) {
     // 8 × 8 at 4 bits per pixel: 32 bytes, then a 4 × 4 level of 2 × 2 blocks.
     Image image;
     ASSERT_TRUE(load(image, pvr2(0x19, 8, 8, 64, pattern(64))));
-    EXPECT_EQ(image.getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(image.getPixelFormat(), PF::RGBA8888);
     EXPECT_TRUE(image.isUnpacked());
     ASSERT_EQ(image.getNumberOfMipmaps(), 2);
     EXPECT_EQ(image.getMipmaps()[0].len, 256);
@@ -217,7 +217,7 @@ TEST_F(TextureContainers, PVRv3) {
     const uint64_t rgba8888 = 0x0808080861626772;
     Image image;
     ASSERT_TRUE(load(image, pvr3(rgba8888, 0, 4, 4, 3, 5, pattern(84))));
-    EXPECT_EQ(image.getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(image.getPixelFormat(), PF::RGBA8888);
     EXPECT_EQ(levels(image), (std::vector<Level>{{0, 64}, {64, 16}, {80, 4}}));
     EXPECT_EQ(Bytes(image.getData(), image.getData() + 84), pattern(84));
     EXPECT_FALSE(image.hasPremultipliedAlpha());
@@ -230,7 +230,7 @@ TEST_F(TextureContainers, PVRv3) {
     // ETC1 without GPU support becomes RGB888, a buffer per level.
     Image etc;
     ASSERT_TRUE(load(etc, pvr3(6, 0, 8, 8, 2, 0, Bytes(40, 0))));
-    EXPECT_EQ(etc.getPixelFormat(), fmt::RGB888);
+    EXPECT_EQ(etc.getPixelFormat(), PF::RGB888);
     EXPECT_TRUE(etc.isUnpacked());
     ASSERT_EQ(etc.getNumberOfMipmaps(), 2);
     EXPECT_EQ(etc.getMipmaps()[0].len, 8 * 8 * 3);
@@ -262,7 +262,7 @@ TEST_F(TextureContainers, PKM) {
     Image image;
     ASSERT_TRUE(load(image, pkm(5, 3, blocks)));
     EXPECT_EQ(image.getFileType(), Image::Format::ETC);
-    EXPECT_EQ(image.getPixelFormat(), fmt::RGB888);
+    EXPECT_EQ(image.getPixelFormat(), PF::RGB888);
     EXPECT_EQ(image.getWidth(), 5);
     ASSERT_EQ(image.getDataLen(), 5 * 3 * 3);
     EXPECT_EQ(Bytes(image.getData(), image.getData() + 3), (Bytes{255, 2, 2}));
@@ -275,7 +275,7 @@ TEST_F(TextureContainers, PKM) {
     installGPU({FeatureType::ETC1});
     Image kept;
     ASSERT_TRUE(load(kept, pkm(5, 3, blocks)));
-    EXPECT_EQ(kept.getPixelFormat(), fmt::ETC);
+    EXPECT_EQ(kept.getPixelFormat(), PF::ETC);
     EXPECT_EQ(Bytes(kept.getData(), kept.getData() + kept.getDataLen()), blocks);
     EXPECT_EQ(kept.getNumberOfMipmaps(), 0);
     EXPECT_TRUE(kept.isCompressed());
@@ -297,7 +297,7 @@ TEST_F(TextureContainers, DDS) {
     Image decoded;
     ASSERT_TRUE(load(decoded, dds("DXT1", 6, 6, 0, red + red + red + red)));
     EXPECT_EQ(decoded.getFileType(), Image::Format::S3TC);
-    EXPECT_EQ(decoded.getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(decoded.getPixelFormat(), PF::RGBA8888);
     ASSERT_EQ(decoded.getDataLen(), 6 * 6 * 4);
     EXPECT_EQ(levels(decoded), (std::vector<Level>{{0, 144}}));
     for (int i = 0; i < 36; ++i) EXPECT_EQ(Bytes(decoded.getData() + 4 * i, decoded.getData() + 4 * i + 4), (Bytes{248, 0, 0, 255})) << i;
@@ -334,7 +334,7 @@ TEST_F(TextureContainers, DDS) {
     installGPU({FeatureType::S3TC});
     Image kept;
     ASSERT_TRUE(load(kept, dds("DXT5", 8, 8, 3, levels3)));
-    EXPECT_EQ(kept.getPixelFormat(), fmt::S3TC_DXT5);
+    EXPECT_EQ(kept.getPixelFormat(), PF::S3TC_DXT5);
     EXPECT_EQ(levels(kept), (std::vector<Level>{{0, 64}, {64, 16}, {80, 16}}));
     EXPECT_TRUE(kept.isCompressed());
     Image dxt1;
@@ -349,7 +349,7 @@ TEST_F(TextureContainers, KTX) {
     Image decoded;
     ASSERT_TRUE(load(decoded, ktx(0x8C92, 8, 8, 2, {level0, level1})));
     EXPECT_EQ(decoded.getFileType(), Image::Format::ATITC);
-    EXPECT_EQ(decoded.getPixelFormat(), fmt::RGBA8888);
+    EXPECT_EQ(decoded.getPixelFormat(), PF::RGBA8888);
     EXPECT_EQ(levels(decoded), (std::vector<Level>{{0, 256}, {256, 64}}));
 
     // A level count of 0 stands for one stored level.
@@ -361,11 +361,11 @@ TEST_F(TextureContainers, KTX) {
     EXPECT_FALSE(load(unknown, ktx(0x8C94, 4, 4, 1, {pattern(16)})));
     EXPECT_FALSE(load(missing, ktx(0x8C92, 8, 8, 1, {pattern(31)})));
 
-    installGPU({FeatureType::AMD_COMPRESSED_ATC});
+    installGPU({FeatureType::ATITC});
     Image kept;
     const Bytes file = ktx(0x8C93, 8, 8, 2, {pattern(64), pattern(16)});
     ASSERT_TRUE(load(kept, file));
-    EXPECT_EQ(kept.getPixelFormat(), fmt::ATC_EXPLICIT_ALPHA);
+    EXPECT_EQ(kept.getPixelFormat(), PF::ATC_EXPLICIT_ALPHA);
     EXPECT_EQ(levels(kept), (std::vector<Level>{{0, 64}, {68, 16}}));
     EXPECT_EQ(kept.getDataLen(), ssize_t(file.size()) - 3 - 68);
     EXPECT_EQ(Bytes(kept.getMipmaps()[1].address, kept.getMipmaps()[1].address + 16), pattern(16));
