@@ -134,11 +134,13 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen) {
     return Format::UNKNOWN;
 }
 
-bool Image::initWithRawData(const unsigned char* data, ssize_t, int width, int height, int, bool preMultiplied) {
+bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int,
+                            bool preMultiplied) {
     if (data == nullptr || width <= 0 || height <= 0 || !isSaneImageSize(uint64_t(width), uint64_t(height), 4)) {
         return false;
     }
     const size_t size = size_t(width) * size_t(height) * 4;
+    if (dataLen < 0 || size_t(dataLen) < size) return false;
     auto* pixels = static_cast<unsigned char*>(std::malloc(size));
     if (pixels == nullptr) return false;
     std::memcpy(pixels, data, size);

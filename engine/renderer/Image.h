@@ -49,7 +49,8 @@ public:
     bool initWithImageFileThreadSafe(const std::string& fullPath);
     // Copies what it keeps; the caller keeps the bytes.
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
-    // width × height RGBA8888 pixels; dataLen and bitsPerComponent are not used.
+    // width × height RGBA8888 pixels, which dataLen must hold; bitsPerComponent
+    // is not used.
     bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
                          bool preMultiplied);
 

@@ -33,6 +33,9 @@ grey2 = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 1, 2, 
          + chunk(b"IDAT", zlib.compress(b"\x00\x1b")) + chunk(b"IEND", b""))
 open(d + "/grey2.png", "wb").write(grey2)
 open(d + "/grey2.png.gz", "wb").write(gzip.compress(grey2))
+# A header claiming 20000 x 20000 RGBA over a few bytes of data.
+open(d + "/huge.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000, 8, 6, 0, 0, 0))
+                                  + chunk(b"IDAT", zlib.compress(b"\x00" * 1000)) + chunk(b"IEND", b""))
 
 rgba = Image.new("RGBA", (3, 1))
 rgba.putdata([(255, 255, 255, 128), (10, 20, 30, 255), (200, 100, 50, 0)])
@@ -211,6 +214,21 @@ TEST_F(ImageFiles, PNGPixelFormats) {
     }
 }
 
+TEST_F(ImageFiles, FromFiles) {
+    const std::string path = *folder / "la.png";
+    Image resolved, given;
+    ASSERT_TRUE(resolved.initWithImageFile(path));
+    EXPECT_EQ(resolved.getFilePath(), path);
+    EXPECT_EQ(resolved.getPixelFormat(), PF::AI88);
+    ASSERT_TRUE(given.initWithImageFileThreadSafe(path));
+    EXPECT_EQ(given.getFilePath(), path);
+    EXPECT_EQ(given.getDataLen(), 4);
+
+    Image missing;
+    EXPECT_FALSE(missing.initWithImageFileThreadSafe(*folder / "missing.png"));
+    EXPECT_EQ(missing.getFilePath(), *folder / "missing.png");
+}
+
 TEST_F(ImageFiles, JPEGTIFFAndWebP) {
     Image* grey = load("grey.jpg");
     EXPECT_EQ(grey->getFileType(), Image::Format::JPG);
@@ -247,6 +265,11 @@ TEST_F(ImageFiles, JPEGTIFFAndWebP) {
 }
 
 TEST_F(ImageFiles, CorruptFilesFail) {
+    Image huge;
+    const std::string hugeBytes = kite::test::TempFolder::read(*folder / "huge.png");
+    EXPECT_FALSE(huge.initWithImageData(reinterpret_cast<const unsigned char*>(hugeBytes.data()), ssize_t(hugeBytes.size())));
+    EXPECT_EQ(huge.getData(), nullptr);
+
     for (const char* name : {"rgba8.png", "colour.jpg", "rgba.tif", "alpha.webp"}) {
         std::string bytes = kite::test::TempFolder::read(*folder / name);
         for (size_t keep : {bytes.size() / 2, size_t(20)}) {
@@ -304,7 +327,7 @@ TEST(ImageTGA, PixelFormats) {
 TEST(ImagePremultiply, RawPixels) {
     const Bytes raw = {255, 255, 255, 128, 10, 20, 30, 255, 200, 100, 50, 0, 3, 4, 5, 1};
     Image image;
-    ASSERT_TRUE(image.initWithRawData(raw.data(), 0, 2, 2, 8, false));
+    ASSERT_TRUE(image.initWithRawData(raw.data(), 16, 2, 2, 8, false));
     EXPECT_FALSE(image.hasPremultipliedAlpha());
     image.premultiplyAlpha();
     EXPECT_TRUE(image.hasPremultipliedAlpha());
@@ -314,6 +337,7 @@ TEST(ImagePremultiply, RawPixels) {
     EXPECT_TRUE(image.hasAlpha());
     EXPECT_FALSE(Image().initWithRawData(raw.data(), 16, 0, 2, 8, false));
     EXPECT_FALSE(Image().initWithRawData(raw.data(), 16, 2, -2, 8, false));
+    EXPECT_FALSE(Image().initWithRawData(raw.data(), 15, 2, 2, 8, false));
 }
 
 // A translucent PNG loaded (and so premultiplied) and saved again keeps its
