@@ -51,6 +51,8 @@ size_t twiddle(int bx, int by, int blocksAcross, int blocksDown) {
 // Four blocks around the pixels being decoded: top left, top right, bottom
 // left, bottom right, laid out on a grid of 2 × 2 blocks.
 struct Neighbourhood {
+    int bx = -1;  // the top-left block's coordinates
+    int by = -1;
     size_t blocks[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
     Colour a[4];
     Colour b[4];
@@ -108,14 +110,19 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
         for (int x = 0; x < width; ++x) {
             const int bx = ((x - half) & (width - 1)) / blockWidth;
             const int by = ((y - 2) & (height - 1)) / kBlockHeight;
-            const int bx1 = (bx + 1) & (blocksAcross - 1);
-            const int by1 = (by + 1) & (blocksDown - 1);
-            const size_t blocks[4] = {twiddle(bx, by, blocksAcross, blocksDown), twiddle(bx1, by, blocksAcross, blocksDown),
-                                      twiddle(bx, by1, blocksAcross, blocksDown), twiddle(bx1, by1, blocksAcross, blocksDown)};
-            for (int q = 0; q < 4; ++q) {
-                if (around.blocks[q] == blocks[q]) continue;
-                around.blocks[q] = blocks[q];
-                around.unpack(in, q, blockWidth, twoBit);
+            if (bx != around.bx || by != around.by) {
+                around.bx = bx;
+                around.by = by;
+                const int bx1 = (bx + 1) & (blocksAcross - 1);
+                const int by1 = (by + 1) & (blocksDown - 1);
+                const size_t blocks[4] = {
+                    twiddle(bx, by, blocksAcross, blocksDown), twiddle(bx1, by, blocksAcross, blocksDown),
+                    twiddle(bx, by1, blocksAcross, blocksDown), twiddle(bx1, by1, blocksAcross, blocksDown)};
+                for (int q = 0; q < 4; ++q) {
+                    if (around.blocks[q] == blocks[q]) continue;
+                    around.blocks[q] = blocks[q];
+                    around.unpack(in, q, blockWidth, twoBit);
+                }
             }
 
             const int gx = (x & (blockWidth - 1)) | ((~x & half) << 1);
