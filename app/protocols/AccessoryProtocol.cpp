@@ -166,31 +166,6 @@ int AccessoryProtocol::checkAck(const uint8_t* data, unsigned length, unsigned m
     return wire::packetType(data) == type ? ParseStatus::ok : ParseStatus::wrongType;
 }
 
-int AccessoryProtocol::checkMeasurementPacket(const uint8_t* data, unsigned length, unsigned type,
-                                              unsigned packetLength, const float* values, unsigned capacity,
-                                              unsigned perPacket, unsigned* count, uint8_t* packetIndex)
-{
-    if (data == nullptr)
-        return ParseStatus::nullArgument;
-    if (length < 2)
-        return ParseStatus::tooShort;
-    if (data[0] != wire::sync)
-        return ParseStatus::noSync;
-    if (length < 3)
-        return ParseStatus::tooShort;
-    if (wire::packetType(data) != type)
-        return ParseStatus::wrongType;
-    if (count != nullptr)
-        *count = 0;
-    if (packetIndex != nullptr)
-        *packetIndex = 255;
-    if (length < packetLength || capacity < perPacket)
-        return ParseStatus::tooShort;
-    if (values == nullptr || count == nullptr || packetIndex == nullptr)
-        return ParseStatus::nullArgument;
-    return ParseStatus::ok;
-}
-
 void AccessoryProtocol::writeScreenLog(const std::string& line) const
 {
     if (screenLog_)

@@ -144,14 +144,6 @@ protected:
     // An acknowledgement of at least minLength bytes and the given type.
     static int checkAck(const uint8_t* data, unsigned length, unsigned minLength, unsigned type);
 
-    // The checks of a power or spectrum packet of the given type holding
-    // perPacket values: the header first, then (with count 0 and
-    // packetIndex 255 once the type is recognised) length, capacity and the
-    // output array.
-    static int checkMeasurementPacket(const uint8_t* data, unsigned length, unsigned type, unsigned packetLength,
-                                      const float* values, unsigned capacity, unsigned perPacket,
-                                      unsigned* count, uint8_t* packetIndex);
-
     void writeScreenLog(const std::string& line) const;
 
 private:

@@ -15,6 +15,13 @@ namespace {
 constexpr float fixedSpectrumMultiplier = 0.36290324f;
 constexpr float fixedSpectrumOffset = -100.0f;
 
+// Where this family's power and spectrum packets keep their values.
+using Family = AccessoryProtocolSondu;
+constexpr SingleBandPacket powerPacket{codePower, Family::powerPacketLength, 2, Family::samplesPerPowerPacket,
+                                       true, 0};
+constexpr SingleBandPacket spectrumPacket{codeSpectrum, Family::spectrumPacketLength, 2,
+                                          Family::levelsPerSpectrumPacket, true, bandCode2p4GHz};
+
 } // namespace
 
 int AccessoryProtocolSondu::getFrameLength(const uint8_t* data, unsigned available) const
@@ -139,16 +146,8 @@ int AccessoryProtocolSondu::buildSettingsCommand(uint8_t* buffer, unsigned size,
 int AccessoryProtocolSondu::parsePowerPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
                                              unsigned* count, uint8_t* packetIndex, bool* triggered) const
 {
-    const int status = checkMeasurementPacket(data, length, codePower, powerPacketLength, values, capacity,
-                                              samplesPerPowerPacket, count, packetIndex);
-    if (status != ParseStatus::ok)
-        return status;
-    calib_.levels.toPowerLevels(data + 2, samplesPerPowerPacket, values);
-    *count = samplesPerPowerPacket;
-    *packetIndex = data[1] & 0x0F;
-    if (triggered != nullptr)
-        *triggered = (data[1] & 0x10) != 0;
-    return ParseStatus::ok;
+    return parseSingleBandPacket(powerPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+                                 nullptr, triggered);
 }
 
 int AccessoryProtocolSondu::buildPowerRequest(uint8_t* buffer, unsigned size) const
@@ -160,16 +159,8 @@ int AccessoryProtocolSondu::parseSpectrumPacket(const uint8_t* data, unsigned le
                                                 unsigned capacity, unsigned* count, int* bandCode,
                                                 uint8_t* packetIndex) const
 {
-    const int status = checkMeasurementPacket(data, length, codeSpectrum, spectrumPacketLength, values, capacity,
-                                              levelsPerSpectrumPacket, count, packetIndex);
-    if (status != ParseStatus::ok)
-        return status;
-    if (bandCode != nullptr)
-        *bandCode = bandCode2p4GHz;
-    calib_.levels.toLevels(data + 2, levelsPerSpectrumPacket, values);
-    *count = levelsPerSpectrumPacket;
-    *packetIndex = data[1] & 0x0F;
-    return ParseStatus::ok;
+    return parseSingleBandPacket(spectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+                                 bandCode, nullptr);
 }
 
 bool AccessoryProtocolSondu::reorderSamples(float* values, unsigned count, const uint8_t* packetOrder,

@@ -16,6 +16,13 @@ namespace {
 // The power offset of the reply is used 5 dB lower.
 constexpr float powerOffsetCorrection = 5.0f;
 
+// Where this family's power and spectrum packets keep their values.
+using Family = AccessoryProtocolSondu2;
+constexpr SingleBandPacket powerPacket{codePower, Family::powerPacketLength, 4, Family::samplesPerPowerPacket,
+                                       true, 0};
+constexpr SingleBandPacket spectrumPacket{codeSpectrum, Family::spectrumPacketLength, 4,
+                                          Family::levelsPerSpectrumPacket, false, bandCode2p4GHz};
+
 } // namespace
 
 int AccessoryProtocolSondu2::getFrameLength(const uint8_t* data, unsigned available) const
@@ -135,20 +142,11 @@ int AccessoryProtocolSondu2::buildSettingsCommand(uint8_t* buffer, unsigned size
     return settingsCommandLength;
 }
 
-int AccessoryProtocolSondu2::parsePowerPacket(const uint8_t* data, unsigned length, float* values,
-                                              unsigned capacity, unsigned* count, uint8_t* packetIndex,
-                                              bool* triggered) const
+int AccessoryProtocolSondu2::parsePowerPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
+                                              unsigned* count, uint8_t* packetIndex, bool* triggered) const
 {
-    const int status = checkMeasurementPacket(data, length, codePower, powerPacketLength, values, capacity,
-                                              samplesPerPowerPacket, count, packetIndex);
-    if (status != ParseStatus::ok)
-        return status;
-    calib_.levels.toPowerLevels(data + 4, samplesPerPowerPacket, values);
-    *count = samplesPerPowerPacket;
-    *packetIndex = data[1] & 0x0F;
-    if (triggered != nullptr)
-        *triggered = (data[1] & 0x10) != 0;
-    return ParseStatus::ok;
+    return parseSingleBandPacket(powerPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+                                 nullptr, triggered);
 }
 
 int AccessoryProtocolSondu2::buildPowerRequest(uint8_t* buffer, unsigned size) const
@@ -160,16 +158,8 @@ int AccessoryProtocolSondu2::parseSpectrumPacket(const uint8_t* data, unsigned l
                                                  unsigned capacity, unsigned* count, int* bandCode,
                                                  uint8_t* packetIndex) const
 {
-    const int status = checkMeasurementPacket(data, length, codeSpectrum, spectrumPacketLength, values, capacity,
-                                              levelsPerSpectrumPacket, count, packetIndex);
-    if (status != ParseStatus::ok)
-        return status;
-    if (bandCode != nullptr)
-        *bandCode = bandCode2p4GHz;
-    calib_.levels.toLevels(data + 4, levelsPerSpectrumPacket, values);
-    *count = levelsPerSpectrumPacket;
-    *packetIndex = 0;
-    return ParseStatus::ok;
+    return parseSingleBandPacket(spectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+                                 bandCode, nullptr);
 }
 
 int AccessoryProtocolSondu2::parseSsidRecords(const uint8_t* data, unsigned length, bool* startFlag,

@@ -13,23 +13,6 @@
 
 namespace {
 
-// The two sweeps a spectrum packet can carry, selected by its byte 2.
-struct SweepLayout {
-    unsigned levels;
-    unsigned packetLength;
-    int bandCode;
-};
-constexpr SweepLayout sweepLayouts[] = {{256, 260, bandCode2p4GHz}, {512, 516, bandCode5GHz}};
-constexpr unsigned levelsOffset = 4;
-
-// A type-5 packet of four bytes whose byte 1 has these low bits carries no
-// levels.
-bool isEmptySpectrumPacket(const uint8_t* data, unsigned available, bool anyLowBits)
-{
-    const unsigned low = data[1] & 0x07;
-    return available == 4 && (anyLowBits ? low != 0 : low == 1);
-}
-
 constexpr uint8_t vht80Centres[] = {42, 58, 106, 122, 138, 155};
 constexpr uint8_t vht160Centres[] = {50, 114};
 
@@ -85,15 +68,7 @@ int AccessoryProtocolSondu25::getFrameLength(const uint8_t* data, unsigned avail
     case codeSettings: length = 3; break;
     case codeDiscover: length = discoverLength; break;
     case codeStreamControl: length = 4; break;
-    case codeSpectrum:
-        if (isEmptySpectrumPacket(data, available, true))
-            return 4;
-        if (available < 3)
-            return FrameLength::needMore;
-        if (data[2] >= std::size(sweepLayouts))
-            return FrameLength::outOfRange;
-        length = static_cast<int>(sweepLayouts[data[2]].packetLength);
-        break;
+    case codeSpectrum: return bandSweepFrameLength(data, available, calib_.bands.sweeps());
     case codeSsid:
         if (available < 3)
             return FrameLength::needMore;
@@ -116,17 +91,7 @@ int AccessoryProtocolSondu25::parseDiscoverReply(const uint8_t* data, unsigned l
     c.version = data[3];
     c.candidate = data[4];
     c.siliconId = hexDigits(data + 12, 12);
-    c.ssidScan = data[8] == 'S';
-    c.spectrum = data[9] == 'S' || data[10] == 'S';
-    const auto readBand = [data](BandCalibration& band, bool present, unsigned at, unsigned noiseAt) {
-        band.present = present;
-        band.multiplier = wire::readFloat(data + at);
-        band.offset = wire::readFloat(data + at + 4);
-        band.rawNoise = data[noiseAt];
-        band.noiseFloor = band.rawNoise * band.multiplier + band.offset;
-    };
-    readBand(c.band2p4GHz, data[9] == 'S', 24, 36);
-    readBand(c.band5GHz, data[10] == 'S', 40, 52);
+    c.bands.read(data);
 
     if (info != nullptr)
         fillHardwareInfo(info);
@@ -137,8 +102,8 @@ void AccessoryProtocolSondu25::fillHardwareInfo(HardwareInfo* info) const
 {
     const CalibrationRecord& c = calib_;
     HardwareInfo& h = *info;
-    const bool has2p4 = c.spectrum && c.band2p4GHz.present;
-    const bool has5 = c.spectrum && c.band5GHz.present;
+    const bool has2p4 = c.bands.spectrum && c.bands.band2p4GHz;
+    const bool has5 = c.bands.spectrum && c.bands.band5GHz;
     h.product = familyCode;
     h.version = c.version;
     h.candidate = c.candidate;
@@ -150,8 +115,8 @@ void AccessoryProtocolSondu25::fillHardwareInfo(HardwareInfo* info) const
     h.supports2p4GHz = has2p4;
     h.supports5GHz = has5;
     h.supports6GHz = h.supportsSsid = 0;
-    h.ssid2p4GHz = c.ssidScan && c.band2p4GHz.present;
-    h.ssid5GHz = c.ssidScan && c.band5GHz.present;
+    h.ssid2p4GHz = c.bands.ssidScan && c.bands.band2p4GHz;
+    h.ssid5GHz = c.bands.ssidScan && c.bands.band5GHz;
     h.supportsPower = h.supportsAttenuator = h.supportsRssiZoom = h.ssidWithoutScanPhases = 0;
     h.siliconId = c.siliconId;
     h.attenuatorPresent = 1;
@@ -170,8 +135,8 @@ void AccessoryProtocolSondu25::fillHardwareInfo(HardwareInfo* info) const
     h.bandPoints[0] = 0;
     h.bandPoints[1] = 245;
     h.bandPoints[2] = 512;
-    const BandCalibration& b24 = c.band2p4GHz;
-    const BandCalibration& b5 = c.band5GHz;
+    const BandCalibration& b24 = c.bands.cal2p4GHz;
+    const BandCalibration& b5 = c.bands.cal5GHz;
     h.heatMapRows[0] = 256;
     h.heatMapRows[1] = heatMapRowsFor(b24.multiplier, b24.offset, b24.noiseFloor);
     h.heatMapRows[2] = heatMapRowsFor(b5.multiplier, b5.offset, b5.noiseFloor);
@@ -215,41 +180,7 @@ int AccessoryProtocolSondu25::parseSpectrumPacket(const uint8_t* data, unsigned 
                                                   unsigned capacity, unsigned* count, int* bandCode,
                                                   uint8_t* packetIndex) const
 {
-    if (data == nullptr)
-        return ParseStatus::nullArgument;
-    if (length < 2)
-        return ParseStatus::tooShort;
-    if (data[0] != wire::sync)
-        return ParseStatus::noSync;
-    if (length < 3)
-        return ParseStatus::tooShort;
-    if (wire::packetType(data) != codeSpectrum)
-        return ParseStatus::wrongType;
-    if (count != nullptr)
-        *count = 0;
-    if (isEmptySpectrumPacket(data, length, false))
-        return ParseStatus::ok;
-    if (data[2] >= std::size(sweepLayouts))
-        return ParseStatus::unsupported;
-    const SweepLayout& layout = sweepLayouts[data[2]];
-    if (length < layout.packetLength || capacity < layout.levels)
-        return ParseStatus::tooShort;
-    if (values == nullptr || count == nullptr)
-        return ParseStatus::nullArgument;
-
-    const BandCalibration& band = layout.bandCode == bandCode2p4GHz ? calib_.band2p4GHz : calib_.band5GHz;
-    const float m = band.multiplier;
-    const float b = band.offset;
-    const float floor = band.noiseFloor;
-    const uint8_t* levels = data + levelsOffset;
-    for (unsigned i = 0; i < layout.levels; ++i)
-        values[i] = std::max(floor, levels[i] * m + b);
-    *count = layout.levels;
-    if (packetIndex != nullptr)
-        *packetIndex = data[1] & 0x0F;
-    if (bandCode != nullptr)
-        *bandCode = layout.bandCode;
-    return ParseStatus::ok;
+    return parseBandSweep(data, length, values, capacity, count, bandCode, packetIndex, calib_.bands.sweeps());
 }
 
 std::unique_ptr<AccessPoint> AccessoryProtocolSondu25::parseRecord(const uint8_t* r) const
@@ -310,16 +241,16 @@ int AccessoryProtocolSondu25::parseSsidRecords(const uint8_t* data, unsigned len
 std::string AccessoryProtocolSondu25::describeDevice() const
 {
     const CalibrationRecord& c = calib_;
-    const BandCalibration& b24 = c.band2p4GHz;
-    const BandCalibration& b5 = c.band5GHz;
+    const BandCalibration& b24 = c.bands.cal2p4GHz;
+    const BandCalibration& b5 = c.bands.cal5GHz;
     DeviceDescription d;
     d.line("Product Name: Sondu Tern")
         .line("Product Id: ", c.product)
         .line("Version No: ", c.version)
         .line("Candidate: ", c.candidate)
-        .enabled("Spectrum (2.4GHz): ", b24.present)
-        .enabled("Spectrum (5GHz): ", b5.present)
-        .enabled("SSID: ", c.ssidScan)
+        .enabled("Spectrum (2.4GHz): ", c.bands.band2p4GHz)
+        .enabled("Spectrum (5GHz): ", c.bands.band5GHz)
+        .enabled("SSID: ", c.bands.ssidScan)
         .pair("Spectrum 2.4 Ghz (M,b): ", b24.multiplier, b24.offset)
         .noise("Noise: 2.4GHz:", b24.noiseFloor, static_cast<unsigned>(b24.rawNoise))
         .pair("Spectrum 5 Ghz (M,b): ", b5.multiplier, b5.offset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocols/BandSweep.h"
 #include "protocols/StreamingAccessoryProtocol.h"
 
 #include <array>
@@ -22,8 +23,8 @@ public:
     static constexpr std::array<uint8_t, 6> demoBssid{0x02, 0x4D, 0x53, 0x00, 0x00, 0x2A};
 
     int getFrameLength(const uint8_t* data, unsigned available) const override;
-    bool supportsSsidScan() const override { return calib_.ssidScan; }
-    bool supportsSpectrum() const override { return calib_.spectrum; }
+    bool supportsSsidScan() const override { return calib_.bands.ssidScan; }
+    bool supportsSpectrum() const override { return calib_.bands.spectrum; }
     bool supportsPower() const override { return false; }
 
     int parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info) override;
@@ -38,25 +39,12 @@ public:
     std::string describeDevice() const override;
 
 private:
-    // Calibration of one band: level = byte x multiplier + offset, never
-    // below the noise floor.
-    struct BandCalibration {
-        bool present = false;
-        float multiplier = 1.0f;
-        float offset = 1.0f;
-        float noiseFloor = -100.0f;
-        float rawNoise = 0.0f;
-    };
-
     struct CalibrationRecord {
         uint8_t product = 0;
         uint8_t version = 0;
         uint8_t candidate = 0;
         std::string siliconId;
-        bool ssidScan = true;
-        bool spectrum = false;
-        BandCalibration band2p4GHz;
-        BandCalibration band5GHz;
+        DualBandCalibration bands;
         uint8_t sequence = 0;
     };
 

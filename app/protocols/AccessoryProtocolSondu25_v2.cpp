@@ -76,11 +76,6 @@ AccessoryProtocolSondu25_v2::AccessoryProtocolSondu25_v2(std::optional<Authentic
 {
 }
 
-std::array<BandSweep, 2> AccessoryProtocolSondu25_v2::sweeps() const
-{
-    return {{{256, bandCode2p4GHz, &calib_.cal2p4GHz}, {512, bandCode5GHz, &calib_.cal5GHz}}};
-}
-
 int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned available) const
 {
     if (data == nullptr || available < 2)
@@ -94,7 +89,7 @@ int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned av
     case codeDiscover: length = discoverLength; break;
     case codeBattery: length = 4; break;
     case codeStreamControl: length = 4; break;
-    case codeSpectrum: return bandSweepFrameLength(data, available, sweeps());
+    case codeSpectrum: return bandSweepFrameLength(data, available, calib_.bands.sweeps());
     case codeSsid:
         if (available < ssidHeaderSize)
             return FrameLength::needMore;
@@ -116,12 +111,7 @@ int AccessoryProtocolSondu25_v2::parseDiscoverReply(const uint8_t* data, unsigne
     c.version = data[3];
     c.candidate = data[4];
     c.siliconId = hexDigits(data + 12, 12);
-    c.ssidScan = data[8] == 'S';
-    c.band2p4GHz = data[9] == 'S';
-    c.band5GHz = data[10] == 'S';
-    c.spectrum = c.band2p4GHz || c.band5GHz;
-    c.cal2p4GHz.read(data + 24, data[36]);
-    c.cal5GHz.read(data + 40, data[52]);
+    c.bands.read(data);
     takeChallenge(data + challengeOffset);
     if (info != nullptr)
         fillHardwareInfo(*info);
@@ -130,8 +120,9 @@ int AccessoryProtocolSondu25_v2::parseDiscoverReply(const uint8_t* data, unsigne
 
 void AccessoryProtocolSondu25_v2::fillHardwareInfo(HardwareInfo& h) const
 {
-    const CalibrationRecord& c = calib_;
-    fillSweepOnlyInfo(h, familyCode, c.version, c.candidate, c.siliconId);
+    const CalibrationRecord& r = calib_;
+    const DualBandCalibration& c = r.bands;
+    fillSweepOnlyInfo(h, familyCode, r.version, r.candidate, r.siliconId);
     h.requiresAuthentication = 1;
     h.hasBattery = 1;
     h.supports6GHz = 0;
@@ -188,7 +179,7 @@ int AccessoryProtocolSondu25_v2::parseSpectrumPacket(const uint8_t* data, unsign
                                                      unsigned capacity, unsigned* count, int* bandCode,
                                                      uint8_t* packetIndex) const
 {
-    return parseBandSweep(data, length, values, capacity, count, bandCode, packetIndex, sweeps());
+    return parseBandSweep(data, length, values, capacity, count, bandCode, packetIndex, calib_.bands.sweeps());
 }
 
 int AccessoryProtocolSondu25_v2::parseSsidRecords(const uint8_t* data, unsigned length, bool* startFlag,
@@ -314,16 +305,16 @@ int AccessoryProtocolSondu25_v2::buildBatteryVoltageRequest(uint8_t* buffer, uns
 std::string AccessoryProtocolSondu25_v2::describeDevice() const
 {
     const CalibrationRecord& c = calib_;
-    const BandCalibration& b24 = c.cal2p4GHz;
-    const BandCalibration& b5 = c.cal5GHz;
+    const BandCalibration& b24 = c.bands.cal2p4GHz;
+    const BandCalibration& b5 = c.bands.cal5GHz;
     DeviceDescription d;
     d.line(c.partnerEdition ? "Product Name: Tavik Nimbo" : "Product Name: Sondu Kelp")
         .line("Product Id: ", c.product)
         .line("Version No: ", c.version)
         .line("Candidate: ", c.candidate)
-        .enabled("spectrum (2.4GHz): ", c.band2p4GHz)
-        .enabled("spectrum (5GHz): ", c.band5GHz)
-        .enabled("SSID: ", c.ssidScan)
+        .enabled("spectrum (2.4GHz): ", c.bands.band2p4GHz)
+        .enabled("spectrum (5GHz): ", c.bands.band5GHz)
+        .enabled("SSID: ", c.bands.ssidScan)
         .line("Silicon ID: ", c.siliconId)
         .pair("Spectrum 2.4 Ghz (M,b): ", b24.multiplier, b24.offset)
         .noise("Noise: 2.4GHz:", b24.noiseFloor, static_cast<unsigned>(b24.rawNoise))

@@ -28,8 +28,8 @@ public:
     void setPartnerEdition(bool partner) { calib_.partnerEdition = partner; }
 
     int getFrameLength(const uint8_t* data, unsigned available) const override;
-    bool supportsSsidScan() const override { return calib_.ssidScan; }
-    bool supportsSpectrum() const override { return calib_.spectrum; }
+    bool supportsSsidScan() const override { return calib_.bands.ssidScan; }
+    bool supportsSpectrum() const override { return calib_.bands.spectrum; }
     bool supportsPower() const override { return false; }
 
     int parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info) override;
@@ -64,12 +64,7 @@ private:
         uint8_t candidate = 0;
         std::string siliconId;
         bool partnerEdition = false;
-        bool ssidScan = true;
-        bool spectrum = false;
-        bool band2p4GHz = false;
-        bool band5GHz = false;
-        BandCalibration cal2p4GHz;
-        BandCalibration cal5GHz;
+        DualBandCalibration bands;
         uint8_t sequence = 0;
     };
 
@@ -80,7 +75,6 @@ private:
         uint32_t fragments = 0;
     };
 
-    std::array<BandSweep, 2> sweeps() const;
     void fillHardwareInfo(HardwareInfo& info) const;
     void parseBlock(const std::vector<uint8_t>& block, AccessPointList* records) const;
 

@@ -13,6 +13,21 @@ void BandCalibration::read(const uint8_t* pair, uint8_t noise)
     noiseFloor = offset + multiplier * noise;
 }
 
+void DualBandCalibration::read(const uint8_t* reply)
+{
+    ssidScan = reply[8] == 'S';
+    band2p4GHz = reply[9] == 'S';
+    band5GHz = reply[10] == 'S';
+    spectrum = band2p4GHz || band5GHz;
+    cal2p4GHz.read(reply + 24, reply[36]);
+    cal5GHz.read(reply + 40, reply[52]);
+}
+
+std::array<BandSweep, 2> DualBandCalibration::sweeps() const
+{
+    return {{{256, bandCode2p4GHz, &cal2p4GHz}, {512, bandCode5GHz, &cal5GHz}}};
+}
+
 int bandSweepFrameLength(const uint8_t* data, unsigned available, std::span<const BandSweep> sweeps)
 {
     if (available == 4 && (data[1] & 0x07) != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -22,6 +23,24 @@ struct BandSweep {
     unsigned levels;
     int bandCode;
     const BandCalibration* calibration;
+};
+
+// The bands of the dual-band families (7 and 10) as their discover replies
+// lay them out: 'S' in byte 8 for the access-point scan and in bytes 9 and
+// 10 for the 2.4 and 5 GHz sweeps, whose calibrations sit at 24 and 40 with
+// their raw noise bytes at 36 and 52.
+struct DualBandCalibration {
+    bool ssidScan = true;
+    bool spectrum = false;
+    bool band2p4GHz = false;
+    bool band5GHz = false;
+    BandCalibration cal2p4GHz;
+    BandCalibration cal5GHz;
+
+    void read(const uint8_t* reply);
+    // The sweeps byte 2 of a spectrum packet selects: 2.4 GHz in 256
+    // levels, 5 GHz in 512.
+    std::array<BandSweep, 2> sweeps() const;
 };
 
 // Frame length of a type-5 packet of these sweeps: 4 for the empty packet

@@ -1,7 +1,9 @@
 #include "protocols/SingleBandInfo.h"
 
+#include "protocols/AccessoryProtocol.h"
 #include "protocols/CalibrationRanges.h"
 #include "protocols/PowerTrigger.h"
+#include "protocols/WireFormat.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,6 +25,42 @@ void SingleBandCalibration::toPowerLevels(const uint8_t* raw, unsigned count, fl
     const float b = powerOffset;
     for (unsigned i = 0; i < count; ++i)
         samples[i] = raw[i] * m + b;
+}
+
+int parseSingleBandPacket(const SingleBandPacket& layout, const SingleBandCalibration& cal, const uint8_t* data,
+                          unsigned length, float* values, unsigned capacity, unsigned* count, uint8_t* packetIndex,
+                          int* bandCode, bool* triggered)
+{
+    if (data == nullptr)
+        return ParseStatus::nullArgument;
+    if (length < 2)
+        return ParseStatus::tooShort;
+    if (data[0] != wire::sync)
+        return ParseStatus::noSync;
+    if (length < 3)
+        return ParseStatus::tooShort;
+    if (wire::packetType(data) != layout.type)
+        return ParseStatus::wrongType;
+    if (count != nullptr)
+        *count = 0;
+    if (packetIndex != nullptr)
+        *packetIndex = 255;
+    if (length < layout.length || capacity < layout.values)
+        return ParseStatus::tooShort;
+    if (values == nullptr || count == nullptr || packetIndex == nullptr)
+        return ParseStatus::nullArgument;
+
+    if (bandCode != nullptr)
+        *bandCode = layout.bandCode;
+    if (layout.type == codePower)
+        cal.toPowerLevels(data + layout.valuesAt, layout.values, values);
+    else
+        cal.toLevels(data + layout.valuesAt, layout.values, values);
+    *count = layout.values;
+    *packetIndex = layout.numbered ? data[1] & 0x0F : 0;
+    if (triggered != nullptr)
+        *triggered = (data[1] & 0x10) != 0;
+    return ParseStatus::ok;
 }
 
 void fillSingleBandInfo(HardwareInfo& h, const SingleBandIdentity& id, const SingleBandCalibration& c)
