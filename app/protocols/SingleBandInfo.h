@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+struct HardwareInfo;
+
+// What the discover reply of a single-band 2.4 GHz family with a power path
+// (families 2 and 6) teaches: identity bytes, capabilities and the spectrum
+// and power calibration.
+struct SingleBandIdentity {
+    uint8_t product = 0;
+    uint8_t version = 0;
+    uint8_t candidate = 0;
+    uint8_t triggerCount = 0;
+    uint8_t megasamples = 0;
+    uint8_t fpgaProtocol = 0;
+    uint8_t fpgaVersion = 0;
+    bool spectrum = false;
+    bool power = false;
+    bool band2p4GHz = false;
+};
+
+struct SingleBandCalibration {
+    float spectrumMultiplier = 1.0f;
+    float spectrumOffset = 0.0f;
+    float noiseFloor = -100.0f;
+    uint8_t noiseByte = 0;
+    float powerMultiplier = 1.0f;
+    float powerOffset = 0.0f;
+    float powerAmplitudeScale = 1.0f;
+
+    // Spectrum levels, raised to the noise floor.
+    void toLevels(const uint8_t* raw, unsigned count, float* levels) const;
+    // Power samples, not clamped.
+    void toPowerLevels(const uint8_t* raw, unsigned count, float* samples) const;
+};
+
+// Where a power or spectrum packet of these families keeps its values:
+// the packet's type and length, the offset and number of its value bytes,
+// whether byte 1's low four bits number it within its sweep or trace (else
+// it is packet 0), and the band a spectrum packet reports (0 for power).
+struct SingleBandPacket {
+    unsigned type;
+    unsigned length;
+    unsigned valuesAt;
+    unsigned values;
+    bool numbered;
+    int bandCode;
+};
+
+// Parses such a packet with the results of the family parsers: the header
+// first, then (with count 0 and packetIndex 255 once the type is
+// recognised) length, capacity and the output arrays. Power samples carry
+// the trigger flag of byte 1; spectrum levels are raised to the noise floor.
+int parseSingleBandPacket(const SingleBandPacket& layout, const SingleBandCalibration& cal, const uint8_t* data,
+                          unsigned length, float* values, unsigned capacity, unsigned* count, uint8_t* packetIndex,
+                          int* bandCode, bool* triggered);
+
+// Sets the hardware-record fields these families fill alike: identity,
+// band and power capabilities, the 2.4 GHz heat-map rows, the power time
+// scales with their roll indices, ranges, calibrations and the raw noise
+// byte. The caller sets the fields in which the families differ.
+void fillSingleBandInfo(HardwareInfo& info, const SingleBandIdentity& id, const SingleBandCalibration& cal);
