@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the includes against the layers, then
 # builds and runs every test: the libFuzzer targets for a fixed time each
-# (clang), the thread tests under ThreadSanitizer, and last the whole suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, so that CTest's
-# summary of the whole suite is the last thing printed. Any failure stops
-# the script with a non-zero exit.
+# (clang), the thread tests under ThreadSanitizer, every test program once
+# whole as one process in a plain build, and last the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, so that CTest's summary of
+# the whole suite is the last thing printed. Any failure stops the script
+# with a non-zero exit.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_root/scripts/install-deps.sh"
@@ -29,6 +30,14 @@ if find "$repo_root/tests" -name '*Threads.cpp' | grep -q .; then
   cmake --build "$tsan" -j "$jobs"
   ctest --test-dir "$tsan" --output-on-failure --no-label-summary -j "$jobs"
 fi
+
+# CTest starts one process per test and the sanitizers keep freed memory
+# aside; a test that leans on another test's leftovers, or on an address not
+# coming back, passes there and fails only here.
+plain="$repo_root/build/plain"
+configure "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$plain" -j "$jobs"
+bash "$repo_root/scripts/run-whole.sh" "$plain/tests" "$jobs"
 
 build="$repo_root/build/test"
 configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_SANITIZE=ON

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AccessoryCommunication;
 class AccessoryProtocol;
 class AccessoryProtocolSondu25_v2;
+struct AccessPoint;
 class Analytics;
 class AppState;
 class ConnectionEnvironment;
@@ -142,6 +144,11 @@ public:
 
     // The demo path of the tick (demo replay).
     void runDemoTick();
+
+    // Merges scanned records (which pass to the list) into the access-point
+    // list with the current time, under the access-point lock; null does
+    // nothing. The running system merges through the replay loader instead.
+    void updateAccessPoints(const std::vector<AccessPoint*>* scanned);
 
     // Steps the live and the demo stream start share.
     // The traces and access points reset under the three locks (keeping

@@ -293,3 +293,11 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
         state.liveHistory->insertAccessPointEvent(accessPoints);
     ++state.ssidScanCount;
 }
+
+void AccessoryCommunicationDelegate::updateAccessPoints(const std::vector<AccessPoint*>* scanned)
+{
+    if (!scanned)
+        return;
+    StateLocks locks(appState(), StateLocks::accessPoint);
+    appState().mergeAccessPoints(scanned, false);
+}

@@ -69,6 +69,10 @@ public:
 
     virtual ~AccessoryProtocol();
 
+    // Kept in their places among the operations for the families' sake;
+    // empty or 0 in every family, and nothing calls them.
+    virtual void reservedHook() {}
+
     // Length of the packet at data, or a FrameLength code.
     virtual int getFrameLength(const uint8_t* data, unsigned available) const = 0;
 
@@ -80,6 +84,8 @@ public:
     virtual bool supportsPower() const = 0;
     virtual int spectrumPacketsPerSweep(int bandCode) const;
     virtual int powerPacketsPerTrace() const { return 1; }
+    virtual int reservedQueryA() const { return 0; }
+    virtual int reservedQueryB() const { return 0; }
 
     // Fills the calibration and, when info is given, this family's fields of
     // the hardware record.

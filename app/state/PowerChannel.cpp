@@ -27,6 +27,11 @@ bool PowerChannel::appendRollingSamples(const std::vector<float>& samples)
 {
     if (samples.empty())
         return false;
+    if (&samples == &rollingHistory) {
+        // Inserting a vector's own range into it is undefined: go through a copy.
+        const std::vector<float> copy(samples);
+        return appendRollingSamples(copy);
+    }
     rollingHistory.insert(rollingHistory.end(), samples.begin(), samples.end());
     dirty = true;
     return true;
@@ -52,12 +57,16 @@ void PowerChannel::clearReference()
 
 void PowerChannel::grabFrom(const PowerChannel& live, int32_t tracePoints, int32_t timeScale, int32_t amplitudeScale)
 {
-    clearReference();
-    history = live.history;
-    processedHistory = live.processedHistory;
-    alpha = live.alpha;
-    rollingHistory = live.rollingHistory;
-    processedRollingHistory = live.processedRollingHistory;
+    // A channel grabbing from itself already holds the traces; clearing
+    // first would leave it nothing to copy.
+    if (&live != this) {
+        clearReference();
+        history = live.history;
+        processedHistory = live.processedHistory;
+        alpha = live.alpha;
+        rollingHistory = live.rollingHistory;
+        processedRollingHistory = live.processedRollingHistory;
+    }
 
     // Keep only the newest processed trace: older ones are fading out. The
     // traces beyond the processed ones have no opacity yet and stay.

@@ -1,6 +1,7 @@
 #include "state/SweepHistory.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 SweepHistory::SweepHistory(size_t pointsPerSweep, int32_t maxRecords)
@@ -12,6 +13,12 @@ bool SweepHistory::append(std::span<const float> levels, int64_t timeMs)
 {
     if (levels.size() > points_)
         return false;
+    if (holds(levels)) {
+        // One of this history's own records: dropping the oldest or growing
+        // the ring would overwrite or move it before it is copied.
+        const std::vector<float> copy(levels.begin(), levels.end());
+        return append(copy, timeMs);
+    }
     if (maxRecords_ > 0 && count_ >= static_cast<size_t>(maxRecords_))
         dropOldest(1);
     if (count_ == capacity_)
@@ -23,6 +30,13 @@ bool SweepHistory::append(std::span<const float> levels, int64_t timeMs)
     times_[s] = timeMs;
     ++count_;
     return true;
+}
+
+bool SweepHistory::holds(std::span<const float> levels) const
+{
+    const std::less_equal<const float*> notAfter;
+    return !levels.empty() && !levels_.empty() && notAfter(levels_.data(), levels.data()) &&
+           notAfter(levels.data(), levels_.data() + levels_.size() - 1);
 }
 
 void SweepHistory::dropOldest(size_t count)

@@ -47,6 +47,8 @@ public:
 
 private:
     size_t slot(size_t i) const { return (head_ + i) % capacity_; }
+    // Whether levels lie in this history's own storage.
+    bool holds(std::span<const float> levels) const;
     void grow();
     void regrow(size_t records);
 

@@ -38,6 +38,9 @@ Data& Data::operator=(Data&& other) noexcept
 
 void Data::move(Data& other)
 {
+    if (&other == this) {
+        return;
+    }
     if (_bytes != other._bytes) {
         std::free(_bytes);
     }
@@ -56,9 +59,11 @@ int64_t Data::copy(const unsigned char* bytes, int64_t size)
         _size = size;
         return size;
     }
+    // The old block goes only after the copy: bytes may lie inside it.
+    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    std::memcpy(block, bytes, static_cast<size_t>(size));
     clear();
-    _bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
-    std::memcpy(_bytes, bytes, static_cast<size_t>(size));
+    _bytes = block;
     _size = size;
     return size;
 }

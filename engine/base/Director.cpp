@@ -223,6 +223,10 @@ void Director::setContentScaleFactor(float scaleFactor)
 
 void Director::setNotificationNode(Node* node)
 {
+    // Retained first: setting the node already held must not free it.
+    if (node) {
+        node->retain();
+    }
     if (_notificationNode) {
         exitAndCleanup(_notificationNode);
         _notificationNode->release();
@@ -231,7 +235,6 @@ void Director::setNotificationNode(Node* node)
     if (node) {
         node->onEnter();
         node->onEnterTransitionFinished();
-        node->retain();
     }
 }
 

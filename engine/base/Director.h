@@ -173,7 +173,7 @@ public:
     Size getWindowSizeInPixels() const { return getWinSizeInPixels(); }
     // What the view tells the director whenever its design size changes.
     void setWindowSizeInPoints(const Size& size) { _winSizeInPoints = size; }
-    // The view's; without a view, the window size (zero until one is set).
+    // The view's; a zero size without a view.
     Size getVisibleSize() const;
     // The view's; (0, 0) without a view.
     Vec2 getVisibleOrigin() const;

@@ -149,7 +149,7 @@ Size Director::getWinSizeInPixels() const
 
 Size Director::getVisibleSize() const
 {
-    return _openGLView ? _openGLView->getVisibleSize() : _winSizeInPoints;
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
 }
 
 Vec2 Director::getVisibleOrigin() const

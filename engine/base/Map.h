@@ -69,7 +69,8 @@ public:
     const_iterator find(const K& key) const { return _data.find(key); }
 
     // Retains object first, so re-inserting the value already stored under
-    // key is safe; the previous value under key is then released.
+    // key is safe; the previous value under key is then released. An entry
+    // already there keeps its key, which may be the very string key refers to.
     void insert(const K& key, V object)
     {
         if (object == nullptr) {
@@ -78,12 +79,11 @@ public:
         }
         detail::retainRef(object);
         auto found = _data.find(key);
-        if (found != _data.end()) {
-            V old = found->second;
-            _data.erase(found);
-            detail::releaseRef(old);
+        if (found == _data.end()) {
+            _data.emplace(key, object);
+            return;
         }
-        _data.emplace(key, object);
+        detail::releaseRef(std::exchange(found->second, object));
     }
 
     iterator erase(const_iterator position)

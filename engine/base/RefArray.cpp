@@ -80,10 +80,13 @@ void appendWithResize(Array* array, Item<Array> value, AppendOne<Array> append)
     append(array, value);
 }
 
+// The count is read once: other may be the array itself, which grows as it
+// is appended to.
 template <typename Array>
 void appendArray(Array* array, const Array* other, AppendOne<Array> append)
 {
-    for (int64_t i = 0; i < other->count; ++i) {
+    const int64_t count = other->count;
+    for (int64_t i = 0; i < count; ++i) {
         append(array, other->items[i]);
     }
 }
@@ -134,8 +137,22 @@ void removeFirst(Array* array, const void* value, bool release)
 }
 
 template <typename Array>
+void removeAll(Array* array)
+{
+    while (array->count > 0) {
+        drop(array->items[--array->count]);
+    }
+}
+
+// Removing an array from itself removes everything; walking it while it
+// shrinks would skip every other item.
+template <typename Array>
 void removeArray(Array* array, const Array* other)
 {
+    if (array == other) {
+        removeAll(array);
+        return;
+    }
     for (int64_t i = 0; i < other->count; ++i) {
         removeFirst(array, other->items[i], true);
     }
@@ -217,12 +234,7 @@ void refArraySwap(RefArray* array, int64_t index1, int64_t index2)
     array->items[index2] = first;
 }
 
-void refArrayRemoveAll(RefArray* array)
-{
-    while (array->count > 0) {
-        drop(array->items[--array->count]);
-    }
-}
+void refArrayRemoveAll(RefArray* array) { removeAll(array); }
 
 void refArrayRemoveAt(RefArray* array, int64_t index, bool releaseObject) { removeAt(array, index, releaseObject); }
 
@@ -289,7 +301,7 @@ void pointerArrayAppendArrayWithResize(PointerArray* array, const PointerArray* 
     appendArrayWithResize(array, other, pointerArrayAppend);
 }
 
-void pointerArrayRemoveAll(PointerArray* array) { array->count = 0; }
+void pointerArrayRemoveAll(PointerArray* array) { removeAll(array); }
 
 void pointerArrayRemoveAt(PointerArray* array, int64_t index) { removeAt(array, index, false); }
 

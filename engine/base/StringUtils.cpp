@@ -167,6 +167,7 @@ bool UTF8CharList::insert(size_t pos, const std::string& text) { return insert(p
 
 bool UTF8CharList::insert(size_t pos, const UTF8CharList& other) {
     if (pos > _chars.size()) return false;
+    if (&other == this) return insert(pos, UTF8CharList(*this));
     _chars.insert(_chars.begin() + static_cast<std::ptrdiff_t>(pos), other._chars.begin(), other._chars.end());
     return true;
 }

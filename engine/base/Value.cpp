@@ -138,11 +138,15 @@ Value& Value::operator=(const Value& other)
         return *this = *other._field.mapVal;
     case Kind::INT_KEY_MAP:
         return *this = *other._field.intKeyMapVal;
-    default:
+    default: {
+        // Read the source first: it may be an element of what clear() frees.
+        Field field = other._field;
+        Kind kind = other._kind;
         clear();
-        _field = other._field;
-        _kind = other._kind;
+        _field = field;
+        _kind = kind;
         return *this;
+    }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ControllerHarness.h"
 
+#include "radio/AccessPoint.h"
+#include "records/Time.h"
+
 #include <cmath>
 
 namespace {
@@ -107,6 +110,26 @@ TEST(ControllerCallbacks, OpenFailureResetsTheLinkSideButKeepsTheBatteryReading)
     EXPECT_EQ(rig.state.dataLogState, 0);
     EXPECT_FLOAT_EQ(rig.state.batteryVoltage, 3.7f);
     EXPECT_EQ(record.lastBatteryQueryTime, 777);
+}
+
+TEST(ControllerCallbacks, ScannedAccessPointsMergeWithTheCurrentTimeUnderTheLock)
+{
+    ControllerRig rig;
+    rig.controller->updateAccessPoints(nullptr);
+    EXPECT_TRUE(rig.state.accessPoints.empty());
+
+    auto* scannedRecord = new AccessPoint();
+    scannedRecord->bssid = {0x02, 0, 0, 0, 0, 1};
+    scannedRecord->lastSeenMs = 5;
+    const std::vector<AccessPoint*> scanned{scannedRecord};
+    const int64_t before = currentTimeMillis();
+    rig.controller->updateAccessPoints(&scanned);
+    ASSERT_EQ(rig.state.accessPoints.size(), 1u);
+    EXPECT_EQ(rig.state.accessPoints[0], scannedRecord) << "the list adopts the record";
+    EXPECT_GE(scannedRecord->lastSeenMs, before) << "the arrival time is not kept";
+    EXPECT_EQ(scannedRecord->seenCount, 1u);
+    ASSERT_TRUE(rig.state.accessPointMutex.try_lock()) << "the lock is given back";
+    rig.state.accessPointMutex.unlock();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "protocols/AccessoryProtocolSondu.h"
 #include "protocols/AccessoryProtocolSondu2.h"
 #include "protocols/AccessoryProtocolSondu25.h"
+#include "protocols/FamilyProtocols.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,17 @@ TEST(Requests, AreThreeBytesWhereTheFamilyHasThem)
     EXPECT_TRUE(f7.supportsSsidScan());
     EXPECT_FALSE(f2.supportsSsidScan());
     EXPECT_FALSE(f6.supportsPower());
+}
+
+TEST(Requests, ReservedSlotsAreEmptyInEveryFamily)
+{
+    for (uint8_t family : {2, 6, 7, 10, 11, 12}) {
+        std::unique_ptr<AccessoryProtocol> protocol = createFamilyProtocol(family, nullptr);
+        ASSERT_NE(protocol, nullptr) << int(family);
+        protocol->reservedHook();
+        EXPECT_EQ(protocol->reservedQueryA(), 0) << int(family);
+        EXPECT_EQ(protocol->reservedQueryB(), 0) << int(family);
+    }
 }
 
 std::vector<float> iota(unsigned n)

@@ -242,6 +242,22 @@ TEST_F(AppStateTest, PowerChannelAppends)
     EXPECT_TRUE(live.dirty);
     EXPECT_EQ(live.rollingHistory.size(), 2u);
     EXPECT_EQ(live.history.size(), 1u);
+
+    EXPECT_TRUE(live.appendRollingSamples(live.rollingHistory)) << "its own samples again";
+    EXPECT_EQ(live.rollingHistory, (std::vector<float>{1.0f, 2.0f, 1.0f, 2.0f}));
+}
+
+TEST_F(AppStateTest, ChannelGrabbingFromItselfKeepsItsTraces)
+{
+    PowerChannel& channel = state->liveChannel;
+    fillLive(channel, 5, 5);
+    channel.grabFrom(channel, 240, 3, 1);
+    ASSERT_EQ(channel.history.size(), 1u);
+    EXPECT_EQ(channel.history[0][0], 4.0f);
+    EXPECT_EQ(channel.processedHistory.size(), 1u);
+    EXPECT_EQ(channel.rollingHistory.size(), 3u);
+    EXPECT_TRUE(channel.isValid);
+    EXPECT_EQ(channel.timeScaleIndex, 3);
 }
 
 TEST_F(AppStateTest, BandAmplitudesAndPeak)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace {
@@ -26,6 +27,26 @@ TEST(SweepHistoryTest, FullHistoryDropsItsOldestRecord)
     EXPECT_EQ(times(h), (std::vector<int64_t>{3, 4, 5}));
     EXPECT_EQ(h.levels(0)[0], -3.0f);
     EXPECT_EQ(h.levels(2)[3], -5.0f);
+}
+
+// A record of the history appended again: the ring grows (and, when full,
+// drops the oldest record) before the copy is made.
+TEST(SweepHistoryTest, AppendsOneOfItsOwnRecords)
+{
+    SweepHistory h(2, 0);
+    for (int64_t t = 0; t < 16; ++t)
+        ASSERT_TRUE(h.append(std::vector<float>{static_cast<float>(t), -1.0f}, t));
+    ASSERT_EQ(h.capacity(), 16u) << "the next append grows the ring";
+    ASSERT_TRUE(h.append(std::span<const float>(h.levels(3), 2), 16));
+    EXPECT_EQ(h.levels(16)[0], 3.0f);
+    EXPECT_EQ(h.levels(16)[1], -1.0f);
+
+    SweepHistory full(2, 3);
+    for (int64_t t = 0; t < 3; ++t)
+        ASSERT_TRUE(full.append(std::vector<float>{static_cast<float>(t), 0.5f}, t));
+    ASSERT_TRUE(full.append(std::span<const float>(full.levels(0), 2), 3));
+    EXPECT_EQ(times(full), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(full.levels(2)[0], 0.0f) << "the dropped record's levels";
 }
 
 TEST(SweepHistoryTest, ShortSweepIsPaddedAndLongSweepRefused)

@@ -173,6 +173,18 @@ TEST_F(ContainersTest, MapInsertReplacesAndReleases)
     EXPECT_EQ(counts(), (std::vector<unsigned>{1, 1, 1}));
 }
 
+TEST_F(ContainersTest, MapInsertUnderTheKeyOfItsOwnEntry)
+{
+    Map<std::string, Item*> m;
+    m.insert("a key too long to be kept inside the string itself", items[0]);
+    const std::string& ownKey = m.begin()->first;
+    m.insert(ownKey, items[1]);
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m.at("a key too long to be kept inside the string itself"), items[1]);
+    EXPECT_EQ(counts(), (std::vector<unsigned>{1, 2, 1}));
+    m.clear();
+}
+
 TEST_F(ContainersTest, IntKeyMapEraseAndClear)
 {
     Map<int, Item*> m(4);

@@ -94,6 +94,21 @@ TEST(DataTest, CopyRules)
     EXPECT_EQ(std::memcmp(d.getBytes(), other, 3), 0);
 }
 
+TEST(DataTest, SourcesInsideTheOwnBlock)
+{
+    Data d;
+    const unsigned char counting[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    d.copy(counting, 8);
+    EXPECT_EQ(d.copy(d.getBytes() + 4, 4), 4);
+    EXPECT_EQ(std::vector<unsigned char>(d.getBytes(), d.getBytes() + d.getSize()),
+              (std::vector<unsigned char>{5, 6, 7, 8}));
+
+    unsigned char* bytes = d.getBytes();
+    d.move(d);
+    EXPECT_EQ(d.getBytes(), bytes);
+    EXPECT_EQ(d.getSize(), 4);
+}
+
 TEST(DataTest, AdoptAndTakeBytes)
 {
     Data d;

@@ -83,7 +83,8 @@ TEST_F(DirectorProjectionTest, WithoutViewPointsConvertUnchanged)
     EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
 
     director->setWindowSizeInPoints(Size(800, 600));
-    EXPECT_EQ(director->getVisibleSize().height, 600.0f) << "the window size stands in for the view's";
+    EXPECT_EQ(director->getVisibleSize(), Size::ZERO) << "only a view has a visible area";
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
 }
 
 TEST_F(DirectorProjectionTest, CustomProjectionKeepsTheMatricesButIsAnnounced)

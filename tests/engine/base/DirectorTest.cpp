@@ -346,6 +346,22 @@ TEST_F(DirectorTest, NotificationNodeIsEnteredAndExited)
                             "second cleanup"}));
 }
 
+TEST_F(DirectorTest, SettingTheHeldNotificationNodeAgainKeepsIt)
+{
+    {
+        AutoreleasePool pool;
+        director->setNotificationNode(ProbeNode::create("only", &calls));
+    }
+    Node* node = director->getNotificationNode();
+    ASSERT_EQ(node->getReferenceCount(), 1u) << "the director is the only owner";
+    director->setNotificationNode(node);
+    EXPECT_EQ(director->getNotificationNode(), node);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    EXPECT_TRUE(node->isRunning());
+    EXPECT_EQ(calls, (Calls{"only enter", "only exit", "only cleanup", "only enter"}));
+    director->setNotificationNode(nullptr);
+}
+
 TEST_F(DirectorTest, ViewIsPolledAndSwappedOncePerDrawnFrame)
 {
     auto* view = HeadlessView::create(960, 640);

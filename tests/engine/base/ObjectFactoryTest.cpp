@@ -33,6 +33,18 @@ Ref* makeSecond()
 // Registered during static initialisation, as the widget classes do.
 const ObjectFactory::TypeEntry staticEntry("StaticWidget", makeFirst);
 
+// Whether the registry knew a load-time entry before main ran, asked at load
+// through a creator that makes nothing (no pool exists yet). Tests that purge
+// the director empty the registry later, so it cannot be asked afterwards.
+int loadProbeCalls = 0;
+Ref* countLoadProbeCall()
+{
+    ++loadProbeCalls;
+    return nullptr;
+}
+const ObjectFactory::TypeEntry loadProbe("LoadProbe", countLoadProbeCall);
+const bool registeredAtLoad = ObjectFactory::getInstance()->createByName("LoadProbe") == nullptr && loadProbeCalls == 1;
+
 int kindOf(Ref* object) { return object ? static_cast<Widget*>(object)->kind : 0; }
 
 class ObjectFactoryTest : public testing::Test {
@@ -42,7 +54,11 @@ protected:
 
 TEST_F(ObjectFactoryTest, StaticRegistrationAndFirstEntryWins)
 {
+    EXPECT_TRUE(registeredAtLoad);
     ObjectFactory* factory = ObjectFactory::getInstance();
+    // An earlier test may have purged the director, and the registry with
+    // it: register the load-time entry again, as loading did.
+    factory->addType(staticEntry);
     Ref* made = factory->createByName("StaticWidget");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(kindOf(made), 1);

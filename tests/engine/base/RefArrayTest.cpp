@@ -142,6 +142,39 @@ TEST_F(RefArrayTest, AppendArrayAndSearch)
     refArrayFree(other);
 }
 
+// Each array is its own source: appending must copy the items it had
+// (growing past the capacity on the way) and removing must take everything.
+TEST_F(RefArrayTest, ArrayAsItsOwnSource)
+{
+    fill({0, 1, 2, 0});
+    refArrayAppendArrayWithResize(array, array);
+    EXPECT_EQ(contents(), refs({0, 1, 2, 0, 0, 1, 2, 0}));
+    EXPECT_EQ(items[0]->getReferenceCount(), 5u);
+    refArrayEnsureExtraCapacity(array, array->count);
+    refArrayAppendArray(array, array);
+    EXPECT_EQ(array->count, 16);
+    refArrayRemoveArray(array, array);
+    EXPECT_EQ(array->count, 0);
+
+    fill({0, 1, 0, 2});
+    refArrayFullRemoveArray(array, array);
+    EXPECT_EQ(array->count, 0);
+
+    int values[5] = {};
+    PointerArray* pointers = pointerArrayCreate(0);
+    for (int& value : values) {
+        pointerArrayAppend(pointers, &value);
+    }
+    pointerArrayAppendArrayWithResize(pointers, pointers);
+    ASSERT_EQ(pointers->count, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(pointers->items[i], &values[i % 5]) << i;
+    }
+    pointerArrayRemoveArray(pointers, pointers);
+    EXPECT_EQ(pointers->count, 0);
+    pointerArrayFree(pointers);
+}
+
 TEST_F(RefArrayTest, ShrinkAndFree)
 {
     refArrayShrink(array);

@@ -231,3 +231,11 @@ TEST(StringUtilsCharList, EditsByCharacter) {
     EXPECT_EQ(list.length(), 6u);
     EXPECT_EQ(countUTF8Characters(""), 0);
 }
+
+TEST(StringUtilsCharList, InsertsItself) {
+    UTF8CharList list("abcd");
+    EXPECT_TRUE(list.insert(1, list));
+    EXPECT_EQ(list.toString(), "aabcdbcd");
+    EXPECT_TRUE(list.insert(list.length(), list));
+    EXPECT_EQ(list.toString(), "aabcdbcdaabcdbcd");
+}

@@ -185,6 +185,16 @@ TEST(ValueTest, AssignmentFromOwnContent)
     Value s(ValueMap{{"name", Value("scout")}});
     s = s.getMap().at("name").toString();
     EXPECT_EQ(s.toString(), "scout");
+
+    // Scalars held by the container being replaced.
+    Value i(ValueVector{Value(5)});
+    i = i.getVector()[0];
+    EXPECT_EQ(i.getKind(), Value::Kind::INTEGER);
+    EXPECT_EQ(i.toInt(), 5);
+    Value d(ValueIntKeyMap{{7, Value(2.5)}});
+    d = d.getIntKeyMap().at(7);
+    EXPECT_EQ(d.getKind(), Value::Kind::DOUBLE);
+    EXPECT_EQ(d.toDouble(), 2.5);
 }
 
 TEST(ValueTest, Descriptions)

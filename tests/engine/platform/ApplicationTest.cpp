@@ -102,7 +102,6 @@ public:
 TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
 {
     LoopApplication application(6);
-    Director* director = Director::getInstance();
     {
         AutoreleasePool pool;
         EXPECT_EQ(application.run(), 0);
@@ -112,7 +111,9 @@ TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
     // Each pass polls twice (in the director's frame and after it), so six
     // polls are three paced passes of 5 ms and a sleep of 11 ms each.
     EXPECT_EQ(application.sleeps, std::vector<microseconds>(3, milliseconds(11)));
-    EXPECT_NE(Director::getInstance(), director) << "the director was purged";
+    // The allocator may hand the new director the old one's address, so the
+    // purge shows in the state: a director made afresh holds no view.
+    EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr) << "the director was purged";
     application.view->release();
 }
 

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "VisibleArea.h"
+
 #include "../../../support/TempFolder.h"
 
 namespace {
@@ -27,12 +29,7 @@ constexpr float bottomY = 0.2f * visibleHeight;          // 120
 
 class ScreenLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { kite::Director::getInstance()->setWindowSizeInPoints(kite::Size(800.0f, visibleHeight)); }
-    void TearDown() override
-    {
-        pool.clear();
-        kite::Director::getInstance()->setWindowSizeInPoints(kite::Size::ZERO);
-    }
+    void TearDown() override { pool.clear(); }
 
     // As start-up configures it.
     static LogHolder startUpLog()
@@ -45,6 +42,7 @@ protected:
 
     static kite::Label* labelOf(const screenLogMessage* line) { return line ? line->label : nullptr; }
 
+    VisibleArea area{800.0f, visibleHeight};
     kite::AutoreleasePool pool;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/scene/ScreenLog.h"
 
+#include "VisibleArea.h"
+
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 
@@ -14,8 +16,8 @@ namespace {
 // per-frame update and makes their labels; the cap holds once they are done.
 TEST(ScreenLogThreads, LoggingWhileUpdating)
 {
+    VisibleArea area(800.0f, 600.0f);
     kite::AutoreleasePool pool;
-    kite::Director::getInstance()->setWindowSizeInPoints(kite::Size(800.0f, 600.0f));
     auto* log = new ScreenLog();
     log->setLevelMask(31);
     log->setLifetime(15.0f);
@@ -37,7 +39,6 @@ TEST(ScreenLogThreads, LoggingWhileUpdating)
     EXPECT_EQ(log->getChildrenCount(), static_cast<int64_t>(ScreenLog::maxLines));
     log->release();
     pool.clear();
-    kite::Director::getInstance()->setWindowSizeInPoints(kite::Size::ZERO);
 }
 
 } // namespace
