@@ -17,7 +17,7 @@ namespace {
 
 int removeVisitedLogging(const char* path, const struct stat*, int, FTW*) {
     if (std::remove(path) != 0) {
-        log("Fail to remove: %s ", path);
+        logError("Fail to remove: %s ", path);
         return -1;
     }
     return 0;

@@ -43,13 +43,13 @@ LegacyEntry findLegacyXmlEntry(const char* key) {
     auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     const std::string text = FileUtils::getInstance()->getStringFromFile(legacyPath);
     if (text.empty()) {
-        log("can not read xml file");
+        logWarning("can not read xml file");
         return entry;
     }
     document->Parse(text.data(), text.size());
     tinyxml2::XMLElement* root = document->FirstChildElement();
     if (root == nullptr) {
-        log("read root node error");
+        logWarning("read root node error");
         return entry;
     }
     if (root->FirstChildElement() == nullptr) {
@@ -258,7 +258,7 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
 
 void UserDefault::flush() {
     if (!store().synchronize()) {
-        log("UserDefault: could not write %s", store().path().c_str());
+        logError("UserDefault: could not write %s", store().path().c_str());
     }
 }
 
