@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the libFuzzer
-# targets for a fixed time each (clang), the thread tests under
-# ThreadSanitizer, and last the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, so that CTest's summary of the whole suite is
-# the last thing printed. Any failure stops the script with a non-zero exit.
+# Installs what is missing, checks the includes against the layers, then
+# builds and runs every test: the libFuzzer targets for a fixed time each
+# (clang), the thread tests under ThreadSanitizer, and last the whole suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, so that CTest's
+# summary of the whole suite is the last thing printed. Any failure stops
+# the script with a non-zero exit.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_root/scripts/install-deps.sh"
+# The layers first: a wrong include fails in a second, before any build.
+/usr/bin/python3 "$repo_root/scripts/check_layers.py" --root "$repo_root"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
