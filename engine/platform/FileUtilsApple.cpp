@@ -30,6 +30,10 @@ std::optional<appkit::PlistValue> readPropertyListFile(const std::string& path) 
 
 } // namespace
 
+std::string FileUtilsApple::bundleResourceFolder() {
+    return appkit::bundleResourceRoot() + "/";
+}
+
 std::string FileUtilsApple::getWritablePath() const {
     std::lock_guard lock(_mutex);
     if (!_writablePathOverride.empty()) {
