@@ -1,8 +1,12 @@
 #include "AppDelegate.h"
 
+#include "CleanShutdownMark.h"
+#include "ResourceCheck.h"
+
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "console/Log.h"
+#include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
 #include "platform/Device.h"
 #include "platform/FileUtils.h"
@@ -34,6 +38,8 @@ constexpr int firstCompatibleSettingsVersion = 11;
 constexpr int settingsSlotCount = 4;
 constexpr int64_t launchDisplaySpanMs = 300'000;
 constexpr int screenLogLevelMask = 31;
+constexpr int screenLogErrorLevel = 1;
+constexpr int screenLogWarningLevel = 4;
 constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
@@ -107,6 +113,10 @@ void AppDelegate::initContextAttributes()
 bool AppDelegate::applicationDidFinishLaunching()
 {
     launched = true;
+    // The launch writes the settings many times over (four slots, the
+    // installation identifier, migrated legacy keys); one write of a large
+    // settings file is enough.
+    const kite::UserDefault::DeferredFlush oneSettingsWrite;
     removeEmptyLegacySettings();
     prepareSettings();
     configureAnalytics();
@@ -121,12 +131,13 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The design fills the window; what overflows is cropped.
     director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
     kite::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    reportMissingResources();
     // Before the scene exists: its texts are the first lookups.
     Localization::setLanguage(getCurrentLanguage());
 
     MainScene* scene = MainScene::create();
     if (!scene) {
-        kite::log("Could not create the main scene");
+        kite::logError("Could not create the main scene");
         return false;
     }
     scene->setStopInstrument([] {
@@ -187,9 +198,54 @@ void AppDelegate::createLiveHistory()
 {
     // A failure leaves the live handle closed; every history operation then
     // does nothing and the program runs on.
-    const std::string path = appTempDirectory() + historyFileName;
+    const std::string folder = appTempDirectory();
+    const std::string path = folder + historyFileName;
+    if (!CleanShutdownMark(folder).takeAtLaunch() && !keepCrashedRecording(path))
+        return;
     if (!AppState::getInstance()->liveHistory->create(path))
-        kite::log("Could not create the history database %s", path.c_str());
+        kite::logError("Could not create the history database %s", path.c_str());
+}
+
+bool AppDelegate::keepCrashedRecording(const std::string& path)
+{
+    const CrashedHistory crashed = keepCrashedHistory(path, appDataDirectory());
+    const std::string events = std::to_string(crashed.recordedEvents) + " recorded events";
+    switch (crashed.outcome) {
+    case CrashedHistory::Outcome::NothingToKeep:
+        return true;
+    case CrashedHistory::Outcome::Kept:
+        tell(false, "The previous session did not end cleanly; its " + events + " are kept in the capture " +
+                        crashed.capturePath);
+        if (!crashed.reason.empty())
+            tell(true, "A log file of that capture could not be moved beside it: " + crashed.reason);
+        return true;
+    case CrashedHistory::Outcome::Failed:
+        break;
+    }
+    tell(true, "The previous session did not end cleanly and its history " + path + " holds " + events +
+                   ", but it cannot be moved to " + crashed.capturePath + " (" + crashed.reason +
+                   "); it is left in place and this session records no history");
+    return false;
+}
+
+void AppDelegate::reportMissingResources()
+{
+    for (const std::string& line : missingResources())
+        tell(true, line);
+}
+
+void AppDelegate::tell(bool error, const std::string& line)
+{
+    if (error)
+        kite::logError("%s", line.c_str());
+    else
+        kite::logWarning("%s", line.c_str());
+    ScreenLog* log = AppState::getInstance()->screenLog.load();
+    if (!log) {
+        heldNotices.emplace_back(error, line);
+        return;
+    }
+    log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", line.c_str());
 }
 
 bool AppDelegate::createWindow()
@@ -215,6 +271,8 @@ void AppDelegate::createScreenLog()
     log->setPosition(director->getVisibleOrigin());
     log->setContentSize(director->getVisibleSize());
     AppState::getInstance()->screenLog = log;
+    for (const auto& [error, line] : std::exchange(heldNotices, {}))
+        log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", line.c_str());
 }
 
 void AppDelegate::startInstrumentLink()
@@ -260,7 +318,7 @@ void AppDelegate::startMonitor()
         monitorThread = std::thread(monitorThreadMain, this);
     } catch (const std::system_error& error) {
         monitorRunning = false;
-        kite::log("Could not start the monitor thread: %s", error.what());
+        kite::logError("Could not start the monitor thread: %s", error.what());
     }
 }
 
@@ -344,5 +402,11 @@ void AppDelegate::shutDown()
     AppState& state = *AppState::getInstance();
     if (ScreenLog* log = state.screenLog.exchange(nullptr))
         log->release();
+    // The mark comes last, once the history file is closed; without a live
+    // history (a crashed one that could not be moved) there is none, so the
+    // next launch tries again to keep that file.
+    const bool recorded = state.liveHistory->isOpen();
     state.liveHistory->close();
+    if (recorded && !CleanShutdownMark(appTempDirectory()).leaveAtExit())
+        kite::logError("Could not mark the clean end of this session in %s", appTempDirectory().c_str());
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kite {
 class GLView;
@@ -83,6 +85,11 @@ private:
     void prepareSettings();
     void configureAnalytics();
     void createLiveHistory();
+    // Keeps what a session that did not end cleanly recorded in the live
+    // history; false when it holds events that could not be moved, and so
+    // must not be replaced.
+    bool keepCrashedRecording(const std::string& path);
+    void reportMissingResources();
     bool createWindow();
     void createScreenLog();
     void startInstrumentLink();
@@ -94,6 +101,9 @@ private:
     void monitorTick();
     // Posts the busy indicator's state to the main thread when it changes.
     void postBusyIndicator(bool shown);
+    // Logs a warning or an error line and puts it on the on-screen log,
+    // holding it until that log exists.
+    void tell(bool error, const std::string& line);
 
     Seams seams;
     std::thread monitorThread;
@@ -101,6 +111,7 @@ private:
     std::atomic<bool> monitorStopRequested{false};
     std::atomic<uint64_t> monitorTicks{0};
     bool busyIndicatorPosted = false; // monitor thread only
+    std::vector<std::pair<bool, std::string>> heldNotices; // main thread, until the screen log exists
     bool launched = false;
     bool stopped = false;
 };

@@ -220,7 +220,7 @@ void AccessoryCommunicationDelegate::startThread()
         c.thread = std::thread(&AccessoryCommunicationDelegate::threadEntry, this);
     } catch (const std::system_error& error) {
         c.threadRunning = false;
-        kite::log("Device controller: the connection thread could not be started: %s", error.what());
+        kite::logError("Device controller: the connection thread could not be started: %s", error.what());
     }
 }
 

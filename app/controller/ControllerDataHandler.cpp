@@ -72,7 +72,7 @@ bool AccessoryCommunicationDelegate::appendReceived(const unsigned char* data, u
         } catch (const std::bad_alloc&) {
             // Nothing can be framed without the bytes: start afresh with
             // the next read rather than parse a torn stream.
-            kite::log("Device controller: no memory for %llu received bytes; dropped",
+            kite::logError("Device controller: no memory for %llu received bytes; dropped",
                       static_cast<unsigned long long>(needed));
             c.receiveLength = 0;
             return false;

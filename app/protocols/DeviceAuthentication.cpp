@@ -149,7 +149,7 @@ std::optional<AuthenticationSecrets> configuredAuthenticationSecrets(SettingsSto
     std::string why;
     std::optional<AuthenticationSecrets> secrets = loadAuthenticationSecrets(path, &why);
     if (!secrets)
-        kite::log("Device authentication: secrets file %s not used: %s", path.c_str(), why.c_str());
+        kite::logWarning("Device authentication: secrets file %s not used: %s", path.c_str(), why.c_str());
     return secrets;
 }
 
@@ -173,7 +173,7 @@ int DeviceAuthentication::buildResponse(uint8_t* buffer, unsigned size)
         return buildFailed;
     if (!secrets_) {
         if (!reportedMissing_)
-            kite::log("Device authentication: no device key configured (set %s or the %s setting to a "
+            kite::logWarning("Device authentication: no device key configured (set %s or the %s setting to a "
                       "secrets file); the instrument cannot be authenticated",
                       authenticationSecretsEnvironment, authenticationSecretsKey);
         reportedMissing_ = true;

@@ -282,7 +282,7 @@ void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
     if (std::find(reportedRows_.begin(), reportedRows_.end(), appStateId) != reportedRows_.end())
         return;
     reportedRows_.push_back(appStateId);
-    kite::log("History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
+    kite::logWarning("History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
               static_cast<long long>(appStateId));
 }
 

@@ -52,7 +52,7 @@ bool spansLevels(AmplitudeRange range)
 
 void reportUnusable(const char* what, float multiplier, float offset, float noiseFloor)
 {
-    kite::log("History replay: the capture's %s calibration (multiplier %g, offset %g, noise floor %g) cannot be "
+    kite::logWarning("History replay: the capture's %s calibration (multiplier %g, offset %g, noise floor %g) cannot be "
               "used; the band is left out",
               what, static_cast<double>(multiplier), static_cast<double>(offset), static_cast<double>(noiseFloor));
 }
@@ -77,7 +77,7 @@ RowBand checkPower(const HardwareInfoRow& row)
     power.usable = scalable(power.multiplier, power.offset) &&
                    spansLevels(powerRangeFor(power.multiplier, power.offset));
     if (!power.usable)
-        kite::log("History replay: the capture's power calibration (multiplier %g, offset %g) cannot be used; the "
+        kite::logWarning("History replay: the capture's power calibration (multiplier %g, offset %g) cannot be used; the "
                   "power path is left out",
                   static_cast<double>(power.multiplier), static_cast<double>(power.offset));
     return power;

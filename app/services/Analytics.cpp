@@ -108,7 +108,7 @@ bool Analytics::start(bool sendNowFlag)
     if (thread.joinable())
         thread.join();
     if (!environment.state || !environment.store) {
-        kite::log("Analytics: not configured, not started");
+        kite::logWarning("Analytics: not configured, not started");
         return false;
     }
     host = environment.store->getStringForKey(hostKey, "");
@@ -130,7 +130,7 @@ bool Analytics::start(bool sendNowFlag)
         thread = std::thread(&Analytics::senderThreadMain, this);
     } catch (const std::system_error& error) {
         running = false;
-        kite::log("Analytics: cannot start the sender thread: %s", error.what());
+        kite::logError("Analytics: cannot start the sender thread: %s", error.what());
         return false;
     }
     return true;

@@ -12,6 +12,20 @@ namespace {
 
 std::atomic<kite::Language> chosenLanguage{kite::Language::ENGLISH};
 
+// Skips the digits at i; false when they give more than
+// maxPlaceholderWidth, which a translated text could use to make the
+// formatted result take gigabytes.
+bool skipBoundedNumber(const std::string& format, size_t& i)
+{
+    long value = 0;
+    for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i) {
+        value = value * 10 + (format[i] - '0');
+        if (value > maxPlaceholderWidth)
+            return false;
+    }
+    return true;
+}
+
 bool isLengthModifier(char c)
 {
     return std::strchr("hlLqjzt", c) != nullptr;
@@ -78,8 +92,10 @@ std::string printfSignature(const std::string& format)
         size_t j = i + 1;
         while (j < format.size() && std::strchr("-+ #0", format[j]))
             ++j;
-        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '.'))
-            ++j;
+        if (!skipBoundedNumber(format, j))
+            return "?";
+        if (j < format.size() && format[j] == '.' && !skipBoundedNumber(format, ++j))
+            return "?";
         std::string conversion = "%";
         while (j < format.size() && isLengthModifier(format[j]))
             conversion += format[j++];

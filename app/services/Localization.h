@@ -51,8 +51,12 @@ std::string localize(const std::string& key);
 std::string localizeFormat(const char* key, const char* signature, ...) __attribute__((format(printf, 2, 3)));
 #define LOCALIZE_FORMAT(key, signature, ...) localizeFormat(key, signature, __VA_ARGS__)
 
+// The largest width or precision a placeholder may give.
+inline constexpr int maxPlaceholderWidth = 100;
+
 // The conversions of a printf format in order, each written "%" plus its
 // conversion letter with any length modifier ("%d", "%ld", "%s"), joined by
 // blanks; "%%" is not a conversion. "" when the format has none; "?" for a
-// conversion this check does not accept ("%n", "%*d", "%1$d", a lone "%").
+// conversion this check does not accept ("%n", "%*d", "%1$d", a lone "%", a
+// width or precision above maxPlaceholderWidth such as "%.999999999f").
 std::string printfSignature(const std::string& format);

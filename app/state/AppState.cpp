@@ -65,8 +65,8 @@ AppState::~AppState()
 
 void AppState::resetSettings()
 {
-    graticuleBits = 0x1F;
-    alertBits = 3;
+    graticuleBits = allGraticuleBits;
+    alertBits = allAlertBits;
     cursors = CursorSettings{};
     liveChannel.settings = PowerChannelSettings::liveDefaults();
     commonSettings = CommonSettings{};

@@ -169,9 +169,11 @@ public:
     SpectrumBandData& bandData(SpectrumBand band) { return bands[slotIndex(bandSlotOf(band))]; }
     SpectrumBandData& selectedBandData() { return bandData(spectrumSettings.band); }
 
-    // 1. Display bit sets.
-    int32_t graticuleBits = 0x1F;
-    int32_t alertBits = 3;
+    // 1. Display bit sets; every defined bit is set by default.
+    static constexpr int32_t allGraticuleBits = 0x1F;
+    static constexpr int32_t allAlertBits = 3;
+    int32_t graticuleBits = allGraticuleBits;
+    int32_t alertBits = allAlertBits;
 
     // 2-3. Instrument and cursors.
     HardwareInfo hardware;

@@ -3,6 +3,7 @@
 #include "records/SettingsStore.h"
 #include "records/UserDefaultStore.h"
 #include "state/SettingsBlobs.h"
+#include "state/SettingsChecks.h"
 
 #include <string>
 
@@ -88,14 +89,25 @@ bool AppState::loadConfiguration(int slot, SettingsStore& store)
 
     graticuleBits = store.getIntegerForKey(key("graticule"), graticuleBits);
     alertBits = store.getIntegerForKey(key("alerts"), alertBits);
+    checkStoredBits(slot, graticuleBits, "graticule", allGraticuleBits, allGraticuleBits);
+    checkStoredBits(slot, alertBits, "alerts", allAlertBits, allAlertBits);
 
     readCursorSettings(cursors, store.getDataForKey(key("cursors")), version);
     readCommonSettings(commonSettings, store.getDataForKey(key("common_settings")), version);
     readSpectrumSettings(spectrumSettings, store.getDataForKey(key("spectrum_settings")), version);
-    normalizeSpectrumSettings(spectrumSettings);
     readPowerSettings(powerSettings, store.getDataForKey(key("power_setting")));
     readPowerChannelSettings(liveChannel.settings, store.getDataForKey(key("power_channel0")));
     readPowerChannelSettings(referenceChannel.settings, store.getDataForKey(key("reference_channel0")));
+    // A field out of range would be used and written back for good: a
+    // display mode of 2 stops every recording, a NaN makes every history row
+    // fail.
+    checkStoredSettings(slot, cursors);
+    checkStoredSettings(slot, commonSettings);
+    checkStoredSettings(slot, spectrumSettings);
+    normalizeSpectrumSettings(spectrumSettings);
+    checkStoredSettings(slot, powerSettings);
+    checkStoredSettings(slot, liveChannel.settings, "live channel", PowerChannelSettings::liveDefaults());
+    checkStoredSettings(slot, referenceChannel.settings, "reference channel", PowerChannelSettings::referenceDefaults());
 
     PowerChannel& ref = referenceChannel;
     ref.clearReference();
@@ -110,6 +122,7 @@ bool AppState::loadConfiguration(int slot, SettingsStore& store)
     ref.isValid = store.getBoolForKey(key.reference("isValid"), ref.isValid);
 
     readDemoSettings(demoSettings, store.getDataForKey(key("demo")), version);
+    checkStoredSettings(slot, demoSettings);
     accountName = store.getStringForKey(key("account_name"), "");
     accountAddress = store.getStringForKey(key("account_address"), "");
     return true;

@@ -56,7 +56,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
                         const Size& dimensions, TextHAlignment, TextVAlignment)
 {
     if (!FileUtils::getInstance()->isFileExist(fontFilePath)) {
-        log("Label: font file %s does not exist", fontFilePath.c_str());
+        logError("Label: font file %s does not exist", fontFilePath.c_str());
         return false;
     }
     TTFConfig config;
@@ -92,7 +92,7 @@ bool Label::setTTFConfig(const TTFConfig& config)
 {
     _requestedFontSize = config.fontSize;
     if (!canLoadFont(config)) {
-        log("Label: cannot load the font %s", config.fontFilePath.c_str());
+        logError("Label: cannot load the font %s", config.fontFilePath.c_str());
         reset();
         return false;
     }

@@ -29,7 +29,7 @@ std::string formatList(const char* fmt, va_list args) {
     while (r < 0) {
         size_t grown = buffer.size() * 3 / 2;
         if (grown > kFormatLimit) {
-            kite::log("StringUtils::format: cannot format \"%s\"", fmt);
+            kite::logError("StringUtils::format: cannot format \"%s\"", fmt);
             return {};
         }
         buffer.assign(grown, '\0');
@@ -37,7 +37,7 @@ std::string formatList(const char* fmt, va_list args) {
     }
     auto length = static_cast<size_t>(r);
     if (length > kFormatLimit) {
-        kite::log("StringUtils::format: result of %zu bytes exceeds the limit of %zu", length, kFormatLimit);
+        kite::logError("StringUtils::format: result of %zu bytes exceeds the limit of %zu", length, kFormatLimit);
         return {};
     }
     if (length > buffer.size()) {

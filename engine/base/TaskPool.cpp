@@ -117,9 +117,9 @@ TaskPool* TaskPool::getInstance()
     try {
         poolInstance = new TaskPool;
     } catch (const std::system_error& error) {
-        log("TaskPool: cannot start a worker thread: %s", error.what());
+        logError("TaskPool: cannot start a worker thread: %s", error.what());
     } catch (const std::bad_alloc&) {
-        log("TaskPool: out of memory");
+        logError("TaskPool: out of memory");
     }
     return poolInstance;
 }

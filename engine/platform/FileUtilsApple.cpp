@@ -17,7 +17,7 @@ namespace {
 
 int removeVisitedLogging(const char* path, const struct stat*, int, FTW*) {
     if (std::remove(path) != 0) {
-        log("Fail to remove: %s ", path);
+        logError("Fail to remove: %s ", path);
         return -1;
     }
     return 0;
@@ -29,6 +29,10 @@ std::optional<appkit::PlistValue> readPropertyListFile(const std::string& path) 
 }
 
 } // namespace
+
+std::string FileUtilsApple::bundleResourceFolder() {
+    return appkit::bundleResourceRoot() + "/";
+}
 
 std::string FileUtilsApple::getWritablePath() const {
     std::lock_guard lock(_mutex);

@@ -16,6 +16,10 @@ public:
     FileUtilsApple() = default;
     ~FileUtilsApple() override = default;
 
+    // The bundle's resource folder, which relative names are found in, with
+    // a trailing "/".
+    static std::string bundleResourceFolder();
+
     std::string getWritablePath() const override;
     ValueMap getValueMapFromFile(const std::string& filename) const override;
     ValueMap getValueMapFromData(const char* bytes, int size) const override;

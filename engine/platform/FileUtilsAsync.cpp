@@ -17,7 +17,7 @@ constexpr int fileTaskKind = 0;
 void FileUtils::enqueueOffthread(std::function<void()> task) {
     TaskPool* pool = TaskPool::getInstance();
     if (pool == nullptr) {
-        log("FileUtils: no task pool; file request dropped");
+        logError("FileUtils: no task pool; file request dropped");
         return;
     }
     pool->enqueue(fileTaskKind, [](void*) {}, nullptr, std::move(task));
@@ -28,7 +28,7 @@ void FileUtils::postToMainThread(std::function<void()> delivery) {
 }
 
 void FileUtils::refuseEmptyCallback() {
-    log("FileUtils: asynchronous request without a callback refused");
+    logError("FileUtils: asynchronous request without a callback refused");
 }
 
 void FileUtils::getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const {

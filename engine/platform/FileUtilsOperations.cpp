@@ -238,7 +238,7 @@ bool FileUtils::removeFile(const std::string& filePath) const {
 bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldName,
                            const std::string& newName) const {
     if (!isSafeFileName(oldName) || !isSafeFileName(newName)) {
-        log("renameFile: refusing unsafe file name");
+        logError("renameFile: refusing unsafe file name");
         return false;
     }
     const std::string target = dirPath + newName;
@@ -248,7 +248,7 @@ bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldNam
         return true;
     }
     if (errno == EEXIST) {
-        log("renameFile: %s exists already", target.c_str());
+        logError("renameFile: %s exists already", target.c_str());
     }
     return false;
 }

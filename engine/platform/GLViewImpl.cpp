@@ -200,7 +200,7 @@ bool GLViewImpl::attachMetalLayer()
     layer->setFramebufferOnly(true);
     layer->setDrawableSize({static_cast<double>(framebufferWidth), static_cast<double>(framebufferHeight)});
     if (!contentView->setLayer(layer)) {
-        log("The window's surface cannot be made; frames are drawn but not shown");
+        logError("The window's surface cannot be made; frames are drawn but not shown");
     }
     layer->release();
     return true;

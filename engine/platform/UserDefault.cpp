@@ -7,14 +7,17 @@
 #include "platform/Base64.h"
 #include "platform/FileUtils.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace kite {
 
@@ -29,53 +32,159 @@ appkit::UserDefaults& store() {
     return appkit::UserDefaults::standard();
 }
 
-// A legacy entry and the document it lives in, for one operation.
-struct LegacyEntry {
-    std::unique_ptr<tinyxml2::XMLDocument> document;
-    tinyxml2::XMLElement* element = nullptr;
+// What tells one state of a file on disk from another.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
 };
 
-LegacyEntry findLegacyXmlEntry(const char* key) {
-    LegacyEntry entry;
-    if (key == nullptr || !FileUtils::getInstance()->isFileExist(legacyPath)) {
-        return entry;
+std::optional<FileStamp> stampOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
     }
-    auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    const std::string text = FileUtils::getInstance()->getStringFromFile(legacyPath);
-    if (text.empty()) {
-        log("can not read xml file");
-        return entry;
-    }
-    document->Parse(text.data(), text.size());
-    tinyxml2::XMLElement* root = document->FirstChildElement();
-    if (root == nullptr) {
-        log("read root node error");
-        return entry;
-    }
-    if (root->FirstChildElement() == nullptr) {
-        std::remove(legacyPath.c_str());
-        return entry;
-    }
-    for (auto* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Value(), key) == 0) {
-            entry.element = child;
-            entry.document = std::move(document);
-            break;
-        }
-    }
-    return entry;
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-// Deletes the entry's element and writes the document back in place of the
-// legacy file; the value has already reached the store, so a failed write
-// costs only a second migration of the same value later.
-void removeLegacyEntry(LegacyEntry& entry) {
-    entry.element->Parent()->DeleteChild(entry.element);
-    entry.element = nullptr;
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    entry.document->Print(&printer);
-    appkit::writeFileAtomically(legacyPath, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
-    entry.document.reset();
+// The legacy file as last read or written. A large file parsed for every
+// key made each settings lookup cost a whole parse; it is read again only
+// when the file on disk is no longer the one the document came from.
+class LegacyFile {
+public:
+    // The root element holding at least one entry, or null: no file, an
+    // unreadable one, or one without entries (which is deleted).
+    tinyxml2::XMLElement* root() {
+        if (!FileUtils::getInstance()->isFileExist(legacyPath)) {
+            forget();
+            return nullptr;
+        }
+        // Removals not yet written belong to the document, not the file.
+        if (!_changed) {
+            const std::optional<FileStamp> stamp = stampOf(legacyPath);
+            if (!_stamp || !stamp || !(*stamp == *_stamp)) {
+                read(stamp);
+            }
+        }
+        tinyxml2::XMLElement* rootElement = _document ? _document->FirstChildElement() : nullptr;
+        if (rootElement == nullptr || rootElement->FirstChildElement() != nullptr) {
+            return rootElement;
+        }
+        // A file found without entries goes; one emptied here is written
+        // first and goes with the next operation.
+        if (!_changed) {
+            std::remove(legacyPath.c_str());
+            forget();
+        }
+        return nullptr;
+    }
+
+    tinyxml2::XMLElement* find(const char* key) {
+        tinyxml2::XMLElement* rootElement = key != nullptr ? root() : nullptr;
+        if (rootElement == nullptr) {
+            return nullptr;
+        }
+        for (auto* child = rootElement->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+            if (std::strcmp(child->Value(), key) == 0) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    // Deletes the entry from the document; write puts the change on disk.
+    void remove(tinyxml2::XMLElement* entry) {
+        entry->Parent()->DeleteChild(entry);
+        _changed = true;
+    }
+
+    // Writes the document in place of the legacy file when entries were
+    // removed. The values have already reached the store, so a failed write
+    // costs only a second migration of the same values by a later run.
+    void write() {
+        if (!_changed || !_document) {
+            return;
+        }
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        _document->Print(&printer);
+        appkit::writeFileAtomically(legacyPath, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+        _changed = false;
+        _stamp = stampOf(legacyPath);
+    }
+
+    void forget() {
+        _document.reset();
+        _stamp.reset();
+        _changed = false;
+    }
+
+    std::mutex mutex;
+
+private:
+    void read(const std::optional<FileStamp>& stamp) {
+        _stamp = stamp;
+        _document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+        const std::string text = FileUtils::getInstance()->getStringFromFile(legacyPath);
+        if (text.empty()) {
+            logWarning("can not read xml file");
+            _document.reset();
+            return;
+        }
+        _document->Parse(text.data(), text.size());
+        if (_document->FirstChildElement() == nullptr) {
+            logWarning("read root node error");
+            _document.reset();
+        }
+    }
+
+    std::unique_ptr<tinyxml2::XMLDocument> _document;
+    std::optional<FileStamp> _stamp;
+    bool _changed = false;
+};
+
+LegacyFile& legacyFile() {
+    static LegacyFile file;
+    return file;
+}
+
+// Flushes held back by live DeferredFlush objects.
+struct FlushDeferral {
+    std::mutex mutex;
+    int holders = 0;
+    bool due = false;
+};
+
+FlushDeferral& deferral() {
+    static FlushDeferral state;
+    return state;
+}
+
+bool flushDeferred() {
+    FlushDeferral& state = deferral();
+    std::lock_guard lock(state.mutex);
+    return state.holders > 0;
+}
+
+void writeLegacyFile() {
+    LegacyFile& legacy = legacyFile();
+    std::lock_guard lock(legacy.mutex);
+    legacy.write();
+}
+
+// The store reaches the disk before the legacy file loses what moved into
+// it, so an interrupted write never loses a value.
+void writeStoreAndLegacyFile() {
+    if (!store().synchronize()) {
+        logError("UserDefault: could not write %s", store().path().c_str());
+        return;
+    }
+    writeLegacyFile();
 }
 
 // Takes the legacy value of key, when there is one, into the store through
@@ -83,38 +192,48 @@ void removeLegacyEntry(LegacyEntry& entry) {
 // which leaves the entry in the file.
 template <typename T, typename Convert, typename Store>
 std::optional<T> migrateLegacyValue(UserDefault* self, const char* key, Convert convert, Store storeValue) {
-    LegacyEntry entry = findLegacyXmlEntry(key);
-    if (entry.element == nullptr) {
-        return std::nullopt;
+    // Holds every write of the migration back until the value is in the
+    // store, so no other flush can write the legacy file first.
+    const UserDefault::DeferredFlush together;
+    std::optional<T> value;
+    {
+        LegacyFile& legacy = legacyFile();
+        std::lock_guard lock(legacy.mutex);
+        tinyxml2::XMLElement* entry = legacy.find(key);
+        if (entry == nullptr) {
+            return std::nullopt;
+        }
+        if (const tinyxml2::XMLNode* valueNode = entry->FirstChild()) {
+            value = convert(valueNode->Value());
+            if (!value) {
+                return std::nullopt;
+            }
+        }
+        legacy.remove(entry);
     }
-    const tinyxml2::XMLNode* valueNode = entry.element->FirstChild();
-    if (valueNode == nullptr) {
-        removeLegacyEntry(entry);
-        return std::nullopt;
+    if (value) {
+        (self->*storeValue)(key, *value);
+        self->flush();
     }
-    std::optional<T> value = convert(valueNode->Value());
-    if (!value) {
-        return std::nullopt;
-    }
-    (self->*storeValue)(key, *value);
-    self->flush();
-    removeLegacyEntry(entry);
     return value;
-}
-
-void dropLegacyValue(const char* key) {
-    LegacyEntry entry = findLegacyXmlEntry(key);
-    if (entry.element != nullptr) {
-        removeLegacyEntry(entry);
-    }
 }
 
 // A stale legacy value of the key must never come back, so it goes first.
 void storeValue(const char* key, appkit::PlistValue value) {
-    if (key != nullptr) {
-        dropLegacyValue(key);
-        store().setObject(key, std::move(value));
+    if (key == nullptr) {
+        return;
     }
+    {
+        LegacyFile& legacy = legacyFile();
+        std::lock_guard lock(legacy.mutex);
+        if (tinyxml2::XMLElement* entry = legacy.find(key)) {
+            legacy.remove(entry);
+            if (!flushDeferred()) {
+                legacy.write();
+            }
+        }
+    }
+    store().setObject(key, std::move(value));
 }
 
 std::optional<Data> decodeLegacyData(const char* text) {
@@ -142,6 +261,34 @@ UserDefault* UserDefault::getInstance() {
 void UserDefault::destroyInstance() {
     delete _instance;
     _instance = nullptr;
+    // The next instance reads the legacy file as it is then.
+    writeLegacyFile();
+    LegacyFile& legacy = legacyFile();
+    std::lock_guard lock(legacy.mutex);
+    legacy.forget();
+}
+
+UserDefault::DeferredFlush::DeferredFlush() {
+    FlushDeferral& state = deferral();
+    std::lock_guard lock(state.mutex);
+    ++state.holders;
+}
+
+UserDefault::DeferredFlush::~DeferredFlush() {
+    bool due = false;
+    {
+        FlushDeferral& state = deferral();
+        std::lock_guard lock(state.mutex);
+        if (--state.holders > 0) {
+            return;
+        }
+        due = std::exchange(state.due, false);
+    }
+    if (due) {
+        writeStoreAndLegacyFile();
+    } else {
+        writeLegacyFile();
+    }
 }
 
 bool UserDefault::hasLegacyXmlFile() {
@@ -257,9 +404,15 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
 }
 
 void UserDefault::flush() {
-    if (!store().synchronize()) {
-        log("UserDefault: could not write %s", store().path().c_str());
+    {
+        FlushDeferral& state = deferral();
+        std::lock_guard lock(state.mutex);
+        if (state.holders > 0) {
+            state.due = true;
+            return;
+        }
     }
+    writeStoreAndLegacyFile();
 }
 
 void UserDefault::deleteValueForKey(const char* key) {

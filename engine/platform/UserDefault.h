@@ -9,10 +9,24 @@ namespace kite {
 // Persistent settings under string keys, kept in the platform's
 // user-defaults store. Values still found in the legacy "UserDefault.xml" of
 // the Caches folder move into the store the first time their key is read or
-// written; the emptied legacy file is then deleted. Setters keep changes in
-// memory until flush writes them.
+// written; the emptied legacy file is then deleted. The legacy file is
+// parsed once and read again only when it changes on disk. Setters keep
+// changes in memory until flush writes them.
 class UserDefault {
 public:
+    // While one lives (in any thread), flush only notes that a write is due;
+    // when the last one goes, the due writes happen once: the store first,
+    // then the legacy file that lost the migrated entries. A launch holds one
+    // around its settings work, so a large settings file is written once
+    // instead of once per flush.
+    class DeferredFlush {
+    public:
+        DeferredFlush();
+        ~DeferredFlush();
+        DeferredFlush(const DeferredFlush&) = delete;
+        DeferredFlush& operator=(const DeferredFlush&) = delete;
+    };
+
     static UserDefault* getInstance();
     static void destroyInstance();
 

@@ -3,6 +3,8 @@
 #include "appkit/FileManager.h"
 #include "appkit/StandardFolders.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +14,27 @@ namespace {
 
 std::mutex standardMutex;
 std::unique_ptr<UserDefaults> standardStore;
+
+bool isRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Renames the file to the first free name of "<path>.unreadable",
+// "<path>.unreadable.2", …; the new name, or empty when it cannot be moved.
+std::string setAside(const std::string& path) {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        std::string kept = path + ".unreadable";
+        if (attempt > 1) {
+            kept += "." + std::to_string(attempt);
+        }
+        if (fileExistsAtPath(kept)) {
+            continue;
+        }
+        return std::rename(path.c_str(), kept.c_str()) == 0 ? kept : std::string();
+    }
+    return {};
+}
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -35,16 +58,26 @@ void UserDefaults::resetStandard() {
 }
 
 UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
-    const auto text = contentsAtPath(_path);
-    if (!text) {
+    if (!isRegularFile(_path)) {
         return;
     }
-    auto root = parsePropertyList(text->data(), text->size());
+    const auto text = contentsAtPath(_path);
+    auto root = text ? parsePropertyList(text->data(), text->size()) : std::nullopt;
     if (root && root->type() == PlistValue::Type::Dictionary) {
         _entries = std::move(root->dictionary());
-    } else {
-        std::fprintf(stderr, "user defaults: %s is not a property-list dictionary; starting empty\n", _path.c_str());
+        return;
     }
+    // The next write would replace the file, and with it every setting a
+    // user might still recover from it by hand.
+    const std::string kept = setAside(_path);
+    if (kept.empty()) {
+        _writable = false;
+        std::fprintf(stderr, "user defaults: %s cannot be read nor moved aside; starting empty and not writing it\n",
+                     _path.c_str());
+        return;
+    }
+    std::fprintf(stderr, "user defaults: %s cannot be read; kept as %s, starting empty\n", _path.c_str(),
+                 kept.c_str());
 }
 
 UserDefaults::~UserDefaults() {
@@ -93,6 +126,9 @@ bool UserDefaults::synchronize() {
     std::lock_guard lock(_mutex);
     if (!_dirty) {
         return true;
+    }
+    if (!_writable) {
+        return false;
     }
     const std::string text = serializePropertyList(PlistValue(_entries));
     const std::string folder = folderOf(_path);

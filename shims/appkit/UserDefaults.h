@@ -11,6 +11,9 @@ namespace appkit {
 // A typed key-value store kept as an XML property list (a dictionary at the
 // root). The file is read when the store is made; changes stay in memory
 // until synchronize writes the whole dictionary atomically with mode 0600.
+// A file that cannot be read as such a dictionary is renamed to
+// "<path>.unreadable" (or ".unreadable.2", … when that exists) and the store
+// starts empty; when it cannot be renamed, the store never writes over it.
 // Safe to use from any thread.
 class UserDefaults {
 public:
@@ -46,6 +49,7 @@ private:
     mutable std::mutex _mutex;
     PlistValue::Dictionary _entries;
     bool _dirty = false;
+    bool _writable = true;
 };
 
 } // namespace appkit

@@ -11,6 +11,7 @@
 #include "usb/AccessoryCommunication.h"
 
 #include "AppDelegateTestSupport.h"
+#include "../support/FileEvents.h"
 #include "history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -283,3 +284,17 @@ TEST_F(AppDelegateTest, IconifyingSavesSlotZeroAndRestoringClearsTheBackgroundFl
 }
 
 } // namespace
+
+// A first launch writes four slots, the installation identifier and the
+// first demo time, each with a flush; a large settings file must still be
+// written once.
+TEST_F(AppDelegateTest, TheFirstLaunchWritesTheSettingsFileOnce)
+{
+    const std::string folder = home.folder / "Config/morvane-scout";
+    std::filesystem::create_directories(folder);
+    kite::test::FileEvents events(folder, "defaults.plist");
+    ASSERT_TRUE(events.watching());
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(events.replacements(), 1);
+    EXPECT_GE(state().storedAppVersion(3, *std::make_unique<UserDefaultStore>()), 11);
+}

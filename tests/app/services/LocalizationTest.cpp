@@ -84,6 +84,13 @@ TEST_F(LocalizationTest, PrintfSignatures)
         {"%1$d", "?"},
         {"ends with %", "?"},
         {"50% off", "%o"},
+        // A translated text must not make one call allocate gigabytes.
+        {"%100.100f|%-100s", "%f %s"},
+        {"%.999999999f", "?"},
+        {"%101d", "?"},
+        {"%5.101f", "?"},
+        {"%99999999999999999999d", "?"},
+        {"%1.2.3f", "?"},
     };
     for (const auto& [format, signature] : cases)
         EXPECT_EQ(printfSignature(format), signature) << format;
@@ -93,7 +100,7 @@ TEST_F(LocalizationTest, PrintfSignatures)
 // format: the key comes back instead of a crash or a leak of the stack.
 TEST_F(LocalizationTest, FormatsOnlyMatchingTexts)
 {
-    writeFiles(R"({"COUNT": "%d networks on %s", "SWAPPED": "%s networks on %d", "EXTRA": "%d %d %s", "PCT": "%d%%"})",
+    writeFiles(R"({"COUNT": "%d networks on %s", "SWAPPED": "%s networks on %d", "EXTRA": "%d %d %s", "PCT": "%d%%", "HUGE": "%.999999999f dB"})",
                "{}");
     Localization::setLanguage(kite::Language::ENGLISH);
     // The singleton loads the files above on its first lookup here.
@@ -102,6 +109,7 @@ TEST_F(LocalizationTest, FormatsOnlyMatchingTexts)
     EXPECT_EQ(LOCALIZE_FORMAT("SWAPPED", "%d %s", 12, "x"), "SWAPPED");
     EXPECT_EQ(LOCALIZE_FORMAT("EXTRA", "%d %s", 12, "x"), "EXTRA");
     EXPECT_EQ(LOCALIZE_FORMAT("ABSENT", "%d", 1), "ABSENT");
+    EXPECT_EQ(LOCALIZE_FORMAT("HUGE", "%f", 1.0), "HUGE");
     EXPECT_EQ(LOCALIZE("COUNT"), "%d networks on %s");
 }
 

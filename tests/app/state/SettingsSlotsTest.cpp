@@ -1,6 +1,7 @@
 #include "records/SettingsStore.h"
 #include "state/AppState.h"
 #include "state/SettingsBlobs.h"
+#include "state/SettingsChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,27 @@ TEST_F(SettingsSlotsTest, SaveThenLoadKeepsEveryField)
     scramble(writer->powerSettings);
     scramble(writer->liveChannel.settings);
     scramble(writer->referenceChannel.settings);
+    // Random bytes are mostly out of range for the checked fields, which the
+    // load would replace: start those from their defaults, then give a few
+    // in-range values that are not the defaults.
+    {
+        const int slot = 9;
+        checkStoredSettings(slot, writer->cursors);
+        checkStoredSettings(slot, writer->commonSettings);
+        checkStoredSettings(slot, writer->spectrumSettings);
+        checkStoredSettings(slot, writer->powerSettings);
+        checkStoredSettings(slot, writer->liveChannel.settings, "live", PowerChannelSettings::liveDefaults());
+        checkStoredSettings(slot, writer->referenceChannel.settings, "reference",
+                            PowerChannelSettings::referenceDefaults());
+    }
+    writer->cursors.unitType = 2;
+    writer->commonSettings.displayMode = 0;
+    writer->commonSettings.externalAttenuation = -12.5f;
+    writer->spectrumSettings.band = SpectrumBand::Ghz6;
+    writer->spectrumSettings.guide6 = 12;
+    writer->powerSettings.timeScaleIndex = 17;
+    writer->powerSettings.measurementSlots[1] = 22;
+    writer->referenceChannel.settings.offset = 3.25f;
     // Values that the load would normalise.
     writer->spectrumSettings.ssidRefreshSeconds = 45.0f;
     writer->spectrumSettings.heatMapColorScheme = 0;
@@ -245,7 +267,7 @@ TEST_F(SettingsSlotsTest, LoadNormalisesRefreshColoursAndDemo)
     writeSlot(0, 7);
     put(store.data("config0.spectrum_settings"), 88, std::numeric_limits<float>::quiet_NaN());
     ASSERT_TRUE(state->loadConfiguration(0, store));
-    EXPECT_TRUE(std::isnan(state->spectrumSettings.ssidRefreshSeconds));
+    EXPECT_EQ(state->spectrumSettings.ssidRefreshSeconds, 30.0f) << "a NaN is no interval: the default";
 }
 
 TEST_F(SettingsSlotsTest, ShortBlobsLeaveTheirRecords)
@@ -272,8 +294,8 @@ TEST_F(SettingsSlotsTest, Version5CursorsKeepTheirFirstBytesAndThirdPair)
 {
     writeSlot(0, 5);
     std::vector<uint8_t> old(44);
-    for (size_t i = 0; i < 12; ++i)
-        old[i] = static_cast<uint8_t>(i + 1);
+    const uint8_t firstBytes[12] = {1, 1, 0, 1, 2, 1, 2, 2, 10, 20, 30, 1};
+    std::memcpy(old.data(), firstBytes, sizeof firstBytes);
     for (size_t i = 0; i < 8; ++i)
         put(old, 12 + 4 * i, 0.5f);
     store.data("config0.cursors") = old;
@@ -281,7 +303,7 @@ TEST_F(SettingsSlotsTest, Version5CursorsKeepTheirFirstBytesAndThirdPair)
     state->cursors.positions[5] = 0.9f;
     ASSERT_TRUE(state->loadConfiguration(0, store));
     for (size_t i = 0; i < 12; ++i)
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&state->cursors)[i], i + 1);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&state->cursors)[i], firstBytes[i]);
     for (size_t pair : {0, 1, 3, 4}) {
         EXPECT_EQ(state->cursors.positions[2 * pair], 0.25f);
         EXPECT_EQ(state->cursors.positions[2 * pair + 1], 0.75f);
@@ -367,9 +389,9 @@ TEST_F(SettingsSlotsTest, OlderSpectrumLayoutsMigrate)
         SpectrumSettings& s = state->spectrumSettings;
         s.subGhzRegion = SubGhzRegion::Korea;
         s.traceWave[2] = 3;
-        s.holdTimeSeconds = 9.0f;
+        s.holdTimeSeconds = 2.5f;
         s.decayAmount = 8.0f;
-        s.averageTimeSeconds = 7.0f;
+        s.averageTimeSeconds = 3.5f;
         s.guide6 = 11;
         s.ssidInfoShown = 0;
         ASSERT_TRUE(state->loadConfiguration(0, store));
@@ -396,9 +418,9 @@ TEST_F(SettingsSlotsTest, OlderSpectrumLayoutsMigrate)
         EXPECT_EQ(s.ssidInfoShown, l.version >= 4 ? 0 : 1); // older layouts start from the default
         EXPECT_EQ(s.subGhzRegion, SubGhzRegion::Korea);
         EXPECT_EQ(s.traceWave[2], 3);
-        EXPECT_EQ(s.holdTimeSeconds, 9.0f);
+        EXPECT_EQ(s.holdTimeSeconds, 2.5f);
         EXPECT_EQ(s.decayAmount, 8.0f);
-        EXPECT_EQ(s.averageTimeSeconds, 7.0f);
+        EXPECT_EQ(s.averageTimeSeconds, 3.5f);
         EXPECT_EQ(s.guide6, 11);
 
         // One byte short of its layout: the record stays as it was.
@@ -441,3 +463,176 @@ TEST(SettingsBlobsTest, FloatListEncodings)
 }
 
 } // namespace
+
+namespace {
+
+// One field of a stored blob written out of range.
+struct BadField {
+    const char* key;    // the slot key of the record
+    const char* record; // its name in the warning
+    const char* field;
+    size_t offset;
+    std::vector<uint8_t> bytes; // what is stored there
+};
+
+std::vector<uint8_t> floatBytes(float value)
+{
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+std::vector<uint8_t> intBytes(int32_t value)
+{
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+
+// The loaded record a slot key fills.
+SettingsBlob loadedRecord(const AppState& s, const std::string& key)
+{
+    if (key == "cursors") return recordBytes(s.cursors);
+    if (key == "common_settings") return recordBytes(s.commonSettings);
+    if (key == "spectrum_settings") return recordBytes(s.spectrumSettings);
+    if (key == "power_setting") return recordBytes(s.powerSettings);
+    if (key == "power_channel0") return recordBytes(s.liveChannel.settings);
+    if (key == "reference_channel0") return recordBytes(s.referenceChannel.settings);
+    return recordBytes(s.demoSettings);
+}
+
+} // namespace
+
+// Each record with each kind of bad field (an enumeration past its values,
+// an index past its table, a float that is NaN, infinite or beyond what the
+// menus set), loaded through a slot: the field takes its default with one
+// warning naming slot, record and field, and every other byte is kept.
+TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
+{
+    const BadField cases[] = {
+        {"cursors", "CursorSettings", "tracking", offsetof(CursorSettings, tracking), {7}},
+        {"cursors", "CursorSettings", "unitOption2", offsetof(CursorSettings, unitOption2), {3}},
+        {"cursors", "CursorSettings", "positions[3]", offsetof(CursorSettings, positions) + 12, floatBytes(notANumber)},
+        {"cursors", "CursorSettings", "positions[0]", offsetof(CursorSettings, positions), floatBytes(1.5f)},
+        {"common_settings", "CommonSettings", "displayMode", offsetof(CommonSettings, displayMode), {2}},
+        {"common_settings", "CommonSettings", "internalAttenuationIndex",
+         offsetof(CommonSettings, internalAttenuationIndex), {8}},
+        {"common_settings", "CommonSettings", "externalAttenuation", offsetof(CommonSettings, externalAttenuation),
+         floatBytes(notANumber)},
+        {"common_settings", "CommonSettings", "externalAttenuation", offsetof(CommonSettings, externalAttenuation),
+         floatBytes(-infinity)},
+        {"common_settings", "CommonSettings", "externalAttenuation", offsetof(CommonSettings, externalAttenuation),
+         floatBytes(100.0f)},
+        {"spectrum_settings", "SpectrumSettings", "band", offsetof(SpectrumSettings, band), intBytes(4)},
+        {"spectrum_settings", "SpectrumSettings", "band", offsetof(SpectrumSettings, band), intBytes(-1)},
+        {"spectrum_settings", "SpectrumSettings", "subGhzRegion", offsetof(SpectrumSettings, subGhzRegion), {8}},
+        {"spectrum_settings", "SpectrumSettings", "guide5", offsetof(SpectrumSettings, guide5), intBytes(14)},
+        {"spectrum_settings", "SpectrumSettings", "peakCounts[6]", offsetof(SpectrumSettings, peakCounts) + 6, {6}},
+        {"spectrum_settings", "SpectrumSettings", "ssidSortCriteria", offsetof(SpectrumSettings, ssidSortCriteria),
+         {12}},
+        {"spectrum_settings", "SpectrumSettings", "holdTimeSeconds", offsetof(SpectrumSettings, holdTimeSeconds),
+         floatBytes(-0.5f)},
+        {"spectrum_settings", "SpectrumSettings", "decayAmount", offsetof(SpectrumSettings, decayAmount),
+         floatBytes(notANumber)},
+        {"spectrum_settings", "SpectrumSettings", "ssidRefreshSeconds", offsetof(SpectrumSettings, ssidRefreshSeconds),
+         floatBytes(500.0f)},
+        {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
+         floatBytes(infinity)},
+        {"power_setting", "PowerSettings", "timeScaleIndex", offsetof(PowerSettings, timeScaleIndex), intBytes(18)},
+        {"power_setting", "PowerSettings", "amplitudeScaleIndex", offsetof(PowerSettings, amplitudeScaleIndex),
+         intBytes(-1)},
+        {"power_setting", "PowerSettings", "measurementSlots[2]", offsetof(PowerSettings, measurementSlots) + 2,
+         {static_cast<uint8_t>(AppState::powerMeasurementCount)}},
+        {"power_setting", "PowerSettings", "digitalSource2", offsetof(PowerSettings, digitalSource2), {4}},
+        {"power_setting", "PowerSettings", "persistenceSeconds", offsetof(PowerSettings, persistenceSeconds),
+         floatBytes(0.0f)},
+        {"power_setting", "PowerSettings", "analogLevel", offsetof(PowerSettings, analogLevel), floatBytes(notANumber)},
+        {"power_channel0", "live channel", "visible", offsetof(PowerChannelSettings, visible), {2}},
+        {"reference_channel0", "reference channel", "offset", offsetof(PowerChannelSettings, offset),
+         floatBytes(infinity)},
+        {"demo", "DemoSettings", "demoModel", offsetof(DemoSettings, demoModel), {7}},
+        {"demo", "DemoSettings", "demoScenario", offsetof(DemoSettings, demoScenario), {12}},
+    };
+    for (const BadField& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + "." + c.field);
+        // Values in range but not the defaults, which the load must keep.
+        auto writer = std::make_unique<AppState>();
+        writer->cursors.cursorsOn = 1;
+        writer->commonSettings.units = 1;
+        writer->spectrumSettings.viewMode = 0;
+        writer->powerSettings.measurementSlots[0] = 4;
+        writer->liveChannel.settings.offset = -2.0f;
+        writer->referenceChannel.settings.visible = 1;
+        writer->demoSettings.demoScenario = 10;
+        writer->saveConfiguration(1, store);
+        const std::string key = std::string("config1.") + c.key;
+        std::vector<uint8_t>& blob = store.data(key);
+        std::copy(c.bytes.begin(), c.bytes.end(), blob.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        std::vector<uint8_t> expected = store.data(key);
+        const auto fresh = std::make_unique<AppState>();
+        const SettingsBlob defaults = loadedRecord(*fresh, c.key);
+        std::copy_n(defaults.begin() + static_cast<std::ptrdiff_t>(c.offset), c.bytes.size(),
+                    expected.begin() + static_cast<std::ptrdiff_t>(c.offset));
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(state->loadConfiguration(1, store));
+        const std::string warnings = testing::internal::GetCapturedStderr();
+
+        const SettingsBlob loaded = loadedRecord(*state, c.key);
+        // The bytes a load copies: common and channel records leave their
+        // last reserved byte, spectrum its last three.
+        const size_t copied = std::string(c.key) == "spectrum_settings" ? 97
+                            : std::string(c.key) == "common_settings" || std::string(c.key).find("channel") != std::string::npos
+                                ? 11
+                                : loaded.size();
+        EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(copied), expected.begin()));
+        const std::string named = std::string("slot 1: ") + c.record + "." + c.field + " ";
+        EXPECT_NE(warnings.find(named), std::string::npos) << warnings;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    }
+}
+
+// Records and bit sets wholly filled with 0xFF (a stored blob of garbage)
+// load as their defaults in every checked field; colours keep what they hold,
+// and "no measurement" (0xFF) is a value of its own.
+TEST_F(SettingsSlotsTest, RecordsFilledWithOnesLoadTheirDefaultsWhereTheyMatter)
+{
+    writeSlot(2, 7);
+    for (const char* key : {"cursors", "common_settings", "spectrum_settings", "power_setting", "power_channel0",
+                            "reference_channel0", "demo"}) {
+        std::vector<uint8_t>& blob = store.data(std::string("config2.") + key);
+        std::fill(blob.begin(), blob.end(), 0xFF);
+    }
+    store.values["config2.graticule"] = -1;
+    store.values["config2.alerts"] = 4;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(state->loadConfiguration(2, store));
+    const std::string warnings = testing::internal::GetCapturedStderr();
+
+    const auto fresh = std::make_unique<AppState>();
+    EXPECT_EQ(state->graticuleBits, AppState::allGraticuleBits);
+    EXPECT_EQ(state->alertBits, AppState::allAlertBits);
+    EXPECT_EQ(state->commonSettings.displayMode, fresh->commonSettings.displayMode);
+    EXPECT_EQ(state->commonSettings.externalAttenuation, fresh->commonSettings.externalAttenuation);
+    EXPECT_EQ(state->spectrumSettings.band, fresh->spectrumSettings.band);
+    EXPECT_EQ(state->spectrumSettings.ssidRefreshSeconds, fresh->spectrumSettings.ssidRefreshSeconds);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, fresh->powerSettings.timeScaleIndex);
+    EXPECT_EQ(state->powerSettings.analogLevel, fresh->powerSettings.analogLevel);
+    EXPECT_EQ(state->cursors.positions, fresh->cursors.positions);
+    EXPECT_EQ(state->liveChannel.settings.visible, 1);
+    EXPECT_EQ(state->referenceChannel.settings.visible, 0);
+    EXPECT_EQ(state->demoSettings.demoModel, fresh->demoSettings.demoModel);
+    EXPECT_EQ(state->cursors.color, (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ(state->powerSettings.measurementSlots[5], 0xFF);
+    EXPECT_NE(warnings.find("slot 2: graticule"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("slot 2: alerts"), std::string::npos) << warnings;
+
+    // What the next save writes back is in range.
+    state->saveConfiguration(2, store);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(state->loadConfiguration(2, store));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

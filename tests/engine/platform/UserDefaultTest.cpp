@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "../../support/FileEvents.h"
 #include "../../support/TempFolder.h"
 
 using kite::Data;
@@ -143,4 +144,77 @@ TEST_F(UserDefaultTest, UnreadableLegacyFileLeavesStoreAnswering) {
     cachesFolder().write("UserDefault.xml", "no xml here");
     EXPECT_EQ(defaults->getIntegerForKey("k"), 4);
     EXPECT_TRUE(UserDefault::hasLegacyXmlFile());
+}
+
+// A large legacy file parsed for every key made a short run take minutes:
+// it is read once, however many keys are looked up, and what the lookups
+// migrate is still taken out of it.
+TEST_F(UserDefaultTest, LargeLegacyFileIsReadOnceForAllLookups) {
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += "<pad" + std::to_string(i) + ">padding value " + std::to_string(i) + "</pad" + std::to_string(i) + ">";
+    writeLegacy(body + "<volume>5</volume><name>Scout</name><blob>YWJj</blob>");
+    kite::test::FileEvents events(cachesFolder().path(), "UserDefault.xml");
+    ASSERT_TRUE(events.watching());
+
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(defaults->getIntegerForKey(("absent" + std::to_string(i)).c_str(), -1), -1);
+    EXPECT_EQ(defaults->getIntegerForKey("volume"), 5);
+    EXPECT_EQ(defaults->getStringForKey("name"), "Scout");
+    EXPECT_EQ(text(defaults->getDataForKey("blob")), "abc");
+    defaults->setIntegerForKey("absent0", 1);
+    EXPECT_EQ(events.opens(), 1);
+
+    const std::string left = legacyText();
+    EXPECT_EQ(left.find("<volume>"), std::string::npos);
+    EXPECT_EQ(left.find("<name>"), std::string::npos);
+    EXPECT_NE(left.find("<pad19999>padding value 19999</pad19999>"), std::string::npos);
+    appkit::UserDefaults fromDisk(config / "morvane-scout/defaults.plist");
+    EXPECT_EQ(fromDisk.objectForKey("volume")->integerValue(), 5);
+}
+
+// Read once must not mean read stale: a legacy file replaced on disk is
+// read again.
+TEST_F(UserDefaultTest, LegacyFileChangedOnDiskIsReadAgain) {
+    writeLegacy("<a>1</a><b>2</b>");
+    EXPECT_EQ(defaults->getIntegerForKey("a"), 1);
+    writeLegacy("<b>9</b><c>3</c><d>4</d>");
+    EXPECT_EQ(defaults->getIntegerForKey("b"), 9);
+    EXPECT_EQ(defaults->getIntegerForKey("c"), 3);
+    EXPECT_NE(legacyText().find("<d>4</d>"), std::string::npos);
+}
+
+// Every flush while a holder lives becomes one write of the store when the
+// last holder goes, and the legacy file loses its migrated entries only
+// after the store holds them.
+TEST_F(UserDefaultTest, DeferredFlushesBecomeOneWriteWhenTheLastHolderGoes) {
+    writeLegacy("<old>8</old><other>x</other>");
+    const std::string storePath = config / "morvane-scout/defaults.plist";
+    defaults->setIntegerForKey("first", 0);
+    defaults->flush();
+    kite::test::FileEvents events(config / "morvane-scout", "defaults.plist");
+    ASSERT_TRUE(events.watching());
+    {
+        const UserDefault::DeferredFlush outer;
+        {
+            const UserDefault::DeferredFlush inner;
+            for (int i = 0; i < 8; ++i) {
+                defaults->setIntegerForKey(("k" + std::to_string(i)).c_str(), i);
+                defaults->flush();
+            }
+        }
+        EXPECT_EQ(defaults->getIntegerForKey("old"), 8);
+        EXPECT_NE(legacyText().find("<old>"), std::string::npos) << "written before the store";
+        EXPECT_EQ(events.replacements(), 0);
+        EXPECT_FALSE(appkit::UserDefaults(storePath).objectForKey("k7"));
+    }
+    EXPECT_EQ(events.replacements(), 1);
+    appkit::UserDefaults fromDisk(storePath);
+    EXPECT_EQ(fromDisk.objectForKey("k7")->integerValue(), 7);
+    EXPECT_EQ(fromDisk.objectForKey("old")->integerValue(), 8);
+    EXPECT_EQ(legacyText().find("<old>"), std::string::npos);
+    EXPECT_NE(legacyText().find("<other>"), std::string::npos);
+
+    // Without a holder each flush writes at once.
+    defaults->setIntegerForKey("after", 1);
+    defaults->flush();
+    EXPECT_EQ(events.replacements(), 2);
 }

@@ -43,11 +43,36 @@ TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized) {
     EXPECT_FALSE(reread.dataForKey("volume"));
 }
 
-TEST(UserDefaults, UnreadableFileStartsEmpty) {
-    kite::test::TempFolder folder;
-    const std::string path = folder.write("defaults.plist", "<plist><array/></plist>");
-    UserDefaults store(path);
-    EXPECT_FALSE(store.objectForKey("anything"));
+// A settings file the store cannot read is moved aside, byte for byte,
+// before the store starts empty, so that the next write does not destroy
+// what a user could still recover; a second one does not replace the first.
+TEST(UserDefaults, UnreadableFileIsKeptBesideTheNewOne) {
+    const std::string unreadable[] = {
+        "<plist><array/></plist>",
+        "not a property list",
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key><integer>1",
+        std::string("\0\xff\0\xfe", 4),
+        "",
+    };
+    for (const std::string& contents : unreadable) {
+        SCOPED_TRACE(contents);
+        kite::test::TempFolder folder;
+        const std::string path = folder.write("defaults.plist", contents);
+        {
+            UserDefaults store(path);
+            EXPECT_FALSE(store.objectForKey("a"));
+            EXPECT_FALSE(std::filesystem::exists(path));
+            store.setObject("a", PlistValue(int64_t{2}));
+            ASSERT_TRUE(store.synchronize());
+        }
+        EXPECT_EQ(kite::test::TempFolder::read(folder / "defaults.plist.unreadable"), contents);
+        EXPECT_EQ(UserDefaults(path).objectForKey("a")->integerValue(), 2);
+
+        folder.write("defaults.plist", "broken again");
+        UserDefaults second(path);
+        EXPECT_EQ(kite::test::TempFolder::read(folder / "defaults.plist.unreadable"), contents);
+        EXPECT_EQ(kite::test::TempFolder::read(folder / "defaults.plist.unreadable.2"), "broken again");
+    }
 }
 
 TEST(UserDefaults, FailedWriteKeepsChangesPending) {

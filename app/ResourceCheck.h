@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the program needs from its resource folder, checked at launch so that
+// a wrong or empty folder is said instead of leaving the user with a silent
+// window: one line for each kind of resource of which a file cannot be found
+// through the file search paths, naming the kind, the first file missing and
+// the resource folder searched. Empty when everything is there.
+std::vector<std::string> missingResources();

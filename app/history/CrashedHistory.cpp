@@ -1,0 +1,101 @@
+#include "history/CrashedHistory.h"
+
+#include "history/HistoryEvent.h"
+#include "history/HistorySchema.h"
+#include "history/HistoryStatement.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// The events a session records; a fresh file holds only the settings event
+// its reset writes, and that is not worth a capture.
+std::string recordedEventsQuery()
+{
+    return std::string("SELECT COUNT(*), MAX(timestamp) FROM ") + historySchema::eventsTable
+        + " WHERE event_type IN (" + std::to_string(static_cast<int>(HistoryEventType::SpectrumSweep)) + ", "
+        + std::to_string(static_cast<int>(HistoryEventType::PowerTrace)) + ", "
+        + std::to_string(static_cast<int>(HistoryEventType::AccessPointList)) + ");";
+}
+
+// Counts the recorded events and folds the log into the file, so that the
+// file moved alone holds every committed event. False when the file is not a
+// history file or holds no recorded event.
+bool checkpointRecording(const std::string& path, CrashedHistory& found)
+{
+    sqlite3* db = nullptr;
+    bool recorded = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        {
+            HistoryStatement count(db, recordedEventsQuery().c_str());
+            if (count.step() == SQLITE_ROW && count.columnInt64(0) > 0) {
+                found.recordedEvents = count.columnInt64(0);
+                found.lastEventMs = count.columnInt64(1);
+                recorded = true;
+            }
+        }
+        if (recorded)
+            runHistoryBatch(db, "PRAGMA wal_checkpoint(TRUNCATE);");
+    }
+    // Closing the last connection of a checkpointed file also removes its
+    // log files.
+    sqlite3_close(db);
+    return recorded;
+}
+
+std::string freeCapturePath(const std::string& folder, int64_t lastEventMs)
+{
+    const std::string name = crashedHistoryCaptureName(lastEventMs);
+    const std::string stem = folder + name.substr(0, name.size() - 3);
+    std::string path = stem + ".db";
+    for (int n = 2; exists(path); ++n)
+        path = stem + "_" + std::to_string(n) + ".db";
+    return path;
+}
+
+} // namespace
+
+std::string crashedHistoryCaptureName(int64_t lastEventMs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(lastEventMs / 1000);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S.db", &local);
+    return name;
+}
+
+CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string& captureFolder)
+{
+    CrashedHistory found;
+    if (!exists(livePath) || !checkpointRecording(livePath, found))
+        return found;
+
+    found.capturePath = freeCapturePath(captureFolder, found.lastEventMs);
+    if (std::rename(livePath.c_str(), found.capturePath.c_str()) != 0) {
+        found.outcome = CrashedHistory::Outcome::Failed;
+        found.reason = std::strerror(errno);
+        return found;
+    }
+    found.outcome = CrashedHistory::Outcome::Kept;
+    // A log the checkpoint could not fold in still holds events: it goes
+    // with the file it belongs to.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string log = livePath + suffix;
+        if (exists(log) && std::rename(log.c_str(), (found.capturePath + suffix).c_str()) != 0)
+            found.reason = log + ": " + std::strerror(errno);
+    }
+    return found;
+}

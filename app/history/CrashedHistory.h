@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What became of the live history file a previous session left behind
+// without closing it (killed, a power cut, a fault).
+struct CrashedHistory {
+    enum class Outcome {
+        NothingToKeep, // no file, not a history file, or no recorded event in it
+        Kept,          // moved into the capture folder
+        Failed,        // it holds events but could not be moved; it is still in place
+    };
+    Outcome outcome = Outcome::NothingToKeep;
+    std::string capturePath;  // Kept: where the file went
+    int64_t recordedEvents = 0; // sweeps, power traces and access-point lists in it
+    int64_t lastEventMs = 0;
+    std::string reason;       // Failed: why
+};
+
+// Keeps the recording of a session that ended without closing its live
+// history: when the file at livePath holds recorded events, its log is
+// checkpointed into it and it is moved, with any log files left beside it,
+// into captureFolder (which ends with "/") as a capture named by the local
+// time of its last event ("2026-12-15_13-05-22.db", "_2" and so on added
+// when that name is taken), where it opens like any capture.
+CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string& captureFolder);
+
+// The name keepCrashedHistory gives a capture whose last event is at ms.
+std::string crashedHistoryCaptureName(int64_t lastEventMs);

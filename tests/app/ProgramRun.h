@@ -1,0 +1,123 @@
+#pragma once
+
+// Runs the built program as a user would: in a virtual display, with its
+// documents, caches and settings below a scratch home folder, closing its
+// window after a given time. Its standard output and standard error are
+// kept in files of the home folder.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+class ProgramRun {
+public:
+    static std::string program() { return KITE_BINARY_DIR "/app/morvane-scout"; }
+
+    // Starts the program; extraEnvironment holds "NAME=value" entries that
+    // are added to (or replace those of) the test's own environment.
+    ProgramRun(const std::string& home, int closeAfterSeconds, std::vector<std::string> extraEnvironment = {})
+        : _pidFile(home + "/program.pid"), _out(home + "/program.out"), _err(home + "/program.err")
+    {
+        std::remove(_pidFile.c_str());
+        // The shell writes its own pid and then becomes the program, so the
+        // pid is the program's, not the display wrapper's.
+        const std::vector<std::string> arguments = {
+            "xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", _pidFile,
+            program(), "--home", home, "--close-after", std::to_string(closeAfterSeconds)};
+        std::vector<std::string> environment = std::move(extraEnvironment);
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string variable(*entry);
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& extra : environment)
+                replaced = replaced || extra.rfind(name, 0) == 0;
+            if (!replaced)
+                environment.push_back(variable);
+        }
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv = pointers(arguments);
+        std::vector<char*> envp = pointers(environment);
+        if (posix_spawnp(&_wrapper, "xvfb-run", &files, nullptr, argv.data(), envp.data()) != 0)
+            _wrapper = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~ProgramRun()
+    {
+        // A failed test must not leave the program or its display behind:
+        // the wrapper ends both once the program has gone.
+        if (_wrapper > 0 && !_waited) {
+            if (const pid_t pid = programPid(std::chrono::seconds(0)); pid > 0)
+                kill(pid, SIGKILL);
+            wait();
+        }
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool started() const { return _wrapper > 0; }
+
+    // The program's own pid, once its shell has written it; -1 after the
+    // time-out.
+    pid_t programPid(std::chrono::seconds timeout = std::chrono::seconds(30)) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            std::ifstream file(_pidFile);
+            pid_t pid = -1;
+            if (file >> pid && pid > 0)
+                return pid;
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    // Waits for the end of the run; the exit status, or -1 when it did not
+    // exit normally.
+    int wait()
+    {
+        int status = 0;
+        if (_wrapper <= 0 || waitpid(_wrapper, &status, 0) != _wrapper)
+            return -1;
+        _waited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string output() const { return read(_out) + read(_err); }
+    std::string errors() const { return read(_err); }
+
+private:
+    static std::vector<char*> pointers(const std::vector<std::string>& strings)
+    {
+        std::vector<char*> result;
+        for (const std::string& s : strings)
+            result.push_back(const_cast<char*>(s.c_str()));
+        result.push_back(nullptr);
+        return result;
+    }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    std::string _pidFile;
+    std::string _out;
+    std::string _err;
+    pid_t _wrapper = -1;
+    bool _waited = false;
+};
