@@ -72,6 +72,25 @@ void writeScreenLogLine(int level, const std::string& line)
         log->log(level, "%s", line.c_str());
 }
 
+// An error line on the on-screen log while recording fails, kept alive by
+// the handle's reminders; a line when it works again. The handle calls this
+// from one write at a time.
+void showHistoryWriteStatus(const HistoryWriteStatus& status)
+{
+    static screenLogMessage* failure = nullptr;
+    ScreenLog* log = AppState::getInstance()->screenLog.load();
+    if (!log)
+        return;
+    if (!status.failing) {
+        failure = nullptr;
+        log->log(8, "History recording works again");
+    } else if (failure) {
+        log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
+    } else {
+        failure = log->log(1, "History recording fails: %s", status.message.c_str());
+    }
+}
+
 AppDelegate::Seams withDefaults(AppDelegate::Seams seams)
 {
     if (!seams.createView)
@@ -202,8 +221,10 @@ void AppDelegate::createLiveHistory()
     const std::string path = folder + historyFileName;
     if (!CleanShutdownMark(folder).takeAtLaunch() && !keepCrashedRecording(path))
         return;
-    if (!AppState::getInstance()->liveHistory->create(path))
-        kite::logError("Could not create the history database %s", path.c_str());
+    HistoryDatabase& history = *AppState::getInstance()->liveHistory;
+    history.setStatusObserver(showHistoryWriteStatus);
+    if (!history.create(path))
+        kite::logError("Could not create the history database %s: %s", path.c_str(), history.lastOpenError().c_str());
 }
 
 bool AppDelegate::keepCrashedRecording(const std::string& path)

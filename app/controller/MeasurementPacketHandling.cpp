@@ -123,16 +123,14 @@ size_t decimate(const float* samples, unsigned count, int factor, int& countdown
     return keptCount;
 }
 
-// Adds kept samples to the rolling view, which shows the newest 2000,
-// records them in the live history and measures the newest trace's worth.
+// Adds kept samples to the rolling view, which shows the newest 2000, and
+// measures the newest trace's worth.
 void roll(AppState& state, std::span<const float> kept, float dt)
 {
     std::vector<float>& rolled = state.liveChannel.rollingHistory;
     state.liveChannel.appendRollingSamples(std::vector<float>(kept.begin(), kept.end()));
     if (rolled.size() > rollingHistoryLimit)
         rolled.erase(rolled.begin(), rolled.end() - rollingHistoryLimit);
-    if (state.liveHistory && state.liveHistory->isOpen())
-        state.liveHistory->insertPowerEvent(kept.data(), static_cast<int>(kept.size()), 0);
     const size_t shown = std::min(static_cast<size_t>(std::max(state.hardware.powerTracePoints, 0)), rolled.size());
     computePowerMeasurements(&state.powerMeasurements, std::span<const float>(rolled).subspan(rolled.size() - shown),
                              dt);
@@ -232,11 +230,11 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
 
     const float dt = sampleInterval(state);
     bool captureComplete = true;
+    std::array<float, powerCapacity> kept;
+    size_t keptCount = 0;
     {
         StateLocks locks(state, StateLocks::power);
         PowerChannel& live = state.liveChannel;
-        std::array<float, powerCapacity> kept;
-        size_t keptCount = 0;
         std::span<const float> trace;
         if (rolling) {
             keptCount = decimate(values.data(), count, decimationFactor(state), c.powerDecimationCountdown,
@@ -311,34 +309,41 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* p
     if (count == 0 || packetIndex == noPacketIndex)
         return;
 
-    StateLocks locks(state, StateLocks::trace);
-    const SpectrumRoute* route = routeOf(bandCode);
-    if (!route)
-        return;
-    std::span<const float> sweep(values.data(), count);
-    const int packets = protocol->spectrumPacketsPerSweep(bandCode);
-    if (packets > 1) {
-        PacketAssembly& assembly = c.*(route->assembly);
-        if (!assembly.add(values.data(), count, packetIndex, static_cast<unsigned>(packets), *protocol))
+    std::vector<float> recorded;
+    int recordedBandCode = 0;
+    {
+        StateLocks locks(state, StateLocks::trace);
+        const SpectrumRoute* route = routeOf(bandCode);
+        if (!route)
             return;
-        sweep = assembly.values;
-    }
-    if (sweep.empty())
-        return;
+        std::span<const float> sweep(values.data(), count);
+        const int packets = protocol->spectrumPacketsPerSweep(bandCode);
+        if (packets > 1) {
+            PacketAssembly& assembly = c.*(route->assembly);
+            if (!assembly.add(values.data(), count, packetIndex, static_cast<unsigned>(packets), *protocol))
+                return;
+            sweep = assembly.values;
+        }
+        if (sweep.empty())
+            return;
 
-    const SubGhzRegion region = state.spectrumSettings.subGhzRegion;
-    const size_t kept = std::min<size_t>(sweep.size(), route->keptPerSweep);
+        const SubGhzRegion region = state.spectrumSettings.subGhzRegion;
+        const size_t kept = std::min<size_t>(sweep.size(), route->keptPerSweep);
+        recorded.assign(sweep.begin(), sweep.begin() + static_cast<std::ptrdiff_t>(kept));
+        recordedBandCode = historyBandCodeOf(route->band, region);
+
+        bool absolute = false;
+        if (beginLogBlock(*this, true, route->band, region, absolute)) {
+            const int32_t points = state.hardware.bandPoints[slotIndex(route->slot)];
+            writeLogRow(*this, absolute, 0, sweep.data(), std::min(kept, static_cast<size_t>(std::max(points, 0))));
+            c.dataLogHeaderPending = false;
+        }
+        // A sub-GHz region without a log format leaves the kind as it was.
+        if (const int kind = dataBlockKind(false, route->band, region); kind != 0)
+            c.lastDataBlockKind = kind;
+    }
+    // Recorded with the trace lock released: the screen takes it every
+    // frame, and a write may wait for the disk.
     if (state.liveHistory && state.liveHistory->isOpen())
-        state.liveHistory->insertSpectrumEvent(sweep.data(), static_cast<int>(kept),
-                                               historyBandCodeOf(route->band, region));
-
-    bool absolute = false;
-    if (beginLogBlock(*this, true, route->band, region, absolute)) {
-        const int32_t points = state.hardware.bandPoints[slotIndex(route->slot)];
-        writeLogRow(*this, absolute, 0, sweep.data(), std::min(kept, static_cast<size_t>(std::max(points, 0))));
-        c.dataLogHeaderPending = false;
-    }
-    // A sub-GHz region without a log format leaves the kind as it was.
-    if (const int kind = dataBlockKind(false, route->band, region); kind != 0)
-        c.lastDataBlockKind = kind;
+        state.liveHistory->insertSpectrumEvent(recorded.data(), static_cast<int>(recorded.size()), recordedBandCode);
 }

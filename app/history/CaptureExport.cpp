@@ -25,14 +25,15 @@ bool fileExists(const std::string& path)
 }
 
 // The events of the range, by id and time; empty (every event) when either
-// end is negative. The id bounds come from bisection on the source, so the
-// copy reads only the range instead of scanning the whole table.
-std::string rangeClause(sqlite3* db, int64_t fromMs, int64_t toMs)
+// end is negative. The id bounds come from bisection on the source where its
+// events are in order, so the copy reads only the range instead of scanning
+// the whole table.
+std::string rangeClause(HistoryStatementCache& statements, int64_t fromMs, int64_t toMs, int64_t orderedFromId)
 {
     if (fromMs < 0 || toMs < 0) {
         return {};
     }
-    const HistoryIdRange ids = findHistoryIdRange(db, "source", fromMs, toMs);
+    const HistoryIdRange ids = findHistoryIdRange(statements, "source", fromMs, toMs, orderedFromId);
     return "id >= " + std::to_string(ids.first) + " and id <= " + std::to_string(ids.last)
         + " and timestamp between " + std::to_string(fromMs) + " and " + std::to_string(toMs);
 }
@@ -83,17 +84,16 @@ bool captureIsSameFile(const std::string& first, const std::string& second)
 }
 
 bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, const std::string& destinationPath,
-                                           int64_t fromMs, int64_t toMs)
+                                           int64_t fromMs, int64_t toMs, int64_t orderedFromId)
 {
     if (db_ || destinationPath.empty() || captureIsSameFile(sourcePath, destinationPath)) {
         return false;
     }
     const bool existed = fileExists(destinationPath);
-    if (sqlite3_open(destinationPath.c_str(), &db_) != SQLITE_OK) {
-        close();
+    if (!openFile(destinationPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
         return false;
     }
-    if (runExportSteps(sourcePath, fromMs, toMs)) {
+    if (runExportSteps(sourcePath, fromMs, toMs, orderedFromId)) {
         return true;
     }
     runHistoryBatch(db_, "ROLLBACK;");
@@ -107,16 +107,18 @@ bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, const 
     return false;
 }
 
-bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, int64_t fromMs, int64_t toMs)
+bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, int64_t fromMs, int64_t toMs,
+                                               int64_t orderedFromId)
 {
-    if (!attachSource(db_, sourcePath)) {
+    // One transaction, so that the destination is written once and either
+    // holds the whole capture or, rolled back, nothing of it; and so that
+    // every read of the source sees the one snapshot its first read takes,
+    // while the source's writer goes on appending and pruning.
+    if (!attachSource(db_, sourcePath) || runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
         return false;
     }
-    const std::string clause = rangeClause(db_, fromMs, toMs);
-    // One transaction, so that the destination is written once and either
-    // holds the whole capture or, rolled back, nothing of it.
+    const std::string clause = rangeClause(statements_, fromMs, toMs, orderedFromId);
     const std::string steps[] = {
-        "BEGIN;",
         createBatch(),
         infoRowsStatement(),
         std::string("INSERT INTO main.") + appStateTable + " SELECT * from source.APP_STATE WHERE source."

@@ -1,24 +1,47 @@
 #include "history/HistoryDatabase.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
+#include "console/Log.h"
+#include "history/HistoryCheckpointer.h"
 #include "history/HistoryDatabaseConnection.h"
 #include "records/StateLock.h"
 
 struct HistoryDatabase::State {
-    // Set only while a connection exists, so isOpen can read it alone.
+    // Set only while the connections exist, so isOpen can read it alone.
     std::atomic<bool> open{false};
-    std::unique_ptr<HistoryDatabaseConnection> connection;
-    std::string path;
-    mutable std::mutex mutex;
+    // Lock order: lifecycle, then writeMutex, then readMutex, then
+    // statusMutex. Opening and closing take the first three.
+    mutable std::mutex lifecycle; // create, open, close and exports
+    mutable std::mutex writeMutex;
+    mutable std::mutex readMutex;
+    std::unique_ptr<HistoryDatabaseConnection> writer;  // under writeMutex
+    std::unique_ptr<HistoryDatabaseConnection> reader;  // under readMutex
+    std::unique_ptr<HistoryCheckpointer> checkpointer;  // the live file's
+    // The writer's knowledge of the file's time order, shared by the reader.
+    std::atomic<int64_t> order{historyOrderUnknown};
+    std::string path;      // changed under all three, read under any
+    std::string openError; // under lifecycle
     // Unset: the application state's records, looked up when a file is
     // opened (the handle itself is built inside the application state).
     std::optional<HistorySources> sources;
 
+    mutable std::mutex statusMutex;
+    HistoryStatusObserver observer;
+    // Read without the lock by writers that succeed, to skip the report.
+    std::atomic<bool> writeFailing{false};
+    std::chrono::steady_clock::time_point lastReport;
+
     HistorySources resolvedSources() const { return sources ? *sources : historySourcesOfAppState(); }
+    void disconnect();
+    void reportWrite(int status, const std::string& message, const std::string& file);
 };
 
 namespace {
@@ -49,7 +72,50 @@ void removeHistoryFile(const std::string& path)
     }
 }
 
+// A status that says the file could not be written; a misuse (a write
+// without data) says nothing about the file.
+bool writeFailed(int status)
+{
+    return status != SQLITE_OK && status != SQLITE_MISUSE;
+}
+
 } // namespace
+
+void HistoryDatabase::State::disconnect()
+{
+    open = false;
+    // The checkpointer first and the writer last: the last connection to
+    // close checkpoints the log into the file and removes it.
+    checkpointer.reset();
+    reader.reset();
+    writer.reset();
+    path.clear();
+    order = historyOrderUnknown;
+}
+
+void HistoryDatabase::State::reportWrite(int status, const std::string& message, const std::string& file)
+{
+    Held held(statusMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!writeFailed(status)) {
+        if (writeFailing.exchange(false)) {
+            kite::log("History: writing to %s works again", file.c_str());
+            if (observer) {
+                observer(HistoryWriteStatus{});
+            }
+        }
+        return;
+    }
+    if (!writeFailing.exchange(true)) {
+        kite::log("History: writing to %s fails: %s", file.c_str(), message.c_str());
+    } else if (now - lastReport < std::chrono::milliseconds(failureReminderMs)) {
+        return;
+    }
+    lastReport = now;
+    if (observer) {
+        observer(HistoryWriteStatus{true, message});
+    }
+}
 
 HistoryDatabase::HistoryDatabase()
     : state_(std::make_unique<State>())
@@ -71,10 +137,22 @@ bool HistoryDatabase::isOpen() const
 
 std::string HistoryDatabase::path() const
 {
-    // Under the mutex: a copy racing with open or close would read a string
+    // Under a mutex: a copy racing with open or close would read a string
     // being rewritten.
-    Held held(state_->mutex);
+    Held held(state_->readMutex);
     return state_->path;
+}
+
+std::string HistoryDatabase::lastOpenError() const
+{
+    Held held(state_->lifecycle);
+    return state_->openError;
+}
+
+void HistoryDatabase::setStatusObserver(HistoryStatusObserver observer)
+{
+    Held held(state_->statusMutex);
+    state_->observer = std::move(observer);
 }
 
 bool HistoryDatabase::create(const std::string& path)
@@ -92,31 +170,56 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh)
     if (isOpen()) {
         return false;
     }
-    Held held(state_->mutex);
-    if (state_->connection) {
+    Held lifecycle(state_->lifecycle);
+    Held writing(state_->writeMutex);
+    Held reading(state_->readMutex);
+    if (state_->writer) {
         return false;
     }
-    state_->path.clear();
+    State& s = *state_;
+    s.path.clear();
     if (fresh) {
         removeHistoryFile(path);
     }
-    state_->connection = std::make_unique<HistoryDatabaseConnection>(state_->resolvedSources());
-    const bool connected = fresh ? state_->connection->openNew(path) : state_->connection->openExisting(path);
+    const HistorySources sources = s.resolvedSources();
+    s.writer = std::make_unique<HistoryDatabaseConnection>(sources);
+    s.reader = std::make_unique<HistoryDatabaseConnection>(sources);
+    s.writer->shareEventOrder(&s.order);
+    s.reader->shareEventOrder(&s.order);
+    bool connected = fresh ? s.writer->openNew(path) : s.writer->openExisting(path);
+    s.openError = s.writer->lastError();
     if (connected) {
-        state_->path = path;
-    } else {
-        state_->connection.reset();
+        connected = s.reader->openExisting(path);
+        s.openError = s.reader->lastError();
     }
-    state_->open = connected;
-    return connected;
+    if (!connected) {
+        s.disconnect();
+        return false;
+    }
+    if (fresh) {
+        try {
+            s.checkpointer = std::make_unique<HistoryCheckpointer>(path);
+        } catch (const std::system_error& error) {
+            kite::log("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
+                      error.what());
+        }
+        if (s.checkpointer && s.checkpointer->ready()) {
+            s.writer->setCommitHook(&HistoryCheckpointer::onCommit, s.checkpointer.get());
+        }
+    } else {
+        s.writer->checkEventOrder();
+    }
+    s.path = path;
+    s.open = true;
+    return true;
 }
 
 void HistoryDatabase::close()
 {
-    Held held(state_->mutex);
-    state_->open = false;
-    state_->connection.reset();
-    state_->path.clear();
+    Held lifecycle(state_->lifecycle);
+    Held writing(state_->writeMutex);
+    Held reading(state_->readMutex);
+    state_->disconnect();
 }
 
 bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs)
@@ -124,44 +227,59 @@ bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fr
     if (destinationPath.empty()) {
         return false;
     }
-    Held held(state_->mutex);
-    if (!state_->connection) {
+    // Only the lifecycle lock: the file stays open and keeps its path while
+    // the export reads it, and writers and readers go on.
+    Held held(state_->lifecycle);
+    if (!state_->open) {
         return false;
     }
     HistoryDatabaseConnection destination(HistorySources{});
-    return destination.exportFrom(state_->path, destinationPath, fromMs, toMs);
+    return destination.exportFrom(state_->path, destinationPath, fromMs, toMs, state_->order.load());
+}
+
+template <typename Write>
+void HistoryDatabase::write(Write write)
+{
+    int status = SQLITE_MISUSE;
+    std::string message;
+    std::string file;
+    {
+        Held held(state_->writeMutex);
+        if (!state_->writer) {
+            return;
+        }
+        status = write(*state_->writer);
+        if (writeFailed(status)) {
+            message = state_->writer->lastError();
+            if (message.empty()) {
+                message = sqlite3_errstr(status);
+            }
+            file = state_->path;
+        }
+    }
+    if (writeFailed(status) || state_->writeFailing) {
+        state_->reportWrite(status, message, file.empty() ? path() : file);
+    }
 }
 
 void HistoryDatabase::reset()
 {
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->reset();
-    }
+    write([](HistoryDatabaseConnection& c) { return c.reset(); });
 }
 
 void HistoryDatabase::insertHardwareInfo()
 {
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->insertHardwareInfo();
-    }
+    write([](HistoryDatabaseConnection& c) { return c.insertHardwareInfo(); });
 }
 
 void HistoryDatabase::insertAppState(bool logEvent)
 {
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->insertAppState(logEvent);
-    }
+    write([logEvent](HistoryDatabaseConnection& c) { return c.insertAppState(logEvent); });
 }
 
 void HistoryDatabase::insertClearEvent()
 {
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->insertClearEvent();
-    }
+    write([](HistoryDatabaseConnection& c) { return c.insertClearEvent(); });
 }
 
 void HistoryDatabase::insertSpectrumEvent(const float* levels, int count, int bandCode)
@@ -169,10 +287,9 @@ void HistoryDatabase::insertSpectrumEvent(const float* levels, int count, int ba
     if (count < 0) {
         return;
     }
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->insertSpectrumEvent(levels, static_cast<unsigned>(count), static_cast<uint8_t>(bandCode));
-    }
+    write([&](HistoryDatabaseConnection& c) {
+        return c.insertSpectrumEvent(levels, static_cast<unsigned>(count), static_cast<uint8_t>(bandCode));
+    });
 }
 
 void HistoryDatabase::insertPowerEvent(const float* samples, int count, int flag)
@@ -180,26 +297,19 @@ void HistoryDatabase::insertPowerEvent(const float* samples, int count, int flag
     if (count < 0) {
         return;
     }
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->insertPowerEvent(samples, static_cast<unsigned>(count), flag);
-    }
+    write([&](HistoryDatabaseConnection& c) {
+        return c.insertPowerEvent(samples, static_cast<unsigned>(count), flag);
+    });
 }
 
 void HistoryDatabase::insertAccessPointEvent(const std::vector<AccessPoint*>& accessPoints)
 {
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->insertAccessPointEvent(accessPoints);
-    }
+    write([&](HistoryDatabaseConnection& c) { return c.insertAccessPointEvent(accessPoints); });
 }
 
 void HistoryDatabase::deleteEvents(int64_t fromMs, int64_t toMs)
 {
-    Held held(state_->mutex);
-    if (state_->connection) {
-        state_->connection->deleteEventsBetween(fromMs, toMs);
-    }
+    write([&](HistoryDatabaseConnection& c) { return c.deleteEventsBetween(fromMs, toMs); });
 }
 
 int64_t HistoryDatabase::latestTimestamp()
@@ -207,8 +317,8 @@ int64_t HistoryDatabase::latestTimestamp()
     if (!isOpen()) {
         return -1;
     }
-    Held held(state_->mutex);
-    return state_->connection ? state_->connection->latestTimestamp() : -1;
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->latestTimestamp() : -1;
 }
 
 int64_t HistoryDatabase::earliestTimestamp()
@@ -216,8 +326,8 @@ int64_t HistoryDatabase::earliestTimestamp()
     if (!isOpen()) {
         return -1;
     }
-    Held held(state_->mutex);
-    return state_->connection ? state_->connection->earliestTimestamp() : -1;
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->earliestTimestamp() : -1;
 }
 
 HardwareInfoRow HistoryDatabase::readHardwareInfo(int64_t id)
@@ -225,8 +335,8 @@ HardwareInfoRow HistoryDatabase::readHardwareInfo(int64_t id)
     if (!isOpen()) {
         return {};
     }
-    Held held(state_->mutex);
-    return state_->connection ? state_->connection->readHardwareInfo(id) : HardwareInfoRow{};
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->readHardwareInfo(id) : HardwareInfoRow{};
 }
 
 AppStateRow HistoryDatabase::readAppState(int64_t id)
@@ -234,25 +344,35 @@ AppStateRow HistoryDatabase::readAppState(int64_t id)
     if (!isOpen()) {
         return {};
     }
-    Held held(state_->mutex);
-    return state_->connection ? state_->connection->readAppState(id) : AppStateRow{};
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->readAppState(id) : AppStateRow{};
 }
 
 std::vector<HistoryEvent> HistoryDatabase::readEventsBetween(int64_t fromMs, int64_t toMs, bool withData)
 {
-    Held held(state_->mutex);
-    return state_->connection ? state_->connection->readEventsBetween(fromMs, toMs, withData)
-                              : std::vector<HistoryEvent>{};
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->readEventsBetween(fromMs, toMs, withData) : std::vector<HistoryEvent>{};
 }
 
 std::vector<HistoryEvent> HistoryDatabase::readAllEvents(bool withData)
 {
-    Held held(state_->mutex);
-    return state_->connection ? state_->connection->readAllEvents(withData) : std::vector<HistoryEvent>{};
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->readAllEvents(withData) : std::vector<HistoryEvent>{};
 }
 
 void HistoryDatabase::decodeAccessPointEvent(std::vector<AccessPoint*>& out, const HistoryEvent& event)
 {
-    Held held(state_->mutex);
     HistoryDatabaseConnection::decodeAccessPointEvent(out, event);
+}
+
+bool HistoryDatabase::eventsInOrder()
+{
+    Held held(state_->readMutex);
+    return state_->reader && state_->reader->eventsInOrder();
+}
+
+int HistoryDatabase::checkpoints() const
+{
+    Held held(state_->writeMutex);
+    return state_->checkpointer ? state_->checkpointer->checkpoints() : 0;
 }

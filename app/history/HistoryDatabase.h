@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,24 @@
 
 struct AccessPoint;
 
+// Whether the writes of a history file fail, and SQLite's reason while they
+// do.
+struct HistoryWriteStatus {
+    bool failing = false;
+    std::string message;
+};
+using HistoryStatusObserver = std::function<void(const HistoryWriteStatus&)>;
+
 // The thread-safe handle on one history file: the device threads append
 // events, the replay loader reads windows, the main thread prunes, opens
-// captures and exports ranges, all at once. One mutex per handle serialises
-// them; it is always the innermost lock (callers may hold the application
-// state's locks, the handle never takes one). Every operation on a handle
-// without a file does nothing or returns its empty value.
+// captures and exports ranges, all at once. The writes go through one
+// connection and the reads through another, each behind a mutex of its own,
+// and an export reads through a third, so that no reader or export ever
+// makes a write wait (the file's write-ahead log gives every reader a
+// consistent snapshot while the writer goes on). The handle's mutexes are
+// always the innermost locks: callers may hold the application state's
+// locks, the handle never takes one. Every operation on a handle without a
+// file does nothing or returns its empty value.
 class HistoryDatabase {
 public:
     // Rows and quantisation follow the application state's records.
@@ -32,13 +45,25 @@ public:
 
     // Replaces any file at the path with a new, reset history file.
     bool create(const std::string& path);
-    // Opens an existing history file, for replaying a capture.
+    // Opens an existing history file, for replaying a capture; its events are
+    // checked once for their time order.
     bool open(const std::string& path);
     void close();
+    // Why the last create or open failed (SQLite's message and the system's
+    // reason), empty after a success.
+    std::string lastOpenError() const;
+
+    // Called once when writing starts to fail, again every few seconds while
+    // it fails, and once when it works again; on the writing thread, after
+    // the write, with none of the handle's locks held. Each change is also
+    // logged once.
+    void setStatusObserver(HistoryStatusObserver observer);
+    static constexpr int64_t failureReminderMs = 5000;
 
     // Writes the events of fromMs..toMs (all when either is negative) and
-    // the rows they refer to into a new capture file. Holds the mutex for
-    // the whole copy, so writes to this file wait until it ends.
+    // the rows they refer to into a new capture file: the events of the
+    // window when the export began, read through a connection of the
+    // export's own while writes to this file go on.
     bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs);
 
     void reset();
@@ -60,9 +85,20 @@ public:
     // the caller owns them.
     void decodeAccessPointEvent(std::vector<AccessPoint*>& out, const HistoryEvent& event);
 
+    // True while time windows are found by bisection on the row id: the
+    // events stored are in time order. False after the clock stepped back
+    // (until the earlier events are pruned) and for a file whose order does
+    // not hold; windows are then found by scanning, with the same results.
+    bool eventsInOrder();
+    // Checkpoints of the live file's log run off the writer's thread.
+    int checkpoints() const;
+
 private:
     // Create (fresh) or open: false when a file is already open.
     bool connect(const std::string& path, bool fresh);
+    // Runs one write on the writer connection and reports its outcome.
+    template <typename Write>
+    void write(Write write);
 
     struct State;
     std::unique_ptr<State> state_;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
+#include "console/Log.h"
 #include "history/HistoryBandCode.h"
 #include "history/HistoryEventRange.h"
 #include "history/HistoryQuantize.h"
@@ -15,6 +18,32 @@ using namespace historySchema;
 namespace {
 
 const std::string eventsSelect = std::string("SELECT * from ") + eventsTable;
+
+constexpr int busyTimeoutMs = 2000;
+
+// The statements of one read run in one read transaction, so that they see
+// one state of the file while writers of other connections go on.
+class HistoryReadSnapshot {
+public:
+    explicit HistoryReadSnapshot(sqlite3* db)
+        : db_(sqlite3_get_autocommit(db) ? db : nullptr)
+    {
+        if (db_ && runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
+            db_ = nullptr;
+        }
+    }
+    ~HistoryReadSnapshot()
+    {
+        if (db_) {
+            runHistoryBatch(db_, "COMMIT;");
+        }
+    }
+    HistoryReadSnapshot(const HistoryReadSnapshot&) = delete;
+    HistoryReadSnapshot& operator=(const HistoryReadSnapshot&) = delete;
+
+private:
+    sqlite3* db_;
+};
 
 HistoryEventType eventTypeOf(int64_t stored)
 {
@@ -71,6 +100,21 @@ HistoryDatabaseConnection::~HistoryDatabaseConnection()
     close();
 }
 
+bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
+{
+    openError_.clear();
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        openError_ = lastError();
+        close();
+        return false;
+    }
+    statements_.open(db_);
+    // Another connection of the file (the checkpointer, an export) may hold
+    // a lock for a moment.
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    return true;
+}
+
 bool HistoryDatabaseConnection::openNew(const std::string& path)
 {
     if (db_) {
@@ -80,9 +124,12 @@ bool HistoryDatabaseConnection::openNew(const std::string& path)
     // log without waiting for the disk, and the log is synced only when it
     // is checkpointed. A process crash keeps every committed event; a power
     // cut may lose the last ones but never corrupts the file.
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK
-        || runHistoryBatch(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != SQLITE_OK
+    if (!openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+        return false;
+    }
+    if (runHistoryBatch(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != SQLITE_OK
         || runHistoryBatch(db_, createBatch()) != SQLITE_OK) {
+        openError_ = lastError();
         close();
         return false;
     }
@@ -92,18 +139,16 @@ bool HistoryDatabaseConnection::openNew(const std::string& path)
 
 bool HistoryDatabaseConnection::openExisting(const std::string& path)
 {
-    if (db_) {
-        return false;
-    }
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        close();
+    if (db_ || !openFile(path, SQLITE_OPEN_READWRITE)) {
         return false;
     }
     // Reading the schema is also what tells a database from any other file.
     const bool hasEvents =
-        HistoryStatement(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EVENTS';").step()
+        HistoryStatement(statements_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EVENTS';")
+            .step()
         == SQLITE_ROW;
     if (!hasEvents) {
+        openError_ = "not a history database";
         close();
     }
     return hasEvents;
@@ -111,52 +156,143 @@ bool HistoryDatabaseConnection::openExisting(const std::string& path)
 
 void HistoryDatabaseConnection::close()
 {
+    statements_.close();
     sqlite3_close(db_);
     db_ = nullptr;
 }
 
-void HistoryDatabaseConnection::reset()
+std::string HistoryDatabaseConnection::lastError() const
+{
+    if (!db_) {
+        return openError_;
+    }
+    const int status = sqlite3_errcode(db_);
+    if (status == SQLITE_OK || status == SQLITE_ROW || status == SQLITE_DONE) {
+        return {};
+    }
+    // SQLite's text names the kind of failure; the system's reason, when
+    // there is one, says why (a full disk, a read-only folder).
+    std::string message = sqlite3_errmsg(db_);
+    if (const int error = sqlite3_system_errno(db_); error != 0) {
+        message += std::string(" (") + std::strerror(error) + ")";
+    }
+    return message;
+}
+
+void HistoryDatabaseConnection::setCommitHook(int (*hook)(void*, sqlite3*, const char*, int), void* context)
+{
+    if (db_) {
+        sqlite3_wal_hook(db_, hook, context);
+    }
+}
+
+void HistoryDatabaseConnection::checkEventOrder()
 {
     if (!db_) {
         return;
     }
-    deleteAllRows();
-    runHistoryBatch(db_, infoRowsStatement());
-    insertHardwareInfoRow();
-    if (insertAppStateRow() == SQLITE_OK) {
+    const int64_t start = findHistoryOrderStart(statements_, "main");
+    order_->store(start);
+    HistoryStatement last(statements_, std::string("SELECT timestamp FROM ") + eventsTable
+                                           + " ORDER BY id DESC LIMIT 1;");
+    lastWrittenTimestamp_ =
+        last.step() == SQLITE_ROW ? last.columnInt64(0) : std::numeric_limits<int64_t>::min();
+    if (!eventsInOrder()) {
+        disorderLogged_ = true;
+        kite::log("History: the event times of %s step back (last at event %lld); its time windows are found by "
+                  "scanning every event",
+                  sqlite3_db_filename(db_, "main"), static_cast<long long>(start));
+    }
+}
+
+bool HistoryDatabaseConnection::eventsInOrder()
+{
+    return findHistoryIdRange(statements_, "main", 0, 0, order_->load()).bisected;
+}
+
+void HistoryDatabaseConnection::forgetEventOrder()
+{
+    // An empty table is in order from its first event on.
+    order_->store(0);
+    lastWrittenTimestamp_ = std::numeric_limits<int64_t>::min();
+    disorderLogged_ = false;
+}
+
+void HistoryDatabaseConnection::noteWrittenTimestamp(int64_t timestamp)
+{
+    if (timestamp < lastWrittenTimestamp_) {
+        const int64_t id = sqlite3_last_insert_rowid(db_);
+        order_->store(id);
+        if (!disorderLogged_) {
+            disorderLogged_ = true;
+            kite::log("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
+                      "are found by scanning every event until the earlier events are pruned",
+                      static_cast<long long>(lastWrittenTimestamp_ - timestamp), static_cast<long long>(id));
+        }
+    }
+    lastWrittenTimestamp_ = timestamp;
+}
+
+HistoryIdRange HistoryDatabaseConnection::idRangeOf(int64_t fromMs, int64_t toMs)
+{
+    return findHistoryIdRange(statements_, "main", fromMs, toMs, order_->load());
+}
+
+int HistoryDatabaseConnection::reset()
+{
+    if (!db_) {
+        return SQLITE_MISUSE;
+    }
+    int status = deleteAllRows();
+    const auto keep = [&status](int next) {
+        if (status == SQLITE_OK) {
+            status = next;
+        }
+    };
+    keep(runHistoryBatch(db_, infoRowsStatement()));
+    keep(insertHardwareInfoRow());
+    const int appState = insertAppStateRow();
+    keep(appState);
+    if (appState == SQLITE_OK) {
         const int64_t id = lastAppStateId();
         if (id >= 0) {
             appStateId_ = id;
-            insertAppStateChangeEvent();
+            keep(insertAppStateChangeEvent());
         }
     }
+    return status;
 }
 
-void HistoryDatabaseConnection::deleteAllRows()
+int HistoryDatabaseConnection::deleteAllRows()
 {
-    runHistoryBatch(db_, deleteAllRowsBatch());
+    const int status = runHistoryBatch(db_, deleteAllRowsBatch());
+    if (status == SQLITE_OK) {
+        forgetEventOrder();
+    }
+    return status;
 }
 
-void HistoryDatabaseConnection::insertHardwareInfo()
+int HistoryDatabaseConnection::insertHardwareInfo()
 {
-    if (insertHardwareInfoRow() == SQLITE_OK) {
+    const int status = insertHardwareInfoRow();
+    if (status == SQLITE_OK) {
         lastHardwareInfoId();
     }
+    return status;
 }
 
-void HistoryDatabaseConnection::insertAppState(bool logEvent)
+int HistoryDatabaseConnection::insertAppState(bool logEvent)
 {
-    if (insertAppStateRow() != SQLITE_OK) {
-        return;
+    const int status = insertAppStateRow();
+    if (status != SQLITE_OK) {
+        return status;
     }
     const int64_t id = lastAppStateId();
     if (id < 0) {
-        return;
+        return SQLITE_OK;
     }
     appStateId_ = id;
-    if (logEvent) {
-        insertAppStateChangeEvent();
-    }
+    return logEvent ? insertAppStateChangeEvent() : SQLITE_OK;
 }
 
 int HistoryDatabaseConnection::insertAppStateChangeEvent()
@@ -173,17 +309,22 @@ int HistoryDatabaseConnection::insertEvent(uint8_t type, const void* data, int s
     if (!db_) {
         return SQLITE_MISUSE;
     }
-    HistoryStatement insert(db_, (std::string("INSERT INTO ") + eventsTable
-                                  + "(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)")
-                                     .c_str());
+    static const std::string sql =
+        std::string("INSERT INTO ") + eventsTable + "(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)";
+    HistoryStatement insert(statements_, sql);
     if (!insert.prepared()) {
         return insert.prepareStatus();
     }
-    insert.bindInt64(1, currentTimeMillis());
+    const int64_t timestamp = sources_.clock ? sources_.clock() : currentTimeMillis();
+    insert.bindInt64(1, timestamp);
     insert.bindInt(2, type);
     insert.bindInt64(3, appStateId_);
     insert.bindStaticBlob(4, data, size);
-    return insert.run();
+    const int status = insert.run();
+    if (status == SQLITE_OK) {
+        noteWrittenTimestamp(timestamp);
+    }
+    return status;
 }
 
 int HistoryDatabaseConnection::insertClearEvent()
@@ -226,7 +367,7 @@ int HistoryDatabaseConnection::insertAccessPointEvent(const std::vector<AccessPo
 
 int64_t HistoryDatabaseConnection::readSingleInteger(const std::string& sql)
 {
-    HistoryStatement query(db_, sql.c_str());
+    HistoryStatement query(statements_, sql);
     int64_t value = -1;
     while (query.step() == SQLITE_ROW) {
         if (!query.columnIsNull(0)) {
@@ -261,7 +402,7 @@ std::vector<HistoryEvent> HistoryDatabaseConnection::readEvents(const std::strin
                                                                 bool withData)
 {
     std::vector<HistoryEvent> events;
-    HistoryStatement query(db_, (eventsSelect + condition).c_str());
+    HistoryStatement query(statements_, eventsSelect + condition);
     for (size_t i = 0; i < parameters.size(); ++i) {
         query.bindInt64(static_cast<int>(i + 1), parameters[i]);
     }
@@ -286,7 +427,8 @@ std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsForAppState(int64
 
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsBetween(int64_t fromMs, int64_t toMs, bool withData)
 {
-    const HistoryIdRange ids = findHistoryIdRange(db_, "main", fromMs, toMs);
+    HistoryReadSnapshot snapshot(db_);
+    const HistoryIdRange ids = idRangeOf(fromMs, toMs);
     return readEvents(" where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;",
                       {ids.first, ids.last, fromMs, toMs}, withData);
 }
@@ -295,7 +437,8 @@ std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsForAppStateBetwee
                                                                                   int64_t fromMs, int64_t toMs,
                                                                                   bool withData)
 {
-    const HistoryIdRange ids = findHistoryIdRange(db_, "main", fromMs, toMs);
+    HistoryReadSnapshot snapshot(db_);
+    const HistoryIdRange ids = idRangeOf(fromMs, toMs);
     return readEvents(" where id >= ? and id <= ? and appstate_index = ? and timestamp >= ? and timestamp <=?;",
                       {ids.first, ids.last, appStateId, fromMs, toMs}, withData);
 }
@@ -311,15 +454,14 @@ HistoryEvent HistoryDatabaseConnection::readEvent(int64_t id)
     return events.empty() ? HistoryEvent{} : std::move(events.back());
 }
 
-void HistoryDatabaseConnection::deleteEventsBetween(int64_t fromMs, int64_t toMs)
+int HistoryDatabaseConnection::deleteEventsBetween(int64_t fromMs, int64_t toMs)
 {
-    const HistoryIdRange ids = findHistoryIdRange(db_, "main", fromMs, toMs);
-    HistoryStatement remove(db_, (std::string("DELETE from ") + eventsTable
-                                  + " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;")
-                                     .c_str());
+    const HistoryIdRange ids = idRangeOf(fromMs, toMs);
+    HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable
+                                             + " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
     remove.bindInt64(1, ids.first);
     remove.bindInt64(2, ids.last);
     remove.bindInt64(3, fromMs);
     remove.bindInt64(4, toMs);
-    remove.run();
+    return remove.run();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "history/HistoryEvent.h"
+#include "history/HistoryEventRange.h"
 #include "history/HistoryRows.h"
 #include "history/HistorySources.h"
+#include "history/HistoryStatementCache.h"
 
 struct sqlite3;
 struct AccessPoint;
@@ -15,11 +18,15 @@ struct AccessPoint;
 // runs. Not thread-safe: it is used through HistoryDatabase, whose mutex
 // serialises the users of one file, or on the stack of a capture export.
 // Every operation of a closed connection does nothing and returns its
-// failure value; statements are prepared and finalised within each call.
+// failure value; each statement is compiled once and kept while the
+// connection is open.
 //
-// Events are appended in time order, so timestamps rise with ids; the time
-// range readers find their id range by bisection on the row id rather than
-// scanning the table.
+// Events are appended as the clock stamps them, so timestamps normally rise
+// with ids, and the time range readers and the deletion find their id range
+// by bisection on the row id rather than scanning the table. A clock set
+// back breaks that order; the connection tracks from which id the order
+// holds (it sees every timestamp it writes, and checks a file opened from
+// disk on request) and scans where it does not hold.
 class HistoryDatabaseConnection {
 public:
     explicit HistoryDatabaseConnection(HistorySources sources);
@@ -38,15 +45,35 @@ public:
     // created), a file that is not a database, and a database without EVENTS.
     bool openExisting(const std::string& path);
     void close();
+    // The last SQLite error message of the connection (of the failed open
+    // while closed), empty when there is none.
+    std::string lastError() const;
 
-    void reset();
-    void deleteAllRows();
+    // Scans a file opened from disk once to learn from which id its events
+    // are in order; until then every window is a scan.
+    void checkEventOrder();
+    // Shares one order between the connections of a file: the writer's
+    // knowledge then steers the readers' windows.
+    void shareEventOrder(std::atomic<int64_t>* order) { order_ = order; }
+    // From this id on the events are in time order (historyOrderUnknown:
+    // nothing is known).
+    int64_t eventOrderStart() const { return order_->load(); }
+    // True when windows are found by bisection: every stored event lies in
+    // the ordered part.
+    bool eventsInOrder();
+    // Commits call hook(context, frames in the log) instead of checkpointing
+    // the log themselves.
+    void setCommitHook(int (*hook)(void*, sqlite3*, const char*, int), void* context);
 
-    // Row writers, from the sources' records. The insert* functions return
-    // the SQLite status: 0 when the row was written.
-    void insertHardwareInfo();
+    // The writers return the SQLite status: 0 when everything was written,
+    // else the first failure's.
+    int reset();
+    int deleteAllRows();
+
+    // Row writers, from the sources' records.
+    int insertHardwareInfo();
     int insertHardwareInfoRow();
-    void insertAppState(bool logEvent);
+    int insertAppState(bool logEvent);
     int insertAppStateRow();
     int insertEvent(uint8_t type, const void* data, int size);
     int insertClearEvent();
@@ -78,7 +105,8 @@ public:
     std::vector<HistoryEvent> readEventsOfType(uint8_t type, bool withData);
     HistoryEvent readEvent(int64_t id); // id -1 when absent
 
-    void deleteEventsBetween(int64_t fromMs, int64_t toMs);
+    // The SQLite status: 0 when the events were deleted.
+    int deleteEventsBetween(int64_t fromMs, int64_t toMs);
     // -1 when closed, on failure and for an empty EVENTS table.
     int64_t latestTimestamp();
     int64_t earliestTimestamp();
@@ -89,17 +117,32 @@ public:
     // connection, which holds the destination afterwards. True only when
     // every step succeeded; on failure a destination the export created is
     // removed and an existing one is left as it was.
+    // The source's events are read in one snapshot taken when the export
+    // begins, so that writers of the source go on meanwhile; orderedFromId
+    // is the source's order as its writer knows it.
     bool exportFrom(const std::string& sourcePath, const std::string& destinationPath, int64_t fromMs,
-                    int64_t toMs);
+                    int64_t toMs, int64_t orderedFromId = historyOrderUnknown);
 
 private:
     int insertAppStateChangeEvent();
     std::vector<HistoryEvent> readEvents(const std::string& condition, const std::vector<int64_t>& parameters,
                                          bool withData);
     int64_t readSingleInteger(const std::string& sql);
-    bool runExportSteps(const std::string& sourcePath, int64_t fromMs, int64_t toMs);
+    bool runExportSteps(const std::string& sourcePath, int64_t fromMs, int64_t toMs, int64_t orderedFromId);
+    bool openFile(const std::string& path, int flags);
+    void noteWrittenTimestamp(int64_t timestamp);
+    void forgetEventOrder();
+    HistoryIdRange idRangeOf(int64_t fromMs, int64_t toMs);
 
     sqlite3* db_ = nullptr;
+    HistoryStatementCache statements_;
     HistorySources sources_;
     int64_t appStateId_ = 0;
+    std::string openError_;
+    std::atomic<int64_t> ownOrder_{historyOrderUnknown};
+    std::atomic<int64_t>* order_ = &ownOrder_;
+    // The stamp of the last event written, to tell when the clock stepped
+    // back; the lowest value while nothing was written.
+    int64_t lastWrittenTimestamp_ = std::numeric_limits<int64_t>::min();
+    bool disorderLogged_ = false;
 };

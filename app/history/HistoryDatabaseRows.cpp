@@ -120,9 +120,9 @@ AppStateRow appStateOfRow(const HistoryStatement& row)
 // Runs "SELECT * from table condition" and hands every row whose id is not
 // NULL to `take`.
 template <typename Take>
-void readRows(sqlite3* db, const char* table, const char* condition, const int64_t* id, Take take)
+void readRows(HistoryStatementCache& statements, const char* table, const char* condition, const int64_t* id, Take take)
 {
-    HistoryStatement query(db, (std::string("SELECT * from ") + table + condition).c_str());
+    HistoryStatement query(statements, std::string("SELECT * from ") + table + condition);
     if (id) {
         query.bindInt64(1, *id);
     }
@@ -140,7 +140,7 @@ int HistoryDatabaseConnection::insertHardwareInfoRow()
     if (!db_ || !sources_.complete()) {
         return SQLITE_MISUSE;
     }
-    HistoryStatement insert(db_, (std::string("INSERT INTO ") + hardwareInfoTable
+    HistoryStatement insert(statements_, (std::string("INSERT INTO ") + hardwareInfoTable
         + "(product, version, candidate, fpga_protocol, fpga_version, silicon_id, calib_attenuation, "
           "calib_2p4GHz_multiplier, calib_2p4GHz_offset, calib_2p4GHz_noise_floor, "
           "calib_5GHz_multiplier, calib_5GHz_offset, calib_5GHz_noise_floor, "
@@ -193,7 +193,7 @@ int HistoryDatabaseConnection::insertAppStateRow()
     if (!db_ || !sources_.complete()) {
         return SQLITE_MISUSE;
     }
-    HistoryStatement insert(db_, (std::string("INSERT INTO ") + appStateTable
+    HistoryStatement insert(statements_, (std::string("INSERT INTO ") + appStateTable
         + "(hardware_id, internal_atten_index, external_atten, display_mode, spectrum_band, power_time_index, "
           "power_amplitude_index, power_trigger_position, power_trigger_mode, power_trigger_type, "
           "power_analog_level, power_analog_slope, power_digital_type, power_digital_source1, "
@@ -231,7 +231,7 @@ int HistoryDatabaseConnection::insertAppStateRow()
 HardwareInfoRow HistoryDatabaseConnection::readHardwareInfo(int64_t id)
 {
     HardwareInfoRow info;
-    readRows(db_, hardwareInfoTable, " where id = ?;", &id,
+    readRows(statements_, hardwareInfoTable, " where id = ?;", &id,
              [&](const HistoryStatement& row) { info = hardwareInfoOfRow(row); });
     return info;
 }
@@ -239,7 +239,7 @@ HardwareInfoRow HistoryDatabaseConnection::readHardwareInfo(int64_t id)
 HardwareInfoRow HistoryDatabaseConnection::readHardwareInfos()
 {
     HardwareInfoRow info;
-    readRows(db_, hardwareInfoTable, ";", nullptr,
+    readRows(statements_, hardwareInfoTable, ";", nullptr,
              [&](const HistoryStatement& row) { info = hardwareInfoOfRow(row); });
     return info;
 }
@@ -247,7 +247,7 @@ HardwareInfoRow HistoryDatabaseConnection::readHardwareInfos()
 AppStateRow HistoryDatabaseConnection::readAppState(int64_t id)
 {
     AppStateRow state;
-    readRows(db_, appStateTable, " where id = ?;", &id,
+    readRows(statements_, appStateTable, " where id = ?;", &id,
              [&](const HistoryStatement& row) { state = appStateOfRow(row); });
     return state;
 }
@@ -255,7 +255,7 @@ AppStateRow HistoryDatabaseConnection::readAppState(int64_t id)
 std::vector<AppStateRow> HistoryDatabaseConnection::readAppStates()
 {
     std::vector<AppStateRow> states;
-    readRows(db_, appStateTable, ";", nullptr,
+    readRows(statements_, appStateTable, ";", nullptr,
              [&](const HistoryStatement& row) { states.push_back(appStateOfRow(row)); });
     return states;
 }

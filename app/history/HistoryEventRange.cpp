@@ -4,6 +4,7 @@
 
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
+#include "history/HistoryStatementCache.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using Position = __int128;
 
 // The smallest candidate x in [low, high) whose next stored event (the
 // first with id >= x) satisfies `after`, or high when none does. `after`
-// holds from some point on, because timestamps rise with ids.
+// holds from some point on, because timestamps rise with ids there.
 template <typename Predicate>
 bool lowerBound(HistoryStatement& nextTimestamp, Position low, Position high, Predicate after, Position* result)
 {
@@ -34,20 +35,29 @@ bool lowerBound(HistoryStatement& nextTimestamp, Position low, Position high, Pr
     return true;
 }
 
+std::string eventsOf(const std::string& schema)
+{
+    return schema + "." + historySchema::eventsTable;
+}
+
 } // namespace
 
-HistoryIdRange findHistoryIdRange(sqlite3* db, const std::string& schema, int64_t fromMs, int64_t toMs)
+HistoryIdRange findHistoryIdRange(HistoryStatementCache& statements, const std::string& schema, int64_t fromMs,
+                                  int64_t toMs, int64_t orderedFromId)
 {
-    const std::string events = schema + "." + historySchema::eventsTable;
+    const std::string events = eventsOf(schema);
     // Two queries: SQLite finds a lone MIN or MAX of the row id in the
     // b-tree, but scans the table for both at once.
-    HistoryStatement lowest(db, ("SELECT MIN(id) FROM " + events + ";").c_str());
-    HistoryStatement highest(db, ("SELECT MAX(id) FROM " + events + ";").c_str());
+    HistoryStatement lowest(statements, "SELECT MIN(id) FROM " + events + ";");
+    HistoryStatement highest(statements, "SELECT MAX(id) FROM " + events + ";");
     if (lowest.step() != SQLITE_ROW || lowest.columnIsNull(0) || highest.step() != SQLITE_ROW || fromMs > toMs) {
-        return {};
+        return {1, 0, true};
     }
     const HistoryIdRange whole{lowest.columnInt64(0), highest.columnInt64(0)};
-    HistoryStatement nextTimestamp(db, ("SELECT timestamp FROM " + events + " WHERE id >= ? LIMIT 1;").c_str());
+    if (whole.first < orderedFromId) {
+        return whole;
+    }
+    HistoryStatement nextTimestamp(statements, "SELECT timestamp FROM " + events + " WHERE id >= ? LIMIT 1;");
     const Position end = Position{whole.last} + 1;
     Position first;
     Position afterLast;
@@ -57,7 +67,17 @@ HistoryIdRange findHistoryIdRange(sqlite3* db, const std::string& schema, int64_
         return whole;
     }
     if (first >= afterLast) {
-        return {};
+        return {1, 0, true};
     }
-    return {static_cast<int64_t>(first), static_cast<int64_t>(afterLast - 1)};
+    return {static_cast<int64_t>(first), static_cast<int64_t>(afterLast - 1), true};
+}
+
+int64_t findHistoryOrderStart(HistoryStatementCache& statements, const std::string& schema)
+{
+    HistoryStatement query(statements, "SELECT MAX(id) FROM (SELECT id, timestamp < LAG(timestamp) OVER (ORDER BY id)"
+                                       " AS back FROM " + eventsOf(schema) + ") WHERE back;");
+    if (query.step() != SQLITE_ROW) {
+        return historyOrderUnknown;
+    }
+    return query.columnIsNull(0) ? 0 : query.columnInt64(0);
 }

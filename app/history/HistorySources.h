@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct HardwareInfo;
 struct CommonSettings;
 struct SpectrumSettings;
@@ -13,6 +15,8 @@ struct HistorySources {
     const CommonSettings* common = nullptr;
     const SpectrumSettings* spectrum = nullptr;
     const PowerSettings* power = nullptr;
+    // The clock events are stamped with; null: currentTimeMillis.
+    int64_t (*clock)() = nullptr;
 
     bool complete() const { return hardware && common && spectrum && power; }
 };

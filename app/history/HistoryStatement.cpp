@@ -4,7 +4,24 @@
 
 #include <sqlite3.h>
 
+#include "history/HistoryStatementCache.h"
+
 HistoryStatement::HistoryStatement(sqlite3* db, const char* sql)
+{
+    prepare(db, sql);
+}
+
+HistoryStatement::HistoryStatement(HistoryStatementCache& cache, const std::string& sql)
+{
+    statement_ = cache.take(sql, &prepareStatus_);
+    if (statement_) {
+        cache_ = &cache;
+    } else if (prepareStatus_ == SQLITE_OK) {
+        prepare(cache.db(), sql.c_str());
+    }
+}
+
+void HistoryStatement::prepare(sqlite3* db, const char* sql)
 {
     prepareStatus_ = db ? sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) : SQLITE_MISUSE;
     if (prepareStatus_ != SQLITE_OK) {
@@ -18,7 +35,11 @@ HistoryStatement::HistoryStatement(sqlite3* db, const char* sql)
 
 HistoryStatement::~HistoryStatement()
 {
-    sqlite3_finalize(statement_);
+    if (cache_) {
+        cache_->give(statement_);
+    } else {
+        sqlite3_finalize(statement_);
+    }
 }
 
 void HistoryStatement::bindInt(int index, int value)

@@ -6,14 +6,19 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class HistoryStatementCache;
 
-// One prepared statement of a history connection, finalised when it goes out
-// of scope, so every statement lives exactly as long as the call that needs it.
-// Parameter and column indices are those of SQLite: parameters from 1,
-// columns from 0.
+// One use of a prepared statement of a history connection: either one kept
+// by the connection's cache, handed back reset when the use ends, or one
+// compiled for this use alone and finalised with it. Parameter and column
+// indices are those of SQLite: parameters from 1, columns from 0.
 class HistoryStatement {
 public:
+    // A statement compiled for this use alone.
     HistoryStatement(sqlite3* db, const char* sql);
+    // The cache's statement of this text (a private one while the cache's is
+    // in use).
+    HistoryStatement(HistoryStatementCache& cache, const std::string& sql);
     ~HistoryStatement();
     HistoryStatement(const HistoryStatement&) = delete;
     HistoryStatement& operator=(const HistoryStatement&) = delete;
@@ -50,7 +55,10 @@ public:
     std::vector<uint8_t> columnBlob(int column) const;
 
 private:
+    void prepare(sqlite3* db, const char* sql);
+
     sqlite3_stmt* statement_ = nullptr;
+    HistoryStatementCache* cache_ = nullptr; // set when the statement is the cache's
     int prepareStatus_ = 0;
 };
 

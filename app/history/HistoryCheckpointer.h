@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+// Checkpoints the write-ahead log of a history file from a connection and a
+// thread of its own. A checkpoint syncs the log and copies it into the file,
+// tens of milliseconds and more on a busy disk; left to the writer, every
+// thousandth commit would wait for it, with the instrument and the screen
+// waiting behind. With it here the writer's commits only append to the log.
+// A crash keeps every commit either way: the log is what holds them.
+class HistoryCheckpointer {
+public:
+    // Log pages after which the writer asks for a checkpoint, SQLite's own
+    // automatic threshold.
+    static constexpr int framesPerCheckpoint = 1000;
+
+    // Opens its connection on the file and starts its thread; throws
+    // std::system_error when the thread cannot start.
+    explicit HistoryCheckpointer(const std::string& path);
+    // Stops the thread after the checkpoint under way, if any.
+    ~HistoryCheckpointer();
+    HistoryCheckpointer(const HistoryCheckpointer&) = delete;
+    HistoryCheckpointer& operator=(const HistoryCheckpointer&) = delete;
+
+    // The writer connection's commit hook (sqlite3_wal_hook, context this):
+    // asks for a checkpoint once the log holds framesPerCheckpoint pages.
+    // Never waits.
+    static int onCommit(void* checkpointer, sqlite3* db, const char* schema, int frames);
+
+    // False when the file could not be opened: nothing is checkpointed here.
+    bool ready() const { return db_ != nullptr; }
+    // Checkpoints run so far.
+    int checkpoints() const { return checkpoints_.load(); }
+
+private:
+    void run();
+
+    sqlite3* db_ = nullptr;
+    std::atomic<bool> requested_{false};
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> checkpoints_{0};
+    std::thread thread_;
+};
