@@ -72,3 +72,9 @@ foreach(t test_app_device tsan_app_device test_app_core test_app_scene test_res)
     target_compile_definitions(${t} PRIVATE SCOUT_RESOURCE_ROOT="${SCOUT_RESOURCE_ROOT}")
   endif()
 endforeach()
+
+# The image check reads the rendered PNGs back.
+if(TARGET test_res)
+  find_package(PNG REQUIRED)
+  target_link_libraries(test_res PRIVATE PNG::PNG)
+endif()
