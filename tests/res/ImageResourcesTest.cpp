@@ -141,7 +141,8 @@ TEST(ImageResources, SvgSizeAndSourceScan)
 }
 
 // Every listed image has its SVG source declaring the listed size, and the
-// build rendered it at that size; no name is listed twice.
+// build rendered it at that size; no name is listed twice and every SVG
+// source is listed.
 TEST(ImageResources, ListedImagesAreBuiltAtTheirDeclaredSize)
 {
     const auto images = readImageList();
@@ -159,6 +160,15 @@ TEST(ImageResources, ListedImagesAreBuiltAtTheirDeclaredSize)
         const auto pixels = readRgba(resourceRoot / image.folder / image.name, rendered);
         ASSERT_FALSE(pixels.empty()) << "not built: " << resourceRoot / image.folder / image.name;
         EXPECT_EQ(rendered, declared);
+    }
+
+    // A drawing left out of the list is never rendered.
+    std::set<std::string> listedStems;
+    for (const ListedImage& image : images)
+        listedStems.insert(fs::path(image.name).stem().string());
+    for (const auto& entry : fs::directory_iterator(sourceDir / "res-src")) {
+        if (entry.path().extension() == ".svg")
+            EXPECT_TRUE(listedStems.count(entry.path().stem().string())) << entry.path().filename() << " is not in images.txt";
     }
 }
 
