@@ -167,8 +167,9 @@ TEST(ImageResources, ListedImagesAreBuiltAtTheirDeclaredSize)
     for (const ListedImage& image : images)
         listedStems.insert(fs::path(image.name).stem().string());
     for (const auto& entry : fs::directory_iterator(sourceDir / "res-src")) {
-        if (entry.path().extension() == ".svg")
+        if (entry.path().extension() == ".svg") {
             EXPECT_TRUE(listedStems.count(entry.path().stem().string())) << entry.path().filename() << " is not in images.txt";
+        }
     }
 }
 
