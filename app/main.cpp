@@ -1,5 +1,5 @@
-#include "core/AppDelegate.h"
-#include "core/CommandLine.h"
+#include "AppDelegate.h"
+#include "CommandLine.h"
 
 #include <cstdio>
 #include <string>

@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/CommonSettings.h"
-#include "core/HardwareInfo.h"
-#include "core/HistoryDatabase.h"
-#include "core/PowerSettings.h"
-#include "core/SpectrumSettings.h"
-#include "core/Time.h"
+#include "history/HistoryDatabase.h"
+#include "records/CommonSettings.h"
+#include "records/HardwareInfo.h"
+#include "records/PowerSettings.h"
+#include "records/SpectrumSettings.h"
+#include "records/Time.h"
 
 namespace {
 

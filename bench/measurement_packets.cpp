@@ -3,12 +3,12 @@
 // samples in the rolling view (kept 1 in 26 at 1 s per division). Live
 // sweeps arrive every 200 ms and power packets every 100 ms, so each must
 // stay far below a millisecond.
-#include "core/AppState.h"
-#include "core/HistoryDatabase.h"
-#include "device/AccessoryCommunicationDelegate.h"
-#include "device/AccessoryProtocolSondu2.h"
-#include "device/ConnectionEnvironment.h"
-#include "device/WireFormat.h"
+#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/ConnectionEnvironment.h"
+#include "history/HistoryDatabase.h"
+#include "protocols/AccessoryProtocolSondu2.h"
+#include "protocols/WireFormat.h"
+#include "state/AppState.h"
 
 #include <benchmark/benchmark.h>
 

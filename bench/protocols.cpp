@@ -1,9 +1,9 @@
 // Parsing speed of the two largest streamed packets: family 7's 516-byte
 // 5 GHz sweep and family 6's 1254-byte power trace. A full-speed USB link
 // carries about 1.2 MB/s, that is some 2300 sweeps or 1000 traces a second.
-#include "device/AccessoryProtocolSondu2.h"
-#include "device/AccessoryProtocolSondu25.h"
-#include "device/WireFormat.h"
+#include "protocols/AccessoryProtocolSondu2.h"
+#include "protocols/AccessoryProtocolSondu25.h"
+#include "protocols/WireFormat.h"
 
 #include <benchmark/benchmark.h>
 

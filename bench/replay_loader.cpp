@@ -5,12 +5,12 @@
 //                         a second each (4800 sweeps, each band under its
 //                         own settings row) and a scan every 4 s.
 //   Incremental         - the 100 ms step that brings in the newest sweep.
-#include "core/AppState.h"
-#include "core/HistoryDatabase.h"
-#include "core/HistoryReplayLoader.h"
-#include "core/Time.h"
-#include "device/ChannelUtilisation.h"
+#include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
+#include "records/Time.h"
+#include "replay/HistoryReplayLoader.h"
+#include "state/AppState.h"
+#include "state/ChannelUtilisation.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "core/AppState.h"
-#include "device/ChannelUtilisation.h"
 #include "radio/AccessPoint.h"
+#include "state/AppState.h"
+#include "state/ChannelUtilisation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -66,7 +66,7 @@ add_custom_command(
 
 add_custom_target(scout-resources DEPENDS ${scout_copied_resources} ${scout_rendered_images} "${scout_packets_stamp}")
 add_dependencies(morvane-scout scout-resources)
-foreach(t test_app_device tsan_app_device test_app_core test_app_scene test_res)
+foreach(t test_app tsan_app test_app_controller tsan_app_controller test_app_ui_scene test_res)
   if(TARGET ${t})
     add_dependencies(${t} scout-resources)
     target_compile_definitions(${t} PRIVATE SCOUT_RESOURCE_ROOT="${SCOUT_RESOURCE_ROOT}")

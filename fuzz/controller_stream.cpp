@@ -2,9 +2,9 @@
 // demo replay does (no link, no device): reassembly across reads, family
 // identification from whatever discover reply turns up, and dispatch by
 // packet type, with the connection state moved between reads by the input.
-#include "core/AppState.h"
-#include "device/AccessoryCommunicationDelegate.h"
-#include "device/ConnectionEnvironment.h"
+#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/ConnectionEnvironment.h"
+#include "state/AppState.h"
 
 #include <cstdint>
 #include <memory>

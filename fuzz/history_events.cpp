@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CommonSettings.h"
-#include "core/HardwareInfo.h"
-#include "core/HistoryDatabase.h"
-#include "core/HistoryDatabaseConnection.h"
-#include "core/PowerSettings.h"
-#include "core/SpectrumSettings.h"
+#include "history/HistoryDatabase.h"
+#include "history/HistoryDatabaseConnection.h"
 #include "radio/AccessPoint.h"
+#include "records/CommonSettings.h"
+#include "records/HardwareInfo.h"
+#include "records/PowerSettings.h"
+#include "records/SpectrumSettings.h"
 
 namespace {
 

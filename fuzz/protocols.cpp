@@ -3,16 +3,16 @@
 // rule, every frame handed to the parser of its type, multi-packet sweeps
 // and traces reordered, and settings commands built from fuzzed settings
 // against the calibration the fuzzed discover replies left behind.
-#include "core/AppState.h"
-#include "device/AccessoryProtocolSondu.h"
-#include "device/AccessoryProtocolSondu2.h"
-#include "device/AccessoryProtocolSondu25.h"
-#include "device/AccessoryProtocolSondu25_v2.h"
-#include "device/AccessoryProtocolSondu6E.h"
-#include "device/AccessoryProtocolSonduS1G.h"
-#include "device/PowerMeasurements.h"
-#include "device/WireFormat.h"
+#include "controller/PowerMeasurements.h"
+#include "protocols/AccessoryProtocolSondu.h"
+#include "protocols/AccessoryProtocolSondu2.h"
+#include "protocols/AccessoryProtocolSondu25.h"
+#include "protocols/AccessoryProtocolSondu25_v2.h"
+#include "protocols/AccessoryProtocolSondu6E.h"
+#include "protocols/AccessoryProtocolSonduS1G.h"
+#include "protocols/WireFormat.h"
 #include "radio/AccessPoint.h"
+#include "state/AppState.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -1,15 +1,15 @@
 #include "DemoInstruments.h"
 
-#include "core/HardwareInfo.h"
-#include "device/AccessoryProtocolSondu.h"
-#include "device/AccessoryProtocolSondu2.h"
-#include "device/AccessoryProtocolSondu25.h"
-#include "device/AccessoryProtocolSondu25_v2.h"
-#include "device/AccessoryProtocolSondu6E.h"
-#include "device/AccessoryProtocolSonduS1G.h"
-#include "device/Crc16.h"
-#include "device/WireFormat.h"
+#include "protocols/AccessoryProtocolSondu.h"
+#include "protocols/AccessoryProtocolSondu2.h"
+#include "protocols/AccessoryProtocolSondu25.h"
+#include "protocols/AccessoryProtocolSondu25_v2.h"
+#include "protocols/AccessoryProtocolSondu6E.h"
+#include "protocols/AccessoryProtocolSonduS1G.h"
+#include "protocols/Crc16.h"
+#include "protocols/WireFormat.h"
 #include "radio/AccessPoint.h"
+#include "records/HardwareInfo.h"
 
 #include <algorithm>
 #include <bit>

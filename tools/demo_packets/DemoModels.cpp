@@ -3,7 +3,7 @@
 #include "DemoInstruments.h"
 #include "PacketFile.h"
 
-#include "device/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocol.h"
 
 #include <functional>
 #include <numeric>

@@ -1,7 +1,7 @@
 #include "DemoNetworks.h"
 
-#include "device/AccessoryProtocolSondu25.h"
-#include "device/WireFormat.h"
+#include "protocols/AccessoryProtocolSondu25.h"
+#include "protocols/WireFormat.h"
 #include "radio/AccessPoint.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "PacketFile.h"
 
-#include "device/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocol.h"
 #include "radio/AccessPoint.h"
 
 #include <filesystem>

@@ -1,0 +1,348 @@
+#include "AppDelegate.h"
+
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "console/Log.h"
+#include "history/HistoryDatabase.h"
+#include "platform/Device.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/GLViewImpl.h"
+#include "platform/UserDefault.h"
+#include "records/StateLock.h"
+#include "records/Time.h"
+#include "records/UserDefaultStore.h"
+#include "services/Analytics.h"
+#include "services/AppFiles.h"
+#include "services/Localization.h"
+#include "state/AppState.h"
+#include "state/StateLocks.h"
+#include "ui/scene/MainScene.h"
+#include "ui/scene/ScreenLog.h"
+#include "usb/AccessoryCommunication.h"
+#include "usb/UsbDeviceContext.h"
+
+#include <GLFW/glfw3.h>
+
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Settings older than this layout are replaced by defaults at launch.
+constexpr int firstCompatibleSettingsVersion = 11;
+constexpr int settingsSlotCount = 4;
+constexpr int64_t launchDisplaySpanMs = 300'000;
+constexpr int screenLogLevelMask = 31;
+constexpr float screenLogLifetimeSeconds = 15.0f;
+constexpr float frameInterval = 1.0f / 60.0f;
+constexpr const char* usbStartKey = "startInstrumentLink";
+constexpr const char* closeKey = "closeAfterLaunch";
+
+// The settings store the launch and the usage records work on: stateless,
+// so one instance serves every caller for the whole process.
+SettingsStore& settingsStore()
+{
+    static UserDefaultStore store;
+    return store;
+}
+
+MainScene* runningMainScene()
+{
+    return dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
+}
+
+// The controller's reach into the scene and the on-screen log, which sit
+// above it.
+void reloadMainSceneHistory()
+{
+    if (MainScene* scene = runningMainScene())
+        scene->requestHistoryReload();
+}
+
+void writeScreenLogLine(int level, const std::string& line)
+{
+    if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+        log->log(level, "%s", line.c_str());
+}
+
+AppDelegate::Seams withDefaults(AppDelegate::Seams seams)
+{
+    if (!seams.createView)
+        seams.createView = [](const std::string& title, const kite::Rect& frame, float zoom, bool resizable) {
+            return static_cast<kite::GLView*>(kite::GLViewImpl::createWithRect(title, frame, zoom, resizable));
+        };
+    if (!seams.closeView)
+        seams.closeView = [](kite::GLView* view) {
+            if (auto* window = dynamic_cast<kite::GLViewImpl*>(view); window && window->getWindow())
+                glfwSetWindowShouldClose(window->getWindow(), GLFW_TRUE);
+        };
+    if (!seams.clock)
+        seams.clock = currentTimeMillis;
+    if (!seams.usb)
+        seams.usb = UsbDeviceContext::getInstance();
+    if (!seams.controllerServices)
+        seams.controllerServices = [] {
+            return ControllerServices::application(reloadMainSceneHistory, writeScreenLogLine);
+        };
+    return seams;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Seams{}) {}
+
+AppDelegate::AppDelegate(Seams seams_) : seams(withDefaults(std::move(seams_))) {}
+
+AppDelegate::~AppDelegate()
+{
+    shutDown();
+}
+
+void AppDelegate::initContextAttributes()
+{
+    kite::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8, 0});
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    launched = true;
+    removeEmptyLegacySettings();
+    prepareSettings();
+    configureAnalytics();
+    createLiveHistory();
+    if (!createWindow())
+        return false;
+
+    auto* director = kite::Director::getInstance();
+    director->setAnimationInterval(frameInterval);
+    director->setContentScaleFactor(1.0f);
+    AppState::getInstance()->displayClass = 3;
+    // The design fills the window; what overflows is cropped.
+    director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
+    kite::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    // Before the scene exists: its texts are the first lookups.
+    Localization::setLanguage(getCurrentLanguage());
+
+    MainScene* scene = MainScene::create();
+    if (!scene) {
+        kite::log("Could not create the main scene");
+        return false;
+    }
+    scene->setStopInstrument([] {
+        if (auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance()))
+            application->shutDown();
+    });
+    createScreenLog();
+    director->runWithScene(scene);
+
+    startInstrumentLink();
+    scheduleAfterLaunch();
+    startTimeline();
+    startMonitor();
+    return true;
+}
+
+void AppDelegate::removeEmptyLegacySettings()
+{
+    kite::UserDefault::getInstance();
+    const std::string& legacy = kite::UserDefault::getLegacyXmlFilePath();
+    auto* files = kite::FileUtils::getInstance();
+    // A non-empty file is left to the store, which moves it key by key.
+    if (files->isFileExist(legacy) && files->getDataFromFile(legacy).getSize() == 0) {
+        kite::UserDefault::destroyInstance();
+        files->removeFile(legacy);
+    }
+}
+
+void AppDelegate::prepareSettings()
+{
+    AppState& state = *AppState::getInstance();
+    SettingsStore& store = settingsStore();
+    if (state.storedAppVersion(0, store) < firstCompatibleSettingsVersion) {
+        state.resetSettings();
+        for (int slot = 0; slot < settingsSlotCount; ++slot)
+            state.saveConfiguration(slot, store);
+    }
+    state.clearUsageCounters();
+    state.loadConfiguration(0, store);
+    state.ensureInstallationId(store);
+    state.recordDemoFirstRun(store);
+}
+
+void AppDelegate::configureAnalytics()
+{
+    AnalyticsEnvironment environment;
+    environment.state = AppState::getInstance();
+    environment.store = &settingsStore();
+    environment.appVersion = getVersion();
+    environment.osVersion = getOSVersion();
+    environment.languageCode = getCurrentLanguageCode();
+    environment.countryCode = getCountryCode();
+    environment.deviceModel = kite::Device::getDeviceModel();
+    Analytics::getInstance()->configure(environment);
+}
+
+void AppDelegate::createLiveHistory()
+{
+    // A failure leaves the live handle closed; every history operation then
+    // does nothing and the program runs on.
+    const std::string path = appTempDirectory() + historyFileName;
+    if (!AppState::getInstance()->liveHistory->create(path))
+        kite::log("Could not create the history database %s", path.c_str());
+}
+
+bool AppDelegate::createWindow()
+{
+    auto* director = kite::Director::getInstance();
+    if (director->getOpenGLView())
+        return true;
+    kite::GLView* view = seams.createView(windowTitle, kite::Rect(0.0f, 0.0f, designWidth, designHeight), 1.0f, true);
+    if (!view)
+        return false;
+    director->setOpenGLView(view);
+    return true;
+}
+
+void AppDelegate::createScreenLog()
+{
+    auto* director = kite::Director::getInstance();
+    // Held by the application state and never added to a scene: its lines
+    // are kept and expire but are not drawn.
+    auto* log = new ScreenLog;
+    log->setLevelMask(screenLogLevelMask);
+    log->setLifetime(screenLogLifetimeSeconds);
+    log->setPosition(director->getVisibleOrigin());
+    log->setContentSize(director->getVisibleSize());
+    AppState::getInstance()->screenLog = log;
+}
+
+void AppDelegate::startInstrumentLink()
+{
+    communication = std::make_unique<AccessoryCommunication>(seams.usb);
+    communicationDelegate = std::make_unique<AccessoryCommunicationDelegate>(seams.controllerServices());
+    communicationDelegate->registerCallbacks(*communication);
+}
+
+void AppDelegate::scheduleAfterLaunch()
+{
+    auto* scheduler = kite::Director::getInstance()->getScheduler();
+    // On the frame clock: an iconified window holds the start back until
+    // frames run again.
+    scheduler->schedule(
+        [this](float) {
+            if (communication)
+                communication->start();
+        },
+        this, 0.0f, 0, usbStartDelaySeconds, false, usbStartKey);
+    if (seams.closeAfterSeconds > 0.0f)
+        scheduler->schedule([this](float) { seams.closeView(kite::Director::getInstance()->getOpenGLView()); }, this,
+                            0.0f, 0, seams.closeAfterSeconds, false, closeKey);
+}
+
+void AppDelegate::startTimeline()
+{
+    AppState& state = *AppState::getInstance();
+    const int64_t now = seams.clock();
+    for (auto* time : {&state.windowStart, &state.windowEnd, &state.playPosition, &state.selectionStart,
+                       &state.selectionEnd})
+        *time = now;
+    state.displaySpanMs = launchDisplaySpanMs;
+    state.followWindowStart = true;
+    state.followWindowEnd = true;
+}
+
+void AppDelegate::startMonitor()
+{
+    monitorStopRequested = false;
+    monitorRunning = true;
+    try {
+        monitorThread = std::thread(monitorThreadMain, this);
+    } catch (const std::system_error& error) {
+        monitorRunning = false;
+        kite::log("Could not start the monitor thread: %s", error.what());
+    }
+}
+
+void AppDelegate::monitorThreadMain(AppDelegate* delegate)
+{
+    while (!delegate->monitorStopRequested) {
+        delegate->monitorTick();
+        ++delegate->monitorTicks;
+        std::this_thread::sleep_for(delegate->seams.monitorPeriod);
+    }
+    delegate->monitorRunning = false;
+}
+
+void AppDelegate::monitorTick()
+{
+    MainScene* scene = runningMainScene();
+    if (!scene)
+        return;
+    AppState& state = *AppState::getInstance();
+    const bool spectrum = state.commonSettings.displayMode == 1;
+    const bool scanning = spectrum && state.ssidScanPending;
+    if (scene->isHistoryReloadPending() || scanning)
+        postBusyIndicator(true);
+    scene->updateHistoryReplay();
+    if (!scanning)
+        postBusyIndicator(false);
+    if (spectrum && state.deviceConnected) {
+        lockMutexPolling(state.traceMutex);
+        state.markWaterfallsDirty();
+        state.traceMutex.unlock();
+    }
+}
+
+void AppDelegate::postBusyIndicator(bool shown)
+{
+    if (busyIndicatorPosted == shown)
+        return;
+    busyIndicatorPosted = shown;
+    kite::Director::getInstance()->getScheduler()->postToMainThread([shown] {
+        if (MainScene* scene = runningMainScene())
+            scene->setBusyIndicatorShown(shown);
+    });
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    kite::Director::getInstance()->stopAnimation();
+    AppState& state = *AppState::getInstance();
+    {
+        StateLocks locks(state, StateLocks::all);
+        state.saveConfiguration(0, settingsStore());
+    }
+    if (state.deviceConnected && communication)
+        communication->setPaused(true);
+    state.inBackground = true;
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    kite::Director::getInstance()->startAnimation();
+    if (communication)
+        communication->setPaused(false);
+    AppState::getInstance()->inBackground = false;
+}
+
+void AppDelegate::shutDown()
+{
+    if (!launched || stopped)
+        return;
+    stopped = true;
+    kite::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    monitorStopRequested = true;
+    if (monitorThread.joinable())
+        monitorThread.join();
+    if (communicationDelegate)
+        communicationDelegate->stopThread();
+    if (communication)
+        communication->stop();
+    communicationDelegate.reset();
+    communication.reset();
+    AppState& state = *AppState::getInstance();
+    if (ScreenLog* log = state.screenLog.exchange(nullptr))
+        log->release();
+    state.liveHistory->close();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/Rect.h"
+#include "controller/AccessoryCommunicationDelegate.h"
+#include "platform/Application.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kite {
+class GLView;
+}
+class AccessoryCommunication;
+class UsbDeviceContext;
+
+// The program's application object. The run loop calls it for the context
+// attributes, for the launch and when the window is iconified and restored.
+// The launch brings every service up in a fixed order: settings, the
+// application state, the live history, the window, the main scene, the
+// on-screen log, the instrument link and its threads, and the monitor
+// thread, which every 100 ms runs one history replay step and marks the
+// waterfalls for redraw while an instrument streams.
+class AppDelegate : public kite::Application {
+public:
+    // What the launch takes from the world around it. The defaults are the
+    // real window, clock and USB stack; tests replace them to run headless.
+    struct Seams {
+        // Makes the window's view (title, frame, zoom factor, resizable),
+        // autoreleased; null when it cannot be made.
+        std::function<kite::GLView*(const std::string&, const kite::Rect&, float, bool)> createView;
+        // Milliseconds since the Unix epoch.
+        std::function<int64_t()> clock;
+        // The USB stack the link lists instruments on; null: libusb.
+        UsbDeviceContext* usb = nullptr;
+        // What the device controller works with; unset: the application's.
+        std::function<ControllerServices()> controllerServices;
+        // Asks the window to close, as its close button does.
+        std::function<void(kite::GLView*)> closeView;
+        std::chrono::milliseconds monitorPeriod{100};
+        // Closes the window this long after the launch; 0: never.
+        float closeAfterSeconds = 0.0f;
+    };
+
+    static constexpr float designWidth = 960.0f;
+    static constexpr float designHeight = 640.0f;
+    static constexpr const char* windowTitle = "Morvane Scout";
+    static constexpr const char* historyFileName = "history.db";
+    static constexpr float usbStartDelaySeconds = 1.0f;
+
+    AppDelegate();
+    explicit AppDelegate(Seams seams);
+    // Shuts down what the launch started (shutDown).
+    ~AppDelegate() override;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void initContextAttributes() override;
+
+    // Stops the monitor thread, then the connection thread, then the USB
+    // I/O thread, joining each; destroys the controller, the link and the
+    // on-screen log and closes the live history, which nothing writes any
+    // more. Runs before the engine is torn down (the main scene's exit
+    // calls it) and again, doing nothing, from the destructor.
+    void shutDown();
+
+    bool isMonitorRunning() const { return monitorRunning; }
+    // Completed monitor ticks, for watching the thread from outside.
+    uint64_t monitorTickCount() const { return monitorTicks; }
+
+    // The device controller and the USB link, for the main scene and the
+    // menus; both exist from the launch until shutDown.
+    std::unique_ptr<AccessoryCommunicationDelegate> communicationDelegate;
+    std::unique_ptr<AccessoryCommunication> communication;
+
+private:
+    void removeEmptyLegacySettings();
+    void prepareSettings();
+    void configureAnalytics();
+    void createLiveHistory();
+    bool createWindow();
+    void createScreenLog();
+    void startInstrumentLink();
+    void scheduleAfterLaunch();
+    void startTimeline();
+    void startMonitor();
+
+    static void monitorThreadMain(AppDelegate* delegate);
+    void monitorTick();
+    // Posts the busy indicator's state to the main thread when it changes.
+    void postBusyIndicator(bool shown);
+
+    Seams seams;
+    std::thread monitorThread;
+    std::atomic<bool> monitorRunning{false};
+    std::atomic<bool> monitorStopRequested{false};
+    std::atomic<uint64_t> monitorTicks{0};
+    bool busyIndicatorPosted = false; // monitor thread only
+    bool launched = false;
+    bool stopped = false;
+};

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "base/Data.h"
+#include "controller/DeviceControllerState.h"
+#include "records/SpectrumBand.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class AccessoryCommunication;
+class AccessoryProtocol;
+class AccessoryProtocolSondu25_v2;
+class Analytics;
+class AppState;
+class ConnectionEnvironment;
+class DataLogFile;
+class SettingsStore;
+class VarnelAccessoryDevice;
+
+// What the controller works with. The application passes application();
+// tests pass their own state, clock and files, and may keep the thread
+// stopped to drive single ticks with runTick().
+struct ControllerServices {
+    AppState* appState = nullptr;
+    Analytics* analytics = nullptr;         // null: no usage records
+    DataLogFile* dataLog = nullptr;
+    SettingsStore* settingsStore = nullptr; // null: the first connection is not recorded
+    std::string dataLogDirectory;           // empty: appDataDirectory()
+    std::shared_ptr<ConnectionEnvironment> environment;
+    // Where the protocols write their on-screen lines (the access points an
+    // SSID scan found); null drops them.
+    std::function<void(int level, const std::string& line)> screenLog;
+    bool startThread = true;
+
+    // The singletons, the settings store and the system environment. The
+    // layers above the controller pass what it reaches of them: the main
+    // scene's history reload and the on-screen log.
+    static ControllerServices application(std::function<void()> reloadHistory = {},
+                                          std::function<void(int level, const std::string& line)> screenLog = {});
+};
+
+// The device controller: knows which instrument is attached, which family
+// it belongs to and how far the conversation with it has got. The USB
+// link's six callbacks are bound to it; its connection thread runs the
+// state machine (and the demo replay without an instrument); menus steer
+// it through the operations below.
+class AccessoryCommunicationDelegate {
+public:
+    static constexpr uint32_t initialReceiveCapacity = 1000;
+    // CommonSettings::displayMode.
+    static constexpr uint8_t displayPower = 0;
+    static constexpr uint8_t displaySpectrum = 1;
+
+    // Command tags of the write queue.
+    enum CommandTag : int {
+        tagDiscoverOrStreamControl = 1,
+        tagSettings = 2, // also the authentication answer and the battery request
+        tagRequest = 3,  // spectrum, power and SSID-scan requests
+        tagSecondSsidRequest = 5,
+    };
+
+    AccessoryCommunicationDelegate();
+    explicit AccessoryCommunicationDelegate(ControllerServices services);
+    ~AccessoryCommunicationDelegate();
+    AccessoryCommunicationDelegate(const AccessoryCommunicationDelegate&) = delete;
+    AccessoryCommunicationDelegate& operator=(const AccessoryCommunicationDelegate&) = delete;
+
+    // Binds the six callbacks of the link to this controller.
+    void registerCallbacks(AccessoryCommunication& link);
+
+    // USB callbacks, all on the USB I/O thread.
+    bool onDeviceFilter(AccessoryCommunication* link, VarnelAccessoryDevice* device);
+    void onDeviceConnected(AccessoryCommunication* link, VarnelAccessoryDevice* device);
+    void onDeviceDisconnected(AccessoryCommunication* link, VarnelAccessoryDevice* device, int reason);
+    void onDeviceOpenFailed(AccessoryCommunication* link, VarnelAccessoryDevice* device, int error);
+    // The data handler: reassembles packets on the sync byte and dispatches
+    // them. The demo replay calls it with a null link and device.
+    void onDataReceived(AccessoryCommunication* link, VarnelAccessoryDevice* device, unsigned char* data,
+                        unsigned length);
+    void onWriteCompleted(AccessoryCommunication* link, VarnelAccessoryDevice* device, int tag, int result);
+
+    // The protocol's description of the instrument; empty without one.
+    std::string getDeviceDescription() const;
+
+    bool isDeviceAttached() const;
+    int getConnectionState() const;
+    void setDeviceConnectedFlag(bool connected);
+    void closeDataLog();
+    void setCountdown(int ticks);
+    // With step a non-zero countdown is decremented; true when it is 0
+    // before or after the step.
+    bool tickCountdown(bool step);
+
+    // The connection thread.
+    static void threadEntry(AccessoryCommunicationDelegate* delegate);
+    void startThread();
+    void stopThread();
+    // One tick without its pacing sleep: the replay reset, or the device
+    // path with a link and device, else the demo path. The thread calls it;
+    // tests with the thread stopped call it directly.
+    void runTick();
+
+    // Steering, from the menus and the main scene.
+    void setConnectionState(int state);
+    void pauseStreaming();
+    void resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints);
+    void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints);
+    void requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints);
+    void requestBatteryVoltage();
+
+    // One family-10 command sent at once, outside the state machine; only
+    // with a link, a device and a protocol that scans for access points.
+    void sendSsidScanRequest2p4GHz();
+    void sendSsidScanRequest5GHz();
+    void sendSsidScanRequestAllChannels();
+    void sendStreamControlStop();  // AA 04 06 02
+    void sendStreamControlStart(); // AA 04 06 01
+    using Family10Builder = std::function<int(AccessoryProtocolSondu25_v2&, uint8_t*, unsigned)>;
+
+    // The data-log writers the packet handling calls.
+    void openDataLog();
+    bool isDataLogModeChanged() const;
+    std::string buildDataLogHeader(bool withInfoLine, bool spectrum, SpectrumBand band, SubGhzRegion region) const;
+    std::string buildDataLogInfoLine() const;
+    std::string formatDataLogTimestamp(bool absolute, int64_t offsetMs);
+    std::string formatDataLogValues(const float* values, size_t count, unsigned decimals) const;
+
+    // The record and the services, for the packet handling, the demo and
+    // tests.
+    DeviceControllerState& controllerState() { return *controller; }
+    const DeviceControllerState& controllerState() const { return *controller; }
+    AppState& appState() const { return *services.appState; }
+    int64_t now() const;
+
+    // Packet types 1 and 5, called by the data handler (measurement
+    // packet handling).
+    void handlePowerPacket(const unsigned char* packet, int length);
+    void handleSpectrumPacket(const unsigned char* packet, int length);
+
+    // The demo path of the tick (demo replay).
+    void runDemoTick();
+
+    // Steps the live and the demo stream start share.
+    // The traces and access points reset under the three locks (keeping
+    // the access points when asked), the amplitude axis back to the band
+    // (raised to the kept access points), and a clear event recorded.
+    void resetTracesForStreamStart();
+    // The live history emptied and the main scene asked to reload it.
+    void resetLiveHistory();
+    // The five timeline times to now, a 300 s span, following the data.
+    void resetTimeline();
+    // Settings recorded as a history event when the live history is open.
+    void recordSettingsInHistory();
+    // Builds a command of size bytes into a malloc'ed buffer and hands it
+    // with its ownership to the link's write queue; a failed build (below
+    // 1), a size of 0 or a missing link frees it. True when queued.
+    bool queueCommand(int size, const std::function<int(uint8_t*, unsigned)>& build, int tag);
+
+private:
+    // Data handler parts.
+    bool appendReceived(const unsigned char* data, unsigned length);
+    void frameReceived(VarnelAccessoryDevice* device);
+    void dispatchPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length, bool fromDevice);
+    void handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet, int length, bool fromDevice);
+    void handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length);
+    bool createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device);
+
+    // Link callbacks' shared resets.
+    void resetLinkSide();
+    void requestBufferResets();
+    void clearScanState();
+    void closeDataLogAndStop();
+    void clearBatteryState();
+
+    // Connection thread parts.
+    void threadBody();
+    void runReplayReset();
+    void runDevicePath();
+    void runSsidScanTiming();
+    void runBatteryQuery(bool attachedThisTick);
+    void runDeviceState();
+    void runStreamStart();
+    void runStreamingRequests();
+    void runWaitingState(int state, int onExpiry);
+    // Sends a command with the settings tag and waits for its reply.
+    void sendAndAwait(int sending, int waiting, int size, const std::function<int(uint8_t*, unsigned)>& build);
+    bool moveState(int from, int to);
+    void sendSsidScanRequests(AccessoryProtocol& protocol);
+    void sendFamily10Command(const Family10Builder& build, int size, bool recordTime);
+    void requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints, bool withSsidScan);
+
+    ControllerServices services;
+    DeviceControllerState* controller;
+    int64_t tickTime = 0; // start of the running tick; connection thread only
+
+public:
+    // The demo replay's files and cursors, touched only by the connection
+    // thread.
+    kite::Data demoPowerData;
+    kite::Data demoSsidData;
+    kite::Data demoSpectrum24Data;
+    kite::Data demoSpectrum5Data;
+    kite::Data demoSpectrum6Data;
+    kite::Data demoSubGhzData;
+    int demoPowerOffset = 0;
+    int demoSsidOffset = 0;
+    int demoSpectrum24Offset = 0;
+    int demoSpectrum5Offset = 0;
+    int demoSpectrum6Offset = 0;
+    int demoSubGhzOffset = 0;
+    int64_t demoLastPowerFeed = 0;
+    int64_t demoLastSpectrumFeed = 0;
+    int64_t demoSsidPhaseStart = 0;
+    int64_t demoLastSsidFeed = 0;
+};

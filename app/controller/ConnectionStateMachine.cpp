@@ -1,0 +1,476 @@
+#include "controller/AccessoryCommunicationDelegate.h"
+
+#include "controller/ConnectionEnvironment.h"
+#include "history/HistoryDatabase.h"
+#include "protocols/AccessoryProtocol.h"
+#include "records/StateLock.h"
+#include "services/Analytics.h"
+#include "state/AppState.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int64_t deviceTickMs = 100;
+constexpr int64_t demoTickMs = 50;
+// Before the interface runs a scene there is nothing to do; look again
+// soon without burning a core.
+constexpr int64_t noSceneSleepMs = 10;
+constexpr int replyTicks = 50;
+constexpr int streamReplyTicks = 15;
+constexpr int64_t batteryQueryIntervalMs = 10000;
+constexpr int64_t secondSsidRequestDelayMs = 1000;
+
+constexpr uint8_t familySondu = 2;
+constexpr uint8_t familySondu2 = 6;
+constexpr uint8_t familySondu25 = 7;
+constexpr uint8_t familySondu25v2 = 10;
+constexpr uint8_t familySonduS1G = 11;
+
+bool ssidCapable(const HardwareInfo& hardware)
+{
+    return hardware.supportsSsid || hardware.ssid2p4GHz || hardware.ssid5GHz;
+}
+
+int buildDiscover(uint8_t* buffer, unsigned size)
+{
+    if (size < 3)
+        return buildFailed;
+    buffer[0] = 0xAA;
+    buffer[1] = 0x03;
+    buffer[2] = codeDiscover;
+    return 3;
+}
+
+} // namespace
+
+void AccessoryCommunicationDelegate::threadBody()
+{
+    ConnectionEnvironment& environment = *services.environment;
+    DeviceControllerState& c = *controller;
+    while (!c.threadStopRequested) {
+        const int64_t t0 = environment.now();
+        if (!environment.isSceneRunning()) {
+            environment.sleepMs(noSceneSleepMs);
+            continue;
+        }
+        runTick();
+        const int64_t tickMs = (c.communication && c.device) ? deviceTickMs : demoTickMs;
+        const int64_t elapsed = environment.now() - t0;
+        if (elapsed < tickMs && !c.threadStopRequested)
+            environment.sleepMs(tickMs - elapsed);
+    }
+    c.threadRunning = false;
+}
+
+void AccessoryCommunicationDelegate::runTick()
+{
+    tickTime = now();
+    DeviceControllerState& c = *controller;
+    if (appState().captureReplayMode)
+        runReplayReset();
+    else if (c.communication && c.device)
+        runDevicePath();
+    else
+        runDemoTick();
+}
+
+void AccessoryCommunicationDelegate::runReplayReset()
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    c.state = 0;
+    requestBufferResets();
+    clearScanState();
+    closeDataLogAndStop();
+    c.ssidRequestTime = 0;
+    c.lastBatteryQueryTime = 0;
+    clearBatteryState();
+    state.connecting = false;
+}
+
+bool AccessoryCommunicationDelegate::moveState(int from, int to)
+{
+    // A reply or a steering operation that changed the state meanwhile
+    // wins over the tick's own step.
+    return controller->state.compare_exchange_strong(from, to);
+}
+
+void AccessoryCommunicationDelegate::runWaitingState(int waiting, int onExpiry)
+{
+    if (tickCountdown(true))
+        moveState(waiting, onExpiry);
+}
+
+void AccessoryCommunicationDelegate::sendAndAwait(int sending, int waiting, int size,
+                                                  const std::function<int(uint8_t*, unsigned)>& build)
+{
+    // Waiting before sending: some replies are taken only in the waiting
+    // state, and may come back before this thread runs again.
+    setCountdown(replyTicks);
+    if (moveState(sending, waiting) && !queueCommand(size, build, tagSettings))
+        moveState(waiting, sending);
+}
+
+void AccessoryCommunicationDelegate::runDevicePath()
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    const bool attached = c.newlyAttached.exchange(false);
+    if (attached)
+        c.state = 0;
+    if (!c.identified && c.state >= 2)
+        c.state = 0;
+    runSsidScanTiming();
+    const SpectrumSettings& spectrum = state.spectrumSettings;
+    if (spectrum.viewMode == 1 && spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases)
+        c.scanPhaseStart = tickTime;
+    runBatteryQuery(attached);
+    runDeviceState();
+}
+
+void AccessoryCommunicationDelegate::runSsidScanTiming()
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    const HardwareInfo& hardware = state.hardware;
+    const SpectrumSettings& spectrum = state.spectrumSettings;
+    const int current = c.state;
+    if (!c.identified || !c.ready || state.commonSettings.displayMode != displaySpectrum || !spectrum.ssidScanOn ||
+        spectrum.viewMode == 1 || !ssidCapable(hardware) || (current != 14 && current != 15) ||
+        hardware.ssidWithoutScanPhases)
+        return;
+
+    auto changeScan = [&](bool active) {
+        c.ssidScanActive = active;
+        c.state = 16;
+        c.changePending = true;
+    };
+    const int64_t t = tickTime;
+    const int64_t sincePhase = t - c.scanPhaseStart;
+    const int64_t sincePacket = t - c.lastSsidPacketTime;
+    const bool active = c.ssidScanActive;
+    const float interval = spectrum.ssidRefreshSeconds;
+    if (!(interval > 0.0f)) {
+        if (!active)
+            changeScan(true);
+        else if (sincePhase >= 120000) {
+            if (hardware.hasBattery)
+                changeScan(true);
+        } else if (hardware.hasBattery && c.ssidPacketCount != 0 && sincePacket >= 30000)
+            changeScan(true);
+        return;
+    }
+    if (!active) {
+        if (sincePhase >= static_cast<int64_t>(interval) * 1000)
+            changeScan(true);
+        return;
+    }
+    const bool utilisation = spectrum.ssidScanOff != 0;
+    if ((c.ssidPacketCount != 0 && sincePacket >= 400) || (utilisation && sincePacket >= 10000)) {
+        changeScan(false);
+        return;
+    }
+    const uint8_t family = hardware.product;
+    const int64_t silentLimit = family != familySondu25v2 ? 10000
+                                : state.ssidTableShown    ? 20000
+                                : spectrum.band == SpectrumBand::Ghz5 ? 15000
+                                                                      : 10000;
+    const bool endsOnSilence = family != familySondu && family != familySondu2 && family != familySonduS1G;
+    if (endsOnSilence && !utilisation && c.ssidPacketCount == 0 && sincePhase >= silentLimit)
+        changeScan(false);
+}
+
+void AccessoryCommunicationDelegate::runBatteryQuery(bool attachedThisTick)
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    // Identification first: the hardware record is complete only then.
+    if (attachedThisTick || !c.identified || !c.ready || !state.hardware.hasBattery || c.ssidRequestOutstanding)
+        return;
+    const int64_t last = c.lastBatteryQueryTime;
+    if (last != 0 && tickTime - last < batteryQueryIntervalMs)
+        return;
+    if (std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol())
+        queueCommand(protocol->getBatteryVoltageRequestSize(),
+                     [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); },
+                     tagSettings);
+    c.lastBatteryQueryTime = tickTime;
+}
+
+void AccessoryCommunicationDelegate::runDeviceState()
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    const int current = c.state;
+    std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
+    switch (current) {
+    case 0:
+        c.identified = false;
+        c.ready = false;
+        c.ssidRequestOutstanding = false;
+        c.streamStartCount = 0;
+        setCountdown(replyTicks);
+        // Waiting before asking: the reply is taken only in state 1 and may
+        // come back before this thread runs again.
+        if (moveState(0, 1))
+            queueCommand(3, buildDiscover, tagDiscoverOrStreamControl);
+        break;
+    case 1:
+        if (!c.identified)
+            runWaitingState(1, 0);
+        break;
+    case 2: {
+        c.identified = true;
+        c.clearTracesOnStart = true;
+        c.keepAccessPoints = false;
+        c.spectrumRequestPending = state.hardware.product == familySondu;
+        if (state.liveHistory && state.liveHistory->isOpen())
+            state.liveHistory->insertHardwareInfo();
+        if (state.hardware.requiresAuthentication) {
+            c.ready = false;
+            moveState(2, 3);
+        } else {
+            c.ready = true;
+            state.connecting = false;
+            c.firstStreamAfterConnect = true;
+            if (services.analytics)
+                services.analytics->start(true);
+            moveState(2, 7);
+        }
+        break;
+    }
+    case 3:
+        // Without the device key the answer cannot be built: nothing
+        // half-made is sent and the state stays 3 (the protocol logs why,
+        // once).
+        if (!protocol)
+            moveState(3, 0);
+        else
+            sendAndAwait(3, 4, protocol->getAuthenticationResponseSize(), [&](uint8_t* buffer, unsigned size) {
+                return protocol->buildAuthenticationResponse(buffer, size);
+            });
+        break;
+    case 4:
+        runWaitingState(4, 3);
+        break;
+    case 5:
+        state.connecting = false;
+        c.firstStreamAfterConnect = true;
+        if (services.analytics)
+            services.analytics->start(true);
+        moveState(5, 7);
+        break;
+    case 6:
+        moveState(6, 0);
+        break;
+    case 7:
+        if (!protocol)
+            moveState(7, 0);
+        else
+            sendAndAwait(7, 8, protocol->getSettingsCommandSize(), [&](uint8_t* buffer, unsigned size) {
+                return protocol->buildSettingsCommand(buffer, size, &state);
+            });
+        break;
+    case 8:
+        runWaitingState(8, 7);
+        break;
+    case 9:
+        runStreamStart();
+        break;
+    case 10:
+        c.scanPhaseStart = now();
+        c.lastBatteryQueryTime = tickTime;
+        if (protocol)
+            sendAndAwait(10, 11, protocol->getBatteryVoltageRequestSize(), [&](uint8_t* buffer, unsigned size) {
+                return protocol->buildBatteryVoltageRequest(buffer, size);
+            });
+        break;
+    case 11:
+        c.scanPhaseStart = now();
+        runWaitingState(11, 10);
+        break;
+    case 12:
+        c.scanPhaseStart = now();
+        moveState(12, 13);
+        break;
+    case 13:
+        runStreamingRequests();
+        break;
+    case 14:
+        if (tickCountdown(true))
+            moveState(14, state.hardware.hasBattery && c.ssidScanActive ? 10 : 13);
+        break;
+    case 16:
+        state.ssidScanPending = false;
+        if (!protocol) {
+            moveState(16, 0);
+        } else if (protocol->skipsStreamControl()) {
+            moveState(16, 18);
+        } else {
+            setCountdown(replyTicks);
+            queueCommand(
+                protocol->getStreamControlCommandSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildStreamControlCommand(buffer, size); },
+                tagDiscoverOrStreamControl);
+            c.ssidRequestOutstanding = false;
+            moveState(16, 17);
+        }
+        break;
+    case 17:
+        runWaitingState(17, 16);
+        break;
+    case 18: {
+        std::lock_guard<std::mutex> steering(c.steeringMutex);
+        if (!c.changePending)
+            break;
+        const bool resend = c.resendSettings;
+        const int next = resend ? 7 : (c.ssidScanActive && state.hardware.hasBattery) ? 10 : 13;
+        // When a reply moved the state meanwhile the change stays pending
+        // for the next visit of state 18.
+        if (moveState(18, next)) {
+            c.changePending = false;
+            if (resend)
+                c.resendSettings = false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AccessoryCommunicationDelegate::runStreamStart()
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    const SpectrumSettings& spectrum = state.spectrumSettings;
+    const bool spectrumMode = state.commonSettings.displayMode == displaySpectrum;
+    c.dataLogHeaderPending = true;
+    const uint32_t starts = ++c.streamStartCount;
+    moveState(9, 13);
+    if (c.firstStreamAfterConnect) {
+        if (spectrumMode)
+            resetLiveHistory();
+        resetTimeline();
+        c.firstStreamAfterConnect = false;
+    } else {
+        recordSettingsInHistory();
+        if (c.clearTracesOnStart)
+            services.environment->requestHistoryReload();
+    }
+    if (c.clearTracesOnStart)
+        resetTracesForStreamStart();
+    state.triggerStatus = 2;
+    c.lastTriggerTime = now();
+
+    const bool scan = spectrumMode && spectrum.ssidScanOn && ssidCapable(state.hardware) && spectrum.viewMode != 1 &&
+                      (spectrum.ssidRefreshSeconds == 0.0f || starts == 1 || c.forceSsidScan);
+    c.scanPhaseStart = now();
+    c.ssidScanActive = scan;
+    c.forceSsidScan = false;
+    if (scan && state.hardware.hasBattery)
+        moveState(13, 10);
+}
+
+void AccessoryCommunicationDelegate::runStreamingRequests()
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
+    if (!protocol)
+        return;
+    const HardwareInfo& hardware = state.hardware;
+    const SpectrumSettings& spectrum = state.spectrumSettings;
+    const int runState = state.runState;
+    if (runState == 1 || runState == 3) {
+        if (!(spectrum.ssidScanOn && hardware.ssidWithoutScanPhases && spectrum.viewMode == 1))
+            state.ssidScanPending = false;
+        moveState(13, 16);
+        return;
+    }
+    if (runState != 0 && runState != 2)
+        return;
+
+    auto spectrumRequest = [&] {
+        queueCommand(protocol->getSpectrumRequestSize(),
+                     [&](uint8_t* buffer, unsigned size) { return protocol->buildSpectrumRequest(buffer, size); },
+                     tagRequest);
+    };
+    const uint8_t displayMode = state.commonSettings.displayMode;
+    if (displayMode == displayPower) {
+        if (protocol->supportsPower()) {
+            if (c.spectrumRequestPending.exchange(false))
+                spectrumRequest();
+            queueCommand(protocol->getPowerRequestSize(),
+                         [&](uint8_t* buffer, unsigned size) { return protocol->buildPowerRequest(buffer, size); },
+                         tagRequest);
+        }
+        state.ssidScanPending = false;
+    } else if (displayMode == displaySpectrum) {
+        bool scan = false;
+        bool sweep = true;
+        if (spectrum.ssidScanOn && spectrum.viewMode != 1 &&
+            (hardware.ssidWithoutScanPhases ||
+             (ssidCapable(hardware) && (c.ssidScanActive || spectrum.ssidRefreshSeconds == 0.0f)))) {
+            scan = true;
+            sweep = hardware.ssidWithoutScanPhases;
+            c.scanPhaseStart = now();
+            c.lastSsidPacketTime = 0;
+        }
+        if (spectrum.viewMode == 1) {
+            c.scanPhaseStart = now();
+            c.lastSsidPacketTime = 0;
+            scan = false;
+        }
+        if (scan && !spectrum.ssidScanOff && protocol->supportsSsidScan())
+            sendSsidScanRequests(*protocol);
+        if (sweep && protocol->supportsSpectrum())
+            spectrumRequest();
+        state.ssidScanPending = scan;
+    }
+    if (protocol->skipsStreamControl())
+        return;
+    setCountdown(streamReplyTicks);
+    moveState(13, 14);
+}
+
+void AccessoryCommunicationDelegate::sendSsidScanRequests(AccessoryProtocol& protocol)
+{
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    int mode = 0;
+    std::vector<uint8_t> channels;
+    if (!state.ssidTableShown) {
+        if (state.channelSelectionActive) {
+            // The selection is a list the channel guide edits on the main
+            // thread under the access-point lock.
+            lockMutexPolling(state.accessPointMutex);
+            for (uint16_t entry : state.selectedChannels)
+                channels.push_back(static_cast<uint8_t>(entry & 0xFF));
+            state.accessPointMutex.unlock();
+        }
+        if (!channels.empty())
+            mode = 3;
+        else if (state.spectrumSettings.band == SpectrumBand::Ghz2p4)
+            mode = 1;
+        else if (state.spectrumSettings.band == SpectrumBand::Ghz5)
+            mode = 2;
+    }
+    auto build = [&](uint8_t* buffer, unsigned size) { return protocol.buildSsidScanRequest(buffer, size, mode, channels); };
+    const int size = protocol.getSsidScanRequestSize();
+    c.ssidRequestOutstanding = true;
+    if (!queueCommand(size, build, tagRequest)) {
+        c.ssidRequestOutstanding = false;
+        return;
+    }
+    c.ssidPacketCount = 0;
+    c.ssidRequestTime = now();
+    if (state.hardware.product == familySondu25 && !state.hardware.ssidWithoutScanPhases) {
+        // This family is sent the request a second time, a second later.
+        services.environment->sleepMs(secondSsidRequestDelayMs);
+        queueCommand(size, build, tagSecondSsidRequest);
+    }
+}

@@ -1,0 +1,295 @@
+#include "controller/AccessoryCommunicationDelegate.h"
+
+#include "console/Log.h"
+#include "history/HistoryDatabase.h"
+#include "protocols/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocolSondu25_v2.h"
+#include "protocols/FamilyProtocols.h"
+#include "radio/AccessPoint.h"
+#include "state/AppState.h"
+#include "state/StateLocks.h"
+#include "usb/VarnelAccessoryDevice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr unsigned char syncByte = 0xAA;
+constexpr unsigned growthMargin = 100;
+
+// The second maker's edition of family 10 announces itself by this
+// accessory protocol, or by its own USB ids.
+constexpr const char* partnerAccessoryProtocol = "com.lindqvistradio.sondu";
+constexpr int partnerVendorId = 0x1DD5;
+constexpr int partnerProductId = 0xA500;
+
+int packetType(const unsigned char* packet) { return packet[1] >> 5; }
+
+bool isPartnerEdition(const VarnelAccessoryDevice& device)
+{
+    const std::vector<std::string> strings = device.hasProtocolStrings() ? device.getProtocolStrings()
+                                                                         : std::vector<std::string>();
+    if (std::find(strings.begin(), strings.end(), partnerAccessoryProtocol) != strings.end())
+        return true;
+    return device.getVendorId() == partnerVendorId && device.getProductId() == partnerProductId;
+}
+
+// A reply moves the state on only from the states that wait for it; a
+// state that another thread set meanwhile stays.
+void leaveWaiting(std::atomic<int>& state, int sending, int waiting, int next)
+{
+    int expected = sending;
+    if (!state.compare_exchange_strong(expected, next) && expected == waiting)
+        state.compare_exchange_strong(expected, next);
+}
+
+} // namespace
+
+void AccessoryCommunicationDelegate::onDataReceived(AccessoryCommunication*, VarnelAccessoryDevice* device,
+                                                    unsigned char* data, unsigned length)
+{
+    if (!data || length == 0)
+        return;
+    DeviceControllerState& c = *controller;
+    std::lock_guard<std::mutex> feeding(c.feedMutex);
+    if (c.resetAssemblies.exchange(false))
+        c.clearAssemblies();
+    if (c.resetReceiveBuffer.exchange(false))
+        c.receiveLength = 0;
+    if (appendReceived(data, length))
+        frameReceived(device);
+}
+
+bool AccessoryCommunicationDelegate::appendReceived(const unsigned char* data, unsigned length)
+{
+    DeviceControllerState& c = *controller;
+    const uint64_t needed = uint64_t(c.receiveLength) + length;
+    if (needed > c.receiveCapacity) {
+        try {
+            c.receiveBuffer.resize(needed + growthMargin);
+        } catch (const std::bad_alloc&) {
+            // Nothing can be framed without the bytes: start afresh with
+            // the next read rather than parse a torn stream.
+            kite::log("Device controller: no memory for %llu received bytes; dropped",
+                      static_cast<unsigned long long>(needed));
+            c.receiveLength = 0;
+            return false;
+        }
+        c.receiveCapacity = static_cast<uint32_t>(c.receiveBuffer.size());
+    }
+    std::memcpy(c.receiveBuffer.data() + c.receiveLength, data, length);
+    c.receiveLength = static_cast<uint32_t>(needed);
+    return true;
+}
+
+void AccessoryCommunicationDelegate::frameReceived(VarnelAccessoryDevice* device)
+{
+    DeviceControllerState& c = *controller;
+    unsigned char* bytes = c.receiveBuffer.data();
+    const uint32_t held = c.receiveLength;
+    uint32_t p = 0;
+    uint32_t stop = 0;
+    for (;;) {
+        const void* found = std::memchr(bytes + p, syncByte, held - p);
+        if (!found) {
+            c.receiveLength = 0;
+            return;
+        }
+        const uint32_t i = static_cast<uint32_t>(static_cast<const unsigned char*>(found) - bytes);
+        const uint32_t available = held - i;
+        if (available < 3) {
+            stop = i;
+            break;
+        }
+        if (!c.identified) {
+            if (packetType(bytes + i) != codeDiscover) {
+                p = i + 1;
+                if (p >= held) {
+                    stop = p;
+                    break;
+                }
+                continue;
+            }
+            if (!createProtocolForReply(bytes + i, device)) {
+                c.receiveLength = 0;
+                return;
+            }
+        }
+        std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
+        if (!protocol) {
+            c.receiveLength = 0;
+            return;
+        }
+        const int n = protocol->getFrameLength(bytes + i, available);
+        if (n > 0 && static_cast<uint32_t>(n) <= available) {
+            dispatchPacket(*protocol, bytes + i, n, device != nullptr);
+            p = i + n;
+        } else if (n == FrameLength::noSync) {
+            p = i + 1;
+        } else if (n == FrameLength::unusedType) {
+            p = std::min(i + 2, held);
+        } else if (n == FrameLength::outOfRange) {
+            c.receiveLength = 0;
+            return;
+        } else {
+            stop = i;
+            break;
+        }
+        if (p >= held) {
+            stop = held;
+            break;
+        }
+    }
+    std::memmove(bytes, bytes + stop, held - stop);
+    c.receiveLength = held - stop;
+}
+
+bool AccessoryCommunicationDelegate::createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device)
+{
+    std::unique_ptr<AccessoryProtocol> created = createFamilyProtocol(packet[2], services.settingsStore);
+    if (!created) {
+        controller->replaceProtocol(nullptr);
+        return false;
+    }
+    if (device && packet[2] == AccessoryProtocolSondu25_v2::familyCode && isPartnerEdition(*device))
+        static_cast<AccessoryProtocolSondu25_v2&>(*created).setPartnerEdition(true);
+    created->setScreenLog(services.screenLog);
+    controller->replaceProtocol(std::move(created));
+    return true;
+}
+
+void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol, const unsigned char* packet,
+                                                    int length, bool fromDevice)
+{
+    DeviceControllerState& c = *controller;
+    const unsigned size = static_cast<unsigned>(length);
+    switch (packetType(packet)) {
+    case codeAuthentication: {
+        bool accepted = false;
+        if (c.state == 4 && protocol.parseAuthenticationStatus(packet, size, &accepted) == ParseStatus::ok) {
+            c.ready = accepted;
+            int expected = 4;
+            c.state.compare_exchange_strong(expected, accepted ? 5 : 6);
+        }
+        break;
+    }
+    case codePower:
+        handlePowerPacket(packet, length);
+        break;
+    case codeSettings:
+        if (protocol.checkSettingsAck(packet, size) == ParseStatus::ok) {
+            c.clearAssemblies();
+            c.state = 9;
+        }
+        break;
+    case codeDiscover:
+        if (c.state == 1)
+            handleDiscoverReply(protocol, packet, length, fromDevice);
+        break;
+    case codeBattery: {
+        float volts = 0.0f;
+        if (protocol.parseBatteryVoltage(packet, size, &volts) == ParseStatus::ok) {
+            appState().batteryVoltage = volts;
+            leaveWaiting(c.state, 10, 11, 12);
+        }
+        break;
+    }
+    case codeSpectrum:
+        handleSpectrumPacket(packet, length);
+        break;
+    case codeStreamControl:
+        if (protocol.checkStreamControlAck(packet, size) == ParseStatus::ok)
+            leaveWaiting(c.state, 16, 17, 18);
+        break;
+    case codeSsid:
+        handleSsidPacket(protocol, packet, length);
+        break;
+    }
+}
+
+void AccessoryCommunicationDelegate::handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet,
+                                                         int length, bool fromDevice)
+{
+    HardwareInfo info;
+    if (protocol.parseDiscoverReply(packet, static_cast<unsigned>(length), &info) != ParseStatus::ok)
+        return;
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    {
+        // The views read the hardware record while they draw; replace it
+        // while they are kept out.
+        StateLocks locks(state, StateLocks::all);
+        state.hardware = std::move(info);
+    }
+    const HardwareInfo& hardware = state.hardware;
+    if (state.powerSettings.timeScaleIndex < 0 && !hardware.powerTimeScales.empty())
+        state.powerSettings.timeScaleIndex = 14;
+    if (state.powerSettings.amplitudeScaleIndex < 0 && !hardware.powerAmplitudeScales.empty())
+        state.powerSettings.amplitudeScaleIndex = 0;
+    const bool anySpectrum = hardware.supportsSubGhz || hardware.supports2p4GHz || hardware.supports5GHz ||
+                             hardware.supports6GHz || hardware.supportsSsid || hardware.ssid2p4GHz ||
+                             hardware.ssid5GHz;
+    if (state.commonSettings.displayMode == displaySpectrum && !anySpectrum) {
+        state.commonSettings.displayMode = displayPower;
+        state.layoutChanged = true;
+    } else if (state.commonSettings.displayMode == displayPower && !hardware.supportsPower) {
+        state.commonSettings.displayMode = displaySpectrum;
+        state.layoutChanged = true;
+    }
+    {
+        StateLocks locks(state, StateLocks::all);
+        state.resetAllTraces(false);
+    }
+    state.resetAmplitudeAxis();
+    // Identified last, so that the connection thread finds the hardware
+    // record and the settings complete when it moves on.
+    if (state.deviceConnected == fromDevice) {
+        c.identified = true;
+        c.state = 2;
+    }
+}
+
+void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet,
+                                                      int length)
+{
+    bool startFlag = false;
+    bool scanComplete = false;
+    AccessPointList records;
+    if (protocol.parseSsidRecords(packet, static_cast<unsigned>(length), &startFlag, &scanComplete, &records) !=
+        ParseStatus::ok)
+        return;
+    AppState& state = appState();
+    DeviceControllerState& c = *controller;
+    const SpectrumSettings& spectrum = state.spectrumSettings;
+    if (startFlag) {
+        int expected = 14;
+        c.state.compare_exchange_strong(expected, 15);
+        c.ssidPacketCount = 0;
+    } else {
+        ++c.ssidPacketCount;
+        if (spectrum.ssidScanOn && state.hardware.ssidWithoutScanPhases && state.ssidScanPending)
+            state.ssidScanPending = false;
+        c.lastSsidPacketTime = now();
+        if (scanComplete && state.commonSettings.displayMode == displaySpectrum &&
+            (spectrum.viewMode == 1 || (spectrum.ssidScanOn && spectrum.ssidRefreshSeconds > 0)) &&
+            !state.hardware.ssidWithoutScanPhases) {
+            c.ssidScanActive = false;
+            // The state before the flag: the connection thread settles a
+            // pending change only in state 18, and must not settle this
+            // one before the stream has been stopped for it.
+            c.state = 16;
+            c.changePending = true;
+        }
+    }
+    if (records.empty())
+        return;
+    std::vector<AccessPoint*> accessPoints;
+    accessPoints.reserve(records.size());
+    for (const auto& record : records)
+        accessPoints.push_back(record.get());
+    if (state.liveHistory && state.liveHistory->isOpen())
+        state.liveHistory->insertAccessPointEvent(accessPoints);
+    ++state.ssidScanCount;
+}

@@ -1,0 +1,168 @@
+#include "controller/AccessoryCommunicationDelegate.h"
+
+#include "protocols/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocolSondu25_v2.h"
+#include "usb/AccessoryCommunication.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t streamControlStart = 0x01;
+constexpr uint8_t streamControlStop = 0x02;
+constexpr int scanAllChannels = 0;
+constexpr int scan2p4GHz = 1;
+constexpr int scan5GHz = 2;
+
+} // namespace
+
+bool AccessoryCommunicationDelegate::queueCommand(int size, const std::function<int(uint8_t*, unsigned)>& build,
+                                                  int tag)
+{
+    AccessoryCommunication* link = controller->communication;
+    if (size < 1 || !link)
+        return false;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+    if (!buffer)
+        return false;
+    const int length = build(buffer, static_cast<unsigned>(size));
+    if (length < 1 || !link->queueWrite(buffer, length, tag, true)) {
+        std::free(buffer);
+        return false;
+    }
+    return true;
+}
+
+void AccessoryCommunicationDelegate::setConnectionState(int state)
+{
+    DeviceControllerState& c = *controller;
+    std::lock_guard<std::mutex> steering(c.steeringMutex);
+    if (state == 0)
+        c.identified = false;
+    c.state = state;
+}
+
+void AccessoryCommunicationDelegate::pauseStreaming()
+{
+    DeviceControllerState& c = *controller;
+    std::lock_guard<std::mutex> steering(c.steeringMutex);
+    if (!c.ready)
+        return;
+    c.changePending = false;
+    c.state = 16;
+}
+
+void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints)
+{
+    DeviceControllerState& c = *controller;
+    std::lock_guard<std::mutex> steering(c.steeringMutex);
+    if (!c.ready)
+        return;
+    if (restart) {
+        c.clearTracesOnStart = clearTraces;
+        c.keepAccessPoints = keepAccessPoints;
+        c.state = 7;
+    } else {
+        c.state = 13;
+    }
+}
+
+void AccessoryCommunicationDelegate::requestSettingsChange(bool resendSettings, bool clearTraces,
+                                                           bool keepAccessPoints)
+{
+    requestChange(resendSettings, clearTraces, keepAccessPoints, false);
+}
+
+void AccessoryCommunicationDelegate::requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces,
+                                                                       bool keepAccessPoints)
+{
+    requestChange(resendSettings, clearTraces, keepAccessPoints, true);
+}
+
+void AccessoryCommunicationDelegate::requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints,
+                                                   bool withSsidScan)
+{
+    DeviceControllerState& c = *controller;
+    std::lock_guard<std::mutex> steering(c.steeringMutex);
+    if (!c.ready)
+        return;
+    c.changePending = true;
+    // A change still waiting to be sent keeps its resend and its clearing:
+    // a later change that needs neither must not cancel them.
+    if (resendSettings) {
+        c.resendSettings = true;
+        c.clearTracesOnStart = c.clearTracesOnStart || clearTraces;
+        c.keepAccessPoints = keepAccessPoints;
+    }
+    if (withSsidScan) {
+        c.ssidScanActive = true;
+        c.forceSsidScan = true;
+        c.scanPhaseStart = 0;
+    }
+    c.state = 16;
+}
+
+void AccessoryCommunicationDelegate::requestBatteryVoltage() { controller->lastBatteryQueryTime = 0; }
+
+void AccessoryCommunicationDelegate::sendFamily10Command(const Family10Builder& build, int size, bool recordTime)
+{
+    DeviceControllerState& c = *controller;
+    if (!c.communication || !c.device)
+        return;
+    std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
+    auto* family10 = dynamic_cast<AccessoryProtocolSondu25_v2*>(protocol.get());
+    if (!family10 || !family10->supportsSsidScan())
+        return;
+    auto buildWith = [&](uint8_t* buffer, unsigned length) { return build(*family10, buffer, length); };
+    if (queueCommand(size, buildWith, tagRequest) && recordTime)
+        c.ssidRequestTime = now();
+}
+
+namespace {
+
+AccessoryCommunicationDelegate::Family10Builder scanRequest(int mode)
+{
+    return [mode](AccessoryProtocolSondu25_v2& protocol, uint8_t* buffer, unsigned size) {
+        return protocol.buildSsidScanRequest(buffer, size, mode, {});
+    };
+}
+
+AccessoryCommunicationDelegate::Family10Builder streamControl(uint8_t argument)
+{
+    return [argument](AccessoryProtocolSondu25_v2&, uint8_t* buffer, unsigned size) {
+        if (size < 4)
+            return buildFailed;
+        buffer[0] = 0xAA;
+        buffer[1] = 0x04;
+        buffer[2] = codeStreamControl;
+        buffer[3] = argument;
+        return 4;
+    };
+}
+
+constexpr int scanRequestLength = AccessoryProtocolSondu25_v2::ssidScanRequestLength;
+
+} // namespace
+
+void AccessoryCommunicationDelegate::sendSsidScanRequest2p4GHz()
+{
+    sendFamily10Command(scanRequest(scan2p4GHz), scanRequestLength, true);
+}
+
+void AccessoryCommunicationDelegate::sendSsidScanRequest5GHz()
+{
+    sendFamily10Command(scanRequest(scan5GHz), scanRequestLength, true);
+}
+
+void AccessoryCommunicationDelegate::sendSsidScanRequestAllChannels()
+{
+    sendFamily10Command(scanRequest(scanAllChannels), scanRequestLength, true);
+}
+
+void AccessoryCommunicationDelegate::sendStreamControlStop() { sendFamily10Command(streamControl(streamControlStop), 4, false); }
+
+void AccessoryCommunicationDelegate::sendStreamControlStart()
+{
+    sendFamily10Command(streamControl(streamControlStart), 4, false);
+}

@@ -1,0 +1,322 @@
+// The demo path of the connection tick: without an instrument, the packet
+// files of one demo model go through the same states and the same data
+// handler as a real instrument's replies and stream.
+#include "controller/AccessoryCommunicationDelegate.h"
+
+#include "controller/DemoFiles.h"
+#include "history/HistoryDatabase.h"
+#include "protocols/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocolSondu.h"
+#include "protocols/AccessoryProtocolSondu2.h"
+#include "protocols/AccessoryProtocolSonduS1G.h"
+#include "state/AppState.h"
+
+namespace {
+
+constexpr uint8_t familySondu = AccessoryProtocolSondu::familyCode;
+constexpr uint8_t familySondu2 = AccessoryProtocolSondu2::familyCode;
+constexpr uint8_t familySub1GHz = AccessoryProtocolSonduS1G::familyCode;
+
+// What several demo steps ask of the settings.
+struct DemoView {
+    bool spectrumMode;
+    bool ssidTable;
+    bool waterfallOnly;
+    bool scanPhases;
+    float scanIntervalSeconds;
+
+    explicit DemoView(const AppState& app)
+        : spectrumMode(app.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum),
+          ssidTable(app.spectrumSettings.ssidScanOn != 0),
+          waterfallOnly(app.spectrumSettings.viewMode == 1),
+          scanPhases(app.hardware.ssidWithoutScanPhases == 0),
+          scanIntervalSeconds(app.spectrumSettings.ssidRefreshSeconds)
+    {
+    }
+};
+
+bool elapsed(int64_t now, int64_t since, float seconds)
+{
+    return since == 0 || now - since >= static_cast<int64_t>(seconds * 1000.0f);
+}
+
+class DemoTick {
+public:
+    DemoTick(AccessoryCommunicationDelegate& d, const DemoModel& model)
+        : d_(d), c_(d.controllerState()), app_(d.appState()), model_(model), now_(d.now())
+    {
+    }
+
+    void run()
+    {
+        if (!c_.identified && c_.state != 0)
+            c_.state = 0;
+        runScanTiming();
+        switch (c_.state.load()) {
+        case 0:
+        case 1: identify(); break;
+        case 2: takeIdentity(); break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            c_.ready = true; // no authentication in the demo
+            c_.state = 7;
+            break;
+        case 7:
+        case 8:
+            c_.state = 8;
+            feedWholeFile(demoSettingsFile(model_));
+            break;
+        case 9: startStream(); break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: stream(); break;
+        case 16:
+        case 17: c_.state = 18; break;
+        case 18: applyPendingChange(); break;
+        default: break;
+        }
+    }
+
+private:
+    void feed(unsigned char* bytes, unsigned length) { d_.onDataReceived(nullptr, nullptr, bytes, length); }
+
+    // Discover and settings replies are read afresh every time.
+    void feedWholeFile(const std::string& path)
+    {
+        kite::Data reply;
+        if (loadDemoFile(reply, path))
+            feed(reply.getBytes(), static_cast<unsigned>(reply.getSize()));
+    }
+
+    void runScanTiming()
+    {
+        const DemoView v(app_);
+        const int state = c_.state;
+        const bool scanDue = v.scanIntervalSeconds > 0 && !c_.ssidScanActive &&
+                             now_ - c_.scanPhaseStart >= static_cast<int64_t>(v.scanIntervalSeconds * 1000.0f);
+        if (c_.identified && v.spectrumMode && v.ssidTable && !v.waterfallOnly && v.scanPhases &&
+            (state == 14 || state == 15) && scanDue) {
+            c_.state = 16;
+            c_.changePending = true;
+            c_.ssidScanActive = true;
+        }
+        if (v.ssidTable && v.scanPhases && v.waterfallOnly)
+            c_.scanPhaseStart = now_;
+    }
+
+    // The data handler identifies the family and moves to state 2.
+    void identify()
+    {
+        c_.streamStartCount = 0;
+        c_.identified = false;
+        c_.ready = false;
+        c_.state = 1;
+        feedWholeFile(demoDiscoverFile(model_));
+    }
+
+    void takeIdentity()
+    {
+        c_.identified = true;
+        c_.clearTracesOnStart = true;
+        c_.keepAccessPoints = false;
+        c_.firstStreamAfterConnect = true;
+        applyPowerDefaults();
+        if (app_.liveHistory && app_.liveHistory->isOpen())
+            app_.liveHistory->insertHardwareInfo();
+        c_.state = 5;
+    }
+
+    // Settings under which the recorded power traces show their trigger.
+    void applyPowerDefaults()
+    {
+        const uint8_t family = app_.hardware.product;
+        PowerSettings& p = app_.powerSettings;
+        p.triggerPower = 1;
+        p.timeScaleIndex = family == familySondu ? 16 : 15;
+        p.analogLevel = family == familySondu2 ? -36.31f : -31.7f;
+        p.triggerPosition = family == familySondu ? 1.6e-05f : 3.52e-05f;
+        p.triggerHoldoff = 0.001f;
+        if (family != familySub1GHz)
+            return;
+        // The scenario picks the region the recording was made in.
+        app_.spectrumSettings.band = SpectrumBand::SubGhz;
+        const int scenario = app_.demoSettings.demoScenario;
+        SubGhzRegion region;
+        if (app_.hardware.supports900MHz)
+            region = scenario >= 5 && scenario <= 9 ? static_cast<SubGhzRegion>(scenario - 4) : SubGhzRegion::Usa;
+        else
+            region = scenario == 10 ? SubGhzRegion::Band315MHz : SubGhzRegion::Band433MHz;
+        app_.spectrumSettings.subGhzRegion = region;
+    }
+
+    void startStream()
+    {
+        if (c_.firstStreamAfterConnect) {
+            d_.resetLiveHistory();
+            d_.resetTimeline();
+            c_.firstStreamAfterConnect = false;
+        } else {
+            d_.recordSettingsInHistory();
+        }
+        c_.dataLogHeaderPending = true;
+        ++c_.streamStartCount;
+        c_.state = 13;
+        if (c_.clearTracesOnStart)
+            d_.resetTracesForStreamStart();
+        app_.triggerStatus = 2;
+        c_.lastTriggerTime = now_;
+
+        const DemoView v(app_);
+        c_.scanPhaseStart = now_;
+        c_.ssidScanActive = v.spectrumMode && v.ssidTable && !v.waterfallOnly &&
+                            (v.scanIntervalSeconds == 0.0f || c_.streamStartCount == 1 || c_.forceSsidScan);
+        c_.forceSsidScan = false;
+
+        // Every file is read again from its start.
+        for (kite::Data* data : {&d_.demoPowerData, &d_.demoSsidData, &d_.demoSpectrum24Data, &d_.demoSpectrum5Data,
+                                 &d_.demoSpectrum6Data, &d_.demoSubGhzData})
+            data->clear();
+        for (int* offset : {&d_.demoPowerOffset, &d_.demoSsidOffset, &d_.demoSpectrum24Offset,
+                            &d_.demoSpectrum5Offset, &d_.demoSpectrum6Offset, &d_.demoSubGhzOffset})
+            *offset = 0;
+        d_.demoLastPowerFeed = d_.demoLastSpectrumFeed = d_.demoSsidPhaseStart = d_.demoLastSsidFeed = 0;
+    }
+
+    void stream()
+    {
+        if (app_.inBackground)
+            return;
+        const int runState = app_.runState;
+        if (runState == 1 || runState == 3) {
+            c_.state = 16;
+            return;
+        }
+        if (runState != 0 && runState != 2)
+            return;
+        if (app_.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum) {
+            feedSelectedBand();
+            feedSsid();
+        } else {
+            feedPower();
+        }
+    }
+
+    struct BandFeed {
+        bool supported;
+        kite::Data& data;
+        int& offset;
+    };
+
+    BandFeed bandFeed(BandSlot slot)
+    {
+        const HardwareInfo& h = app_.hardware;
+        switch (slot) {
+        case BandSlot::SubGhz: {
+            const auto region = static_cast<int>(app_.spectrumSettings.subGhzRegion);
+            const bool regionSupported = region <= 5 ? h.supports900MHz : region == 6 ? h.supports315MHz
+                                                                        : region == 7 ? h.supports433MHz
+                                                                                      : false;
+            return {h.supportsSubGhz && regionSupported, d_.demoSubGhzData, d_.demoSubGhzOffset};
+        }
+        case BandSlot::Ghz5: return {h.supports5GHz != 0, d_.demoSpectrum5Data, d_.demoSpectrum5Offset};
+        case BandSlot::Ghz6: return {h.supports6GHz != 0, d_.demoSpectrum6Data, d_.demoSpectrum6Offset};
+        case BandSlot::Ghz2p4: break;
+        }
+        return {h.supports2p4GHz != 0, d_.demoSpectrum24Data, d_.demoSpectrum24Offset};
+    }
+
+    void feedSelectedBand()
+    {
+        const BandSlot slot = bandSlotOf(app_.spectrumSettings.band);
+        BandFeed band = bandFeed(slot);
+        if (!band.supported || !elapsed(now_, d_.demoLastSpectrumFeed, app_.hardware.sweepPeriodSeconds[slotIndex(slot)]))
+            return;
+        const unsigned chunk = demoChunkFor(model_, slot);
+        if (app_.demoSettings.demoActive == 0 && chunk != 0) {
+            const std::string path = demoSpectrumFile(model_, slot, app_.demoSettings.demoScenario,
+                                                      static_cast<int>(app_.spectrumSettings.subGhzRegion));
+            if (loadDemoFile(band.data, path))
+                if (unsigned char* at = nextDemoChunk(band.data, band.offset, chunk))
+                    feed(at, chunk);
+        }
+        d_.demoLastSpectrumFeed = now_;
+    }
+
+    void feedSsid()
+    {
+        const DemoSettings& demo = app_.demoSettings;
+        if (!DemoView(app_).ssidTable || !(demo.demoActive || (demo.demoScenario == 1 && demo.demoOption)))
+            return;
+        if (d_.demoSsidPhaseStart == 0)
+            d_.demoSsidPhaseStart = now_;
+        const float firstDelay = demo.demoActive ? 0.0f : app_.hardware.ssidFirstDelaySeconds;
+        if (now_ - d_.demoSsidPhaseStart < static_cast<int64_t>(firstDelay * 1000.0f) ||
+            !elapsed(now_, d_.demoLastSsidFeed, app_.hardware.ssidNextDelaySeconds))
+            return;
+        d_.demoLastSsidFeed = now_;
+        if (demo.demoActive) {
+            d_.demoSsidOffset = 0;
+            return;
+        }
+        kite::Data& data = d_.demoSsidData;
+        if (!loadDemoFile(data, demoSsidFile(model_)))
+            return;
+        const std::shared_ptr<AccessoryProtocol> protocol = c_.currentProtocol();
+        const int64_t size = data.getSize();
+        int& offset = d_.demoSsidOffset;
+        const int n = protocol && offset >= 0 && offset < size
+                          ? protocol->getFrameLength(data.getBytes() + offset, static_cast<unsigned>(size - offset))
+                          : 0;
+        if (n < 1 || size < offset + static_cast<int64_t>(n)) {
+            offset = 0;
+            return;
+        }
+        feed(data.getBytes() + offset, static_cast<unsigned>(n));
+        offset += n;
+    }
+
+    void feedPower()
+    {
+        if (!elapsed(now_, d_.demoLastPowerFeed, app_.hardware.powerTracePeriodSeconds))
+            return;
+        if (model_.powerChunk != 0 && loadDemoFile(d_.demoPowerData, demoPowerFile(model_, app_.demoSettings.demoScenario)))
+            if (unsigned char* at = nextDemoChunk(d_.demoPowerData, d_.demoPowerOffset, model_.powerChunk))
+                feed(at, model_.powerChunk);
+        d_.demoLastPowerFeed = now_;
+    }
+
+    // No stream control in the demo: a change resends the settings or
+    // streams on at once.
+    void applyPendingChange()
+    {
+        if (!c_.changePending)
+            return;
+        if (c_.resendSettings) {
+            c_.resendSettings = false;
+            c_.state = 7;
+        } else {
+            c_.state = 13;
+        }
+        c_.changePending = false;
+    }
+
+    AccessoryCommunicationDelegate& d_;
+    DeviceControllerState& c_;
+    AppState& app_;
+    const DemoModel& model_;
+    const int64_t now_;
+};
+
+} // namespace
+
+void AccessoryCommunicationDelegate::runDemoTick()
+{
+    appState().ssidScanPending = false;
+    if (const DemoModel* model = demoModelFor(appState().demoSettings.demoModel))
+        DemoTick(*this, *model).run();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "controller/PacketAssembly.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class AccessoryCommunication;
+class AccessoryProtocol;
+class VarnelAccessoryDevice;
+
+// The device controller's record, shared by the USB I/O thread (callbacks
+// and data handler), the connection thread (state machine and demo) and
+// the main thread (steering operations) with no lock around it: every
+// state, flag, counter and time is an atomic read and written whole. The receive
+// buffer and the assemblies belong to the thread that feeds the data
+// handler; other threads ask for their reset through resetReceiveBuffer
+// and resetAssemblies instead of touching them.
+struct DeviceControllerState {
+    std::atomic<AccessoryCommunication*> communication{nullptr}; // null when no device
+    std::atomic<VarnelAccessoryDevice*> device{nullptr};         // null when no device
+    std::atomic<int> state{1};                                   // connection state 0-18
+
+    std::thread thread; // the connection thread (joinable)
+    std::atomic<bool> threadRunning{false};
+    std::atomic<bool> threadStopRequested{false};
+    std::atomic<bool> newlyAttached{false};
+    std::atomic<bool> identified{false};
+    std::atomic<bool> ready{false};
+    std::atomic<bool> spectrumRequestPending{false};
+    std::atomic<int> countdown{0};
+
+    // The pending-change protocol.
+    std::atomic<bool> changePending{false};
+    std::atomic<bool> resendSettings{false};
+    std::atomic<bool> ssidScanActive{false};
+    std::atomic<bool> clearTracesOnStart{false};
+    std::atomic<bool> keepAccessPoints{false};
+
+    std::atomic<bool> resetReceiveBuffer{false};
+    std::atomic<bool> forceSsidScan{false};
+    std::atomic<bool> firstStreamAfterConnect{false};
+    std::atomic<int64_t> scanPhaseStart{0};
+    std::atomic<int64_t> lastTriggerTime{0};
+    std::atomic<int64_t> lastSsidPacketTime{0};
+
+    // Reassembly of the byte stream; receiveCapacity is receiveBuffer's size.
+    std::vector<unsigned char> receiveBuffer;
+    uint32_t receiveCapacity = 0;
+    uint32_t receiveLength = 0;
+
+    std::atomic<uint32_t> ssidPacketCount{0};
+    std::atomic<uint32_t> streamStartCount{0};
+
+    // The family's protocol, replaced by the data handler on a discover
+    // reply while the connection thread may be building a command with
+    // the old one: read it through currentProtocol() and keep the copy for
+    // as long as it is used.
+    std::shared_ptr<AccessoryProtocol> protocol;
+
+    PacketAssembly powerAssembly;
+    PacketAssembly subGhzAssembly;
+    PacketAssembly band24Assembly;
+    PacketAssembly band5Assembly;
+    PacketAssembly band6Assembly;
+    int powerDecimationCountdown = 0;
+
+    std::atomic<bool> ssidRequestOutstanding{false};
+    std::atomic<bool> dataLogHeaderPending{false};
+    std::atomic<int> lastDataBlockKind{0};
+    std::atomic<int64_t> dataLogTime{0}; // log start; 0 while no log runs
+    std::atomic<int64_t> ssidRequestTime{0};
+    std::atomic<int64_t> lastBatteryQueryTime{0}; // 0 = never
+
+    // The next data handler call empties the five assemblies and
+    // powerDecimationCountdown before it frames anything.
+    std::atomic<bool> resetAssemblies{false};
+    mutable std::mutex protocolMutex;
+    // Held by each call of the data handler: the demo feeds it on the
+    // connection thread, and an instrument plugged in meanwhile feeds it
+    // on the USB I/O thread.
+    std::mutex feedMutex;
+    // Held by the steering operations and by the connection thread while
+    // it settles a pending change, so that a change requested at that
+    // moment is neither lost nor taken twice.
+    std::mutex steeringMutex;
+
+    std::shared_ptr<AccessoryProtocol> currentProtocol() const
+    {
+        std::lock_guard<std::mutex> lock(protocolMutex);
+        return protocol;
+    }
+    void replaceProtocol(std::shared_ptr<AccessoryProtocol> next)
+    {
+        std::lock_guard<std::mutex> lock(protocolMutex);
+        protocol.swap(next);
+    }
+    // The five assemblies and the decimation counter, emptied at once;
+    // only the feeding thread calls it.
+    void clearAssemblies()
+    {
+        powerAssembly.clear();
+        subGhzAssembly.clear();
+        band24Assembly.clear();
+        band5Assembly.clear();
+        band6Assembly.clear();
+        powerDecimationCountdown = 0;
+    }
+};

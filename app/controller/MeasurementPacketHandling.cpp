@@ -1,0 +1,344 @@
+#include "controller/AccessoryCommunicationDelegate.h"
+
+#include "controller/PowerMeasurements.h"
+#include "history/HistoryBandCode.h"
+#include "history/HistoryDatabase.h"
+#include "protocols/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocolSondu.h"
+#include "services/DataLogFile.h"
+#include "services/DataLogText.h"
+#include "state/AppState.h"
+#include "state/StateLocks.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned powerCapacity = 1000;
+constexpr unsigned spectrumCapacity = 768;
+constexpr uint8_t noPacketIndex = 255;
+constexpr size_t rollingHistoryLimit = 2000;
+constexpr unsigned logDecimals = 4;
+constexpr int powerBlockKind = 1;
+constexpr float maxDecimationFactor = 1.0e6f;
+constexpr int64_t longWithoutTriggerMs = 10000;
+constexpr int64_t uncertainTriggerMs = 2000;
+
+// Connection states the measurement streams move the state machine to.
+constexpr int stateAwaitingData = 14;
+constexpr int stateRequesting = 13;
+constexpr int stateStreaming = 15;
+constexpr int stateStopStream = 16;
+
+// Run states.
+constexpr int running = 0;
+constexpr int singleArmed = 2;
+constexpr int singleCaptured = 3;
+
+// Data-log states.
+constexpr int logIdle = 0;
+constexpr int logStartRequested = 1;
+constexpr int logRunning = 2;
+constexpr int logStopRequested = 3;
+
+// What a spectrum band code of the parser selects.
+struct SpectrumRoute {
+    SpectrumBand band;
+    BandSlot slot;
+    PacketAssembly DeviceControllerState::*assembly;
+    unsigned keptPerSweep;
+};
+
+constexpr SpectrumRoute spectrumRoutes[] = {
+    {SpectrumBand::Ghz2p4, BandSlot::Ghz2p4, &DeviceControllerState::band24Assembly, 256},
+    {SpectrumBand::Ghz5, BandSlot::Ghz5, &DeviceControllerState::band5Assembly, 512},
+    {SpectrumBand::SubGhz, BandSlot::SubGhz, &DeviceControllerState::subGhzAssembly, 256},
+    {SpectrumBand::Ghz6, BandSlot::Ghz6, &DeviceControllerState::band6Assembly, 768},
+};
+
+const SpectrumRoute* routeOf(int bandCode)
+{
+    if (bandCode < bandCode2p4GHz || bandCode > bandCode6GHz)
+        return nullptr;
+    return &spectrumRoutes[bandCode - bandCode2p4GHz];
+}
+
+// The protocol to parse a measurement packet with; null while the run
+// state drops measurements (paused, or a single sweep captured).
+std::shared_ptr<AccessoryProtocol> measurementProtocol(AccessoryCommunicationDelegate& delegate, int length)
+{
+    const int run = delegate.appState().runState;
+    if ((run != running && run != singleArmed) || length <= 0)
+        return nullptr;
+    return delegate.controllerState().currentProtocol();
+}
+
+// Seconds between two samples of a power trace: the time scale is per
+// division and a trace spans ten divisions. 0, which measures nothing, for
+// an instrument that reports no points per trace.
+float sampleInterval(const AppState& state)
+{
+    const int32_t points = state.hardware.powerTracePoints;
+    return points > 0 ? state.powerTimeScale() * 10.0f / static_cast<float>(points) : 0.0f;
+}
+
+// How many samples the rolling view drops after each one it keeps.
+int decimationFactor(const AppState& state)
+{
+    const HardwareInfo& hardware = state.hardware;
+    if (hardware.rollBaseIndex < 0)
+        return 0;
+    const bool polled = hardware.product == AccessoryProtocolSondu::familyCode;
+    const int32_t reference = polled ? hardware.rollThresholdIndex : hardware.rollBaseIndex;
+    if (reference < 0 || static_cast<size_t>(reference) >= hardware.powerTimeScales.size())
+        return 0;
+    const float ratio = state.powerTimeScale() / hardware.powerTimeScales[static_cast<size_t>(reference)];
+    if (!(ratio >= 0.0f))
+        return 0;
+    // The bound keeps the conversion defined for an absurd scale list.
+    int factor = static_cast<int>(std::min(ratio, maxDecimationFactor));
+    if (polled && state.powerSettings.timeScaleIndex == hardware.rollThresholdIndex - 1)
+        factor *= 2;
+    return factor;
+}
+
+// Keeps one sample and drops the next factor ones, the countdown running
+// on from packet to packet; returns how many of the samples were kept.
+size_t decimate(const float* samples, unsigned count, int factor, int& countdown, float* kept)
+{
+    size_t keptCount = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (countdown != 0) {
+            --countdown;
+            continue;
+        }
+        kept[keptCount++] = samples[i];
+        countdown = factor;
+    }
+    return keptCount;
+}
+
+// Adds kept samples to the rolling view, which shows the newest 2000,
+// records them in the live history and measures the newest trace's worth.
+void roll(AppState& state, std::span<const float> kept, float dt)
+{
+    std::vector<float>& rolled = state.liveChannel.rollingHistory;
+    state.liveChannel.appendRollingSamples(std::vector<float>(kept.begin(), kept.end()));
+    if (rolled.size() > rollingHistoryLimit)
+        rolled.erase(rolled.begin(), rolled.end() - rollingHistoryLimit);
+    if (state.liveHistory && state.liveHistory->isOpen())
+        state.liveHistory->insertPowerEvent(kept.data(), static_cast<int>(kept.size()), 0);
+    const size_t shown = std::min(static_cast<size_t>(std::max(state.hardware.powerTracePoints, 0)), rolled.size());
+    computePowerMeasurements(&state.powerMeasurements, std::span<const float>(rolled).subspan(rolled.size() - shown),
+                             dt);
+}
+
+void updateTriggerStatus(AppState& state, DeviceControllerState& controller, bool triggered, int64_t now)
+{
+    if (triggered) {
+        controller.lastTriggerTime = now;
+        state.triggerStatus = 0;
+        return;
+    }
+    const int64_t quiet = now - controller.lastTriggerTime;
+    if (quiet >= longWithoutTriggerMs)
+        state.triggerStatus = 1;
+    else if (quiet >= uncertainTriggerMs)
+        state.triggerStatus = 2;
+}
+
+// The process's one data log, which the controller's writers open and
+// close.
+bool writeToDataLog(const std::string& text)
+{
+    return DataLogFile::getInstance()->write(text);
+}
+
+// The data-log step before a block's rows: opens, continues or stops the
+// log and writes the header the block needs. False when no rows follow.
+bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, SpectrumBand band,
+                   SubGhzRegion region, bool& absoluteFirstRow)
+{
+    AppState& state = delegate.appState();
+    DeviceControllerState& controller = delegate.controllerState();
+    int logState = state.dataLogState;
+    if (logState == logStopRequested) {
+        delegate.closeDataLog();
+        state.dataLogState.compare_exchange_strong(logState, logIdle);
+        return false;
+    }
+    std::string header;
+    if (logState == logStartRequested) {
+        delegate.openDataLog();
+        state.dataLogState.compare_exchange_strong(logState, logRunning);
+        header = delegate.buildDataLogHeader(true, spectrum, band, region);
+        absoluteFirstRow = true;
+    } else if (logState == logRunning) {
+        if (delegate.isDataLogModeChanged())
+            header = delegate.buildDataLogHeader(controller.dataLogHeaderPending, spectrum, band, region);
+        else if (controller.dataLogHeaderPending)
+            header = delegate.buildDataLogInfoLine();
+        absoluteFirstRow = false;
+    } else {
+        return false;
+    }
+    if (!header.empty())
+        writeToDataLog(header);
+    return true;
+}
+
+void writeLogRow(AccessoryCommunicationDelegate& delegate, bool absolute, int64_t offsetMs, const float* values,
+                 size_t count)
+{
+    writeToDataLog(delegate.formatDataLogTimestamp(absolute, offsetMs) +
+                   delegate.formatDataLogValues(values, count, logDecimals));
+}
+
+} // namespace
+
+void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* packet, int length)
+{
+    const std::shared_ptr<AccessoryProtocol> protocol = measurementProtocol(*this, length);
+    if (!protocol)
+        return;
+    AppState& state = appState();
+    DeviceControllerState& c = controllerState();
+
+    std::array<float, powerCapacity> values;
+    unsigned count = 0;
+    uint8_t packetIndex = noPacketIndex;
+    bool triggered = false;
+    if (protocol->parsePowerPacket(packet, static_cast<unsigned>(length), values.data(), powerCapacity, &count,
+                                   &packetIndex, &triggered) != ParseStatus::ok)
+        return;
+    count = std::min(count, powerCapacity);
+
+    const bool rolling = state.isRollingPowerMode();
+    if (count == 0 || packetIndex == noPacketIndex) {
+        c.lastDataBlockKind = powerBlockKind;
+        return;
+    }
+    updateTriggerStatus(state, c, triggered, now());
+    // In normal trigger mode a trace is shown only when it triggered.
+    if (state.powerSettings.triggerAuto == 0 && !rolling && !triggered) {
+        c.lastDataBlockKind = powerBlockKind;
+        return;
+    }
+
+    const float dt = sampleInterval(state);
+    bool captureComplete = true;
+    {
+        StateLocks locks(state, StateLocks::power);
+        PowerChannel& live = state.liveChannel;
+        std::array<float, powerCapacity> kept;
+        size_t keptCount = 0;
+        std::span<const float> trace;
+        if (rolling) {
+            keptCount = decimate(values.data(), count, decimationFactor(state), c.powerDecimationCountdown,
+                                 kept.data());
+            roll(state, std::span<const float>(kept.data(), keptCount), dt);
+            captureComplete = live.rollingHistory.size() >= rollingHistoryLimit;
+        } else {
+            const int packets = protocol->powerPacketsPerTrace();
+            if (packets < 2) {
+                trace = std::span<const float>(values.data(), count);
+            } else if (c.powerAssembly.add(values.data(), count, packetIndex, static_cast<unsigned>(packets),
+                                           *protocol)) {
+                trace = c.powerAssembly.values;
+            } else {
+                c.lastDataBlockKind = powerBlockKind;
+                return;
+            }
+            if (!trace.empty()) {
+                live.appendTrace(std::vector<float>(trace.begin(), trace.end()));
+                computePowerMeasurements(&state.powerMeasurements, trace, dt);
+            }
+        }
+
+        bool absolute = false;
+        if (beginLogBlock(*this, false, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, absolute)) {
+            if (rolling) {
+                const int64_t stepMs = static_cast<int64_t>(dt * 1000.0f);
+                for (size_t k = 0; k < keptCount; ++k)
+                    writeLogRow(*this, absolute && k == 0, static_cast<int64_t>(k) * stepMs, &kept[k], 1);
+            } else {
+                writeLogRow(*this, absolute, 0, trace.data(), trace.size());
+            }
+            c.dataLogHeaderPending = false;
+        }
+    }
+    state.powerDrag.active = false;
+
+    if (captureComplete) {
+        int armed = singleArmed;
+        if (state.runState.compare_exchange_strong(armed, singleCaptured) && c.ready) {
+            c.changePending = false;
+            c.state = stateStopStream;
+        }
+    }
+    c.lastDataBlockKind = powerBlockKind;
+}
+
+void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* packet, int length)
+{
+    const std::shared_ptr<AccessoryProtocol> protocol = measurementProtocol(*this, length);
+    if (!protocol)
+        return;
+    AppState& state = appState();
+    DeviceControllerState& c = controllerState();
+
+    std::array<float, spectrumCapacity> values;
+    unsigned count = 0;
+    int bandCode = 0;
+    uint8_t packetIndex = noPacketIndex;
+    if (protocol->parseSpectrumPacket(packet, static_cast<unsigned>(length), values.data(), spectrumCapacity,
+                                      &count, &bandCode, &packetIndex) != ParseStatus::ok)
+        return;
+    count = std::min(count, spectrumCapacity);
+
+    // The first sweep tells the state machine that the stream runs (the
+    // polled family keeps asking instead).
+    if (!state.hardware.keepPolling) {
+        int waiting = c.state;
+        if (waiting == stateRequesting || waiting == stateAwaitingData)
+            c.state.compare_exchange_strong(waiting, stateStreaming);
+    }
+    if (count == 0 || packetIndex == noPacketIndex)
+        return;
+
+    StateLocks locks(state, StateLocks::trace);
+    const SpectrumRoute* route = routeOf(bandCode);
+    if (!route)
+        return;
+    std::span<const float> sweep(values.data(), count);
+    const int packets = protocol->spectrumPacketsPerSweep(bandCode);
+    if (packets > 1) {
+        PacketAssembly& assembly = c.*(route->assembly);
+        if (!assembly.add(values.data(), count, packetIndex, static_cast<unsigned>(packets), *protocol))
+            return;
+        sweep = assembly.values;
+    }
+    if (sweep.empty())
+        return;
+
+    const SubGhzRegion region = state.spectrumSettings.subGhzRegion;
+    const size_t kept = std::min<size_t>(sweep.size(), route->keptPerSweep);
+    if (state.liveHistory && state.liveHistory->isOpen())
+        state.liveHistory->insertSpectrumEvent(sweep.data(), static_cast<int>(kept),
+                                               historyBandCodeOf(route->band, region));
+
+    bool absolute = false;
+    if (beginLogBlock(*this, true, route->band, region, absolute)) {
+        const int32_t points = state.hardware.bandPoints[slotIndex(route->slot)];
+        writeLogRow(*this, absolute, 0, sweep.data(), std::min(kept, static_cast<size_t>(std::max(points, 0))));
+        c.dataLogHeaderPending = false;
+    }
+    // A sub-GHz region without a log format leaves the kind as it was.
+    if (const int kind = dataBlockKind(false, route->band, region); kind != 0)
+        c.lastDataBlockKind = kind;
+}

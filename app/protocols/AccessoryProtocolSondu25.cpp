@@ -1,0 +1,328 @@
+#include "protocols/AccessoryProtocolSondu25.h"
+
+#include "protocols/CalibrationRanges.h"
+#include "protocols/DeviceDescription.h"
+#include "protocols/SsidRecords.h"
+#include "protocols/WireFormat.h"
+#include "radio/AccessPoint.h"
+#include "records/Format.h"
+#include "state/AppState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The two sweeps a spectrum packet can carry, selected by its byte 2.
+struct SweepLayout {
+    unsigned levels;
+    unsigned packetLength;
+    int bandCode;
+};
+constexpr SweepLayout sweepLayouts[] = {{256, 260, bandCode2p4GHz}, {512, 516, bandCode5GHz}};
+constexpr unsigned levelsOffset = 4;
+
+// A type-5 packet of four bytes whose byte 1 has these low bits carries no
+// levels.
+bool isEmptySpectrumPacket(const uint8_t* data, unsigned available, bool anyLowBits)
+{
+    const unsigned low = data[1] & 0x07;
+    return available == 4 && (anyLowBits ? low != 0 : low == 1);
+}
+
+constexpr uint8_t vht80Centres[] = {42, 58, 106, 122, 138, 155};
+constexpr uint8_t vht160Centres[] = {50, 114};
+
+template <size_t N>
+bool contains(const uint8_t (&list)[N], int value)
+{
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+bool isSegment(int value) { return value != 0 && value != 255; }
+
+// A 5 GHz ac network reports 40 MHz in its flags; its channel-centre
+// segments tell whether it really spans 80 or 160 MHz.
+int vhtWidth(int width, int segment1, int segment2)
+{
+    if (width != 40 || !isSegment(segment1))
+        return width;
+    if (contains(vht160Centres, segment2) || (isSegment(segment2) && contains(vht80Centres, segment2)))
+        return 160;
+    if (!isSegment(segment2)) {
+        if (contains(vht80Centres, segment1))
+            return 80;
+        if (contains(vht160Centres, segment1))
+            return 160;
+    }
+    return width;
+}
+
+std::string protocolText(uint8_t protocols)
+{
+    static constexpr struct {
+        uint8_t bit;
+        const char* text;
+    } names[] = {{AccessPoint::ProtocolA, "a/"}, {AccessPoint::ProtocolB, "b/"}, {AccessPoint::ProtocolG, "g/"},
+                 {AccessPoint::ProtocolN, "n/"}, {AccessPoint::ProtocolAc, "ac/"}};
+    std::string text;
+    for (const auto& name : names)
+        if (protocols & name.bit)
+            text += name.text;
+    return text;
+}
+
+} // namespace
+
+int AccessoryProtocolSondu25::getFrameLength(const uint8_t* data, unsigned available) const
+{
+    if (data == nullptr || available < 2)
+        return FrameLength::needMore;
+    if (data[0] != wire::sync)
+        return FrameLength::noSync;
+    int length;
+    switch (wire::packetType(data)) {
+    case codeSettings: length = 3; break;
+    case codeDiscover: length = discoverLength; break;
+    case codeStreamControl: length = 4; break;
+    case codeSpectrum:
+        if (isEmptySpectrumPacket(data, available, true))
+            return 4;
+        if (available < 3)
+            return FrameLength::needMore;
+        if (data[2] >= std::size(sweepLayouts))
+            return FrameLength::outOfRange;
+        length = static_cast<int>(sweepLayouts[data[2]].packetLength);
+        break;
+    case codeSsid:
+        if (available < 3)
+            return FrameLength::needMore;
+        if (available >= 4 && ssid::recordCount(data) > maxSsidRecords)
+            return FrameLength::outOfRange;
+        length = static_cast<int>(ssid::headerSize + ssid::recordCount(data) * ssid::recordSize);
+        break;
+    default: return FrameLength::unusedType;
+    }
+    return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
+}
+
+int AccessoryProtocolSondu25::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)
+{
+    if (const int status = checkDiscoverReply(data, length, discoverLength, familyCode); status != ParseStatus::ok)
+        return status;
+
+    CalibrationRecord& c = calib_;
+    c.product = familyCode;
+    c.version = data[3];
+    c.candidate = data[4];
+    c.siliconId = hexDigits(data + 12, 12);
+    c.ssidScan = data[8] == 'S';
+    c.spectrum = data[9] == 'S' || data[10] == 'S';
+    const auto readBand = [data](BandCalibration& band, bool present, unsigned at, unsigned noiseAt) {
+        band.present = present;
+        band.multiplier = wire::readFloat(data + at);
+        band.offset = wire::readFloat(data + at + 4);
+        band.rawNoise = data[noiseAt];
+        band.noiseFloor = band.rawNoise * band.multiplier + band.offset;
+    };
+    readBand(c.band2p4GHz, data[9] == 'S', 24, 36);
+    readBand(c.band5GHz, data[10] == 'S', 40, 52);
+
+    if (info != nullptr)
+        fillHardwareInfo(info);
+    return ParseStatus::ok;
+}
+
+void AccessoryProtocolSondu25::fillHardwareInfo(HardwareInfo* info) const
+{
+    const CalibrationRecord& c = calib_;
+    HardwareInfo& h = *info;
+    const bool has2p4 = c.spectrum && c.band2p4GHz.present;
+    const bool has5 = c.spectrum && c.band5GHz.present;
+    h.product = familyCode;
+    h.version = c.version;
+    h.candidate = c.candidate;
+    h.identityExtra = {0, 0, 0};
+    h.fpgaProtocol = h.fpgaVersion = 0;
+    h.requiresAuthentication = 0;
+    h.hasBattery = 0;
+    h.supportsSubGhz = h.supports900MHz = h.supports433MHz = h.supports315MHz = 0;
+    h.supports2p4GHz = has2p4;
+    h.supports5GHz = has5;
+    h.supports6GHz = h.supportsSsid = 0;
+    h.ssid2p4GHz = c.ssidScan && c.band2p4GHz.present;
+    h.ssid5GHz = c.ssidScan && c.band5GHz.present;
+    h.supportsPower = h.supportsAttenuator = h.supportsRssiZoom = h.ssidWithoutScanPhases = 0;
+    h.siliconId = c.siliconId;
+    h.attenuatorPresent = 1;
+    h.attenuationSteps.fill(0.0f);
+    h.attenuationStepCount = 0;
+    h.attenuationExtra = 0;
+    h.modeFlags[0] = 1;
+    h.modeFlags[1] = 0;
+    h.modeFlags[2] = 1;
+    h.modeFlags[3] = 1;
+    h.keepPolling = 0;
+    h.reservedCount = 0;
+    h.utilizationScale[0] = 256;
+    h.utilizationScale[1] = 512;
+    h.powerTracePoints = 0;
+    h.bandPoints[0] = 0;
+    h.bandPoints[1] = 245;
+    h.bandPoints[2] = 512;
+    const BandCalibration& b24 = c.band2p4GHz;
+    const BandCalibration& b5 = c.band5GHz;
+    h.heatMapRows[0] = 256;
+    h.heatMapRows[1] = heatMapRowsFor(b24.multiplier, b24.offset, b24.noiseFloor);
+    h.heatMapRows[2] = heatMapRowsFor(b5.multiplier, b5.offset, b5.noiseFloor);
+    h.sweepPeriodSeconds[0] = 0.25f;
+    h.sweepPeriodSeconds[1] = 0.25f;
+    h.sweepPeriodSeconds[2] = 1.25f;
+    h.powerTracePeriodSeconds = 0.1f;
+    h.ssidFirstDelaySeconds = 0.0f;
+    h.ssidNextDelaySeconds = 4.0f;
+    h.powerTimeScales.clear();
+    h.powerAmplitudeScales.clear();
+    h.rollThresholdIndex = -1;
+    h.rollBaseIndex = -1;
+    h.powerRange = absentRange;
+    h.subGhzRange = absentRange;
+    h.range2p4GHz = has2p4 ? spectrumRangeFor(b24.multiplier, b24.offset, b24.noiseFloor) : absentRange;
+    h.range5GHz = has5 ? spectrumRangeFor(b5.multiplier, b5.offset, b5.noiseFloor) : absentRange;
+    h.powerCalibration = Calibration{};
+    h.calibration2p4GHz = has2p4 ? Calibration{b24.multiplier, b24.offset} : Calibration{};
+    h.calibration5GHz = has5 ? Calibration{b5.multiplier, b5.offset} : Calibration{};
+    h.noiseFloorRaw[1] = static_cast<int8_t>(has2p4 ? static_cast<int>(b24.rawNoise) : 0);
+    h.noiseFloorRaw[2] = static_cast<int8_t>(has5 ? static_cast<int>(b5.rawNoise) : 0);
+}
+
+int AccessoryProtocolSondu25::buildSettingsCommand(uint8_t* buffer, unsigned size, AppState* state)
+{
+    if (buffer == nullptr || size < settingsCommandLength || state == nullptr)
+        return buildFailed;
+    buffer[0] = wire::sync;
+    buffer[1] = settingsCommandLength;
+    buffer[2] = codeSettings;
+    buffer[3] = 'S';
+    buffer[4] = ++calib_.sequence;
+    buffer[5] = state->spectrumSettings.band == SpectrumBand::Ghz5 ? 1 : 0;
+    buffer[6] = 0;
+    buffer[7] = 0;
+    return settingsCommandLength;
+}
+
+int AccessoryProtocolSondu25::parseSpectrumPacket(const uint8_t* data, unsigned length, float* values,
+                                                  unsigned capacity, unsigned* count, int* bandCode,
+                                                  uint8_t* packetIndex) const
+{
+    if (data == nullptr)
+        return ParseStatus::nullArgument;
+    if (length < 2)
+        return ParseStatus::tooShort;
+    if (data[0] != wire::sync)
+        return ParseStatus::noSync;
+    if (length < 3)
+        return ParseStatus::tooShort;
+    if (wire::packetType(data) != codeSpectrum)
+        return ParseStatus::wrongType;
+    if (count != nullptr)
+        *count = 0;
+    if (isEmptySpectrumPacket(data, length, false))
+        return ParseStatus::ok;
+    if (data[2] >= std::size(sweepLayouts))
+        return ParseStatus::unsupported;
+    const SweepLayout& layout = sweepLayouts[data[2]];
+    if (length < layout.packetLength || capacity < layout.levels)
+        return ParseStatus::tooShort;
+    if (values == nullptr || count == nullptr)
+        return ParseStatus::nullArgument;
+
+    const BandCalibration& band = layout.bandCode == bandCode2p4GHz ? calib_.band2p4GHz : calib_.band5GHz;
+    const float m = band.multiplier;
+    const float b = band.offset;
+    const float floor = band.noiseFloor;
+    const uint8_t* levels = data + levelsOffset;
+    for (unsigned i = 0; i < layout.levels; ++i)
+        values[i] = std::max(floor, levels[i] * m + b);
+    *count = layout.levels;
+    if (packetIndex != nullptr)
+        *packetIndex = data[1] & 0x0F;
+    if (bandCode != nullptr)
+        *bandCode = layout.bandCode;
+    return ParseStatus::ok;
+}
+
+std::unique_ptr<AccessPoint> AccessoryProtocolSondu25::parseRecord(const uint8_t* r) const
+{
+    static constexpr uint8_t noBssid[6] = {};
+    if (std::memcmp(r + 4, noBssid, sizeof noBssid) == 0 || r[1] == 0 || r[1] == 255)
+        return nullptr;
+    std::unique_ptr<AccessPoint> ap = ssid::commonFields(r);
+    ap->protocols = r[45] & 0x1F;
+    ap->segment1 = r[50];
+    ap->segment2 = r[51];
+    if ((ap->protocols & AccessPoint::ProtocolAc) && r[46] == 0)
+        ap->widthMhz = vhtWidth(ap->widthMhz, ap->segment1, ap->segment2);
+
+    const bool demoNetwork = std::equal(demoBssid.begin(), demoBssid.end() - 1, ap->bssid.begin()) &&
+                             (ap->bssid[5] | 1) == (demoBssid[5] | 1);
+    if (demoNetwork && !AppState::getInstance()->deviceConnected) {
+        static constexpr char freeWifi[] = "Free WiFi";
+        ap->ssid.fill(0);
+        std::copy(freeWifi, freeWifi + 9, ap->ssid.begin());
+        ap->ssidLength = 9;
+    }
+    return ap;
+}
+
+int AccessoryProtocolSondu25::parseSsidRecords(const uint8_t* data, unsigned length, bool* startFlag,
+                                               bool* scanComplete, AccessPointList* records) const
+{
+    const int status = ssid::checkPacket(data, length);
+    if (status != ParseStatus::ok)
+        return status;
+    const unsigned n = ssid::recordCount(data);
+    if (startFlag != nullptr)
+        *startFlag = (data[1] & 0x01) != 0;
+    if (scanComplete != nullptr)
+        *scanComplete = n < maxSsidRecords;
+    writeScreenLog("--------------");
+    if (records == nullptr)
+        return ParseStatus::ok;
+
+    for (unsigned i = 0; i < n; ++i) {
+        const uint8_t* r = ssid::record(data, i);
+        if (!ssid::checksumValid(r)) {
+            ssid::reportChecksumFailure(i);
+            continue;
+        }
+        std::unique_ptr<AccessPoint> ap = parseRecord(r);
+        if (!ap)
+            continue;
+        if (ap->band == AccessPoint::Band5Ghz)
+            writeScreenLog(ssid::logLine(i, *ap) +
+                           formatString(" %s  %.4x", protocolText(ap->protocols).c_str(), ssid::channelFlags(r)));
+        records->push_back(std::move(ap));
+    }
+    return ParseStatus::ok;
+}
+
+std::string AccessoryProtocolSondu25::describeDevice() const
+{
+    const CalibrationRecord& c = calib_;
+    const BandCalibration& b24 = c.band2p4GHz;
+    const BandCalibration& b5 = c.band5GHz;
+    DeviceDescription d;
+    d.line("Product Name: Sondu Tern")
+        .line("Product Id: ", c.product)
+        .line("Version No: ", c.version)
+        .line("Candidate: ", c.candidate)
+        .enabled("Spectrum (2.4GHz): ", b24.present)
+        .enabled("Spectrum (5GHz): ", b5.present)
+        .enabled("SSID: ", c.ssidScan)
+        .pair("Spectrum 2.4 Ghz (M,b): ", b24.multiplier, b24.offset)
+        .noise("Noise: 2.4GHz:", b24.noiseFloor, static_cast<unsigned>(b24.rawNoise))
+        .pair("Spectrum 5 Ghz (M,b): ", b5.multiplier, b5.offset)
+        .noise("Noise: 5 GHz:", b5.noiseFloor, static_cast<unsigned>(b5.rawNoise));
+    return d.text();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "records/SpectrumBand.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// The spectrum view's settings. Stored whole as a 100-byte blob; reserved
+// bytes are kept as they are and not interpreted.
+struct SpectrumSettings {
+    // Keys of the access-point and channel-utilisation tables.
+    enum class SSIDSortCriteria : uint8_t {
+        None = 0,
+        Bssid = 1,
+        Ssid = 2,
+        Level = 3,
+        Channel = 4,
+        Protocol = 5,
+        Frequency = 6,
+        SeenCount = 7,
+        Security = 8,
+        Utilization = 9,
+        Grade = 10,
+        UtilizationGrade = 11,
+    };
+    enum class SSIDSortOrder : uint8_t { Ascending = 0, Descending = 1 };
+
+    uint8_t viewMode = 2; // 0 real-time traces, 1 waterfall, 2 both
+    std::array<uint8_t, 3> reserved0{};
+    SpectrumBand band = SpectrumBand::Ghz2p4;
+    SubGhzRegion subGhzRegion = SubGhzRegion::Usa;
+    uint8_t ssidScanOn = 1;
+    uint8_t ssidScanOff = 0; // complement of ssidScanOn
+    // Wave of each trace slot: 0 none, 1 raw, 2 decay, 3 average, 4 max hold,
+    // 5 min hold, 6 heat map; other values count as none.
+    std::array<uint8_t, 3> traceWave{6, 0, 0};
+    std::array<uint8_t, 2> reserved1{};
+    float holdTimeSeconds = 1.0f;
+    float decayAmount = 2.0f;
+    float averageTimeSeconds = 1.0f;
+    int32_t heatMapColorScheme = 0;
+    int32_t waterfallColorScheme = 0;
+    int32_t reserved2 = 0;
+    float waterfallHighDbm = -37.0f;
+    float waterfallLowDbm = -85.0f;
+    // Raw, decay, average, max-hold and min-hold trace colours (RGB).
+    std::array<std::array<uint8_t, 3>, 5> traceColors{{
+        {63, 63, 213}, {255, 0, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}}};
+    uint8_t peakTrace = 0; // 0 none, 1 raw ... 5 min hold
+    // One per trace in the order of traceColors, then two for the waterfall.
+    std::array<uint8_t, 7> peakCounts{5, 5, 5, 5, 5, 5, 5};
+    uint8_t reserved3 = 0;
+    int32_t guide24 = 3; // channel guide types
+    int32_t guide5 = 8;
+    int32_t guide6 = 13;
+    uint8_t channelGuideExpanded = 0;
+    uint8_t amplitudeZoom = 0;
+    std::array<uint8_t, 2> reserved4{};
+    float ssidRefreshSeconds = 30.0f; // 0 scans always
+    SSIDSortCriteria ssidSortCriteria = SSIDSortCriteria::Level;
+    SSIDSortOrder ssidSortOrder = SSIDSortOrder::Descending;
+    SSIDSortCriteria utilizationSortCriteria = SSIDSortCriteria::UtilizationGrade;
+    SSIDSortOrder utilizationSortOrder = SSIDSortOrder::Descending;
+    uint8_t ssidInfoShown = 1;
+    std::array<uint8_t, 3> reserved5{};
+};
+
+static_assert(sizeof(SpectrumSettings) == 100);
+static_assert(offsetof(SpectrumSettings, band) == 4);
+static_assert(offsetof(SpectrumSettings, traceWave) == 11);
+static_assert(offsetof(SpectrumSettings, holdTimeSeconds) == 16);
+static_assert(offsetof(SpectrumSettings, heatMapColorScheme) == 28);
+static_assert(offsetof(SpectrumSettings, waterfallHighDbm) == 40);
+static_assert(offsetof(SpectrumSettings, traceColors) == 48);
+static_assert(offsetof(SpectrumSettings, peakTrace) == 63);
+static_assert(offsetof(SpectrumSettings, peakCounts) == 64);
+static_assert(offsetof(SpectrumSettings, guide24) == 72);
+static_assert(offsetof(SpectrumSettings, channelGuideExpanded) == 84);
+static_assert(offsetof(SpectrumSettings, ssidRefreshSeconds) == 88);
+static_assert(offsetof(SpectrumSettings, ssidSortCriteria) == 92);
+static_assert(offsetof(SpectrumSettings, ssidInfoShown) == 96);
+static_assert(std::is_trivially_copyable_v<SpectrumSettings>);

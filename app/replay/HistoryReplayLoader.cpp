@@ -1,0 +1,419 @@
+#include "replay/HistoryReplayLoader.h"
+
+#include "console/Log.h"
+#include "history/HistoryBandCode.h"
+#include "history/HistoryDatabase.h"
+#include "radio/AccessPoint.h"
+#include "replay/HistoryReplayLoaderHardware.h"
+#include "state/AppState.h"
+#include "state/ChannelUtilisation.h"
+#include "state/StateLocks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int64_t accessPointWindowMs = 180000;
+constexpr size_t heatMapSweeps = 255;
+constexpr size_t levelSweeps = 255;
+constexpr float quietDeviationDb = 2.5f;
+
+// Where the sweeps of a stored band code go, how many points they hold at
+// most and which calibration turns their bytes into dBm.
+struct SweepTarget {
+    BandSlot slot;
+    int32_t capacity;
+    HistoryCalibration HardwareInfoRow::*calibration;
+};
+
+SweepTarget targetOf(uint8_t bandCode)
+{
+    using namespace historyBandCode;
+    if (bandCode == band5GHz)
+        return {BandSlot::Ghz5, 512, &HardwareInfoRow::calibration5GHz};
+    if (bandCode == band6GHz)
+        return {BandSlot::Ghz6, 768, &HardwareInfoRow::calibration5GHz};
+    if (bandCode == subGhzFirst + 6)
+        return {BandSlot::SubGhz, 256, &HardwareInfoRow::calibration315MHz};
+    if (bandCode == subGhzFirst + 7)
+        return {BandSlot::SubGhz, 256, &HardwareInfoRow::calibration433MHz};
+    if (bandCode >= subGhzFirst && bandCode <= subGhzLast)
+        return {BandSlot::SubGhz, 256, &HardwareInfoRow::calibration900MHz};
+    return {BandSlot::Ghz2p4, 256, &HardwareInfoRow::calibration2p4GHz};
+}
+
+AmplitudeRange rangeOf(const HardwareInfo& hardware, BandSlot slot)
+{
+    switch (slot) {
+    case BandSlot::SubGhz: return hardware.subGhzRange;
+    case BandSlot::Ghz5: return hardware.range5GHz;
+    case BandSlot::Ghz6: return hardware.range6GHz;
+    case BandSlot::Ghz2p4: break;
+    }
+    return hardware.range2p4GHz;
+}
+
+// A calibration that can turn bytes into levels: a zero or NaN multiplier
+// would flatten or poison every level (a negative one is a valid inverted
+// scale).
+bool usableCalibration(const HistoryCalibration& c)
+{
+    return std::isfinite(c.multiplier) && c.multiplier != 0.0f && std::isfinite(c.offset);
+}
+
+// Density of the band's newest sweeps over its amplitude range, one
+// counter per (row, point); row 0 is the bottom of the range.
+void rebuildHeatMap(SpectrumBandData& band, int32_t rows, int32_t points, AmplitudeRange range)
+{
+    band.heatMapRows = rows;
+    band.heatMapColumns = points;
+    band.heatMapCounts.assign(static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(points), 0);
+    band.heatMapMaxCount = 0.0f;
+    const float scale = rows > 0 ? static_cast<float>(rows - 1) / (range.maximum - range.minimum) : 0.0f;
+    if (rows > 0 && std::isfinite(scale) && std::isfinite(range.minimum)) {
+        const size_t count = band.sweeps.size();
+        for (size_t i = count - std::min(count, heatMapSweeps); i < count; ++i) {
+            const float* levels = band.sweeps.levels(i);
+            for (int32_t j = 0; j < points; ++j) {
+                const float position = levels[j] * scale - range.minimum * scale + 0.5f;
+                if (std::isnan(position))
+                    continue;
+                const auto row = static_cast<int32_t>(std::clamp(position, 0.0f, static_cast<float>(rows - 1)));
+                ++band.heatMapCounts[static_cast<size_t>(row) * static_cast<size_t>(points) + static_cast<size_t>(j)];
+            }
+        }
+    }
+    band.heatMapRebuild = true;
+    band.heatMapChanged = false;
+    band.waterfallDirty = true;
+}
+
+// Base frequency and width of the bands whose networks have a noise level.
+struct BandSpan {
+    BandSlot slot;
+    int32_t apBand;
+    float widthMhz;
+    float baseMhz;
+    size_t scaleIndex;
+};
+
+constexpr BandSpan bandSpans[] = {
+    {BandSlot::Ghz2p4, AccessPoint::Band24Ghz, 100.0f, 2400.0f, 0},
+    {BandSlot::Ghz5, AccessPoint::Band5Ghz, 720.0f, 5145.0f, 1},
+    {BandSlot::Ghz6, AccessPoint::Band6Ghz, 1200.0f, 5925.0f, 2},
+};
+
+} // namespace
+
+HistoryReplayLoader::HistoryReplayLoader(AppState& state, HistoryDatabase* liveHistory,
+                                         HistoryDatabase* captureHistory, ChannelUtilisation* analysis)
+    : state_(state), liveHistory_(liveHistory), captureHistory_(captureHistory), analysis_(analysis)
+{
+}
+
+void HistoryReplayLoader::setHistories(HistoryDatabase* liveHistory, HistoryDatabase* captureHistory)
+{
+    liveHistory_ = liveHistory;
+    captureHistory_ = captureHistory;
+}
+
+void HistoryReplayLoader::update()
+{
+    const bool captureMode = state_.captureReplayMode;
+    HistoryDatabase* database = captureMode ? captureHistory_ : liveHistory_;
+    if (!database || !database->isOpen())
+        return;
+    const bool fullReload = fullReloadPending_ || lastCaptureMode_ != captureMode;
+    if (fullReload) {
+        lastTimestampMs_ = -1;
+        lastEventId_ = -1;
+    }
+
+    const int64_t rangeEnd = state_.playPosition;
+    const int64_t rangeStart = std::max<int64_t>(state_.windowStart, rangeEnd - state_.displaySpanMs);
+    // From the last loaded event's own millisecond: events stored in that
+    // millisecond after it are new, and the id tells which were loaded.
+    const int64_t from = std::max(lastTimestampMs_, rangeStart);
+    std::vector<HistoryEvent> events = database->readEventsBetween(from, rangeEnd, true);
+    rows_.clear();
+    if (fullReload)
+        reportedRows_.clear();
+
+    std::vector<HistoryEvent> sweeps;
+    std::vector<HistoryEvent> scans;
+    bool cleared = fullReload;
+    bool readAny = false;
+    int64_t lastAppStateId = 0;
+    for (HistoryEvent& event : events) {
+        if (event.id <= lastEventId_)
+            continue;
+        readAny = true;
+        lastTimestampMs_ = event.timestamp;
+        lastEventId_ = event.id;
+        lastAppStateId = event.appStateId;
+        switch (event.type) {
+        case HistoryEventType::TracesCleared:
+            sweeps.clear();
+            scans.clear();
+            cleared = true;
+            break;
+        case HistoryEventType::SpectrumSweep: sweeps.push_back(std::move(event)); break;
+        case HistoryEventType::AccessPointList:
+            if (event.timestamp >= rangeEnd - accessPointWindowMs)
+                scans.push_back(std::move(event));
+            break;
+        default: break;
+        }
+    }
+    events.clear();
+
+    if (cleared)
+        resetDisplayData();
+    trimHistories(rangeStart);
+
+    if (readAny && lastAppStateId > 0) {
+        const Rows latest = rowsFor(database, lastAppStateId);
+        if (fullReload && captureMode && latest.hardware.id >= 0)
+            state_.hardware = hardwareInfoFromRow(latest.hardware);
+        if (latest.appState.id >= 0 && captureMode)
+            restoreSettings(latest.appState);
+        if (fullReload)
+            resetAmplitudeAxis();
+        if (!sweeps.empty())
+            applySpectrumEvents(database, sweeps);
+        if (!scans.empty())
+            applyAccessPointEvents(database, scans, fullReload);
+        if (!sweeps.empty() || !scans.empty()) {
+            StateLocks locks(state_, StateLocks::trace | StateLocks::accessPoint);
+            estimateChannelLevels();
+            if (analysis_ && !state_.utilizationPaused)
+                analysis_->updateChannelUtilization(true);
+        }
+    }
+
+    lastCaptureMode_ = captureMode;
+    if (fullReload)
+        fullReloadPending_ = false;
+}
+
+void HistoryReplayLoader::resetAmplitudeAxis()
+{
+    state_.amplitudeBottom = state_.bandMinimumAmplitude();
+    state_.amplitudeTop = state_.spectrumSettings.amplitudeZoom ? state_.bandDefaultTopAmplitude()
+                                                                : state_.bandMaximumAmplitude();
+}
+
+void HistoryReplayLoader::restoreSettings(const AppStateRow& row)
+{
+    using namespace historyBandCode;
+    state_.commonSettings.internalAttenuationIndex = row.internalAttenuationIndex;
+    state_.commonSettings.externalAttenuation = row.externalAttenuation;
+    if (!row.spectrumMode) {
+        state_.commonSettings.displayMode = 0;
+        PowerSettings& power = state_.powerSettings;
+        power.timeScaleIndex = row.powerTimeIndex;
+        power.amplitudeScaleIndex = row.powerAmplitudeIndex;
+        power.triggerPosition = row.triggerPosition;
+        power.triggerHoldoff = 0.0f;
+        power.triggerAuto = row.triggerMode ? 0 : 1;
+        power.triggerPower = row.triggerType ? 0 : 1;
+        power.analogLevel = row.analogLevel;
+        power.analogSlope = row.analogSlope ? 1 : 0;
+        power.digitalType = row.digitalType > 3 ? 0 : row.digitalType;
+        power.digitalSource1 = row.digitalSource1;
+        power.digitalSource2 = row.digitalSource2;
+        power.digitalSlope1 = row.digitalSlope1 ? 1 : 0;
+        power.digitalSlope2 = row.digitalSlope2 ? 1 : 0;
+        return;
+    }
+    state_.commonSettings.displayMode = 1;
+    SpectrumSettings& spectrum = state_.spectrumSettings;
+    if (row.spectrumBand == band5GHz) {
+        spectrum.band = SpectrumBand::Ghz5;
+    } else if (row.spectrumBand >= subGhzFirst && row.spectrumBand <= subGhzLast) {
+        spectrum.band = SpectrumBand::SubGhz;
+        spectrum.subGhzRegion = static_cast<SubGhzRegion>(row.spectrumBand - subGhzFirst);
+    } else if (row.spectrumBand == band6GHz) {
+        spectrum.band = SpectrumBand::Ghz6;
+    } else {
+        spectrum.band = SpectrumBand::Ghz2p4;
+    }
+}
+
+void HistoryReplayLoader::resetDisplayData()
+{
+    StateLocks locks(state_, StateLocks::all);
+    state_.resetAllTraces(false);
+    resetAmplitudeAxis();
+}
+
+void HistoryReplayLoader::trimHistories(int64_t rangeStartMs)
+{
+    StateLocks locks(state_, StateLocks::all);
+    for (SpectrumBandData& band : state_.bands)
+        band.sweeps.dropOlderThan(rangeStartMs);
+}
+
+const HistoryReplayLoader::Rows& HistoryReplayLoader::rowsFor(HistoryDatabase* database, int64_t appStateId)
+{
+    if (database != rowsDatabase_) {
+        rows_.clear();
+        rowsDatabase_ = database;
+    }
+    for (const Rows& cached : rows_) {
+        if (cached.appStateId == appStateId)
+            return cached;
+    }
+    Rows& rows = rows_.emplace_back();
+    rows.appStateId = appStateId;
+    rows.appState = database->readAppState(appStateId);
+    if (rows.appState.id >= 0 && rows.appState.hardwareId >= 0)
+        rows.hardware = database->readHardwareInfo(rows.appState.hardwareId);
+    rows.bandCode = rows.appState.spectrumBand;
+    rows.calibrationUsable = usableCalibration(rows.hardware.*targetOf(rows.bandCode).calibration);
+    return rows;
+}
+
+void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
+{
+    if (std::find(reportedRows_.begin(), reportedRows_.end(), appStateId) != reportedRows_.end())
+        return;
+    reportedRows_.push_back(appStateId);
+    kite::log("History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
+              static_cast<long long>(appStateId));
+}
+
+void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
+{
+    StateLocks locks(state_, StateLocks::trace);
+    // Each band's heat map is rebuilt from its newest sweeps, so building it
+    // once after the band's last sweep gives what a rebuild after every
+    // sweep would end with.
+    std::array<int32_t, bandSlotCount> heatMapPoints;
+    heatMapPoints.fill(-1);
+    reserveSweeps(database, events);
+    std::vector<float> levels;
+    for (const HistoryEvent& event : events) {
+        const Rows& rows = rowsFor(database, event.appStateId);
+        if (!rows.usable())
+            continue;
+        if (state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
+            state_.amplitudeTop = state_.bandMaximumAmplitude();
+        if (!rows.calibrationUsable) {
+            reportSkippedSweeps(rows.appStateId);
+            continue;
+        }
+        const SweepTarget target = targetOf(rows.bandCode);
+        const HistoryCalibration& calibration = rows.hardware.*target.calibration;
+        SpectrumBandData& band = state_.bands[slotIndex(target.slot)];
+        const int32_t capacity = std::min(target.capacity, band.points());
+        const auto n = static_cast<int32_t>(std::min<size_t>(event.data.size(), static_cast<size_t>(capacity)));
+        levels.assign(static_cast<size_t>(capacity), 0.0f);
+        const float m = calibration.multiplier;
+        const float o = calibration.offset;
+        for (int32_t i = 0; i < n; ++i)
+            levels[static_cast<size_t>(i)] = event.data[static_cast<size_t>(i)] * m + o;
+        band.appendSweep(levels, event.timestamp);
+        band.pointCount = n;
+        heatMapPoints[slotIndex(target.slot)] = n;
+    }
+    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        if (heatMapPoints[slot] >= 0)
+            rebuildHeatMap(state_.bands[slot], state_.hardware.heatMapRows[slot], heatMapPoints[slot],
+                           rangeOf(state_.hardware, static_cast<BandSlot>(slot)));
+    }
+    if (state_.spectrumSettings.amplitudeZoom) {
+        float top = std::max(state_.bandDefaultTopAmplitude(), state_.peakAmplitudeInBand() + 2.0f);
+        state_.amplitudeTop = std::min(top, state_.bandMaximumAmplitude());
+    }
+}
+
+void HistoryReplayLoader::reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
+{
+    std::array<size_t, bandSlotCount> incoming{};
+    for (const HistoryEvent& event : events) {
+        const Rows& rows = rowsFor(database, event.appStateId);
+        if (rows.usable() && rows.calibrationUsable)
+            ++incoming[slotIndex(targetOf(rows.bandCode).slot)];
+    }
+    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        if (incoming[slot] > 0)
+            state_.bands[slot].sweeps.reserve(state_.bands[slot].sweeps.size() + incoming[slot]);
+    }
+}
+
+void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events,
+                                                 bool fullReload)
+{
+    StateLocks locks(state_, StateLocks::accessPoint);
+    if (state_.utilizationPaused)
+        return;
+    if (fullReload)
+        state_.clearAccessPoints();
+    for (const HistoryEvent& event : events) {
+        if (!rowsFor(database, event.appStateId).usable())
+            continue;
+        std::vector<AccessPoint*> scanned;
+        database->decodeAccessPointEvent(scanned, event);
+        state_.mergeAccessPoints(&scanned, true);
+    }
+    state_.ssidTableNeedsReload = true;
+    state_.utilizationTableNeedsReload = true;
+}
+
+void HistoryReplayLoader::estimateChannelLevels()
+{
+    const BandSlot slot = bandSlotOf(state_.spectrumSettings.band);
+    if (slot == BandSlot::SubGhz)
+        return;
+    const SpectrumBandData& band = state_.bands[slotIndex(slot)];
+    const size_t count = std::min(band.sweeps.size(), levelSweeps);
+    if (count == 0)
+        return;
+    const size_t stored = band.sweeps.pointsPerSweep();
+    const size_t points = band.pointCount < 0 ? stored : std::min(static_cast<size_t>(band.pointCount), stored);
+    const size_t firstSweep = band.sweeps.size() - count;
+
+    std::vector<float> mean(points, 0.0f);
+    double quietSum = 0.0;
+    size_t quietPoints = 0;
+    for (size_t j = 0; j < points; ++j) {
+        double sum = 0.0;
+        for (size_t i = firstSweep; i < band.sweeps.size(); ++i)
+            sum += band.sweeps.levels(i)[j];
+        mean[j] = static_cast<float>(sum / static_cast<double>(count));
+        double spread = 0.0;
+        for (size_t i = firstSweep; i < band.sweeps.size(); ++i) {
+            const double d = mean[j] - band.sweeps.levels(i)[j];
+            spread += d * d;
+        }
+        if (std::sqrt(spread / static_cast<double>(count)) < quietDeviationDb) {
+            quietSum += mean[j];
+            ++quietPoints;
+        }
+    }
+    state_.bandNoiseFloorDbm = quietPoints ? static_cast<float>(quietSum / static_cast<double>(quietPoints))
+                                           : std::numeric_limits<float>::quiet_NaN();
+
+    const BandSpan* span = std::find_if(std::begin(bandSpans), std::end(bandSpans),
+                                        [slot](const BandSpan& s) { return s.slot == slot; });
+    const float pointsPerMhz = static_cast<float>(state_.hardware.utilizationScale[span->scaleIndex]) / span->widthMhz;
+    for (AccessPoint* ap : state_.accessPoints) {
+        ap->channelNoiseDbm = std::numeric_limits<float>::quiet_NaN();
+        float low = 0.0f, high = 0.0f;
+        if (ap->band != span->apBand || !ap->frequencyRange(&low, &high))
+            continue;
+        const float limit = static_cast<float>(points);
+        const auto first = static_cast<size_t>(std::clamp(std::ceil((low - span->baseMhz) * pointsPerMhz), 0.0f, limit));
+        const auto last = static_cast<size_t>(std::clamp(std::floor((high - span->baseMhz) * pointsPerMhz), 0.0f, limit));
+        if (first >= last)
+            continue;
+        double sum = 0.0;
+        for (size_t j = first; j < last; ++j)
+            sum += mean[j];
+        ap->channelNoiseDbm = static_cast<float>(sum / static_cast<double>(last - first));
+    }
+}

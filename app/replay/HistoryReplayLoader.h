@@ -1,0 +1,78 @@
+#pragma once
+
+#include "history/HistoryEvent.h"
+#include "history/HistoryRows.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class AppState;
+class ChannelUtilisation;
+class HistoryDatabase;
+
+// Turns the events of a history file back into the display data of the
+// application state: sweeps into the band histories, scans into the
+// access-point list, followed by the channel analysis. Runs every 100 ms on
+// the monitor thread, reading the live file or, in capture replay, the
+// capture file, over the window the timeline shows.
+class HistoryReplayLoader {
+public:
+    // The databases may be null (no file yet); analysis may be null too,
+    // when there is no device controller to grade networks.
+    HistoryReplayLoader(AppState& state, HistoryDatabase* liveHistory, HistoryDatabase* captureHistory,
+                        ChannelUtilisation* analysis);
+
+    void setHistories(HistoryDatabase* liveHistory, HistoryDatabase* captureHistory);
+
+    void requestFullReload() { fullReloadPending_ = true; }
+    bool isFullReloadPending() const { return fullReloadPending_; }
+
+    // One loading step.
+    void update();
+
+    void resetDisplayData();
+    void trimHistories(int64_t rangeStartMs);
+    void applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
+    void applyAccessPointEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events, bool fullReload);
+    void estimateChannelLevels();
+
+private:
+    // The rows events refer to, read once per update and app-state id, with
+    // the band their sweeps go to and whether its calibration can be used.
+    struct Rows {
+        int64_t appStateId = 0;
+        AppStateRow appState;
+        HardwareInfoRow hardware;
+        uint8_t bandCode = 0;
+        bool calibrationUsable = false;
+        bool usable() const { return appState.id >= 0 && hardware.id >= 0 && appState.spectrumMode; }
+    };
+    const Rows& rowsFor(HistoryDatabase* database, int64_t appStateId);
+    // One log line per settings row whose sweeps cannot be scaled.
+    void reportSkippedSweeps(int64_t appStateId);
+    // Grows each band's ring once for the sweeps a batch brings.
+    void reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
+    void resetAmplitudeAxis();
+    // In capture replay: the settings the events were taken under.
+    void restoreSettings(const AppStateRow& row);
+
+    AppState& state_;
+    HistoryDatabase* liveHistory_;
+    HistoryDatabase* captureHistory_;
+    ChannelUtilisation* analysis_;
+    std::atomic<bool> fullReloadPending_{true};
+    // The last event loaded: its time bounds the next read, its id skips
+    // what was already loaded (ids restart with every reset of the file,
+    // and every reset is followed by a full reload, which clears them).
+    int64_t lastTimestampMs_ = -1;
+    int64_t lastEventId_ = -1;
+    bool lastCaptureMode_ = false;
+    // Cleared at the start of every update, so rows are read once per
+    // update however the events interleave them.
+    HistoryDatabase* rowsDatabase_ = nullptr;
+    std::vector<Rows> rows_;
+    // Settings rows whose unusable calibration was reported already, so a
+    // bad row logs once rather than once per sweep; cleared on full reload.
+    std::vector<int64_t> reportedRows_;
+};

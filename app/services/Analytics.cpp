@@ -1,0 +1,450 @@
+#include "services/Analytics.h"
+
+#include "records/SettingsStore.h"
+#include "records/StateLock.h"
+#include "records/Time.h"
+#include "services/UsageCounters.h"
+#include "state/AppState.h"
+
+#include "console/Log.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+namespace {
+
+// The power measurement counted at 306 + 2 x c, for c = 0..14.
+constexpr uint8_t countedMeasurements[] = {18, 17, 19, 13, 21, 5, 6, 7, 8, 20, 22, 1, 0, 3, 4};
+
+void putString(uint8_t* record, int offset, int width, const std::string& text)
+{
+    std::memcpy(record + offset, text.data(), std::min(text.size(), static_cast<size_t>(width - 1)));
+}
+
+void putFloat(uint8_t* record, int offset, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        record[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+void putCalibration(uint8_t* record, int offset, bool applies, const Calibration& calibration)
+{
+    if (applies && calibration.present()) {
+        putFloat(record, offset, calibration.multiplier);
+        putFloat(record, offset + 4, calibration.offset);
+    }
+}
+
+// Year - 2000, month 0-11, day, hour, minute, second, then the whole hours
+// and remaining minutes of the offset from UTC.
+void putTime(uint8_t* record, int offset, std::time_t seconds)
+{
+    std::tm utc{};
+    if (!gmtime_r(&seconds, &utc))
+        return;
+    const long gmtOffset = std::labs(utc.tm_gmtoff);
+    const int fields[] = {utc.tm_year - 100, utc.tm_mon,          utc.tm_mday,           utc.tm_hour,
+                          utc.tm_min,        utc.tm_sec,          int(gmtOffset / 3600), int(gmtOffset % 3600 / 60)};
+    for (int i = 0; i < 8; ++i)
+        record[offset + i] = static_cast<uint8_t>(fields[i]);
+}
+
+void putStoredTime(uint8_t* record, int offset, int seconds)
+{
+    if (seconds < 1)
+        std::memset(record + offset, 0xFF, 8);
+    else
+        putTime(record, offset, seconds);
+}
+
+int externalAttenuationCounter(float db)
+{
+    if (db < 0.0f)
+        return 494;
+    if (db <= 1.0f)
+        return 496;
+    if (db <= 2.0f)
+        return 498;
+    if (db <= 4.0f)
+        return 500;
+    if (db <= 8.0f)
+        return 502;
+    return 504; // above 8 dB, and NaN
+}
+
+} // namespace
+
+Analytics* Analytics::getInstance()
+{
+    static Analytics instance;
+    return &instance;
+}
+
+Analytics::Analytics() = default;
+
+Analytics::~Analytics()
+{
+    stopAndWait();
+}
+
+void Analytics::configure(const AnalyticsEnvironment& newEnvironment)
+{
+    std::lock_guard lifecycle(lifecycleMutex);
+    if (!running)
+        environment = newEnvironment;
+}
+
+bool Analytics::start(bool sendNowFlag)
+{
+    std::lock_guard lifecycle(lifecycleMutex);
+    if (running && !stopRequested)
+        return false;
+    if (thread.joinable())
+        thread.join();
+    if (!environment.state || !environment.store) {
+        kite::log("Analytics: not configured, not started");
+        return false;
+    }
+    host = environment.store->getStringForKey(hostKey, "");
+    lockMutexPolling(queueMutex);
+    queue.clear();
+    std::deque<AnalyticsRecord> stored;
+    environment.state->loadAnalyticsQueue(stored, *environment.store);
+    for (const AnalyticsRecord& record : stored)
+        appendLocked(record);
+    environment.state->saveAnalyticsQueue({}, *environment.store);
+    queueMutex.unlock();
+
+    usage::clear(*environment.state);
+    startTime = lastTickTime = lastSendTime = currentTimeMillis();
+    sendNow = sendNowFlag;
+    stopRequested = false;
+    running = true;
+    try {
+        thread = std::thread(&Analytics::senderThreadMain, this);
+    } catch (const std::system_error& error) {
+        running = false;
+        kite::log("Analytics: cannot start the sender thread: %s", error.what());
+        return false;
+    }
+    return true;
+}
+
+void Analytics::stop()
+{
+    if (running)
+        stopRequested = true;
+}
+
+void Analytics::stopAndWait()
+{
+    stop();
+    std::lock_guard lifecycle(lifecycleMutex);
+    if (thread.joinable())
+        thread.join();
+}
+
+void Analytics::queueUsagePacket()
+{
+    if (!running)
+        return;
+    AnalyticsRecord record;
+    buildUsageRecord(record.bytes.data());
+    lockMutexPolling(queueMutex);
+    appendLocked(record);
+    queueMutex.unlock();
+}
+
+size_t Analytics::queuedCount()
+{
+    lockMutexPolling(queueMutex);
+    const size_t count = queue.size();
+    queueMutex.unlock();
+    return count;
+}
+
+void Analytics::appendLocked(const AnalyticsRecord& record)
+{
+    queue.push_back(record);
+    queue.back().serial = nextSerial++;
+    while (queue.size() > maxQueuedRecords)
+        queue.pop_front();
+}
+
+void Analytics::senderThreadMain()
+{
+    while (!stopRequested) {
+        const int64_t now = currentTimeMillis();
+        if (environment.state->deviceConnected) {
+            bool send = sendNow;
+            if (send) {
+                countUsageTick();
+                lastTickTime = now;
+            } else {
+                if (static_cast<uint64_t>(now - lastTickTime) >= tickPeriodMs) {
+                    countUsageTick();
+                    lastTickTime = now;
+                }
+                send = static_cast<uint64_t>(now - lastSendTime) >= sendPeriodMs;
+            }
+            if (send) {
+                sendQueue();
+                lastSendTime = now;
+            }
+            sendNow = false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    lockMutexPolling(queueMutex);
+    environment.state->saveAnalyticsQueue(queue, *environment.store);
+    queue.clear();
+    queueMutex.unlock();
+    running = false;
+}
+
+void Analytics::sendQueue()
+{
+    AnalyticsRecord record;
+    buildUsageRecord(record.bytes.data());
+    usage::clear(*environment.state);
+    lockMutexPolling(queueMutex);
+    appendLocked(record);
+    const std::deque<AnalyticsRecord> pending = host.empty() ? std::deque<AnalyticsRecord>{} : queue;
+    queueMutex.unlock();
+
+    // The network is used outside the lock, so the USB I/O thread never
+    // waits for a connect or a write when it queues a record.
+    uint64_t done = 0;
+    for (const AnalyticsRecord& next : pending) {
+        if (next.length() != 0) {
+            if (!socket.connect(host, port))
+                break;
+            const int sent = socket.send(next.bytes.data(), std::min<size_t>(next.length(), AnalyticsRecord::slotSize));
+            socket.close();
+            if (sent < 0)
+                break;
+        }
+        done = next.serial;
+    }
+    if (done == 0)
+        return;
+    lockMutexPolling(queueMutex);
+    while (!queue.empty() && queue.front().serial <= done)
+        queue.pop_front();
+    queueMutex.unlock();
+}
+
+int Analytics::buildUsageRecord(uint8_t* slot)
+{
+    if (!slot || !environment.state || !environment.store)
+        return -1;
+    AppState& state = *environment.state;
+    SettingsStore& store = *environment.store;
+    const HardwareInfo& hw = state.hardware;
+    namespace at = analyticsOffset;
+
+    std::memset(slot, 0, AnalyticsRecord::slotSize);
+    slot[0] = AnalyticsRecord::type;
+    slot[1] = AnalyticsRecord::formatVersion;
+    slot[2] = AnalyticsRecord::builtLength >> 8;
+    slot[3] = AnalyticsRecord::builtLength & 0xFF;
+    putString(slot, at::appVersion, 12, environment.appVersion);
+    putString(slot, at::platform, 12, "Mac");
+    putString(slot, at::osVersion, 24, environment.osVersion);
+    putString(slot, at::languageCode, 4, environment.languageCode);
+    putString(slot, at::countryCode, 4, environment.countryCode);
+    putString(slot, at::deviceModel, 24, environment.deviceModel);
+    if (state.getInstallationId(store).empty())
+        state.ensureInstallationId(store);
+    putString(slot, at::installationId, 41, state.getInstallationId(store));
+    slot[at::product] = hw.product;
+    slot[at::product + 1] = hw.version;
+    slot[at::product + 2] = hw.candidate;
+    putString(slot, at::siliconId, 40, hw.siliconId);
+
+    putTime(slot, at::currentTime, std::time(nullptr));
+    const int demo = state.demoFirstRunTimestamp(store);
+    const int hardware = state.hardwareFirstConnectTimestamp(store);
+    putStoredTime(slot, at::demoFirstRun, demo);
+    putStoredTime(slot, at::hardwareFirstConnect, hardware);
+    const int16_t days = demo >= 1 && hardware >= 1 ? static_cast<int16_t>((hardware - demo) / 86400) : 0;
+    slot[at::daysDemoToHardware] = static_cast<uint8_t>(days & 0xFF);
+    slot[at::daysDemoToHardware + 1] = static_cast<uint8_t>((days >> 8) & 0xFF);
+
+    usage::copyToRecord(state, slot);
+
+    if (state.deviceConnected) {
+        const bool lowSubGhz = hw.supports315MHz || hw.supports433MHz;
+        const bool highSubGhz = hw.supports900MHz;
+        putCalibration(slot, at::calibration, true, hw.powerCalibration);
+        putCalibration(slot, at::calibration + 8, true, hw.calibration2p4GHz);
+        putCalibration(slot, at::calibration + 16, true, hw.calibration5GHz);
+        putCalibration(slot, at::calibration + 24, lowSubGhz, hw.subGhzCalibration);
+        putCalibration(slot, at::calibration + 32, highSubGhz, hw.subGhzCalibration);
+        const auto noise = [&](BandSlot band) { return static_cast<uint8_t>(hw.noiseFloorRaw[slotIndex(band)]); };
+        if (hw.calibration2p4GHz.present())
+            slot[at::noiseFloors] = noise(BandSlot::Ghz2p4);
+        if (hw.calibration5GHz.present())
+            slot[at::noiseFloors + 1] = noise(BandSlot::Ghz5);
+        if (hw.subGhzCalibration.present()) {
+            slot[at::noiseFloors + 2] = lowSubGhz ? noise(BandSlot::SubGhz) : 0;
+            slot[at::noiseFloors + 3] = highSubGhz ? noise(BandSlot::SubGhz) : 0;
+        }
+        if (hw.supportsAttenuator)
+            for (size_t i = 0; i < hw.attenuationSteps.size(); ++i)
+                putFloat(slot, at::attenuationTable + static_cast<int>(4 * i), hw.attenuationSteps[i]);
+        std::memcpy(slot + at::attenuationExtra, &hw.attenuationExtra, 4);
+    }
+    return AnalyticsRecord::builtLength;
+}
+
+void Analytics::countUsageTick()
+{
+    AppState& state = *environment.state;
+    const HardwareInfo& hw = state.hardware;
+    const CommonSettings& common = state.commonSettings;
+    const SpectrumSettings& spectrum = state.spectrumSettings;
+    const PowerSettings& power = state.powerSettings;
+    const CursorSettings& cursors = state.cursors;
+    const bool connected = state.deviceConnected;
+    const bool spectrumMode = common.displayMode == 1;
+    const bool waterfall = spectrumMode && spectrum.viewMode == 1;
+    const auto count = [&](int offset) { usage::increment(state, offset); };
+
+    count(usage::minuteCount);
+
+    if (connected) {
+        const bool lowBands = hw.supports2p4GHz || hw.supports5GHz;
+        if (hw.supportsPower && lowBands)
+            count(128);
+        else if (!hw.supportsPower && (lowBands || hw.supports6GHz || hw.supportsSubGhz))
+            count(130);
+        else if (hw.supportsPower)
+            count(132);
+        count(294);
+        if (!spectrumMode)
+            count(296);
+        if (cursors.cursorsOn) {
+            count(300);
+            if (waterfall || (cursors.horizontalSelected && !cursors.verticalSelected))
+                count(302);
+            if (waterfall || cursors.verticalSelected)
+                count(304);
+        }
+    } else {
+        if (!state.hasHardwareEverConnected(*environment.store))
+            count(290);
+        count(292);
+    }
+
+    if (!spectrumMode) {
+        for (uint8_t measurement : power.measurementSlots)
+            for (int c = 0; c < 15; ++c)
+                if (countedMeasurements[c] == measurement)
+                    count(306 + 2 * c);
+    }
+
+    if (connected && !spectrumMode && !state.isRollingPowerMode()) {
+        const float limit = 5.0f * state.powerTimeScale();
+        const bool within = -limit <= power.triggerPosition && power.triggerPosition <= limit;
+        if (power.triggerPower) {
+            count(336);
+            count(power.analogSlope ? 344 : 346);
+            count(within ? 348 : 350);
+        } else {
+            count(338);
+            if (power.digitalType <= 3)
+                count(352 + 2 * power.digitalType);
+            count(power.digitalSlope1 ? 360 : 362);
+            if (power.digitalType != 0)
+                count(power.digitalSlope2 ? 364 : 366);
+            count(within ? 368 : 370);
+        }
+        count(power.triggerAuto ? 340 : 342);
+    }
+
+    switch (state.runState.load()) {
+    case 0: count(384); break;
+    case 1: count(386); break;
+    case 2: case 3: count(388); break;
+    default: break;
+    }
+
+    if (spectrumMode) {
+        count(430);
+        count(spectrum.viewMode == 1 ? 432 : 434);
+        for (int slot = 0; slot < 3; ++slot)
+            if (spectrum.traceWave[slot] <= 6)
+                count(436 + 14 * slot + 2 * spectrum.traceWave[slot]);
+    } else {
+        if (!hw.powerTimeScales.empty() && power.timeScaleIndex >= 0 && power.timeScaleIndex <= 17)
+            count(392 + 2 * power.timeScaleIndex);
+        count(428);
+    }
+
+    if (!hw.supportsAttenuator)
+        count(478);
+    else if (common.internalAttenuationIndex <= 7)
+        count(478 + 2 * common.internalAttenuationIndex);
+    count(externalAttenuationCounter(common.externalAttenuation));
+    for (uint8_t wave : spectrum.traceWave) {
+        const int v = wave >= 1 && wave <= 5 ? std::min<int>(5, spectrum.peakCounts[wave - 1]) : 0;
+        count(508 + 2 * v);
+    }
+
+    if (spectrumMode) {
+        count(spectrum.guide24 == 0 ? 520 : 522);
+        if (spectrum.guide24 >= 0 && spectrum.guide24 <= 7)
+            count(524 + 2 * spectrum.guide24);
+        count(spectrum.guide5 == 0 ? 540 : 542);
+        if (spectrum.guide5 == 0)
+            count(544);
+        if (spectrum.guide5 >= 8 && spectrum.guide5 <= 11)
+            count(546 + 2 * (spectrum.guide5 - 8));
+        count(554);
+        count(spectrum.heatMapColorScheme == 0 ? 558 : 560);
+    }
+
+    if (!connected) {
+        const uint8_t scenario = state.demoSettings.demoScenario;
+        if (scenario <= 3)
+            count(564 + 2 * scenario);
+        else if (scenario <= 11)
+            count(564);
+    }
+
+    if (common.units == 0)
+        count(562);
+    else if (common.units == 1)
+        count(572);
+
+    if (connected && spectrumMode && (hw.ssid2p4GHz || hw.ssid5GHz))
+        count(spectrum.ssidScanOn ? 576 : 578);
+    if (spectrumMode) {
+        switch (spectrum.band) {
+        case SpectrumBand::Ghz2p4: count(580); break;
+        case SpectrumBand::Ghz5: count(582); break;
+        case SpectrumBand::SubGhz: {
+            const auto region = static_cast<int>(spectrum.subGhzRegion);
+            if (region == 6 || region == 7)
+                count(584);
+            else if (region <= 5)
+                count(586);
+            break;
+        }
+        case SpectrumBand::Ghz6: break;
+        }
+        count(spectrum.amplitudeZoom ? 588 : 590);
+    }
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local))
+        count(usage::firstHourByte + local.tm_hour);
+}

@@ -1,0 +1,134 @@
+#include "state/AppState.h"
+
+#include "records/SettingsStore.h"
+#include "records/UserDefaultStore.h"
+#include "state/SettingsBlobs.h"
+
+#include <string>
+
+namespace {
+
+constexpr int slotCount = 4;
+
+bool validSlot(int slot)
+{
+    return slot >= 0 && slot < slotCount;
+}
+
+// Key names of one slot: "config<N>.<name>", and the reference histories
+// under "config<N>.referenceHistory.<name>".
+class SlotKeys {
+public:
+    explicit SlotKeys(int slot) : prefix_("config" + std::to_string(slot) + ".") {}
+
+    std::string operator()(const char* name) const { return prefix_ + name; }
+    std::string reference(const char* name) const { return prefix_ + "referenceHistory." + name; }
+
+private:
+    std::string prefix_;
+};
+
+} // namespace
+
+int AppState::storedAppVersion(int slot, SettingsStore& store) const
+{
+    if (!validSlot(slot))
+        return -1;
+    return store.getIntegerForKey(SlotKeys(slot)("app_version"), -1);
+}
+
+void AppState::saveConfiguration(int slot, SettingsStore& store) const
+{
+    if (!validSlot(slot))
+        return;
+    const SlotKeys key(slot);
+    store.setIntegerForKey(key("app_version"), settingsAppVersion);
+    store.setIntegerForKey(key("version"), settingsLayoutVersion);
+    store.setIntegerForKey(key("graticule"), graticuleBits);
+    store.setIntegerForKey(key("alerts"), alertBits);
+
+    store.setDataForKey(key("cursors"), recordBytes(cursors));
+    store.setDataForKey(key("common_settings"), recordBytes(commonSettings));
+    store.setDataForKey(key("spectrum_settings"), recordBytes(spectrumSettings));
+    store.setDataForKey(key("power_setting"), recordBytes(powerSettings));
+    store.setDataForKey(key("power_channel0"), recordBytes(liveChannel.settings));
+    store.setDataForKey(key("reference_channel0"), recordBytes(referenceChannel.settings));
+
+    const PowerChannel& ref = referenceChannel;
+    store.setDataForKey(key.reference("history"), encodeFloatLists(ref.history));
+    store.setDataForKey(key.reference("processedHistory"), encodeFloatLists(ref.processedHistory));
+    store.setDataForKey(key.reference("alpha"), encodeFloats(ref.alpha));
+    store.setDataForKey(key.reference("rollingHistory"), encodeFloats(ref.rollingHistory));
+    store.setDataForKey(key.reference("processedRollingHistory"), encodeFloats(ref.processedRollingHistory));
+    store.setIntegerForKey(key.reference("maxRollPointsNeeded"), ref.maxRollPointsNeeded);
+    store.setIntegerForKey(key.reference("timeScaleIndex"), ref.timeScaleIndex);
+    store.setIntegerForKey(key.reference("amplitudeScaleIndex"), ref.amplitudeScaleIndex);
+    store.setBoolForKey(key.reference("isValid"), ref.isValid);
+
+    store.setDataForKey(key("demo"), recordBytes(demoSettings));
+    store.setStringForKey(key("account_name"), accountName);
+    store.setStringForKey(key("account_address"), accountAddress);
+    store.flush();
+}
+
+bool AppState::loadConfiguration(int slot, SettingsStore& store)
+{
+    if (!validSlot(slot))
+        return false;
+    const SlotKeys key(slot);
+
+    // A missing layout version, or one newer than ours, cannot be read:
+    // the slot starts over from the defaults.
+    const int32_t version = store.getIntegerForKey(key("version"), -1);
+    if (static_cast<uint32_t>(version) > static_cast<uint32_t>(settingsLayoutVersion)) {
+        resetSettings();
+        saveConfiguration(slot, store);
+        return true;
+    }
+
+    graticuleBits = store.getIntegerForKey(key("graticule"), graticuleBits);
+    alertBits = store.getIntegerForKey(key("alerts"), alertBits);
+
+    readCursorSettings(cursors, store.getDataForKey(key("cursors")), version);
+    readCommonSettings(commonSettings, store.getDataForKey(key("common_settings")), version);
+    readSpectrumSettings(spectrumSettings, store.getDataForKey(key("spectrum_settings")), version);
+    normalizeSpectrumSettings(spectrumSettings);
+    readPowerSettings(powerSettings, store.getDataForKey(key("power_setting")));
+    readPowerChannelSettings(liveChannel.settings, store.getDataForKey(key("power_channel0")));
+    readPowerChannelSettings(referenceChannel.settings, store.getDataForKey(key("reference_channel0")));
+
+    PowerChannel& ref = referenceChannel;
+    ref.clearReference();
+    ref.history = decodeFloatLists(store.getDataForKey(key.reference("history")));
+    ref.processedHistory = decodeFloatLists(store.getDataForKey(key.reference("processedHistory")));
+    ref.alpha = decodeFloats(store.getDataForKey(key.reference("alpha")));
+    ref.rollingHistory = decodeFloats(store.getDataForKey(key.reference("rollingHistory")));
+    ref.processedRollingHistory = decodeFloats(store.getDataForKey(key.reference("processedRollingHistory")));
+    ref.maxRollPointsNeeded = store.getIntegerForKey(key.reference("maxRollPointsNeeded"), ref.maxRollPointsNeeded);
+    ref.timeScaleIndex = store.getIntegerForKey(key.reference("timeScaleIndex"), ref.timeScaleIndex);
+    ref.amplitudeScaleIndex = store.getIntegerForKey(key.reference("amplitudeScaleIndex"), ref.amplitudeScaleIndex);
+    ref.isValid = store.getBoolForKey(key.reference("isValid"), ref.isValid);
+
+    readDemoSettings(demoSettings, store.getDataForKey(key("demo")), version);
+    accountName = store.getStringForKey(key("account_name"), "");
+    accountAddress = store.getStringForKey(key("account_address"), "");
+    return true;
+}
+
+void AppState::saveConfiguration(int slot) const
+{
+    UserDefaultStore store;
+    saveConfiguration(slot, store);
+}
+
+bool AppState::loadConfiguration(int slot)
+{
+    UserDefaultStore store;
+    return loadConfiguration(slot, store);
+}
+
+int AppState::storedAppVersion(int slot) const
+{
+    UserDefaultStore store;
+    return storedAppVersion(slot, store);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "2d/Scene.h"
+#include "records/SpectrumSettings.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class ChannelUtilisation;
+class HistoryReplayLoader;
+
+// The application's one scene. It owns the history replay loader that fills
+// the band buffers and the access-point list from the history files; the
+// monitor thread runs the loader's steps and the connection thread asks for
+// full reloads, so those two entry points are safe from any thread. Every
+// other operation runs on the main thread.
+class MainScene : public kite::Scene {
+public:
+    // How long the live history and the access-point list keep what they
+    // hold, and how often they are trimmed.
+    static constexpr int64_t historySpanMs = 86'400'000;
+    static constexpr int64_t pruneIntervalMs = 60'000;
+    static constexpr int64_t pruneMarginMs = 60'000;
+    static constexpr int64_t accessPointLifetimeMs = 180'000;
+    static constexpr float accessPointExpiryIntervalSeconds = 10.0f;
+
+    // Autoreleased; null when initialisation fails.
+    static MainScene* create();
+
+    bool init() override;
+    // Entering starts the per-frame update; leaving saves settings slot 0
+    // and stops it.
+    void onEnter() override;
+    void onExit() override;
+    // What leaving runs after saving the settings; start-up gives the
+    // application's shut-down.
+    void setStopInstrument(std::function<void()> stop) { _stopInstrument = std::move(stop); }
+
+    // The per-frame update at the system clock's time.
+    void update(float dt) override;
+    // The same at a given time (ms since the epoch): moves the history
+    // window, the selection and the play position, prunes the live history
+    // once a minute, expires old access points and refreshes the tables.
+    void updateAt(float dt, int64_t nowMs);
+
+    // Only sets a flag: the next replay step reloads the whole window.
+    void requestHistoryReload();
+    bool isHistoryReloadPending() const;
+    // One loader step; called by the monitor thread, not the main thread.
+    void updateHistoryReplay();
+
+    // Re-sort (when asked) and reload one network table; nothing happens
+    // while that table is not shown.
+    void refreshSSIDTable(bool resort);
+    void refreshUtilizationTable(bool resort);
+
+    // The menu bar's busy wheels, as the monitor thread last asked for them.
+    // Set on the main thread only: other threads post the change.
+    void setBusyIndicatorShown(bool shown) { _busyIndicatorShown = shown; }
+    bool isBusyIndicatorShown() const { return _busyIndicatorShown; }
+
+    HistoryReplayLoader* historyReplayLoader() const { return _historyReplayLoader.get(); }
+
+protected:
+    MainScene();
+    ~MainScene() override;
+
+private:
+    void advanceTimeline(float dt, int64_t nowMs);
+    void pruneHistory(int64_t nowMs);
+    void expireAccessPoints(float dt);
+    void refreshTables();
+    // The list sorted for one table, under the access-point lock.
+    void refreshTable(bool shown, SpectrumSettings::SSIDSortCriteria criteria,
+                      SpectrumSettings::SSIDSortOrder order, bool resort);
+
+    std::function<void()> _stopInstrument;
+    std::unique_ptr<ChannelUtilisation> _channelAnalysis;
+    std::unique_ptr<HistoryReplayLoader> _historyReplayLoader;
+    int64_t _lastPruneTime = 0;
+    float _accessPointExpiryTimer = 0.0f;
+    bool _busyIndicatorShown = false;
+};

@@ -1,0 +1,257 @@
+#include "ui/scene/ScreenLog.h"
+
+#include "records/Time.h"
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+float visibleHeight()
+{
+    return kite::Director::getInstance()->getVisibleSize().height;
+}
+
+} // namespace
+
+screenLogMessage::screenLogMessage(ScreenLog* owner, int level, std::string text, int64_t timestamp)
+    : owner(owner), level(level), text(std::move(text)), timestamp(timestamp)
+{
+}
+
+void screenLogMessage::setText(const std::string& newText)
+{
+    std::lock_guard lock(owner->mutex);
+    text = newText;
+    dirty = true;
+}
+
+bool screenLogMessage::refreshLabel()
+{
+    const bool hadNone = label == nullptr;
+    kite::Label* made = owner->makeLabel(level, text);
+    if (!made) {
+        return hadNone;
+    }
+    made->setPosition(hadNone ? ScreenLog::bottomLinePosition() : label->getPosition());
+    if (!hadNone) {
+        owner->dropLabel(*this);
+    }
+    owner->addChild(made);
+    label = made;
+    dirty = false;
+    return hadNone;
+}
+
+ScreenLog::ScreenLog()
+{
+    kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, updatePriority, false);
+}
+
+ScreenLog::~ScreenLog()
+{
+    kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    std::lock_guard lock(mutex);
+    messages.clear();
+}
+
+void ScreenLog::setFontFile(const std::string& path)
+{
+    std::lock_guard lock(mutex);
+    fontFile = path;
+}
+
+std::string ScreenLog::getFontFile() const
+{
+    std::lock_guard lock(mutex);
+    return fontFile;
+}
+
+void ScreenLog::setLevelMask(int mask)
+{
+    std::lock_guard lock(mutex);
+    levelMask = mask;
+}
+
+int ScreenLog::getLevelMask() const
+{
+    std::lock_guard lock(mutex);
+    return levelMask;
+}
+
+void ScreenLog::setLifetime(float seconds)
+{
+    std::lock_guard lock(mutex);
+    lifetimeMs = seconds * 1000.0f;
+}
+
+float ScreenLog::getLifetimeMs() const
+{
+    std::lock_guard lock(mutex);
+    return lifetimeMs;
+}
+
+void ScreenLog::attachToScene(kite::Scene* scene)
+{
+    retain(); // the old parent may hold the only reference
+    if (getParent()) {
+        removeFromParentAndCleanup(false);
+    }
+    scene->addChild(this, sceneZOrder);
+    release();
+}
+
+screenLogMessage* ScreenLog::log(int level, const char* format, ...)
+{
+    std::lock_guard lock(mutex);
+    if (!format || (level & levelMask) == 0) {
+        return nullptr;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string text = formatLocked(format, args);
+    va_end(args);
+    messages.push_back(std::make_unique<screenLogMessage>(this, level, std::move(text), currentTimeMillis()));
+    return messages.back().get();
+}
+
+void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...)
+{
+    std::lock_guard lock(mutex);
+    if (!format) {
+        return;
+    }
+    for (const auto& held : messages) {
+        if (held.get() != message) {
+            continue;
+        }
+        va_list args;
+        va_start(args, format);
+        message->setText(formatLocked(format, args));
+        va_end(args);
+        message->timestamp = currentTimeMillis();
+        return;
+    }
+}
+
+std::string ScreenLog::formatLocked(const char* format, va_list args)
+{
+    const int n = std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    if (n < 0) {
+        return {};
+    }
+    // At most 8190 characters survive: the buffer keeps one spare byte.
+    return std::string(formatBuffer, std::min<size_t>(static_cast<size_t>(n), formatBufferSize - 2));
+}
+
+kite::Color3B ScreenLog::colorForLevel(int level)
+{
+    switch (level) {
+    case 4: return {255, 127, 32};
+    case 8: return {32, 255, 32};
+    case 16:
+    case 32: return {255, 255, 255};
+    default: return {255, 32, 32};
+    }
+}
+
+float ScreenLog::lineHeight()
+{
+    return visibleHeight() / 50.0f - 1.0f;
+}
+
+kite::Vec2 ScreenLog::bottomLinePosition()
+{
+    return kite::Vec2(2.0f, 0.2f * visibleHeight());
+}
+
+kite::Label* ScreenLog::makeLabel(int level, const std::string& text) const
+{
+    const float size = lineHeight();
+    kite::Label* label = !fontFile.empty() && kite::FileUtils::getInstance()->isFileExist(fontFile)
+                             ? kite::Label::createWithTTF(text, fontFile, size)
+                             : kite::Label::createWithSystemFont(text, fontFile, size);
+    if (label) {
+        label->setAnchorPoint(kite::Vec2(0.0f, 0.0f));
+        label->setColor(colorForLevel(level));
+    }
+    return label;
+}
+
+void ScreenLog::dropLabel(screenLogMessage& message)
+{
+    if (message.label) {
+        removeChild(message.label, true);
+        message.label = nullptr;
+    }
+}
+
+void ScreenLog::clear()
+{
+    std::lock_guard lock(mutex);
+    for (const auto& message : messages) {
+        dropLabel(*message);
+    }
+    messages.clear();
+}
+
+void ScreenLog::moveLinesUp(size_t n)
+{
+    std::lock_guard lock(mutex);
+    const float step = lineHeight();
+    auto it = messages.begin();
+    for (size_t i = 0; i < n && it != messages.end(); ++i, ++it) {
+        if (kite::Label* label = (*it)->label) {
+            label->setPosition(label->getPosition() + kite::Vec2(0.0f, step));
+        }
+    }
+}
+
+void ScreenLog::update(float)
+{
+    updateAt(currentTimeMillis());
+}
+
+void ScreenLog::updateAt(int64_t nowMs)
+{
+    std::lock_guard lock(mutex);
+    size_t i = 0;
+    for (const auto& message : messages) {
+        if ((!message->label || message->dirty) && message->refreshLabel() && message->label) {
+            // A new line takes the bottom place; the ones before it climb.
+            moveLinesUp(i);
+        }
+        ++i;
+    }
+    size_t k = 0;
+    for (auto it = messages.end(); it != messages.begin(); ++k) {
+        --it;
+        if (static_cast<float>(nowMs - (*it)->timestamp) > lifetimeMs || k >= maxLines) {
+            dropLabel(**it);
+            it = messages.erase(it);
+        }
+    }
+}
+
+size_t ScreenLog::lineCount() const
+{
+    std::lock_guard lock(mutex);
+    return messages.size();
+}
+
+std::list<std::string> ScreenLog::lineTexts() const
+{
+    std::lock_guard lock(mutex);
+    std::list<std::string> texts;
+    for (const auto& message : messages) {
+        texts.push_back(message->text);
+    }
+    return texts;
+}

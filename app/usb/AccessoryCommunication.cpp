@@ -1,0 +1,175 @@
+#include "usb/AccessoryCommunication.h"
+
+#include "records/StateLock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+AccessoryCommunication::AccessoryCommunication(UsbDeviceContext* context) : context_(context) {}
+
+AccessoryCommunication::~AccessoryCommunication() {
+    stop();
+    clearWriteQueue(true);
+}
+
+void AccessoryCommunication::setConnectionCallbacks(DeviceFilter filter, Connected connected,
+                                                    OpenFailed openFailed,
+                                                    Disconnected disconnected) {
+    deviceFilter_ = std::move(filter);
+    connected_ = std::move(connected);
+    openFailed_ = std::move(openFailed);
+    disconnected_ = std::move(disconnected);
+}
+
+void AccessoryCommunication::setDataCallbacks(DataReceived dataReceived,
+                                              WriteCompleted writeCompleted) {
+    dataReceived_ = std::move(dataReceived);
+    writeCompleted_ = std::move(writeCompleted);
+}
+
+void AccessoryCommunication::start() {
+    if (running_ || thread_.joinable()) {
+        return;
+    }
+    stopRequested_ = false;
+    try {
+        running_ = true;
+        thread_ = std::thread(&AccessoryCommunication::ioThreadMain, this);
+    } catch (const std::system_error&) {
+        running_ = false;
+    }
+}
+
+void AccessoryCommunication::stop() {
+    stopRequested_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+bool AccessoryCommunication::queueWrite(void* buffer, int length, int tag, bool ownsBuffer) {
+    if (!buffer || length <= 0) {
+        return false;
+    }
+    lockMutexPolling(queueMutex_);
+    writeQueue_.push_back({buffer, length, tag, ownsBuffer});
+    queueMutex_.unlock();
+    return true;
+}
+
+// Callbacks run outside the queue mutex so that a callback may queue again.
+void AccessoryCommunication::finish(const PendingWrite& write, int result) {
+    if (writeCompleted_) {
+        writeCompleted_(this, currentDevice_, write.tag, result);
+    }
+    if (write.ownsBuffer) {
+        std::free(write.buffer);
+    }
+}
+
+void AccessoryCommunication::clearWriteQueue(bool notify) {
+    lockMutexPolling(queueMutex_);
+    std::deque<PendingWrite> discarded;
+    discarded.swap(writeQueue_);
+    queueMutex_.unlock();
+    for (const PendingWrite& write : discarded) {
+        if (notify) {
+            finish(write, -1);
+        } else if (write.ownsBuffer) {
+            std::free(write.buffer);
+        }
+    }
+}
+
+bool AccessoryCommunication::reportConnectedWithoutDevice() {
+    if (connected_) {
+        connected_(this, nullptr);
+    }
+    return true;
+}
+
+void AccessoryCommunication::ioThreadMain() {
+    while (!stopRequested_) {
+        if (device_) {
+            if (dropDevice_.exchange(false) || paused_) {
+                dropDevice();
+            } else if (device_->isOpen()) {
+                writeOldest(device_.get());
+                readOnce(device_.get());
+            }
+        } else if (!paused_) {
+            scanForDevice();
+        }
+        std::this_thread::sleep_for(device_ ? std::chrono::milliseconds(1)
+                                            : std::chrono::milliseconds(100));
+    }
+    if (device_) {
+        dropDevice();
+    }
+    running_ = false;
+}
+
+void AccessoryCommunication::writeOldest(VarnelAccessoryDevice* device) {
+    lockMutexPolling(queueMutex_);
+    if (writeQueue_.empty()) {
+        queueMutex_.unlock();
+        return;
+    }
+    PendingWrite write = writeQueue_.front();
+    writeQueue_.pop_front();
+    queueMutex_.unlock();
+
+    const auto* bytes = static_cast<const unsigned char*>(write.buffer);
+    int offset = 0;
+    while (offset < write.length) {
+        int written = device->write(bytes + offset, write.length - offset, kWriteTimeoutMs);
+        if (written <= 0) {
+            break;
+        }
+        offset += written;
+    }
+    finish(write, offset == write.length ? 0 : -1);
+}
+
+void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device) {
+    unsigned char buffer[kReadBufferSize];
+    int count = device->read(buffer, kReadBufferSize, kReadTimeoutMs);
+    if (count < 0) {
+        dropDevice();
+    } else if (count > 0 && dataReceived_) {
+        dataReceived_(this, device, buffer, static_cast<unsigned>(count));
+    }
+}
+
+void AccessoryCommunication::scanForDevice() {
+    std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
+    if (!context_ || context_->enumerateDevices(devices) <= 0 || !deviceFilter_) {
+        return;
+    }
+    for (std::unique_ptr<VarnelAccessoryDevice>& candidate : devices) {
+        if (!deviceFilter_(this, candidate.get())) {
+            continue;
+        }
+        int result = candidate->open();
+        if (result == 0) {
+            device_ = std::move(candidate);
+            currentDevice_ = device_.get();
+            if (connected_) {
+                connected_(this, device_.get());
+            }
+            return;
+        }
+        if (openFailed_) {
+            openFailed_(this, candidate.get(), result);
+        }
+    }
+}
+
+void AccessoryCommunication::dropDevice() {
+    if (disconnected_) {
+        disconnected_(this, device_.get(), 0);
+    }
+    currentDevice_ = nullptr;
+    device_.reset();
+}

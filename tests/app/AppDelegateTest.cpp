@@ -1,0 +1,285 @@
+#include "AppDelegate.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "history/HistoryDatabase.h"
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
+#include "records/UserDefaultStore.h"
+#include "state/AppState.h"
+#include "ui/scene/MainScene.h"
+#include "ui/scene/ScreenLog.h"
+#include "usb/AccessoryCommunication.h"
+
+#include "AppDelegateTestSupport.h"
+#include "history/HistoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int64_t launchTime = 1'750'000'000'000;
+
+// One launch of the application object on a headless window, a fixed clock
+// and an empty USB stack, with the connection thread kept stopped so that
+// nothing but the launch itself changes the state. The test drives frames
+// and the scheduler by hand and ends the director as the run loop does.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppDelegate::Seams seams()
+    {
+        AppDelegate::Seams s;
+        s.createView = [this](const std::string& title, const kite::Rect& frame, float zoom, bool resizable) {
+            viewTitle = title;
+            viewFrame = frame;
+            viewZoom = zoom;
+            viewResizable = resizable;
+            view = failWindow ? nullptr : HeadlessView::create(frame.size.width, frame.size.height);
+            return view;
+        };
+        s.clock = [] { return launchTime; };
+        s.usb = &usb;
+        s.controllerServices = [] {
+            ControllerServices services = ControllerServices::application();
+            services.startThread = false;
+            return services;
+        };
+        s.closeView = [](kite::GLView* v) { static_cast<HeadlessView*>(v)->requestClose(); };
+        return s;
+    }
+
+    // Launches a new application object.
+    bool launch()
+    {
+        app.emplace(seams());
+        app->initContextAttributes();
+        return app->applicationDidFinishLaunching();
+    }
+
+    // What the run loop does when the window closes: the director's last
+    // frame takes the scene off the stage, then the object goes.
+    void shutDown()
+    {
+        if (app && kite::Director::getInstance()->getOpenGLView()) {
+            kite::Director::getInstance()->end();
+            kite::Director::getInstance()->mainLoop();
+        }
+        app.reset();
+    }
+
+    void TearDown() override { shutDown(); }
+
+    static kite::Scheduler& scheduler() { return *kite::Director::getInstance()->getScheduler(); }
+    static AppState& state() { return *AppState::getInstance(); }
+
+    ScratchHome home;
+    EmptyUsbBackend* usbBackend = new EmptyUsbBackend;
+    UsbDeviceContext usb{std::unique_ptr<UsbBackend>(usbBackend)};
+    bool failWindow = false;
+    HeadlessView* view = nullptr;
+    std::string viewTitle;
+    kite::Rect viewFrame;
+    float viewZoom = 0.0f;
+    bool viewResizable = false;
+    std::optional<AppDelegate> app;
+};
+
+TEST_F(AppDelegateTest, LaunchMakesTheWindowHistoryAndTimelineAndHoldsTheUsbStartForOneSecond)
+{
+    // A history left by an earlier run is replaced by a new one.
+    const std::string historyPath = home.historyPath();
+    std::filesystem::create_directories(std::filesystem::path(historyPath).parent_path());
+    {
+        HistoryDatabase leftOver;
+        ASSERT_TRUE(leftOver.create(historyPath));
+        HistorySql(historyPath).insertEvent(12345, 2, 1);
+    }
+
+    ASSERT_TRUE(launch());
+
+    EXPECT_EQ(viewTitle, "Morvane Scout");
+    EXPECT_EQ(viewFrame.origin.x, 0.0f);
+    EXPECT_EQ(viewFrame.size.width, 960.0f);
+    EXPECT_EQ(viewFrame.size.height, 640.0f);
+    EXPECT_EQ(viewZoom, 1.0f);
+    EXPECT_TRUE(viewResizable);
+    EXPECT_EQ(kite::Director::getInstance()->getOpenGLView(), view);
+    EXPECT_EQ(view->getDesignResolutionSize().width, 960.0f);
+    EXPECT_EQ(view->getResolutionPolicy(), kite::ResolutionPolicy::NO_BORDER);
+    EXPECT_EQ(kite::FileUtils::getInstance()->getSearchPaths().size(), 3u);
+    const kite::GLContextAttrs attrs = kite::GLView::getGLContextAttrs();
+    EXPECT_EQ(attrs.depthBits, 24);
+    EXPECT_EQ(attrs.stencilBits, 8);
+
+    ASSERT_TRUE(state().liveHistory->isOpen());
+    EXPECT_EQ(state().liveHistory->path(), historyPath);
+    EXPECT_EQ(HistorySql(historyPath).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "0");
+
+    EXPECT_EQ(state().windowStart, launchTime);
+    EXPECT_EQ(state().windowEnd, launchTime);
+    EXPECT_EQ(state().playPosition, launchTime);
+    EXPECT_EQ(state().selectionStart, launchTime);
+    EXPECT_EQ(state().selectionEnd, launchTime);
+    EXPECT_EQ(state().displaySpanMs, 300'000);
+    EXPECT_TRUE(state().followWindowStart);
+    EXPECT_TRUE(state().followWindowEnd);
+    EXPECT_EQ(state().displayClass, 3);
+
+    ScreenLog* log = state().screenLog;
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->getLevelMask(), 31);
+    EXPECT_FLOAT_EQ(log->getLifetimeMs(), 15000.0f);
+    EXPECT_EQ(log->getContentSize().width, kite::Director::getInstance()->getVisibleSize().width);
+    EXPECT_EQ(log->getContentSize().height, 640.0f);
+    EXPECT_EQ(log->getParent(), nullptr);
+
+    ASSERT_NE(app->communication, nullptr);
+    ASSERT_NE(app->communicationDelegate, nullptr);
+    EXPECT_TRUE(app->isMonitorRunning());
+
+    // The link starts on the frame clock, one second after the launch (a
+    // timer's first step only starts its clock).
+    scheduler().update(0.0f);
+    scheduler().update(0.9f);
+    EXPECT_FALSE(app->communication->isRunning());
+    scheduler().update(0.2f);
+    EXPECT_TRUE(app->communication->isRunning());
+}
+
+TEST_F(AppDelegateTest, MonitorRunsTheReplayOnceTheSceneRunsAndMarksWaterfallsWhileStreaming)
+{
+    state().commonSettings.displayMode = 1; // as the defaults the launch loads
+    ASSERT_TRUE(launch());
+    ASSERT_EQ(state().commonSettings.displayMode, 1);
+    state().deviceConnected = true;
+    const auto clearWaterfallMarks = [] {
+        std::lock_guard lock(state().traceMutex);
+        for (SpectrumBandData& band : state().bands)
+            band.waterfallDirty = false;
+    };
+    const auto waterfallsMarked = [] {
+        std::lock_guard lock(state().traceMutex);
+        return state().bands[0].waterfallDirty && state().bands[3].waterfallDirty;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+
+    // Until the first frame switches the scene in, the monitor only sleeps.
+    clearWaterfallMarks();
+    const uint64_t ticks = app->monitorTickCount();
+    while (app->monitorTickCount() < ticks + 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(app->monitorTickCount(), ticks + 3);
+    EXPECT_FALSE(waterfallsMarked());
+
+    kite::Director::getInstance()->mainLoop();
+    auto* scene = dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
+    ASSERT_NE(scene, nullptr);
+    bool marked = false;
+    while (!marked && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        marked = waterfallsMarked();
+    }
+    EXPECT_TRUE(marked);
+    state().deviceConnected = false;
+    EXPECT_FALSE(scene->isHistoryReloadPending());
+
+    // The busy wheels a reload shows reach the scene on the main thread.
+    scheduler().update(0.0f);
+    EXPECT_FALSE(scene->isBusyIndicatorShown());
+    state().ssidScanPending = true;
+    while (!scene->isBusyIndicatorShown() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        scheduler().update(0.0f);
+    }
+    EXPECT_TRUE(scene->isBusyIndicatorShown());
+    state().ssidScanPending = false;
+
+    shutDown();
+    EXPECT_EQ(state().screenLog.load(), nullptr);
+}
+
+TEST_F(AppDelegateTest, SettingsOlderThanVersion11AreResetInAllFourSlots)
+{
+    struct Case {
+        int storedVersion; // -1: nothing stored
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{-1, false}, {10, false}, {0, false}, {11, true}}) {
+        UserDefaultStore store;
+        AppState& s = state();
+        s.resetSettings();
+        s.commonSettings.externalAttenuation = 7.5f;
+        if (c.storedVersion >= 0) {
+            for (int slot = 0; slot < 4; ++slot)
+                s.saveConfiguration(slot, store);
+            store.setIntegerForKey("config0.app_version", c.storedVersion);
+            store.flush();
+        }
+        ScratchHome::reopenSettings();
+        s.commonSettings.externalAttenuation = 0.0f;
+
+        ASSERT_TRUE(launch());
+        EXPECT_EQ(s.commonSettings.externalAttenuation, c.kept ? 7.5f : 0.0f) << "version " << c.storedVersion;
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_GE(s.storedAppVersion(slot, store), 11) << "version " << c.storedVersion << " slot " << slot;
+        EXPECT_NE(store.getStringForKey("UUID", ""), "");
+        EXPECT_GE(store.getIntegerForKey("DemoFirstRunTimestamp", -1), 0);
+        shutDown();
+
+        for (int slot = 0; slot < 4; ++slot)
+            store.setIntegerForKey("config" + std::to_string(slot) + ".app_version", -1);
+        store.flush();
+    }
+}
+
+TEST_F(AppDelegateTest, AnEmptyLegacySettingsFileIsDeletedAndAFullOneLeftToTheStore)
+{
+    kite::UserDefault::getInstance();
+    const std::string legacy = kite::UserDefault::getLegacyXmlFilePath();
+    std::filesystem::create_directories(std::filesystem::path(legacy).parent_path());
+    for (const std::string contents : {"", "<userDefaultRoot><unread>1</unread></userDefaultRoot>"}) {
+        std::ofstream(legacy) << contents;
+        ASSERT_TRUE(launch());
+        EXPECT_EQ(std::filesystem::exists(legacy), !contents.empty()) << "\"" << contents << "\"";
+        shutDown();
+    }
+    std::filesystem::remove(legacy);
+}
+
+TEST_F(AppDelegateTest, WithoutAWindowTheLaunchFailsBeforeTheLinkOrMonitorExist)
+{
+    failWindow = true;
+    EXPECT_FALSE(launch());
+    EXPECT_EQ(app->communication, nullptr);
+    EXPECT_EQ(app->communicationDelegate, nullptr);
+    EXPECT_FALSE(app->isMonitorRunning());
+    EXPECT_EQ(kite::Director::getInstance()->getRunningScene(), nullptr);
+}
+
+TEST_F(AppDelegateTest, IconifyingSavesSlotZeroAndRestoringClearsTheBackgroundFlag)
+{
+    ASSERT_TRUE(launch());
+    UserDefaultStore store;
+    for (const bool connected : {false, true}) {
+        state().deviceConnected = connected;
+        state().commonSettings.externalAttenuation = connected ? 3.0f : 2.0f;
+        app->applicationDidEnterBackground();
+        EXPECT_TRUE(state().inBackground);
+
+        AppState stored;
+        ASSERT_TRUE(stored.loadConfiguration(0, store));
+        EXPECT_EQ(stored.commonSettings.externalAttenuation, connected ? 3.0f : 2.0f);
+
+        app->applicationWillEnterForeground();
+        EXPECT_FALSE(state().inBackground);
+    }
+    state().deviceConnected = false;
+}
+
+} // namespace

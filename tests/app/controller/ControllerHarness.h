@@ -1,0 +1,284 @@
+#pragma once
+
+#include "../protocols/Packets.h"
+#include "../usb/AccessoryCommunicationHarness.h"
+
+#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/ConnectionEnvironment.h"
+#include "history/HistoryDatabase.h"
+#include "protocols/DeviceAuthentication.h"
+#include "services/DataLogFile.h"
+#include "state/AppState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A clock that moves only when the connection thread sleeps (or the test
+// says so); a real pause of realSleepMs per sleep keeps a running thread
+// from racing ahead of the USB I/O thread.
+class FakeConnectionEnvironment : public ConnectionEnvironment {
+public:
+    std::atomic<int64_t> time{1'700'000'000'000};
+    std::atomic<bool> sceneRunning{true};
+    std::atomic<int> historyReloads{0};
+    std::atomic<int> sleeps{0};
+    std::atomic<int> realSleepMs{0};
+
+    int64_t now() override { return time; }
+    void sleepMs(int64_t milliseconds) override
+    {
+        ++sleeps;
+        time += milliseconds;
+        if (realSleepMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(realSleepMs));
+    }
+    bool isSceneRunning() override { return sceneRunning; }
+    void requestHistoryReload() override { ++historyReloads; }
+};
+
+// The answers of a scripted instrument, by the command code in byte 2 of
+// what is written: each answer is held until the test releases it.
+struct InstrumentAnswers {
+    std::map<uint8_t, std::vector<unsigned char>> byCode;
+    std::vector<ScriptedRead> held;
+};
+
+// A device controller with its thread stopped, bound to the real USB link
+// over one scripted instrument, driven one tick at a time.
+struct ControllerRig {
+    explicit ControllerRig(int productId = 7, bool startThread = false)
+        : instrument(instrumentWithProduct(productId)),
+          context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument})),
+          link(&context), environment(std::make_shared<FakeConnectionEnvironment>())
+    {
+        answers = std::make_shared<InstrumentAnswers>();
+        std::shared_ptr<InstrumentAnswers> replies = answers;
+        instrument->onWrite = [replies](ScriptedInstrument&, const unsigned char* bytes, int length) {
+            if (length < 3)
+                return;
+            auto found = replies->byCode.find(bytes[2]);
+            if (found != replies->byCode.end())
+                replies->held.push_back({UsbSuccess, found->second});
+        };
+        ControllerServices services;
+        services.appState = &state;
+        services.dataLog = &dataLog;
+        services.environment = environment;
+        services.startThread = startThread;
+        controller = std::make_unique<AccessoryCommunicationDelegate>(services);
+        controller->registerCallbacks(link);
+    }
+
+    ~ControllerRig()
+    {
+        link.stop();
+        controller.reset();
+    }
+
+    // Starts the link and waits until the controller holds the device.
+    bool attach()
+    {
+        link.start();
+        return waitUntil([&] { return controller->isDeviceAttached(); });
+    }
+
+    void answer(uint8_t code, std::vector<unsigned char> bytes)
+    {
+        instrument->with([&] { answers->byCode[code] = std::move(bytes); });
+    }
+    void silence(uint8_t code)
+    {
+        instrument->with([&] { answers->byCode.erase(code); });
+    }
+
+    // Gives the instrument bytes to send, as one read.
+    void send(std::vector<unsigned char> bytes) { instrument->queueRead(UsbSuccess, std::move(bytes)); }
+
+    static bool waitUntil(const std::function<bool()>& condition)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Waits until the I/O thread has written what was queued and handled
+    // every read given to it.
+    void settle()
+    {
+        for (int round = 0; round < 2; ++round) {
+            waitUntil([&] { return instrument->with([&] { return instrument->reads.empty(); }); });
+            const int calls = instrument->with([&] { return instrument->readCalls; });
+            waitUntil([&] { return instrument->with([&] { return instrument->readCalls; }) >= calls + 4; });
+        }
+    }
+
+    void releaseAnswers()
+    {
+        instrument->with([&] {
+            for (ScriptedRead& read : answers->held)
+                instrument->reads.push_back(std::move(read));
+            answers->held.clear();
+        });
+    }
+
+    void note(int s)
+    {
+        if (trace.empty() || trace.back() != s)
+            trace.push_back(s);
+    }
+
+    // One tick of 100 ms: the state right after it, then the state once
+    // the instrument's answers have been handled.
+    void step()
+    {
+        controller->runTick();
+        environment->time += 100;
+        note(controller->getConnectionState());
+        settle();
+        releaseAnswers();
+        settle();
+        note(controller->getConnectionState());
+    }
+
+    // Steps until the state is reached (at most maxTicks ticks).
+    bool stepUntil(int wanted, int maxTicks = 200)
+    {
+        for (int i = 0; i < maxTicks; ++i) {
+            if (controller->getConnectionState() == wanted)
+                return true;
+            step();
+        }
+        return controller->getConnectionState() == wanted;
+    }
+
+    std::vector<unsigned char> written()
+    {
+        return instrument->with([&] { return instrument->written; });
+    }
+    void clearWritten()
+    {
+        instrument->with([&] { instrument->written.clear(); });
+    }
+
+    std::shared_ptr<ScriptedInstrument> instrument;
+    UsbDeviceContext context;
+    AccessoryCommunication link;
+    std::shared_ptr<FakeConnectionEnvironment> environment;
+    std::shared_ptr<InstrumentAnswers> answers;
+    AppState state;
+    DataLogFile dataLog;
+    std::unique_ptr<AccessoryCommunicationDelegate> controller;
+    std::vector<int> trace;
+};
+
+// A history file in a fresh temporary folder, removed afterwards.
+struct TemporaryFolder {
+    TemporaryFolder()
+    {
+        path = std::filesystem::temp_directory_path() /
+               ("controller-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::create_directories(path);
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path); }
+    static int& counter()
+    {
+        static int next = 0;
+        return next;
+    }
+    std::filesystem::path path;
+};
+
+// Discover replies of the families the tests speak.
+inline std::vector<unsigned char> subGhzDiscoverReply()
+{
+    Packet p(40, {0xAA, 0x60, 11, 4, 2, 0, 0, 0, 'S', 'S'});
+    for (int i = 0; i < 12; ++i)
+        p.set(12 + i, static_cast<uint8_t>(0x0A + i));
+    p.setFloat(24, 0.5f).setFloat(28, -120.0f).set(36, 20);
+    return p.bytes;
+}
+
+inline std::vector<unsigned char> polledDiscoverReply()
+{
+    Packet p(68, {0xAA, 0x60, 2, 9, 3, 0xEE, 4, 100, 1, 1, 21, 22});
+    p.setFloat(44, 0.5f).setFloat(48, -80.0f);
+    p.set(64, 40);
+    return p.bytes;
+}
+
+inline std::vector<unsigned char> kelpDiscoverReply()
+{
+    Packet p(72, {0xAA, 0x60, 10, 3, 1, 0, 0, 0, 'S', 'S', 'S'});
+    p.setFloat(24, 0.5f).setFloat(28, -120.0f).set(36, 20);
+    p.setFloat(40, 0.25f).setFloat(44, -110.0f).set(52, 40);
+    return p.bytes;
+}
+
+inline std::vector<unsigned char> sixEDiscoverReply()
+{
+    Packet p(68, {0xAA, 0x60, 12, 2, 3});
+    p.setFloat(20, 0.5f).setFloat(24, -120.0f).set(32, 20);
+    p.setFloat(36, 0.25f).setFloat(40, -110.0f).set(48, 40);
+    return p.bytes;
+}
+
+inline const std::vector<unsigned char> settingsAck{0xAA, 0x40, 0x00};
+inline const std::vector<unsigned char> streamControlAck{0xAA, 0xC0, 0x04, 0x00};
+
+inline std::vector<unsigned char> dualBandDiscoverReply()
+{
+    Packet p(56, {0xAA, 0x60, 7, 5, 1, 0, 0, 0, 'S', 'S', 'S'});
+    p.setFloat(24, 0.5f).setFloat(28, -110.0f).set(36, 30);
+    p.setFloat(40, 0.25f).setFloat(44, -100.0f).set(52, 41);
+    return p.bytes;
+}
+
+// A device-key file named by the environment for the scope's lifetime.
+struct ConfiguredDeviceKey {
+    ConfiguredDeviceKey()
+    {
+        std::ofstream(file()) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
+        ::setenv(authenticationSecretsEnvironment, file().c_str(), 1);
+    }
+    ~ConfiguredDeviceKey() { ::unsetenv(authenticationSecretsEnvironment); }
+    std::string file() const { return (folder.path / "device-key").string(); }
+    TemporaryFolder folder;
+};
+
+// How often the sequence occurs in the bytes.
+inline int occurrences(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& sequence)
+{
+    int n = 0;
+    for (auto it = bytes.begin();
+         (it = std::search(it, bytes.end(), sequence.begin(), sequence.end())) != bytes.end(); ++it)
+        ++n;
+    return n;
+}
+
+inline bool startsWith(const std::vector<int>& trace, const std::vector<int>& expected)
+{
+    return trace.size() >= expected.size() && std::equal(expected.begin(), expected.end(), trace.begin());
+}
+
+inline std::string describe(const std::vector<int>& trace)
+{
+    std::string text;
+    for (int s : trace)
+        text += std::to_string(s) + " ";
+    return text;
+}

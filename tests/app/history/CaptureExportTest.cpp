@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HistoryTestSupport.h"
+#include "history/HistoryDatabase.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class CaptureExportTest : public ::testing::Test {
+protected:
+    // A source whose in-range events (1000..2000 ms) refer to settings rows
+    // 7 and 9, which refer to hardware rows 3 and 4. Events outside the range
+    // refer to row 8 and to the row the file was created with.
+    void SetUp() override
+    {
+        ASSERT_TRUE(source.create(sourcePath));
+        HistorySql sql(sourcePath);
+        ASSERT_TRUE(sql.run("INSERT INTO HARDWARE_INFO(product) VALUES (2), (3), (4);"
+                            "INSERT INTO APP_STATE(id, hardware_id, internal_atten_index, external_atten, display_mode)"
+                            " VALUES (7, 3, 0, 0, 1), (8, 4, 0, 0, 1), (9, 4, 0, 0, 1);"));
+        sql.insertEvent(999, 2, 8, {1});
+        sql.insertEvent(1000, 2, 7, {2});
+        sql.insertEvent(1500, 4, 9, {0, 1, 0, 0});
+        sql.insertEvent(2000, 2, 9, {3});
+        sql.insertEvent(2001, 2, 8, {4});
+    }
+
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    std::string sourcePath = folder.file("history.db");
+    std::string capturePath = folder.file("capture.db");
+    HistoryDatabase source{records.sources()};
+};
+
+TEST_F(CaptureExportTest, CopiesTheRangeWithItsRowsRenumberedFromOne)
+{
+    ASSERT_TRUE(source.exportRange(capturePath, 1000, 2000));
+
+    HistorySql capture(capturePath);
+    EXPECT_EQ(capture.rows("SELECT id, timestamp, event_type, appstate_index, hex(data) FROM EVENTS"),
+              (Rows{{"1", "1000", "2", "1", "02"}, {"2", "1500", "4", "3", "00010000"}, {"3", "2000", "2", "3", "03"}}));
+    EXPECT_EQ(capture.rows("SELECT id, hardware_id FROM APP_STATE"), (Rows{{"1", "1"}, {"3", "2"}}));
+    EXPECT_EQ(capture.rows("SELECT id, product FROM HARDWARE_INFO"), (Rows{{"1", "3"}, {"2", "4"}}));
+    EXPECT_EQ(capture.rows("SELECT name, seq FROM sqlite_sequence ORDER BY name"),
+              (Rows{{"APP_STATE", "3"}, {"EVENTS", "3"}, {"HARDWARE_INFO", "2"}}));
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM INFO"), "3");
+    EXPECT_EQ(capture.value("PRAGMA integrity_check"), "ok");
+
+    // The source is untouched, and the capture opens for replay.
+    EXPECT_EQ(HistorySql(sourcePath).value("SELECT COUNT(*) FROM EVENTS"), "6");
+    HistoryDatabase replay(records.sources());
+    ASSERT_TRUE(replay.open(capturePath));
+    EXPECT_EQ(replay.earliestTimestamp(), 1000);
+    EXPECT_EQ(replay.latestTimestamp(), 2000);
+    EXPECT_EQ(replay.readAppState(3).hardwareId, 2);
+}
+
+TEST_F(CaptureExportTest, NegativeBoundExportsEveryEventAndEveryRowTheyReferTo)
+{
+    ASSERT_TRUE(source.exportRange(capturePath, -1, 2000));
+    HistorySql capture(capturePath);
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM EVENTS"), "6");
+    EXPECT_EQ(capture.rows("SELECT id, hardware_id FROM APP_STATE"),
+              (Rows{{"1", "1"}, {"7", "3"}, {"8", "4"}, {"9", "4"}}));
+    EXPECT_EQ(capture.rows("SELECT id, product FROM HARDWARE_INFO"), (Rows{{"1", "0"}, {"3", "3"}, {"4", "4"}}));
+}
+
+TEST_F(CaptureExportTest, EmptyRangeYieldsAValidCaptureWithInfoRowsOnly)
+{
+    ASSERT_TRUE(source.exportRange(capturePath, 3000, 4000));
+    HistorySql capture(capturePath);
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM INFO"), "3");
+    EXPECT_EQ(capture.value("SELECT (SELECT COUNT(*) FROM EVENTS) + (SELECT COUNT(*) FROM APP_STATE)"
+                            " + (SELECT COUNT(*) FROM HARDWARE_INFO)"),
+              "0");
+    HistoryDatabase replay(records.sources());
+    ASSERT_TRUE(replay.open(capturePath));
+    EXPECT_EQ(replay.latestTimestamp(), -1);
+}
+
+TEST_F(CaptureExportTest, ExportOntoAnExistingHistoryFileReplacesItsRows)
+{
+    ASSERT_TRUE(source.exportRange(capturePath, -1, -1));
+    ASSERT_TRUE(source.exportRange(capturePath, 2000, 2001));
+    HistorySql capture(capturePath);
+    EXPECT_EQ(capture.rows("SELECT id, timestamp, appstate_index FROM EVENTS"),
+              (Rows{{"1", "2000", "2"}, {"2", "2001", "1"}}));
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM INFO"), "3");
+}
+
+TEST(CaptureExportPathTest, SourcePathWithSingleQuotesIsAttached)
+{
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    std::filesystem::create_directory(folder.file("it's"));
+    const std::string sourcePath = folder.file("it's/o'clock ''x.db");
+    HistoryDatabase source(records.sources());
+    ASSERT_TRUE(source.create(sourcePath));
+    ASSERT_TRUE(source.exportRange(folder.file("capture.db"), -1, -1));
+    EXPECT_EQ(HistorySql(folder.file("capture.db")).value("SELECT COUNT(*) FROM EVENTS"), "1");
+}
+
+TEST_F(CaptureExportTest, RefusedExportsWriteNothing)
+{
+    const std::string sameFile = folder.file("./history.db");
+    const std::string link = folder.file("link.db");
+    std::filesystem::create_symlink(sourcePath, link);
+    const std::string refused[] = {"", sourcePath, sameFile, link, folder.file("missing/capture.db")};
+    for (const std::string& destination : refused) {
+        EXPECT_FALSE(source.exportRange(destination, -1, -1)) << destination;
+    }
+    EXPECT_EQ(HistorySql(sourcePath).value("SELECT COUNT(*) FROM EVENTS"), "6");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+
+    HistoryDatabase closed(records.sources());
+    EXPECT_FALSE(closed.exportRange(capturePath, -1, -1));
+    EXPECT_FALSE(std::filesystem::exists(capturePath));
+}
+
+TEST(CaptureExportFailureTest, FailedCopyRemovesANewCaptureAndKeepsAnExistingFile)
+{
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    // A database with an EVENTS table but none of the others: it opens, and
+    // the copy of its settings rows fails.
+    const std::string oddPath = folder.file("odd.db");
+    ASSERT_TRUE(HistorySql(oddPath).run("CREATE TABLE EVENTS (id INTEGER PRIMARY KEY, timestamp INTEGER);"
+                                        "INSERT INTO EVENTS VALUES (1, 5);"));
+    HistoryDatabase odd(records.sources());
+    ASSERT_TRUE(odd.open(oddPath));
+
+    const std::string capturePath = folder.file("capture.db");
+    EXPECT_FALSE(odd.exportRange(capturePath, -1, -1));
+    EXPECT_FALSE(std::filesystem::exists(capturePath));
+    EXPECT_FALSE(std::filesystem::exists(capturePath + "-journal"));
+
+    const std::string existingPath = folder.file("existing.db");
+    {
+        HistoryDatabase existing(records.sources());
+        ASSERT_TRUE(existing.create(existingPath));
+        existing.insertClearEvent();
+    }
+    EXPECT_FALSE(odd.exportRange(existingPath, -1, -1));
+    HistorySql existing(existingPath);
+    EXPECT_EQ(existing.value("SELECT COUNT(*) FROM EVENTS"), "2");
+    EXPECT_EQ(existing.value("SELECT COUNT(*) FROM INFO"), "3");
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "console/Log.h"
+#include "history/HistoryDatabase.h"
+#include "radio/AccessPoint.h"
+#include "replay/HistoryReplayLoader.h"
+#include "state/AppState.h"
+#include "state/ChannelUtilisation.h"
+
+#include "../history/HistoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int sweepType = 2;
+constexpr int clearType = 1;
+
+class ReplayLoaderTest : public ::testing::Test {
+protected:
+    ReplayLoaderTest()
+    {
+        records.common.displayMode = 1;
+        EXPECT_TRUE(live.create(path));
+        sql = std::make_unique<HistorySql>(path);
+        writeRows();
+        state->playPosition = 1'000'000;
+        state->windowStart = 0;
+        state->displaySpanMs = 1'000'000;
+        state->hardware.range2p4GHz = {0.0f, 255.0f};
+    }
+
+    // The instrument and settings rows every event refers to (id 1).
+    void writeRows()
+    {
+        live.insertHardwareInfo();
+        live.insertAppState(false);
+    }
+
+    int64_t latestAppState() { return std::stoll(sql->value("SELECT MAX(id) FROM APP_STATE")); }
+
+    void sweep(int64_t timestamp, size_t bytes, uint8_t value = 40)
+    {
+        sql->insertEvent(timestamp, sweepType, 1, std::vector<uint8_t>(bytes, value));
+    }
+
+    // One scanned network stored with the given time.
+    void scan(uint8_t id, int64_t timestamp)
+    {
+        auto* ap = new AccessPoint();
+        ap->bssid = {0x02, 0, 0, 0, 0, id};
+        ap->channel = 6;
+        ap->widthMhz = 20;
+        ap->levelDbm = -50.0f;
+        live.insertAccessPointEvent({ap});
+        delete ap;
+        sql->run("UPDATE EVENTS SET timestamp = " + std::to_string(timestamp) +
+                " WHERE id = (SELECT MAX(id) FROM EVENTS)");
+    }
+
+    const SpectrumBandData& band24() const { return state->bands[slotIndex(BandSlot::Ghz2p4)]; }
+
+    HistoryScratchFolder folder;
+    std::string path = folder.file("history.db");
+    HistoryTestRecords records;
+    HistoryDatabase live{records.sources()};
+    std::unique_ptr<HistorySql> sql; // opened after the file is made
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    ChannelUtilisation analysis{*state};
+    HistoryReplayLoader loader{*state, &live, nullptr, &analysis};
+};
+
+TEST_F(ReplayLoaderTest, ClearInsideTheRangeLeavesOnlyTheLaterSweeps)
+{
+    sweep(1000, 256, 10);
+    sql->insertEvent(2000, clearType, 1);
+    sweep(3000, 256, 30);
+    ASSERT_TRUE(loader.isFullReloadPending());
+    loader.update();
+    EXPECT_FALSE(loader.isFullReloadPending());
+    ASSERT_EQ(band24().sweeps.size(), 1u);
+    EXPECT_EQ(band24().sweeps.timeMs(0), 3000);
+    EXPECT_EQ(band24().sweeps.levels(0)[0], 30.0f);
+}
+
+TEST_F(ReplayLoaderTest, SweepLengthIsLimitedToTheBandAndRecorded)
+{
+    sweep(1000, 300);
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 1u);
+    EXPECT_EQ(band24().pointCount, 256);
+    EXPECT_EQ(band24().sweeps.levels(0)[255], 40.0f);
+
+    sweep(2000, 100);
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 2u);
+    EXPECT_EQ(band24().pointCount, 100);
+    EXPECT_EQ(band24().sweeps.levels(1)[99], 40.0f);
+    EXPECT_EQ(band24().sweeps.levels(1)[100], 0.0f);
+    EXPECT_EQ(band24().heatMapColumns, 100);
+    EXPECT_TRUE(band24().waterfallDirty);
+}
+
+TEST_F(ReplayLoaderTest, EventsOfTheSameMillisecondAllLoadOnce)
+{
+    sweep(5000, 10);
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 1u);
+    sweep(5000, 10);
+    sweep(5000, 10);
+    loader.update();
+    EXPECT_EQ(band24().sweeps.size(), 3u) << "later events of the last loaded millisecond are new";
+    loader.update();
+    EXPECT_EQ(band24().sweeps.size(), 3u) << "nothing is loaded twice";
+}
+
+TEST_F(ReplayLoaderTest, ResetHistoryReloadsFromItsFirstId)
+{
+    sweep(5000, 10);
+    sweep(6000, 10);
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 2u);
+    live.reset();
+    writeRows();
+    sweep(7000, 10);
+    loader.requestFullReload();
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 1u) << "the new file's ids start again at 1";
+    EXPECT_EQ(band24().sweeps.timeMs(0), 7000);
+}
+
+TEST_F(ReplayLoaderTest, OnlyScansOfTheLastThreeMinutesAreMerged)
+{
+    scan(1, state->playPosition - 200'000);
+    scan(2, state->playPosition - 100'000);
+    loader.update();
+    ASSERT_EQ(state->accessPoints.size(), 1u);
+    EXPECT_EQ(state->accessPoints[0]->bssid[5], 2);
+    EXPECT_EQ(state->accessPoints[0]->lastSeenMs, state->playPosition - 100'000);
+}
+
+TEST_F(ReplayLoaderTest, PausedUtilisationKeepsTheListButStillAppendsSweeps)
+{
+    state->utilizationPaused = true;
+    scan(1, state->playPosition - 1000);
+    sweep(state->playPosition - 500, 256);
+    loader.update();
+    EXPECT_TRUE(state->accessPoints.empty());
+    EXPECT_EQ(band24().sweeps.size(), 1u);
+}
+
+TEST_F(ReplayLoaderTest, NetworksAreGradedAfterEnoughSweeps)
+{
+    for (int i = 0; i < 100; ++i)
+        sweep(10'000 + i, 256, 10);
+    scan(1, state->playPosition - 1000);
+    loader.update();
+    ASSERT_EQ(state->accessPoints.size(), 1u);
+    EXPECT_TRUE(state->accessPoints[0]->analyzed);
+    EXPECT_GT(state->accessPoints[0]->grade, 0.0f);
+    EXPECT_FLOAT_EQ(state->bandNoiseFloorDbm.load(), 10.0f);
+}
+
+TEST_F(ReplayLoaderTest, WithoutAnOpenFileNothingChangesAndTheReloadStaysPending)
+{
+    live.close();
+    loader.update();
+    EXPECT_TRUE(loader.isFullReloadPending());
+    HistoryReplayLoader noFile(*state, nullptr, nullptr, nullptr);
+    noFile.update();
+    EXPECT_TRUE(noFile.isFullReloadPending());
+}
+
+TEST_F(ReplayLoaderTest, HeatMapRowsClampLevelsOutsideTheRange)
+{
+    state->hardware.range2p4GHz = {20.0f, 60.0f};
+    state->hardware.heatMapRows[slotIndex(BandSlot::Ghz2p4)] = 41;
+    sql->insertEvent(1000, sweepType, 1, {0, 40, 200});
+    loader.update();
+    const SpectrumBandData& band = band24();
+    ASSERT_EQ(band.heatMapColumns, 3);
+    EXPECT_EQ(band.heatMapCounts[0 * 3 + 0], 1);
+    EXPECT_EQ(band.heatMapCounts[20 * 3 + 1], 1);
+    EXPECT_EQ(band.heatMapCounts[40 * 3 + 2], 1);
+}
+
+TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
+{
+    // A capture recorded in power mode: its settings come back, no sweeps go in.
+    records.common.displayMode = 0;
+    records.power.timeScaleIndex = 3;
+    records.power.digitalType = 2;
+    live.insertAppState(false);
+    sql->insertEvent(1000, sweepType, latestAppState(), {1, 2, 3});
+    records.common.displayMode = 1;
+    records.spectrum.band = SpectrumBand::SubGhz;
+    records.spectrum.subGhzRegion = SubGhzRegion::Japan;
+    live.insertAppState(false);
+    sql->insertEvent(2000, 0, latestAppState());
+
+    HistoryReplayLoader replay(*state, nullptr, &live, nullptr);
+    state->captureReplayMode = true;
+    state->playPosition = 1500;
+    replay.update();
+    EXPECT_EQ(state->commonSettings.displayMode, 0);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 3);
+    EXPECT_EQ(state->powerSettings.digitalType, 2);
+    for (const SpectrumBandData& band : state->bands)
+        EXPECT_TRUE(band.sweeps.empty());
+
+    state->playPosition = 2500;
+    replay.update();
+    EXPECT_EQ(state->commonSettings.displayMode, 1);
+    EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::SubGhz);
+    EXPECT_EQ(state->spectrumSettings.subGhzRegion, SubGhzRegion::Japan);
+
+    // Live mode never touches the settings.
+    state->spectrumSettings.band = SpectrumBand::Ghz5;
+    loader.update();
+    EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::Ghz5);
+}
+
+TEST_F(ReplayLoaderTest, InterleavedBandsEachGetAllTheirSweepsAndAHeatMapOfThem)
+{
+    records.spectrum.band = SpectrumBand::Ghz5;
+    live.insertAppState(false);
+    const int64_t row5 = latestAppState();
+    for (int i = 0; i < 6; ++i)
+        sql->insertEvent(1000 + i, sweepType, i % 2 ? row5 : 1, std::vector<uint8_t>(i % 2 ? 512 : 256, 40));
+    loader.update();
+    const SpectrumBandData& band5 = state->bands[slotIndex(BandSlot::Ghz5)];
+    ASSERT_EQ(band24().sweeps.size(), 3u);
+    ASSERT_EQ(band5.sweeps.size(), 3u);
+    for (const SpectrumBandData* band : {&band24(), &band5}) {
+        ASSERT_GT(band->heatMapColumns, 0);
+        const int total = std::accumulate(band->heatMapCounts.begin(), band->heatMapCounts.end(), 0);
+        EXPECT_EQ(total, 3 * band->heatMapColumns) << "every sweep of the batch is counted once";
+    }
+}
+
+std::vector<std::string> logged;
+
+void keepLine(const char* line)
+{
+    logged.emplace_back(line);
+}
+
+TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLine)
+{
+    const char* bad[] = {
+        "calib_2p4GHz_multiplier = NULL", // reads as 0
+        "calib_2p4GHz_multiplier = 1e999",
+        "calib_2p4GHz_offset = -1e999",
+    };
+    kite::setLogForwarder(keepLine);
+    for (const char* setting : bad) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(sql->run(std::string("UPDATE HARDWARE_INFO SET ") + setting + " WHERE id = 1"));
+        sweep(1000, 256);
+        sweep(2000, 256);
+        scan(1, state->playPosition - 1000);
+        logged.clear();
+        loader.requestFullReload();
+        loader.update();
+        EXPECT_TRUE(band24().sweeps.empty());
+        EXPECT_EQ(state->accessPoints.size(), 1u) << "scans do not depend on the calibration";
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("settings row 1"), std::string::npos) << logged[0];
+        ASSERT_TRUE(sql->run("UPDATE HARDWARE_INFO SET calib_2p4GHz_multiplier = 1, calib_2p4GHz_offset = 0"));
+    }
+    kite::setLogForwarder(nullptr);
+}
+
+TEST_F(ReplayLoaderTest, OnlyAFullReloadOfACaptureRebuildsTheInstrument)
+{
+    records.hardware.product = 7;
+    live.insertHardwareInfo();
+    live.insertAppState(false);
+    sql->insertEvent(1000, sweepType, latestAppState(), {1, 2, 3});
+
+    state->hardware.product = 42;
+    loader.update();
+    EXPECT_EQ(state->hardware.product, 42) << "live data never touch the instrument description";
+
+    HistoryReplayLoader replay(*state, nullptr, &live, nullptr);
+    state->captureReplayMode = true;
+    state->playPosition = 1500;
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 7);
+
+    state->hardware.product = 42;
+    sql->insertEvent(2000, sweepType, latestAppState(), {1, 2, 3});
+    state->playPosition = 2500;
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 42) << "a step forward keeps the description";
+    replay.requestFullReload();
+    replay.update();
+    EXPECT_EQ(state->hardware.product, 7);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
+#include "services/AppFiles.h"
+#include "state/AppState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "../../support/TempFolder.h"
+
+namespace {
+
+// Points the settings store at a temporary folder for one test and drops it
+// afterwards, so that each test starts from a fresh store.
+class StoredSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+        setenv("XDG_CACHE_HOME", folder.path().c_str(), 1);
+        kite::UserDefault::destroyInstance();
+    }
+    void TearDown() override { kite::UserDefault::destroyInstance(); }
+
+    kite::test::TempFolder folder;
+};
+
+TEST_F(StoredSettingsTest, FreshStoreGetsFourDefaultSlotsThatSurviveARestart)
+{
+    auto state = std::make_unique<AppState>();
+    ASSERT_EQ(state->storedAppVersion(0), -1);
+    state->resetSettings();
+    for (int slot = 0; slot < 4; ++slot)
+        state->saveConfiguration(slot);
+
+    kite::UserDefault::destroyInstance(); // what the next run reads from disk
+    kite::UserDefault* defaults = kite::UserDefault::getInstance();
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::string p = "config" + std::to_string(slot) + ".";
+        EXPECT_EQ(defaults->getIntegerForKey((p + "app_version").c_str(), -1), 11);
+        EXPECT_EQ(defaults->getIntegerForKey((p + "version").c_str(), -1), 7);
+        EXPECT_EQ(defaults->getDataForKey((p + "spectrum_settings").c_str()).getSize(), 100);
+    }
+
+    auto next = std::make_unique<AppState>();
+    next->graticuleBits = 1;
+    next->accountName = "x";
+    ASSERT_TRUE(next->loadConfiguration(0));
+    EXPECT_EQ(next->graticuleBits, 0x1F);
+    EXPECT_TRUE(next->accountName.empty());
+    EXPECT_FALSE(next->referenceChannel.isValid);
+    EXPECT_TRUE(next->referenceChannel.history.empty());
+}
+
+TEST_F(StoredSettingsTest, HeldReferenceRoundTripsThroughTheStore)
+{
+    auto state = std::make_unique<AppState>();
+    state->liveChannel.appendTrace({-12.5f, -13.5f});
+    state->liveChannel.processedHistory = {{0.0f, 1.0f}};
+    state->liveChannel.alpha = {1.0f};
+    state->grabPowerReference();
+    state->accountAddress = "Harbour Road 4";
+    state->saveConfiguration(2);
+    kite::UserDefault::destroyInstance();
+
+    auto next = std::make_unique<AppState>();
+    ASSERT_TRUE(next->loadConfiguration(2));
+    EXPECT_TRUE(next->referenceChannel.isValid);
+    EXPECT_EQ(next->referenceChannel.history, (std::vector<std::vector<float>>{{-12.5f, -13.5f}}));
+    EXPECT_EQ(next->referenceChannel.maxRollPointsNeeded, 240);
+    EXPECT_TRUE(next->referenceChannel.rollingHistory.empty());
+    EXPECT_EQ(next->accountAddress, "Harbour Road 4");
+}
+
+TEST(AppFilesTest, FoldersAreMadeUnderTheWritablePath)
+{
+    kite::test::TempFolder folder;
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    files->setWritablePath(folder.path() + "/");
+    EXPECT_EQ(appDataDirectory(), folder.path() + "/Tobrelin/");
+    EXPECT_EQ(appTempDirectory(), folder.path() + "/Tobrelin/TEMP/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/Tobrelin/TEMP"));
+
+    // A file in the folder's place: the path still comes back.
+    kite::test::TempFolder blocked;
+    blocked.write("Tobrelin", "not a folder");
+    files->setWritablePath(blocked.path() + "/");
+    EXPECT_EQ(appTempDirectory(), blocked.path() + "/Tobrelin/TEMP/");
+    files->setWritablePath("");
+}
+
+} // namespace

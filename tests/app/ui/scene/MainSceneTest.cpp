@@ -1,0 +1,246 @@
+#include "history/HistoryDatabase.h"
+#include "radio/AccessPoint.h"
+#include "records/Time.h"
+#include "state/AppState.h"
+#include "ui/scene/MainScene.h"
+
+#include "../../history/HistoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t day = MainScene::historySpanMs;
+// A launch time ahead of the clock: events the tests store with chosen
+// times then follow the rows the history file stamps with the clock.
+const int64_t start = currentTimeMillis() + 2 * day;
+
+// The scene runs on the application state singleton; each test starts from
+// a live timeline at `start`, with no file open and an empty network list.
+class MainSceneTest : public ::testing::Test {
+protected:
+    MainSceneTest()
+    {
+        state.captureReplayMode = false;
+        state.followWindowStart = true;
+        state.followWindowEnd = true;
+        state.followPlayPosition = true;
+        state.replayPaused = 0;
+        state.utilizationEditMode = false;
+        state.ssidTableShown = false;
+        state.utilizationTableShown = false;
+        setTimeline(start, start, start);
+        state.selectionStart = start;
+        state.selectionEnd = start;
+        scene->retain();
+    }
+
+    ~MainSceneTest() override
+    {
+        scene->release();
+        for (AccessPoint* ap : state.accessPoints)
+            delete ap;
+        state.accessPoints.clear();
+        state.liveHistory->close();
+    }
+
+    void setTimeline(int64_t windowStart, int64_t windowEnd, int64_t play)
+    {
+        state.windowStart = windowStart;
+        state.windowEnd = windowEnd;
+        state.playPosition = play;
+    }
+
+    void addNetwork(uint8_t id, int64_t lastSeenMs, float levelDbm = -60.0f)
+    {
+        auto* ap = new AccessPoint();
+        ap->bssid = {0x02, 0, 0, 0, 0, id};
+        ap->lastSeenMs = lastSeenMs;
+        ap->levelDbm = levelDbm;
+        state.accessPoints.push_back(ap);
+    }
+
+    std::vector<int> networkIds() const
+    {
+        std::vector<int> ids;
+        for (const AccessPoint* ap : state.accessPoints)
+            ids.push_back(ap->bssid[5]);
+        return ids;
+    }
+
+    AppState& state = *AppState::getInstance();
+    MainScene* scene = MainScene::create();
+};
+
+TEST_F(MainSceneTest, LiveTimelineFollowsTheClockAndKeepsADay)
+{
+    scene->updateAt(0.016f, start + 500);
+    EXPECT_EQ(state.windowStart, start);
+    EXPECT_EQ(state.windowEnd, start + 500);
+    EXPECT_EQ(state.playPosition, start + 500);
+    EXPECT_EQ(state.selectionStart, start);
+    EXPECT_EQ(state.selectionEnd, start + 500);
+
+    // Past a day the window's start moves with the clock.
+    scene->updateAt(0.016f, start + day + 2000);
+    EXPECT_EQ(state.windowStart, start + 2000);
+    EXPECT_EQ(state.windowEnd, start + day + 2000);
+}
+
+TEST_F(MainSceneTest, UnfollowedPlayPositionAdvancesByTheClockAndStaysInTheWindow)
+{
+    state.followPlayPosition = false;
+    setTimeline(start - 10'000, start, start - 8000);
+    scene->updateAt(0.016f, start + 3000);
+    EXPECT_EQ(state.playPosition, start - 5000);
+
+    // Paused, it stays; a position before the window is pulled to its start.
+    state.replayPaused = 1;
+    scene->updateAt(0.016f, start + 4000);
+    EXPECT_EQ(state.playPosition, start - 5000);
+    state.playPosition = start - 20'000;
+    scene->updateAt(0.016f, start + 5000);
+    EXPECT_EQ(state.playPosition, start - 10'000);
+}
+
+TEST_F(MainSceneTest, CaptureWindowStaysFixedWhilePlayRunsAtFrameTime)
+{
+    state.captureReplayMode = true;
+    state.followPlayPosition = false;
+    setTimeline(1000, 60'000, 2000);
+    scene->updateAt(0.5f, start);
+    EXPECT_EQ(state.windowStart, 1000);
+    EXPECT_EQ(state.windowEnd, 60'000);
+    EXPECT_EQ(state.playPosition, 2500);
+
+    scene->updateAt(100.0f, start);
+    EXPECT_EQ(state.playPosition, 60'000);
+}
+
+TEST_F(MainSceneTest, UnfollowedSelectionIsClampedIntoTheWindowAndNeverInverted)
+{
+    struct Case {
+        int64_t selectionStart, selectionEnd, expectedStart, expectedEnd;
+    };
+    state.captureReplayMode = true;
+    state.followWindowStart = false;
+    state.followWindowEnd = false;
+    for (const Case& c : std::vector<Case>{
+             {2000, 3000, 2000, 3000},   // inside: kept
+             {0, 90'000, 1000, 60'000},  // outside on both sides: the window
+             {5000, 4000, 5000, 5000},   // inverted: the end joins the start
+             {70'000, 0, 60'000, 60'000}, // both clamped, then the end joins
+         }) {
+        setTimeline(1000, 60'000, 1000);
+        state.selectionStart = c.selectionStart;
+        state.selectionEnd = c.selectionEnd;
+        scene->updateAt(0.0f, start);
+        EXPECT_EQ(state.selectionStart, c.expectedStart) << c.selectionStart << ".." << c.selectionEnd;
+        EXPECT_EQ(state.selectionEnd, c.expectedEnd) << c.selectionStart << ".." << c.selectionEnd;
+    }
+}
+
+TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
+{
+    HistoryScratchFolder folder;
+    const std::string path = folder.file("history.db");
+    // A closed file is not pruned, and does not use up the minute.
+    scene->updateAt(0.016f, start);
+    ASSERT_TRUE(state.liveHistory->create(path));
+    state.liveHistory->insertHardwareInfo();
+    state.liveHistory->insertAppState(false);
+    HistorySql sql(path);
+    const int64_t now = start + day;
+    sql.insertEvent(now - day - 60'001, 2, 1); // before window start - 60 s
+    sql.insertEvent(now - day - 59'999, 2, 1); // inside the margin
+    sql.insertEvent(now - 10, 2, 1);
+
+    scene->updateAt(0.016f, now);
+    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "2");
+
+    // Within the minute nothing more goes, a minute later it does.
+    sql.insertEvent(now - day - 60'001, 2, 1);
+    scene->updateAt(0.016f, now + 59'999);
+    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "3");
+    scene->updateAt(0.016f, now + 60'000);
+    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "2");
+}
+
+TEST_F(MainSceneTest, CaptureReplayNeverPrunesTheLiveHistory)
+{
+    HistoryScratchFolder folder;
+    const std::string path = folder.file("history.db");
+    ASSERT_TRUE(state.liveHistory->create(path));
+    state.liveHistory->insertHardwareInfo();
+    state.liveHistory->insertAppState(false);
+    HistorySql sql(path);
+    sql.insertEvent(1, 2, 1);
+    state.captureReplayMode = true;
+    setTimeline(start + day, start + day, start + day);
+    scene->updateAt(0.016f, start + 2 * day);
+    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "1");
+}
+
+TEST_F(MainSceneTest, NetworksUnseenForThreeMinutesExpireEveryTenSeconds)
+{
+    const int64_t now = start;
+    addNetwork(1, now - 180'001);
+    addNetwork(2, now - 180'000);
+    addNetwork(3, now - 1000);
+    state.ssidTableNeedsReload = false;
+
+    scene->updateAt(9.9f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
+    scene->updateAt(0.1f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3}));
+
+    // While the user edits the list of own networks nothing expires.
+    state.utilizationEditMode = true;
+    addNetwork(4, 0);
+    scene->updateAt(20.0f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(MainSceneTest, EarlyInTheEpochNothingExpires)
+{
+    state.followPlayPosition = false;
+    state.replayPaused = 1;
+    state.captureReplayMode = true;
+    setTimeline(0, 180'000, 180'000);
+    addNetwork(1, 0);
+    scene->updateAt(10.0f, start);
+    EXPECT_EQ(networkIds(), (std::vector<int>{1}));
+}
+
+TEST_F(MainSceneTest, OnlyAShownTableSortsTheListOnRefresh)
+{
+    addNetwork(1, start, -80.0f);
+    addNetwork(2, start, -40.0f);
+    addNetwork(3, start, -60.0f);
+    state.spectrumSettings.ssidSortCriteria = SpectrumSettings::SSIDSortCriteria::Level;
+    state.spectrumSettings.ssidSortOrder = SpectrumSettings::SSIDSortOrder::Descending;
+    state.spectrumSettings.utilizationSortCriteria = SpectrumSettings::SSIDSortCriteria::Bssid;
+    state.spectrumSettings.utilizationSortOrder = SpectrumSettings::SSIDSortOrder::Ascending;
+
+    state.ssidTableNeedsReload = true;
+    scene->updateAt(0.016f, start);
+    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(state.ssidTableNeedsReload);
+
+    state.ssidTableShown = true;
+    state.ssidTableNeedsReload = true;
+    scene->updateAt(0.016f, start);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3, 1}));
+
+    state.ssidTableShown = false;
+    state.utilizationTableShown = true;
+    state.utilizationTableNeedsReload = true;
+    scene->updateAt(0.016f, start);
+    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "ui/scene/ScreenLog.h"
+
+#include "records/Time.h"
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../../../support/TempFolder.h"
+
+namespace {
+
+struct Release {
+    void operator()(kite::Ref* object) const { object->release(); }
+};
+using LogHolder = std::unique_ptr<ScreenLog, Release>;
+
+constexpr float visibleHeight = 600.0f;
+constexpr float lineStep = visibleHeight / 50.0f - 1.0f; // 11
+constexpr float bottomY = 0.2f * visibleHeight;          // 120
+
+class ScreenLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { kite::Director::getInstance()->setWindowSizeInPoints(kite::Size(800.0f, visibleHeight)); }
+    void TearDown() override
+    {
+        pool.clear();
+        kite::Director::getInstance()->setWindowSizeInPoints(kite::Size::ZERO);
+    }
+
+    // As start-up configures it.
+    static LogHolder startUpLog()
+    {
+        LogHolder log(new ScreenLog());
+        log->setLevelMask(31);
+        log->setLifetime(15.0f);
+        return log;
+    }
+
+    static kite::Label* labelOf(const screenLogMessage* line) { return line ? line->label : nullptr; }
+
+    kite::AutoreleasePool pool;
+};
+
+TEST_F(ScreenLogTest, AddsOnlyLevelsInTheMask)
+{
+    LogHolder log = startUpLog();
+    for (int level : {1, 2, 4, 8, 16})
+        EXPECT_NE(log->log(level, "level %d", level), nullptr) << level;
+    EXPECT_EQ(log->log(32, "level %d", 32), nullptr);
+    EXPECT_EQ(log->log(8, nullptr), nullptr);
+    EXPECT_EQ(log->lineCount(), 5u);
+
+    LogHolder fresh(new ScreenLog()); // the mask starts at 0: nothing is added
+    EXPECT_EQ(fresh->log(1, "x"), nullptr);
+    EXPECT_FLOAT_EQ(fresh->getLifetimeMs(), 5000.0f);
+}
+
+TEST_F(ScreenLogTest, LinesExpireAfterTheirLifetimeWithTheirLabels)
+{
+    LogHolder log = startUpLog();
+    const int64_t before = currentTimeMillis();
+    log->log(1, "old");
+    const int64_t after = currentTimeMillis();
+    log->updateAt(before + 15000);
+    EXPECT_EQ(log->lineCount(), 1u);
+    EXPECT_EQ(log->getChildrenCount(), 1);
+    log->updateAt(after + 15001);
+    EXPECT_EQ(log->lineCount(), 0u);
+    EXPECT_EQ(log->getChildrenCount(), 0);
+}
+
+TEST_F(ScreenLogTest, KeepsTheNewest101Lines)
+{
+    LogHolder log = startUpLog();
+    for (int i = 0; i < 150; ++i)
+        log->log(2, "line %d", i);
+    // One frame of the scheduler runs the log's update.
+    kite::Director::getInstance()->getScheduler()->update(0.016f);
+    const auto texts = log->lineTexts();
+    ASSERT_EQ(texts.size(), 101u);
+    EXPECT_EQ(texts.front(), "line 49");
+    EXPECT_EQ(texts.back(), "line 149");
+    EXPECT_EQ(log->getChildrenCount(), 101);
+
+    // A released log is off the scheduler.
+    log.reset();
+    kite::Director::getInstance()->getScheduler()->update(0.016f);
+}
+
+TEST_F(ScreenLogTest, NewLinesTakeTheBottomPlaceAndOlderOnesClimb)
+{
+    LogHolder log = startUpLog();
+    screenLogMessage* first = log->log(1, "first");
+    log->update(0.016f);
+    kite::Label* label = labelOf(first);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getParent(), log.get());
+    EXPECT_EQ(label->getString(), "first");
+    EXPECT_EQ(label->getPosition(), kite::Vec2(2.0f, bottomY));
+    EXPECT_EQ(label->getAnchorPoint(), kite::Vec2(0.0f, 0.0f));
+    EXPECT_EQ(label->getLabelType(), kite::Label::LabelType::STRING_TEXTURE);
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), lineStep);
+    EXPECT_FALSE(first->dirty);
+
+    screenLogMessage* second = log->log(8, "second");
+    log->update(0.016f);
+    ASSERT_NE(labelOf(second), nullptr);
+    EXPECT_EQ(labelOf(second)->getColor(), kite::Color3B(32, 255, 32));
+    EXPECT_EQ(labelOf(second)->getPosition(), kite::Vec2(2.0f, bottomY));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+
+    // Lines made in the same frame stack as if they came one frame apart.
+    screenLogMessage* third = log->log(4, "third");
+    screenLogMessage* fourth = log->log(4, "fourth");
+    log->update(0.016f);
+    EXPECT_EQ(labelOf(fourth)->getPosition(), kite::Vec2(2.0f, bottomY));
+    EXPECT_EQ(labelOf(third)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + 3 * lineStep));
+
+    // Asking for more lines than there are moves them all.
+    log->moveLinesUp(10);
+    EXPECT_EQ(labelOf(fourth)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + 4 * lineStep));
+}
+
+TEST_F(ScreenLogTest, LevelsHaveTheirColours)
+{
+    const struct {
+        int level;
+        kite::Color3B color;
+    } cases[] = {
+        {1, {255, 32, 32}},   {2, {255, 32, 32}},    {4, {255, 127, 32}}, {8, {32, 255, 32}},
+        {16, {255, 255, 255}}, {32, {255, 255, 255}}, {64, {255, 32, 32}}, {12, {255, 32, 32}},
+    };
+    LogHolder log = startUpLog();
+    log->setLevelMask(127);
+    std::vector<screenLogMessage*> lines;
+    for (const auto& c : cases)
+        lines.push_back(log->log(c.level, "level %d", c.level));
+    log->update(0.016f);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_NE(labelOf(lines[i]), nullptr) << cases[i].level;
+        EXPECT_EQ(labelOf(lines[i])->getColor(), cases[i].color) << cases[i].level;
+    }
+}
+
+TEST_F(ScreenLogTest, AChangedLineGetsANewLabelInPlaceAndLivesAnew)
+{
+    LogHolder log = startUpLog();
+    screenLogMessage* line = log->log(4, "first");
+    log->log(4, "after");
+    log->update(0.016f);
+    kite::Label* old = labelOf(line);
+    ASSERT_NE(old, nullptr);
+    old->retain();
+    const kite::Vec2 place = old->getPosition();
+
+    line->timestamp -= 14000;
+    log->updateMessage(line, "second %s", "text");
+    EXPECT_TRUE(line->dirty);
+    log->updateAt(currentTimeMillis() + 10000);
+    EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"second text", "after"}));
+    ASSERT_NE(labelOf(line), nullptr);
+    EXPECT_NE(labelOf(line), old);
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_EQ(labelOf(line)->getString(), "second text");
+    EXPECT_EQ(labelOf(line)->getPosition(), place);
+    EXPECT_EQ(log->getChildrenCount(), 2);
+    old->release();
+
+    // A line already dropped is left alone.
+    log->clear();
+    EXPECT_EQ(log->getChildrenCount(), 0);
+    log->updateMessage(line, "gone");
+    EXPECT_EQ(log->lineCount(), 0u);
+}
+
+TEST_F(ScreenLogTest, ALineWhoseLabelCannotBeMadeStaysAndIsRetried)
+{
+    kite::test::TempFolder folder;
+    const std::string font = folder.write("log.ttf", ""); // there, but no font in it
+    LogHolder log = startUpLog();
+    log->setFontFile(font);
+    screenLogMessage* older = log->log(2, "older");
+    log->update(0.016f);
+    screenLogMessage* line = log->log(2, "waiting");
+    log->update(0.016f);
+    EXPECT_EQ(log->lineCount(), 2u);
+    EXPECT_EQ(labelOf(line), nullptr);
+    EXPECT_TRUE(line->dirty);
+    EXPECT_EQ(log->getChildrenCount(), 0);
+
+    folder.write("log.ttf", "font bytes");
+    log->update(0.016f);
+    ASSERT_NE(labelOf(line), nullptr);
+    EXPECT_EQ(labelOf(line)->getLabelType(), kite::Label::LabelType::TTF);
+    EXPECT_EQ(labelOf(line)->getTTFConfig().fontFilePath, font);
+    EXPECT_EQ(labelOf(line)->getPosition(), kite::Vec2(2.0f, bottomY));
+    EXPECT_EQ(labelOf(older)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+
+    // A font file that is not there names a system font instead.
+    log->setFontFile("Menlo");
+    screenLogMessage* system = log->log(2, "system");
+    log->update(0.016f);
+    ASSERT_NE(labelOf(system), nullptr);
+    EXPECT_EQ(labelOf(system)->getSystemFontName(), "Menlo");
+}
+
+TEST_F(ScreenLogTest, AttachingMovesTheLayerIntoTheScene)
+{
+    LogHolder log = startUpLog();
+    kite::Scene* first = kite::Scene::create();
+    kite::Scene* second = kite::Scene::create();
+    log->attachToScene(first);
+    EXPECT_EQ(log->getParent(), first);
+    EXPECT_EQ(log->getLocalZOrder(), ScreenLog::sceneZOrder);
+    log->attachToScene(second);
+    EXPECT_EQ(log->getParent(), second);
+    EXPECT_EQ(first->getChildrenCount(), 1) << "only the default camera is left";
+    EXPECT_EQ(second->getChildrenCount(), 2);
+    log->removeFromParentAndCleanup(false);
+    // Still scheduled: no cleanup ran on the way.
+    log->log(1, "after");
+    kite::Director::getInstance()->getScheduler()->update(0.016f);
+    EXPECT_EQ(log->getChildrenCount(), 1);
+}
+
+TEST_F(ScreenLogTest, CutsLongTexts)
+{
+    LogHolder log = startUpLog();
+    const std::string longText(10000, 'x');
+    screenLogMessage* line = log->log(1, "%s", longText.c_str());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text.size(), 8190u);
+}
+
+} // namespace

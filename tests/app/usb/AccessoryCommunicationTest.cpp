@@ -1,0 +1,217 @@
+#include "AccessoryCommunicationHarness.h"
+
+#include "usb/LibusbBackend.h"
+
+#include <gtest/gtest.h>
+
+using Bytes = std::vector<unsigned char>;
+
+TEST(AccessoryCommunication, QueueWriteRefusesEmptyWrites) {
+    LinkHarness h({});
+    void* buffer = std::malloc(4);
+    EXPECT_FALSE(h.link.queueWrite(buffer, 0, 1, true));
+    EXPECT_FALSE(h.link.queueWrite(buffer, -3, 1, true));
+    EXPECT_FALSE(h.link.queueWrite(nullptr, 4, 1, true));
+    std::free(buffer); // still ours: freeing it twice would fail under the sanitizer
+    h.link.clearWriteQueue(true);
+    EXPECT_TRUE(h.log().empty());
+}
+
+TEST(AccessoryCommunication, WritesQueuedCommandsAndDeliversReads) {
+    auto instrument = instrumentWithProduct(10);
+    instrument->writeResults = {1}; // a short write continues where it stopped
+    instrument->queueRead(UsbSuccess, {0xAA, 0x62, 0x06});
+    LinkHarness h({instrumentWithProduct(99), instrument});
+    static const unsigned char stopCommand[] = {0xAA, 0x03, 0x05};
+    ASSERT_TRUE(h.link.queueWrite(ownedBytes({0xAA, 0x03, 0x03}), 3, 1, true));
+    ASSERT_TRUE(h.link.queueWrite(const_cast<unsigned char*>(stopCommand), 3, 2, false));
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("write 2 0"));
+    ASSERT_TRUE(h.waitForEvent("data 3"));
+    EXPECT_EQ(instrument->with([&] { return instrument->written; }),
+              (Bytes{0xAA, 0x03, 0x03, 0xAA, 0x03, 0x05}));
+    EXPECT_EQ(h.bytes(), (Bytes{0xAA, 0x62, 0x06}));
+    EXPECT_EQ(h.firstEvents(4),
+              (std::vector<std::string>{"filter 99", "filter 10", "connected 10", "write 1 0"}));
+}
+
+TEST(AccessoryCommunication, FailedWriteIsReportedAndTheDeviceStaysOpen) {
+    auto instrument = instrumentWithProduct(7);
+    instrument->writeResults = {UsbErrorTimeout};
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("connected 7"));
+    ASSERT_TRUE(h.link.queueWrite(ownedBytes({0xAA, 0x03, 0x03}), 3, 4, true));
+    ASSERT_TRUE(h.link.queueWrite(ownedBytes({0xAA, 0x03, 0x04}), 3, 5, true));
+    ASSERT_TRUE(h.waitForEvent("write 5 0"));
+    EXPECT_EQ(h.count("write 4 -1"), 1);
+    EXPECT_EQ(h.count("disconnected 7"), 0);
+}
+
+TEST(AccessoryCommunication, UnpluggedInstrumentIsDroppedOnceAndFoundAgain) {
+    auto instrument = instrumentWithProduct(11);
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("connected 11"));
+    instrument->unplug();
+    ASSERT_TRUE(h.waitForEvent("disconnected 11"));
+    int listings = *h.listings;
+    ASSERT_TRUE(h.waitFor([&] { return *h.listings >= listings + 2; }))
+        << "enumeration resumes";
+    EXPECT_EQ(h.count("disconnected 11"), 1);
+    EXPECT_EQ(instrument->with([&] { return instrument->closes; }), 1);
+    instrument->with([&] {
+        instrument->unplugged = false;
+        instrument->attached = true;
+        return 0;
+    });
+    EXPECT_TRUE(h.waitForEvent("connected 11", 2));
+}
+
+TEST(AccessoryCommunication, StalledReadIsClearedAndRetriedOnce) {
+    auto instrument = instrumentWithProduct(12);
+    instrument->queueRead(UsbErrorPipe);
+    instrument->queueRead(UsbSuccess, {0xAA, 1, 2, 3});
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("data 4"));
+    EXPECT_EQ(instrument->with([&] { return instrument->clearHalts; }), 1);
+    EXPECT_EQ(h.count("disconnected 12"), 0);
+
+    instrument->queueRead(UsbErrorPipe);
+    instrument->queueRead(UsbErrorPipe);
+    ASSERT_TRUE(h.waitForEvent("disconnected 12")) << "a stall that persists drops the device";
+    EXPECT_EQ(instrument->with([&] { return instrument->clearHalts; }), 2);
+}
+
+TEST(AccessoryCommunication, ReadTimeOutsKeepTheDeviceOpenWithoutData) {
+    auto instrument = instrumentWithProduct(7);
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitFor([&] { return instrument->with([&] { return instrument->readCalls; }) >= 5; }));
+    EXPECT_EQ(h.log(), (std::vector<std::string>{"filter 7", "connected 7"}));
+}
+
+TEST(AccessoryCommunication, OpenFailureTriesTheNextDevice) {
+    auto busy = instrumentWithProduct(7);
+    busy->openResult.claimResult = UsbErrorBusy;
+    auto good = instrumentWithProduct(10);
+    LinkHarness h({busy, good});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("connected 10"));
+    EXPECT_EQ(h.firstEvents(4),
+              (std::vector<std::string>{"filter 7", "openFailed 7 -6", "filter 10", "connected 10"}));
+}
+
+TEST(AccessoryCommunication, OpenFailureRepeatsOnLaterScans) {
+    auto refused = instrumentWithProduct(7);
+    refused->openResult.openResult = UsbErrorAccess;
+    LinkHarness h({refused});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("openFailed 7 -1", 2));
+    EXPECT_EQ(h.count("connected 7"), 0);
+}
+
+TEST(AccessoryCommunication, PauseClosesAndResumeReopens) {
+    auto instrument = instrumentWithProduct(7);
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("connected 7"));
+    h.link.setPaused(true);
+    ASSERT_TRUE(h.waitForEvent("disconnected 7"));
+    int listings = *h.listings;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(*h.listings, listings) << "no enumeration while paused";
+    h.link.setPaused(false);
+    EXPECT_TRUE(h.waitForEvent("connected 7", 2));
+}
+
+TEST(AccessoryCommunication, DisconnectRequestDropsTheDevice) {
+    auto instrument = instrumentWithProduct(7);
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("connected 7"));
+    h.link.requestDisconnect();
+    ASSERT_TRUE(h.waitForEvent("disconnected 7"));
+    EXPECT_TRUE(h.waitForEvent("connected 7", 2));
+}
+
+TEST(AccessoryCommunication, WritesQueuedWithoutADeviceGoToTheNextOne) {
+    auto instrument = instrumentWithProduct(7);
+    instrument->attached = false;
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.link.queueWrite(ownedBytes({0xAA, 0x03, 0x03}), 3, 8, true));
+    ASSERT_TRUE(h.waitFor([&] { return *h.listings >= 2; }));
+    EXPECT_EQ(h.count("write 8 0"), 0);
+    instrument->with([&] { return instrument->attached = true; });
+    ASSERT_TRUE(h.waitForEvent("write 8 0"));
+    EXPECT_EQ(instrument->with([&] { return instrument->written; }), (Bytes{0xAA, 0x03, 0x03}));
+}
+
+TEST(AccessoryCommunication, DestructionDiscardsQueuedWrites) {
+    auto log = std::make_shared<std::vector<int>>();
+    {
+        UsbDeviceContext context(std::make_unique<ScriptedBackend>(
+            std::vector<std::shared_ptr<ScriptedInstrument>>{}));
+        AccessoryCommunication link(&context);
+        link.setDataCallbacks(nullptr, [log](AccessoryCommunication*, VarnelAccessoryDevice* device,
+                                             int tag, int result) {
+            EXPECT_EQ(device, nullptr);
+            log->push_back(tag * 10 + result);
+        });
+        link.start();
+        for (int tag = 1; tag <= 3; ++tag) {
+            ASSERT_TRUE(link.queueWrite(ownedBytes({0xAA, 3, 3}), 3, tag, true));
+        }
+    } // the owned buffers are freed here, or the leak checker fails the test
+    EXPECT_EQ(*log, (std::vector<int>{9, 19, 29}));
+}
+
+namespace {
+
+// The real USB stack, counting how often it was asked to list devices.
+class CountingBackend : public UsbBackend {
+public:
+    explicit CountingBackend(std::shared_ptr<std::atomic<int>> listings,
+                             std::shared_ptr<std::atomic<int>> failures)
+        : listings_(std::move(listings)), failures_(std::move(failures)) {}
+    int listDevices(std::vector<std::unique_ptr<UsbPort>>& out) override {
+        int result = real_.listDevices(out);
+        ++*listings_;
+        if (result < 0) {
+            ++*failures_;
+        }
+        return result;
+    }
+
+private:
+    LibusbBackend real_;
+    std::shared_ptr<std::atomic<int>> listings_;
+    std::shared_ptr<std::atomic<int>> failures_;
+};
+
+} // namespace
+
+TEST(AccessoryCommunication, LibusbLinkEnumeratesWithoutAnInstrumentAtTheIdleCadence) {
+    auto listings = std::make_shared<std::atomic<int>>(0);
+    auto failures = std::make_shared<std::atomic<int>>(0);
+    UsbDeviceContext context(std::make_unique<CountingBackend>(listings, failures));
+    std::atomic<int> connects{0};
+    {
+        AccessoryCommunication link(&context);
+        link.setConnectionCallbacks(
+            [](AccessoryCommunication*, VarnelAccessoryDevice* device) {
+                return isInstrumentUsbId(device->getVendorId(), device->getProductId());
+            },
+            [&](AccessoryCommunication*, VarnelAccessoryDevice*) { ++connects; }, nullptr,
+            nullptr);
+        link.start();
+        EXPECT_TRUE(link.isRunning());
+        std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    }
+    EXPECT_GE(*listings, 3);
+    EXPECT_LE(*listings, 8) << "an idle link scans every 100 ms, not in a busy loop";
+    EXPECT_EQ(*failures, 0);
+    EXPECT_EQ(connects, 0);
+}
