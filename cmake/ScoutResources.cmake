@@ -1,6 +1,7 @@
 # The resource root of the build tree: the source res/ folder copied into
-# res/ beside the morvane-scout executable, plus the demo packet files that
-# demo-packets writes into res/packets/ there. The program finds it on its
+# res/ beside the morvane-scout executable, the images rendered from their
+# SVG sources in res-src/ (listed in res-src/images.txt), plus the demo packet
+# files that demo-packets writes into res/packets/ there. The program finds it on its
 # own; a test that needs it reads SCOUT_RESOURCE_ROOT (its path) and
 # depends on the target scout-resources.
 get_target_property(scout_program_dir morvane-scout BINARY_DIR)
@@ -21,6 +22,38 @@ foreach(f ${scout_source_resources})
   list(APPEND scout_copied_resources "${SCOUT_RESOURCE_ROOT}/${f}")
 endforeach()
 
+# Each listed image is rendered at the width and height its SVG declares.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(scout_image_list "${CMAKE_SOURCE_DIR}/res-src/images.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${scout_image_list}")
+file(STRINGS "${scout_image_list}" scout_image_rows REGEX "^[^#]")
+set(scout_rendered_images "")
+foreach(row ${scout_image_rows})
+  string(REPLACE "\t" ";" fields "${row}")
+  list(GET fields 0 image_name)
+  list(GET fields 1 image_folder)
+  get_filename_component(image_stem "${image_name}" NAME_WLE)
+  set(image_source "${CMAKE_SOURCE_DIR}/res-src/${image_stem}.svg")
+  set(image_output "${SCOUT_RESOURCE_ROOT}/${image_folder}/${image_name}")
+  add_custom_command(
+    OUTPUT "${image_output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${SCOUT_RESOURCE_ROOT}/${image_folder}"
+    COMMAND ${RSVG_CONVERT} --format=png --output "${image_output}" "${image_source}"
+    DEPENDS "${image_source}"
+    VERBATIM)
+  list(APPEND scout_rendered_images "${image_output}")
+endforeach()
+
+# Every image on one grey sheet with its name, for looking them over.
+set(scout_contact_sheet "${CMAKE_BINARY_DIR}/res-contact-sheet.png")
+add_custom_command(
+  OUTPUT "${scout_contact_sheet}"
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/contact_sheet/contact_sheet.py "${scout_image_list}" "${SCOUT_RESOURCE_ROOT}" "${scout_contact_sheet}"
+  DEPENDS ${scout_rendered_images} "${CMAKE_SOURCE_DIR}/tools/contact_sheet/contact_sheet.py"
+  COMMENT "Drawing the image contact sheet"
+  VERBATIM)
+add_custom_target(scout-contact-sheet ALL DEPENDS "${scout_contact_sheet}")
+
 set(scout_packets_stamp "${CMAKE_BINARY_DIR}/demo-packets.stamp")
 add_custom_command(
   OUTPUT "${scout_packets_stamp}"
@@ -31,11 +64,17 @@ add_custom_command(
   COMMENT "Writing the demo packet files"
   VERBATIM)
 
-add_custom_target(scout-resources DEPENDS ${scout_copied_resources} "${scout_packets_stamp}")
+add_custom_target(scout-resources DEPENDS ${scout_copied_resources} ${scout_rendered_images} "${scout_packets_stamp}")
 add_dependencies(morvane-scout scout-resources)
-foreach(t test_app tsan_app test_app_controller tsan_app_controller test_app_ui_scene)
+foreach(t test_app tsan_app test_app_controller tsan_app_controller test_app_ui_scene test_res)
   if(TARGET ${t})
     add_dependencies(${t} scout-resources)
     target_compile_definitions(${t} PRIVATE SCOUT_RESOURCE_ROOT="${SCOUT_RESOURCE_ROOT}")
   endif()
 endforeach()
+
+# The image check reads the rendered PNGs back.
+if(TARGET test_res)
+  find_package(PNG REQUIRED)
+  target_link_libraries(test_res PRIVATE PNG::PNG)
+endif()

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 python3-pil python3-scapy xvfb xauth
+  # images rendered from their SVG sources
+  librsvg2-bin
   # engine and application libraries
   libsqlite3-dev libusb-1.0-0-dev libhpdf-dev libboost-dev rapidjson-dev
   libglfw3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev

@@ -38,6 +38,81 @@ bool readQuoted(const std::string& source, size_t& pos, std::string& out)
     return true;
 }
 
+// A quoted word of upper-case letters, digits and underscores with at least
+// one underscore: the shape of every localisation key.
+bool isKeyShaped(const std::string& text)
+{
+    if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0])) || text.find('_') == std::string::npos)
+        return false;
+    for (const char c : text) {
+        if (!(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+// Whether the text before pos, back to the nearest unclosed bracket, opens a
+// braced initialiser rather than a call's argument list or a statement.
+bool insideBraces(const std::string& source, size_t pos)
+{
+    int depth = 0;
+    while (pos-- > 0) {
+        const char c = source[pos];
+        if (c == '"') {
+            while (pos > 0 && source[--pos] != '"') {
+            }
+        } else if (c == ')' || c == '}' || c == ']') {
+            ++depth;
+        } else if (c == '(' || c == '[' || c == '{') {
+            if (depth == 0)
+                return c == '{';
+            --depth;
+        } else if (c == ';' && depth == 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
+char neighbour(const std::string& source, size_t pos, int step)
+{
+    while (pos < source.size() && std::isspace(static_cast<unsigned char>(source[pos])))
+        pos += step;
+    return pos < source.size() ? source[pos] : '\0';
+}
+
+// The screen prefix of a key: its first word ("SETTINGS" of
+// "SETTINGS_DATA_LOG_TITLE").
+std::string screenPrefix(const std::string& key)
+{
+    return key.substr(0, key.find('_'));
+}
+
+// Keys the sources keep in tables and look up later: key-shaped literals that
+// stand as elements of a braced initialiser, such as
+// {3, "CHANNEL_GUIDE_POPOVER_B", ...} or {"SPECTRUM_WAVE_NONE", ...}, and
+// start with one of the screen prefixes the localisation files use. Literals
+// passed to calls or assigned (database table names) are not keys, nor are
+// table entries of other prefixes (environment variable names).
+std::vector<KeyUse> scanTableKeys(const std::string& source, const std::string& where,
+                                  const std::set<std::string>& prefixes)
+{
+    std::vector<KeyUse> uses;
+    for (size_t open = source.find('"'); open != std::string::npos;) {
+        const size_t close = source.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        const std::string text = source.substr(open + 1, close - open - 1);
+        const char before = open > 0 ? neighbour(source, open - 1, -1) : '\0';
+        const char after = neighbour(source, close + 1, 1);
+        if (isKeyShaped(text) && prefixes.count(screenPrefix(text)) && (before == '{' || before == ',') &&
+            (after == ',' || after == '}') && insideBraces(source, open))
+            uses.push_back({text, false, "", where});
+        open = source.find('"', close + 1);
+    }
+    return uses;
+}
+
 std::vector<KeyUse> scanKeys(const std::string& source, const std::string& where)
 {
     std::vector<KeyUse> uses;
@@ -81,7 +156,8 @@ std::map<std::string, std::string> loadTexts(const std::string& name)
     EXPECT_TRUE(document.IsObject()) << name;
     if (document.HasParseError() || !document.IsObject())
         return texts;
-    for (auto m = document.MemberBegin(); m != document.MemberEnd(); ++m) {
+    for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i) {
+        const auto m = document.MemberBegin() + i;
         const std::string key = m->name.GetString();
         EXPECT_TRUE(m->value.IsString()) << name << ": " << key;
         EXPECT_FALSE(texts.count(key)) << name << " repeats " << key;
@@ -89,6 +165,22 @@ std::map<std::string, std::string> loadTexts(const std::string& name)
             texts.emplace(key, m->value.GetString());
     }
     return texts;
+}
+
+TEST(LocalizationKeys, TableScannerFindsInitialiserElementsOnly)
+{
+    const auto uses = scanTableKeys(R"(
+        const Plan plans[] = {{3, "CHANNEL_A_KEY", kList, {1, 14}}, {"LAST_KEY"}};
+        const char* names[] = {"FIRST_KEY",
+                               "SECOND_KEY"};
+        getenv("CALL_KEY"); const char* table = "ASSIGNED_KEY"; call(a, "ARGUMENT_KEY", b);
+        const Folder folders[] = {{"XDG_CONFIG_HOME", "config"}};
+        Row row{"lower_case", "NOUNDERSCORE", "SUM_KEY" + suffix, LOCALIZE("MACRO_KEY")};)",
+                                    "x", {"CHANNEL", "LAST", "FIRST", "SECOND", "CALL", "ASSIGNED", "ARGUMENT", "SUM", "MACRO"});
+    std::vector<std::string> keys;
+    for (const KeyUse& use : uses)
+        keys.push_back(use.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"CHANNEL_A_KEY", "LAST_KEY", "FIRST_KEY", "SECOND_KEY"}));
 }
 
 TEST(LocalizationKeys, ScannerFindsBothForms)
@@ -101,20 +193,26 @@ TEST(LocalizationKeys, ScannerFindsBothForms)
     EXPECT_EQ(uses[1].signature, "%d %s");
 }
 
-// Every key of the sources is in both files; a format key's texts take the
-// conversions the call passes; the two files hold the same keys with the
-// same conversions.
+// Every key of the sources, passed to the macros or kept in tables, is in
+// both files; a format key's texts take the conversions the call passes; the
+// two files hold the same keys with the same conversions, and no text is
+// empty (an empty label or button title would look like a drawing fault).
 TEST(LocalizationKeys, FilesCoverTheSources)
 {
     const auto english = loadTexts("en.json");
     const auto japanese = loadTexts("jp.json");
 
+    std::set<std::string> prefixes;
+    for (const auto& [key, text] : english)
+        prefixes.insert(screenPrefix(key));
     std::vector<KeyUse> uses;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(KITE_SOURCE_DIR) / "app")) {
         const auto extension = entry.path().extension();
         if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) {
-            auto found = scanKeys(readFile(entry.path()), entry.path().filename().string());
-            uses.insert(uses.end(), found.begin(), found.end());
+            const std::string source = readFile(entry.path());
+            for (auto found : {scanKeys(source, entry.path().filename().string()),
+                               scanTableKeys(source, entry.path().filename().string(), prefixes)})
+                uses.insert(uses.end(), found.begin(), found.end());
         }
     }
     for (const KeyUse& use : uses) {
@@ -132,6 +230,10 @@ TEST(LocalizationKeys, FilesCoverTheSources)
         }
     }
 
+    for (const auto* texts : {&english, &japanese}) {
+        for (const auto& [key, text] : *texts)
+            EXPECT_FALSE(text.empty()) << key << " has an empty text in " << (texts == &english ? "en.json" : "jp.json");
+    }
     for (const auto& [key, text] : english) {
         const auto other = japanese.find(key);
         if (other == japanese.end()) {
