@@ -3,12 +3,22 @@
 #include "metal/Object.h"
 #include "metal/PixelFormat.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace mtl {
 
+class Buffer;
 class CommandQueue;
+class DepthStencilState;
+class Library;
+class RenderPipelineState;
+class SamplerState;
 class Texture;
+struct DepthStencilDescriptor;
+struct RenderPipelineDescriptor;
+struct SamplerDescriptor;
 struct TextureDescriptor;
 
 // The GPU: one OpenGL 4.5 core context. It reports the newest macOS family
@@ -25,6 +35,14 @@ public:
     // Objects with one reference owned by the caller; null on failure.
     CommandQueue* newCommandQueue();
     Texture* newTexture(const TextureDescriptor& descriptor);
+    // Shared storage whatever the options; the contents start zeroed.
+    Buffer* newBufferWithLength(size_t length, uint32_t options);
+    SamplerState* newSamplerStateWithDescriptor(const SamplerDescriptor& descriptor);
+    DepthStencilState* newDepthStencilStateWithDescriptor(const DepthStencilDescriptor& descriptor);
+    // Null with the reason in error.
+    Library* newLibraryWithSource(const std::string& source, std::string& error);
+    RenderPipelineState* newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& descriptor,
+                                                              std::string& error);
 
 private:
     friend Device* createSystemDefaultDevice();
