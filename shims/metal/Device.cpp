@@ -33,7 +33,7 @@ Device* createSystemDefaultDevice()
 
 bool Device::supportsFeatureSet(int featureSet) const
 {
-    return featureSet >= 10000 && featureSet <= kNewestFeatureSet;
+    return featureSet >= 10000 && featureSet <= _newestFeatureSet;
 }
 
 CommandQueue* Device::newCommandQueue()

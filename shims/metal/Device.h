@@ -28,8 +28,10 @@ public:
     static constexpr int kNewestFeatureSet = 10005;
 
     const std::string& name() const { return _name; }
-    // macOS feature sets 10000 to 10005.
+    // macOS feature sets 10000 to the newest one (10005 unless limited).
     bool supportsFeatureSet(int featureSet) const;
+    // Makes the device answer as an older Mac does; for tests.
+    void limitFeatureSets(int newest) { _newestFeatureSet = newest; }
     bool isDepth24Stencil8PixelFormatSupported() const { return true; }
 
     // Objects with one reference owned by the caller; null on failure.
@@ -49,6 +51,7 @@ private:
     explicit Device(std::string name) : _name(std::move(name)) {}
 
     std::string _name;
+    int _newestFeatureSet = kNewestFeatureSet;
 };
 
 // The system default device with one reference for the caller, or null
