@@ -219,7 +219,9 @@ void CommandBuffer::commit()
     }
     GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
     CompletionList::shared().add(this);
-    CompletionList::shared().service(false);
+    // The GPU work is finished before commit returns, so handlers run here
+    // unless a test holds them back.
+    waitForAllCommandBuffers();
 }
 
 void CommandBuffer::complete()

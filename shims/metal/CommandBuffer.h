@@ -15,10 +15,10 @@ class Drawable;
 class RenderCommandEncoder;
 
 // Work recorded for the GPU. Nothing runs before commit(); then the passes
-// run in order and the drawables are presented. Once the GPU has finished
-// (its fence has signalled) the completion handlers run on the main thread,
-// at the next commit, at serviceCompletedCommandBuffers or while something
-// waits for the work.
+// run in order, the drawables are presented, and commit waits for the GPU
+// (its fence) and runs the completion handlers, on the committing thread.
+// A test hook can hold completions back; held ones complete, in commit
+// order, when released and next serviced or waited for.
 class CommandBuffer : public Object {
 public:
     enum class Status { NotEnqueued, Enqueued, Committed, Completed };
