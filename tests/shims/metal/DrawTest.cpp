@@ -199,6 +199,50 @@ TEST_F(DrawTest, TexelsKeepTheirRowsAndA8SamplesAsAlpha)
     }
 }
 
+// Metal's viewport maps normalised depth into [near, far] = [-1, 1], and
+// the depth buffer then holds the result clamped to [0, 1]: depths 0.3 and
+// 0.2 both store 0, so a second quad at 0.2 fails a LESS test. Taken as
+// OpenGL would take them, 0.2 would win.
+TEST_F(DrawTest, DepthTestedDrawsUseMetalsDepthMapping)
+{
+    mtl::RenderPipelineState* state = pipeline(kColourFragment, false);
+    ASSERT_NE(state, nullptr);
+    mtl::Texture* depth = device->newTexture(
+        mtl::TextureDescriptor::texture2D(mtl::PixelFormat::Depth24Unorm_Stencil8, kSize, kSize, false));
+    mtl::DepthStencilDescriptor depthDescriptor;
+    depthDescriptor.depthCompareFunction = mtl::CompareFunction::Less;
+    depthDescriptor.depthWriteEnabled = true;
+    mtl::DepthStencilState* depthState = device->newDepthStencilStateWithDescriptor(depthDescriptor);
+
+    mtl::CommandBuffer* buffer = queue->commandBuffer();
+    mtl::RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = target;
+    pass.colorAttachments[0].loadAction = mtl::LoadAction::Clear;
+    pass.depthAttachment.texture = depth;
+    pass.depthAttachment.loadAction = mtl::LoadAction::Clear;
+    pass.depthAttachment.clearDepth = 1.0;
+    mtl::RenderCommandEncoder* encoder = buffer->renderCommandEncoder(pass);
+    encoder->setRenderPipelineState(state);
+    encoder->setViewport({0, 0, kSize, kSize, -1.0, 1.0});
+    encoder->setDepthStencilState(depthState);
+    encoder->setVertexBuffer(vertices, 0, 0);
+    const float depths[] = {0.3F, 0.2F};
+    const float colours[2][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (int i = 0; i < 2; ++i) {
+        encoder->setVertexBytes(&depths[i], sizeof(float), 1);
+        encoder->setFragmentBytes(colours[i], sizeof colours[i], 1);
+        encoder->drawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    }
+    encoder->endEncoding();
+    buffer->commit();
+    const std::vector<uint8_t> pixels = readBack();
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[1], 0);
+    for (mtl::Object* object : std::initializer_list<mtl::Object*>{buffer, depthState, depth, state}) {
+        object->release();
+    }
+}
+
 TEST_F(DrawTest, HeldCompletionsWaitForTheirRelease)
 {
     mtl::testing::setHoldCompletions(true);
