@@ -94,9 +94,9 @@ void Configuration::gatherGPUInfo()
     static const FeatureKey features[] = {
         {FeatureType::ETC1, "supports_ETC1", &Configuration::_supportsETC1},
         {FeatureType::S3TC, "supports_S3TC", &Configuration::_supportsS3TC},
-        {FeatureType::AMD_COMPRESSED_ATC, "supports_ATITC", &Configuration::_supportsATITC},
+        {FeatureType::ATITC, "supports_ATITC", &Configuration::_supportsATITC},
         {FeatureType::PVRTC, "supports_PVRTC", &Configuration::_supportsPVRTC},
-        {FeatureType::IMG_FORMAT_BGRA8888, "supports_BGRA8888", &Configuration::_supportsBGRA8888},
+        {FeatureType::BGRA8888, "supports_BGRA8888", &Configuration::_supportsBGRA8888},
         {FeatureType::DISCARD_FRAMEBUFFER, "supports_discard_framebuffer", &Configuration::_supportsDiscardFramebuffer},
         {FeatureType::PACKED_DEPTH_STENCIL, "supports_OES_packed_depth_stencil",
          &Configuration::_supportsOESPackedDepthStencil},

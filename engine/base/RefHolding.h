@@ -1,7 +1,5 @@
 #pragma once
 
-#include <map>
-
 namespace kite {
 
 // How fields and tables hold reference-counted objects.
@@ -34,9 +32,10 @@ void releaseAndClear(T*& field)
     }
 }
 
-// Releases and forgets every entry that only the table still holds.
-template <typename Key, typename T>
-void releaseUnused(std::map<Key, T*>& table)
+// Releases and forgets every entry that only the table (a map of Ref
+// pointers) still holds.
+template <typename Table>
+void releaseUnused(Table& table)
 {
     for (auto it = table.begin(); it != table.end();) {
         if (it->second->getReferenceCount() == 1) {
@@ -48,9 +47,9 @@ void releaseUnused(std::map<Key, T*>& table)
     }
 }
 
-// Releases every entry of the table and empties it.
-template <typename Key, typename T>
-void releaseAll(std::map<Key, T*>& table)
+// Releases every entry of the table (a map of Ref pointers) and empties it.
+template <typename Table>
+void releaseAll(Table& table)
 {
     for (auto& entry : table) {
         entry.second->release();

@@ -2,6 +2,8 @@
 
 #include "base/RefHolding.h"
 #include "renderer/backend/DeviceInfo.h"
+#include "renderer/backend/ProgramCache.h"
+#include "renderer/backend/ShaderCache.h"
 
 namespace kite::backend {
 
@@ -11,6 +13,8 @@ Device* installedDevice = nullptr;
 
 Device::~Device()
 {
+    ProgramCache::destroyInstance();
+    ShaderCache::destroyInstance();
     delete _deviceInfo;
 }
 

@@ -18,7 +18,7 @@ TEST(RendererTest, DirectorFramesDriveTheCommandBufferOncePerDrawnFrame)
     Director* director = Director::getInstance();
     director->runWithScene(Scene::create());
     director->mainLoop();
-    EXPECT_TRUE(gpu.device->frames.empty()) << "no command buffer before a view";
+    EXPECT_EQ(gpu.device->calls.count("newCommandBuffer"), 0u) << "no command buffer before a view";
 
     director->setOpenGLView(HeadlessView::create(960, 640));
     ASSERT_NE(director->getRenderer()->getCommandBuffer(), nullptr);
@@ -27,7 +27,8 @@ TEST(RendererTest, DirectorFramesDriveTheCommandBufferOncePerDrawnFrame)
     director->mainLoop();
     director->startAnimation();
     director->mainLoop();
-    EXPECT_EQ(gpu.device->frames, (std::vector<std::string>{"begin frame", "end frame", "begin frame", "end frame"}));
+    EXPECT_EQ(gpu.device->calls.lines,
+              (std::vector<std::string>{"newCommandBuffer", "beginFrame", "endFrame", "beginFrame", "endFrame"}));
 }
 
 TEST(RendererTest, EveryFrameClearsWithTheDirectorsColourAndResetsTheDrawStats)
