@@ -19,6 +19,15 @@ constexpr Rename kRenames[] = {
 
 constexpr std::string_view kDeclarationKeywords[] = {"uniform", "attribute", "varying"};
 
+// Names an ES shader may use freely that GLSL 4.50 reserves or gives to the
+// built-in functions the renames above produce; they get a prefix.
+constexpr std::string_view kTakenNames[] = {
+    "texture",   "textureLod", "textureProj", "sample",   "patch",    "centroid", "flat",       "smooth",
+    "noperspective", "buffer", "shared",      "coherent", "volatile", "restrict", "readonly",   "writeonly",
+    "subroutine", "precise",   "uint",        "double",   "common",   "partition", "active",    "resource",
+    "filter",    "layout",     "xlat_FragColor",
+};
+
 bool isIdentifierStart(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
@@ -39,20 +48,38 @@ bool isDeclarationKeyword(std::string_view word)
     return false;
 }
 
-std::string_view renamed(std::string_view word, std::string_view entryPoint)
+bool isTakenName(std::string_view word)
+{
+    for (std::string_view taken : kTakenNames) {
+        if (word == taken) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string renamed(std::string_view word, std::string_view entryPoint)
 {
     if (word == "main") {
-        return entryPoint;
+        return std::string(entryPoint);
+    }
+    if (isTakenName(word)) {
+        return outputName(std::string(word));
     }
     for (const Rename& rename : kRenames) {
         if (word == rename.from) {
-            return rename.to;
+            return std::string(rename.to);
         }
     }
-    return word;
+    return std::string(word);
 }
 
 } // namespace
+
+std::string outputName(const std::string& name)
+{
+    return isTakenName(name) ? "xlat_" + name : name;
+}
 
 std::string rewriteBody(const std::string& preprocessed, const std::string& entryPoint)
 {

@@ -23,7 +23,7 @@ std::string arraySuffix(const Variable& variable)
 
 std::string declaration(const Variable& variable)
 {
-    return variable.typeName + " " + variable.name + arraySuffix(variable) + ";\n";
+    return variable.typeName + " " + outputName(variable.name) + arraySuffix(variable) + ";\n";
 }
 
 // Locations in declaration order, one per variable, arrays taking one per
