@@ -71,12 +71,17 @@ protected:
 
     void TearDown() override
     {
+        releaseHeldCompletions();
+        backend::DeviceMTL::clearCurrentDrawable();
+    }
+
+    static void releaseHeldCompletions()
+    {
         ::mtl::testing::setHoldCompletions(false);
         while (::mtl::testing::heldCompletionCount() > 0) {
             ::mtl::testing::releaseHeldCompletion();
         }
         ::mtl::waitForAllCommandBuffers();
-        backend::DeviceMTL::clearCurrentDrawable();
     }
 
     static void setDrawableSize(double width, double height)
