@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/GLFWEventHandler.h"
+#include "renderer/backend/metal/DeviceMTL.h"
 
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
@@ -202,6 +203,7 @@ bool GLViewImpl::attachMetalLayer()
     if (!contentView->setLayer(layer)) {
         logError("The window's surface cannot be made; frames are drawn but not shown");
     }
+    backend::DeviceMTL::setMetalLayer(layer);
     layer->release();
     return true;
 }
@@ -519,6 +521,7 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int 
         int framebufferHeight = 0;
         glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
         layer->setDrawableSize({static_cast<double>(framebufferWidth), static_cast<double>(framebufferHeight)});
+        backend::DeviceMTL::clearCurrentDrawable();
     }
     dispatchCustom(EVENT_WINDOW_RESIZED);
 }

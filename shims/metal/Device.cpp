@@ -1,6 +1,11 @@
 #include "metal/Device.h"
 
+#include "metal/Buffer.h"
 #include "metal/CommandQueue.h"
+#include "metal/DepthStencil.h"
+#include "metal/Library.h"
+#include "metal/RenderPipeline.h"
+#include "metal/Sampler.h"
 #include "metal/GLContext.h"
 #include "metal/Texture.h"
 
@@ -28,7 +33,7 @@ Device* createSystemDefaultDevice()
 
 bool Device::supportsFeatureSet(int featureSet) const
 {
-    return featureSet >= 10000 && featureSet <= kNewestFeatureSet;
+    return featureSet >= 10000 && featureSet <= _newestFeatureSet;
 }
 
 CommandQueue* Device::newCommandQueue()
@@ -39,6 +44,32 @@ CommandQueue* Device::newCommandQueue()
 Texture* Device::newTexture(const TextureDescriptor& descriptor)
 {
     return Texture::make(this, descriptor);
+}
+
+Buffer* Device::newBufferWithLength(size_t length, uint32_t /*options*/)
+{
+    return Buffer::make(this, length);
+}
+
+SamplerState* Device::newSamplerStateWithDescriptor(const SamplerDescriptor& descriptor)
+{
+    return SamplerState::make(descriptor);
+}
+
+DepthStencilState* Device::newDepthStencilStateWithDescriptor(const DepthStencilDescriptor& descriptor)
+{
+    return new (std::nothrow) DepthStencilState(descriptor);
+}
+
+Library* Device::newLibraryWithSource(const std::string& source, std::string& error)
+{
+    return Library::make(this, source, error);
+}
+
+RenderPipelineState* Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& descriptor,
+                                                                  std::string& error)
+{
+    return RenderPipelineState::make(this, descriptor, error);
 }
 
 } // namespace mtl

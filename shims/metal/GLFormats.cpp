@@ -21,6 +21,9 @@ constexpr FormatRow formatRows[] = {
     {PixelFormat::BGR5A1Unorm, 2, {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}},
     {PixelFormat::RGBA8Unorm, 4, {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}},
     {PixelFormat::BGRA8Unorm, 4, {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE}},
+    {PixelFormat::BC1_RGBA, 0, {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0}},
+    {PixelFormat::BC2_RGBA, 0, {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0}},
+    {PixelFormat::BC3_RGBA, 0, {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0}},
     {PixelFormat::Depth32Float, 4, {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT}},
     {PixelFormat::Stencil8, 1, {GL_STENCIL_INDEX8, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE}},
     {PixelFormat::Depth24Unorm_Stencil8, 4, {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}},
@@ -44,6 +47,19 @@ unsigned bytesPerPixel(PixelFormat format)
 {
     const FormatRow* row = rowFor(format);
     return row ? row->bytes : 0;
+}
+
+unsigned bytesPerBlock(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::BC1_RGBA:
+        return 8;
+    case PixelFormat::BC2_RGBA:
+    case PixelFormat::BC3_RGBA:
+        return 16;
+    default:
+        return 0;
+    }
 }
 
 GLFormat glFormatFor(PixelFormat format)

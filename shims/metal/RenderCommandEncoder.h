@@ -1,29 +1,97 @@
 #pragma once
 
+#include "metal/CommandEncoder.h"
+#include "metal/Enums.h"
 #include "metal/RenderPass.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace mtl {
 
-// One render pass into a framebuffer object over the pass's textures; at
-// commit its load actions run first.
-class RenderCommandEncoder {
+class Buffer;
+class DepthStencilState;
+class RenderPipelineState;
+class SamplerState;
+class Texture;
+
+struct Viewport {
+    double originX = 0;
+    double originY = 0;
+    double width = 0;
+    double height = 0;
+    double znear = 0;
+    double zfar = 1;
+};
+
+struct ScissorRect {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// One render pass into a framebuffer object over the pass's textures. At
+// commit its load actions run (unscissored), then its calls in order. A new
+// encoder starts as Metal's does: full-target viewport and scissor, no depth
+// or stencil test, no culling, clockwise front faces. Objects it is handed
+// are retained until the command buffer is gone.
+class RenderCommandEncoder : public CommandEncoder {
 public:
     explicit RenderCommandEncoder(const RenderPassDescriptor& descriptor);
-    ~RenderCommandEncoder();
+    ~RenderCommandEncoder() override;
 
-    RenderCommandEncoder(const RenderCommandEncoder&) = delete;
-    RenderCommandEncoder& operator=(const RenderCommandEncoder&) = delete;
+    void setRenderPipelineState(RenderPipelineState* state);
+    void setViewport(const Viewport& viewport);
+    void setScissorRect(const ScissorRect& rect);
+    void setCullMode(CullMode mode);
+    void setFrontFacingWinding(Winding winding);
+    void setDepthStencilState(DepthStencilState* state);
+    void setStencilReferenceValues(uint32_t front, uint32_t back);
+    void setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index);
+    void setVertexBytes(const void* bytes, size_t length, uint32_t index);
+    void setFragmentBytes(const void* bytes, size_t length, uint32_t index);
+    void setVertexTexture(Texture* texture, uint32_t index);
+    void setFragmentTexture(Texture* texture, uint32_t index);
+    void setVertexSamplerState(SamplerState* sampler, uint32_t index);
+    void setFragmentSamplerState(SamplerState* sampler, uint32_t index);
+    void drawPrimitives(PrimitiveType type, size_t vertexStart, size_t vertexCount);
+    void drawIndexedPrimitives(PrimitiveType type, size_t indexCount, IndexType indexType, Buffer* indexBuffer,
+                               size_t indexBufferOffset);
 
-    void endEncoding() { _ended = true; }
-    bool isEnded() const { return _ended; }
+    // What was last set, for callers that check their conversions.
+    const RenderPassDescriptor& descriptor() const { return _descriptor; }
+    const Viewport& viewport() const { return _viewport; }
+    const ScissorRect& scissorRect() const { return _scissor; }
+    CullMode cullMode() const { return _cullMode; }
+    Winding frontFacingWinding() const { return _winding; }
+    size_t drawCount() const { return _drawCount; }
 
-    // Runs the pass; called by the command buffer at commit.
-    void execute();
+    void execute() override;
+
+    struct State;
+    using Call = std::function<void(State&)>;
 
 private:
+    void setBytes(bool vertex, const void* bytes, size_t length, uint32_t index);
+    void setTexture(bool vertex, Texture* texture, uint32_t index);
+    void setSampler(bool vertex, SamplerState* sampler, uint32_t index);
+    // Keeps an object alive until the encoder is gone.
+    template <typename T>
+    T* hold(T* object);
+
     RenderPassDescriptor _descriptor;
+    std::vector<Call> _calls;
+    std::vector<std::shared_ptr<void>> _held;
+    Viewport _viewport;
+    ScissorRect _scissor;
+    CullMode _cullMode = CullMode::None;
+    Winding _winding = Winding::Clockwise;
+    size_t _drawCount = 0;
+    uint32_t _targetWidth = 0;
+    uint32_t _targetHeight = 0;
     unsigned _framebuffer = 0;
-    bool _ended = false;
 };
 
 } // namespace mtl
