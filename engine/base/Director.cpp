@@ -114,7 +114,7 @@ bool Director::init()
     selectNamed(pixelFormatNames, config->getValue("kite.texture.pixel_format_for_png", Value("rgba8888")).toString(),
                 &pixelFormat);
     Texture2D::setDefaultAlphaPixelFormat(pixelFormat);
-    Image::setPVRv2PremultipliedAlpha(
+    Image::setPVRImagesHavePremultipliedAlpha(
         config->getValue("kite.texture.pvrv2_has_alpha_premultiplied", Value(false)).toBool());
 
     _scenesStack.reserve(kReservedScenes);

@@ -1,37 +1,20 @@
 #include "platform/ATITC.h"
 
+#include "platform/BlockImage.h"
+
 namespace kite {
 
 namespace {
 
 constexpr size_t kBlockBytes = 8;
 
-uint64_t readLE(const uint8_t* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
-
-// The eight alpha values of an interpolated-alpha block.
-void interpolatedAlphas(uint32_t a0, uint32_t a1, uint32_t table[8]) {
-    table[0] = a0;
-    table[1] = a1;
-    if (a0 >= a1) {
-        for (uint32_t i = 1; i <= 6; ++i) table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
-    } else {
-        for (uint32_t i = 1; i <= 4; ++i) table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
-        table[6] = 0;
-        table[7] = 255;
-    }
-}
-
 // Decodes one colour block (and the alpha block before it, if any) into 4 rows
-// of 4 pixels, `stride` pixels apart.
-void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uint32_t* out, int stride,
-                      ATITCFormat format) {
-    const uint32_t c0 = static_cast<uint32_t>(readLE(colourBlock, 2));
-    const uint32_t c1 = static_cast<uint32_t>(readLE(colourBlock + 2, 2));
-    const uint32_t indices = static_cast<uint32_t>(readLE(colourBlock + 4, 4));
+// of 4 RGBA8888 pixels. The colours are worked out as words
+// A << 24 | R << 16 | G << 8 | B.
+void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uint8_t* out, ATITCFormat format) {
+    const uint32_t c0 = static_cast<uint32_t>(readBlockLE(colourBlock, 2));
+    const uint32_t c1 = static_cast<uint32_t>(readBlockLE(colourBlock + 2, 2));
+    const uint32_t indices = static_cast<uint32_t>(readBlockLE(colourBlock + 4, 4));
 
     const uint32_t rb0 = ((c0 << 3) | (c0 << 9)) & 0xF800F8;
     const uint32_t rb1 = ((c1 << 3) | (c1 << 8)) & 0xF800F8;
@@ -54,9 +37,11 @@ void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uin
         colours[0] = 0;
     }
 
-    const uint64_t alphaBits = alphaBlock != nullptr ? readLE(alphaBlock, 8) : 0;
-    uint32_t alphaTable[8] = {};
-    if (format == ATITCFormat::ATITC_INTERPOLATED_ALPHA) interpolatedAlphas(alphaBlock[0], alphaBlock[1], alphaTable);
+    const uint64_t alphaBits = alphaBlock != nullptr ? readBlockLE(alphaBlock, 8) : 0;
+    unsigned alphaTable[8] = {};
+    if (format == ATITCFormat::ATITC_INTERPOLATED_ALPHA) {
+        interpolatedAlphaTable(alphaBlock[0], alphaBlock[1], true, alphaTable);
+    }
 
     for (int i = 0; i < 16; ++i) {
         uint32_t colour = colours[(indices >> (2 * i)) & 3];
@@ -66,33 +51,31 @@ void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uin
         } else {
             alpha = static_cast<uint32_t>((alphaBits >> (4 * i)) & 0xF) * 0x11;
         }
-        out[(i / 4) * stride + i % 4] = (alpha << 24) + colour;
+        const uint32_t pixel = (alpha << 24) + colour;
+        uint8_t* p = out + 4 * i;
+        p[0] = static_cast<uint8_t>(pixel >> 16);
+        p[1] = static_cast<uint8_t>(pixel >> 8);
+        p[2] = static_cast<uint8_t>(pixel);
+        p[3] = static_cast<uint8_t>(pixel >> 24);
     }
 }
 
 }  // namespace
 
-bool atitcDecode(const uint8_t* in, size_t inLength, uint32_t* out, int width, int height, ATITCFormat format) {
+bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, ATITCFormat format) {
     if (format != ATITCFormat::ATITC_RGB && format != ATITCFormat::ATITC_EXPLICIT_ALPHA &&
         format != ATITCFormat::ATITC_INTERPOLATED_ALPHA) {
         return false;
     }
-    if (width < 4 || height < 4) return true;
     const bool hasAlpha = format != ATITCFormat::ATITC_RGB;
-    const size_t blockBytes = hasAlpha ? 2 * kBlockBytes : kBlockBytes;
-    const size_t blocksAcross = static_cast<size_t>(width / 4);
-    const size_t blocksDown = static_cast<size_t>(height / 4);
-    if (in == nullptr || inLength / blockBytes < blocksAcross * blocksDown) return false;
-
-    for (size_t by = 0; by < blocksDown; ++by) {
-        for (size_t bx = 0; bx < blocksAcross; ++bx) {
-            const uint8_t* alpha = hasAlpha ? in : nullptr;
-            const uint8_t* colour = hasAlpha ? in + kBlockBytes : in;
-            atitcDecodeBlock(alpha, colour, out + by * 4 * static_cast<size_t>(width) + bx * 4, width, format);
-            in += blockBytes;
-        }
-    }
-    return true;
+    return decodeBlockImage(in, inLength, out, width, height, hasAlpha ? 2 * kBlockBytes : kBlockBytes,
+                            [&](const uint8_t* block, uint8_t* pixels) {
+                                if (hasAlpha) {
+                                    atitcDecodeBlock(block, block + kBlockBytes, pixels, format);
+                                } else {
+                                    atitcDecodeBlock(nullptr, block, pixels, format);
+                                }
+                            });
 }
 
 }  // namespace kite

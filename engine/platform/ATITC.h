@@ -1,8 +1,7 @@
 #pragma once
 
-// Software decoder for ATITC compressed textures (4 × 4 pixel blocks).
-// Decoded pixels are 32-bit values A << 24 | R << 16 | G << 8 | B in the
-// machine's byte order.
+// Software decoder for ATITC compressed textures (4 × 4 pixel blocks) to
+// RGBA8888 bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +14,10 @@ enum class ATITCFormat {
     ATITC_INTERPOLATED_ALPHA = 5,  // interpolated alpha in front of each colour block
 };
 
-// Decodes the whole blocks of a width × height image into `out` (width ×
-// height pixels, row stride width). False, with nothing written, for an
-// unknown format or when `inLength` is shorter than the blocks need; an
-// image smaller than one block decodes nothing.
-bool atitcDecode(const uint8_t* in, size_t inLength, uint32_t* out, int width, int height, ATITCFormat format);
+// Decodes a width × height image into `out` (width × height × 4 bytes, rows
+// of width pixels); the partial blocks at the right and bottom edges fill the
+// pixels that lie inside the image. False, with nothing written, for an
+// unknown format or when `inLength` is shorter than the blocks need.
+bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, ATITCFormat format);
 
 }  // namespace kite

@@ -13,6 +13,8 @@ namespace {
 
 constexpr size_t kPixelDataOffset = 18;
 constexpr unsigned char kTopFirstBit = 0x20;
+// The low four bits of the image descriptor: alpha bits per pixel.
+constexpr unsigned char kAlphaBitsMask = 0x0F;
 // One run-length packet header byte stands for at most this many pixels.
 constexpr size_t kMaxPixelsPerPacket = 128;
 
@@ -52,6 +54,28 @@ void readRunLengthPixels(const unsigned char* buffer, size_t length, TGAImage* i
         swapRedBlue(pixel, bpp);
         pos += bpp;
     }
+}
+
+uint8_t widen5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
+
+// 16-bit pixels are little-endian words A1 R5 G5 B5; the top bit is alpha only
+// when the descriptor declares an alpha bit, else the pixel is opaque.
+bool widen16BitPixels(TGAImage* info, bool alphaBit) {
+    const size_t count = pixelCount(info);
+    auto* wide = static_cast<unsigned char*>(std::malloc(std::max<size_t>(count * 4, 1)));
+    if (wide == nullptr) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned word = info->imageData[2 * i] | info->imageData[2 * i + 1] << 8;
+        unsigned char* p = wide + 4 * i;
+        p[0] = widen5((word >> 10) & 0x1F);
+        p[1] = widen5((word >> 5) & 0x1F);
+        p[2] = widen5(word & 0x1F);
+        p[3] = !alphaBit || (word & 0x8000) != 0 ? 255 : 0;
+    }
+    std::free(info->imageData);
+    info->imageData = wide;
+    info->pixelDepth = 32;
+    return true;
 }
 
 }  // namespace
@@ -135,6 +159,10 @@ TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length) {
         readRunLengthPixels(buffer, length, info);
     } else if (!tgaReadRawPixels(buffer, length, info)) {
         info->status = TGA_ERROR_READ;
+        return info;
+    }
+    if (info->type != 3 && info->pixelDepth == 16 && !widen16BitPixels(info, (buffer[17] & kAlphaBitsMask) != 0)) {
+        info->status = TGA_ERROR_MEMORY;
         return info;
     }
     info->status = TGA_OK;

@@ -3,6 +3,8 @@
 // A reader for TGA images: uncompressed and run-length-encoded true colour,
 // uncompressed grey. Problems are reported in the record's status. Delivered
 // images have their bottom row first; 24- and 32-bit pixels are R, G, B (A).
+// 16-bit true-colour pixels are delivered widened to 32-bit R, G, B, A (and
+// pixelDepth then says 32).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,7 @@ enum TGAStatus {
 struct TGAImage {
     int status;
     unsigned char type;        // 2 true colour, 3 grey, 10 run-length true colour
-    unsigned char pixelDepth;  // bits per pixel
+    unsigned char pixelDepth;  // bits per pixel as delivered
     int16_t width;
     int16_t height;
     unsigned char* imageData;  // width × height × pixelDepth / 8 bytes, from malloc

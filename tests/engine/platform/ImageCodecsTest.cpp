@@ -159,11 +159,43 @@ TEST(TGA, GreyscaleOnlyForTrueColour) {
     EXPECT_EQ(image->imageData[1], static_cast<unsigned char>(int(50 * 0.3 + 200 * 0.59 + 100 * 0.11)));
     kite::tgaDestroy(image);
 
-    const Bytes file16 = tgaHeader(2, 2, 1, 16) + Bytes{1, 2, 3, 4};
-    image = kite::tgaLoadBuffer(file16.data(), file16.size());
+    const Bytes grey16 = tgaHeader(3, 2, 1, 16) + Bytes{1, 2, 3, 4};
+    image = kite::tgaLoadBuffer(grey16.data(), grey16.size());
     kite::tgaToGreyscale(image);
     EXPECT_EQ(image->pixelDepth, 16);
     EXPECT_EQ(image->imageData[3], 4);
+    kite::tgaDestroy(image);
+}
+
+// 16-bit true colour is A1 R5 G5 B5 in a little-endian word; the top bit is
+// alpha only when the descriptor's low four bits declare an alpha bit.
+TEST(TGA, SixteenBitPixelsWidenToRGBA) {
+    // Words: 0x7C00 red (top bit clear), 0x83E0 green (top bit set),
+    // 0x001F blue, 0xFFFF white; then the same run-length encoded.
+    const Bytes words = {0x00, 0x7C, 0xE0, 0x83, 0x1F, 0x00, 0xFF, 0xFF};
+    const Bytes opaque = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const Bytes withAlpha = {255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 0, 255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"no alpha bit", tgaHeader(2, 4, 1, 16, 0) + words, opaque},
+        {"one alpha bit", tgaHeader(2, 4, 1, 16, 1) + words, withAlpha},
+        {"run-length, alpha bit", tgaHeader(10, 4, 1, 16, 1) + Bytes{0x03} + words, withAlpha},
+    };
+    for (const Case& c : cases) {
+        kite::TGAImage* image = kite::tgaLoadBuffer(c.file.data(), c.file.size());
+        ASSERT_EQ(image->status, kite::TGA_OK) << c.what;
+        EXPECT_EQ(image->pixelDepth, 32) << c.what;
+        EXPECT_EQ(Bytes(image->imageData, image->imageData + 16), c.pixels) << c.what;
+        kite::tgaDestroy(image);
+    }
+    // A 5-bit 16 widens to 132 (top bits repeated).
+    const Bytes mid = tgaHeader(2, 1, 1, 16) + Bytes{0x10, 0x42};  // R, G, B = 16
+    kite::TGAImage* image = kite::tgaLoadBuffer(mid.data(), mid.size());
+    EXPECT_EQ(Bytes(image->imageData, image->imageData + 4), (Bytes{132, 132, 132, 255}));
     kite::tgaDestroy(image);
 }
 
@@ -179,28 +211,45 @@ Bytes colourBlock(uint16_t c0, uint16_t c1, uint32_t indices) {
 
 }  // namespace
 
-TEST(ATITC, DecodesWholeBlocksOnly) {
-    // 6 × 6 pixels hold one whole block; the rest of the output is untouched.
-    const Bytes block = colourBlock(0x7C00, 0x001F, 0);  // colour 0: red, all pixels index 0
-    std::vector<uint32_t> out(36, 0xDEADBEEF);
-    ASSERT_TRUE(kite::atitcDecode(block.data(), block.size(), out.data(), 6, 6, kite::ATITCFormat::ATITC_RGB));
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) {
-            uint32_t p = out[y * 6 + x];
-            if (x < 4 && y < 4) {
-                EXPECT_EQ(p, 0xFFF80000u) << x << "," << y;
-            } else {
-                EXPECT_EQ(p, 0xDEADBEEFu) << x << "," << y;
-            }
+namespace {
+
+// Pixel i of RGBA8888 rows as the word A << 24 | R << 16 | G << 8 | B.
+uint32_t argbAt(const Bytes& pixels, size_t i) {
+    const unsigned char* p = pixels.data() + 4 * i;
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+}  // namespace
+
+TEST(ATITC, DecodesPartialEdgeBlocks) {
+    // 6 × 6 pixels take 2 × 2 blocks: the edge blocks fill the pixels inside
+    // the image and nothing past it.
+    const Bytes red = colourBlock(0x7C00, 0x001F, 0);            // colour 0: red, all pixels index 0
+    const Bytes blue = colourBlock(0x001F, 0x001F, 0xFFFFFFFF);  // every pixel colour 3: blue
+    const Bytes data = red + blue + blue + blue;
+    Bytes out(6 * 6 * 4 + 4, 0xAB);
+    ASSERT_TRUE(kite::atitcDecode(data.data(), data.size(), out.data(), 6, 6, kite::ATITCFormat::ATITC_RGB));
+    for (size_t y = 0; y < 6; ++y) {
+        for (size_t x = 0; x < 6; ++x) {
+            EXPECT_EQ(argbAt(out, y * 6 + x), x < 4 && y < 4 ? 0xFFF80000u : 0xFF0000F8u) << x << "," << y;
         }
     }
+    EXPECT_EQ(argbAt(out, 36), 0xABABABABu);
+
+    // Levels below one block: 2 × 1 and 1 × 1 read one block each.
+    Bytes tiny(2 * 4, 0);
+    ASSERT_TRUE(kite::atitcDecode(red.data(), red.size(), tiny.data(), 2, 1, kite::ATITCFormat::ATITC_RGB));
+    EXPECT_EQ(argbAt(tiny, 1), 0xFFF80000u);
+    ASSERT_TRUE(kite::atitcDecode(blue.data(), blue.size(), tiny.data(), 1, 1, kite::ATITCFormat::ATITC_RGB));
+    EXPECT_EQ(argbAt(tiny, 0), 0xFF0000F8u);
+
     // Colour 1 in 5:6:5, second and third colours interpolated.
     const Bytes ramp = colourBlock(0x0000, 0xFFFF, 0xE4);  // pixels 0-3 take indices 0, 1, 2, 3
     ASSERT_TRUE(kite::atitcDecode(ramp.data(), ramp.size(), out.data(), 4, 4, kite::ATITCFormat::ATITC_RGB));
-    EXPECT_EQ(out[0], 0xFF000000u);
-    EXPECT_EQ(out[3], 0xFFF8FFF8u);  // green widened with its top bits
-    EXPECT_EQ(out[1] & 0xFF, (0xF8u * 21) >> 6);
-    EXPECT_EQ(out[2] & 0xFF, ((2 * 0xF8u) * 21) >> 6);
+    EXPECT_EQ(argbAt(out, 0), 0xFF000000u);
+    EXPECT_EQ(argbAt(out, 3), 0xFFF8FFF8u);  // green widened with its top bits
+    EXPECT_EQ(argbAt(out, 1) & 0xFF, (0xF8u * 21) >> 6);
+    EXPECT_EQ(argbAt(out, 2) & 0xFF, ((2 * 0xF8u) * 21) >> 6);
 }
 
 TEST(ATITC, AlphaBlocks) {
@@ -209,33 +258,35 @@ TEST(ATITC, AlphaBlocks) {
     uint64_t indices = 6 | 7 << 3;
     for (int i = 0; i < 6; ++i) interpolated[2 + i] = static_cast<unsigned char>(indices >> (8 * i));
     const Bytes data = interpolated + colourBlock(0, 0, 0);
-    std::vector<uint32_t> out(16);
+    Bytes out(64);
     ASSERT_TRUE(kite::atitcDecode(data.data(), data.size(), out.data(), 4, 4, kite::ATITCFormat::ATITC_INTERPOLATED_ALPHA));
-    EXPECT_EQ(out[0] >> 24, 0u);
-    EXPECT_EQ(out[1] >> 24, 255u);
-    EXPECT_EQ(out[2] >> 24, 10u);
+    EXPECT_EQ(out[3], 0u);
+    EXPECT_EQ(out[7], 255u);
+    EXPECT_EQ(out[11], 10u);
 
     Bytes descending = {200, 10, 2, 0, 0, 0, 0, 0};  // pixel 0 index 2
     const Bytes data2 = descending + colourBlock(0, 0, 0);
     ASSERT_TRUE(kite::atitcDecode(data2.data(), data2.size(), out.data(), 4, 4, kite::ATITCFormat::ATITC_INTERPOLATED_ALPHA));
-    EXPECT_EQ(out[0] >> 24, (6u * 200 + 10) / 7);
+    EXPECT_EQ(out[3], (6u * 200 + 10) / 7);
 
     const Bytes explicitAlpha = Bytes{0xF8, 0, 0, 0, 0, 0, 0, 0} + colourBlock(0, 0, 0);
     ASSERT_TRUE(kite::atitcDecode(explicitAlpha.data(), explicitAlpha.size(), out.data(), 4, 4,
                                   kite::ATITCFormat::ATITC_EXPLICIT_ALPHA));
-    EXPECT_EQ(out[0] >> 24, 0x88u);
-    EXPECT_EQ(out[1] >> 24, 0xFFu);
-    EXPECT_EQ(out[2] >> 24, 0u);
+    EXPECT_EQ(out[3], 0x88u);
+    EXPECT_EQ(out[7], 0xFFu);
+    EXPECT_EQ(out[11], 0u);
 }
 
 TEST(ATITC, RefusesShortInputAndUnknownFormats) {
     const Bytes block = colourBlock(0x7C00, 0, 0);
-    std::vector<uint32_t> out(64, 7);
+    Bytes out(256, 7);
     EXPECT_FALSE(kite::atitcDecode(block.data(), block.size(), out.data(), 8, 8, kite::ATITCFormat::ATITC_RGB));
+    EXPECT_FALSE(kite::atitcDecode(block.data(), block.size(), out.data(), 5, 4, kite::ATITCFormat::ATITC_RGB));
     EXPECT_FALSE(kite::atitcDecode(block.data(), block.size(), out.data(), 4, 4, kite::ATITCFormat::ATITC_EXPLICIT_ALPHA));
     EXPECT_FALSE(kite::atitcDecode(block.data(), block.size(), out.data(), 4, 4, static_cast<kite::ATITCFormat>(2)));
-    EXPECT_TRUE(kite::atitcDecode(block.data(), 0, out.data(), 3, 8, kite::ATITCFormat::ATITC_RGB));
-    EXPECT_EQ(out, std::vector<uint32_t>(64, 7));
+    EXPECT_FALSE(kite::atitcDecode(block.data(), 0, out.data(), 3, 3, kite::ATITCFormat::ATITC_RGB));
+    EXPECT_TRUE(kite::atitcDecode(block.data(), 0, out.data(), 0, 8, kite::ATITCFormat::ATITC_RGB));
+    EXPECT_EQ(out, Bytes(256, 7));
 }
 
 namespace {
