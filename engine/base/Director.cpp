@@ -469,7 +469,7 @@ void Director::purgeCachedData()
     if (_openGLView) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         if (_textureCache) {
-            _textureCache->removeUnusedTextures();
+            _textureCache->removeOrphanTextures();
             log("%s\n", _textureCache->dumpDebugInfo().c_str());
         }
     }

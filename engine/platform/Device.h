@@ -30,7 +30,7 @@ public:
 
     // The text in premultiplied RGBA, top row first. Empty on failure, with
     // width, height and premultiplied left as they were.
-    static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+    static Data renderTextToData(const char* text, const FontDefinition& textDefinition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
 
     static std::string getDeviceModel();

@@ -23,7 +23,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
     return found == _textures.end() ? nullptr : found->second;
 }
 
-void TextureCache::removeUnusedTextures()
+void TextureCache::removeOrphanTextures()
 {
     releaseUnused(_textures);
 }

@@ -21,7 +21,7 @@ public:
 
     Texture2D* getTextureForKey(const std::string& key) const;
     // Releases and forgets every texture that only the cache still holds.
-    void removeUnusedTextures();
+    void removeOrphanTextures();
     // One line per cached texture, then a total line.
     std::string dumpDebugInfo() const;
 
