@@ -139,4 +139,17 @@ TEST_F(ActionTest, DescriptionKeepsNoClosingBracket)
     EXPECT_EQ(action->description(), "<Action | Tag = 7");
 }
 
+TEST_F(ActionTest, SpawnPadsTheShorterActionAndRepeatForeverCarriesOvershoot)
+{
+    auto* spawn = Spawn::createWithTwoActions(DelayTime::create(0.4f), DelayTime::create(0.2f));
+    EXPECT_FLOAT_EQ(spawn->getDuration(), 0.4f);
+
+    auto* inner = DelayTime::create(1.5f);
+    manager->addAction(RepeatForever::create(inner), node, false);
+    manager->update(0.0f);
+    manager->update(1.6f);
+    EXPECT_NEAR(inner->getElapsed(), 0.1f, 1e-5f) << "restarted and advanced by the overshoot";
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
+}
+
 } // namespace
