@@ -1,8 +1,10 @@
 #include "2d/Node.h"
 
+#include "2d/ActionManager.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/RefHolding.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@ Node::Node()
     if (_eventDispatcher) {
         _eventDispatcher->retain();
     }
+    assignRetained(_actionManager, director ? director->getActionManager() : nullptr);
 }
 
 Node::~Node()
@@ -27,6 +30,8 @@ Node::~Node()
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
+    stopAllActions();
+    releaseAndClear(_actionManager);
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForNode(this);
         _eventDispatcher->release();
@@ -303,6 +308,7 @@ void Node::onExit()
 
 void Node::cleanup()
 {
+    stopAllActions();
     forEachChild(&Node::cleanup);
 }
 
@@ -337,6 +343,9 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
 
 void Node::resume()
 {
+    if (_actionManager) {
+        _actionManager->resumeTarget(this);
+    }
     if (_eventDispatcher) {
         _eventDispatcher->resumeEventListenersForNode(this);
     }
@@ -344,9 +353,79 @@ void Node::resume()
 
 void Node::pause()
 {
+    if (_actionManager) {
+        _actionManager->pauseTarget(this);
+    }
     if (_eventDispatcher) {
         _eventDispatcher->pauseEventListenersForNode(this);
     }
+}
+
+Action* Node::runAction(Action* action)
+{
+    if (_actionManager) {
+        _actionManager->addAction(action, this, !_running);
+    }
+    return action;
+}
+
+void Node::stopAllActions()
+{
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+}
+
+void Node::stopAction(Action* action)
+{
+    if (_actionManager) {
+        _actionManager->removeAction(action);
+    }
+}
+
+void Node::stopActionByTag(int tag)
+{
+    if (_actionManager) {
+        _actionManager->removeActionByTag(tag, this);
+    }
+}
+
+void Node::stopAllActionsByTag(int tag)
+{
+    if (_actionManager) {
+        _actionManager->removeAllActionsByTag(tag, this);
+    }
+}
+
+void Node::stopActionsByFlags(uint32_t flags)
+{
+    if (_actionManager && flags != 0) {
+        _actionManager->removeActionsByFlags(flags, this);
+    }
+}
+
+Action* Node::getActionByTag(int tag)
+{
+    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+int64_t Node::getNumberOfRunningActions() const
+{
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+uint32_t Node::getNumberOfRunningActionsByTag(int tag) const
+{
+    return _actionManager ? _actionManager->getNumberOfRunningActionsByTag(this, tag) : 0;
+}
+
+void Node::setActionManager(ActionManager* actionManager)
+{
+    if (actionManager == _actionManager) {
+        return;
+    }
+    stopAllActions();
+    assignRetained(_actionManager, actionManager);
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren)

@@ -11,6 +11,8 @@
 
 namespace kite {
 
+class Action;
+class ActionManager;
 class EventDispatcher;
 class Mat4;
 class Renderer;
@@ -107,6 +109,22 @@ public:
     virtual void resume();
     virtual void pause();
 
+    // Actions, run by the node's action manager with the node as target;
+    // an action run while the node is off stage waits, paused, until it
+    // enters.
+    virtual Action* runAction(Action* action);
+    virtual void stopAllActions();
+    virtual void stopAction(Action* action);
+    virtual void stopActionByTag(int tag);
+    virtual void stopAllActionsByTag(int tag);
+    virtual void stopActionsByFlags(uint32_t flags);
+    virtual Action* getActionByTag(int tag);
+    virtual int64_t getNumberOfRunningActions() const;
+    virtual uint32_t getNumberOfRunningActionsByTag(int tag) const;
+    // The old manager first drops every action of this node.
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() const { return _actionManager; }
+
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return _cameraMask; }
 
@@ -170,6 +188,7 @@ private:
     std::string _name;
     size_t _hashOfName = 0;
     EventDispatcher* _eventDispatcher = nullptr;
+    ActionManager* _actionManager = nullptr;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
