@@ -270,6 +270,10 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
             c.dataLogHeaderPending = false;
         }
     }
+    // The rolling samples are recorded with the power lock released: the
+    // screen takes it every frame, and a write may wait for the disk.
+    if (rolling && state.liveHistory && state.liveHistory->isOpen())
+        state.liveHistory->insertPowerEvent(kept.data(), static_cast<int>(keptCount), 0);
     state.powerDrag.active = false;
 
     if (captureComplete) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -405,11 +406,17 @@ TEST_F(DirectorTest, ResetJoinsTheTaskPoolBeforeTheFileUtilitiesGo)
     };
     FileUtils::replaceInstance(RecordingFiles::make());
 
+    // The reset drops tasks still queued, so end only once the worker runs it.
+    static std::atomic<bool> started;
+    started = false;
     TaskPool::getInstance()->enqueue(0, [](void*) {}, nullptr, [] {
+        started = true;
         std::this_thread::sleep_for(50ms);
         std::lock_guard<std::mutex> lock(mutex);
         order.push_back("task done");
     });
+    while (!started)
+        std::this_thread::sleep_for(1ms);
     director->end();
     director->mainLoop();
     EXPECT_EQ(order, (Calls{"task done", "files destroyed"}));
