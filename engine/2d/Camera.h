@@ -41,7 +41,7 @@ public:
     int8_t getDepth() const { return _depth; }
     int getRenderOrder() const { return 0x7F00 + _depth; }
 
-    Scene* getScene() const { return _scene; }
+    Scene* getScene() const override { return _scene; }
     // Leaves the current scene's camera list and joins the new one's.
     void setScene(Scene* scene);
 

@@ -86,6 +86,15 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     png_set_read_fn(png, &state, pngReadFromMemory);
+    // Only the pixels and the transparency chunk are used: every other
+    // ancillary chunk is skipped unread, and no chunk may claim more memory
+    // than the whole file holds, so a crafted chunk cannot make libpng
+    // allocate and clear megabytes.
+    static constexpr png_byte ignoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                                "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks, sizeof(ignoredChunks) / 5);
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(dataLen));
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_read_info(png, info);
 
     _width = static_cast<int>(png_get_image_width(png, info));
