@@ -50,7 +50,9 @@ backend::PixelFormat pngPixelFormat(int colourType) {
 }
 
 // Divides premultiplied colour by its alpha again, rounding to nearest.
-unsigned char* unpremultipliedCopy(const unsigned char* data, size_t pixels) {
+// Kept out of line: inlined into the writer, its locals would live across
+// libpng's setjmp.
+[[gnu::noinline]] unsigned char* unpremultipliedCopy(const unsigned char* data, size_t pixels) {
     auto* straight = static_cast<unsigned char*>(std::malloc(pixels * 4));
     if (straight == nullptr) return nullptr;
     for (size_t i = 0; i < pixels; ++i) {

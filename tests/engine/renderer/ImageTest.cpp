@@ -284,7 +284,11 @@ TEST_F(ImageFiles, CorruptFilesFail) {
 namespace {
 
 Bytes tga(unsigned char type, int width, int height, unsigned char depth, unsigned char descriptor, const Bytes& body) {
-    Bytes file(18, 0);
+    // Reserved before it is filled, which keeps GCC's optimiser free of
+    // false bounds warnings on the append.
+    Bytes file;
+    file.reserve(18 + body.size());
+    file.resize(18);
     file[2] = type;
     file[12] = static_cast<unsigned char>(width);
     file[14] = static_cast<unsigned char>(height);

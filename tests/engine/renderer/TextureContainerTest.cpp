@@ -77,7 +77,11 @@ Bytes dds(const char* fourCC, uint32_t width, uint32_t height, uint32_t levels, 
 
 // Levels each preceded by their 32-bit size.
 Bytes ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t levels, const std::vector<Bytes>& data) {
-    Bytes h(64, 0);
+    // Reserved before it is filled, which keeps GCC's optimiser free of
+    // false bounds warnings on the appends.
+    Bytes h;
+    h.reserve(128);
+    h.resize(64);
     h[0] = 0xAB, h[1] = 'K', h[2] = 'T', h[3] = 'X';
     put32(h, 28, internalFormat);
     put32(h, 36, width);
