@@ -158,7 +158,12 @@ void checkFields(int slot, const char* recordName, uint8_t* record, const uint8_
             if (usable(field, stored))
                 continue;
             std::memcpy(record + at, defaults + at, sizeOf(field.type));
-            const std::string element = field.count > 1 ? "[" + std::to_string(i) + "]" : std::string();
+            std::string element;
+            if (field.count > 1) {
+                element += '[';
+                element += std::to_string(i);
+                element += ']';
+            }
             kite::logWarning("Settings slot %d: %s.%s%s holds %g, outside %g to %g; it takes its default %g", slot,
                              recordName, field.name, element.c_str(), stored, field.low, field.high,
                              valueAt(defaults + at, field.type));

@@ -26,7 +26,8 @@ std::string setAside(const std::string& path) {
     for (int attempt = 1; attempt <= 100; ++attempt) {
         std::string kept = path + ".unreadable";
         if (attempt > 1) {
-            kept += "." + std::to_string(attempt);
+            kept += '.';
+            kept += std::to_string(attempt);
         }
         if (fileExistsAtPath(kept)) {
             continue;

@@ -18,7 +18,15 @@ namespace {
 
 std::string arraySuffix(const Variable& variable)
 {
-    return variable.arraySize > 0 ? "[" + std::to_string(variable.arraySize) + "]" : std::string();
+    // Built by appending, which GCC's optimiser reads without false overlap
+    // warnings.
+    std::string suffix;
+    if (variable.arraySize > 0) {
+        suffix += '[';
+        suffix += std::to_string(variable.arraySize);
+        suffix += ']';
+    }
+    return suffix;
 }
 
 std::string declaration(const Variable& variable)
