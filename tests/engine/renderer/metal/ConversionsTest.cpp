@@ -17,6 +17,7 @@
 #include "renderer/backend/metal/TextureToolsMTL.h"
 
 #include "metal/DepthStencil.h"
+#include "metal/Drawable.h"
 #include "metal/RenderPipeline.h"
 
 #include <string>
@@ -185,10 +186,13 @@ TEST_F(DeviceInfoTest, CurrentDrawableLastsUntilCleared)
     ::mtl::Drawable* first = DeviceMTL::currentDrawable();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(DeviceMTL::currentDrawable(), first);
+    // Held, so that the next drawable cannot take its freed address.
+    first->retain();
     DeviceMTL::clearCurrentDrawable();
     ::mtl::Drawable* second = DeviceMTL::currentDrawable();
-    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, nullptr);
     EXPECT_NE(second, first);
+    first->release();
 }
 
 // State objects: they are autoreleased, so each test drains the pool.
