@@ -8,26 +8,6 @@
 
 namespace {
 
-size_t selectedOf(const CursorSettings& cursors)
-{
-    return cursors.activeCursor ? 1 : 0;
-}
-
-bool showsVertical(const CursorSettings& cursors, const CursorPlot& plot)
-{
-    return cursors.verticalSelected || plot.waterfall();
-}
-
-bool showsHorizontal(const CursorSettings& cursors, const CursorPlot& plot)
-{
-    return cursors.horizontalSelected || plot.waterfall();
-}
-
-size_t horizontalPair(const CursorPlot& plot)
-{
-    return plot.waterfall() ? CursorPairs::waterfallTime : CursorPairs::horizontal;
-}
-
 bool inReach(const CursorPlot& plot, kite::Vec2 p, float tolerance)
 {
     return p.x >= -tolerance && p.x <= plot.width + tolerance && p.y >= -tolerance && p.y <= plot.height + tolerance;
@@ -75,17 +55,37 @@ void slide(float* pair, size_t selected, float step, bool tracking)
 
 } // namespace
 
+size_t selectedCursor(const CursorSettings& cursors)
+{
+    return cursors.activeCursor ? 1 : 0;
+}
+
+bool showsVerticalCursors(const CursorSettings& cursors, const CursorPlot& plot)
+{
+    return cursors.verticalSelected || plot.waterfall();
+}
+
+bool showsHorizontalCursors(const CursorSettings& cursors, const CursorPlot& plot)
+{
+    return cursors.horizontalSelected || plot.waterfall();
+}
+
+size_t horizontalPairOf(const CursorPlot& plot)
+{
+    return plot.waterfall() ? CursorPairs::waterfallTime : CursorPairs::horizontal;
+}
+
 bool CursorDrag::begin(CursorSettings& cursors, const CursorPlot& plot, kite::Vec2 p, float tolerance)
 {
     if (!cursors.cursorsOn || !inReach(plot, p, tolerance))
         return false;
-    const size_t selected = selectedOf(cursors);
+    const size_t selected = selectedCursor(cursors);
     std::optional<size_t> verticalPick;
     std::optional<size_t> horizontalPick;
-    if (showsVertical(cursors, plot))
+    if (showsVerticalCursors(cursors, plot))
         verticalPick = pick(&cursors.positions[CursorPairs::vertical], selected, p.x, plot.width, tolerance);
-    if (showsHorizontal(cursors, plot))
-        horizontalPick = pick(&cursors.positions[horizontalPair(plot)], selected, p.y, plot.height, tolerance);
+    if (showsHorizontalCursors(cursors, plot))
+        horizontalPick = pick(&cursors.positions[horizontalPairOf(plot)], selected, p.y, plot.height, tolerance);
     vertical_ = verticalPick.has_value();
     horizontal_ = horizontalPick.has_value();
     if (vertical_ && horizontal_) {
@@ -105,12 +105,12 @@ bool CursorDrag::begin(CursorSettings& cursors, const CursorPlot& plot, kite::Ve
 
 void CursorDrag::move(CursorSettings& cursors, const CursorPlot& plot, kite::Vec2 delta) const
 {
-    const size_t selected = selectedOf(cursors);
+    const size_t selected = selectedCursor(cursors);
     const bool tracking = cursors.tracking == 1;
-    if (vertical_ && showsVertical(cursors, plot))
+    if (vertical_ && showsVerticalCursors(cursors, plot))
         slide(&cursors.positions[CursorPairs::vertical], selected, delta.x / plot.width, tracking);
-    if (horizontal_ && showsHorizontal(cursors, plot))
-        slide(&cursors.positions[horizontalPair(plot)], selected, delta.y / plot.height, tracking);
+    if (horizontal_ && showsHorizontalCursors(cursors, plot))
+        slide(&cursors.positions[horizontalPairOf(plot)], selected, delta.y / plot.height, tracking);
 }
 
 bool isNearCursor(const CursorSettings& cursors, const CursorPlot& plot, kite::Vec2 p, float tolerance)
@@ -120,7 +120,7 @@ bool isNearCursor(const CursorSettings& cursors, const CursorPlot& plot, kite::V
     const auto near = [&](size_t pair, float c, float length) {
         return pick(&cursors.positions[pair], 0, c, length, tolerance).has_value();
     };
-    if (showsVertical(cursors, plot) && near(CursorPairs::vertical, p.x, plot.width))
+    if (showsVerticalCursors(cursors, plot) && near(CursorPairs::vertical, p.x, plot.width))
         return true;
-    return showsHorizontal(cursors, plot) && near(horizontalPair(plot), p.y, plot.height);
+    return showsHorizontalCursors(cursors, plot) && near(horizontalPairOf(plot), p.y, plot.height);
 }

@@ -25,6 +25,13 @@ constexpr size_t horizontal = 2;    // y of the horizontal cursors
 constexpr size_t waterfallTime = 4; // y of the waterfall's time cursors
 } // namespace CursorPairs
 
+// Which pairs a plot shows, which position pair its horizontal cursors
+// use, and the selected cursor (0 or 1) of each pair.
+bool showsVerticalCursors(const CursorSettings& cursors, const CursorPlot& plot);
+bool showsHorizontalCursors(const CursorSettings& cursors, const CursorPlot& plot);
+size_t horizontalPairOf(const CursorPlot& plot);
+size_t selectedCursor(const CursorSettings& cursors);
+
 // One touch dragging cursors. A touch catches the vertical or horizontal
 // cursors within tolerance points of it; the selected cursor of a pair wins
 // a tie. Positions and the selection live in CursorSettings, so the touch

@@ -31,7 +31,7 @@ void along(double start, double step, double end, Line line)
 
 class GridBuilder {
 public:
-    GridBuilder(const GridOptions& options, float width, float height, std::vector<GridLine>& lines)
+    GridBuilder(const GridOptions& options, float width, float height, std::vector<PlotLine>& lines)
         : options_(options), w_(width), h_(height), lines_(lines)
     {
     }
@@ -83,7 +83,7 @@ private:
     const GridOptions& options_;
     float w_;
     float h_;
-    std::vector<GridLine>& lines_;
+    std::vector<PlotLine>& lines_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Types.h"
 #include "base/Vec2.h"
+#include "ui/views/PlotLine.h"
 
 #include <array>
 #include <vector>
@@ -72,12 +73,6 @@ private:
     float leftAxisSpacing_ = 400.0f;
 };
 
-struct GridLine {
-    kite::Vec2 from;
-    kite::Vec2 to;
-    kite::Color4F colour;
-};
-
 // The graticule of a width x height plot: minor then major grid lines, the
 // minor then major tic marks pointing inward from the edges and straddling
 // the centre line, the vertical centre line, and the border one point
@@ -87,7 +82,7 @@ struct GridDrawing {
     static constexpr kite::Color4F majorGridColour{0.15f, 0.15f, 0.15f, 1.0f};
     static constexpr kite::Color4F minorGridColour{0.1f, 0.1f, 0.1f, 1.0f};
 
-    std::vector<GridLine> lines;
+    std::vector<PlotLine> lines;
     std::array<kite::Vec2, 4> border;
 };
 

@@ -12,28 +12,28 @@ namespace {
 
 using kite::Color4F;
 
-std::vector<GridLine> linesIn(const GridDrawing& drawing, const Color4F& colour)
+std::vector<PlotLine> linesIn(const GridDrawing& drawing, const Color4F& colour)
 {
-    std::vector<GridLine> found;
+    std::vector<PlotLine> found;
     std::copy_if(drawing.lines.begin(), drawing.lines.end(), std::back_inserter(found),
-                 [&](const GridLine& line) { return line.colour == colour; });
+                 [&](const PlotLine& line) { return line.colour == colour; });
     return found;
 }
 
 // The x of every vertical and the y of every horizontal line of a colour.
-std::vector<float> verticalXs(const std::vector<GridLine>& lines)
+std::vector<float> verticalXs(const std::vector<PlotLine>& lines)
 {
     std::vector<float> xs;
-    for (const GridLine& line : lines)
+    for (const PlotLine& line : lines)
         if (line.from.x == line.to.x && line.from.y == 1.0f && line.to.y > 300.0f)
             xs.push_back(line.from.x);
     return xs;
 }
 
-std::vector<float> horizontalYs(const std::vector<GridLine>& lines)
+std::vector<float> horizontalYs(const std::vector<PlotLine>& lines)
 {
     std::vector<float> ys;
-    for (const GridLine& line : lines)
+    for (const PlotLine& line : lines)
         if (line.from.y == line.to.y && line.from.x == 1.0f && line.to.x > 400.0f)
             ys.push_back(line.from.y);
     return ys;
@@ -47,9 +47,9 @@ std::vector<float> steps(float start, float step, int count)
     return values;
 }
 
-bool hasLine(const std::vector<GridLine>& lines, float x0, float y0, float x1, float y1)
+bool hasLine(const std::vector<PlotLine>& lines, float x0, float y0, float x1, float y1)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const GridLine& line) {
+    return std::any_of(lines.begin(), lines.end(), [&](const PlotLine& line) {
         return line.from.x == x0 && line.from.y == y0 && line.to.x == x1 && line.to.y == y1;
     });
 }
@@ -57,14 +57,14 @@ bool hasLine(const std::vector<GridLine>& lines, float x0, float y0, float x1, f
 TEST(GridGeometryTest, DefaultGraticuleOfA502By322Plot)
 {
     const GridDrawing drawing = gridDrawing(GridOptions{}, 502.0f, 322.0f);
-    const std::vector<GridLine> minor = linesIn(drawing, GridDrawing::minorGridColour);
-    const std::vector<GridLine> major = linesIn(drawing, GridDrawing::majorGridColour);
+    const std::vector<PlotLine> minor = linesIn(drawing, GridDrawing::minorGridColour);
+    const std::vector<PlotLine> major = linesIn(drawing, GridDrawing::majorGridColour);
     EXPECT_EQ(verticalXs(minor), steps(1, 10, 50)) << "x = 1, 11, ..., 491";
     EXPECT_EQ(verticalXs(major), steps(1, 50, 10)) << "x = 1, 51, ..., 451";
     EXPECT_EQ(horizontalYs(major), steps(1, 40, 8)) << "y = 1, 41, ..., 281";
     EXPECT_EQ(horizontalYs(minor), steps(1, 8, 40));
 
-    const std::vector<GridLine> tics = linesIn(drawing, GridDrawing::ticColour);
+    const std::vector<PlotLine> tics = linesIn(drawing, GridDrawing::ticColour);
     // Minor tics, 2 points: bottom, top, left, right and both sides of the centre.
     EXPECT_TRUE(hasLine(tics, 11, 1, 11, 3));
     EXPECT_TRUE(hasLine(tics, 11, 319, 11, 321));
@@ -114,15 +114,15 @@ TEST(GridGeometryTest, LeftAxisTicsFollowTheirOwnDivisions)
     options.setRowDivisions(0.0f, 50.0f);
     options.setLeftAxisDivisions(5.0f, -100.0f); // used by its absolute value
     options.setLeftAxisDivisionsEnabled(true);
-    const std::vector<GridLine> tics = linesIn(gridDrawing(options, 502.0f, 322.0f), GridDrawing::ticColour);
+    const std::vector<PlotLine> tics = linesIn(gridDrawing(options, 502.0f, 322.0f), GridDrawing::ticColour);
     EXPECT_TRUE(hasLine(tics, 1, 105, 5, 105));
     EXPECT_TRUE(hasLine(tics, 1, 25, 3, 25));
     EXPECT_FALSE(hasLine(tics, 1, 50, 5, 50));
     EXPECT_TRUE(hasLine(tics, 497, 50, 501, 50)) << "the right edge keeps the rows";
 
     options.setLeftAxisDivisions(5.0f, 0.0f);
-    const std::vector<GridLine> none = linesIn(gridDrawing(options, 502.0f, 322.0f), GridDrawing::ticColour);
-    EXPECT_FALSE(std::any_of(none.begin(), none.end(), [](const GridLine& l) { return l.from.x == 1 && l.from.y == l.to.y; }))
+    const std::vector<PlotLine> none = linesIn(gridDrawing(options, 502.0f, 322.0f), GridDrawing::ticColour);
+    EXPECT_FALSE(std::any_of(none.begin(), none.end(), [](const PlotLine& l) { return l.from.x == 1 && l.from.y == l.to.y; }))
         << "a zero spacing draws no left tics instead of looping for ever";
 }
 
@@ -142,7 +142,7 @@ TEST(GridGeometryTest, SwitchesAndTinyPlots)
     EXPECT_TRUE(gridDrawing(options, 502.0f, 322.0f).lines.empty()) << "only the border is left";
 
     const GridDrawing tiny = gridDrawing(GridOptions{}, 2.0f, 2.0f);
-    for (const GridLine& line : tiny.lines)
+    for (const PlotLine& line : tiny.lines)
         EXPECT_EQ(line.from.x, 1.0f) << "only the crosshair of a 2-point plot";
     EXPECT_EQ(tiny.border[2], kite::Vec2(1, 1));
 }
