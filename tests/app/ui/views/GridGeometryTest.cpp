@@ -20,23 +20,28 @@ std::vector<PlotLine> linesIn(const GridDrawing& drawing, const Color4F& colour)
     return found;
 }
 
-// The x of every vertical and the y of every horizontal line of a colour.
+// The x of every full-height vertical line (across: false) or the y of
+// every full-width horizontal line (across: true) of a list.
+std::vector<float> positions(const std::vector<PlotLine>& lines, bool across)
+{
+    std::vector<float> found;
+    for (const PlotLine& line : lines) {
+        const kite::Vec2 from = across ? kite::Vec2(line.from.y, line.from.x) : line.from;
+        const kite::Vec2 to = across ? kite::Vec2(line.to.y, line.to.x) : line.to;
+        if (from.x == to.x && from.y == 1.0f && to.y > 300.0f)
+            found.push_back(from.x);
+    }
+    return found;
+}
+
 std::vector<float> verticalXs(const std::vector<PlotLine>& lines)
 {
-    std::vector<float> xs;
-    for (const PlotLine& line : lines)
-        if (line.from.x == line.to.x && line.from.y == 1.0f && line.to.y > 300.0f)
-            xs.push_back(line.from.x);
-    return xs;
+    return positions(lines, false);
 }
 
 std::vector<float> horizontalYs(const std::vector<PlotLine>& lines)
 {
-    std::vector<float> ys;
-    for (const PlotLine& line : lines)
-        if (line.from.y == line.to.y && line.from.x == 1.0f && line.to.x > 400.0f)
-            ys.push_back(line.from.y);
-    return ys;
+    return positions(lines, true);
 }
 
 std::vector<float> steps(float start, float step, int count)
