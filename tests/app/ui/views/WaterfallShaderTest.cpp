@@ -3,8 +3,17 @@
 #include "base/AutoreleasePool.h"
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/metal/ProgramMTL.h"
+#include "state/SpectrumBandData.h"
+#include "ui/views/ColorMap.h"
+#include "ui/views/HeatMapTexels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -66,6 +75,44 @@ TEST_F(WaterfallShaderTest, AFragmentStageThatDoesNotParseHasNoFunction)
     backend::ProgramMTL* heatMap = program(resource("shaders/WaterfallShader.vsh"), broken);
     ASSERT_NE(heatMap, nullptr);
     EXPECT_EQ(heatMap->getFragmentShader()->getMTLFunction(), nullptr);
+}
+
+// The texels the shader draws, for a look: 255 sweeps of a 2.4 GHz band
+// with three busy channels over the noise, highest level at the top.
+TEST_F(WaterfallShaderTest, HeatMapTexelsOfASweptBandSavedForALook)
+{
+    constexpr int32_t columns = 256;
+    constexpr int32_t rows = 256;
+    SpectrumBandData band(columns);
+    band.heatMapColumns = columns;
+    band.heatMapRows = rows;
+    band.heatMapCounts.assign(columns * rows, 0);
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    for (int sweep = 0; sweep < 255; ++sweep) {
+        for (int32_t x = 0; x < columns; ++x) {
+            float level = -88.0f + noise(random);
+            for (int32_t centre : {40, 120, 200})
+                if (std::abs(x - centre) < 20 && sweep % 3 != 0)
+                    level = std::max(level, -45.0f - 0.05f * static_cast<float>((x - centre) * (x - centre)) + noise(random));
+            const int32_t row = std::clamp(static_cast<int32_t>((level + 90.0f) * (rows - 1) / 80.0f), 0, rows - 1);
+            ++band.heatMapCounts[static_cast<size_t>(row * columns + x)];
+        }
+    }
+    auto texels = std::make_unique<HeatMapTexels>();
+    ASSERT_EQ(texels->fill(band, ColorMap::RAINBOW), HeatMapTexels::Outcome::Filled);
+    for (const auto& [name, buffer] : {std::pair{"heatmap_filled", texels->bufferA()}, std::pair{"heatmap_density", texels->bufferB()}}) {
+        std::vector<unsigned char> image(static_cast<size_t>(4 * columns * rows));
+        for (int32_t row = 0; row < rows; ++row)
+            std::memcpy(&image[static_cast<size_t>(4 * columns * (rows - 1 - row))], buffer + 4 * columns * row, 4 * columns);
+        savePNG(name, image.data(), columns, rows);
+    }
+    // A busy channel's centre reaches about -45 dBm: its cumulative count
+    // saturates near the noise and thins out above.
+    const uint8_t* lowNoise = texels->bufferA() + 4 * (10 * columns + 120);
+    EXPECT_EQ(lowNoise[3], 85);
+    const uint8_t* aboveEverything = texels->bufferA() + 4 * (250 * columns + 120);
+    EXPECT_EQ(aboveEverything[3], 0);
 }
 
 } // namespace
