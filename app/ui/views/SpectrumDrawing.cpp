@@ -1,8 +1,10 @@
 #include "ui/views/SpectrumDrawing.h"
 
 #include "records/HardwareInfo.h"
+#include "records/SpectrumSettings.h"
 #include "ui/views/SpectrumComputation.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -69,6 +71,36 @@ MarkerPlacement placePeakMarker(const PeakMarker& peak, const TraceScale& scale,
     if (markerHeight + y >= plotHeight)
         return hanging;
     return {{0.5f, 0.0f}, {x, y}};
+}
+
+TracePlan planTraces(const SpectrumBandData& band, const SpectrumSettings& settings, uint8_t flags, kite::Size plot,
+                     float axisBottom, float axisTop, float markerHeight)
+{
+    TracePlan plan;
+    const int32_t n = band.tracePointCount;
+    if (n < 2)
+        return plan;
+    const TraceScale scale = traceScale(n, plot.width, plot.height, axisBottom, axisTop);
+    for (const DrawnTrace& drawn : drawnTraces) {
+        if (!(flags & drawn.flag))
+            continue;
+        const std::array<uint8_t, 3>& rgb = settings.traceColors[drawn.settingsIndex];
+        const kite::Color4F colour(static_cast<float>(rgb[0]) / 255.0f, static_cast<float>(rgb[1]) / 255.0f,
+                                   static_cast<float>(rgb[2]) / 255.0f, 1.0f);
+        PlannedTrace& planned = plan.traces.emplace_back(PlannedTrace{drawn.trace, colour, {}});
+        const float* levels = band.trace(drawn.trace);
+        planned.points.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            planned.points.emplace_back(static_cast<float>(i) * scale.xStep, levels[i] * scale.scale + scale.offset);
+        const bool pinned = settings.peakTrace == drawn.slotKind;
+        const size_t shown = std::min<size_t>(settings.peakCounts[drawn.settingsIndex], SpectrumBandData::peaksPerTrace);
+        const auto& peaks = band.tracePeaks[static_cast<size_t>(drawn.trace)];
+        for (size_t k = 0; k < shown; ++k)
+            if (!peaks[k].empty())
+                plan.markers.push_back(
+                    {kite::Color3B(colour), placePeakMarker(peaks[k], scale, plot.height, markerHeight, pinned)});
+    }
+    return plan;
 }
 
 HeatMapPlacement placeHeatMap(const HeatMapSprite& sprite, float k, float y0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Size.h"
+#include "base/Types.h"
 #include "base/Vec2.h"
 #include "state/PeakMarker.h"
 #include "state/SpectrumBandData.h"
@@ -8,8 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct HardwareInfo;
+struct SpectrumSettings;
 class SpectrumComputation;
 
 // A trace the spectrum view draws: the value that chooses it in a trace
@@ -79,6 +82,29 @@ struct MarkerPlacement {
 };
 MarkerPlacement placePeakMarker(const PeakMarker& peak, const TraceScale& scale, float plotHeight, float markerHeight,
                                 bool pinned);
+
+// What one redraw of a band puts in the trace draw node and the marker
+// pool: each chosen trace in drawing order as a polyline (or dots) of its
+// colour, then the markers of its peak list, so the raw trace's markers
+// take the first pool entries.
+struct PlannedTrace {
+    TraceKind trace;
+    kite::Color4F colour;
+    std::vector<kite::Vec2> points;
+};
+struct PlannedMarker {
+    kite::Color3B colour;
+    MarkerPlacement placement;
+};
+struct TracePlan {
+    std::vector<PlannedTrace> traces;
+    std::vector<PlannedMarker> markers;
+};
+// For the band's tracePointCount points (nothing below two) across a plot
+// over the axis; markerHeight is a marker's height on screen. A trace's
+// markers hang from the top edge when it is the settings' measured trace.
+TracePlan planTraces(const SpectrumBandData& band, const SpectrumSettings& settings, uint8_t flags, kite::Size plot,
+                     float axisBottom, float axisTop, float markerHeight);
 
 // How a heat-map sprite covers the plot: the used columns (less one texel)
 // span the width, row 0 sits at the height of the band's lowest level and

@@ -1,9 +1,11 @@
+#include "records/SpectrumSettings.h"
 #include "records/HardwareInfo.h"
 #include "ui/views/SpectrumComputation.h"
 #include "ui/views/SpectrumDrawing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -96,6 +98,70 @@ TEST(SpectrumDrawingTest, HeatMapSpritesCoverTheBandsLevelsAcrossThePlot)
     span = heatMapBandSpan(computation, hardware, 300.0f, -100.0f, 0.0f);
     EXPECT_EQ(span.k, 1.0f);
     EXPECT_EQ(span.y0, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A 256-point band whose traces have five peaks each.
+SpectrumBandData peakedBand()
+{
+    SpectrumBandData band(256);
+    for (int32_t k = 0; k < SpectrumBandData::traceCount; ++k) {
+        float* trace = band.traces[static_cast<size_t>(k)].data();
+        std::fill(trace, trace + 256, -80.0f - static_cast<float>(k));
+        for (int32_t p = 0; p < 5; ++p)
+            band.tracePeaks[static_cast<size_t>(k)][static_cast<size_t>(p)] = {10 * (k + 1) + p, -40.0f};
+    }
+    band.tracePointCount = 256;
+    return band;
+}
+
+TEST(TracePlanTest, RawAndMaxHoldWithTenMarkersTheMaxHoldsHanging)
+{
+    SpectrumBandData band = peakedBand();
+    SpectrumSettings settings;
+    settings.traceWave = {1, 4, 0};
+    settings.peakTrace = 4;
+    const TracePlan plan =
+        planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);
+    ASSERT_EQ(plan.traces.size(), 2U);
+    EXPECT_EQ(plan.traces[0].trace, TraceKind::Raw);
+    EXPECT_EQ(plan.traces[1].trace, TraceKind::MaxHold);
+    EXPECT_EQ(plan.traces[0].colour, kite::Color4F(63.0f / 255.0f, 63.0f / 255.0f, 213.0f / 255.0f, 1.0f));
+    ASSERT_EQ(plan.traces[1].points.size(), 256U);
+    EXPECT_FLOAT_EQ(plan.traces[1].points[255].x, 512.0f);
+    EXPECT_FLOAT_EQ(plan.traces[1].points[0].y, (-82.0f + 100.0f) * 3.0f) << "max hold is stored third";
+    ASSERT_EQ(plan.markers.size(), 10U);
+    EXPECT_EQ(plan.markers[0].colour, kite::Color3B(63, 63, 213));
+    EXPECT_EQ(plan.markers[0].placement.anchor, kite::Vec2(0.5f, 0.0f)) << "raw markers stand on their peaks";
+    EXPECT_FLOAT_EQ(plan.markers[0].placement.position.y, 180.0f);
+    for (size_t m = 5; m < 10; ++m) {
+        EXPECT_EQ(plan.markers[m].colour, kite::Color3B(0, 255, 0));
+        EXPECT_EQ(plan.markers[m].placement.anchor, kite::Vec2(0.5f, 1.0f)) << m;
+        EXPECT_FLOAT_EQ(plan.markers[m].placement.position.x, static_cast<float>(30 + m - 5) * 512.0f / 255.0f);
+    }
+}
+
+TEST(TracePlanTest, DefaultsFewPointsAndPeakCounts)
+{
+    SpectrumBandData band = peakedBand();
+    SpectrumSettings settings;
+    EXPECT_TRUE(planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f)
+                    .traces.empty())
+        << "the heat map alone draws no polyline and no marker";
+
+    settings.traceWave = {2, 0, 0};
+    settings.peakCounts[1] = 2;
+    band.tracePeaks[1][0] = PeakMarker{};
+    TracePlan plan = planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);
+    ASSERT_EQ(plan.markers.size(), 1U) << "two entries shown, the empty one skipped";
+
+    band.tracePointCount = 1;
+    plan = planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);
+    EXPECT_TRUE(plan.traces.empty());
+    EXPECT_TRUE(plan.markers.empty());
 }
 
 } // namespace
