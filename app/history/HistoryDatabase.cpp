@@ -107,7 +107,7 @@ void HistoryDatabase::State::reportWrite(int status, const std::string& message,
         return;
     }
     if (!writeFailing.exchange(true)) {
-        kite::log("History: writing to %s fails: %s", file.c_str(), message.c_str());
+        kite::logError("History: writing to %s fails: %s", file.c_str(), message.c_str());
     } else if (now - lastReport < std::chrono::milliseconds(failureReminderMs)) {
         return;
     }
@@ -200,7 +200,7 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh)
         try {
             s.checkpointer = std::make_unique<HistoryCheckpointer>(path);
         } catch (const std::system_error& error) {
-            kite::log("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
+            kite::logWarning("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
                       error.what());
         }
         if (s.checkpointer && s.checkpointer->ready()) {

@@ -199,7 +199,7 @@ void HistoryDatabaseConnection::checkEventOrder()
         last.step() == SQLITE_ROW ? last.columnInt64(0) : std::numeric_limits<int64_t>::min();
     if (!eventsInOrder()) {
         disorderLogged_ = true;
-        kite::log("History: the event times of %s step back (last at event %lld); its time windows are found by "
+        kite::logWarning("History: the event times of %s step back (last at event %lld); its time windows are found by "
                   "scanning every event",
                   sqlite3_db_filename(db_, "main"), static_cast<long long>(start));
     }
@@ -225,7 +225,7 @@ void HistoryDatabaseConnection::noteWrittenTimestamp(int64_t timestamp)
         order_->store(id);
         if (!disorderLogged_) {
             disorderLogged_ = true;
-            kite::log("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
+            kite::logWarning("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
                       "are found by scanning every event until the earlier events are pruned",
                       static_cast<long long>(lastWrittenTimestamp_ - timestamp), static_cast<long long>(id));
         }
@@ -320,9 +320,18 @@ int HistoryDatabaseConnection::insertEvent(uint8_t type, const void* data, int s
     insert.bindInt(2, type);
     insert.bindInt64(3, appStateId_);
     insert.bindStaticBlob(4, data, size);
+    // A reader that sees the event before its id is known would bisect
+    // across the step: until then every window is a scan.
+    const bool stepsBack = timestamp < lastWrittenTimestamp_;
+    const int64_t orderBefore = order_->load();
+    if (stepsBack) {
+        order_->store(historyOrderUnknown);
+    }
     const int status = insert.run();
     if (status == SQLITE_OK) {
         noteWrittenTimestamp(timestamp);
+    } else if (stepsBack) {
+        order_->store(orderBefore);
     }
     return status;
 }
