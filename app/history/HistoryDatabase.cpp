@@ -91,6 +91,10 @@ void HistoryDatabase::State::disconnect()
     writer.reset();
     path.clear();
     order = historyOrderUnknown;
+    // A failure belongs to the file it was met on: the next file's first
+    // failure is said again, and its first write is no recovery.
+    Held held(statusMutex);
+    writeFailing = false;
 }
 
 void HistoryDatabase::State::reportWrite(int status, const std::string& message, const std::string& file)

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "console/Log.h"
 #include "history/HistoryBandCode.h"
@@ -88,6 +92,20 @@ void quantise(const float* levels, unsigned count, const Calibration& calibratio
     }
 }
 
+// Why a file cannot be made in its folder, empty when the folder takes new
+// files or does not exist.
+std::string folderRefusal(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (access(folder.c_str(), W_OK) == 0 || errno == ENOENT) {
+        return {};
+    }
+    return std::strerror(errno);
+}
+
 } // namespace
 
 HistoryDatabaseConnection::HistoryDatabaseConnection(HistorySources sources)
@@ -105,6 +123,14 @@ bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
     openError_.clear();
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         openError_ = lastError();
+        // A file SQLite cannot create it tries again read-only, so its
+        // system error is then that retry's "no such file"; the folder
+        // tells the real reason (a read-only filesystem, no permission).
+        if ((flags & SQLITE_OPEN_CREATE) && sqlite3_system_errno(db_) == ENOENT) {
+            if (const std::string refusal = folderRefusal(path); !refusal.empty()) {
+                openError_ = std::string(sqlite3_errmsg(db_)) + " (" + refusal + ")";
+            }
+        }
         close();
         return false;
     }
