@@ -96,11 +96,8 @@ void quantise(const float* levels, unsigned count, const Calibration& calibratio
 // files or does not exist.
 std::string folderRefusal(const std::string& path)
 {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    if (access(folder.c_str(), W_OK) == 0 || errno == ENOENT) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (access(folder.empty() ? "." : folder.c_str(), W_OK) == 0 || errno == ENOENT) {
         return {};
     }
     return std::strerror(errno);
@@ -128,7 +125,8 @@ bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
         // tells the real reason (a read-only filesystem, no permission).
         if ((flags & SQLITE_OPEN_CREATE) && sqlite3_system_errno(db_) == ENOENT) {
             if (const std::string refusal = folderRefusal(path); !refusal.empty()) {
-                openError_ = std::string(sqlite3_errmsg(db_)) + " (" + refusal + ")";
+                openError_ = sqlite3_errmsg(db_);
+                openError_.append(" (").append(refusal).append(")");
             }
         }
         close();
