@@ -1,0 +1,287 @@
+#include "FontTestSupport.h"
+
+#include "2d/FontAtlas.h"
+#include "2d/FontFreeType.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../../support/TempFolder.h"
+
+using namespace kite;
+using kite::test::sansFont;
+
+namespace {
+
+using FontAtlasTest = test::FontTest;
+
+// A TrueType atlas at the size, owned by the test.
+FontAtlas* atlasFor(float size, bool distanceField = false, float outline = 0.0f,
+                    const std::string& file = sansFont)
+{
+    FontFreeType* font = FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
+    return font ? font->createFontAtlas() : nullptr;
+}
+
+FontLetterDefinition letterOf(const FontAtlas& atlas, char32_t c)
+{
+    FontLetterDefinition definition;
+    EXPECT_TRUE(atlas.getLetterDefinitionForChar(c, definition)) << static_cast<uint32_t>(c);
+    return definition;
+}
+
+TEST_F(FontAtlasTest, PreparesOnlyWhatIsNew)
+{
+    FontAtlas* atlas = atlasFor(24);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->getPageCount(), 0u);
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(U"AB"));
+    ASSERT_EQ(atlas->getPageCount(), 1u);
+    Texture2D* page = atlas->getTexture(0);
+    const auto before = test::pagePixels(page);
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(U"BA"));
+    EXPECT_EQ(test::pagePixels(page), before);
+    EXPECT_EQ(page->getPixelFormat(), backend::PixelFormat::A8);
+    EXPECT_EQ(page->getPixelsWide(), 512);
+
+    const FontLetterDefinition a = letterOf(*atlas, 'A');
+    const FontLetterDefinition b = letterOf(*atlas, 'B');
+    EXPECT_EQ(a.U, 0.0f);
+    EXPECT_EQ(b.U, a.width + 1);
+    EXPECT_EQ(a.textureID, 0);
+    FontLetterDefinition none;
+    none.xAdvance = 77;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar('Z', none));
+    EXPECT_EQ(none.xAdvance, 77);
+    EXPECT_EQ(atlas->getTexture(3), nullptr);
+    EXPECT_EQ(atlas->getFontName(), "DejaVuSans.ttf");
+    atlas->release();
+}
+
+TEST_F(FontAtlasTest, SpaceAdvancesWithoutABox)
+{
+    FontAtlas* atlas = atlasFor(24);
+    ASSERT_NE(atlas, nullptr);
+    atlas->prepareLetterDefinitions(U"A B");
+    const FontLetterDefinition space = letterOf(*atlas, ' ');
+    EXPECT_TRUE(space.validDefinition);
+    EXPECT_EQ(space.width, 0.0f);
+    EXPECT_EQ(space.height, 0.0f);
+    EXPECT_GT(space.xAdvance, 0);
+    const FontLetterDefinition a = letterOf(*atlas, 'A');
+    EXPECT_EQ(letterOf(*atlas, 'B').U, a.width + 1 + 1);
+    atlas->release();
+}
+
+TEST_F(FontAtlasTest, DistanceFieldBoxesCarryTheSpread)
+{
+    FontAtlas* plain = atlasFor(32);
+    FontAtlas* field = atlasFor(32, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(field, nullptr);
+    plain->prepareLetterDefinitions(U"W");
+    field->prepareLetterDefinitions(U"W");
+    const FontLetterDefinition p = letterOf(*plain, 'W');
+    const FontLetterDefinition f = letterOf(*field, 'W');
+    // Unhinted distance-field glyphs may differ from hinted ones by a pixel.
+    EXPECT_NEAR(f.width - p.width, 6, 1);
+    EXPECT_NEAR(f.height - p.height, 6, 1);
+    EXPECT_NEAR(p.offsetX - f.offsetX, 3, 1);
+    EXPECT_NEAR(p.offsetY - f.offsetY, 3, 1);
+    // Against the glyph rectangle: margin 6 plus edge 2, offsets 4 less.
+    long w = 0;
+    long h = 0;
+    Rect rect;
+    int advance = 0;
+    static_cast<FontFreeType*>(field->getFont())->getGlyphBitmap('W', w, h, rect, advance);
+    EXPECT_EQ(f.width, rect.size.width + 8);
+    EXPECT_EQ(f.height, rect.size.height + 8);
+    EXPECT_EQ(f.offsetX, rect.origin.x - 4);
+    test::savePage(field->getTexture(0), "distance-field-page");
+    // The distance map is 128 on the edge and rises inside: some pixel of
+    // the glyph is well above the edge value.
+    const auto& pixels = test::pagePixels(field->getTexture(0));
+    EXPECT_GT(*std::max_element(pixels.begin(), pixels.end()), 150);
+    plain->release();
+    field->release();
+}
+
+TEST_F(FontAtlasTest, OutlinedPagesAreRGBAWithOutlineInRedAndFillInAlpha)
+{
+    FontFreeType* font = FontFreeType::create(sansFont, 28, GlyphCollection::DYNAMIC, nullptr, false, 1.0f);
+    ASSERT_NE(font, nullptr);
+    FontAtlas* atlas = font->createFontAtlas();
+    const float height = static_cast<float>(font->getFontMaxHeight());
+    atlas->prepareLetterDefinitions(U"Ob");
+    EXPECT_FLOAT_EQ(atlas->getLineHeight(), height + 2);
+    Texture2D* page = atlas->getTexture(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getPixelFormat(), backend::PixelFormat::RGBA8888);
+    const auto& pixels = test::pagePixels(page);
+    ASSERT_EQ(pixels.size(), 512u * 512u * 4u);
+    bool red = false;
+    bool alpha = false;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(pixels[i + 1], 0);
+        ASSERT_EQ(pixels[i + 2], 0);
+        red |= pixels[i] == 255 && pixels[i + 3] == 0;
+        alpha |= pixels[i + 3] == 255;
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(alpha);
+    test::savePage(page, "outline-page");
+
+    // Each purge rebuilds the page; the outline counts once.
+    for (int i = 0; i < 3; ++i) {
+        atlas->purgeTexturesAtlas();
+        EXPECT_FLOAT_EQ(atlas->getLineHeight(), height + 2);
+    }
+    atlas->release();
+}
+
+TEST_F(FontAtlasTest, PagesFillRowByRowAndBreakWithinTheirEdges)
+{
+    FontAtlas* atlas = atlasFor(110);
+    ASSERT_NE(atlas, nullptr);
+    std::u32string text;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) {
+        text += c;
+        text += static_cast<char32_t>(c + 32);
+    }
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    ASSERT_GE(atlas->getPageCount(), 2u);
+
+    int lastPage = 0;
+    float lastV = 0.0f;
+    float lastRight = -1.0f; // as if a box ended just left of the page
+    for (char32_t c : text) {
+        const FontLetterDefinition d = letterOf(*atlas, c);
+        ASSERT_LE(d.U + d.width, 512.0f) << static_cast<char>(c);
+        ASSERT_LE(d.V + atlas->getLineHeight() + 2, 512.0f + d.height) << static_cast<char>(c);
+        ASSERT_GE(d.textureID, lastPage);
+        if (d.textureID != lastPage) {
+            // A new page starts at its top-left corner.
+            EXPECT_EQ(d.U, 0.0f);
+            EXPECT_EQ(d.V, 0.0f);
+        } else if (d.V == lastV) {
+            EXPECT_EQ(d.U, lastRight + 1);
+        } else {
+            // A row break starts at the left edge, below the last row,
+            // because the letter did not fit beside it.
+            EXPECT_GT(d.V, lastV);
+            EXPECT_EQ(d.U, 0.0f);
+            EXPECT_GT(lastRight + 1 + d.width, 512.0f);
+        }
+        lastPage = d.textureID;
+        lastV = d.V;
+        lastRight = d.U + d.width;
+    }
+    EXPECT_EQ(atlas->getTexture(lastPage)->getPixelFormat(), backend::PixelFormat::A8);
+    for (int page = 0; page <= lastPage; ++page) {
+        test::savePage(atlas->getTexture(page), "packed-page-" + std::to_string(page));
+    }
+    atlas->release();
+}
+
+TEST_F(FontAtlasTest, ScalingMultipliesBoxesAndTruncatesAdvances)
+{
+    auto* font = FontFreeType::create(sansFont, 12, GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    auto* atlas = new FontAtlas(*font);
+    FontLetterDefinition d;
+    d.U = 3;
+    d.V = 4;
+    d.width = 5;
+    d.height = 6;
+    d.offsetX = 1;
+    d.offsetY = -2;
+    d.xAdvance = 7;
+    d.validDefinition = true;
+    atlas->addLetterDefinition('x', d);
+    // Setting the same definition again replaces it with itself.
+    atlas->getLetterDefinitionForChar('x', d);
+    atlas->addLetterDefinition('x', d);
+    atlas->scaleFontLetterDefinition(2.0f);
+    FontLetterDefinition doubled = letterOf(*atlas, 'x');
+    EXPECT_EQ(doubled.xAdvance, 14);
+    EXPECT_EQ(doubled.width, 10.0f);
+    EXPECT_EQ(doubled.offsetY, -4.0f);
+    EXPECT_EQ(doubled.U, 3.0f);
+    atlas->scaleFontLetterDefinition(0.25f);
+    EXPECT_EQ(letterOf(*atlas, 'x').xAdvance, 3);
+    atlas->release();
+}
+
+TEST_F(FontAtlasTest, FontNameDropsFolders)
+{
+    test::TempFolder folder;
+    const std::string bytes = test::TempFolder::read(sansFont);
+    folder.write("fonts/a.ttf", bytes);
+    folder.write("C:\\f\\b.ttf", bytes);
+    FileUtils::getInstance()->addSearchPath(folder.path(), true);
+    FontAtlas* slash = atlasFor(12, false, 0.0f, "fonts/a.ttf");
+    FontAtlas* backslash = atlasFor(12, false, 0.0f, "C:\\f\\b.ttf");
+    ASSERT_NE(slash, nullptr);
+    ASSERT_NE(backslash, nullptr);
+    EXPECT_EQ(slash->getFontName(), "a.ttf");
+    EXPECT_EQ(backslash->getFontName(), "b.ttf");
+    slash->release();
+    backslash->release();
+    auto paths = FileUtils::getInstance()->getSearchPaths();
+    paths.erase(paths.begin());
+    FileUtils::getInstance()->setSearchPaths(paths);
+}
+
+TEST_F(FontAtlasTest, FilteringFollowsTheAtlas)
+{
+    FontAtlas* atlas = atlasFor(20);
+    ASSERT_NE(atlas, nullptr);
+    atlas->prepareLetterDefinitions(U"a");
+    const auto filterOf = [](Texture2D* t) {
+        return static_cast<test::PageTexture*>(t->getBackendTexture())->sampler.magFilter;
+    };
+    EXPECT_EQ(filterOf(atlas->getTexture(0)), backend::SamplerFilter::LINEAR);
+    atlas->setAliasTexParameters();
+    EXPECT_EQ(filterOf(atlas->getTexture(0)), backend::SamplerFilter::NEAREST);
+    atlas->setAntiAliasTexParameters();
+    EXPECT_EQ(filterOf(atlas->getTexture(0)), backend::SamplerFilter::LINEAR);
+    atlas->release();
+}
+
+TEST_F(FontAtlasTest, PurgeDropsPagesAndAnnouncesPurgeThenReset)
+{
+    FontAtlas* atlas = atlasFor(20);
+    ASSERT_NE(atlas, nullptr);
+    atlas->prepareLetterDefinitions(U"abc");
+    std::vector<std::string> heard;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    std::vector<EventListenerCustom*> listeners;
+    for (const char* name : {FontAtlas::CMD_PURGE_FONTATLAS, FontAtlas::CMD_RESET_FONTATLAS}) {
+        auto* listener = EventListenerCustom::create(name, [&heard, atlas, name](EventCustom* event) {
+            EXPECT_EQ(event->getUserData(), atlas);
+            heard.push_back(name);
+        });
+        dispatcher->addEventListenerWithPriority(listener, 1);
+        listeners.push_back(listener);
+    }
+    atlas->purgeTexturesAtlas();
+    EXPECT_EQ(heard, (std::vector<std::string>{"__kite_PURGE_FONTATLAS", "__kite_RESET_FONTATLAS"}));
+    FontLetterDefinition d;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar('a', d));
+    EXPECT_EQ(atlas->getPageCount(), 1u);
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(U"a"));
+    EXPECT_EQ(letterOf(*atlas, 'a').U, 0.0f);
+    for (auto* listener : listeners) {
+        dispatcher->removeEventListener(listener);
+    }
+    dispatcher->setEnabled(wasEnabled);
+    atlas->release();
+}
+
+} // namespace
