@@ -8,6 +8,7 @@
 #include "platform/FileUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "../../support/TempFolder.h"
@@ -281,6 +282,68 @@ TEST_F(FontAtlasTest, PurgeDropsPagesAndAnnouncesPurgeThenReset)
         dispatcher->removeEventListener(listener);
     }
     dispatcher->setEnabled(wasEnabled);
+    atlas->release();
+}
+
+} // namespace
+
+namespace {
+
+// A copy of the sans font whose only character map is GB2312 (platform 3,
+// encoding 3): A at 0x41, the degree sign at 0xA1E3 and, standing in for
+// the ideograph 中 at 0xD6D0, the glyph of W.
+std::string gb2312Font(const test::TempFolder& folder)
+{
+    const std::string out = folder / "gb2312.ttf";
+    const std::string script = "from fontTools.ttLib import TTFont\n"
+                               "from fontTools.ttLib.tables._c_m_a_p import cmap_format_4\n"
+                               "f = TTFont('" + sansFont + "')\n"
+                               "t = cmap_format_4(4)\n"
+                               "t.platformID, t.platEncID, t.language = 3, 3, 0\n"
+                               "t.cmap = {0x41: 'A', 0xA1E3: 'degree', 0xD6D0: 'W'}\n"
+                               "f['cmap'].tables = [t]\n"
+                               // Without glyph names FreeType makes up no Unicode map.
+                               "f['post'].formatType = 3.0\n"
+                               "f.save('" + out + "')\n";
+    const std::string scriptFile = folder.write("gb2312.py", script);
+    return std::system(("/usr/bin/python3 " + scriptFile).c_str()) == 0 ? out : "";
+}
+
+TEST_F(FontAtlasTest, GB2312FacesLookUpEachCharacterByItsOwnBytes)
+{
+    test::TempFolder folder;
+    const std::string file = gb2312Font(folder);
+    ASSERT_FALSE(file.empty());
+    FontFreeType* font = FontFreeType::create(file, 30, GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getEncoding(), static_cast<uint32_t>(0x67622020)); // 'gb  '
+    FontAtlas* atlas = font->createFontAtlas();
+    FontAtlas* unicode = atlasFor(30);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"A°中"));
+    unicode->prepareLetterDefinitions(U"A°W");
+    // The degree sign is below 256 but takes two bytes in GBK; the
+    // ideograph after it must still find its own code.
+    EXPECT_EQ(letterOf(*atlas, U'A').xAdvance, letterOf(*unicode, U'A').xAdvance);
+    EXPECT_EQ(letterOf(*atlas, U'°').xAdvance, letterOf(*unicode, U'°').xAdvance);
+    EXPECT_EQ(letterOf(*atlas, U'中').xAdvance, letterOf(*unicode, U'W').xAdvance);
+    EXPECT_EQ(letterOf(*atlas, U'中').width, letterOf(*unicode, U'W').width);
+    atlas->release();
+    unicode->release();
+}
+
+TEST_F(FontAtlasTest, ShippedFontDrawsTheInterfaceScripts)
+{
+    const std::string file =
+        std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+    FontAtlas* atlas = atlasFor(36, false, 0.0f, file);
+    ASSERT_NE(atlas, nullptr);
+    const std::u32string text = U"日本語の設定 Δ∞°µμ αβγΩάέ ÅÉñ";
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    for (char32_t c : text) {
+        const FontLetterDefinition d = letterOf(*atlas, c);
+        EXPECT_GT(d.xAdvance, 0) << static_cast<uint32_t>(c);
+    }
+    test::savePage(atlas->getTexture(0), "shipped-font-page");
     atlas->release();
 }
 
