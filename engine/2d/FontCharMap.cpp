@@ -44,7 +44,8 @@ FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, 
 
 FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    if (!texture) {
+    // A cell without area would divide the image by zero.
+    if (!texture || itemWidth <= 0 || itemHeight <= 0) {
         return nullptr;
     }
     auto* font = new (std::nothrow) FontCharMap(texture, itemWidth, itemHeight, startCharMap);
@@ -66,10 +67,6 @@ int* FontCharMap::getHorizontalKerningForTextUTF32(const std::u32string&, int&) 
 
 FontAtlas* FontCharMap::createFontAtlas()
 {
-    // A cell without area would divide the image by zero.
-    if (_itemWidth <= 0 || _itemHeight <= 0) {
-        return nullptr;
-    }
     auto* atlas = new FontAtlas(*this);
     const Size& pixels = _texture->getContentSizeInPixels();
     const auto rows = static_cast<int>(pixels.height / static_cast<float>(_itemHeight));

@@ -12,13 +12,13 @@ class Texture2D;
 // row, from a first character code. Its atlas has the image as page 0.
 class FontCharMap : public Font {
 public:
-    // From a property list with "textureFilename", "itemWidth",
-    // "itemHeight" and "firstChar".
+    // Each creator gives null when the image cannot be had or a cell has no
+    // area. From a property list with "textureFilename", "itemWidth",
+    // "itemHeight" and "firstChar":
     static FontCharMap* create(const std::string& plistFile);
     static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
-    // Null when a cell has no area.
     FontAtlas* createFontAtlas() override;
     // No kerning: always null.
     int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const override;

@@ -8,8 +8,8 @@
 #include "platform/FileUtils.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "../../support/TempFolder.h"
 
@@ -305,8 +305,7 @@ std::string gb2312Font(const test::TempFolder& folder)
                                // Without glyph names FreeType makes up no Unicode map.
                                "f['post'].formatType = 3.0\n"
                                "f.save('" + out + "')\n";
-    const std::string scriptFile = folder.write("gb2312.py", script);
-    return std::system(("/usr/bin/python3 " + scriptFile).c_str()) == 0 ? out : "";
+    return test::runPython(folder.path(), script) ? out : "";
 }
 
 TEST_F(FontAtlasTest, GB2312FacesLookUpEachCharacterByItsOwnBytes)
@@ -329,6 +328,85 @@ TEST_F(FontAtlasTest, GB2312FacesLookUpEachCharacterByItsOwnBytes)
     EXPECT_EQ(letterOf(*atlas, U'中').width, letterOf(*unicode, U'W').width);
     atlas->release();
     unicode->release();
+}
+
+// A font of plain rectangles, each character's box the given width and
+// height in pixels at 100 points (10 font units per pixel); ascender 80 and
+// descender 20 pixels, so the line height is 100.
+std::string boxFont(const test::TempFolder& folder, const std::vector<std::tuple<char, int, int>>& boxes)
+{
+    const std::string out = folder / "boxes.ttf";
+    std::string sizes;
+    for (const auto& [c, w, h] : boxes) {
+        sizes += std::string("'") + c + "': (" + std::to_string(w) + ", " + std::to_string(h) + "), ";
+    }
+    const std::string script =
+        "from fontTools.fontBuilder import FontBuilder\n"
+        "from fontTools.pens.ttGlyphPen import TTGlyphPen\n"
+        "sizes = {" + sizes + "}\n"
+        "def box(w, h):\n"
+        "    pen = TTGlyphPen(None)\n"
+        "    if w and h:\n"
+        "        pen.moveTo((0, 0)); pen.lineTo((0, h)); pen.lineTo((w, h)); pen.lineTo((w, 0)); pen.closePath()\n"
+        "    return pen.glyph()\n"
+        "fb = FontBuilder(1000, isTTF=True)\n"
+        "fb.setupGlyphOrder(['.notdef'] + list(sizes))\n"
+        "fb.setupCharacterMap({ord(c): c for c in sizes})\n"
+        "glyphs = {'.notdef': box(0, 0)}\n"
+        "metrics = {'.notdef': (500, 0)}\n"
+        "for c, (w, h) in sizes.items():\n"
+        "    glyphs[c] = box(w * 10, h * 10)\n"
+        "    metrics[c] = (w * 10 + 10, 0)\n"
+        "fb.setupGlyf(glyphs)\n"
+        "fb.setupHorizontalMetrics(metrics)\n"
+        "fb.setupHorizontalHeader(ascent=800, descent=-200)\n"
+        "fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)\n"
+        "fb.setupNameTable({'familyName': 'Boxes', 'styleName': 'Regular'})\n"
+        "fb.setupPost()\n"
+        "fb.save('" + out + "')\n";
+    return test::runPython(folder.path(), script) ? out : "";
+}
+
+TEST_F(FontAtlasTest, BoxesBreakRowsAndPagesExactlyAtTheEdges)
+{
+    test::TempFolder folder;
+    // Boxes are the glyph plus 2 pixels of edge, with 1 empty column after.
+    const std::string file = boxFont(folder, {{'a', 100, 100}, {'b', 100, 100}, {'c', 100, 100}, {'d', 100, 100},
+                                              {'e', 98, 100}, {'f', 100, 100}, {'g', 98, 102}, {'h', 500, 100},
+                                              {'i', 500, 100}, {'j', 500, 100}});
+    ASSERT_FALSE(file.empty());
+    FontAtlas* atlas = atlasFor(100, false, 0.0f, file);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"abcdefghij"));
+    EXPECT_FLOAT_EQ(atlas->getLineHeight(), 100.0f);
+    const auto place = [&](char32_t c) {
+        const FontLetterDefinition d = letterOf(*atlas, c);
+        return std::tuple{d.textureID, d.U, d.V, d.width, d.height};
+    };
+    EXPECT_EQ(place('a'), std::tuple(0, 0.0f, 0.0f, 102.0f, 102.0f));
+    EXPECT_EQ(place('d'), std::tuple(0, 309.0f, 0.0f, 102.0f, 102.0f));
+    // 412 + 100 ends exactly at 512: still in the row.
+    EXPECT_EQ(place('e'), std::tuple(0, 412.0f, 0.0f, 100.0f, 102.0f));
+    EXPECT_EQ(place('f'), std::tuple(0, 0.0f, 102.0f, 102.0f, 102.0f));
+    // The taller box makes its row 104 high.
+    EXPECT_EQ(place('g'), std::tuple(0, 103.0f, 102.0f, 100.0f, 104.0f));
+    EXPECT_EQ(place('h'), std::tuple(0, 0.0f, 206.0f, 502.0f, 102.0f));
+    // A row at 308 leaves 308 + 100 + 2 = 410 below 512: same page.
+    EXPECT_EQ(place('i'), std::tuple(0, 0.0f, 308.0f, 502.0f, 102.0f));
+    // A row at 410 reaches 512 exactly: a new page.
+    EXPECT_EQ(place('j'), std::tuple(1, 0.0f, 0.0f, 502.0f, 102.0f));
+    ASSERT_EQ(atlas->getPageCount(), 2u);
+
+    // Each box's glyph lies one pixel in from its corner, fully covered.
+    const auto& first = test::pagePixels(atlas->getTexture(0));
+    EXPECT_EQ(first[1 + 1 * 512], 255);
+    EXPECT_EQ(first[0 + 1 * 512], 0);
+    EXPECT_EQ(first[100 + 100 * 512], 255);
+    EXPECT_EQ(first[101 + 101 * 512], 0);
+    EXPECT_EQ(first[(309 + 1) + (308 + 1) * 512], 255);
+    EXPECT_EQ(test::pagePixels(atlas->getTexture(1))[1 + 512], 255);
+    test::savePage(atlas->getTexture(0), "box-page-0");
+    atlas->release();
 }
 
 TEST_F(FontAtlasTest, ShippedFontDrawsTheInterfaceScripts)

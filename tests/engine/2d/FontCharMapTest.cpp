@@ -82,6 +82,7 @@ TEST_F(FontCharMapTest, CellsWithoutAreaFailInsteadOfDividingByZero)
 {
     const std::string file = image("digits.png", 160, 64);
     for (auto [w, h] : {std::pair{0, 32}, {16, 0}, {-16, 32}, {16, -1}}) {
+        EXPECT_EQ(FontCharMap::create(file, w, h, 48), nullptr) << w << " x " << h;
         EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap(file, w, h, 48), nullptr) << w << " x " << h;
     }
     EXPECT_EQ(FontAtlasCache::size(), 0u);

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,15 @@ public:
         return new PageTexture(calls, descriptor);
     }
 };
+
+// Runs a Python script with Debian's interpreter, which has fontTools;
+// true when it succeeds. Tests make their font fixtures this way.
+inline bool runPython(const std::string& folder, const std::string& script)
+{
+    const std::string file = folder + "/fixture.py";
+    std::ofstream(file) << script;
+    return std::system(("/usr/bin/python3 " + file).c_str()) == 0;
+}
 
 inline const std::vector<uint8_t>& pagePixels(Texture2D* texture)
 {
