@@ -42,6 +42,9 @@ FontAtlas::FontAtlas(Font& font) : _font(&font)
 
 FontAtlas::~FontAtlas()
 {
+    if (_fontFreeType && _fontFreeType->_fontAtlas == this) {
+        _fontFreeType->_fontAtlas = nullptr;
+    }
     releaseTextures();
     _font->release();
     if (_gb2312ConverterTried && static_cast<iconv_t>(_gb2312Converter) != kNoConverter) {

@@ -69,6 +69,9 @@ public:
     uint32_t getEncoding() const { return _encoding; }
 
 private:
+    // The atlas forgets itself here when it goes before the font.
+    friend class FontAtlas;
+
     FontFreeType(bool distanceFieldEnabled, float outline);
     ~FontFreeType() override;
 

@@ -101,6 +101,24 @@ TEST_F(FontFreeTypeTest, KerningArraysStartWithZero)
     EXPECT_EQ(flat[1], 0);
 }
 
+TEST_F(FontFreeTypeTest, AFontKeepsItsOneAtlasAndMakesANewOneAfterItWent)
+{
+    FontFreeType* font = FontFreeType::create(sansFont, 12, GlyphCollection::BASIC_LATIN, nullptr);
+    ASSERT_NE(font, nullptr);
+    font->retain();
+    FontAtlas* atlas = font->createFontAtlas();
+    EXPECT_EQ(font->createFontAtlas(), atlas);
+    // The preset glyphs are ready at once.
+    FontLetterDefinition definition;
+    EXPECT_TRUE(atlas->getLetterDefinitionForChar('~', definition));
+    atlas->release();
+    FontAtlas* again = font->createFontAtlas();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->getLetterDefinitionForChar('!', definition));
+    again->release();
+    font->release();
+}
+
 TEST_F(FontFreeTypeTest, GlyphCollectionsAreThePresetStrings)
 {
     FontFreeType* font = FontFreeType::create(sansFont, 12, GlyphCollection::BASIC_LATIN, nullptr);
