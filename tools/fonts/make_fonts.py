@@ -140,6 +140,10 @@ def add_missing(font, donor_path, codes):
         added[code] = name
     font.setGlyphOrder(order)
     glyf.glyphOrder = order
+    # The donor's licence asks for its copyright notice beside its glyphs.
+    notice = font["name"].getDebugName(0) + " Glyphs from " + donor["name"].getDebugName(4) + ": " + \
+        donor["name"].getDebugName(0)
+    font["name"].setName(notice, 0, 3, 1, 0x409)
     for table in font["cmap"].tables:
         if table.isUnicode():
             table.cmap.update({c: n for c, n in added.items() if table.format != 4 or c <= 0xFFFF})
