@@ -19,6 +19,12 @@ public:
     // before it releases the cache.
     void waitForQuit();
 
+    // The texture of the image file, loaded and cached under its full path
+    // on first use; null when the file cannot be found or decoded.
+    Texture2D* addImage(const std::string& path);
+    // Decodes the file again into its cached texture (loading it when it is
+    // not cached yet).
+    bool reloadTexture(const std::string& fileName);
     Texture2D* getTextureForKey(const std::string& key) const;
     // Releases and forgets every texture that only the cache still holds.
     void removeOrphanTextures();
