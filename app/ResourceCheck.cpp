@@ -1,5 +1,6 @@
 #include "ResourceCheck.h"
 
+#include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "controller/DemoFiles.h"
 #include "platform/FileUtilsApple.h"
@@ -23,8 +24,13 @@ std::vector<std::string> localisationFiles()
     return {Localization::fileNameFor(kite::Language::ENGLISH), Localization::fileNameFor(kite::Language::JAPANESE)};
 }
 
+std::vector<std::string> interfaceFonts()
+{
+    return {regularFontPath, boldFontPath};
+}
+
 // Every kind of resource the program needs, with the files that stand for
-// it. Fonts and images join this table when the program starts using them.
+// it. Images join this table when the program starts loading them.
 struct ResourceKind {
     const char* name;
     std::vector<std::string> (*files)();
@@ -33,6 +39,7 @@ struct ResourceKind {
 constexpr ResourceKind requiredResources[] = {
     {"demo packet files", demoPacketFiles},
     {"localisation files", localisationFiles},
+    {"interface fonts", interfaceFonts},
 };
 
 } // namespace

@@ -137,7 +137,7 @@ TEST(ProgramRunTest, MissingResourcesAreSaidOnceForEachKindWithTheFolderSearched
     ProgramRun run(home.path(), 2, {"MORVANE_SCOUT_RESOURCES=" + empty.path()});
     ASSERT_EQ(run.wait(), 0) << run.output();
     const std::string errors = run.errors();
-    for (const char* kind : {"demo packet files", "localisation files"}) {
+    for (const char* kind : {"demo packet files", "localisation files", "interface fonts"}) {
         size_t lines = 0;
         for (size_t at = errors.find(kind); at != std::string::npos; at = errors.find(kind, at + 1)) {
             const size_t begin = errors.rfind('\n', at) + 1;
