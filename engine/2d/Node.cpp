@@ -267,13 +267,19 @@ void Node::reorderChild(Node* child, int localZOrder)
     child->storeLocalZOrder(localZOrder);
 }
 
+void Node::sortByZOrderAndArrival(Vector<Node*>& nodes)
+{
+    // No two nodes share an order of arrival, so an unstable sort is enough.
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->_localZOrderAndArrival < b->_localZOrderAndArrival; });
+}
+
 void Node::sortAllChildren()
 {
     if (!_reorderChildDirty) {
         return;
     }
-    std::sort(_children.begin(), _children.end(),
-              [](const Node* a, const Node* b) { return a->_localZOrderAndArrival < b->_localZOrderAndArrival; });
+    sortByZOrderAndArrival(_children);
     _reorderChildDirty = false;
     if (_eventDispatcher) {
         _eventDispatcher->markNodeTreeDirty(this);

@@ -365,7 +365,19 @@ protected:
     void detachChild(Node* child, int64_t index, bool cleanup);
     // Tells a leaving child it is off stage and forgets being its parent.
     void letChildGo(Node* child, bool cleanup);
-    void forEachChild(void (Node::*call)());
+    void forEachChild(void (Node::*call)()) { forEach(_children, call); }
+    static void forEach(const Vector<Node*>& nodes, void (Node::*call)());
+    // Keeps a matrix on top of the director's model-view stack for the
+    // scope's lifetime.
+    class ModelViewScope {
+    public:
+        explicit ModelViewScope(const Mat4& modelView);
+        ~ModelViewScope();
+        ModelViewScope(const ModelViewScope&) = delete;
+        ModelViewScope& operator=(const ModelViewScope&) = delete;
+    };
+    // Ascending by local z-order, then order of arrival.
+    static void sortByZOrderAndArrival(Vector<Node*>& nodes);
     // The flags that say the next visit must refresh this node.
     void markTransformDirty();
     // Visits the children with negative local z-order, from the first; the

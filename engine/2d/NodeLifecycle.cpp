@@ -10,10 +10,10 @@
 
 namespace kite {
 
-void Node::forEachChild(void (Node::*call)())
+void Node::forEach(const Vector<Node*>& nodes, void (Node::*call)())
 {
-    for (Node* child : _children) {
-        (child->*call)();
+    for (Node* node : nodes) {
+        (node->*call)();
     }
 }
 

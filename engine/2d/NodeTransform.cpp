@@ -305,16 +305,25 @@ void Node::visitChildrenFrom(const Vector<Node*>& children, int64_t index, Rende
     }
 }
 
+Node::ModelViewScope::ModelViewScope(const Mat4& modelView)
+{
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelView);
+}
+
+Node::ModelViewScope::~ModelViewScope()
+{
+    Director::getInstance()->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!_visible) {
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-
+    const ModelViewScope scope(_modelViewTransform);
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
@@ -326,8 +335,6 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }
-
-    director->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void Node::visit()
