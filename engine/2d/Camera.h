@@ -163,4 +163,11 @@ private:
     CameraBackgroundBrush* _clearBrush = nullptr;
 };
 
+// Whether the ray through a window point (GL coordinates) seen by the
+// camera hits the rectangle, given in the space that worldToLocal maps
+// into; the hit point goes to hit when given. False for a null camera, an
+// empty rectangle or a ray parallel to the rectangle's plane.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* hit);
+
 } // namespace kite
