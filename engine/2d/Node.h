@@ -107,7 +107,8 @@ public:
     virtual bool isVisible() const { return _visible; }
 
     // Clockwise degrees about Z. setRotation turns both axes alike; the
-    // rotation-skew setters turn the X or Y axis alone.
+    // rotation-skew setters turn one axis each: the X part turns the Y axis,
+    // the Y part the X axis.
     virtual void setRotation(float degrees);
     virtual float getRotation() const { return _rotationZ_X; }
     virtual void setRotation3D(const Vec3& rotation);
