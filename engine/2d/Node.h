@@ -4,6 +4,7 @@
 #include "base/Size.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
+#include "base/Vec3.h"
 #include "base/Vector.h"
 
 #include <cstdint>
@@ -43,8 +44,37 @@ public:
     virtual void setScale(float scale);
     virtual float getScaleX() const { return _scaleX; }
     virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleX(float scaleX) { _scaleX = scaleX; }
+    virtual void setScaleY(float scaleY) { _scaleY = scaleY; }
+    virtual void setScaleZ(float scaleZ) { _scaleZ = scaleZ; }
+    virtual float getScaleZ() const { return _scaleZ; }
     virtual void setPosition(const Vec2& position) { _position = position; }
     virtual const Vec2& getPosition() const { return _position; }
+    virtual void setPosition3D(const Vec3& position)
+    {
+        _position.set(position.x, position.y);
+        _positionZ = position.z;
+    }
+    virtual Vec3 getPosition3D() const { return {_position.x, _position.y, _positionZ}; }
+    // Degrees, clockwise; sets both Z angles.
+    virtual void setRotation(float rotation) { _rotationZ_X = _rotationZ_Y = rotation; }
+    virtual float getRotation() const { return _rotationZ_X; }
+    // Euler degrees; z sets both Z angles and is read back from the X one.
+    virtual void setRotation3D(const Vec3& rotation)
+    {
+        _rotationX = rotation.x;
+        _rotationY = rotation.y;
+        _rotationZ_X = _rotationZ_Y = rotation.z;
+    }
+    virtual Vec3 getRotation3D() const { return {_rotationX, _rotationY, _rotationZ_X}; }
+    virtual void setRotationSkewX(float rotationX) { _rotationZ_X = rotationX; }
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual void setRotationSkewY(float rotationY) { _rotationZ_Y = rotationY; }
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual void setSkewX(float skewX) { _skewX = skewX; }
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY) { _skewY = skewY; }
+    virtual float getSkewY() const { return _skewY; }
     virtual void setAnchorPoint(const Vec2& anchorPoint) { _anchorPoint = anchorPoint; }
     virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
     virtual void setContentSize(const Size& contentSize) { _contentSize = contentSize; }
@@ -58,6 +88,9 @@ public:
     virtual void setColor(const Color3B& color);
     virtual const Color3B& getColor() const { return _realColor; }
     virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setOpacity(uint8_t opacity) { _realOpacity = _displayedOpacity = opacity; }
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
 
     // Hierarchy.
     virtual void addChild(Node* child);
@@ -177,6 +210,13 @@ private:
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
     Vec2 _position;
+    float _positionZ = 0.0f;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
     Vec2 _anchorPoint;
     Size _contentSize;
     // High half: local z-order (signed); low half: order of arrival.
@@ -195,6 +235,8 @@ private:
     unsigned short _cameraMask = 1;
     Color3B _realColor{255, 255, 255};
     Color3B _displayedColor{255, 255, 255};
+    uint8_t _realOpacity = 255;
+    uint8_t _displayedOpacity = 255;
 };
 
 } // namespace kite
