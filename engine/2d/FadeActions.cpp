@@ -76,6 +76,16 @@ void FadeTo::link(FadeTo* fade)
     _reverseAction = fade;
 }
 
+template <typename Fade>
+Fade* FadeTo::createDirected(float duration, uint8_t opacity)
+{
+    return createWith<Fade>([=](Fade& a) {
+        a.initWithDuration(duration, opacity);
+        a.presetFromOpacity(static_cast<uint8_t>(kOpaque - opacity));
+        return true;
+    });
+}
+
 void FadeTo::startTowardsLinked(Node* target, uint8_t fallback)
 {
     _toOpacity = _reverseAction ? _reverseAction->_fromOpacity : fallback;
@@ -84,11 +94,7 @@ void FadeTo::startTowardsLinked(Node* target, uint8_t fallback)
 
 FadeIn* FadeIn::create(float duration)
 {
-    return createWith<FadeIn>([=](FadeIn& a) {
-        a.initWithDuration(duration, kOpaque);
-        a.presetFromOpacity(kTransparent);
-        return true;
-    });
+    return createDirected<FadeIn>(duration, kOpaque);
 }
 
 void FadeIn::startWithTarget(Node* target)
@@ -103,11 +109,7 @@ FadeTo* FadeIn::reverse() const
 
 FadeOut* FadeOut::create(float duration)
 {
-    return createWith<FadeOut>([=](FadeOut& a) {
-        a.initWithDuration(duration, kTransparent);
-        a.presetFromOpacity(kOpaque);
-        return true;
-    });
+    return createDirected<FadeOut>(duration, kTransparent);
 }
 
 void FadeOut::startWithTarget(Node* target)

@@ -19,13 +19,15 @@ public:
     FadeTo* reverse() const override { return nullptr; }
 
 protected:
+    // A FadeIn or FadeOut heading for opacity; until it starts, its from
+    // opacity is the other end, where its own reverse would go.
+    template <typename Fade>
+    static Fade* createDirected(float duration, uint8_t opacity);
     // FadeIn and FadeOut: heads back to the opacity the linked fade started
     // from, or to fallback without one. The link is retained, so the fade
     // it names stays alive however the two are run.
     void startTowardsLinked(Node* target, uint8_t fallback);
     void link(FadeTo* fade);
-    // The opacity a fade linked to this one heads for while this one has
-    // not started yet: where this one's own reverse would go.
     void presetFromOpacity(uint8_t opacity) { _fromOpacity = opacity; }
 
     uint8_t _toOpacity = 0;
