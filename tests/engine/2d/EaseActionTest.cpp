@@ -221,7 +221,8 @@ TEST_F(EaseActionTest, ReversesTakeTheirPairedClassAndParameters)
         auto* inner = dynamic_cast<MoveBy*>(static_cast<ActionEase*>(reversed)->getInnerAction());
         ASSERT_NE(inner, nullptr);
         EXPECT_NE(inner, ease->getInnerAction()) << "over the inner action's reverse";
-        EXPECT_EQ(typeid(*ease->clone()), typeid(*ease));
+        Action* copy = ease->clone();
+        EXPECT_EQ(typeid(*copy), typeid(*ease));
     }
     EXPECT_FLOAT_EQ(static_cast<EaseRateAction*>(EaseIn::create(MoveBy::create(1, Vec2()), 2)->reverse())->getRate(),
                     0.5f);

@@ -44,6 +44,8 @@ TEST_F(SpeedFollowTweenTest, SpeedScalesEveryDtOfItsInnerAction)
     loggedLines().clear();
     EXPECT_EQ(Speed::create(nullptr, 1), nullptr);
     auto* empty = Speed::create(Probe::create(1), 1);
+    empty->setInnerAction(empty->getInnerAction());
+    EXPECT_EQ(empty->getInnerAction()->getDuration(), 1) << "set again, still held";
     empty->setInnerAction(nullptr);
     empty->startWithTarget(node);
     ASSERT_EQ(loggedLines().size(), 2u);
