@@ -2,6 +2,7 @@
 
 #include "renderer/Texture2D.h"
 #include "renderer/backend/ProgramState.h"
+#include "renderer/backend/Texture.h"
 
 #include <xxhash.h>
 
