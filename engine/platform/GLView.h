@@ -130,19 +130,6 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
-
-public:
-    // The last default viewport, in pixels.
-    struct PixelViewport {
-        int x = 0;
-        int y = 0;
-        unsigned width = 0;
-        unsigned height = 0;
-    };
-    const PixelViewport& getPixelViewport() const { return _pixelViewport; }
-
-private:
-    PixelViewport _pixelViewport;
 };
 
 } // namespace kite

@@ -202,27 +202,30 @@ TEST_F(RenderPipelineTest, VisibilityIsTestedOnlyThroughTheDefaultCamera)
     director->runWithScene(scene);
     director->mainLoop();
     Camera* camera = scene->getDefaultCamera();
-    camera->initOrthographic(480, 320, -1024, 1024);
     const Size size(100, 100);
     auto nodeAt = [](float x, float y) {
         Mat4 transform;
         Mat4::createTranslation(x, y, 0, &transform);
         return transform;
     };
-
-    Camera::setVisitingCamera(camera);
     const struct {
         float centreX;
         bool visible;
     } cases[] = {{-40, true}, {-49, true}, {-60, false}, {480 + 49, true}, {480 + 60, false}, {240, true}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(renderer.checkVisibility(nodeAt(c.centreX - 50, 100), size), c.visible) << c.centreX;
-    }
     Mat4 rotated;
     Mat4::createRotationZ(0.7853982f, &rotated);
     rotated.m[12] = -65;
     rotated.m[13] = 100;
-    EXPECT_TRUE(renderer.checkVisibility(rotated, size)) << "a turned node reaches further";
+
+    Camera::setVisitingCamera(camera);
+    for (Director::Projection projection : {Director::Projection::_2D, Director::Projection::_3D}) {
+        director->setProjection(projection);
+        for (const auto& c : cases) {
+            EXPECT_EQ(renderer.checkVisibility(nodeAt(c.centreX - 50, 100), size), c.visible)
+                << c.centreX << " in projection " << static_cast<int>(projection);
+        }
+        EXPECT_TRUE(renderer.checkVisibility(rotated, size)) << "a turned node reaches further";
+    }
 
     Camera* other = Camera::create();
     Camera::setVisitingCamera(other);
