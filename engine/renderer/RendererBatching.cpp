@@ -125,8 +125,11 @@ void Renderer::drawBatchedTriangles()
         TrianglesCommand* command = run.command;
         const bool batchable = !command->isSkipBatching();
         TriangleBatch& current = _triangleBatches[batch];
-        if (batchable && (first || (command->getMaterialID() == previousMaterial &&
-                                    current.cmd && command->hasSameMaterial(*current.cmd)))) {
+        // The runs of one quad command stay separate draws, each within
+        // what the shared quad indices cover.
+        const bool merges = first || (command->getMaterialID() == previousMaterial && current.cmd &&
+                                      current.cmd != command && command->hasSameMaterial(*current.cmd));
+        if (batchable && merges) {
             current.indexCount += run.indexCount;
             current.cmd = command;
         } else {

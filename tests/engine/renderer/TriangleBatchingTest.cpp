@@ -199,6 +199,15 @@ TEST_F(TriangleBatchingTest, AQuadCommandLargerThanTheSharedIndicesIsDrawnInRuns
     ASSERT_EQ(draws().size(), 2u);
     EXPECT_EQ(vertexAt(draws()[1], 3).vertices.x, 10922.0f) << "the second run starts at quad 10922";
     EXPECT_EQ(indexAt(draws()[1], (9077 * 6 + 1) * 2), 9077u * 4 + 1);
+
+    // One quad more than a run fits the pair, and is still drawn apart.
+    calls().clear();
+    renderer.endFrame();
+    atlas.init(0, textureA, BlendFunc::ALPHA_PREMULTIPLIED, quads.data(), 10923, Mat4::IDENTITY, 0);
+    renderer.addCommand(&atlas);
+    renderer.render();
+    EXPECT_EQ(drawCalls(), (std::vector<std::string>{"drawElements 3 0 65532 0", "drawElements 3 0 6 131064"}));
+    EXPECT_EQ(indexAt(draws().back(), 131064 + 2), 43688u + 1) << "rebased behind the first run";
 }
 
 TEST_F(TriangleBatchingTest, OversizedTrianglesAreRefusedAndBatchesGrowPastTheirCapacity)
