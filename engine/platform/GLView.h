@@ -74,7 +74,8 @@ public:
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
 
     // Design points to pixels for the default camera viewport and the
-    // renderer's scissor rectangle.
+    // director's renderer's scissor rectangle, whose test flag
+    // isScissorEnabled reports.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
@@ -129,13 +130,6 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
-
-public:
-    void setScissorEnabled(bool enabled) { _scissorEnabled = enabled; }
-
-private:
-    Rect _scissorRect;
-    bool _scissorEnabled = false;
 };
 
 } // namespace kite
