@@ -16,6 +16,7 @@
 #include "metal/MetalLayer.h"
 #include "platform/Application.h"
 #include "platform/GLViewImpl.h"
+#include "renderer/CallbackCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/backend/Buffer.h"
 #include "renderer/backend/BuiltinShaders.h"
@@ -242,8 +243,12 @@ private:
         ++frames;
         // Frames reach the window through the GL library's own connection to
         // the server, so the one read back is one of the last few shown:
-        // those all look the same.
-        draw(frames >= 50);
+        // those all look the same. The pass is queued with the frame's
+        // commands so it runs after the director's clear, not before it.
+        const bool markTop = frames >= 50;
+        _drawCommand.init(1.0f);
+        _drawCommand.func = [this, markTop] { draw(markTop); };
+        Director::getInstance()->getRenderer()->addCommand(&_drawCommand);
         GLFWwindow* window = _view->getWindow();
         switch (frames) {
         case 10:
@@ -287,6 +292,7 @@ private:
     backend::ProgramState* _state = nullptr;
     backend::RenderPipeline* _pipeline = nullptr;
     backend::Buffer* _band = nullptr;
+    CallbackCommand _drawCommand;
     std::chrono::steady_clock::time_point _start;
 };
 
