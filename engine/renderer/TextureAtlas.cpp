@@ -1,6 +1,7 @@
 #include "renderer/TextureAtlas.h"
 
 #include "base/Director.h"
+#include "base/RefHolding.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -50,9 +51,7 @@ TextureAtlas* TextureAtlas::create(Texture2D* texture, ssize_t capacity)
 TextureAtlas::~TextureAtlas()
 {
     freeArrays();
-    if (_texture) {
-        _texture->release();
-    }
+    releaseAndClear(_texture);
 }
 
 bool TextureAtlas::initWithFile(const std::string& file, ssize_t capacity)
@@ -80,13 +79,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture) {
-        texture->retain();
-    }
-    if (_texture) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()

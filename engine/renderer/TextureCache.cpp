@@ -2,6 +2,7 @@
 
 #include "2d/NinePatchImageParser.h"
 #include "base/Director.h"
+#include "base/RefHolding.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
@@ -121,14 +122,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 {
-    if (auto cached = _textures.find(key); cached != _textures.end()) {
-        return cached->second;
-    }
-    Texture2D* texture = textureFromImage(image, Texture2D::getDefaultAlphaPixelFormat());
-    if (texture) {
-        _textures.emplace(key, texture);
-    }
-    return texture;
+    return findOrAdd(_textures, key, [&] { return textureFromImage(image, Texture2D::getDefaultAlphaPixelFormat()); });
 }
 
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback)
@@ -362,22 +356,12 @@ void TextureCache::removeTexture(Texture2D* texture)
 
 void TextureCache::removeAllTextures()
 {
-    for (auto& entry : _textures) {
-        entry.second->release();
-    }
-    _textures.clear();
+    releaseAll(_textures);
 }
 
 void TextureCache::removeOrphanTextures()
 {
-    for (auto entry = _textures.cbegin(); entry != _textures.cend();) {
-        if (entry->second->getReferenceCount() == 1) {
-            entry->second->release();
-            entry = _textures.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
+    releaseUnused(_textures);
 }
 
 void TextureCache::setAlphaFileSuffix(const std::string& suffix)
