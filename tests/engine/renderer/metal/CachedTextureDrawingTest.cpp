@@ -1,5 +1,6 @@
 #include "MetalFixture.h"
 
+#include "../../../support/RunCommand.h"
 #include "../../../support/TempFolder.h"
 
 #include "base/AutoreleasePool.h"
