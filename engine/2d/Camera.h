@@ -1,6 +1,9 @@
 #pragma once
 
 #include "2d/Node.h"
+#include "base/Mat4.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
 
 #include <cstdint>
 
@@ -33,6 +36,19 @@ public:
     static const Camera* getVisitingCamera() { return visitingCamera; }
     static void setVisitingCamera(const Camera* camera) { visitingCamera = camera; }
 
+    // An orthographic projection over (0, 0)-(zoomX, zoomY).
+    bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
+
+    const Mat4& getProjectionMatrix() const { return _projection; }
+    // The inverse of the camera's world transform.
+    const Mat4& getViewMatrix() const { return _view; }
+    Mat4 getViewProjectionMatrix() const { return _projection * _view; }
+    // The window point of a world point, origin at the bottom left.
+    Vec2 projectGL(const Vec3& src) const;
+    // Minus the z of the transform's origin in the camera's view, so that
+    // greater depths are farther away.
+    float getDepthInView(const Mat4& transform) const;
+
     CameraFlag getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(CameraFlag flag) { _cameraFlag = flag; }
 
@@ -58,6 +74,8 @@ private:
     static const Camera* visitingCamera;
 
     Scene* _scene = nullptr;
+    Mat4 _projection;
+    Mat4 _view;
     CameraFlag _cameraFlag = CameraFlag::DEFAULT;
     int8_t _depth = -1;
 };

@@ -74,7 +74,8 @@ public:
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
 
     // Design points to pixels for the default camera viewport and the
-    // renderer's scissor rectangle.
+    // director's renderer's scissor rectangle, whose test flag
+    // isScissorEnabled reports.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
@@ -131,7 +132,7 @@ protected:
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
 
 public:
-    // The last default viewport and scissor rectangle, in pixels.
+    // The last default viewport, in pixels.
     struct PixelViewport {
         int x = 0;
         int y = 0;
@@ -139,12 +140,9 @@ public:
         unsigned height = 0;
     };
     const PixelViewport& getPixelViewport() const { return _pixelViewport; }
-    void setScissorEnabled(bool enabled) { _scissorEnabled = enabled; }
 
 private:
     PixelViewport _pixelViewport;
-    Rect _scissorRect;
-    bool _scissorEnabled = false;
 };
 
 } // namespace kite
