@@ -73,22 +73,24 @@ void writeScreenLogLine(int level, const std::string& line)
 }
 
 // An error line on the on-screen log while recording fails, kept alive by
-// the handle's reminders; a line when it works again. The handle calls this
-// from one write at a time.
-void showHistoryWriteStatus(const HistoryWriteStatus& status)
+// the handle's reminders; a line when it works again. The handle calls it
+// from one write at a time. Each launch's observer keeps its own line: a
+// line of an earlier launch's log is gone with that log.
+HistoryStatusObserver historyWriteStatusOnScreen()
 {
-    static screenLogMessage* failure = nullptr;
-    ScreenLog* log = AppState::getInstance()->screenLog.load();
-    if (!log)
-        return;
-    if (!status.failing) {
-        failure = nullptr;
-        log->log(8, "History recording works again");
-    } else if (failure) {
-        log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
-    } else {
-        failure = log->log(1, "History recording fails: %s", status.message.c_str());
-    }
+    return [failure = static_cast<screenLogMessage*>(nullptr)](const HistoryWriteStatus& status) mutable {
+        ScreenLog* log = AppState::getInstance()->screenLog.load();
+        if (!log)
+            return;
+        if (!status.failing) {
+            failure = nullptr;
+            log->log(8, "History recording works again");
+        } else if (failure) {
+            log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
+        } else {
+            failure = log->log(1, "History recording fails: %s", status.message.c_str());
+        }
+    };
 }
 
 AppDelegate::Seams withDefaults(AppDelegate::Seams seams)
@@ -222,7 +224,7 @@ void AppDelegate::createLiveHistory()
     if (!CleanShutdownMark(folder).takeAtLaunch() && !keepCrashedRecording(path))
         return;
     HistoryDatabase& history = *AppState::getInstance()->liveHistory;
-    history.setStatusObserver(showHistoryWriteStatus);
+    history.setStatusObserver(historyWriteStatusOnScreen());
     if (!history.create(path))
         kite::logError("Could not create the history database %s: %s", path.c_str(), history.lastOpenError().c_str());
 }

@@ -5,6 +5,8 @@
 //                         a second each (4800 sweeps, each band under its
 //                         own settings row) and a scan every 4 s.
 //   Incremental         - the 100 ms step that brings in the newest sweep.
+#include "BenchScratchFolder.h"
+#include "history/HistoryBandCode.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "records/Time.h"
@@ -14,10 +16,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +38,7 @@ struct ReplayFixture {
         history->insertHardwareInfo();
         history->insertAppState(false);
     }
-    ~ReplayFixture()
-    {
-        history->close();
-        std::filesystem::remove(path);
-    }
+    ~ReplayFixture() { history->close(); }
 
     void addSweep(size_t points = 256, int bandCode = 0)
     {
@@ -76,7 +72,8 @@ struct ReplayFixture {
         state->displaySpanMs = 3'600'000;
     }
 
-    std::string path = "/tmp/bench-replay-" + std::to_string(getpid()) + ".db";
+    BenchScratchFolder scratch{"bench-replay"};
+    std::string path = scratch.file("history.db");
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     std::unique_ptr<HistoryDatabase> history;
     ChannelUtilisation analysis{*state};
@@ -115,34 +112,47 @@ void BM_ReplayFullReloadFourBands(benchmark::State& bench)
                                          {SpectrumBand::Ghz2p4, 0, 256},
                                          {SpectrumBand::Ghz5, 1, 512},
                                          {SpectrumBand::Ghz6, 10, 768}}};
-    std::array<int64_t, 4> rows{};
-    for (size_t b = 0; b < bands.size(); ++b) {
-        fixture.state->spectrumSettings.band = bands[b].band;
+    for (const Band& band : bands) {
+        fixture.state->spectrumSettings.band = band.band;
         fixture.history->insertAppState(false);
-        rows[b] = static_cast<int64_t>(b) + 2;
     }
     const int64_t start = currentTimeMillis() - 300'000;
-    std::vector<std::pair<int64_t, int64_t>> placed; // time, settings row
+    std::vector<std::pair<int64_t, size_t>> placed; // time, band
     for (int tick = 0; tick < 1200; ++tick) {
         const int64_t time = start + tick * 250;
         for (size_t b = 0; b < bands.size(); ++b) {
             fixture.addSweep(bands[b].points, bands[b].code);
-            placed.emplace_back(time, rows[b]);
+            placed.emplace_back(time, b);
         }
         if (tick % 16 == 0) {
             fixture.addScan();
-            placed.emplace_back(time, rows[1]);
+            placed.emplace_back(time, 1);
         }
     }
     sqlite3* db = nullptr;
     sqlite3_open(fixture.path.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    // Each band's own settings row, found by the band it stores (the rows
+    // before them hold the fixture's 2.4 GHz settings).
+    std::array<int64_t, 4> rows{};
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT MAX(id) FROM APP_STATE WHERE spectrum_band = ?", -1, &row, nullptr);
+    for (size_t b = 0; b < bands.size(); ++b) {
+        sqlite3_bind_int(row, 1, historyBandCodeOf(bands[b].band, fixture.state->spectrumSettings.subGhzRegion));
+        sqlite3_step(row);
+        rows[b] = sqlite3_column_int64(row, 0);
+        sqlite3_reset(row);
+    }
+    sqlite3_finalize(row);
+    // The reset's event is restamped before the sweeps, so that times rise
+    // with ids as in a recording.
+    sqlite3_exec(db, ("BEGIN; UPDATE EVENTS SET timestamp = " + std::to_string(start - 1) + " WHERE id = 1").c_str(),
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE EVENTS SET timestamp = ?, appstate_index = ? WHERE id = ?", -1, &update, nullptr);
     const int64_t firstId = 2; // after the reset's own settings event
     for (size_t i = 0; i < placed.size(); ++i) {
         sqlite3_bind_int64(update, 1, placed[i].first);
-        sqlite3_bind_int64(update, 2, placed[i].second);
+        sqlite3_bind_int64(update, 2, rows[placed[i].second]);
         sqlite3_bind_int64(update, 3, firstId + static_cast<int64_t>(i));
         sqlite3_step(update);
         sqlite3_reset(update);

@@ -64,9 +64,23 @@ add_custom_command(
   COMMENT "Writing the demo packet files"
   VERBATIM)
 
-add_custom_target(scout-resources DEPENDS ${scout_copied_resources} ${scout_rendered_images} "${scout_packets_stamp}")
+# The interface fonts, made from Debian's font packages (tools/fonts).
+set(scout_font_files
+  "${SCOUT_RESOURCE_ROOT}/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf"
+  "${SCOUT_RESOURCE_ROOT}/fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf")
+file(GLOB scout_localization_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/res/localization/*.json")
+add_custom_command(
+  OUTPUT ${scout_font_files}
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tools/fonts/make_fonts.py" "${SCOUT_RESOURCE_ROOT}/fonts"
+          "${CMAKE_SOURCE_DIR}/res/localization"
+  DEPENDS "${CMAKE_SOURCE_DIR}/tools/fonts/make_fonts.py" ${scout_localization_files}
+  COMMENT "Making the interface fonts"
+  VERBATIM)
+
+add_custom_target(scout-resources DEPENDS ${scout_copied_resources} ${scout_rendered_images} "${scout_packets_stamp}"
+                  ${scout_font_files})
 add_dependencies(morvane-scout scout-resources)
-foreach(t test_app tsan_app test_app_controller tsan_app_controller test_app_ui_scene test_res)
+foreach(t test_app tsan_app test_app_controller tsan_app_controller test_app_ui_scene test_res test_engine_2d)
   if(TARGET ${t})
     add_dependencies(${t} scout-resources)
     target_compile_definitions(${t} PRIVATE SCOUT_RESOURCE_ROOT="${SCOUT_RESOURCE_ROOT}")

@@ -19,8 +19,9 @@ packages=(
   librecast-dev liblz4-dev libcgal-dev libx11-dev libxrandr-dev
   # GPU through EGL on Mesa (llvmpipe where there is no GPU)
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri glslang-dev
-  # Japanese glyphs for system-font text
-  fonts-noto-cjk
+  # Japanese glyphs for system-font text; with DejaVu's Greek and fontTools
+  # they also make the interface fonts (tools/fonts)
+  fonts-noto-cjk fonts-dejavu-core python3-fonttools
   # opening URLs
   xdg-utils
 )

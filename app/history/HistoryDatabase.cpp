@@ -91,6 +91,10 @@ void HistoryDatabase::State::disconnect()
     writer.reset();
     path.clear();
     order = historyOrderUnknown;
+    // A failure belongs to the file it was met on: the next file's first
+    // failure is said again, and its first write is no recovery.
+    Held held(statusMutex);
+    writeFailing = false;
 }
 
 void HistoryDatabase::State::reportWrite(int status, const std::string& message, const std::string& file)
@@ -107,7 +111,7 @@ void HistoryDatabase::State::reportWrite(int status, const std::string& message,
         return;
     }
     if (!writeFailing.exchange(true)) {
-        kite::log("History: writing to %s fails: %s", file.c_str(), message.c_str());
+        kite::logError("History: writing to %s fails: %s", file.c_str(), message.c_str());
     } else if (now - lastReport < std::chrono::milliseconds(failureReminderMs)) {
         return;
     }
@@ -200,7 +204,7 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh)
         try {
             s.checkpointer = std::make_unique<HistoryCheckpointer>(path);
         } catch (const std::system_error& error) {
-            kite::log("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
+            kite::logWarning("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
                       error.what());
         }
         if (s.checkpointer && s.checkpointer->ready()) {

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "console/Log.h"
 #include "history/HistoryBandCode.h"
@@ -88,6 +92,17 @@ void quantise(const float* levels, unsigned count, const Calibration& calibratio
     }
 }
 
+// Why a file cannot be made in its folder, empty when the folder takes new
+// files or does not exist.
+std::string folderRefusal(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (access(folder.empty() ? "." : folder.c_str(), W_OK) == 0 || errno == ENOENT) {
+        return {};
+    }
+    return std::strerror(errno);
+}
+
 } // namespace
 
 HistoryDatabaseConnection::HistoryDatabaseConnection(HistorySources sources)
@@ -105,6 +120,15 @@ bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
     openError_.clear();
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         openError_ = lastError();
+        // A file SQLite cannot create it tries again read-only, so its
+        // system error is then that retry's "no such file"; the folder
+        // tells the real reason (a read-only filesystem, no permission).
+        if ((flags & SQLITE_OPEN_CREATE) && sqlite3_system_errno(db_) == ENOENT) {
+            if (const std::string refusal = folderRefusal(path); !refusal.empty()) {
+                openError_ = sqlite3_errmsg(db_);
+                openError_.append(" (").append(refusal).append(")");
+            }
+        }
         close();
         return false;
     }
@@ -199,7 +223,7 @@ void HistoryDatabaseConnection::checkEventOrder()
         last.step() == SQLITE_ROW ? last.columnInt64(0) : std::numeric_limits<int64_t>::min();
     if (!eventsInOrder()) {
         disorderLogged_ = true;
-        kite::log("History: the event times of %s step back (last at event %lld); its time windows are found by "
+        kite::logWarning("History: the event times of %s step back (last at event %lld); its time windows are found by "
                   "scanning every event",
                   sqlite3_db_filename(db_, "main"), static_cast<long long>(start));
     }
@@ -225,7 +249,7 @@ void HistoryDatabaseConnection::noteWrittenTimestamp(int64_t timestamp)
         order_->store(id);
         if (!disorderLogged_) {
             disorderLogged_ = true;
-            kite::log("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
+            kite::logWarning("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
                       "are found by scanning every event until the earlier events are pruned",
                       static_cast<long long>(lastWrittenTimestamp_ - timestamp), static_cast<long long>(id));
         }
@@ -320,9 +344,18 @@ int HistoryDatabaseConnection::insertEvent(uint8_t type, const void* data, int s
     insert.bindInt(2, type);
     insert.bindInt64(3, appStateId_);
     insert.bindStaticBlob(4, data, size);
+    // A reader that sees the event before its id is known would bisect
+    // across the step: until then every window is a scan.
+    const bool stepsBack = timestamp < lastWrittenTimestamp_;
+    const int64_t orderBefore = order_->load();
+    if (stepsBack) {
+        order_->store(historyOrderUnknown);
+    }
     const int status = insert.run();
     if (status == SQLITE_OK) {
         noteWrittenTimestamp(timestamp);
+    } else if (stepsBack) {
+        order_->store(orderBefore);
     }
     return status;
 }

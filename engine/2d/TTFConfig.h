@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kite {
 
-// Which glyphs a TrueType atlas prepares ahead of use.
-enum class GlyphCollection : int32_t { DYNAMIC = 0, NEHE = 1, ASCII = 2, CUSTOM = 3 };
+// Which glyphs a TrueType atlas prepares when it is created.
+enum class GlyphCollection : int32_t { DYNAMIC = 0, BASIC_LATIN = 1, LATIN1 = 2, CUSTOM = 3 };
 
 // How a TrueType label's glyphs are made: the font file, the size and the
 // style switches. Labels with equal configurations can share one atlas.
@@ -13,6 +14,7 @@ struct TTFConfig {
     std::string fontFilePath;
     float fontSize = 12.0f;
     GlyphCollection glyphs = GlyphCollection::DYNAMIC;
+    // The glyphs of the CUSTOM collection, in UTF-8.
     std::string customGlyphs;
     bool distanceFieldEnabled = false;
     int outlineSize = 0;

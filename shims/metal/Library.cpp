@@ -1,8 +1,8 @@
 #include "metal/Library.h"
 
-#include "metal/GLContext.h"
-
 #include "metal/GL.h"
+#include "metal/GLContext.h"
+#include "metal/GLInfoLog.h"
 
 #include <atomic>
 #include <new>
@@ -32,18 +32,6 @@ const Entry* entryOf(const std::string& source)
         }
     }
     return nullptr;
-}
-
-std::string shaderLog(GLuint shader)
-{
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) {
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-    }
-    return log;
 }
 
 } // namespace
@@ -89,7 +77,7 @@ Library* Library::make(Device* /*device*/, const std::string& source, std::strin
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (!compiled) {
-        error = shaderLog(shader);
+        error = shaderInfoLog(shader);
         glDeleteShader(shader);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "metal/GLContext.h"
 #include "metal/GLEnums.h"
+#include "metal/GLInfoLog.h"
 #include "metal/Library.h"
 
 #include <new>
@@ -9,17 +10,6 @@
 namespace mtl {
 
 namespace {
-
-std::string programLog(GLuint program)
-{
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) {
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-    }
-    return log;
-}
 
 // Every attribute with a format reads its buffer's binding with that
 // buffer's layout; the buffer itself is bound per draw.
@@ -65,7 +55,7 @@ RenderPipelineState* RenderPipelineState::make(Device* /*device*/, const RenderP
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        error = programLog(program);
+        error = programInfoLog(program);
         glDeleteProgram(program);
         return nullptr;
     }

@@ -13,11 +13,13 @@
 #include "AppDelegateTestSupport.h"
 #include "../support/FileEvents.h"
 #include "history/HistoryTestSupport.h"
+#include "history/ScratchMount.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -281,6 +283,79 @@ TEST_F(AppDelegateTest, IconifyingSavesSlotZeroAndRestoringClearsTheBackgroundFl
         EXPECT_FALSE(state().inBackground);
     }
     state().deviceConnected = false;
+}
+
+size_t linesContaining(const std::list<std::string>& lines, const std::string& part)
+{
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
+
+// The live history's folder fills up while the program records: an error
+// line on the on-screen log and on standard error while writes fail, and a
+// line when they work again.
+TEST_F(AppDelegateTest, AFullDiskUnderTheLiveHistoryIsSaidOnTheScreenAndInTheLog)
+{
+    const std::string historyPath = home.historyPath();
+    ScratchMount disk(std::filesystem::path(historyPath).parent_path(), 2 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const std::vector<float> sweep(4096, -60.0f);
+    // The first launch ends while its writes fail; the next one says its
+    // own failure on its own screen log.
+    for (const bool endWhileFailing : {true, false}) {
+        SCOPED_TRACE(endWhileFailing ? "first launch" : "second launch");
+        ASSERT_TRUE(launch());
+        HistoryDatabase& history = *state().liveHistory;
+        ASSERT_TRUE(history.isOpen());
+        ScreenLog& log = *state().screenLog;
+        const auto record = [&] { history.insertSpectrumEvent(sweep.data(), static_cast<int>(sweep.size()), 0); };
+
+        disk.fill("filler");
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2000 && linesContaining(log.lineTexts(), "History recording fails") == 0; ++i)
+            record();
+        for (int i = 0; i < 10; ++i)
+            record();
+        EXPECT_EQ(linesContaining(log.lineTexts(), "History recording fails: database or disk is full"), 1u);
+        if (endWhileFailing) {
+            testing::internal::GetCapturedStderr();
+            shutDown();
+            std::filesystem::remove(disk.file("filler"));
+            continue;
+        }
+        std::filesystem::remove(disk.file("filler"));
+        record();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesContaining({err}, "History: writing to " + historyPath + " fails: database or disk is full"),
+                  1u)
+            << err;
+        EXPECT_EQ(linesContaining(log.lineTexts(), "History recording works again"), 1u);
+        shutDown();
+    }
+}
+
+// A read-only history folder: the program runs on without a live history
+// and says why it has none.
+TEST_F(AppDelegateTest, AReadOnlyHistoryFolderIsSaidWithTheReason)
+{
+    const std::string historyPath = home.historyPath();
+    ScratchMount disk(std::filesystem::path(historyPath).parent_path(), 1 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    ASSERT_TRUE(disk.makeReadOnly());
+    testing::internal::CaptureStderr();
+    const bool launched = launch();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(launched);
+    EXPECT_FALSE(state().liveHistory->isOpen());
+    EXPECT_NE(err.find("Could not create the history database " + historyPath +
+                       ": unable to open database file (Read-only file system)"),
+              std::string::npos)
+        << err;
+    shutDown();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,14 @@
 #include "records/Time.h"
 
 namespace {
+
+// Every event gets a stamp of its own, one above the last: a capture then
+// shows by its stamps alone which events it holds.
+std::atomic<int64_t> lastStamp{0};
+int64_t countingClock()
+{
+    return ++lastStamp;
+}
 
 // The device thread writes, the monitor thread reads windows, the main
 // thread prunes, exports and finally closes, all on one handle at once.
@@ -67,6 +76,60 @@ TEST(HistoryDatabaseThreads, WritersReadersPruningAndExportShareOneHandle)
 
     EXPECT_GT(written.load(), 0);
     EXPECT_EQ(HistorySql(folder.file("capture-9.db")).value("PRAGMA integrity_check"), "ok");
+}
+
+// An export reads one snapshot through a connection of its own: the device
+// thread's inserts go on during the copy, and the capture holds exactly the
+// events stored when the export began, none written meanwhile.
+TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
+{
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    HistorySources sources = records.sources();
+    sources.clock = &countingClock;
+    HistoryDatabase history(sources);
+    const std::string path = folder.file("history.db");
+    ASSERT_TRUE(history.create(path));
+    // Enough sweeps that a copy takes a while.
+    std::vector<float> sweep(2048, -70.0f);
+    for (int i = 0; i < 6000; ++i) {
+        history.insertSpectrumEvent(sweep.data(), 2048, 0);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> exporting{false};
+    std::atomic<int> writtenDuringExports{0};
+    std::thread device([&] {
+        while (!stop) {
+            const bool during = exporting;
+            history.insertSpectrumEvent(sweep.data(), 256, 0);
+            if (during && exporting) {
+                ++writtenDuringExports;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+
+    HistorySql source(path);
+    for (int i = 0; i < 3; ++i) {
+        const std::string capture = folder.file("capture-" + std::to_string(i) + ".db");
+        const int64_t storedBefore = std::stoll(source.value("SELECT COUNT(*) FROM EVENTS"));
+        exporting = true;
+        const bool exported = history.exportRange(capture, 0, INT64_MAX);
+        exporting = false;
+        ASSERT_TRUE(exported);
+        const auto captured = HistorySql(capture).rows("SELECT timestamp FROM EVENTS ORDER BY id");
+        ASSERT_GE(static_cast<int64_t>(captured.size()), storedBefore);
+        EXPECT_EQ(captured, source.rows("SELECT timestamp FROM EVENTS ORDER BY id LIMIT "
+                                        + std::to_string(captured.size())));
+    }
+    stop = true;
+    device.join();
+    history.close();
+
+    EXPECT_GT(writtenDuringExports.load(), 0);
+    EXPECT_GT(std::stoll(HistorySql(path).value("SELECT COUNT(*) FROM EVENTS")),
+              std::stoll(HistorySql(folder.file("capture-2.db")).value("SELECT COUNT(*) FROM EVENTS")));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // One real window session under a virtual X server: the application opens
-// its window, paces its frames, takes synthetic pointer input, presents
-// frames and ends when the window is asked to close. Without a display the
-// test runs itself again inside xvfb-run.
+// its window, paces its frames, takes synthetic pointer input, draws its
+// frames through the rendering backend, which presents them, and ends when
+// the window is asked to close. Without a display the test runs itself
+// again inside xvfb-run.
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -12,14 +13,22 @@
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "metal/CommandBuffer.h"
-#include "metal/CommandQueue.h"
-#include "metal/Device.h"
-#include "metal/Drawable.h"
 #include "metal/MetalLayer.h"
-#include "metal/RenderCommandEncoder.h"
-#include "metal/Texture.h"
 #include "platform/Application.h"
 #include "platform/GLViewImpl.h"
+#include "renderer/Renderer.h"
+#include "renderer/backend/Buffer.h"
+#include "renderer/backend/BuiltinShaders.h"
+#include "renderer/backend/CommandBuffer.h"
+#include "renderer/backend/Device.h"
+#include "renderer/backend/Program.h"
+#include "renderer/backend/ProgramState.h"
+#include "renderer/backend/RenderPassDescriptor.h"
+#include "renderer/backend/RenderPipeline.h"
+#include "renderer/backend/VertexLayout.h"
+#include "renderer/backend/metal/DeviceMTL.h"
+
+#include "../../support/SavePNG.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -46,6 +55,9 @@ namespace {
 constexpr const char* kSessionVariable = "KITE_WINDOW_SESSION";
 constexpr int kFrames = 90;
 constexpr uint32_t kMarkedRows = 8;
+constexpr int kCapturedFrame = 60;
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kRed[4] = {1, 0, 0, 1};
 
 // Sends a pointer event to the window as the X server would deliver it.
 void sendPointerEvent(GLFWwindow* window, int type, int x, int y, unsigned button)
@@ -98,7 +110,9 @@ public:
         view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
         director->setAnimationInterval(1.0f / 60);
         _view = view;
-        _queue = view->getMetalLayer()->device()->newCommandQueue();
+        if (!prepareBand()) {
+            return false;
+        }
         listenToInput(director->getEventDispatcher());
         director->getScheduler()->schedule([this](float) { frame(); }, this, 0.0f, false, "frame");
         _start = std::chrono::steady_clock::now();
@@ -107,17 +121,28 @@ public:
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
 
-    ~SessionApplication() override
+    ~SessionApplication() override { releaseDrawing(); }
+
+    // The band's objects; the device's caches go with the device.
+    void releaseDrawing()
     {
-        if (_queue) {
-            _queue->release();
+        for (Ref* object : {static_cast<Ref*>(_band), static_cast<Ref*>(_pipeline), static_cast<Ref*>(_state)}) {
+            if (object) {
+                object->release();
+            }
         }
+        _band = nullptr;
+        _pipeline = nullptr;
+        _state = nullptr;
     }
 
     int frames = 0;
     std::chrono::steady_clock::duration elapsed{};
     std::vector<std::string> touches;
     std::vector<std::string> mouse;
+    std::vector<unsigned char> captured;
+    size_t capturedWidth = 0;
+    size_t capturedHeight = 0;
     unsigned long shownPixel = 0;
     unsigned long topPixel = 0;
     std::string title;
@@ -147,37 +172,69 @@ private:
         return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
     }
 
-    // What the renderer's frame will do: clear the drawable and present it.
-    // With a marked top, the top rows are painted red between the clear and
-    // the present, to show which way up the frame reaches the window.
-    void present(bool markTop)
+    // The red band over the drawable's top rows: a built-in program's
+    // pipeline and a vertex buffer refilled for the drawable's height.
+    bool prepareBand()
     {
-        mtl::Drawable* drawable = _view->getMetalLayer()->nextDrawable();
-        if (!drawable) {
+        backend::Device* device = backend::Device::getInstance();
+        if (!device) {
+            return false;
+        }
+        _state = new backend::ProgramState(backend::BuiltinShaders::uniformColorVertex,
+                                           backend::BuiltinShaders::uniformColorFragment);
+        _state->setUniform(_state->getUniformLocation("u_MVPMatrix"), kIdentity, sizeof kIdentity);
+        _state->setUniform(_state->getUniformLocation("u_color"), kRed, sizeof kRed);
+        const backend::AttributeBindInfoMap attributes = _state->getProgram()->getActiveAttributes();
+        backend::VertexLayout layout;
+        layout.setAttribute("a_position", static_cast<uint32_t>(attributes.at("a_position").location),
+                            backend::VertexFormat::FLOAT2, 0, false);
+        layout.setLayout(2 * sizeof(float));
+        backend::RenderPipelineDescriptor descriptor;
+        descriptor.programState = _state;
+        descriptor.vertexLayouts = std::make_shared<std::vector<backend::VertexLayout>>(1, layout);
+        _pipeline = device->newRenderPipeline(descriptor);
+        _band = device->newBuffer(sizeof(float) * 8, backend::BufferType::VERTEX, backend::BufferUsage::DYNAMIC);
+        return _pipeline && _band;
+    }
+
+    // Draws into the frame the director has begun, which presents it when
+    // the frame ends: the clear colour with, once marked, a red band over
+    // the top rows, to show which way up the frame reaches the window.
+    void draw(bool markTop)
+    {
+        backend::CommandBuffer* commands = Director::getInstance()->getRenderer()->getCommandBuffer();
+        const mtl::DrawableSize size = _view->getMetalLayer()->drawableSize();
+        const auto width = static_cast<uint32_t>(size.width);
+        const auto height = static_cast<uint32_t>(size.height);
+        if (!commands || width == 0 || height == 0) {
             return;
         }
-        mtl::CommandBuffer* clear = _queue->commandBuffer();
-        mtl::RenderPassDescriptor pass;
-        pass.colorAttachments[0].texture = drawable->texture();
-        pass.colorAttachments[0].loadAction = mtl::LoadAction::Clear;
-        pass.colorAttachments[0].clearColor = {0.0, 0.5, 1.0, 1.0};
-        clear->renderCommandEncoder(pass)->endEncoding();
-        clear->commit();
-        clear->release();
+        backend::RenderPassDescriptor pass;
+        pass.needClearColor = true;
+        pass.clearColorValue = {0.0f, 0.5f, 1.0f, 1.0f};
+        commands->beginRenderPass(pass);
+        commands->setViewport(0, 0, width, height);
+        commands->setScissorRect(false, 0, 0, 0, 0);
         if (markTop) {
-            const uint32_t width = drawable->texture()->width();
-            std::vector<uint8_t> red(width * kMarkedRows * 4);
-            for (size_t i = 0; i < red.size(); i += 4) {
-                red[i + 2] = 255;
-                red[i + 3] = 255;
-            }
-            drawable->texture()->replaceRegion({0, 0, width, kMarkedRows}, red.data(), width * 4);
+            const float bottom = 1.0f - 2.0f * static_cast<float>(kMarkedRows) / static_cast<float>(height);
+            const float band[] = {-1, 1, -1, bottom, 1, 1, 1, bottom};
+            _band->updateData(band, sizeof band);
+            commands->setRenderPipeline(_pipeline);
+            commands->setVertexBuffer(0, _band);
+            commands->setProgramState(_state);
+            commands->drawArrays(backend::PrimitiveType::TRIANGLE_STRIP, 0, 4);
         }
-        mtl::CommandBuffer* show = _queue->commandBuffer();
-        show->presentDrawable(drawable);
-        show->commit();
-        show->release();
-        drawable->release();
+        commands->endRenderPass();
+        if (frames == kCapturedFrame) {
+            backend::Device::getInstance()->setFrameBufferOnly(false);
+            commands->captureScreen([this](const unsigned char* pixels, size_t width, size_t height) {
+                if (pixels) {
+                    captured.assign(pixels, pixels + width * height * 4);
+                    capturedWidth = width;
+                    capturedHeight = height;
+                }
+            });
+        }
     }
 
     void frame()
@@ -186,7 +243,7 @@ private:
         // Frames reach the window through the GL library's own connection to
         // the server, so the one read back is one of the last few shown:
         // those all look the same.
-        present(frames >= 50);
+        draw(frames >= 50);
         GLFWwindow* window = _view->getWindow();
         switch (frames) {
         case 10:
@@ -201,7 +258,7 @@ private:
             sendPointerEvent(window, ButtonPress, 130, 220, Button3);
             sendPointerEvent(window, ButtonRelease, 130, 220, Button3);
             break;
-        case 60:
+        case kCapturedFrame:
             XSync(glfwGetX11Display(), False);
             shownPixel = screenPixel(window, 480, 320);
             topPixel = screenPixel(window, 480, 2);
@@ -227,7 +284,9 @@ private:
     }
 
     GLViewImpl* _view = nullptr;
-    mtl::CommandQueue* _queue = nullptr;
+    backend::ProgramState* _state = nullptr;
+    backend::RenderPipeline* _pipeline = nullptr;
+    backend::Buffer* _band = nullptr;
     std::chrono::steady_clock::time_point _start;
 };
 
@@ -276,6 +335,10 @@ TEST(WindowSessionTest, WindowRunsPacedFramesTakesInputAndClosesCleanly)
         AutoreleasePool pool;
         result = application.run();
     }
+    application.releaseDrawing();
+    mtl::waitForAllCommandBuffers();
+    backend::DeviceMTL::clearCurrentDrawable();
+    backend::Device::setInstance(nullptr);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(application.title, "Morvane Scout");
     EXPECT_EQ(application.frameSize, Size(960, 640));
@@ -284,8 +347,17 @@ TEST(WindowSessionTest, WindowRunsPacedFramesTakesInputAndClosesCleanly)
     EXPECT_EQ(application.frames, kFrames);
     // 16 ms a frame at 1/60 s; the first frames may still be settling.
     EXPECT_GE(application.elapsed, std::chrono::milliseconds(16 * (kFrames - 1) * 9 / 10));
-    EXPECT_EQ(application.shownPixel, 0x0080FFul) << "the presented frame shows the clear colour";
-    EXPECT_EQ(application.topPixel, 0xFF0000ul) << "the drawable's first row is the window's top row";
+    ASSERT_EQ(application.capturedWidth, 960U);
+    ASSERT_EQ(application.capturedHeight, 640U);
+    test::savePNG("window_session_frame", application.captured.data(), 960, 640);
+    const auto rgbAt = [&](size_t x, size_t y) {
+        const unsigned char* p = &application.captured[(y * 960 + x) * 4];
+        return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) | p[2];
+    };
+    EXPECT_EQ(rgbAt(480, kMarkedRows - 1), 0xFF0000ul) << "the band's last row";
+    EXPECT_EQ(rgbAt(480, kMarkedRows), 0x0080FFul) << "the first row below the band";
+    EXPECT_EQ(application.shownPixel, 0x0080FFul) << "the presented frame shows the pass's clear colour";
+    EXPECT_EQ(application.topPixel, 0xFF0000ul) << "the band drawn at the drawable's top is the window's top";
     EXPECT_EQ(application.touches, (std::vector<std::string>{"began 0 at 100,200", "moved 130,220", "ended 0"}));
     EXPECT_EQ(application.mouse, (std::vector<std::string>{"down 0", "up 0", "down 1", "up 1"}));
 }

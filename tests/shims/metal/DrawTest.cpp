@@ -269,6 +269,33 @@ TEST_F(DrawTest, FailedCompilationGivesNoLibrary)
     mtl::testing::setFailLibraryCompilation(false);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(device->newLibraryWithSource("#version 450 core\nvoid xlatMtlMain2() { nonsense }\n", error), nullptr);
+    EXPECT_FALSE(error.empty()) << "the driver's log";
+    EXPECT_EQ(error.find('\0'), std::string::npos);
+}
+
+TEST_F(DrawTest, StagesThatDoNotLinkGiveNoPipelineWithTheDriversLog)
+{
+    std::string error;
+    mtl::Library* vertex = device->newLibraryWithSource(
+        "#version 450 core\nout vec2 v_a;\nvoid xlatMtlMain1() { v_a = vec2(0.0); gl_Position = vec4(0.0); }\n"
+        "void main() { xlatMtlMain1(); }\n",
+        error);
+    mtl::Library* fragment = device->newLibraryWithSource(
+        "#version 450 core\nin vec3 v_a;\nout vec4 colour;\nvoid xlatMtlMain2() { colour = vec4(v_a, 1.0); }\n"
+        "void main() { xlatMtlMain2(); }\n",
+        error);
+    ASSERT_NE(vertex, nullptr) << error;
+    ASSERT_NE(fragment, nullptr) << error;
+    mtl::RenderPipelineDescriptor descriptor;
+    descriptor.vertexFunction = vertex->newFunctionWithName("xlatMtlMain1");
+    descriptor.fragmentFunction = fragment->newFunctionWithName("xlatMtlMain2");
+    EXPECT_EQ(device->newRenderPipelineStateWithDescriptor(descriptor, error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\0'), std::string::npos);
+    descriptor.vertexFunction->release();
+    descriptor.fragmentFunction->release();
+    vertex->release();
+    fragment->release();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "renderer/backend/metal/CommandBufferMTL.h"
 #include "renderer/backend/metal/DeviceMTL.h"
 
-#include "../../../support/RunCommand.h"
+#include "../../../support/SavePNG.h"
 
 #include "metal/CommandBuffer.h"
 #include "metal/Device.h"
@@ -18,9 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace kite::test {
@@ -88,21 +85,6 @@ protected:
     {
         layer()->setDrawableSize({width, height});
         backend::DeviceMTL::clearCurrentDrawable();
-    }
-
-    // Saves RGBA rows (top first) as a PNG under the build tree.
-    static void savePNG(const std::string& name, const unsigned char* rgba, size_t width, size_t height)
-    {
-        const std::string base = std::string(KITE_BINARY_DIR) + "/tests/" + name;
-        {
-            std::ofstream raw(base + ".rgba", std::ios::binary);
-            raw.write(reinterpret_cast<const char*>(rgba), static_cast<std::streamsize>(width * height * 4));
-        }
-        const std::string command = std::string(python()) + " -c \"from PIL import Image; import sys; Image.frombytes('RGBA', (" +
-                                    std::to_string(width) + ", " + std::to_string(height) + "), open(sys.argv[1], 'rb').read()).save(sys.argv[2])\" '" +
-                                    base + ".rgba' '" + base + ".png'";
-        runCommand(command);
-        std::remove((base + ".rgba").c_str());
     }
 
     backend::Device* device = nullptr;

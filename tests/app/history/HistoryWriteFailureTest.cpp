@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HistoryTestSupport.h"
+#include "ScratchMount.h"
+#include "history/HistoryDatabase.h"
+
+// Writes that fail on a real filesystem: a disk that fills up under the
+// writer, and a folder that is read-only.
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class HistoryWriteFailureTest : public ::testing::Test {
+protected:
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    HistoryDatabase history{records.sources()};
+    std::vector<HistoryWriteStatus> seen;
+    std::vector<float> sweep = std::vector<float>(4096, -50.0f);
+
+    void insertSweep() { history.insertSpectrumEvent(sweep.data(), static_cast<int>(sweep.size()), 0); }
+};
+
+TEST_F(HistoryWriteFailureTest, AFullDiskIsSaidOnceRemindedAndItsEndSaid)
+{
+    ScratchMount disk(folder.file("disk"), 2 << 20);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    const std::string path = disk.file("history.db");
+    ASSERT_TRUE(history.create(path));
+    history.setStatusObserver([this](const HistoryWriteStatus& status) { seen.push_back(status); });
+    insertSweep();
+    EXPECT_TRUE(seen.empty());
+
+    disk.fill("filler");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    // The log's pages freed by checkpoints take a few more sweeps first.
+    for (int i = 0; i < 2000 && seen.empty(); ++i) {
+        insertSweep();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].failing);
+    EXPECT_NE(seen[0].message.find("database or disk is full"), std::string::npos) << seen[0].message;
+    for (int i = 0; i < 20; ++i) {
+        insertSweep();
+    }
+    EXPECT_EQ(seen.size(), 1u);
+
+    // A reminder once the failure has lasted a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(HistoryDatabase::failureReminderMs + 100));
+    insertSweep();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].failing);
+
+    const std::string eventsBefore = HistorySql(path).value("SELECT COUNT(*) FROM EVENTS");
+    std::filesystem::remove(disk.file("filler"));
+    insertSweep();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[2].failing);
+    insertSweep();
+    EXPECT_EQ(seen.size(), 3u);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(err, "History: writing to " + path + " fails: database or disk is full"), 1u) << err;
+    EXPECT_EQ(occurrences(out + err, "History: writing to " + path + " works again"), 1u) << out << err;
+
+    // Nothing half-written: the file is sound and holds the sweeps written
+    // since.
+    HistorySql sql(path);
+    EXPECT_EQ(sql.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS")), std::stoll(eventsBefore) + 2);
+}
+
+TEST_F(HistoryWriteFailureTest, AReadOnlyFolderRefusesANewFileWithTheReasonAndStillReplaysACapture)
+{
+    ScratchMount disk(folder.file("disk"), 1 << 20);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    {
+        HistoryDatabase recorder(records.sources());
+        ASSERT_TRUE(recorder.create(folder.file("history.db")));
+        recorder.insertSpectrumEvent(sweep.data(), 16, 0);
+        recorder.insertSpectrumEvent(sweep.data(), 16, 1);
+        ASSERT_TRUE(recorder.exportRange(disk.file("capture.db"), -1, -1));
+    }
+    ASSERT_TRUE(disk.makeReadOnly());
+
+    EXPECT_FALSE(history.create(disk.file("history.db")));
+    EXPECT_NE(history.lastOpenError().find("Read-only file system"), std::string::npos) << history.lastOpenError();
+    EXPECT_FALSE(std::filesystem::exists(disk.file("history.db")));
+
+    // A capture on a read-only medium still opens for replay.
+    ASSERT_TRUE(history.open(disk.file("capture.db"))) << history.lastOpenError();
+    EXPECT_EQ(history.readAllEvents(false).size(), 3u); // with the file's first settings event
+    EXPECT_EQ(history.lastOpenError(), "");
+}
+
+} // namespace
