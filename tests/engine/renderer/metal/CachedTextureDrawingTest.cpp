@@ -1,9 +1,12 @@
 #include "MetalFixture.h"
 
 #include "../../../support/RunCommand.h"
+#include "../../base/DirectorStage.h"
 #include "../../../support/TempFolder.h"
 
 #include "base/AutoreleasePool.h"
+#include "renderer/Image.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/backend/BuiltinShaders.h"
@@ -25,6 +28,23 @@ using namespace kite::backend;
 
 using Pixel = std::array<int, 4>;
 using CachedTextureDrawingTest = MetalFixture;
+
+const Pixel kQuadrants[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}}, {{0, 0, 255, 255}, {255, 255, 255, 255}}};
+constexpr uint8_t kQuadrantTexels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+// Checks an 8 × 8 capture, RGBA rows from the top, against the 2 × 2
+// quadrants and saves it for a look.
+void expectQuadrants(const std::vector<unsigned char>& image, const std::string& name)
+{
+    ASSERT_EQ(image.size(), 8U * 8U * 4U);
+    savePNG(name, image.data(), 8, 8);
+    for (size_t y = 0; y < 8; ++y) {
+        for (size_t x = 0; x < 8; ++x) {
+            const unsigned char* p = &image[(y * 8 + x) * 4];
+            EXPECT_EQ((Pixel{p[0], p[1], p[2], p[3]}), kQuadrants[y / 4][x / 4]) << name << " " << x << ", " << y;
+        }
+    }
+}
 
 // A PNG written by Pillow, loaded through the texture cache, drawn over the
 // whole 8 × 8 drawable with the built-in textured program, read back.
@@ -85,20 +105,47 @@ TEST_F(CachedTextureDrawingTest, APngFromTheCacheDrawsItsOwnPixels)
     commands->endFrame();
     ::mtl::waitForAllCommandBuffers();
 
-    ASSERT_EQ(image.size(), 8U * 8U * 4U);
-    savePNG("cached_texture_quadrants", image.data(), 8, 8);
-    const Pixel quadrants[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}}, {{0, 0, 255, 255}, {255, 255, 255, 255}}};
-    for (size_t y = 0; y < 8; ++y) {
-        for (size_t x = 0; x < 8; ++x) {
-            const unsigned char* p = &image[(y * 8 + x) * 4];
-            EXPECT_EQ((Pixel{p[0], p[1], p[2], p[3]}), quadrants[y / 4][x / 4]) << x << ", " << y;
-        }
-    }
+    expectQuadrants(image, "cached_texture_quadrants");
 
     for (Ref* object : std::initializer_list<Ref*>{commands, vertices, pipeline, state, cache}) {
         object->release();
     }
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+// The texture's own quad through the renderer, at identity matrices over
+// the whole drawable.
+TEST_F(CachedTextureDrawingTest, ATextureDrawsItselfInARect)
+{
+    DirectorGuard guard;
+    Director* director = Director::getInstance();
+    director->loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    director->loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    Renderer* renderer = director->getRenderer();
+    renderer->init();
+    renderer->setViewPort(0, 0, 8, 8);
+
+    auto* image = new Image;
+    ASSERT_TRUE(image->initWithRawData(kQuadrantTexels, sizeof kQuadrantTexels, 2, 2, 8, false));
+    auto* texture = new Texture2D;
+    ASSERT_TRUE(texture->initWithImage(image));
+    image->release();
+    texture->setAliasTexParameters();
+
+    renderer->beginFrame();
+    texture->drawInRect(Rect(-1, -1, 2, 2), 0.0f);
+    renderer->render();
+    std::vector<unsigned char> captured;
+    renderer->getCommandBuffer()->captureScreen([&](const unsigned char* pixels, size_t width, size_t height) {
+        if (pixels) {
+            captured.assign(pixels, pixels + width * height * 4);
+        }
+    });
+    device->setFrameBufferOnly(false);
+    renderer->endFrame();
+    ::mtl::waitForAllCommandBuffers();
+    expectQuadrants(captured, "texture_draw_in_rect");
+    texture->release();
 }
 
 } // namespace
