@@ -45,6 +45,16 @@ private:
     ::mtl::MetalLayer* _layer;
 };
 
+// Whether the backend came up; the benchmark is skipped when it did not.
+bool ready(benchmark::State& state, const HeadlessBackend& backend)
+{
+    if (!backend.ready()) {
+        state.SkipWithError("no OpenGL 4.5 core context through EGL");
+        return false;
+    }
+    return true;
+}
+
 void reportPixels(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -54,8 +64,7 @@ void reportPixels(benchmark::State& state)
 void BM_UpdateWholeViewTexture(benchmark::State& state)
 {
     HeadlessBackend backend;
-    if (!backend.ready()) {
-        state.SkipWithError("no OpenGL 4.5 core context through EGL");
+    if (!ready(state, backend)) {
         return;
     }
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
@@ -75,8 +84,7 @@ BENCHMARK(BM_UpdateWholeViewTexture)->Unit(benchmark::kMicrosecond);
 void BM_TextureFromImage(benchmark::State& state)
 {
     HeadlessBackend backend;
-    if (!backend.ready()) {
-        state.SkipWithError("no OpenGL 4.5 core context through EGL");
+    if (!ready(state, backend)) {
         return;
     }
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 128);

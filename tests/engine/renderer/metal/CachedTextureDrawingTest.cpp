@@ -18,6 +18,7 @@
 #include "renderer/backend/VertexLayout.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace kite::test {
@@ -44,6 +45,23 @@ void expectQuadrants(const std::vector<unsigned char>& image, const std::string&
             EXPECT_EQ((Pixel{p[0], p[1], p[2], p[3]}), kQuadrants[y / 4][x / 4]) << name << " " << x << ", " << y;
         }
     }
+}
+
+// Captures the drawable of the frame that endFrame ends, RGBA rows from
+// the top.
+std::vector<unsigned char> captureFrame(CommandBuffer* commands, backend::Device* device,
+                                        const std::function<void()>& endFrame)
+{
+    std::vector<unsigned char> image;
+    commands->captureScreen([&](const unsigned char* pixels, size_t width, size_t height) {
+        if (pixels) {
+            image.assign(pixels, pixels + width * height * 4);
+        }
+    });
+    device->setFrameBufferOnly(false);
+    endFrame();
+    ::mtl::waitForAllCommandBuffers();
+    return image;
 }
 
 // A PNG written by Pillow, loaded through the texture cache, drawn over the
@@ -95,17 +113,7 @@ TEST_F(CachedTextureDrawingTest, APngFromTheCacheDrawsItsOwnPixels)
     commands->setProgramState(state);
     commands->drawArrays(PrimitiveType::TRIANGLE_STRIP, 0, 4);
     commands->endRenderPass();
-    std::vector<unsigned char> image;
-    commands->captureScreen([&](const unsigned char* pixels, size_t width, size_t height) {
-        if (pixels) {
-            image.assign(pixels, pixels + width * height * 4);
-        }
-    });
-    device->setFrameBufferOnly(false);
-    commands->endFrame();
-    ::mtl::waitForAllCommandBuffers();
-
-    expectQuadrants(image, "cached_texture_quadrants");
+    expectQuadrants(captureFrame(commands, device, [&] { commands->endFrame(); }), "cached_texture_quadrants");
 
     for (Ref* object : std::initializer_list<Ref*>{commands, vertices, pipeline, state, cache}) {
         object->release();
@@ -135,16 +143,8 @@ TEST_F(CachedTextureDrawingTest, ATextureDrawsItselfInARect)
     renderer->beginFrame();
     texture->drawInRect(Rect(-1, -1, 2, 2), 0.0f);
     renderer->render();
-    std::vector<unsigned char> captured;
-    renderer->getCommandBuffer()->captureScreen([&](const unsigned char* pixels, size_t width, size_t height) {
-        if (pixels) {
-            captured.assign(pixels, pixels + width * height * 4);
-        }
-    });
-    device->setFrameBufferOnly(false);
-    renderer->endFrame();
-    ::mtl::waitForAllCommandBuffers();
-    expectQuadrants(captured, "texture_draw_in_rect");
+    expectQuadrants(captureFrame(renderer->getCommandBuffer(), device, [&] { renderer->endFrame(); }),
+                    "texture_draw_in_rect");
     texture->release();
 }
 
