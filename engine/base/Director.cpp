@@ -26,6 +26,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "renderer/Texture2D.h"
+#include "renderer/backend/Device.h"
 #include "renderer/backend/ProgramCache.h"
 
 #include <new>
@@ -458,6 +459,9 @@ void Director::purgeDirector()
         // Ending the view gives up the reference the director held.
         _openGLView->end();
         _openGLView = nullptr;
+        // The device came with the view's layer; with the view gone it goes
+        // too, taking its program and shader caches with it.
+        backend::Device::setInstance(nullptr);
     }
     release();
 }
