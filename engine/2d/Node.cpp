@@ -1,14 +1,17 @@
+// The node as a whole: construction and destruction, identity, and the tree
+// of children with its z-order.
 #include "2d/Node.h"
 
 #include "2d/ActionManager.h"
+#include "2d/ComponentContainer.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/RefHolding.h"
 #include "base/StringUtils.h"
+#include "renderer/backend/ProgramState.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace kite {
 
@@ -17,25 +20,34 @@ int Node::attachedNodeCount = 0;
 
 Node::Node()
 {
-    Director* director = Director::getInstance();
-    _eventDispatcher = director ? director->getEventDispatcher() : nullptr;
-    if (_eventDispatcher) {
-        _eventDispatcher->retain();
+    if (Director* director = Director::getInstance()) {
+        assignRetained(_actionManager, director->getActionManager());
+        assignRetained(_scheduler, director->getScheduler());
+        assignRetained(_eventDispatcher, director->getEventDispatcher());
     }
-    assignRetained(_actionManager, director ? director->getActionManager() : nullptr);
 }
 
 Node::~Node()
 {
+    releaseAndClear(_userObject);
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
-    stopAllActions();
-    releaseAndClear(_actionManager);
+    removeAllComponents();
+    _componentContainer.reset();
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+        releaseAndClear(_actionManager);
+    }
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+        releaseAndClear(_scheduler);
+    }
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForNode(this);
-        _eventDispatcher->release();
+        releaseAndClear(_eventDispatcher);
     }
+    releaseAndClear(_programState);
 }
 
 Node* Node::create()
@@ -46,6 +58,22 @@ Node* Node::create()
 std::string Node::getDescription() const
 {
     return StringUtils::format("<Node | Tag = %d", _tag);
+}
+
+void Node::setName(const std::string& name)
+{
+    _name = name;
+    _hashOfName = std::hash<std::string>()(_name);
+}
+
+void Node::setUserObject(Ref* userObject)
+{
+    assignRetained(_userObject, userObject);
+}
+
+void Node::setProgramState(backend::ProgramState* programState)
+{
+    assignRetained(_programState, programState);
 }
 
 void Node::storeLocalZOrder(int localZOrder)
@@ -83,23 +111,6 @@ void Node::setGlobalZOrder(float globalZOrder)
     if (_eventDispatcher) {
         _eventDispatcher->markNodeTreeDirty(this);
     }
-}
-
-void Node::setScale(float scale)
-{
-    _scaleX = _scaleY = _scaleZ = scale;
-}
-
-void Node::setName(const std::string& name)
-{
-    _name = name;
-    _hashOfName = std::hash<std::string>()(name);
-}
-
-void Node::setColor(const Color3B& color)
-{
-    _realColor = color;
-    _displayedColor = color;
 }
 
 void Node::addChild(Node* child)
@@ -141,13 +152,26 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
             child->onEnterTransitionFinished();
         }
     }
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
 }
 
 void Node::insertChild(Node* child, int localZOrder)
 {
+    _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
     child->storeLocalZOrder(localZOrder);
+}
+
+void Node::setParent(Node* parent)
+{
+    _parent = parent;
+    markTransformDirty();
 }
 
 Node* Node::getChildByTag(int tag) const
@@ -164,7 +188,7 @@ Node* Node::getChildByName(const std::string& name) const
 {
     const size_t hash = std::hash<std::string>()(name);
     for (Node* child : _children) {
-        if (child->_hashOfName == hash && child->_name == name) {
+        if (child && child->_hashOfName == hash && child->_name == name) {
             return child;
         }
     }
@@ -223,13 +247,6 @@ void Node::detachChild(Node* child, int64_t index, bool cleanup)
     _children.erase(index);
 }
 
-void Node::forEachChild(void (Node::*call)())
-{
-    for (Node* child : _children) {
-        (child->*call)();
-    }
-}
-
 void Node::removeAllChildren()
 {
     removeAllChildrenWithCleanup(true);
@@ -250,66 +267,23 @@ void Node::reorderChild(Node* child, int localZOrder)
     child->storeLocalZOrder(localZOrder);
 }
 
+void Node::sortByZOrderAndArrival(Vector<Node*>& nodes)
+{
+    // No two nodes share an order of arrival, so an unstable sort is enough.
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->_localZOrderAndArrival < b->_localZOrderAndArrival; });
+}
+
 void Node::sortAllChildren()
 {
     if (!_reorderChildDirty) {
         return;
     }
-    std::sort(_children.begin(), _children.end(),
-              [](const Node* a, const Node* b) { return a->_localZOrderAndArrival < b->_localZOrderAndArrival; });
+    sortByZOrderAndArrival(_children);
     _reorderChildDirty = false;
     if (_eventDispatcher) {
         _eventDispatcher->markNodeTreeDirty(this);
     }
-}
-
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
-{
-    if (!_visible) {
-        return;
-    }
-    sortAllChildren();
-    for (Node* child : _children) {
-        child->visit(renderer, parentTransform, parentFlags);
-    }
-}
-
-void Node::onEnter()
-{
-    if (!_running) {
-        ++attachedNodeCount;
-    }
-    _transitionFinished = false;
-    forEachChild(&Node::onEnter);
-    resume();
-    _running = true;
-}
-
-void Node::onEnterTransitionFinished()
-{
-    _transitionFinished = true;
-    forEachChild(&Node::onEnterTransitionFinished);
-}
-
-void Node::onExitTransitionStarted()
-{
-    forEachChild(&Node::onExitTransitionStarted);
-}
-
-void Node::onExit()
-{
-    if (_running) {
-        --attachedNodeCount;
-    }
-    pause();
-    _running = false;
-    forEachChild(&Node::onExit);
-}
-
-void Node::cleanup()
-{
-    stopAllActions();
-    forEachChild(&Node::cleanup);
 }
 
 Scene* Node::getScene() const
@@ -322,120 +296,6 @@ Scene* Node::getScene() const
         root = root->_parent;
     }
     return dynamic_cast<Scene*>(const_cast<Node*>(root));
-}
-
-void Node::setEventDispatcher(EventDispatcher* dispatcher)
-{
-    if (dispatcher == _eventDispatcher) {
-        return;
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForNode(this);
-    }
-    if (dispatcher) {
-        dispatcher->retain();
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
-    }
-    _eventDispatcher = dispatcher;
-}
-
-void Node::resume()
-{
-    if (_actionManager) {
-        _actionManager->resumeTarget(this);
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->resumeEventListenersForNode(this);
-    }
-}
-
-void Node::pause()
-{
-    if (_actionManager) {
-        _actionManager->pauseTarget(this);
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->pauseEventListenersForNode(this);
-    }
-}
-
-Action* Node::runAction(Action* action)
-{
-    if (_actionManager) {
-        _actionManager->addAction(action, this, !_running);
-    }
-    return action;
-}
-
-void Node::stopAllActions()
-{
-    if (_actionManager) {
-        _actionManager->removeAllActionsFromTarget(this);
-    }
-}
-
-void Node::stopAction(Action* action)
-{
-    if (_actionManager) {
-        _actionManager->removeAction(action);
-    }
-}
-
-void Node::stopActionByTag(int tag)
-{
-    if (_actionManager) {
-        _actionManager->removeActionByTag(tag, this);
-    }
-}
-
-void Node::stopAllActionsByTag(int tag)
-{
-    if (_actionManager) {
-        _actionManager->removeAllActionsByTag(tag, this);
-    }
-}
-
-void Node::stopActionsByFlags(uint32_t flags)
-{
-    if (_actionManager && flags != 0) {
-        _actionManager->removeActionsByFlags(flags, this);
-    }
-}
-
-Action* Node::getActionByTag(int tag)
-{
-    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
-}
-
-int64_t Node::getNumberOfRunningActions() const
-{
-    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
-}
-
-uint32_t Node::getNumberOfRunningActionsByTag(int tag) const
-{
-    return _actionManager ? _actionManager->getNumberOfRunningActionsByTag(this, tag) : 0;
-}
-
-void Node::setActionManager(ActionManager* actionManager)
-{
-    if (actionManager == _actionManager) {
-        return;
-    }
-    stopAllActions();
-    assignRetained(_actionManager, actionManager);
-}
-
-void Node::setCameraMask(unsigned short mask, bool applyChildren)
-{
-    _cameraMask = mask;
-    if (applyChildren) {
-        for (Node* child : _children) {
-            child->setCameraMask(mask, applyChildren);
-        }
-    }
 }
 
 } // namespace kite

@@ -1,29 +1,51 @@
 #pragma once
 
+#include "base/AffineTransform.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Rect.h"
 #include "base/Ref.h"
+#include "base/Scheduler.h"
 #include "base/Size.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
+#include "base/Vec3.h"
 #include "base/Vector.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace kite {
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class EventDispatcher;
-class Mat4;
 class Renderer;
 class Scene;
+class Touch;
+
+namespace backend {
+class ProgramState;
+}
 
 // The element of the scene graph: an ordered list of retained children, a
-// parent, a tag and a name, the local and global z-orders that decide the
-// drawing order, visibility, the camera mask and the running state that
-// keeps the node's event listeners paused while it is off stage.
+// parent, a tag and a name, the geometry its transforms are built from, the
+// local and global z-orders that decide the drawing order, visibility, the
+// camera mask, colour and opacity that may cascade to the children, and the
+// running state that keeps the node's timers, actions and event listeners
+// paused while it is off stage.
 class Node : public Ref {
 public:
+    // Visit flags handed from a node to its children and to draw: the
+    // model-view matrix was recomputed in this visit, the content size
+    // changed since the last one.
+    static constexpr uint32_t TRANSFORM_DIRTY_FLAG = 1;
+    static constexpr uint32_t CONTENT_SIZE_DIRTY_FLAG = 2;
+
     static Node* create();
 
     virtual std::string getDescription() const;
@@ -39,25 +61,65 @@ public:
     // Gives the node the next order of arrival of the class-wide counter.
     void updateOrderOfArrival();
 
-    // Geometry as stored; the transforms are built from these.
-    virtual void setScale(float scale);
+    // Geometry. Every setter compares first (exactly, or within FLT_EPSILON
+    // for the anchor point, content size and normalized position) and marks
+    // the transform dirty only on a change.
+    virtual void setScaleX(float scaleX);
     virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
     virtual float getScaleY() const { return _scaleY; }
-    virtual void setPosition(const Vec2& position) { _position = position; }
-    virtual const Vec2& getPosition() const { return _position; }
-    virtual void setAnchorPoint(const Vec2& anchorPoint) { _anchorPoint = anchorPoint; }
-    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    virtual void setContentSize(const Size& contentSize) { _contentSize = contentSize; }
-    virtual const Size& getContentSize() const { return _contentSize; }
-    virtual void setVisible(bool visible) { _visible = visible; }
-    virtual bool isVisible() const { return _visible; }
-    virtual void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
-    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+    virtual void setScale(float scale);
+    // Scale X; meaningful when X and Y agree.
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
 
-    // Colour: the node's own and the one it is drawn with.
-    virtual void setColor(const Color3B& color);
-    virtual const Color3B& getColor() const { return _realColor; }
-    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setPosition(const Vec2& position);
+    // A position in fractions of the parent's content size, applied at each
+    // visit after the parent's size changed.
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual void setPositionZ(float z);
+    virtual float getPositionZ() const { return _positionZ; }
+
+    virtual void setSkewX(float degrees);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float degrees);
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return _visible; }
+
+    // Clockwise degrees about Z. setRotation turns both axes alike; the
+    // rotation-skew setters turn the X or Y axis alone.
+    virtual void setRotation(float degrees);
+    virtual float getRotation() const { return _rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual void setRotationSkewX(float degrees);
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual void setRotationSkewY(float degrees);
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     // Hierarchy.
     virtual void addChild(Node* child);
@@ -66,12 +128,19 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls back for the children whose names match the pattern: segments
+    // separated by "/" each match one level by whole-name regular
+    // expression; a leading "//" searches the whole subtree, a trailing
+    // "/.." starts one level up. The callback returns true to stop. A
+    // segment that is no valid regular expression matches nothing.
+    virtual void enumerateChildren(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual int64_t getChildrenCount() const { return _children.size(); }
-    virtual void setParent(Node* parent) { _parent = parent; }
+    virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
+
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -88,51 +157,185 @@ public:
     virtual void setTag(int tag) { _tag = tag; }
     virtual const std::string& getName() const { return _name; }
     virtual void setName(const std::string& name);
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserData() const { return _userData; }
+    // An opaque pointer the node never touches.
+    virtual void setUserData(void* userData) { _userData = userData; }
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    // Retained while held.
+    virtual void setUserObject(Ref* userObject);
 
-    // Visits the node's tree in drawing order (children sorted first),
-    // skipping invisible nodes, so that each node can queue its render
-    // commands with the renderer.
-    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-
-    // Lifecycle.
+    // Lifecycle. Subclasses that override these call the base version.
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
     virtual void onEnterTransitionFinished();
-    virtual void onExitTransitionStarted();
     virtual void onExit();
+    virtual void onExitTransitionStarted();
+    // Stops the actions and timers of this node and its subtree.
     virtual void cleanup();
-    // The root scene of this node's tree, or null.
-    virtual Scene* getScene() const;
 
+    // Queues this node's render commands; nothing in this class.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    virtual void draw();
+    // Refreshes the model-view matrices of moved nodes and draws the tree in
+    // z-order: children behind, this node, children in front. Invisible
+    // nodes hide their subtree.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void visit();
+    // The root scene of this node's tree, or null (also for a scene itself).
+    virtual Scene* getScene() const;
+    // The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
+
+    // Managers; each replacement first takes this node off the old one.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    virtual void resume();
-    virtual void pause();
-
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
     // Actions, run by the node's action manager with the node as target;
     // an action run while the node is off stage waits, paused, until it
     // enters.
     virtual Action* runAction(Action* action);
-    virtual void stopAllActions();
-    virtual void stopAction(Action* action);
-    virtual void stopActionByTag(int tag);
-    virtual void stopAllActionsByTag(int tag);
-    virtual void stopActionsByFlags(uint32_t flags);
-    virtual Action* getActionByTag(int tag);
-    virtual int64_t getNumberOfRunningActions() const;
-    virtual uint32_t getNumberOfRunningActionsByTag(int tag) const;
-    // The old manager first drops every action of this node.
-    virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() const { return _actionManager; }
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    // Timers, per-frame update, actions and listeners of this node.
+    virtual void resume();
+    virtual void pause();
+    // The per-frame update, called by the scheduler for nodes that
+    // registered one; updates the node's components.
+    virtual void update(float dt);
+    virtual void updateTransform();
 
+    // Transforms. Node-to-parent is translation(position [+ anchor when the
+    // anchor is ignored]) x rotation x scale x skew x translation(-anchor),
+    // followed by the additional transform when one is set.
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // The product up to the ancestor (exclusive), or to the root when the
+    // ancestor is null or not on the path.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+
+    // Components; the container is made on the first addComponent, which
+    // also registers the per-frame update that drives them.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+
+    // Colour and opacity: the node's own ("real") and the displayed one,
+    // which is the real one times every cascading ancestor's, /255 a step.
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool enabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    // Stores the mask; with applyChildren the whole subtree takes it.
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return _cameraMask; }
+    // The shader program state of a drawable's render command; retained.
+    virtual void setProgramState(backend::ProgramState* programState);
+    virtual backend::ProgramState* getProgramState() const { return _programState; }
 
     virtual bool init() { return true; }
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Run whenever the displayed colour or opacity was recomputed; drawable
+    // classes refresh their vertex colours here.
+    virtual void updateColor() {}
 
-    // The per-frame update, called by the scheduler for nodes that
-    // registered one.
-    virtual void update(float) {}
+    // parentTransform x node-to-parent.
+    Mat4 transform(const Mat4& parentTransform) const;
+    // With null, the saved node-to-parent matrix comes back.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const Mat4& additionalTransform);
+    void setAdditionalTransform(const AffineTransform& additionalTransform);
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+    // Coordinate conversions, taking points as (x, y, 0, 1).
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    // World space, then window coordinates with the origin at the top left.
+    Vec2 convertToWindowSpace(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+
+    // Applies a normalized position when due and, unless the visiting camera
+    // does not see this node, folds this node's changes into the flags and
+    // refreshes its model-view matrix.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // True when no camera is visiting or the camera sees this node.
+    bool isVisitableByVisitingCamera() const;
+
+    // Scheduling through the node's scheduler: paused while the node is off
+    // stage, removed by cleanup.
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(ScheduleSelector selector);
+    void schedule(ScheduleSelector selector, float interval);
+    void schedule(ScheduleSelector selector, float interval, uint32_t repeat, float delay);
+    void scheduleOnce(ScheduleSelector selector, float delay);
+    void schedule(const ScheduleCallback& callback, const std::string& key);
+    void schedule(const ScheduleCallback& callback, float interval, const std::string& key);
+    void schedule(const ScheduleCallback& callback, float interval, uint32_t repeat, float delay,
+                  const std::string& key);
+    void scheduleOnce(const ScheduleCallback& callback, float delay, const std::string& key);
+    void unschedule(ScheduleSelector selector);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    bool isScheduled(ScheduleSelector selector) const;
+    bool isScheduled(const std::string& key) const;
+
+    // Actions of this node.
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    // Nothing for flags 0.
+    void stopActionsByFlags(uint32_t flags);
+    Action* getActionByTag(int tag);
+    int64_t getNumberOfRunningActions() const;
+    uint32_t getNumberOfRunningActionsByTag(int tag) const;
+
+    // Null without a container or component of that name.
+    Component* getComponent(const std::string& name) const;
+
+    // Called with no arguments at the matching lifecycle step when set.
+    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback)
+    {
+        _onEnterTransitionDidFinishCallback = callback;
+    }
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback)
+    {
+        _onExitTransitionDidStartCallback = callback;
+    }
 
     // The number of nodes currently running.
     static int getAttachedNodeCount() { return attachedNodeCount; }
@@ -162,23 +365,72 @@ protected:
     void detachChild(Node* child, int64_t index, bool cleanup);
     // Tells a leaving child it is off stage and forgets being its parent.
     void letChildGo(Node* child, bool cleanup);
-    void forEachChild(void (Node::*call)());
+    void forEachChild(void (Node::*call)()) { forEach(_children, call); }
+    static void forEach(const Vector<Node*>& nodes, void (Node::*call)());
+    // Keeps a matrix on top of the director's model-view stack for the
+    // scope's lifetime.
+    class ModelViewScope {
+    public:
+        explicit ModelViewScope(const Mat4& modelView);
+        ~ModelViewScope();
+        ModelViewScope(const ModelViewScope&) = delete;
+        ModelViewScope& operator=(const ModelViewScope&) = delete;
+    };
+    // Ascending by local z-order, then order of arrival.
+    static void sortByZOrderAndArrival(Vector<Node*>& nodes);
+    // The flags that say the next visit must refresh this node.
+    void markTransformDirty();
+    // Visits the children with negative local z-order, from the first; the
+    // index of the first one not visited.
+    int64_t visitChildrenBehind(const Vector<Node*>& children, Renderer* renderer, uint32_t flags);
+    void visitChildrenFrom(const Vector<Node*>& children, int64_t index, Renderer* renderer, uint32_t flags);
+    // displayed = real x parent / 255, truncated.
+    static uint8_t cascadeChannel(uint8_t real, uint8_t parent);
+    static Color3B cascadeColor(const Color3B& real, const Color3B& parent);
+    bool isTransformUpdated() const { return _transformUpdated; }
+    void setDisplayedOpacity(uint8_t opacity) { _displayedOpacity = opacity; }
+    void setDisplayedColor(const Color3B& color) { _displayedColor = color; }
 
     bool _running = false;
     bool _transitionFinished = false;
+    Mat4 _modelViewTransform;
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void updateRotationQuat();
+    void updateRotation3D();
+    void rebuildNodeToParentTransform() const;
 
     static uint32_t globalOrderOfArrival;
     static int attachedNodeCount;
 
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    Quaternion _rotationQuat;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
     Vec2 _position;
+    float _positionZ = 0.0f;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
+    bool _contentSizeDirty = true;
+    mutable Mat4 _transform;
+    mutable bool _transformDirty = true;
+    mutable Mat4 _inverse;
+    mutable bool _inverseDirty = true;
+    // [0] the additional transform, [1] the node-to-parent matrix it follows.
+    mutable std::unique_ptr<Mat4[]> _additionalTransform;
+    mutable bool _additionalTransformDirty = false;
+    bool _transformUpdated = true;
     // High half: local z-order (signed); low half: order of arrival.
     int64_t _localZOrderAndArrival = 0;
     float _globalZOrder = 0.0f;
@@ -187,14 +439,27 @@ private:
     int _tag = -1;
     std::string _name;
     size_t _hashOfName = 0;
-    EventDispatcher* _eventDispatcher = nullptr;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+    Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
-    unsigned short _cameraMask = 1;
-    Color3B _realColor{255, 255, 255};
+    std::unique_ptr<ComponentContainer> _componentContainer;
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
     Color3B _displayedColor{255, 255, 255};
+    Color3B _realColor{255, 255, 255};
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+    unsigned short _cameraMask = 1;
+    std::function<void()> _onEnterCallback;
+    std::function<void()> _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback;
+    std::function<void()> _onExitTransitionDidStartCallback;
+    backend::ProgramState* _programState = nullptr;
 };
 
 } // namespace kite

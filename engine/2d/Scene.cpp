@@ -1,6 +1,9 @@
 #include "2d/Scene.h"
 
 #include "2d/Camera.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
 #include "renderer/Renderer.h"
 
@@ -16,11 +19,22 @@ Scene::Scene()
     if (_defaultCamera) {
         addChild(_defaultCamera);
     }
+    if (EventDispatcher* dispatcher = getEventDispatcher()) {
+        _projectionListener = dispatcher->addCustomEventListener(
+            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+        _projectionListener->retain();
+    }
     Camera::setVisitingCamera(nullptr);
 }
 
 Scene::~Scene()
 {
+    if (_projectionListener) {
+        if (EventDispatcher* dispatcher = getEventDispatcher()) {
+            dispatcher->removeEventListener(_projectionListener);
+        }
+        _projectionListener->release();
+    }
     // The cameras still listed belong to this tree and die with it.
     for (Camera* camera : std::vector<Camera*>(_cameras)) {
         camera->setScene(nullptr);
@@ -38,10 +52,7 @@ Scene* Scene::createWithSize(const Size& size)
     if (!scene) {
         return nullptr;
     }
-    if (!scene->initWithSize(size)) {
-        delete scene;
-        return nullptr;
-    }
+    scene->initWithSize(size);
     scene->autorelease();
     return scene;
 }
@@ -53,6 +64,7 @@ std::string Scene::getDescription() const
 
 bool Scene::init()
 {
+    setContentSize(Director::getInstance()->getWindowSize());
     return true;
 }
 
@@ -72,10 +84,31 @@ const std::vector<Camera*>& Scene::getCameras()
     return _cameras;
 }
 
-void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4*)
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection)
 {
-    visit(renderer, eyeTransform, 0);
-    renderer->render();
+    Director* director = Director::getInstance();
+    const Mat4 transform = getNodeToParentTransform();
+    const Mat4 eyeInverse = eyeTransform.getInversed();
+    // A camera may leave the scene while the tree is visited through it.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible()) {
+            continue;
+        }
+        Camera::setVisitingCamera(camera);
+        if (eyeProjection) {
+            camera->setAdditionalProjection(*eyeProjection * camera->getProjectionMatrix().getInversed());
+        }
+        camera->setAdditionalTransform(eyeInverse);
+        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+        camera->apply();
+        camera->clearBackground();
+        visit(renderer, transform, 0);
+        renderer->render();
+        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    }
+    Camera::setVisitingCamera(nullptr);
 }
 
 void Scene::removeAllChildren()
@@ -87,6 +120,13 @@ void Scene::removeAllChildren()
     if (_defaultCamera) {
         addChild(_defaultCamera);
         _defaultCamera->release();
+    }
+}
+
+void Scene::onProjectionChanged(EventCustom*)
+{
+    if (_defaultCamera) {
+        _defaultCamera->initDefault();
     }
 }
 

@@ -7,18 +7,22 @@
 namespace kite {
 
 class Camera;
+class EventCustom;
+class EventListenerCustom;
 class Mat4;
 class Renderer;
 
-// The root node of a drawn tree. It owns a default camera and keeps the
-// cameras that entered it sorted by render order, for drawing and for the
-// per-camera delivery of touches and mouse events.
+// The root node of a drawn tree. It owns a default camera, keeps the
+// cameras that entered it sorted by render order, and renders the tree
+// once per visible camera, for drawing and for the per-camera delivery of
+// touches and mouse events.
 class Scene : public Node {
 public:
     static Scene* create();
     static Scene* createWithSize(const Size& size);
 
     std::string getDescription() const override;
+    // Covers the director's window.
     bool init() override;
     bool initWithSize(const Size& size);
 
@@ -26,8 +30,10 @@ public:
     // The cameras, stable-sorted by ascending render order when it changed.
     const std::vector<Camera*>& getCameras();
 
-    // Visits the scene with the eye transform and has the renderer draw what
-    // it queued. The view passes the identity and no eye projection.
+    // For each visible camera in order: makes it the visiting camera, loads
+    // its view-projection as the projection, applies its viewport, clears
+    // its background, visits the tree and has the renderer draw what was
+    // queued. The view passes the identity and no eye projection.
     virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
     // Advances physics and navigation, which a scene of this program never
     // has; the director calls it once per drawn frame.
@@ -35,6 +41,9 @@ public:
 
     // Keeps the default camera as the only child.
     void removeAllChildren() override;
+
+    // The director's projection changed: the default camera follows it.
+    void onProjectionChanged(EventCustom* event);
 
 protected:
     friend class Node;
@@ -48,6 +57,7 @@ private:
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
+    EventListenerCustom* _projectionListener = nullptr;
 };
 
 } // namespace kite

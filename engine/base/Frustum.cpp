@@ -1,5 +1,7 @@
 #include "base/Frustum.h"
 
+#include "2d/Camera.h"
+
 namespace kite {
 
 bool Frustum::initFrustum(const Mat4& viewProjection) {
@@ -14,6 +16,10 @@ bool Frustum::initFrustum(const Mat4& viewProjection) {
         }
     }
     return true;
+}
+
+bool Frustum::initFrustum(const Camera* camera) {
+    return initFrustum(camera->getViewProjectionMatrix());
 }
 
 bool Frustum::isOutOfFrustum(const AABB& box) const {

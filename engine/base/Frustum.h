@@ -7,6 +7,8 @@
 
 namespace kite {
 
+class Camera;
+
 // The six planes of a view volume (left, right, bottom, top, near, far),
 // each normal pointing out, with conservative tests for boxes lying wholly
 // outside. With clip-Z cleared only the four side planes are tested.
@@ -16,6 +18,8 @@ public:
 
     // Builds the planes from a view-projection matrix (projection * view).
     bool initFrustum(const Mat4& viewProjection);
+    // From the camera's view-projection matrix.
+    bool initFrustum(const Camera* camera);
 
     // True when the box lies entirely in front of one tested plane; false
     // before initFrustum.

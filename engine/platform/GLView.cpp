@@ -1,5 +1,6 @@
 #include "platform/GLView.h"
 
+#include "2d/Camera.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Mat4.h"
@@ -172,10 +173,12 @@ Rect GLView::getScissorRect() const
 
 void GLView::applyViewPortInPoints(float x, float y, float w, float h, float factor)
 {
-    _pixelViewport.x = static_cast<int>(x * _scaleX * factor + _viewPortRect.origin.x * factor);
-    _pixelViewport.y = static_cast<int>(y * _scaleY * factor + _viewPortRect.origin.y * factor);
-    _pixelViewport.width = static_cast<unsigned>(w * _scaleX * factor);
-    _pixelViewport.height = static_cast<unsigned>(h * _scaleY * factor);
+    Camera::Viewport viewport;
+    viewport.x = static_cast<int32_t>(x * _scaleX * factor + _viewPortRect.origin.x * factor);
+    viewport.y = static_cast<int32_t>(y * _scaleY * factor + _viewPortRect.origin.y * factor);
+    viewport.width = static_cast<int32_t>(static_cast<unsigned>(w * _scaleX * factor));
+    viewport.height = static_cast<int32_t>(static_cast<unsigned>(h * _scaleY * factor));
+    Camera::setDefaultViewport(viewport);
 }
 
 void GLView::applyScissorInPoints(float x, float y, float w, float h, float factor)

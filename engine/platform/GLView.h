@@ -131,18 +131,9 @@ protected:
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
 
 public:
-    // The last default viewport and scissor rectangle, in pixels.
-    struct PixelViewport {
-        int x = 0;
-        int y = 0;
-        unsigned width = 0;
-        unsigned height = 0;
-    };
-    const PixelViewport& getPixelViewport() const { return _pixelViewport; }
     void setScissorEnabled(bool enabled) { _scissorEnabled = enabled; }
 
 private:
-    PixelViewport _pixelViewport;
     Rect _scissorRect;
     bool _scissorEnabled = false;
 };

@@ -61,6 +61,20 @@ public:
 
     backend::CommandBuffer* getCommandBuffer() const { return _commandBuffer; }
 
+    // The viewport of the draws that follow, in pixels; cameras set it
+    // before they visit.
+    void setViewPort(int x, int y, unsigned width, unsigned height)
+    {
+        _viewport = {x, y, width, height};
+    }
+    struct Viewport {
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+    };
+    const Viewport& getViewport() const { return _viewport; }
+
 private:
     backend::CommandBuffer* _commandBuffer = nullptr;
     uint32_t _drawnBatches = 0;
@@ -71,6 +85,7 @@ private:
     Color4F _clearColor;
     float _clearDepth = 1.0f;
     unsigned _clearStencil = 0;
+    Viewport _viewport;
 };
 
 } // namespace kite

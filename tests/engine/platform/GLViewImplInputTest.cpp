@@ -1,3 +1,4 @@
+#include "2d/Camera.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -224,8 +225,8 @@ TEST_F(WindowInputTest, ZoomScalesViewportAndCursor)
     view->setFrameZoomFactor(2.0f + 1e-8f);
     EXPECT_FLOAT_EQ(view->getFrameZoomFactor(), 2.0f);
     view->setViewPortInPoints(0, 0, 960, 640);
-    EXPECT_EQ(view->getPixelViewport().width, 1920u);
-    EXPECT_EQ(view->getPixelViewport().height, 1280u);
+    EXPECT_EQ(Camera::getDefaultViewport().width, 1920);
+    EXPECT_EQ(Camera::getDefaultViewport().height, 1280);
     view->setScissorInPoints(10, 20, 30, 40);
     EXPECT_EQ(view->getScissorRect(), Rect(10, 20, 30, 40));
 

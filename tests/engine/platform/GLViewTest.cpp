@@ -1,3 +1,4 @@
+#include "2d/Camera.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -89,11 +90,11 @@ TEST(GLViewTest, ViewportAndScissorConvertDesignPointsToPixels)
     view.setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
 
     view.setViewPortInPoints(0, 0, 960, 640);
-    const GLView::PixelViewport& vp = view.getPixelViewport();
+    const Camera::Viewport& vp = Camera::getDefaultViewport();
     EXPECT_EQ(vp.x, 0);
     EXPECT_EQ(vp.y, -100);
-    EXPECT_EQ(vp.width, 1920u);
-    EXPECT_EQ(vp.height, 1280u);
+    EXPECT_EQ(vp.width, 1920);
+    EXPECT_EQ(vp.height, 1280);
 
     view.setScissorInPoints(10.3f, 20.0f, 100.4f, 50.0f);
     const Rect points = view.getScissorRect();
