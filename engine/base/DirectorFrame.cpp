@@ -87,9 +87,7 @@ void Director::drawScene()
         running->stepPhysicsAndNavigation(_deltaTime);
         _renderer->clearDrawStats();
         if (_openGLView) {
-            // What the view's renderScene does: the scene renders itself with
-            // the identity eye transform and no eye projection.
-            running->render(_renderer, Mat4::IDENTITY, nullptr);
+            _openGLView->renderScene(running, _renderer);
         }
         dispatch(_eventAfterVisit);
     }

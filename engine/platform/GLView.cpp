@@ -7,6 +7,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
+#include "renderer/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +164,7 @@ void GLView::setScissorInPoints(float x, float y, float w, float h)
 
 bool GLView::isScissorEnabled()
 {
-    return _scissorEnabled;
+    return Director::getInstance()->getRenderer()->getScissorTest();
 }
 
 Rect GLView::getScissorRect() const
@@ -183,15 +184,16 @@ void GLView::applyViewPortInPoints(float x, float y, float w, float h, float fac
 
 void GLView::applyScissorInPoints(float x, float y, float w, float h, float factor)
 {
-    _scissorRect.setRect(static_cast<float>(static_cast<int>(x * _scaleX * factor + _viewPortRect.origin.x * factor)),
-                         static_cast<float>(static_cast<int>(y * _scaleY * factor + _viewPortRect.origin.y * factor)),
-                         static_cast<float>(static_cast<unsigned>(w * _scaleX * factor)),
-                         static_cast<float>(static_cast<unsigned>(h * _scaleY * factor)));
+    Director::getInstance()->getRenderer()->setScissorRect(
+        static_cast<float>(static_cast<int>(x * _scaleX * factor + _viewPortRect.origin.x * factor)),
+        static_cast<float>(static_cast<int>(y * _scaleY * factor + _viewPortRect.origin.y * factor)),
+        static_cast<float>(static_cast<unsigned>(w * _scaleX * factor)),
+        static_cast<float>(static_cast<unsigned>(h * _scaleY * factor)));
 }
 
 Rect GLView::scissorRectInPoints(float factor) const
 {
-    const Rect& r = _scissorRect;
+    const Rect& r = Director::getInstance()->getRenderer()->getScissorRect();
     return Rect((r.origin.x - _viewPortRect.origin.x * factor) / (_scaleX * factor),
                 (r.origin.y - _viewPortRect.origin.y * factor) / (_scaleY * factor), r.size.width / (_scaleX * factor),
                 r.size.height / (_scaleY * factor));

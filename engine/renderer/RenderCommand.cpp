@@ -1,0 +1,28 @@
+#include "renderer/RenderCommand.h"
+
+#include "2d/Camera.h"
+
+#include <cstdio>
+
+namespace kite {
+
+void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint32_t flags)
+{
+    _globalOrder = globalOrder;
+    if (flags & FLAGS_RENDER_AS_3D) {
+        if (const Camera* camera = Camera::getVisitingCamera()) {
+            _depth = camera->getDepthInView(modelViewTransform);
+        }
+        _is3D = true;
+    } else {
+        _is3D = false;
+        _depth = 0.0f;
+    }
+}
+
+void RenderCommand::printOrder() const
+{
+    std::printf("Command Depth: %f\n", _globalOrder);
+}
+
+} // namespace kite
