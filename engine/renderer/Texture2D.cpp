@@ -2,6 +2,7 @@
 
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/RefHolding.h"
 #include "platform/Device.h"
 #include "renderer/TextureUtils.h"
 #include "renderer/backend/Device.h"
@@ -141,11 +142,9 @@ Texture2D::Texture2D()
 
 Texture2D::~Texture2D()
 {
-    releaseAlphaTexture();
+    releaseAndClear(_alphaTexture);
     _ninePatchInfo.reset();
-    if (_texture) {
-        _texture->release();
-    }
+    releaseAndClear(_texture);
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, PixelFormat renderFormat,
@@ -313,11 +312,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
 bool Texture2D::initWithBackendTexture(backend::TextureBackend* texture)
 {
-    texture->retain();
-    if (_texture) {
-        _texture->release();
-    }
-    _texture = static_cast<backend::Texture2DBackend*>(texture);
+    assignRetained(_texture, static_cast<backend::Texture2DBackend*>(texture));
     _pixelsWide = _texture->getWidth();
     _pixelsHigh = _texture->getHeight();
     _contentSize = Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
@@ -420,20 +415,9 @@ PixelFormat Texture2D::getDefaultAlphaPixelFormat()
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
 {
-    if (!alphaTexture) {
-        return;
-    }
-    alphaTexture->retain();
-    releaseAlphaTexture();
-    _alphaTexture = alphaTexture;
-    _hasPremultipliedAlpha = true;
-}
-
-void Texture2D::releaseAlphaTexture()
-{
-    if (_alphaTexture) {
-        _alphaTexture->release();
-        _alphaTexture = nullptr;
+    if (alphaTexture) {
+        assignRetained(_alphaTexture, alphaTexture);
+        _hasPremultipliedAlpha = true;
     }
 }
 

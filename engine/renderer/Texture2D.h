@@ -115,7 +115,6 @@ public:
 
 private:
     void setSamplerFilters(bool antialias);
-    void releaseAlphaTexture();
 
     backend::PixelFormat _pixelFormat = backend::PixelFormat::AUTO;
     int _pixelsWide = 0;
