@@ -30,10 +30,7 @@ CustomCommand::~CustomCommand()
 void CustomCommand::init(float globalOrder, const BlendFunc& blendFunc)
 {
     _globalOrder = globalOrder;
-    backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
-    blend.blendEnabled = true;
-    blend.sourceRGBBlendFactor = blend.sourceAlphaBlendFactor = blendFunc.src;
-    blend.destinationRGBBlendFactor = blend.destinationAlphaBlendFactor = blendFunc.dst;
+    setBlending(blendFunc);
 }
 
 void CustomCommand::createVertexBuffer(std::size_t vertexSize, std::size_t capacity, backend::BufferUsage usage)

@@ -20,6 +20,14 @@ void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint
     }
 }
 
+void RenderCommand::setBlending(const BlendFunc& blendFunc)
+{
+    backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
+    blend.blendEnabled = true;
+    blend.sourceRGBBlendFactor = blend.sourceAlphaBlendFactor = blendFunc.src;
+    blend.destinationRGBBlendFactor = blend.destinationAlphaBlendFactor = blendFunc.dst;
+}
+
 void RenderCommand::printOrder() const
 {
     std::printf("Command Depth: %f\n", _globalOrder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/BlendFunc.h"
 #include "renderer/backend/BlendState.h"
 #include "renderer/backend/VertexLayout.h"
 
@@ -63,6 +64,9 @@ public:
 
 protected:
     explicit RenderCommand(Type type) : _type(type) {}
+
+    // Turns blending on with the function's factors for colour and alpha.
+    void setBlending(const BlendFunc& blendFunc);
 
     Type _type;
     float _globalOrder = 0.0f;

@@ -27,10 +27,7 @@ void TrianglesCommand::init(float globalOrder, Texture2D* texture, const BlendFu
     _program = program;
     _texture = backendTexture;
     _blendType = blendType;
-    backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
-    blend.blendEnabled = true;
-    blend.sourceRGBBlendFactor = blend.sourceAlphaBlendFactor = blendType.src;
-    blend.destinationRGBBlendFactor = blend.destinationAlphaBlendFactor = blendType.dst;
+    setBlending(blendType);
     computeMaterialID();
 }
 
