@@ -148,24 +148,12 @@ void Camera::setAdditionalProjection(const Mat4& matrix)
 
 void Camera::lookAt(const Vec3& target, const Vec3& up)
 {
-    Vec3 u = up;
-    u.normalize();
-    Vec3 zAxis = getPosition3D() - target;
-    zAxis.normalize();
-    Vec3 xAxis;
-    Vec3::cross(u, zAxis, &xAxis);
-    xAxis.normalize();
-    Vec3 yAxis;
-    Vec3::cross(zAxis, xAxis, &yAxis);
-    yAxis.normalize();
-
-    Mat4 rotation = Mat4::IDENTITY;
-    const Vec3 columns[3] = {xAxis, yAxis, zAxis};
-    for (int c = 0; c < 3; ++c) {
-        rotation.m[c * 4] = columns[c].x;
-        rotation.m[c * 4 + 1] = columns[c].y;
-        rotation.m[c * 4 + 2] = columns[c].z;
-    }
+    // The look-at view's rows are the camera's axes; transposed, without
+    // its translation, it is the camera's own rotation.
+    Mat4 rotation;
+    Mat4::createLookAt(getPosition3D(), target, up, &rotation);
+    rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0f;
+    rotation.transpose();
     Quaternion quat;
     Quaternion::createFromRotationMatrix(rotation, &quat);
     quat.normalize();

@@ -174,14 +174,19 @@ void Node::setParent(Node* parent)
     markTransformDirty();
 }
 
-Node* Node::getChildByTag(int tag) const
+Node* Node::findByTag(const Vector<Node*>& nodes, int tag)
 {
-    for (Node* child : _children) {
-        if (child && child->_tag == tag) {
-            return child;
+    for (Node* node : nodes) {
+        if (node && node->getTag() == tag) {
+            return node;
         }
     }
     return nullptr;
+}
+
+Node* Node::getChildByTag(int tag) const
+{
+    return findByTag(_children, tag);
 }
 
 Node* Node::getChildByName(const std::string& name) const
@@ -209,10 +214,7 @@ void Node::removeFromParentAndCleanup(bool cleanup)
 
 void Node::removeChild(Node* child, bool cleanup)
 {
-    const int64_t index = _children.getIndex(child);
-    if (index != -1) {
-        detachChild(child, index, cleanup);
-    }
+    letGoOf(_children, child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup)
@@ -241,10 +243,22 @@ void Node::letChildGo(Node* child, bool cleanup)
     child->setParent(nullptr);
 }
 
-void Node::detachChild(Node* child, int64_t index, bool cleanup)
+void Node::letGoOf(Vector<Node*>& nodes, Node* child, bool cleanup)
 {
+    const int64_t index = nodes.getIndex(child);
+    if (index == -1) {
+        return;
+    }
     letChildGo(child, cleanup);
-    _children.erase(index);
+    nodes.erase(index);
+}
+
+void Node::letAllGo(Vector<Node*>& nodes, bool cleanup)
+{
+    for (Node* node : nodes) {
+        letChildGo(node, cleanup);
+    }
+    nodes.clear();
 }
 
 void Node::removeAllChildren()
@@ -254,10 +268,7 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    for (Node* child : _children) {
-        letChildGo(child, cleanup);
-    }
-    _children.clear();
+    letAllGo(_children, cleanup);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)

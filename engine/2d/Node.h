@@ -362,9 +362,14 @@ protected:
 
     void childrenAlloc() { _children.reserve(4); }
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, int64_t index, bool cleanup);
     // Tells a leaving child it is off stage and forgets being its parent.
     void letChildGo(Node* child, bool cleanup);
+    // letChildGo, then out of the list; nothing when the list lacks it.
+    void letGoOf(Vector<Node*>& nodes, Node* child, bool cleanup);
+    // letChildGo for each, then the list emptied.
+    void letAllGo(Vector<Node*>& nodes, bool cleanup);
+    // The first (non-null) node with the tag, or null.
+    static Node* findByTag(const Vector<Node*>& nodes, int tag);
     void forEachChild(void (Node::*call)()) { forEach(_children, call); }
     static void forEach(const Vector<Node*>& nodes, void (Node::*call)());
     // Keeps a matrix on top of the director's model-view stack for the

@@ -57,22 +57,12 @@ void ProtectedNode::insertProtectedChild(Node* child, int localZOrder)
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)
 {
-    for (Node* child : _protectedChildren) {
-        if (child && child->getTag() == tag) {
-            return child;
-        }
-    }
-    return nullptr;
+    return findByTag(_protectedChildren, tag);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
-    const int64_t index = _protectedChildren.getIndex(child);
-    if (index == -1) {
-        return;
-    }
-    letChildGo(child, cleanup);
-    _protectedChildren.erase(index);
+    letGoOf(_protectedChildren, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
@@ -89,10 +79,7 @@ void ProtectedNode::removeAllProtectedChildren()
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
-    for (Node* child : _protectedChildren) {
-        letChildGo(child, cleanup);
-    }
-    _protectedChildren.clear();
+    letAllGo(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
