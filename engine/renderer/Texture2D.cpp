@@ -4,6 +4,8 @@
 #include "base/Director.h"
 #include "base/RefHolding.h"
 #include "platform/Device.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/backend/ProgramState.h"
 #include "renderer/TextureUtils.h"
 #include "renderer/backend/Device.h"
 #include "renderer/backend/Texture.h"
@@ -145,6 +147,7 @@ Texture2D::~Texture2D()
     releaseAndClear(_alphaTexture);
     _ninePatchInfo.reset();
     releaseAndClear(_texture);
+    releaseAndClear(_programState);
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, PixelFormat renderFormat,

@@ -13,13 +13,16 @@
 namespace kite {
 
 namespace backend {
+class ProgramState;
 class Texture2DBackend;
 class TextureBackend;
 struct SamplerDescriptor;
 } // namespace backend
 
+class CustomCommand;
 class SpriteFrame;
 struct FontDefinition;
+struct Vec2;
 struct NinePatchInfo;
 enum class TextHAlignment : int32_t;
 enum class TextVAlignment : int32_t;
@@ -113,8 +116,14 @@ public:
     void setRenderTarget(bool renderTarget) { _renderTarget = renderTarget; }
     bool isRenderTarget() const { return _renderTarget; }
 
+    // Queue the texture as a quad with the built-in textured program, at
+    // the director's current matrices; the program is made on first use.
+    void drawAtPoint(const Vec2& point, float globalZOrder);
+    void drawInRect(const Rect& rect, float globalZOrder);
+
 private:
     void setSamplerFilters(bool antialias);
+    void setUpDrawing();
 
     backend::PixelFormat _pixelFormat = backend::PixelFormat::AUTO;
     int _pixelsWide = 0;
@@ -128,6 +137,10 @@ private:
     std::unique_ptr<NinePatchInfo> _ninePatchInfo;
     std::string _filePath;
     Texture2D* _alphaTexture = nullptr;
+    backend::ProgramState* _programState = nullptr;
+    backend::UniformLocation _mvpMatrixLocation;
+    backend::UniformLocation _textureLocation;
+    std::unique_ptr<CustomCommand> _customCommand;
     bool _renderTarget = false;
 };
 

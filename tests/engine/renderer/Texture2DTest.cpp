@@ -5,6 +5,8 @@
 #include "platform/FontDefinition.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
+#include "renderer/Renderer.h"
+#include "renderer/backend/BuiltinShaders.h"
 #include "renderer/backend/TextureDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +239,30 @@ TEST_F(Texture2DTest, TextTexturesAreVisibleWhateverTheDefaultFormat)
     }
     EXPECT_TRUE(inked);
     EXPECT_FALSE(texture->initWithString("", definition));
+}
+
+TEST_F(Texture2DTest, DrawingQueuesOneQuadWithTheTexturedProgram)
+{
+    DirectorGuard guard;
+    installed.device->reflections[backend::BuiltinShaders::textureVertex] =
+        Reflection().value("u_MVPMatrix", UniformKind::MAT4).attribute("a_position", 0).attribute("a_texCoord", 1);
+    installed.device->reflections[backend::BuiltinShaders::textureFragment] = Reflection().texture("u_texture", 0);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->init();
+    const std::vector<uint8_t> pixels(2 * 2 * 4, 0);
+    ASSERT_TRUE(texture->initWithData(pixels.data(), 16, PixelFormat::RGBA8888, PixelFormat::RGBA8888, 2, 2, {}));
+    installed.device->calls.clear();
+
+    texture->drawAtPoint(Vec2(1, 1), 0.0f);
+    texture->drawInRect(Rect(0, 0, 4, 4), 1.0f);
+    renderer->beginFrame();
+    renderer->render();
+    renderer->endFrame();
+    const auto& calls = installed.device->calls;
+    EXPECT_EQ(calls.count("newBuffer"), 1u) << "one vertex buffer of 4 × 16 bytes, made once";
+    EXPECT_EQ(calls.only({"newBuffer"}), std::vector<std::string>{"newBuffer 64 0 1"});
+    // Each call queues the texture's one command: a strip of four vertices.
+    EXPECT_EQ(calls.only({"drawArrays"}), (std::vector<std::string>{"drawArrays 4 0 4", "drawArrays 4 0 4"}));
 }
 
 } // namespace
