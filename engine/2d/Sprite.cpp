@@ -1,6 +1,7 @@
 #include "2d/Sprite.h"
 
 #include "2d/Camera.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "2d/VertexAttributes.h"
@@ -10,6 +11,7 @@
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "renderer/backend/BuiltinShaders.h"
 #include "renderer/backend/ProgramState.h"
@@ -146,6 +148,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
     const bool result = Node::init();
     if (result) {
+        _batchNode = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
         _opacityModifyRGB = true;
         _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
         _flippedX = _flippedY = false;
@@ -157,10 +162,10 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         }
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
-        if (_renderMode != RenderMode::SLICE9) {
-            _renderMode = RenderMode::QUAD;
-        }
+        setBatchNode(nullptr);
     }
+    _recursiveDirty = true;
+    setDirty(true);
     return result;
 }
 
@@ -219,7 +224,8 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
 
 std::string Sprite::getDescription() const
 {
-    const void* id = _texture ? static_cast<const void*>(_texture->getBackendTexture()) : nullptr;
+    const Texture2D* shown = _renderMode == RenderMode::QUAD_BATCHNODE && _batchNode ? _batchNode->getTexture() : _texture;
+    const void* id = shown ? static_cast<const void*>(shown->getBackendTexture()) : nullptr;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %p>", getTag(), id);
 }
 
@@ -351,6 +357,13 @@ void Sprite::updateColor()
     for (V3F_C4B_T2F* corner : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) {
         corner->colors = color;
     }
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        if (_atlasIndex != INDEX_NOT_INITIALIZED) {
+            _textureAtlas->updateQuad(_quad, _atlasIndex);
+        } else {
+            setDirty(true);
+        }
+    }
 }
 
 void Sprite::setTextureRect(const Rect& rect)
@@ -422,14 +435,16 @@ void Sprite::setTextureCoords(const Rect& rect)
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* quad)
 {
-    if (!_texture) {
+    const Texture2D* texture =
+        _renderMode == RenderMode::QUAD_BATCHNODE && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    if (!texture) {
         return;
     }
     const float scale = Director::getInstance()->getContentScaleFactor();
     const Rect rect(rectInPoints.origin.x * scale, rectInPoints.origin.y * scale, rectInPoints.size.width * scale,
                     rectInPoints.size.height * scale);
-    const float wide = static_cast<float>(_texture->getPixelsWide());
-    const float high = static_cast<float>(_texture->getPixelsHigh());
+    const float wide = static_cast<float>(texture->getPixelsWide());
+    const float high = static_cast<float>(texture->getPixelsHigh());
     float rw = rect.size.width;
     float rh = rect.size.height;
     if (_rectRotated) {
@@ -472,6 +487,11 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad)
                                       (_originalContentSize.height - _rect.size.height) / 2);
     if (_renderMode == RenderMode::QUAD) {
         _offsetPosition = Vec2(_offsetPosition.x * _stretchFactor.x, _offsetPosition.y * _stretchFactor.y);
+    }
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        // The batch node's updateTransform places the quad.
+        setDirty(true);
+        return;
     }
     const float x1 = _offsetPosition.x + rect.origin.x;
     const float y1 = _offsetPosition.y + rect.origin.y;
@@ -721,18 +741,22 @@ void Sprite::mirrorPolygon(bool horizontally)
 
 void Sprite::flipX()
 {
-    if (_renderMode == RenderMode::POLYGON) {
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        setDirty(true);
+    } else if (_renderMode == RenderMode::POLYGON) {
         mirrorPolygon(true);
-    } else if (_renderMode != RenderMode::QUAD_BATCHNODE) {
+    } else {
         updatePoly();
     }
 }
 
 void Sprite::flipY()
 {
-    if (_renderMode == RenderMode::POLYGON) {
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        setDirty(true);
+    } else if (_renderMode == RenderMode::POLYGON) {
         mirrorPolygon(false);
-    } else if (_renderMode != RenderMode::QUAD_BATCHNODE) {
+    } else {
         updatePoly();
     }
 }
@@ -740,6 +764,266 @@ void Sprite::flipY()
 void Sprite::setScaleY(float scaleY)
 {
     Node::setScaleY(_texture && _texture->isRenderTarget() ? std::fabs(scaleY) : scaleY);
+    markDirtyForBatch();
+}
+
+void Sprite::markDirtyForBatch()
+{
+    if (_recursiveDirty) {
+        return;
+    }
+    _recursiveDirty = true;
+    setDirty(true);
+    if (!getChildren().empty()) {
+        setDirtyRecursively(true);
+    }
+}
+
+void Sprite::setPosition(const Vec2& position)
+{
+    Node::setPosition(position);
+    markDirtyForBatch();
+}
+
+void Sprite::setPosition(float x, float y)
+{
+    Node::setPosition(x, y);
+    markDirtyForBatch();
+}
+
+void Sprite::setPositionZ(float z)
+{
+    Node::setPositionZ(z);
+    markDirtyForBatch();
+}
+
+void Sprite::setRotation(float degrees)
+{
+    Node::setRotation(degrees);
+    markDirtyForBatch();
+}
+
+void Sprite::setRotationSkewX(float degrees)
+{
+    Node::setRotationSkewX(degrees);
+    markDirtyForBatch();
+}
+
+void Sprite::setRotationSkewY(float degrees)
+{
+    Node::setRotationSkewY(degrees);
+    markDirtyForBatch();
+}
+
+void Sprite::setSkewX(float degrees)
+{
+    Node::setSkewX(degrees);
+    markDirtyForBatch();
+}
+
+void Sprite::setSkewY(float degrees)
+{
+    Node::setSkewY(degrees);
+    markDirtyForBatch();
+}
+
+void Sprite::setScaleX(float scaleX)
+{
+    Node::setScaleX(scaleX);
+    markDirtyForBatch();
+}
+
+void Sprite::setScale(float scale)
+{
+    Node::setScale(scale);
+    markDirtyForBatch();
+}
+
+void Sprite::setScale(float scaleX, float scaleY)
+{
+    Node::setScale(scaleX, scaleY);
+    markDirtyForBatch();
+}
+
+void Sprite::setAnchorPoint(const Vec2& anchorPoint)
+{
+    Node::setAnchorPoint(anchorPoint);
+    markDirtyForBatch();
+}
+
+void Sprite::setVisible(bool visible)
+{
+    Node::setVisible(visible);
+    markDirtyForBatch();
+}
+
+void Sprite::setDirtyRecursively(bool value)
+{
+    _recursiveDirty = value;
+    setDirty(value);
+    for (Node* child : getChildren()) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            sprite->setDirtyRecursively(true);
+        }
+    }
+}
+
+void Sprite::setReorderChildDirtyRecursively()
+{
+    if (isReorderChildDirty()) {
+        return;
+    }
+    setReorderChildDirty(true);
+    for (Node* node = getParent(); node && node != _batchNode; node = node->getParent()) {
+        if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+            sprite->setReorderChildDirtyRecursively();
+            break;
+        }
+    }
+}
+
+void Sprite::setBatchNode(SpriteBatchNode* batchNode)
+{
+    _batchNode = batchNode;
+    if (batchNode) {
+        _renderMode = RenderMode::QUAD_BATCHNODE;
+        _transformToBatch = Mat4::IDENTITY;
+        _textureAtlas = batchNode->getTextureAtlas();
+        return;
+    }
+    if (_renderMode != RenderMode::SLICE9) {
+        _renderMode = RenderMode::QUAD;
+    }
+    _atlasIndex = INDEX_NOT_INITIALIZED;
+    _textureAtlas = nullptr;
+    _recursiveDirty = false;
+    setDirty(false);
+    layOutSelfRenderedQuad();
+}
+
+void Sprite::layOutSelfRenderedQuad()
+{
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    _quad.bl.vertices = Vec3(x1, y1, 0);
+    _quad.br.vertices = Vec3(x2, y1, 0);
+    _quad.tl.vertices = Vec3(x1, y2, 0);
+    _quad.tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::updateTransform()
+{
+    if (isDirty()) {
+        Node* parent = getParent();
+        auto* parentSprite = parent && parent != static_cast<Node*>(_batchNode) ? dynamic_cast<Sprite*>(parent)
+                                                                                 : nullptr;
+        if (!isVisible() || (parentSprite && parentSprite->_shouldBeHidden)) {
+            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
+            _shouldBeHidden = true;
+        } else {
+            _shouldBeHidden = false;
+            _transformToBatch = parentSprite ? parentSprite->_transformToBatch * getNodeToParentTransform()
+                                             : getNodeToParentTransform();
+            const float x1 = _offsetPosition.x;
+            const float y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width;
+            const float y2 = y1 + _rect.size.height;
+            const float* m = _transformToBatch.m;
+            const float z = getPositionZ();
+            const auto place = [&](float x, float y) {
+                return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], z);
+            };
+            _quad.bl.vertices = place(x1, y1);
+            _quad.br.vertices = place(x2, y1);
+            _quad.tr.vertices = place(x2, y2);
+            _quad.tl.vertices = place(x1, y2);
+            setTextureCoords(_rect);
+        }
+        if (_textureAtlas) {
+            _textureAtlas->updateQuad(_quad, _atlasIndex);
+        }
+        _recursiveDirty = false;
+        setDirty(false);
+    }
+    Node::updateTransform();
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag)
+{
+    if (!child) {
+        return;
+    }
+    joinBatch(child);
+    Node::addChild(child, localZOrder, tag);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (!child) {
+        return;
+    }
+    joinBatch(child);
+    Node::addChild(child, localZOrder, name);
+}
+
+void Sprite::joinBatch(Node* child)
+{
+    if (_renderMode != RenderMode::QUAD_BATCHNODE) {
+        return;
+    }
+    if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+        _batchNode->appendChild(sprite);
+    }
+    if (!isReorderChildDirty()) {
+        setReorderChildDirtyRecursively();
+    }
+}
+
+void Sprite::reorderChild(Node* child, int localZOrder)
+{
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && !isReorderChildDirty()) {
+        setReorderChildDirtyRecursively();
+        _batchNode->reorderBatch(true);
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup)
+{
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            _batchNode->removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        for (Node* child : getChildren()) {
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+                _batchNode->removeSpriteFromAtlas(sprite);
+            }
+        }
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Sprite::sortAllChildren()
+{
+    if (!isReorderChildDirty()) {
+        return;
+    }
+    Node::sortAllChildren();
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        for (Node* child : getChildren()) {
+            child->sortAllChildren();
+        }
+    }
+    setReorderChildDirty(false);
 }
 
 void Sprite::setPolygonInfo(const PolygonInfo& info)

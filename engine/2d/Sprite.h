@@ -13,8 +13,10 @@
 
 namespace kite {
 
+class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
+class TextureAtlas;
 
 // A node that shows a rectangle of a texture: an image file, a texture the
 // program fills, a sprite-sheet frame or a polygon cut out of a texture. It
@@ -102,6 +104,48 @@ public:
     void setPolygonInfo(const PolygonInfo& info);
     const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
 
+    // Batch mode: a batch node draws the sprite's quad from its atlas.
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    // With null the sprite draws itself again.
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+    virtual bool isDirty() const { return _dirty; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    // Marks the sprite and every sprite below it.
+    virtual void setDirtyRecursively(bool value);
+    // Marks the children and every ancestor sprite up to the batch node
+    // for a sort.
+    virtual void setReorderChildDirtyRecursively();
+    // Writes a dirty quad into the atlas in batch-node space.
+    void updateTransform() override;
+    uint32_t getAtlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(uint32_t index) { _atlasIndex = index; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas = atlas; }
+
+    // Geometry setters mark a batched sprite's quad for rewriting.
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float z) override;
+    void setRotation(float degrees) override;
+    void setRotationSkewX(float degrees) override;
+    void setRotationSkewY(float degrees) override;
+    void setSkewX(float degrees) override;
+    void setSkewY(float degrees) override;
+    void setScaleX(float scaleX) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
+
+    // In batch mode children join the batch node's atlas.
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    using Node::addChild;
+    void reorderChild(Node* child, int localZOrder) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void sortAllChildren() override;
+
     RenderMode getRenderMode() const { return _renderMode; }
     const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
     const TrianglesCommand& getTrianglesCommand() const { return _trianglesCommand; }
@@ -136,7 +180,19 @@ private:
     void populateTriangle(int slice, const V3F_C4B_T2F_Quad& quad);
     void mirrorPolygon(bool horizontally);
     void freeSlices();
+    // After a geometry change: the quad (and the sprites below) once.
+    void markDirtyForBatch();
+    void layOutSelfRenderedQuad();
+    // In batch mode a sprite child joins the batch node's atlas.
+    void joinBatch(Node* child);
 
+    TextureAtlas* _textureAtlas = nullptr;
+    uint32_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    SpriteBatchNode* _batchNode = nullptr;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    Mat4 _transformToBatch;
     BlendFunc _blendFunc;
     Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;
