@@ -3,6 +3,7 @@
 #include "2d/DrawNode.h"
 #include "2d/LayerColor.h"
 #include "2d/LayerGradient.h"
+#include "2d/LayerRadialGradient.h"
 
 namespace kite::test {
 
@@ -23,7 +24,13 @@ TEST_F(LayerAndDrawNodeDrawingTest, LayersGradientsLinesAndDotsReadBackTheirColo
     shapes->drawCircle(Vec2(16, 52), 8, 0, 64, false, Color4F(1, 1, 0, 1));
     shapes->drawSolidCircle(Vec2(48, 52), 6, 0, 32, Color4F(1, 0, 1, 0.5f));
 
-    const std::vector<unsigned char> image = drawFrame({backdrop, translucent, gradient, shapes});
+    // A solid disc of the start colour out to half the radius, then a blend.
+    LayerRadialGradient* radial =
+        LayerRadialGradient::create(Color4B(255, 128, 0, 255), Color4B(0, 0, 0, 0), 10, Vec2(12, 12), 0.5f);
+    radial->setContentSize(Size(24, 24));
+    radial->setPosition(0, 20);
+
+    const std::vector<unsigned char> image = drawFrame({backdrop, translucent, gradient, shapes, radial});
     ASSERT_EQ(image.size(), static_cast<std::size_t>(kSide * kSide * 4));
     savePNG("layers_and_draw_node", image.data(), kSide, kSide);
 
@@ -40,6 +47,8 @@ TEST_F(LayerAndDrawNodeDrawingTest, LayersGradientsLinesAndDotsReadBackTheirColo
     EXPECT_TRUE(near(at(image, 16, 52), {0, 0, 64, 255}, 0)) << "the circle's inside";
     // Premultiplied in the shader: 255 x 0.5 + 64 x 0.5 for blue.
     EXPECT_TRUE(near(at(image, 48, 52), {127, 0, 159, 255}, 1)) << "the half-transparent disc";
+    EXPECT_TRUE(near(at(image, 12, 32), {255, 128, 0, 255}, 0)) << "the radial gradient's solid centre";
+    EXPECT_TRUE(near(at(image, 1, 21), {0, 0, 64, 255}, 0)) << "beyond its radius";
 }
 
 } // namespace
