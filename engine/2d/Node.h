@@ -394,6 +394,10 @@ protected:
     static uint8_t cascadeChannel(uint8_t real, uint8_t parent);
     static Color3B cascadeColor(const Color3B& real, const Color3B& parent);
     bool isTransformUpdated() const { return _transformUpdated; }
+    // Whether the children wait for their next sort (batch nodes renumber
+    // their atlas after it).
+    bool isReorderChildDirty() const { return _reorderChildDirty; }
+    void setReorderChildDirty(bool dirty) { _reorderChildDirty = dirty; }
     void setDisplayedOpacity(uint8_t opacity) { _displayedOpacity = opacity; }
     void setDisplayedColor(const Color3B& color) { _displayedColor = color; }
 

@@ -1,0 +1,154 @@
+#include "DrawingStage.h"
+
+#include "2d/DrawNode.h"
+
+#include <functional>
+
+namespace kite::test {
+
+namespace {
+
+using DrawNodeTest = DrawingStage;
+
+const Color4F kRed(1, 0, 0, 1);
+
+struct CountCase {
+    const char* name;
+    std::function<void(DrawNode*)> draw;
+    int triangles;
+    int lines;
+};
+
+TEST_F(DrawNodeTest, EachShapeAppendsItsVertices)
+{
+    const Vec2 three[3] = {{0, 0}, {10, 0}, {0, 10}};
+    const Vec2 four[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const CountCase cases[] = {
+        {"closed poly of 3", [&](DrawNode* n) { n->drawPoly(three, 3, true, kRed); }, 0, 6},
+        {"open poly of 3", [&](DrawNode* n) { n->drawPoly(three, 3, false, kRed); }, 0, 4},
+        {"circle of 4 segments", [](DrawNode* n) { n->drawCircle({5, 5}, 3, 0, 4, false, kRed); }, 0, 10},
+        {"circle with its centre line", [](DrawNode* n) { n->drawCircle({5, 5}, 3, 0, 4, true, kRed); }, 0, 12},
+        {"rect", [](DrawNode* n) { n->drawRect({0, 0}, {4, 4}, kRed); }, 0, 8},
+        {"quad bezier", [](DrawNode* n) { n->drawQuadBezier({0, 0}, {1, 1}, {2, 0}, 5, kRed); }, 0, 10},
+        {"solid rect", [](DrawNode* n) { n->drawSolidRect({0, 0}, {4, 4}, kRed); }, 6, 0},
+        {"polygon with a border", [&](DrawNode* n) { n->drawPolygon(four, 4, kRed, 1, Color4F(0, 0, 1, 1)); }, 30, 0},
+        {"polygon, clear border", [&](DrawNode* n) { n->drawPolygon(four, 4, kRed, 1, Color4F(0, 0, 1, 0)); }, 6, 0},
+        {"dot", [](DrawNode* n) { n->drawDot({1, 1}, 2, kRed); }, 6, 0},
+        {"segment", [](DrawNode* n) { n->drawSegment({0, 0}, {5, 0}, 1, kRed); }, 18, 0},
+        {"solid circle of 8", [](DrawNode* n) { n->drawSolidCircle({0, 0}, 4, 0, 8, kRed); }, 18, 0},
+        {"degenerate: no points, a two-vertex polygon",
+         [&](DrawNode* n) {
+             n->drawPoly(three, 0, true, kRed);
+             n->drawPolygon(four, 2, kRed, 1, kRed);
+         },
+         0, 0},
+    };
+    for (const CountCase& c : cases) {
+        DrawNode* node = DrawNode::create();
+        c.draw(node);
+        EXPECT_EQ(node->getTriangles().count, c.triangles) << c.name;
+        EXPECT_EQ(node->getLines().count, c.lines) << c.name;
+    }
+}
+
+TEST_F(DrawNodeTest, The129thLineGrowsTheLineRoomTo512AndMakesANewBuffer)
+{
+    DrawNode* node = DrawNode::create();
+    EXPECT_EQ(node->getLines().capacity, 256);
+    EXPECT_EQ(node->getTriangles().capacity, 512);
+    EXPECT_EQ(node->getPoints().capacity, 64);
+    for (int i = 0; i < 128; ++i) {
+        node->drawLine({0, 0}, {1, static_cast<float>(i)}, kRed);
+    }
+    const backend::Buffer* before = node->getLines().command.getVertexBuffer();
+    node->drawLine({0, 0}, {2, 2}, kRed);
+    EXPECT_EQ(node->getLines().capacity, 512);
+    EXPECT_NE(node->getLines().command.getVertexBuffer(), before);
+    EXPECT_EQ(node->getLines().command.getVertexBuffer()->getSize(), 512u * 20u);
+    EXPECT_EQ(node->getLines().vertices[257].vertices, Vec2(2, 2));
+}
+
+TEST_F(DrawNodeTest, OnlyTheKindsDrawnAreQueuedAndClearQueuesNothing)
+{
+    DrawNode* node = DrawNode::create();
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    EXPECT_TRUE(draws().empty()) << "an empty node issues no command";
+
+    node->drawLine({0, 0}, {10, 10}, kRed);
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].primitiveType, backend::PrimitiveType::LINE);
+    EXPECT_EQ(draws()[0].count, 2u);
+
+    node->clear();
+    EXPECT_EQ(node->getLines().capacity, 256);
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    EXPECT_TRUE(draws().empty());
+}
+
+TEST_F(DrawNodeTest, VerticesGoUpOnceAFrameInWhichTheyChangedAndNeverWhileTheyRest)
+{
+    DrawNode* node = DrawNode::create();
+    const auto uploads = [&] { return calls().count("updateData"); };
+    for (int i = 0; i < 50; ++i) {
+        node->drawLine({0, 0}, {1, 1}, kRed);
+    }
+    const std::size_t beforeFrame = uploads();
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    EXPECT_EQ(uploads(), beforeFrame + 1) << "fifty lines, one upload of the used range";
+
+    const std::size_t resting = uploads();
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    EXPECT_EQ(uploads(), resting) << "unchanged shapes stay where the GPU has them";
+
+    // Cleared and refilled while data streams: the staged copy is what goes up.
+    node->clear();
+    node->drawLine({3, 4}, {5, 6}, Color4F(0, 1, 0, 0.5f));
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    EXPECT_EQ(uploads(), resting + 1);
+    const auto uploaded = contents<V2F_C4B_T2F>(draws()[0].vertexBuffer, 2);
+    EXPECT_EQ(uploaded[0].vertices, Vec2(3, 4));
+    EXPECT_EQ(uploaded[1].vertices, Vec2(5, 6));
+    EXPECT_EQ(uploaded[0].colors, Color4B(0, 255, 0, 127));
+}
+
+TEST_F(DrawNodeTest, OpacityAndBlendReachTheDraw)
+{
+    DrawNode* node = DrawNode::create();
+    node->drawDot({0, 0}, 1, kRed);
+    node->setOpacity(128);
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    ASSERT_EQ(draws().size(), 1u);
+    const backend::ProgramState* state = node->getTriangles().programState;
+    const backend::UniformLocation alpha = state->getUniformLocation("u_alpha");
+    float value = 0;
+    std::memcpy(&value, draws()[0].vertexUniforms.at(alpha.location).data(), sizeof value);
+    EXPECT_FLOAT_EQ(value, 128 / 255.0f);
+    EXPECT_EQ(node->getTriangles().command.getPipelineDescriptor().blendDescriptor.sourceRGBBlendFactor,
+              backend::BlendFactor::ONE);
+
+    node->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    node->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    EXPECT_EQ(node->getTriangles().command.getPipelineDescriptor().blendDescriptor.sourceRGBBlendFactor,
+              backend::BlendFactor::SRC_ALPHA);
+}
+
+TEST_F(DrawNodeTest, ColoursClampToBytes)
+{
+    DrawNode* node = DrawNode::create();
+    node->drawPoint({0, 0}, 3, Color4F(2, -1, 0.5f, 1));
+    EXPECT_EQ(node->getPoints().vertices[0].colors, Color4B(255, 0, 127, 255));
+    EXPECT_EQ(node->getPoints().vertices[0].texCoords.u, 3.0f);
+}
+
+} // namespace
+
+} // namespace kite::test

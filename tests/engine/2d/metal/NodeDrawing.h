@@ -1,0 +1,97 @@
+#pragma once
+
+// Scene-graph nodes drawn by the renderer on the GPU backend into a small
+// drawable, in a projection of one point a pixel, and read back.
+
+#include "../../renderer/metal/MetalFixture.h"
+
+#include "2d/Node.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "renderer/CaptureScreenCommand.h"
+#include "renderer/Renderer.h"
+
+#include <array>
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+namespace kite::test {
+
+using Pixel = std::array<int, 4>;
+
+class NodeDrawing : public MetalFixture {
+protected:
+    static constexpr int kSide = 64;
+
+    void SetUp() override
+    {
+        MetalFixture::SetUp();
+        setDrawableSize(kSide, kSide);
+        renderer = std::make_unique<Renderer>();
+        renderer->init();
+        renderer->setViewPort(0, 0, kSide, kSide);
+        Mat4 projection;
+        Mat4::createOrthographicOffCenter(0, kSide, 0, kSide, -1024, 1024, &projection);
+        Director* director = Director::getInstance();
+        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
+    }
+
+    void TearDown() override
+    {
+        Director::getInstance()->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        renderer.reset();
+        pool.clear();
+        MetalFixture::TearDown();
+    }
+
+    // One frame over opaque black with the nodes visited in order; the
+    // pixels, rows from the top.
+    std::vector<unsigned char> drawFrame(const std::vector<Node*>& nodes)
+    {
+        renderer->beginFrame();
+        renderer->clear(ClearFlag::ALL, Color4F(0, 0, 0, 1), 1.0f, 0, -10000);
+        for (Node* node : nodes) {
+            node->visit(renderer.get(), Mat4::IDENTITY, 0);
+        }
+        std::vector<unsigned char> captured;
+        CaptureScreenCallbackCommand capture;
+        capture.init(FLT_MAX);
+        capture.func = [&](const unsigned char* pixels, int width, int height) {
+            if (pixels && width == kSide && height == kSide) {
+                captured.assign(pixels, pixels + width * height * 4);
+            }
+        };
+        renderer->addCommand(&capture);
+        renderer->render();
+        renderer->endFrame();
+        ::mtl::waitForAllCommandBuffers();
+        return captured;
+    }
+
+    // The pixel at (x, y) counted from the bottom left, as nodes place.
+    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
+    {
+        const unsigned char* p = &image[static_cast<std::size_t>((kSide - 1 - y) * kSide + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    static ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance)
+    {
+        for (int i = 0; i < 4; ++i) {
+            if (std::abs(actual[i] - expected[i]) > tolerance) {
+                return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
+                                                     << ", " << actual[3] << ") is not (" << expected[0] << ", "
+                                                     << expected[1] << ", " << expected[2] << ", " << expected[3]
+                                                     << ") within " << tolerance;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    AutoreleasePool pool;
+    std::unique_ptr<Renderer> renderer;
+};
+
+} // namespace kite::test
