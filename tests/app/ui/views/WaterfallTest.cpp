@@ -1,0 +1,291 @@
+#include "state/AppState.h"
+#include "state/SweepHistory.h"
+#include "ui/views/ColorMap.h"
+#include "ui/views/WaterfallComputation.h"
+#include "ui/views/WaterfallTexels.h"
+#include "ui/views/WaterfallTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+using waterfall::Extent;
+
+TEST(WaterfallTiming, RowPeriodsSpansAndTextureCounts)
+{
+    struct Case {
+        float pixels;
+        int64_t window;
+        int64_t period;
+        int64_t span;
+    };
+    for (const Case c : {Case{1000, 60'000, 120, 60'000}, Case{1000, 10'800'000, 21'600, 10'800'000},
+                         Case{2401, 60'000, 50, 60'000}, Case{1000, 30'000, 60, 60'000},
+                         Case{1000, 86'400'000, 172'800, 10'800'000}}) {
+        const waterfall::Timing t = waterfall::timing(c.pixels, c.window);
+        EXPECT_EQ(t.rowPeriodMs, c.period) << c.window;
+        EXPECT_EQ(t.timeSpanMs, c.span) << c.window;
+    }
+    EXPECT_EQ(waterfall::layerPixelHeight(500.0f, 800.0f, 1600.0f), 1000.0f);
+    EXPECT_EQ(waterfall::layerPixelHeight(500.2f, 800.0f, 1600.0f), 1001.0f);
+    // 60 s on 1000 pixels: 500 rows of 120 ms on a grid from the history start.
+    const waterfall::Window w = waterfall::window(1'000'000, 60'000, 900'010, 120);
+    EXPECT_EQ(w.startMs, 940'000u - (940'000u - 900'010u) % 120u);
+    EXPECT_EQ(w.rows, static_cast<int64_t>((1'000'000 - w.startMs) / 120));
+    EXPECT_EQ(waterfall::window(1'000'000, 60'000, 0, 120).rows, 500);
+    EXPECT_EQ(waterfall::window(1'000'000, 60'000, 990'000, 120).rows, 83) << "a short history starts at its start";
+    EXPECT_EQ(waterfall::rowsPerTexture(16384), 16384u);
+    EXPECT_EQ(waterfall::rowsPerTexture(0), 2048u);
+    EXPECT_EQ(waterfall::textureCount(16384), 8u);
+    EXPECT_EQ(waterfall::textureCount(2048), 8u);
+    EXPECT_EQ(waterfall::textureCount(216'001), 1u);
+}
+
+TEST(WaterfallTiming, ThresholdsGiveColourIndices)
+{
+    const waterfall::Levels levels(-37.0f, -85.0f);
+    EXPECT_EQ(levels.scale(), 5.3125f);
+    EXPECT_EQ(levels.index(-84.9f), 0u);
+    EXPECT_EQ(levels.index(-84.8f), 1u);
+    EXPECT_EQ(levels.index(-37.0f), 255u);
+    EXPECT_EQ(levels.index(-10.0f), 255u);
+    EXPECT_EQ(levels.index(-37.1f), 254u);
+    EXPECT_EQ(levels.index(-100.0f), 0u);
+    EXPECT_EQ(levels.index(std::nanf("")), 0u);
+}
+
+TEST(WaterfallTiming, StripsStackFromTheTopNewestTextureFirst)
+{
+    // 500 rows of 120 ms on 1000 x 500 points; textures of 400 rows, the
+    // first full, the second a quarter used.
+    const std::vector<Extent> extents{{0.75f, 1.0f}, {0.75f, 0.25f}};
+    const auto placed = waterfall::strips(1000.0f, 500.0f, 60'000, 120, 400, extents);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_FLOAT_EQ(placed[1].y, 500.0f);
+    EXPECT_FLOAT_EQ(placed[1].anchorY, 0.75f);
+    EXPECT_FLOAT_EQ(placed[1].anchorX, 0.375f);
+    EXPECT_FLOAT_EQ(placed[1].scaleX, 1000.0f / 768.0f);
+    EXPECT_FLOAT_EQ(placed[1].scaleY, -1.0f) << "one point per row, mirrored";
+    EXPECT_FLOAT_EQ(placed[0].y, 400.0f) << "below the newest texture's 100 rows";
+    EXPECT_TRUE(waterfall::strips(1000.0f, 500.0f, 0, 120, 400, extents).empty()) << "before the first rebuild";
+    EXPECT_EQ(waterfall::strips(1000.0f, 500.0f, 60'000, 120, 400, std::vector<Extent>{{0.0f, 0.0f}})[0].scaleX, 0.0f);
+}
+
+// Records what the painter hands to the textures.
+struct RecordingTarget : WaterfallTarget {
+    void upload(uint32_t texture, const uint32_t* texels, int32_t width, int32_t height) override
+    {
+        uploads[texture].assign(texels, texels + static_cast<size_t>(width) * height);
+        widths[texture] = width;
+    }
+    void setExtent(uint32_t texture, Extent extent) override { extents[texture] = extent; }
+
+    // The colour index behind an uploaded texel, 0 when transparent.
+    uint32_t rgba(uint32_t texture, int row, int point) const
+    {
+        return uploads.at(texture)[static_cast<size_t>(row * widths.at(texture) + point)];
+    }
+    std::map<uint32_t, std::vector<uint32_t>> uploads;
+    std::map<uint32_t, int32_t> widths;
+    std::map<uint32_t, Extent> extents;
+};
+
+class WaterfallTexelsTest : public ::testing::Test {
+protected:
+    // The RGBA word of colour index k (entry k - 1, opaque).
+    uint32_t colourOf(uint32_t k) const
+    {
+        const uint8_t* rgb = colours.data() + 3 * (k - 1);
+        const uint8_t bytes[4] = {rgb[0], rgb[1], rgb[2], 255};
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        return word;
+    }
+
+    WaterfallPaint paintOf(int64_t rows)
+    {
+        WaterfallPaint p;
+        p.sweeps = &sweeps;
+        p.points = 4;
+        p.pointLimit = 2;
+        p.sweepIntervalSeconds = 0.1f;
+        p.window = {0, rows};
+        p.rowPeriodMs = 50;
+        return p;
+    }
+
+    SweepHistory sweeps{4, 0};
+    ColorMap colours = ColorMap::waterfallRamp(ColorMap::RAINBOW, 256);
+    waterfall::Levels levels{-37.0f, -85.0f};
+    RecordingTarget target;
+};
+
+TEST_F(WaterfallTexelsTest, GapsShortOfTwoSweepIntervalsAreFilledLongerOnesStayEmpty)
+{
+    // Rows 0, 3 (three apart: 150 ms <= 200 ms) and 8 (five apart: 250 ms).
+    sweeps.append(std::vector<float>{-60, -60, -60, -60}, 10);
+    sweeps.append(std::vector<float>{-50, -40, -30, -20}, 160);
+    sweeps.append(std::vector<float>{-70, -70, -70, -70}, 400);
+    WaterfallTexels texels(16);
+    ASSERT_TRUE(texels.paint(paintOf(10), levels, colours, target));
+    ASSERT_EQ(target.uploads.count(0), 1u);
+    EXPECT_EQ(target.extents[0].maxS, 4.0f / 1024.0f);
+    EXPECT_EQ(target.extents[0].maxT, 10.0f / 16.0f);
+    const uint32_t later = colourOf(levels.index(-50.0f));
+    for (int row : {1, 2, 3})
+        EXPECT_EQ(target.rgba(0, row, 0), later) << row;
+    EXPECT_EQ(target.rgba(0, 3, 2), colourOf(255)) << "-30 dBm is above the upper threshold";
+    EXPECT_EQ(target.rgba(0, 3, 3), 0u) << "points above the limit stay transparent";
+    for (int row : {4, 5, 6, 7, 9})
+        EXPECT_EQ(target.rgba(0, row, 0), 0u) << row;
+    EXPECT_EQ(target.rgba(0, 8, 1), colourOf(levels.index(-70.0f)));
+}
+
+TEST_F(WaterfallTexelsTest, SweepsInOneRowKeepTheLargestIndexAndStackAcrossTextures)
+{
+    sweeps.append(std::vector<float>{-60, -40, -80, -60}, 0);
+    sweeps.append(std::vector<float>{-40, -60, -90, -60}, 20);
+    // Texture 1 starts at row 4 (200 ms); a record at 230 ms lands in its row 0.
+    sweeps.append(std::vector<float>{-45, -45, -45, -45}, 230);
+    // Newer than the window's complete rows: painted but not shown.
+    sweeps.append(std::vector<float>{-45, -45, -45, -45}, 330);
+    WaterfallTexels texels(4);
+    ASSERT_EQ(texels.textureCount(), 8u);
+    ASSERT_TRUE(texels.paint(paintOf(6), levels, colours, target));
+    EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-40.0f)));
+    EXPECT_EQ(target.rgba(0, 0, 1), colourOf(levels.index(-40.0f)));
+    EXPECT_EQ(target.rgba(0, 0, 2), colourOf(levels.index(-80.0f)));
+    EXPECT_EQ(target.rgba(0, 1, 0), 0u) << "no sweep in rows 1 to 3";
+    EXPECT_EQ(target.extents[0].maxT, 1.0f) << "the window's rows 0 to 3";
+    EXPECT_EQ(target.uploads[1].size(), 2u * 4u) << "rows 4 and 5 of the window";
+    EXPECT_EQ(target.rgba(1, 0, 0), colourOf(levels.index(-45.0f)));
+    EXPECT_EQ(target.rgba(1, 1, 0), colourOf(levels.index(-45.0f))) << "filled from the sweep after it, not yet shown";
+    EXPECT_EQ(target.extents[2].maxT, 0.0f);
+    EXPECT_EQ(target.extents[2].maxS, 4.0f / 1024.0f);
+}
+
+TEST_F(WaterfallTexelsTest, ARepaintClearsWhatTheLastOneLeftAndCapacityCountsRows)
+{
+    for (int64_t t : {0, 50, 100, 150})
+        sweeps.append(std::vector<float>{-40, -40, -40, -40}, t);
+    WaterfallTexels texels(4);
+    ASSERT_TRUE(texels.paint(paintOf(4), levels, colours, target));
+    EXPECT_EQ(target.rgba(0, 3, 0), colourOf(levels.index(-40.0f)));
+    sweeps.clear();
+    sweeps.append(std::vector<float>{-40, -40, -40, -40}, 0);
+    ASSERT_TRUE(texels.paint(paintOf(4), levels, colours, target));
+    EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-40.0f)));
+    for (int row : {1, 2, 3})
+        EXPECT_EQ(target.rgba(0, row, 0), 0u) << "the earlier picture is gone from row " << row;
+    EXPECT_TRUE(std::all_of(texels.staging() + 16, texels.staging() + 4 * 1024, [](uint32_t v) { return v == 0; }));
+
+    // Far more records than texels no longer matter; only the rows do.
+    for (int64_t i = 0; i < 100; ++i)
+        sweeps.append(std::vector<float>{-40, -40, -40, -40}, 160 + i);
+    EXPECT_TRUE(texels.paint(paintOf(32), levels, colours, target));
+    EXPECT_FALSE(texels.paint(paintOf(33), levels, colours, target)) << "more rows than 8 textures of 4";
+    texels.clear(target);
+    EXPECT_EQ(target.extents[7].maxS, 0.0f);
+    EXPECT_EQ(target.extents[7].maxT, 0.0f);
+}
+
+TEST_F(WaterfallTexelsTest, ASweepJustBeforeTheWindowStartGoesToTheFirstRowAnOlderOneIsSkipped)
+{
+    sweeps.append(std::vector<float>{-40, -40, -40, -40}, 900);
+    sweeps.append(std::vector<float>{-50, -50, -50, -50}, 990);
+    WaterfallPaint p = paintOf(2);
+    p.window.startMs = 1000;
+    WaterfallTexels texels(4);
+    ASSERT_TRUE(texels.paint(p, levels, colours, target));
+    EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-50.0f)));
+}
+
+class WaterfallComputationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state.playPosition = 1'000'000;
+        state.windowStart = 0;
+        state.displaySpanMs = 60'000;
+        state.hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 200;
+        for (const BandSlot b : {BandSlot::SubGhz, BandSlot::Ghz5, BandSlot::Ghz6})
+            computation.setShows(b, false);
+    }
+    void sweep(int64_t time, int32_t peakAt, float peak)
+    {
+        std::vector<float> levels(256, -90.0f);
+        levels[static_cast<size_t>(peakAt)] = peak;
+        band().appendSweep(levels, time);
+    }
+    SpectrumBandData& band() { return state.bands[slotIndex(BandSlot::Ghz2p4)]; }
+
+    AppState state;
+    WaterfallComputation computation{16384};
+    RecordingTarget target;
+};
+
+TEST_F(WaterfallComputationTest, RebuildsAFlaggedBandAndClearsTheFlag)
+{
+    band().waterfallDirty = true;
+    computation.rebuildTextures(state, 1000.0f, target);
+    EXPECT_FALSE(band().waterfallDirty);
+    EXPECT_EQ(computation.rowPeriodMs(), 120);
+    EXPECT_EQ(target.extents[0].maxT, 0.0f) << "an empty history shows nothing";
+    EXPECT_EQ(target.extents[0].maxS, 0.0f);
+
+    for (int64_t t = 940'000; t < 1'000'000; t += 100)
+        sweep(t, 100, -40.0f);
+    band().waterfallDirty = true;
+    computation.rebuildTextures(state, 1000.0f, target);
+    EXPECT_EQ(target.extents[0].maxT, 500.0f / 16384.0f);
+    EXPECT_EQ(target.extents[0].maxS, 256.0f / 1024.0f);
+    target.extents.clear();
+    computation.rebuildTextures(state, 1000.0f, target);
+    EXPECT_TRUE(target.extents.empty()) << "no flag, no rebuild";
+    EXPECT_EQ(waterfallPoints(-1, BandSlot::Ghz6, 768), 768);
+    EXPECT_EQ(waterfallPoints(900, BandSlot::Ghz2p4, 256), 256) << "clamped to the band's capacity";
+}
+
+TEST_F(WaterfallComputationTest, PeakGroupsAlongTheCursors)
+{
+    // Sweeps every 100 ms; the strongest at point 100, rising with time.
+    for (int64_t i = 0; i < 600; ++i)
+        sweep(940'000 + 100 * i, 100, -60.0f + 0.01f * static_cast<float>(i));
+    sweep(999'950, 150, -20.0f);
+    band().waterfallDirty = true;
+    computation.rebuildTextures(state, 1000.0f, target);
+    state.cursors.cursorsOn = 1;
+    state.cursors.positions = {100.5f / 256.0f, 0.9f, 0, 0, 1.0f, 0.5f, 0, 0, 0, 0};
+    state.spectrumSettings.peakCounts[5] = 3;
+    state.spectrumSettings.peakCounts[6] = 0;
+    const std::vector<PeakIcon> icons = computation.updatePeakMarkers(state, 256.0f, 500.0f);
+    const auto& peaks = state.waterfallPeaks;
+    // The time cursor at the top looks at the row holding the display
+    // time, [999'960, 1'000'080): no sweep has arrived in it yet.
+    EXPECT_TRUE(peaks[0].empty()) << "no record in the display time's row";
+    // Second time cursor, half way: one row 30 s back.
+    EXPECT_EQ(peaks[10].index, 100);
+    EXPECT_TRUE(peaks[11].empty()) << "records of -90 dBm are below the lower threshold";
+    // First vertical cursor at point 100: the newest sweep first.
+    EXPECT_EQ(peaks[5].index, 1) << "age 1: the newest record peaks elsewhere";
+    EXPECT_FLOAT_EQ(peaks[5].level, -60.0f + 0.01f * 599.0f);
+    EXPECT_EQ(peaks[6].index, 2);
+    // Second vertical cursor at 0.9 x 256 = 230 > the limit 200: nothing.
+    EXPECT_TRUE(peaks[15].empty());
+    ASSERT_EQ(icons.size(), 1u) << "three per time cursor, none per vertical one; only one time peak";
+    EXPECT_FLOAT_EQ(icons[0].x, 100.5f);
+    EXPECT_FLOAT_EQ(icons[0].y, 250.0f);
+
+    state.cursors.cursorsOn = 0;
+    const auto before = state.waterfallPeaks;
+    EXPECT_TRUE(computation.updatePeakMarkers(state, 256.0f, 500.0f).empty());
+    EXPECT_EQ(state.waterfallPeaks[5].index, before[5].index) << "hidden cursors keep the markers";
+}
+
+} // namespace
