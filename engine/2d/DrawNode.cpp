@@ -1,5 +1,6 @@
 #include "2d/DrawNode.h"
 
+#include "2d/PointArray.h"
 #include "2d/VertexAttributes.h"
 #include "base/Director.h"
 #include "base/RefHolding.h"
@@ -246,6 +247,34 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
     }
     points[segments] = destination;
     drawPoly(points.data(), segments + 1, false, color);
+}
+
+void DrawNode::drawCardinalSpline(const PointArray* config, float tension, unsigned segments, const Color4F& color)
+{
+    if (!config || config->count() == 0) {
+        return;
+    }
+    const size_t count = config->count();
+    const float delta = 1.0f / static_cast<float>(count);
+    std::vector<Vec2> points(segments + 1);
+    for (unsigned i = 0; i <= segments; ++i) {
+        const float d = segments == 0 ? 1.0f : static_cast<float>(i) / static_cast<float>(segments);
+        long p = static_cast<long>(count) - 1;
+        float local = 1.0f;
+        if (d != 1.0f) {
+            p = static_cast<long>(d / delta);
+            local = (d - delta * static_cast<float>(p)) / delta;
+        }
+        points[i] = cardinalSplineAt(config->getControlPointAtIndex(p - 1), config->getControlPointAtIndex(p),
+                                     config->getControlPointAtIndex(p + 1), config->getControlPointAtIndex(p + 2),
+                                     tension, local);
+    }
+    drawPoly(points.data(), segments + 1, false, color);
+}
+
+void DrawNode::drawCatmullRom(const PointArray* points, unsigned segments, const Color4F& color)
+{
+    drawCardinalSpline(points, 0.5f, segments, color);
 }
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color)

@@ -9,6 +9,8 @@
 
 namespace kite {
 
+class PointArray;
+
 // One vertex of a draw node: 20 bytes. The texture coordinates carry no
 // texture: for triangles the position inside a unit disc (the fragment
 // shader keeps what lies within 1 of the origin), for points the size.
@@ -53,6 +55,10 @@ public:
                         const Color4F& color);
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                          unsigned segments, const Color4F& color);
+    // An open line through segments + 1 points of the cardinal spline over
+    // the control points; Catmull-Rom is tension 0.5.
+    void drawCardinalSpline(const PointArray* config, float tension, unsigned segments, const Color4F& color);
+    void drawCatmullRom(const PointArray* points, unsigned segments, const Color4F& color);
     void drawDot(const Vec2& position, float radius, const Color4F& color);
     // A band of width 2 radius with rounded ends.
     void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);

@@ -19,6 +19,20 @@ LayerMultiplex* LayerMultiplex::create()
     return createNode<LayerMultiplex>();
 }
 
+LayerMultiplex* LayerMultiplex::create(Layer* layer, ...)
+{
+    auto* multiplex = new (std::nothrow) LayerMultiplex;
+    if (!multiplex) {
+        return nullptr;
+    }
+    va_list rest;
+    va_start(rest, layer);
+    multiplex->initWithLayers(layer, rest);
+    va_end(rest);
+    multiplex->autorelease();
+    return multiplex;
+}
+
 LayerMultiplex* LayerMultiplex::createWithLayer(Layer* layer)
 {
     Vector<Layer*> layers;
@@ -44,6 +58,15 @@ bool LayerMultiplex::init()
     return true;
 }
 
+bool LayerMultiplex::initWithLayers(Layer* layer, va_list rest)
+{
+    Vector<Layer*> layers;
+    for (Layer* next = layer; next; next = va_arg(rest, Layer*)) {
+        layers.pushBack(next);
+    }
+    return initWithArray(layers);
+}
+
 bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers)
 {
     Layer::init();
@@ -52,7 +75,9 @@ bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers)
         addLayer(layer);
     }
     _enabledLayer = 0;
-    addChild(_layers.at(0));
+    if (!_layers.empty()) {
+        addChild(_layers.front());
+    }
     return true;
 }
 

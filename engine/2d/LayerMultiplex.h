@@ -3,6 +3,7 @@
 #include "2d/Layer.h"
 #include "base/Vector.h"
 
+#include <cstdarg>
 #include <vector>
 
 namespace kite {
@@ -12,10 +13,14 @@ namespace kite {
 class LayerMultiplex : public Layer {
 public:
     static LayerMultiplex* create();
+    // The first layer, then further layers ending with a null pointer.
+    static LayerMultiplex* create(Layer* layer, ...);
     static LayerMultiplex* createWithLayer(Layer* layer);
     static LayerMultiplex* createWithArray(const Vector<Layer*>& layers);
 
     bool init() override;
+    bool initWithLayers(Layer* layer, va_list rest);
+    // Shows the first layer; an empty array is a multiplex with none yet.
     bool initWithArray(const Vector<Layer*>& layers);
     std::string getDescription() const override;
 

@@ -1,6 +1,7 @@
 #include "DrawingStage.h"
 
 #include "2d/DrawNode.h"
+#include "2d/PointArray.h"
 
 #include <functional>
 
@@ -147,6 +148,29 @@ TEST_F(DrawNodeTest, ColoursClampToBytes)
     node->drawPoint({0, 0}, 3, Color4F(2, -1, 0.5f, 1));
     EXPECT_EQ(node->getPoints().vertices[0].colors, Color4B(255, 0, 127, 255));
     EXPECT_EQ(node->getPoints().vertices[0].texCoords.u, 3.0f);
+}
+
+// A step of 1 / n per control point, as the curve has always been sampled:
+// two points reach their end half-way, then the last segment, whose
+// neighbours clamp to the end, swings past it and back.
+TEST_F(DrawNodeTest, CardinalSplinesDrawSegmentsPlusOnePointsOpen)
+{
+    PointArray* points = PointArray::create(2);
+    points->addControlPoint({0, 0});
+    points->addControlPoint({100, 0});
+    DrawNode* node = DrawNode::create();
+    node->drawCatmullRom(points, 4, kRed);
+    ASSERT_EQ(node->getLines().count, 8);
+    const float expected[] = {0, 50, 50, 100, 100, 103.125f, 103.125f, 100};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(node->getLines().vertices[i].vertices.x, expected[i]) << i;
+    }
+
+    DrawNode* nothing = DrawNode::create();
+    nothing->drawCardinalSpline(nullptr, 0.2f, 4, kRed);
+    nothing->drawCardinalSpline(PointArray::create(0), 0.2f, 4, kRed);
+    nothing->drawCardinalSpline(points, 0.2f, 0, kRed);
+    EXPECT_EQ(nothing->getLines().count, 0);
 }
 
 } // namespace

@@ -33,6 +33,26 @@ TEST(LayerMultiplexTest, SwitchingShowsOneLayerAndKeepsTheOthers)
     stage.pool.clear();
 }
 
+TEST(LayerMultiplexTest, TheListFormShowsItsFirstLayerAndAnEmptyArrayShowsNone)
+{
+    EventStage stage;
+    Layer* first = Layer::create();
+    Layer* second = Layer::create();
+    LayerMultiplex* listed = LayerMultiplex::create(first, second, nullptr);
+    ASSERT_EQ(listed->getLayers().size(), 2u);
+    EXPECT_EQ(listed->getLayers()[1], second);
+    ASSERT_EQ(listed->getChildrenCount(), 1);
+    EXPECT_EQ(listed->getChildren().at(0), first);
+
+    LayerMultiplex* empty = LayerMultiplex::createWithArray(Vector<Layer*>());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getChildrenCount(), 0);
+    empty->addLayer(first);
+    empty->switchTo(0);
+    EXPECT_EQ(empty->getChildren().at(0), first);
+    stage.pool.clear();
+}
+
 } // namespace
 
 } // namespace kite
