@@ -61,10 +61,13 @@ TEST_F(DrawNodeTest, The129thLineGrowsTheLineRoomTo512AndMakesANewBuffer)
     for (int i = 0; i < 128; ++i) {
         node->drawLine({0, 0}, {1, static_cast<float>(i)}, kRed);
     }
-    const backend::Buffer* before = node->getLines().command.getVertexBuffer();
+    // Held while compared, so the new buffer cannot take the old one's address.
+    backend::Buffer* before = node->getLines().command.getVertexBuffer();
+    before->retain();
     node->drawLine({0, 0}, {2, 2}, kRed);
     EXPECT_EQ(node->getLines().capacity, 512);
     EXPECT_NE(node->getLines().command.getVertexBuffer(), before);
+    before->release();
     EXPECT_EQ(node->getLines().command.getVertexBuffer()->getSize(), 512u * 20u);
     EXPECT_EQ(node->getLines().vertices[257].vertices, Vec2(2, 2));
 }
