@@ -9,6 +9,7 @@
 #include "base/RefHolding.h"
 #include "console/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kite {
@@ -106,8 +107,10 @@ void Animate::update(float t)
     if (!shown) {
         return;
     }
+    // The split times were taken at initialisation; frames added to the
+    // animation since then have none and are not shown.
     const Vector<AnimationFrame*>& frames = _animation->getFrames();
-    const auto count = static_cast<int>(frames.size());
+    const auto count = static_cast<int>(std::min(static_cast<size_t>(frames.size()), _splitTimes.size()));
     for (int i = _nextFrame; i < count; ++i) {
         if (_splitTimes[static_cast<size_t>(i)] > t) {
             break;

@@ -165,6 +165,36 @@ TEST_F(AnimateTest, ReversingClonesTheFramesLastToFirst)
     EXPECT_EQ(copy->getAnimation()->getFrames().at(0), animation->getFrames().at(0)) << "frames are shared";
 }
 
+TEST_F(AnimateTest, AnimationsAreBuiltFromSpriteFramesAndKeepTheirOwnListWhenGivenIt)
+{
+    Animation* animation = Animation::createWithSpriteFrames(Vector<SpriteFrame*>{column(0), column(1)}, 0.5f, 2);
+    animation->addSpriteFrameWithTexture(texture, Rect(16, 0, 8, 8));
+    animation->addSpriteFrameWithFile("no-such-image.png");
+    EXPECT_FLOAT_EQ(animation->getTotalDelayUnits(), 3.0f);
+    ASSERT_EQ(animation->getFrames().size(), 3);
+    EXPECT_EQ(animation->getFrames().at(2)->getSpriteFrame()->getRect(), Rect(16, 0, 8, 8));
+    EXPECT_FLOAT_EQ(animation->getDuration(), 1.5f);
+
+    AnimationFrame* first = animation->getFrames().at(0);
+    first->setSpriteFrame(first->getSpriteFrame());
+    animation->setFrames(animation->getFrames());
+    animation->initWithAnimationFrames(animation->getFrames(), 0.5f, 2);
+    ASSERT_EQ(animation->getFrames().size(), 3);
+    EXPECT_EQ(animation->getFrames().at(0), first);
+    EXPECT_EQ(first->getSpriteFrame()->getRect(), Rect(0, 0, 8, 8));
+    EXPECT_FLOAT_EQ(animation->getTotalDelayUnits(), 3.0f);
+}
+
+TEST_F(AnimateTest, FramesAddedAfterTheActionWasMadeAreNotShown)
+{
+    Animation* animation = announcing({1, 1});
+    Animate* animate = Animate::create(animation);
+    animation->addSpriteFrame(column(5));
+    animate->startWithTarget(sprite);
+    animate->update(1.0f);
+    EXPECT_EQ(shownColumn(), 1);
+}
+
 TEST_F(AnimateTest, AnimationsWithoutFramesOrOnOtherNodesRunToTheirEnd)
 {
     Node* plain = Node::create();
