@@ -1,5 +1,7 @@
 #include "2d/Sprite.h"
 
+#include "2d/Animation.h"
+#include "2d/AnimationCache.h"
 #include "2d/Camera.h"
 #include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
@@ -655,6 +657,18 @@ void Sprite::setSpriteFrame(const std::string& name)
     if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
         setSpriteFrame(frame);
     }
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    if (animationName.empty()) {
+        return;
+    }
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation || frameIndex < 0 || frameIndex >= animation->getFrames().size()) {
+        return;
+    }
+    setSpriteFrame(animation->getFrames().at(frameIndex)->getSpriteFrame());
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame)

@@ -10,6 +10,7 @@
 #include "renderer/backend/Types.h"
 
 #include <string>
+#include <sys/types.h>
 
 namespace kite {
 
@@ -81,6 +82,9 @@ public:
     virtual bool isFrameDisplayed(SpriteFrame* frame) const;
     // The frame last set, else a new autoreleased one of what is shown.
     virtual SpriteFrame* getSpriteFrame() const;
+    // Shows the frame at index of the cached animation of that name; an
+    // unknown name or an index outside its frames changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
 
     void setFlippedX(bool flipped) override;
     void setFlippedY(bool flipped) override;
