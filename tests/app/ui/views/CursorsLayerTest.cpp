@@ -1,4 +1,4 @@
-#include "../../../engine/2d/DrawingStage.h"
+#include "ViewStage.h"
 
 #include "ui/views/CursorsLayer.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // The layer covers the 960 x 600 point window; touches arrive in view
 // points (y down).
-class CursorsLayerTest : public DrawingStage {
+class CursorsLayerTest : public ViewStage {
 protected:
     CursorsLayerTest()
     {

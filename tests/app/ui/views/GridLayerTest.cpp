@@ -1,4 +1,4 @@
-#include "../../../engine/2d/DrawingStage.h"
+#include "ViewStage.h"
 
 #include "ui/views/GridLayer.h"
 
@@ -7,7 +7,7 @@
 namespace kite::test {
 namespace {
 
-using GridLayerTest = DrawingStage;
+using GridLayerTest = ViewStage;
 
 int scissorOnDraws(const CallLog& log, bool on)
 {

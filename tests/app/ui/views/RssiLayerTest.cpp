@@ -1,4 +1,4 @@
-#include "../../../engine/2d/DrawingStage.h"
+#include "ViewStage.h"
 
 #include "ui/views/RssiLayer.h"
 
@@ -10,7 +10,7 @@
 namespace kite::test {
 namespace {
 
-class RssiLayerTest : public DrawingStage {
+class RssiLayerTest : public ViewStage {
 protected:
     RssiLayerTest()
     {
