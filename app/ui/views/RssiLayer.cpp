@@ -152,7 +152,7 @@ void RssiLayer::placeHeatMaps()
         sprite->setPosition(placed.position);
         sprite->setScale(placed.scale.x, placed.scale.y);
         sprite->setBlendFunc(kite::BlendFunc::ALPHA_NON_PREMULTIPLIED);
-        // The second instrument family has no heat map of its own.
+        // Instruments of family 2 show only the smooth picture.
         const bool hidden = which == 1 && state_->hardware.product == 2;
         sprite->setOpacity(hidden ? 0 : 255);
     }

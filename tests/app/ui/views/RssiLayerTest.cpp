@@ -3,6 +3,7 @@
 #include "ui/views/RssiLayer.h"
 
 #include "2d/DrawNode.h"
+#include "2d/Sprite.h"
 #include "state/AppState.h"
 
 #include <memory>
@@ -72,6 +73,30 @@ TEST_F(RssiLayerTest, DrawsTheChosenTracesRawDecayMaxMinAverage)
         EXPECT_EQ(drawnColours(), expected) << int(c.slots[0]) << int(c.slots[1]) << int(c.slots[2]);
     }
     EXPECT_FALSE(state->bands[slotIndex(BandSlot::Ghz2p4)].tracesNeedRedraw);
+}
+
+TEST_F(RssiLayerTest, HeatMapSpritesFollowTheHeatMapSlotAndHideWhileBlank)
+{
+    state->spectrumSettings.traceWave = {6, 0, 0};
+    layer->redrawTraces();
+    layer->update(0.0f);
+    layer->update(0.0f); // the sprites are placed before the frame's upload, so they show it a frame later
+    for (size_t which = 0; which < 2; ++which) {
+        Sprite* sprite = layer->heatMapSprite(which);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getParent(), layer);
+        EXPECT_EQ(sprite->getOpacity(), 0) << "no grid yet: blanked and hidden";
+    }
+    state->spectrumSettings.traceWave = {1, 0, 0};
+    layer->redrawTraces();
+    layer->update(0.0f);
+    EXPECT_EQ(layer->heatMapSprite(0)->getParent(), nullptr);
+    EXPECT_EQ(layer->heatMapSprite(1)->getParent(), nullptr);
+    state->spectrumSettings.traceWave = {6, 6, 0};
+    layer->redrawTraces();
+    layer->update(0.0f);
+    EXPECT_EQ(layer->heatMapSprite(1)->getParent(), layer);
+    EXPECT_EQ(layer->heatMapSprite(1)->getLocalZOrder(), -1);
 }
 
 TEST_F(RssiLayerTest, ChildrenDrawBetweenOneScissorPair)
