@@ -1,0 +1,76 @@
+#include "ViewStage.h"
+
+#include "ui/views/CursorsLayer.h"
+
+#include "2d/DrawNode.h"
+#include "base/Touch.h"
+#include "records/CursorSettings.h"
+#include "state/AppState.h"
+
+#include <memory>
+
+namespace kite::test {
+namespace {
+
+// The layer covers the 960 x 600 point window; touches arrive in view
+// points (y down).
+class CursorsLayerTest : public ViewStage {
+protected:
+    CursorsLayerTest()
+    {
+        state->cursors.cursorsOn = 1;
+        layer = CursorsLayer::create(*state);
+        stage.scene->addChild(layer);
+    }
+    ~CursorsLayerTest() override { touch->release(); }
+
+    bool begin(float x, float y)
+    {
+        touch->setTouchInfo(0, x, y);
+        return layer->onTouchBegan(touch, nullptr);
+    }
+    void moveTo(float x, float y)
+    {
+        touch->setTouchInfo(0, x, y);
+        layer->onTouchMoved(touch, nullptr);
+    }
+
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    CursorsLayer* layer = nullptr;
+    Touch* touch = new Touch;
+};
+
+TEST_F(CursorsLayerTest, ATouchNearACursorDragsItAndOthersPassThrough)
+{
+    const float* vertical = &state->cursors.positions[CursorPairs::vertical];
+    EXPECT_FALSE(begin(480, 300)) << "between the cursors, out of reach";
+    ASSERT_TRUE(begin(722, 300)) << "near the cursor at 0.75";
+    EXPECT_EQ(selectedCursor(state->cursors), 1U);
+    moveTo(722 + 96, 300);
+    EXPECT_FLOAT_EQ(vertical[1], 0.85f);
+    moveTo(2000, 300);
+    EXPECT_FLOAT_EQ(vertical[1], 1.0f) << "clamped to the plot";
+    layer->onTouchEnded(touch, nullptr);
+
+    state->touchActive = true;
+    EXPECT_FALSE(begin(240, 300)) << "another view owns the touch";
+    state->touchActive = false;
+    state->cursors.cursorsOn = 0;
+    EXPECT_FALSE(begin(240, 300));
+    EXPECT_FALSE(layer->isNearCursor({240, 300}));
+}
+
+TEST_F(CursorsLayerTest, DrawsTheSelectedCursorSolidAndTheOtherDashed)
+{
+    layer->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_TRUE(layer->drawNode()->isVisible());
+    EXPECT_EQ(layer->drawNode()->getLines().count, 2 * (1 + 40));
+
+    state->cursors.cursorsOn = 0;
+    layer->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_FALSE(layer->drawNode()->isVisible());
+    EXPECT_EQ(layer->drawNode()->getLines().count, 0);
+}
+
+} // namespace
+} // namespace kite::test

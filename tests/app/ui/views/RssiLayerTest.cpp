@@ -1,0 +1,125 @@
+#include "ViewStage.h"
+
+#include "ui/views/RssiLayer.h"
+
+#include "2d/DrawNode.h"
+#include "2d/Sprite.h"
+#include "state/AppState.h"
+
+#include <memory>
+
+namespace kite::test {
+namespace {
+
+class RssiLayerTest : public ViewStage {
+protected:
+    RssiLayerTest()
+    {
+        state->amplitudeBottom = -100.0f;
+        state->amplitudeTop = -20.0f;
+        SpectrumBandData& band = state->bands[slotIndex(BandSlot::Ghz2p4)];
+        for (size_t kind = 0; kind < SpectrumBandData::traceCount; ++kind)
+            band.traces[kind].fill(-90.0f + 10.0f * static_cast<float>(kind));
+        band.tracePointCount = 4;
+        layer = RssiLayer::create(*state);
+        layer->setContentSize(Size(300, 160));
+        layer->setShowsSubGHzBand(false);
+        layer->setShows5GHzBand(false);
+        layer->setShows6EBand(false);
+    }
+
+    // The colours of the trace lines in the order they were drawn.
+    std::vector<Color4B> drawnColours() const
+    {
+        std::vector<Color4B> colours;
+        const DrawNode::Primitives& lines = layer->traceNode()->getLines();
+        for (int32_t i = 0; i < lines.count; ++i) {
+            const Color4B& colour = lines.vertices[static_cast<size_t>(i)].colors;
+            if (colours.empty() || colours.back() != colour)
+                colours.push_back(colour);
+        }
+        return colours;
+    }
+
+    static Color4B colourOf(size_t settingsIndex)
+    {
+        const auto rgb = SpectrumSettings{}.traceColors[settingsIndex];
+        return Color4B(rgb[0], rgb[1], rgb[2], 255);
+    }
+
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    RssiLayer* layer = nullptr;
+};
+
+TEST_F(RssiLayerTest, DrawsTheChosenTracesRawDecayMaxMinAverage)
+{
+    constexpr size_t raw = 0, decay = 1, average = 2, maxHold = 3, minHold = 4;
+    struct Case {
+        std::array<uint8_t, 3> slots;
+        std::vector<size_t> order;
+    };
+    const Case cases[] = {
+        {{3, 4, 1}, {raw, maxHold, average}},
+        {{5, 2, 3}, {decay, minHold, average}},
+        {{4, 5, 2}, {decay, maxHold, minHold}},
+        {{6, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        state->spectrumSettings.traceWave = c.slots;
+        layer->redrawTraces();
+        std::vector<Color4B> expected;
+        for (size_t index : c.order)
+            expected.push_back(colourOf(index));
+        EXPECT_EQ(drawnColours(), expected) << int(c.slots[0]) << int(c.slots[1]) << int(c.slots[2]);
+    }
+    EXPECT_FALSE(state->bands[slotIndex(BandSlot::Ghz2p4)].tracesNeedRedraw);
+}
+
+TEST_F(RssiLayerTest, HeatMapSpritesFollowTheHeatMapSlotAndHideWhileBlank)
+{
+    state->spectrumSettings.traceWave = {6, 0, 0};
+    layer->redrawTraces();
+    layer->update(0.0f);
+    layer->update(0.0f); // the sprites are placed before the frame's upload, so they show it a frame later
+    for (size_t which = 0; which < 2; ++which) {
+        Sprite* sprite = layer->heatMapSprite(which);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getParent(), layer);
+        EXPECT_EQ(sprite->getOpacity(), 0) << "no grid yet: blanked and hidden";
+    }
+    state->spectrumSettings.traceWave = {1, 0, 0};
+    layer->redrawTraces();
+    layer->update(0.0f);
+    EXPECT_EQ(layer->heatMapSprite(0)->getParent(), nullptr);
+    EXPECT_EQ(layer->heatMapSprite(1)->getParent(), nullptr);
+    state->spectrumSettings.traceWave = {6, 6, 0};
+    layer->redrawTraces();
+    layer->update(0.0f);
+    EXPECT_EQ(layer->heatMapSprite(1)->getParent(), layer);
+    EXPECT_EQ(layer->heatMapSprite(1)->getLocalZOrder(), -1);
+}
+
+TEST_F(RssiLayerTest, ChildrenDrawBetweenOneScissorPair)
+{
+    state->spectrumSettings.traceWave = {1, 2, 0};
+    stage.scene->addChild(layer);
+    DrawNode* after = DrawNode::create();
+    after->drawLine({0, 0}, {10, 10}, Color4F(1, 1, 1, 1));
+    stage.scene->addChild(after, 1);
+    calls().clear();
+    layer->visit(&renderer, Mat4::IDENTITY, 0);
+    after->visit(&renderer, Mat4::IDENTITY, 0);
+    render();
+    std::vector<std::string> scissors;
+    for (const std::string& line : calls().only({"setScissorRect"}))
+        scissors.push_back(line.substr(0, std::string("setScissorRect 1").size()));
+    ASSERT_GE(scissors.size(), 2U);
+    EXPECT_EQ(scissors.back(), "setScissorRect 0") << "the node after the layer draws unclipped";
+    scissors.pop_back();
+    for (const std::string& s : scissors)
+        EXPECT_EQ(s, "setScissorRect 1");
+    EXPECT_FALSE(renderer.getScissorTest());
+}
+
+} // namespace
+} // namespace kite::test
