@@ -178,25 +178,26 @@ void WaterfallLayer::updatePeakMarkers()
 void WaterfallLayer::visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags)
 {
     scissorBeginCommand_.init(getGlobalZOrder());
-    scissorBeginCommand_.func = [this] { beginScissor(); };
+    scissorBeginCommand_.func = [this, renderer] { beginScissor(renderer); };
     renderer->addCommand(&scissorBeginCommand_);
     kite::Node::visit(renderer, parentTransform, parentFlags);
     scissorEndCommand_.init(getGlobalZOrder());
-    scissorEndCommand_.func = [this] { endScissor(); };
+    scissorEndCommand_.func = [this, renderer] { endScissor(renderer); };
     renderer->addCommand(&scissorEndCommand_);
 }
 
-void WaterfallLayer::beginScissor()
+void WaterfallLayer::beginScissor(kite::Renderer* renderer)
 {
-    kite::Director* director = kite::Director::getInstance();
-    director->getRenderer()->setScissorTest(true);
+    renderer->setScissorTest(true);
+    // The parent is the scene at the origin: the position is already in
+    // window points.
     const kite::Vec2& at = getPosition();
     const kite::Size size = getContentSize();
-    if (kite::GLView* view = director->getOpenGLView())
+    if (kite::GLView* view = kite::Director::getInstance()->getOpenGLView())
         view->setScissorInPoints(at.x, at.y, size.width, size.height);
 }
 
-void WaterfallLayer::endScissor()
+void WaterfallLayer::endScissor(kite::Renderer* renderer)
 {
-    kite::Director::getInstance()->getRenderer()->setScissorTest(false);
+    renderer->setScissorTest(false);
 }

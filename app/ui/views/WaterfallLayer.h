@@ -44,8 +44,9 @@ public:
     // An icon as the peak step makes it: bottom centre on the peak, half size.
     static kite::Sprite* createPeakIcon();
 
-    void beginScissor();
-    void endScissor();
+    // Clip on and off in the renderer that runs the layer's commands.
+    void beginScissor(kite::Renderer* renderer);
+    void endScissor(kite::Renderer* renderer);
 
     const kite::Vector<kite::Sprite*>& textureSprites() const { return textureSprites_; }
     const kite::Vector<kite::Sprite*>& peakIcons() const { return peakIcons_; }
