@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "ui/views/WaterfallComputation.h"
 
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -121,9 +122,13 @@ void WaterfallLayer::rebuildTextures()
         return;
     kite::Director* director = kite::Director::getInstance();
     const kite::GLView* view = director->getOpenGLView();
-    const float frameHeight = view ? view->getFrameSize().height : director->getVisibleSize().height;
-    const float pixels =
-        waterfall::layerPixelHeight(getContentSize().height, director->getVisibleSize().height, frameHeight);
+    const float height = getContentSize().height;
+    const float visible = director->getVisibleSize().height;
+    // Without a window the scale to pixels is unknown (0 / 0): one pixel a
+    // point, rather than a row period computed from not-a-number.
+    const float pixels = view && visible > 0.0f
+                             ? waterfall::layerPixelHeight(height, visible, view->getFrameSize().height)
+                             : std::ceil(height);
     computation_->rebuildTextures(*AppState::getInstance(), pixels, *this);
 }
 
