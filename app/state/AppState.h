@@ -9,6 +9,7 @@
 #include "records/SpectrumSettings.h"
 #include "state/PeakMarker.h"
 #include "state/PowerChannel.h"
+#include "state/PowerViewState.h"
 #include "state/SpectrumBandData.h"
 
 #include <array>
@@ -196,6 +197,9 @@ public:
     PowerChannel liveChannel;
     std::array<float, powerMeasurementCount> powerMeasurements;
     PowerChannel referenceChannel;
+    // Written by the power view's draw; the preview by the power touch layer.
+    PowerCursorResults powerCursors;
+    PowerSettingsPreview powerPreview;
 
     // 8. Band buffers in BandSlot order: sub-GHz, 2.4, 5, 6 GHz (traceMutex).
     std::array<SpectrumBandData, bandSlotCount> bands;

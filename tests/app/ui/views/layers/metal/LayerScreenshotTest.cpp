@@ -1,0 +1,97 @@
+#include "../../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../../support/SavePNG.h"
+
+#include "base/Configuration.h"
+#include "platform/FileUtils.h"
+#include "state/AppState.h"
+#include "ui/views/PowerLayer.h"
+#include "ui/views/WaterfallLayer.h"
+
+#include <cmath>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new kite::test::MetalEnvironment);
+
+using kite::test::NodeDrawing;
+using kite::test::Pixel;
+
+// The views drawn on the GPU into the small drawable from the application's
+// one state, which each test empties again.
+class LayerScreenshotTest : public NodeDrawing {
+protected:
+    void SetUp() override
+    {
+        NodeDrawing::SetUp();
+        files->addSearchPath(std::string(KITE_SOURCE_DIR) + "/res");
+        // No window view here sets the clip rectangle the layers switch on.
+        renderer->setScissorRect(0, 0, kSide, kSide);
+    }
+    void TearDown() override
+    {
+        state.bands[slotIndex(BandSlot::Ghz2p4)].sweeps.clear();
+        state.liveChannel.clearLists();
+        state.liveChannel.dirty = false;
+        files->setSearchPaths(searchPaths);
+        NodeDrawing::TearDown();
+    }
+
+    AppState& state = *AppState::getInstance();
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+};
+
+TEST_F(LayerScreenshotTest, WaterfallOfThirtySecondsOfSweeps)
+{
+    kite::Configuration::getInstance()->setValue("max_texture_size", kite::Value(2048));
+    WaterfallLayer* layer = WaterfallLayer::create();
+    ASSERT_NE(layer, nullptr);
+    layer->setShowsSubGHzBand(false);
+    layer->setShows5GHzBand(false);
+    layer->setShows6EBand(false);
+    layer->setContentSize(kite::Size(kSide, kSide));
+    state.playPosition = 1'000'000;
+    state.windowStart = 0;
+    state.displaySpanMs = 60'000;
+    state.hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 255;
+    SpectrumBandData& band = state.bands[slotIndex(BandSlot::Ghz2p4)];
+    // A carrier drifting across the band for the newest 30 s, over noise.
+    for (int64_t t = 970'000; t < 1'000'000; t += 100) {
+        std::vector<float> levels(256, -84.0f);
+        const auto centre = static_cast<size_t>((t - 970'000) * 255 / 30'000);
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = -40.0f - 0.5f * std::fabs(static_cast<float>(i) - static_cast<float>(centre));
+        band.appendSweep(levels, t);
+    }
+    band.waterfallDirty = true;
+    layer->update(0.0f);
+    layer->update(0.0f);
+    const std::vector<unsigned char> image = drawFrame({layer});
+    ASSERT_EQ(image.size(), static_cast<size_t>(kSide * kSide * 4));
+    kite::test::savePNG("waterfall_layer", image.data(), kSide, kSide);
+    EXPECT_EQ(at(image, kSide / 2, 4), (Pixel{0, 0, 0, 255})) << "older than the sweeps: empty";
+    const Pixel top = at(image, kSide - 2, kSide - 2);
+    EXPECT_NE(top, (Pixel{0, 0, 0, 255})) << "the newest sweeps carry the carrier at the right";
+}
+
+TEST_F(LayerScreenshotTest, PowerViewOfATrace)
+{
+    PowerLayer* layer = PowerLayer::create();
+    ASSERT_NE(layer, nullptr);
+    layer->setContentSize(kite::Size(kSide, kSide));
+    state.hardware.powerTimeScales.clear();
+    std::vector<float> trace(200);
+    for (size_t i = 0; i < trace.size(); ++i)
+        trace[i] = -20.0f + 15.0f * std::sin(static_cast<float>(i) * 0.06f);
+    state.liveChannel.appendTrace(trace);
+    layer->update(0.0f);
+    const std::vector<unsigned char> image = drawFrame({layer});
+    ASSERT_EQ(image.size(), static_cast<size_t>(kSide * kSide * 4));
+    kite::test::savePNG("power_layer", image.data(), kSide, kSide);
+    // The first sample, -20 dBm on the -40 ... 0 range, at half height.
+    EXPECT_GT(at(image, 0, kSide / 2)[1] + at(image, 0, kSide / 2 - 1)[1], 100);
+    EXPECT_EQ(at(image, kSide / 2, 1), (Pixel{0, 0, 0, 255}));
+}
+
+} // namespace
