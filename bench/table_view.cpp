@@ -4,18 +4,13 @@
 // frame visited, drawn, presented and waited for. Cells leaving the view
 // are recycled and their labels get the new row's text.
 #include "../tests/engine/base/DirectorStage.h"
+#include "BenchDrawable.h"
 
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "extension/TableView.h"
-#include "renderer/backend/Device.h"
-#include "renderer/backend/metal/DeviceMTL.h"
-
-#include "metal/CommandBuffer.h"
-#include "metal/Device.h"
-#include "metal/MetalLayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,17 +81,10 @@ public:
 
 void BM_ScrollThousandRowTableOfLabels(benchmark::State& state)
 {
-    ::mtl::MetalLayer* layer = ::mtl::MetalLayer::make();
-    ::mtl::Device* gpu = ::mtl::createSystemDefaultDevice();
-    if (!gpu) {
-        state.SkipWithError("no OpenGL 4.5 core context through EGL");
-        layer->release();
+    BenchDrawable drawable(state, kWidth, kHeight);
+    if (!drawable.ready()) {
         return;
     }
-    layer->setDevice(gpu);
-    gpu->release();
-    layer->setDrawableSize({kWidth, kHeight});
-    backend::DeviceMTL::setMetalLayer(layer);
     std::vector<double> frameMs;
     {
         AutoreleasePool pool;
@@ -125,8 +113,7 @@ void BM_ScrollThousandRowTableOfLabels(benchmark::State& state)
                 }
                 table->setContentOffset(Vec2(0, y));
                 director->mainLoop(1.0f / 60.0f);
-                ::mtl::waitForAllCommandBuffers();
-                backend::DeviceMTL::clearCurrentDrawable();
+                BenchDrawable::endFrame();
                 frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                                       .count());
             }
@@ -135,11 +122,6 @@ void BM_ScrollThousandRowTableOfLabels(benchmark::State& state)
         director->end();
         director->mainLoop();
     }
-    ::mtl::waitForAllCommandBuffers();
-    backend::DeviceMTL::clearCurrentDrawable();
-    backend::Device::setInstance(nullptr);
-    backend::DeviceMTL::setMetalLayer(nullptr);
-    layer->release();
 
     std::sort(frameMs.begin(), frameMs.end());
     double total = 0;
