@@ -206,6 +206,20 @@ TEST_F(ScrollViewTest, ZoomingReportsOnlyAChangeAgainstTheUnclampedScale)
     EXPECT_EQ(reports.scrolls, 1);
 }
 
+TEST_F(ScrollViewTest, APinchOfTwoTouchesOnOnePointLeavesTheScaleAlone)
+{
+    makeView(400);
+    began(150, 150, 0);
+    began(150, 150, 1);
+    EXPECT_FALSE(view->isDragging()) << "two touches pinch";
+    moved(150, 150, 1);
+    moved(180, 150, 1);
+    EXPECT_EQ(view->getZoomScale(), 1.0f) << "no pinch length to divide by, and the scale limits are 1";
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -280));
+    ended(180, 150, 1);
+    ended(150, 150, 0);
+}
+
 TEST_F(ScrollViewTest, ChildrenGoIntoTheContainerAndAContainerMayComeFromInsideTheOldOne)
 {
     makeView(400);
