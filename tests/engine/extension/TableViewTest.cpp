@@ -202,6 +202,16 @@ TEST_F(TableViewTest, ADragOrACancelUnhighlightsWithoutATap)
     EXPECT_TRUE(data.take().empty());
 }
 
+TEST_F(TableViewTest, ATouchLetGoJustOutsideTheTableEndsTheHighlightWithoutATap)
+{
+    makeTable(10);
+    // Row 2 spans 100..140 in GL points; the release is 3 points below the
+    // table, under the drag threshold.
+    began(150, 101);
+    ended(150, 98);
+    EXPECT_EQ(data.take(), (std::vector<std::string>{"highlight 2", "unhighlight 2"}));
+}
+
 TEST_F(TableViewTest, ATouchBelowTheLastRowOfAShortTableHighlightsNothing)
 {
     makeTable(2);
