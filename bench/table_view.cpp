@@ -123,6 +123,8 @@ void BM_ScrollThousandRowTableOfLabels(benchmark::State& state)
         director->mainLoop();
     }
 
+    // The first scrolling frame, beside the steady ones: a slow start shows here.
+    state.counters["frame_first_ms"] = frameMs.front();
     std::sort(frameMs.begin(), frameMs.end());
     double total = 0;
     for (double ms : frameMs) {
