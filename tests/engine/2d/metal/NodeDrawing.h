@@ -27,15 +27,23 @@ protected:
     void SetUp() override
     {
         MetalFixture::SetUp();
-        setDrawableSize(kSide, kSide);
         renderer = std::make_unique<Renderer>();
         renderer->init();
-        renderer->setViewPort(0, 0, kSide, kSide);
+        Director::getInstance()->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        useDrawable(kSide, kSide);
+    }
+
+    // Draws from now on into a drawable of this size, one point a pixel.
+    void useDrawable(int width, int height)
+    {
+        width_ = width;
+        height_ = height;
+        setDrawableSize(width, height);
+        renderer->setViewPort(0, 0, width, height);
         Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, kSide, 0, kSide, -1024, 1024, &projection);
-        Director* director = Director::getInstance();
-        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
+        Mat4::createOrthographicOffCenter(0, static_cast<float>(width), 0, static_cast<float>(height), -1024, 1024,
+                                          &projection);
+        Director::getInstance()->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
     }
 
     void TearDown() override
@@ -47,7 +55,7 @@ protected:
     }
 
     // One frame over opaque black with the nodes visited in order; the
-    // pixels, rows from the top.
+    // pixels of the drawable in use, rows from the top.
     std::vector<unsigned char> drawFrame(const std::vector<Node*>& nodes)
     {
         renderer->beginFrame();
@@ -59,7 +67,7 @@ protected:
         CaptureScreenCallbackCommand capture;
         capture.init(FLT_MAX);
         capture.func = [&](const unsigned char* pixels, int width, int height) {
-            if (pixels && width == kSide && height == kSide) {
+            if (pixels && width == width_ && height == height_) {
                 captured.assign(pixels, pixels + width * height * 4);
             }
         };
@@ -92,6 +100,10 @@ protected:
 
     AutoreleasePool pool;
     std::unique_ptr<Renderer> renderer;
+
+private:
+    int width_ = kSide;
+    int height_ = kSide;
 };
 
 } // namespace kite::test
