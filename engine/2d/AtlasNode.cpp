@@ -1,5 +1,6 @@
 #include "2d/AtlasNode.h"
 
+#include "2d/QuadColor.h"
 #include "2d/VertexAttributes.h"
 #include "base/Director.h"
 #include "base/RefHolding.h"
@@ -24,11 +25,7 @@ AtlasNode::AtlasNode()
     if (_programState) {
         _mvpMatrixLocation = _programState->getUniformLocation("u_MVPMatrix");
         _textureLocation = _programState->getUniformLocation("u_texture");
-        setVertexAttributes(pipeline.vertexLayout, _programState,
-                            {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
-                             {"a_texCoord", backend::VertexFormat::FLOAT2, 16, false},
-                             {"a_color", backend::VertexFormat::UBYTE4, 12, true}},
-                            sizeof(V3F_C4B_T2F));
+        setQuadVertexAttributes(pipeline.vertexLayout, _programState);
     }
 }
 
@@ -122,15 +119,9 @@ const Color3B& AtlasNode::getColor() const
 
 void AtlasNode::setColor(const Color3B& color)
 {
-    Color3B shown = color;
     _baseColor = color;
-    if (_isOpacityModifyRGB) {
-        const uint8_t opacity = getDisplayedOpacity();
-        shown.r = static_cast<uint8_t>(shown.r * opacity / 255);
-        shown.g = static_cast<uint8_t>(shown.g * opacity / 255);
-        shown.b = static_cast<uint8_t>(shown.b * opacity / 255);
-    }
-    Node::setColor(shown);
+    const Color4B shown = quadColor(color, getDisplayedOpacity(), _isOpacityModifyRGB);
+    Node::setColor(Color3B(shown.r, shown.g, shown.b));
 }
 
 void AtlasNode::setOpacity(uint8_t opacity)

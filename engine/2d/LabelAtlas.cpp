@@ -1,5 +1,6 @@
 #include "2d/LabelAtlas.h"
 
+#include "2d/QuadColor.h"
 #include "base/Director.h"
 #include "base/StringUtils.h"
 #include "base/Value.h"
@@ -124,8 +125,7 @@ void LabelAtlas::updateAtlasValues()
     const float cellHeight = static_cast<float>(_itemHeight) * scale;
     const auto textureWidth = static_cast<float>(texture->getPixelsWide());
     const auto textureHeight = static_cast<float>(texture->getPixelsHigh());
-    const Color3B& displayed = getDisplayedColor();
-    const Color4B color(displayed.r, displayed.g, displayed.b, getDisplayedOpacity());
+    const Color4B color = quadColor(getDisplayedColor(), getDisplayedOpacity(), false);
     const auto width = static_cast<float>(_itemWidth);
     const auto height = static_cast<float>(_itemHeight);
 
@@ -148,7 +148,7 @@ void LabelAtlas::updateAtlasValues()
         quad.br.vertices = Vec3(x + width, 0.0f, 0.0f);
         quad.tl.vertices = Vec3(x, height, 0.0f);
         quad.tr.vertices = Vec3(x + width, height, 0.0f);
-        quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
+        setQuadColor(quad, color);
     }
     _textureAtlas->setDirty(true);
     if (count > _textureAtlas->getTotalQuads()) {
@@ -161,18 +161,11 @@ void LabelAtlas::updateColor()
     if (!_textureAtlas) {
         return;
     }
-    const Color3B& displayed = getDisplayedColor();
-    const uint8_t opacity = getDisplayedOpacity();
-    Color4B color(displayed.r, displayed.g, displayed.b, opacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<uint8_t>(color.r * opacity / 255);
-        color.g = static_cast<uint8_t>(color.g * opacity / 255);
-        color.b = static_cast<uint8_t>(color.b * opacity / 255);
-    }
+    const Color4B color = quadColor(getDisplayedColor(), getDisplayedOpacity(), _isOpacityModifyRGB);
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     const auto count = std::min(static_cast<ssize_t>(_string.size()), _textureAtlas->getTotalQuads());
     for (ssize_t k = 0; k < count; ++k) {
-        quads[k].bl.colors = quads[k].br.colors = quads[k].tl.colors = quads[k].tr.colors = color;
+        setQuadColor(quads[k], color);
         _textureAtlas->updateQuad(quads[k], k);
     }
 }
