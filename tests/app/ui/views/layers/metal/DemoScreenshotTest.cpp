@@ -18,21 +18,17 @@ namespace {
 
 // The program's Metal environment is registered once, by its other file.
 
-using kite::test::NodeDrawing;
-
-constexpr int kWidth = 512;
-constexpr int kHeight = 256;
+using kite::test::NodeDrawingOf;
 
 // The views drawn on the GPU from what the demo of model 0 (a Sondu on its
 // 2.4 GHz Wi-Fi recording) put into the application's one state, as the
 // program shows it; each test puts the state's settings back and empties
 // its traces.
-class DemoScreenshotTest : public NodeDrawing {
+class DemoScreenshotTest : public NodeDrawingOf<512, 256> {
 protected:
     void SetUp() override
     {
-        NodeDrawing::SetUp();
-        useDrawable(kWidth, kHeight);
+        NodeDrawingOf::SetUp();
         // No window view here sets the clip rectangle the layers switch on.
         renderer->setScissorRect(0, 0, kWidth, kHeight);
         rig = std::make_unique<DemoRig>(0, demoResourceRoot(), &state);
@@ -67,7 +63,7 @@ protected:
         state.demoSettings = demoBefore;
         state.cursors = cursorsBefore;
         files->setSearchPaths(searchPaths);
-        NodeDrawing::TearDown();
+        NodeDrawingOf::TearDown();
     }
 
     // The given time of the program running on the demo: the controller's
