@@ -313,11 +313,12 @@ void ChannelGuideLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
     const kite::Size t = expandIcon_->getTexture()->getContentSize();
     const SpectrumSettings& settings = state_->spectrumSettings;
     const bool visible = settings.channelGuideExpanded != 0;
-    if (!refreshRequested_ && settings.guide24 == cachedGuide24_ && settings.guide5 == cachedGuide5_ &&
-        settings.guide6 == cachedGuide6E_ && visible == cachedGuideVisible_ &&
+    const bool planChanged = settings.guide24 != cachedGuide24_ || settings.guide5 != cachedGuide5_ ||
+                             settings.guide6 != cachedGuide6E_ || settings.band != cachedBand_;
+    if (!refreshRequested_ && !planChanged && visible == cachedGuideVisible_ &&
         selectedChannel_ == cachedSelectedChannel_)
         return;
-    if (settings.guide24 != cachedGuide24_ || settings.guide5 != cachedGuide5_ || settings.guide6 != cachedGuide6E_)
+    if (planChanged)
         selectedChannel_ = -1;
 
     const int plan = currentGuideType();
@@ -350,6 +351,7 @@ void ChannelGuideLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
     cachedGuide24_ = settings.guide24;
     cachedGuide5_ = settings.guide5;
     cachedGuide6E_ = settings.guide6;
+    cachedBand_ = settings.band;
     cachedGuideVisible_ = visible;
     cachedSelectedChannel_ = selectedChannel_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "records/SpectrumBand.h"
 #include "ui/views/ChannelGuidePopoverLayer.h"
 #include "ui/views/PlotClip.h"
 
@@ -72,6 +73,9 @@ private:
     int cachedGuide24_ = 0;
     int cachedGuide5_ = 0;
     int cachedGuide6E_ = 0;
+    // The band at the last rebuild: a band switch changes the plan in use
+    // as a plan change does.
+    SpectrumBand cachedBand_ = SpectrumBand::Ghz2p4;
     bool cachedGuideVisible_ = true;
     int cachedSelectedChannel_ = 0;
     bool dragging_ = false;

@@ -1,5 +1,4 @@
 #include "ViewResources.h"
-#include "ViewStage.h"
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
@@ -24,8 +23,9 @@ TEST(ChannelGuideGeometryTest, ButtonsOfThe24GHz20MHzPlan)
     const auto places = channelButtonPlaces(3, 1000.0f, 400.0f, 35.0f, 5.0f);
     ASSERT_EQ(places.size(), 13u);
     EXPECT_EQ(places[0].channel, 1);
-    EXPECT_FLOAT_EQ(places[0].x, 10.0f) << "2401 MHz at 0.01 W";
-    EXPECT_FLOAT_EQ(places[0].x + places[0].width, 230.0f) << "2423 MHz at 0.23 W";
+    // Channel 1 of this plan spans 2402 ... 2422 MHz (20 MHz wide).
+    EXPECT_FLOAT_EQ(places[0].x, 20.0f) << "2402 MHz at 0.02 W";
+    EXPECT_FLOAT_EQ(places[0].x + places[0].width, 220.0f) << "2422 MHz at 0.22 W";
     EXPECT_EQ(places[0].row, 0);
     EXPECT_FLOAT_EQ(places[0].top, 395.0f);
     EXPECT_EQ(places[1].row, 1);
@@ -49,7 +49,7 @@ TEST(ChannelGuideGeometryTest, NearestChannelAndTexts)
     EXPECT_EQ(channelRangeText(2401.0f, 2423.0f), "2401MHz - 2423MHz");
 }
 
-class ChannelGuideTest : public ViewStage {
+class ChannelGuideTest : public ViewLayerStage {
 protected:
     ChannelGuideTest()
     {
@@ -86,7 +86,6 @@ protected:
         draw();
     }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     RecordingHost host;
     ChannelGuideLayer* guide = nullptr;
@@ -104,8 +103,8 @@ TEST_F(ChannelGuideTest, TheGuideSwitchesBetweenIconButtonsAndHighlight)
     ChannelGuideButton* first = guide->channelButtons()[0];
     EXPECT_EQ(first->getTag(), 1);
     EXPECT_EQ(first->title()->getString(), "1");
-    EXPECT_FLOAT_EQ(first->getPositionX(), 10.0f);
-    EXPECT_FLOAT_EQ(first->getContentSize().width, 220.0f);
+    EXPECT_FLOAT_EQ(first->getPositionX(), 20.0f);
+    EXPECT_FLOAT_EQ(first->getContentSize().width, 200.0f);
     EXPECT_FLOAT_EQ(first->getContentSize().height, 35.0f);
 
     guide->onButtonTapped(first);
@@ -113,7 +112,7 @@ TEST_F(ChannelGuideTest, TheGuideSwitchesBetweenIconButtonsAndHighlight)
     EXPECT_EQ(guide->selectedChannel(), 1);
     EXPECT_TRUE(guide->channelButtons().empty());
     ASSERT_NE(guide->popover(), nullptr);
-    EXPECT_EQ(guide->popover()->rangeLabel()->getString(), "2401MHz - 2423MHz");
+    EXPECT_EQ(guide->popover()->rangeLabel()->getString(), "2402MHz - 2422MHz");
     EXPECT_EQ(guide->popover()->titleLabel()->getString(), "2.4 GHz 20 MHz Channel 1");
     EXPECT_TRUE(state->channelGuideSelectionActive);
     EXPECT_GT(guide->drawNode()->getTriangles().count, 0) << "the plot around the channel is dimmed";
@@ -132,14 +131,14 @@ TEST_F(ChannelGuideTest, TheZoomIsRequestedOnlyOnceADragEnds)
     ASSERT_NE(guide, nullptr);
     select(1);
     EXPECT_TRUE(state->channelSelectionActive);
-    EXPECT_FLOAT_EQ(state->selectionStartMHz, 2401.0f);
-    EXPECT_FLOAT_EQ(state->selectionEndMHz, 2423.0f);
+    EXPECT_FLOAT_EQ(state->selectionStartMHz, 2402.0f);
+    EXPECT_FLOAT_EQ(state->selectionEndMHz, 2422.0f);
     EXPECT_EQ(state->selectedChannels, (std::vector<uint16_t>{1}));
     ASSERT_EQ(host.requests, (std::vector<Request>{{true, false, false}}));
 
     Touch* t = touchAt({120, 200});
     ASSERT_TRUE(guide->onTouchBegan(t, nullptr));
-    t->setTouchInfo(0, 470, 400);
+    t->setTouchInfo(0, 366, 400); // channel 6's centre on the widened band
     guide->onTouchMoved(t, nullptr);
     draw();
     EXPECT_EQ(guide->selectedChannel(), 6);
@@ -147,7 +146,7 @@ TEST_F(ChannelGuideTest, TheZoomIsRequestedOnlyOnceADragEnds)
     guide->onTouchEnded(t, nullptr);
     draw();
     EXPECT_EQ(host.requests.size(), 2u);
-    EXPECT_FLOAT_EQ(state->selectionStartMHz, 2426.0f);
+    EXPECT_FLOAT_EQ(state->selectionStartMHz, 2427.0f);
 
     guide->popover()->dismiss();
     EXPECT_EQ(guide->selectedChannel(), -1);
@@ -157,6 +156,18 @@ TEST_F(ChannelGuideTest, TheZoomIsRequestedOnlyOnceADragEnds)
     EXPECT_EQ(host.requests.size(), 3u);
     draw();
     EXPECT_EQ(host.requests.size(), 3u) << "no change, nothing sent";
+}
+
+TEST_F(ChannelGuideTest, The80211bPlanNamesItsChannelInThePopover)
+{
+    ASSERT_NE(guide, nullptr);
+    state->spectrumSettings.guide24 = 1;
+    select(1);
+    ASSERT_NE(guide->popover(), nullptr);
+    EXPECT_EQ(guide->popover()->rangeLabel()->getString(), "2401MHz - 2423MHz");
+    EXPECT_EQ(guide->popover()->titleLabel()->getString(), "802.11b Channel 1");
+    EXPECT_EQ(guide->popover()->getAnchorPoint(), Vec2(0, 0.5f)) << "no room left of channel 1";
+    EXPECT_FLOAT_EQ(guide->popover()->getPositionX(), 230.0f + 2.0f);
 }
 
 TEST_F(ChannelGuideTest, WithoutTheCapabilityTheSelectionIsOnlyShown)

@@ -1,5 +1,4 @@
 #include "ViewResources.h"
-#include "ViewStage.h"
 
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
@@ -79,7 +78,7 @@ TEST(OverlayAxisTest, BandEdges)
     EXPECT_EQ(bandEdgeTexts(SpectrumBand::SubGhz, static_cast<SubGhzRegion>(9)), P("902 MHz", "928 MHz"));
 }
 
-class OverlayLayerTest : public ViewStage {
+class OverlayLayerTest : public ViewLayerStage {
 protected:
     OverlayLayerTest()
     {
@@ -96,7 +95,6 @@ protected:
         overlay->draw(&renderer, Mat4::IDENTITY, 0);
     }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     OverlayLayer* overlay = nullptr;
 };

@@ -1,5 +1,4 @@
 #include "ViewResources.h"
-#include "ViewStage.h"
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
@@ -136,7 +135,7 @@ TEST_F(PowerGestureTest, WithoutAnInstrumentOnlyTheGroundMarkerMoves)
     EXPECT_EQ(gesture.mode(), PowerDragMode::GroundMarker) << "no pinch either";
 }
 
-class PowerPinchTest : public ViewStage {
+class PowerPinchTest : public ViewLayerStage {
 protected:
     PowerPinchTest()
     {
@@ -157,7 +156,6 @@ protected:
         gesture.pinch({100 - s * dx, 100}, {100, 100}, {300 + s * dx, 100}, {300, 100}, &host);
     }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     RecordingHost host;
     PowerGesture gesture{*state};
@@ -192,7 +190,7 @@ TEST_F(PowerPinchTest, EveryHundredPointsOfTravelStepsTheTimeScaleOnce)
 }
 
 // The layer: touches go to the gesture by what lies under them.
-class PowerUITouchTest : public ViewStage {
+class PowerUITouchTest : public ViewLayerStage {
 protected:
     PowerUITouchTest()
     {
@@ -220,7 +218,6 @@ protected:
         return t;
     }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     RecordingHost host;
     PowerUIAndTouchLayer* layer = nullptr;

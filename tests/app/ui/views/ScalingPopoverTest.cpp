@@ -1,5 +1,4 @@
 #include "ViewResources.h"
-#include "ViewStage.h"
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
@@ -34,7 +33,7 @@ TEST(ScalingPopoverLayoutTest, FadesInWithinSevenFramesAndOutWithinFortyThree)
     EXPECT_EQ(scalingPopoverFade(100, true), 140) << "climbing again from where it stood";
 }
 
-class ScalingPopoverTest : public ViewStage {
+class ScalingPopoverTest : public ViewLayerStage {
 protected:
     ScalingPopoverTest()
     {
@@ -56,7 +55,6 @@ protected:
         return out;
     }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     ScalingPopoverLayer* popover = nullptr;
 };

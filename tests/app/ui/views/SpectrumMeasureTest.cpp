@@ -1,5 +1,4 @@
 #include "ViewResources.h"
-#include "ViewStage.h"
 
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
@@ -60,7 +59,7 @@ TEST(SsidTextTest, ArbitraryBytesBecomeTextALabelTakes)
 
 // The texts and the layer over a state of their own with one selected
 // network, "Office" at 00:1a:2b:3c:4d:5e.
-class SpectrumMeasureTest : public ViewStage {
+class SpectrumMeasureTest : public ViewLayerStage {
 protected:
     SpectrumMeasureTest()
     {
@@ -93,7 +92,6 @@ protected:
     }
     SpectrumMeasureTexts texts() const { return spectrumMeasureTexts(*state, grey); }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
 };
 

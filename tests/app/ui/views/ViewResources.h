@@ -4,6 +4,9 @@
 // folder the build makes is searched while a test runs, and the English
 // texts are loaded once for the whole program before its first test.
 
+#include "ViewStage.h"
+
+#include "2d/Scene.h"
 #include "platform/FileUtils.h"
 #include "services/Localization.h"
 #include "ui/views/ViewHost.h"
@@ -28,6 +31,20 @@ public:
 private:
     FileUtils* files_;
     std::vector<std::string> saved_;
+};
+
+// The layer tests' stage: the layers a test adds to the scene go before
+// the director is purged, so their labels hand their glyph atlases back to
+// the atlas cache while it is still there.
+class ViewLayerStage : public ViewStage {
+protected:
+    ~ViewLayerStage() override
+    {
+        stage.scene->removeAllChildrenWithCleanup(true);
+        stage.pool.clear();
+    }
+
+    ViewResources resources;
 };
 
 // A host that records what the layers ask of it.

@@ -1,5 +1,4 @@
 #include "ViewResources.h"
-#include "ViewStage.h"
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
@@ -16,7 +15,7 @@ namespace kite::test {
 namespace {
 
 // The 2.4 GHz waterfall over a 400 x 800 point layer; -90 ... -10 dBm.
-class WaterfallThresholdTest : public ViewStage {
+class WaterfallThresholdTest : public ViewLayerStage {
 protected:
     WaterfallThresholdTest()
     {
@@ -67,7 +66,6 @@ protected:
         layer->onKeyPressed(code, &event);
     }
 
-    ViewResources resources;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     RecordingHost host;
     WaterfallThresholdAndTouchLayer* layer = nullptr;
