@@ -73,21 +73,15 @@ bool ScalingPopoverLayer::init()
     const int32_t deviceClass = state_->displayClass;
     boxGap_ = deviceClass == 0 ? 0.0f : 2.0f;
     fontSize_ = deviceClass == 0 || deviceClass == 1 ? 14.0f : 17.0f;
-    const kite::Size size = getContentSize();
-    const kite::Vec2 centre(size.width / 2.0f, size.height / 2.0f);
-
     magnifier_ = addImage("magnifying-glass.png", frontZ);
     background_ = addImage("ScalingPopoverBackground.png", -1);
     if (!magnifier_ || !background_)
         return false;
     magnifier_->setAnchorPoint({0.5f, 0.5f});
     magnifier_->setIgnoreAnchorPointForPosition(false);
-    magnifier_->setPosition(centre);
     background_->setCenterRectNormalized(middleThird);
     background_->setAnchorPoint({0.5f, 0.5f});
     background_->setContentSize(magnifier_->getContentSize() * 1.5f);
-    background_->setPosition(centre);
-    const kite::Rect glass = magnifier_->getBoundingBox();
 
     timeLabel_ = createViewLabel("T:20 Hz", fontSize_);
     amplitudeLabel_ = createViewLabel("A:20 dbM", fontSize_);
@@ -98,8 +92,6 @@ bool ScalingPopoverLayer::init()
         label->setAnchorPoint({0.5f, 0.0f});
         addChild(label, frontZ);
     }
-    timeLabel_->setPosition(glass.getMaxX(), glass.getMaxY());
-    amplitudeLabel_->setPosition(glass.getMinX(), glass.getMaxY());
 
     amplitudeTrack_ = addImage(boxImage, frontZ);
     timeTrack_ = addImage(boxImage, frontZ);
@@ -117,16 +109,34 @@ bool ScalingPopoverLayer::init()
     for (kite::Sprite* bar : {amplitudeTrack_, timeTrack_, amplitudeFill_, timeFill_})
         bar->setCenterRectNormalized(middleThird);
     amplitudeTrack_->setAnchorPoint({1.0f, 0.5f});
-    amplitudeTrack_->setPosition(glass.getMinX(), glass.getMidY());
     timeTrack_->setAnchorPoint({0.5f, 1.0f});
-    timeTrack_->setPosition(glass.getMidX(), glass.getMinY());
     amplitudeFill_->setAnchorPoint({1.0f, 0.0f});
-    amplitudeFill_->setPosition(glass.getMinX(), glass.getMinY());
     timeFill_->setAnchorPoint({1.0f, 1.0f});
-    timeFill_->setPosition(glass.getMaxX(), glass.getMinY());
+    placeAroundMagnifier();
     setOpacity(0);
     dirty_ = true;
     return true;
+}
+
+// Everything sits around the magnifier in the middle of the layer.
+void ScalingPopoverLayer::placeAroundMagnifier()
+{
+    const kite::Size size = getContentSize();
+    magnifier_->setPosition(size.width / 2.0f, size.height / 2.0f);
+    background_->setPosition(size.width / 2.0f, size.height / 2.0f);
+    const kite::Rect glass = magnifier_->getBoundingBox();
+    timeLabel_->setPosition(glass.getMaxX(), glass.getMaxY());
+    amplitudeLabel_->setPosition(glass.getMinX(), glass.getMaxY());
+    amplitudeTrack_->setPosition(glass.getMinX(), glass.getMidY());
+    timeTrack_->setPosition(glass.getMidX(), glass.getMinY());
+    amplitudeFill_->setPosition(glass.getMinX(), glass.getMinY());
+    timeFill_->setPosition(glass.getMaxX(), glass.getMinY());
+}
+
+void ScalingPopoverLayer::setContentSize(const kite::Size& size)
+{
+    kite::Layer::setContentSize(size);
+    markDirty();
 }
 
 void ScalingPopoverLayer::setTimeSteps(bool steps) { timeSteps_ = steps, markDirty(); }
@@ -249,6 +259,7 @@ float ScalingPopoverLayer::layOutAmplitudeColumn(const kite::Rect& glass, size_t
 
 void ScalingPopoverLayer::layOut()
 {
+    placeAroundMagnifier();
     const kite::Rect glass = magnifier_->getBoundingBox();
     timeLabel_->setString(timeText_);
     amplitudeLabel_->setString(amplitudeText_);

@@ -27,6 +27,8 @@ public:
 
     bool init() override;
     void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
+    // A new size lays the popover out again about its new middle.
+    void setContentSize(const kite::Size& size) override;
 
     void setTimeSteps(bool steps);
     bool timeSteps() const { return timeSteps_; }
@@ -79,6 +81,7 @@ protected:
 private:
     void markDirty() { dirty_ = true; }
     void layOut();
+    void placeAroundMagnifier();
     kite::Sprite* addImage(const char* file, int z);
     kite::Sprite* boxFromPool(size_t i);
     void trimPool(size_t used);
