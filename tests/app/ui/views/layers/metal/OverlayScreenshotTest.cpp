@@ -13,6 +13,8 @@
 #include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/WaterfallThresholdAndTouchLayer.h"
 
+#include "2d/Label.h"
+#include "2d/Sprite.h"
 #include "base/Touch.h"
 #include "radio/AccessPoint.h"
 
@@ -116,6 +118,43 @@ TEST_F(OverlayScreenshotTest, PowerMarkersAndReadOut)
     EXPECT_TRUE(anyLit(image, 0, 100, 30, 120)) << "the reference one half way up";
     EXPECT_TRUE(anyLit(image, kWidth - 20, 90, kWidth, 110)) << "the trigger bubble at -20 dBm";
     EXPECT_TRUE(anyLit(image, kWidth / 2 - 8, kHeight - 12, kWidth / 2 + 8, kHeight)) << "the position icon";
+}
+
+TEST_F(OverlayScreenshotTest, TriggerLevelAndPositionDrags)
+{
+    auto* layer = keep(PowerUIAndTouchLayer::create(*state, nullptr));
+    ASSERT_NE(layer, nullptr);
+    state->deviceConnected = true;
+    state->powerSettings.analogLevel = -20.0f;
+    state->hardware.powerTimeScales = {0.001f};
+    layer->update(0.1f);
+    layer->draw(renderer.get(), kite::Mat4::IDENTITY, 0);
+    auto* touch = new kite::Touch;
+    const kite::Vec2 bubble = layer->triggerBubble()->getBoundingBox().origin + kite::Vec2(4, 4);
+    touch->setTouchInfo(0, bubble.x, bubble.y);
+    ASSERT_TRUE(layer->onTouchBegan(touch, nullptr));
+    ASSERT_EQ(layer->gesture().mode(), PowerDragMode::TriggerLevel);
+    touch->setTouchInfo(0, bubble.x, bubble.y + 40); // 8 dB up
+    layer->onTouchMoved(touch, nullptr);
+    std::vector<unsigned char> image = drawFrame({layer});
+    kite::test::savePNG("power_trigger_level_drag", image.data(), kWidth, kHeight);
+    EXPECT_EQ(layer->dragLevelLabel()->getString(), "-12.00dBm");
+    EXPECT_TRUE(anyLit(image, 0, 139, 40, 141)) << "the dragged level's line at -12 dBm";
+    layer->onTouchEnded(touch, nullptr);
+    EXPECT_FLOAT_EQ(state->powerSettings.analogLevel, -12.0f);
+
+    touch->setTouchInfo(0, 100, 60);
+    ASSERT_TRUE(layer->onTouchBegan(touch, nullptr));
+    ASSERT_EQ(layer->gesture().mode(), PowerDragMode::TriggerPosition);
+    touch->setTouchInfo(0, 60, 60);
+    layer->onTouchMoved(touch, nullptr);
+    layer->update(0.25f);
+    image = drawFrame({layer});
+    kite::test::savePNG("power_trigger_position_drag", image.data(), kWidth, kHeight);
+    EXPECT_EQ(layer->positionLabel()->getOpacity(), 127) << "half faded in after a quarter second";
+    EXPECT_FLOAT_EQ(layer->dragPositionIcon()->getPositionX(), kWidth / 2.0f - 40.0f);
+    layer->onTouchEnded(touch, nullptr);
+    touch->release();
 }
 
 TEST_F(OverlayScreenshotTest, ChannelGuideButtonsThenAHighlightedChannel)
