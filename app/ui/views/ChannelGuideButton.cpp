@@ -7,6 +7,7 @@
 #include "base/Touch.h"
 #include "renderer/BlendFunc.h"
 #include "ui/views/ViewLabels.h"
+#include "ui/views/ViewTouches.h"
 
 #include <new>
 
@@ -45,9 +46,9 @@ bool ChannelGuideButton::initWithCallback(Callback callback)
 
     auto* listener = kite::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](kite::Touch* touch, kite::Event*) { return isVisible() && contains(touch); };
+    listener->onTouchBegan = [this](kite::Touch* touch, kite::Event*) { return isVisible() && touchIsOn(*this, *touch); };
     listener->onTouchEnded = [this](kite::Touch* touch, kite::Event*) {
-        if (contains(touch) && callback_) {
+        if (touchIsOn(*this, *touch) && callback_) {
             // The callback may rebuild the guide and drop this button.
             retain();
             callback_(this);
@@ -56,13 +57,6 @@ bool ChannelGuideButton::initWithCallback(Callback callback)
     };
     kite::Director::getInstance()->getEventDispatcher()->addEventListenerForNode(listener, this);
     return true;
-}
-
-bool ChannelGuideButton::contains(kite::Touch* touch) const
-{
-    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
-    const kite::Size size = getContentSize();
-    return kite::Rect(0, 0, size.width, size.height).containsPoint(p);
 }
 
 void ChannelGuideButton::setTitle(const std::string& title, float fontSize)

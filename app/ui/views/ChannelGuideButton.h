@@ -30,7 +30,6 @@ protected:
 
 private:
     bool initWithCallback(Callback callback);
-    bool contains(kite::Touch* touch) const;
 
     Callback callback_;
     kite::Label* title_ = nullptr;

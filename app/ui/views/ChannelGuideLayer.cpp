@@ -15,6 +15,7 @@
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/ViewHost.h"
+#include "ui/views/ViewTouches.h"
 
 #include <algorithm>
 #include <array>
@@ -134,9 +135,7 @@ bool ChannelGuideLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
 {
     if (getNumberOfRunningActions() > 0)
         return false;
-    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
-    const kite::Size size = getContentSize();
-    if (!kite::Rect(0, 0, size.width, size.height).containsPoint(p) || !takesPlotTouch())
+    if (!touchIsOn(*this, *touch) || !takesPlotTouch())
         return false;
     selectNearest(touch);
     dragging_ = true;
@@ -162,11 +161,7 @@ bool ChannelGuideLayer::onIconTouchBegan(kite::Touch* touch, kite::Event*)
 {
     if (getNumberOfRunningActions() > 0)
         return false;
-    const kite::Vec2 p = expandIcon_->convertToNodeSpace(touch->getLocation());
-    const kite::Size size = expandIcon_->getContentSize();
-    if (!kite::Rect(0, 0, size.width, size.height).containsPoint(p))
-        return false;
-    return currentGuideType() != 0;
+    return touchIsOn(*expandIcon_, *touch) && currentGuideType() != 0;
 }
 
 void ChannelGuideLayer::onIconTouchEnded(kite::Touch*, kite::Event*)

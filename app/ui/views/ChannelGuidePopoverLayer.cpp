@@ -10,6 +10,7 @@
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/ViewLabels.h"
+#include "ui/views/ViewTouches.h"
 
 #include <algorithm>
 #include <array>
@@ -100,10 +101,9 @@ bool ChannelGuidePopoverLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
 {
     if (getNumberOfRunningActions() > 0)
         return false;
-    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
-    const kite::Size size = getContentSize();
-    if (!kite::Rect(0, 0, size.width, size.height).containsPoint(p))
+    if (!touchIsOn(*this, *touch))
         return false;
+    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
     // The close area is the button grown to twice its size about its centre.
     const kite::Rect button = closeButton_->getBoundingBox();
     const kite::Rect area(button.getMidX() - button.size.width, button.getMidY() - button.size.height,

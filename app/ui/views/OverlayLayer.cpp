@@ -57,7 +57,7 @@ OverlayLayer* OverlayLayer::create(AppState& state) { return LayerFactory::make<
 
 bool OverlayLayer::init()
 {
-    if (!kite::Layer::init())
+    if (!FrameTimedLayer::init())
         return false;
     const int32_t deviceClass = state_->displayClass;
     fontSize_ = deviceClass == 1 || deviceClass == 2 ? 12.0f : 10.0f;
@@ -73,24 +73,6 @@ bool OverlayLayer::init()
     addChild(startBar_, -2);
     addChild(stopBar_, -4);
     return true;
-}
-
-void OverlayLayer::onEnter()
-{
-    kite::Node::onEnter();
-    scheduleUpdate();
-}
-
-void OverlayLayer::onExit()
-{
-    kite::Node::onExit();
-    unscheduleUpdate();
-}
-
-void OverlayLayer::update(float dt)
-{
-    kite::Node::update(dt);
-    lastDeltaTime_ = dt;
 }
 
 // False once the legends have faded out: everything is hidden and the axis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "2d/Layer.h"
+#include "ui/views/FrameTimedLayer.h"
 
 #include <string>
 #include <vector>
@@ -18,15 +18,12 @@ class LayerColor;
 // waterfall, the two range labels of the power plot, and the band-edge
 // frequencies in the bottom corners, each on a dark bar of its own. It
 // fades with the axis-legends setting and lays its labels out every frame.
-class OverlayLayer : public kite::Layer {
+class OverlayLayer : public FrameTimedLayer {
 public:
     static OverlayLayer* create();
     static OverlayLayer* create(AppState& state);
 
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
-    void update(float dt) override;
     void draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) override;
 
     void setShowsBandEdgeLabels(bool on) { showsBandEdgeLabels_ = on; }
@@ -69,7 +66,6 @@ private:
 
     AppState* state_;
     float legendFade_ = 0.0f;
-    float lastDeltaTime_ = 0.0f;
     bool showsBandEdgeLabels_ = true;
     bool showsSubGHzBand_ = false;
     bool shows24GHzBand_ = false;

@@ -19,6 +19,7 @@
 #include "ui/views/CursorsLayer.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/PowerMeasureTexts.h"
+#include "ui/views/ValueBox.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewLabels.h"
 
@@ -54,7 +55,6 @@ PowerUIAndTouchLayer::PowerUIAndTouchLayer(AppState& state, ViewHost* host)
 
 PowerUIAndTouchLayer::~PowerUIAndTouchLayer()
 {
-    releaseTouches();
     for (kite::Node* node : {static_cast<kite::Node*>(groundMarkers_[0]), static_cast<kite::Node*>(groundMarkers_[1]),
                              static_cast<kite::Node*>(groundLabels_[0]), static_cast<kite::Node*>(groundLabels_[1]),
                              static_cast<kite::Node*>(triggerBubble_), static_cast<kite::Node*>(dragBubble_),
@@ -113,7 +113,7 @@ kite::Sprite* PowerUIAndTouchLayer::createGroundMarker()
 
 bool PowerUIAndTouchLayer::init()
 {
-    if (!kite::Layer::init())
+    if (!FrameTimedLayer::init())
         return false;
     const int32_t deviceClass = state_->displayClass;
     if (deviceClass >= 0 && deviceClass < static_cast<int32_t>(fontSizes.size()))
@@ -189,23 +189,10 @@ bool PowerUIAndTouchLayer::init()
     return true;
 }
 
-void PowerUIAndTouchLayer::onEnter()
-{
-    kite::Node::onEnter();
-    scheduleUpdate();
-}
-
 void PowerUIAndTouchLayer::onExit()
 {
-    kite::Node::onExit();
-    releaseTouches();
-    unscheduleUpdate();
-}
-
-void PowerUIAndTouchLayer::update(float dt)
-{
-    kite::Node::update(dt);
-    lastDeltaTime_ = dt;
+    FrameTimedLayer::onExit();
+    activeTouches_.releaseAll();
 }
 
 void PowerUIAndTouchLayer::visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags)
@@ -249,28 +236,6 @@ std::string PowerUIAndTouchLayer::groundLabelText(int channel)
 
 // Touches.
 
-bool PowerUIAndTouchLayer::isTracked(kite::Touch* touch) const
-{
-    return std::find(activeTouches_.begin(), activeTouches_.end(), touch) != activeTouches_.end();
-}
-
-bool PowerUIAndTouchLayer::forget(kite::Touch* touch)
-{
-    const auto found = std::find(activeTouches_.begin(), activeTouches_.end(), touch);
-    if (found == activeTouches_.end())
-        return false;
-    activeTouches_.erase(found);
-    touch->release();
-    return true;
-}
-
-void PowerUIAndTouchLayer::releaseTouches()
-{
-    for (kite::Touch* touch : activeTouches_)
-        touch->release();
-    activeTouches_.clear();
-}
-
 PowerTouchTargets PowerUIAndTouchLayer::targetsAt(kite::Vec2 p) const
 {
     PowerTouchTargets targets;
@@ -287,19 +252,16 @@ bool PowerUIAndTouchLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
 {
     if (getNumberOfRunningActions() > 0)
         return false;
-    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
-    const kite::Size size = getContentSize();
-    if (!kite::Rect(0, 0, size.width, size.height).containsPoint(p))
+    if (!touchIsOn(*this, *touch))
         return false;
-    touch->retain();
-    activeTouches_.push_back(touch);
-    gesture_.begin(activeTouches_.size(), targetsAt(p), host());
+    activeTouches_.hold(touch);
+    gesture_.begin(activeTouches_.size(), targetsAt(convertToNodeSpace(touch->getLocation())), host());
     return true;
 }
 
 void PowerUIAndTouchLayer::onTouchMoved(kite::Touch* touch, kite::Event*)
 {
-    if (!isTracked(touch))
+    if (!activeTouches_.holds(touch))
         return;
     if (activeTouches_.size() == 2 && gesture_.mode() == PowerDragMode::Pinch) {
         const kite::Touch* a = activeTouches_[0];
@@ -317,18 +279,13 @@ void PowerUIAndTouchLayer::onTouchMoved(kite::Touch* touch, kite::Event*)
 
 void PowerUIAndTouchLayer::onTouchEnded(kite::Touch* touch, kite::Event*)
 {
-    if (!isTracked(touch))
-        return;
-    // The touch stays retained until the gesture has applied its end.
-    touch->retain();
-    forget(touch);
-    gesture_.end(activeTouches_.size(), host());
-    touch->release();
+    if (activeTouches_.release(touch))
+        gesture_.end(activeTouches_.size(), host());
 }
 
 void PowerUIAndTouchLayer::onTouchCancelled(kite::Touch* touch, kite::Event*)
 {
-    if (forget(touch))
+    if (activeTouches_.release(touch))
         gesture_.cancel(activeTouches_.size());
 }
 
@@ -381,21 +338,8 @@ void PowerUIAndTouchLayer::placeTriggerLevelMarker(const kite::Color3B& colour, 
     const float x0 = W - (tW + t.height);
     const float yc = std::clamp(y, 0.0f, H);
     const float yb = yc < tH ? 0.0f : (yc > H - tH / 2.0f ? H - tH : yc - tH);
-    const float tick = W / 100.0f;
-    levelDrawNode_->drawSolidRect({x0, yb}, {x0 + tW, yb + tH}, kite::Color4F(0.1f, 0.1f, 0.1f, 0.55f * alpha));
-    const kite::Color4F line(colour, alpha);
-    const std::array<std::array<kite::Vec2, 2>, 8> lines{{
-        {{{0, yc}, {x0, yc}}},
-        {{{x0, yb}, {x0 + tick, yb}}},
-        {{{x0, yb}, {x0, yb + tH}}},
-        {{{x0, yb + tH}, {x0 + tick, yb + tH}}},
-        {{{x0 + tW - tick, yb}, {x0 + tW, yb}}},
-        {{{x0 + tW, yb}, {x0 + tW, yb + tH}}},
-        {{{x0 + tW - tick, yb + tH}, {x0 + tW, yb + tH}}},
-        {{{x0 + tW, yc}, {W - bubble->getContentSize().width, yc}}},
-    }};
-    for (const auto& l : lines)
-        levelDrawNode_->drawLine(l[0], l[1], line);
+    drawValueBox(*levelDrawNode_, {x0, yb, tW, tH, yc, W - bubble->getContentSize().width, W / 100.0f},
+                 kite::Color4F(0.1f, 0.1f, 0.1f, 0.55f * alpha), kite::Color4F(colour, alpha));
     dragLevelLabel_->setPosition(x0 + tW / 2.0f, yb + tH / 2.0f);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "2d/Layer.h"
+#include "ui/views/FrameTimedLayer.h"
 #include "ui/views/PlotClip.h"
 #include "ui/views/PowerGesture.h"
+#include "ui/views/ViewTouches.h"
 
 #include <array>
 #include <string>
@@ -24,7 +25,7 @@ class Touch;
 // the trigger-position marker at the top, and the measurement read-out
 // box in the top right corner; it turns gestures into changes of the power
 // settings (see PowerGesture).
-class PowerUIAndTouchLayer : public kite::Layer {
+class PowerUIAndTouchLayer : public FrameTimedLayer {
 public:
     static constexpr int channelCount = 2;
 
@@ -34,9 +35,7 @@ public:
     static PowerUIAndTouchLayer* create(AppState& state, ViewHost* host);
 
     bool init() override;
-    void onEnter() override;
     void onExit() override;
-    void update(float dt) override;
     void draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) override;
     void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
 
@@ -86,9 +85,6 @@ private:
     kite::Label* addLabel(const std::string& text, float size);
     kite::Sprite* createGroundMarker();
     PowerTouchTargets targetsAt(kite::Vec2 p) const;
-    bool isTracked(kite::Touch* touch) const;
-    bool forget(kite::Touch* touch);
-    void releaseTouches();
 
     void drawTriggerLevel(bool connected, bool rolling);
     void drawTriggerPosition(bool connected, bool rolling, bool held);
@@ -101,8 +97,7 @@ private:
     ViewHost* host_;
     PowerGesture gesture_;
     float fontSize_ = 16.0f;
-    float lastDeltaTime_ = 0.0f;
-    std::vector<kite::Touch*> activeTouches_;
+    HeldTouches activeTouches_;
     float levelMarkerFade_ = 0.0f;
     float positionMarkerFade_ = 0.0f;
     float positionLabelFade_ = 0.0f;

@@ -21,6 +21,7 @@
 #include "ui/views/DisplayTimeSpans.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/ValueBox.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewLabels.h"
 
@@ -57,7 +58,6 @@ WaterfallThresholdAndTouchLayer::~WaterfallThresholdAndTouchLayer()
                              static_cast<kite::Node*>(drawNode_)})
         if (node)
             node->release();
-    releaseTouches();
 }
 
 WaterfallThresholdAndTouchLayer* WaterfallThresholdAndTouchLayer::create()
@@ -74,7 +74,7 @@ ViewHost* WaterfallThresholdAndTouchLayer::host() const { return host_ ? host_ :
 
 bool WaterfallThresholdAndTouchLayer::init()
 {
-    if (!kite::Layer::init())
+    if (!FrameTimedLayer::init())
         return false;
     auto* touches = kite::EventListenerTouchOneByOne::create();
     touches->setSwallowTouches(false);
@@ -122,23 +122,10 @@ bool WaterfallThresholdAndTouchLayer::init()
     return true;
 }
 
-void WaterfallThresholdAndTouchLayer::onEnter()
-{
-    kite::Node::onEnter();
-    scheduleUpdate();
-}
-
 void WaterfallThresholdAndTouchLayer::onExit()
 {
-    kite::Node::onExit();
-    releaseTouches();
-    unscheduleUpdate();
-}
-
-void WaterfallThresholdAndTouchLayer::update(float dt)
-{
-    kite::Node::update(dt);
-    lastDeltaTime_ = dt;
+    FrameTimedLayer::onExit();
+    activeTouches_.releaseAll();
 }
 
 kite::Rect WaterfallThresholdAndTouchLayer::plot() const
@@ -168,23 +155,6 @@ void WaterfallThresholdAndTouchLayer::levelRange(float& lo, float& hi) const
     hi = range->maximum + offset;
 }
 
-bool WaterfallThresholdAndTouchLayer::forget(kite::Touch* touch)
-{
-    const auto found = std::find(activeTouches_.begin(), activeTouches_.end(), touch);
-    if (found == activeTouches_.end())
-        return false;
-    activeTouches_.erase(found);
-    touch->release();
-    return true;
-}
-
-void WaterfallThresholdAndTouchLayer::releaseTouches()
-{
-    for (kite::Touch* touch : activeTouches_)
-        touch->release();
-    activeTouches_.clear();
-}
-
 void WaterfallThresholdAndTouchLayer::hidePopover()
 {
     if (ViewHost* h = host())
@@ -196,12 +166,10 @@ bool WaterfallThresholdAndTouchLayer::onTouchBegan(kite::Touch* touch, kite::Eve
 {
     if (getNumberOfRunningActions() > 0)
         return false;
-    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
-    const kite::Size size = getContentSize();
-    if (!kite::Rect(0, 0, size.width, size.height).containsPoint(p))
+    if (!touchIsOn(*this, *touch))
         return false;
-    touch->retain();
-    activeTouches_.push_back(touch);
+    const kite::Vec2 p = convertToNodeSpace(touch->getLocation());
+    activeTouches_.hold(touch);
     if (activeTouches_.size() == 2) {
         dragMode_ = WaterfallDragMode::Pinch;
         pinchTravel_ = {};
@@ -217,7 +185,7 @@ bool WaterfallThresholdAndTouchLayer::onTouchBegan(kite::Touch* touch, kite::Eve
 
 void WaterfallThresholdAndTouchLayer::onTouchMoved(kite::Touch* touch, kite::Event*)
 {
-    if (std::find(activeTouches_.begin(), activeTouches_.end(), touch) == activeTouches_.end())
+    if (!activeTouches_.holds(touch))
         return;
     if (activeTouches_.size() == 2) {
         const kite::Vec2 a = convertToNodeSpace(activeTouches_[0]->getLocation());
@@ -262,7 +230,7 @@ void WaterfallThresholdAndTouchLayer::onTouchMoved(kite::Touch* touch, kite::Eve
 
 void WaterfallThresholdAndTouchLayer::onTouchEnded(kite::Touch* touch, kite::Event*)
 {
-    forget(touch);
+    activeTouches_.release(touch);
     if (activeTouches_.size() <= 1)
         hidePopover();
     if (activeTouches_.empty()) {
@@ -273,7 +241,7 @@ void WaterfallThresholdAndTouchLayer::onTouchEnded(kite::Touch* touch, kite::Eve
 
 void WaterfallThresholdAndTouchLayer::onTouchCancelled(kite::Touch* touch, kite::Event*)
 {
-    forget(touch);
+    activeTouches_.release(touch);
     if (activeTouches_.empty()) {
         dragMode_ = WaterfallDragMode::None;
         state_->touchActive = false;
@@ -350,19 +318,8 @@ void WaterfallThresholdAndTouchLayer::drawThreshold(bool lower, float y, const k
         yb = yc < tH ? p.getMinY() : (yc > p.getMaxY() - tH ? p.getMaxY() - 2.0f * tH : yc - tH);
     else
         yb = yc < tH ? tH : (yc > p.getMaxY() - tH ? p.getMaxY() - tH : yc);
-    drawNode_->drawSolidRect({x0, yb}, {x0 + tW, yb + tH}, kite::Color4F(0.1f, 0.1f, 0.1f, 0.55f * labelFade_));
-    const std::array<std::array<kite::Vec2, 2>, 8> lines{{
-        {{{0, yc}, {x0, yc}}},
-        {{{x0, yb}, {x0 + tick, yb}}},
-        {{{x0, yb}, {x0, yb + tH}}},
-        {{{x0, yb + tH}, {x0 + tick, yb + tH}}},
-        {{{x0 + tW - tick, yb}, {x0 + tW, yb}}},
-        {{{x0 + tW, yb}, {x0 + tW, yb + tH}}},
-        {{{x0 + tW - tick, yb + tH}, {x0 + tW, yb + tH}}},
-        {{{x0 + tW, yc}, {p.getMaxX(), yc}}},
-    }};
-    for (const auto& l : lines)
-        drawNode_->drawLine(l[0], l[1], colour);
+    drawValueBox(*drawNode_, {x0, yb, tW, tH, yc, p.getMaxX(), tick}, kite::Color4F(0.1f, 0.1f, 0.1f, 0.55f * labelFade_),
+                 colour);
     kite::Label* label = lower ? lowerLabel_ : upperLabel_;
     label->setOpacity(255);
     label->setAnchorPoint({0.5f, 0.5f});

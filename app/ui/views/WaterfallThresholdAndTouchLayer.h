@@ -1,7 +1,8 @@
 #pragma once
 
-#include "2d/Layer.h"
+#include "ui/views/FrameTimedLayer.h"
 #include "renderer/CallbackCommand.h"
+#include "ui/views/ViewTouches.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,15 +25,13 @@ enum class WaterfallDragMode { None = 0, Pinch = 1, LowerMarker = 2, UpperMarker
 // its fixed lengths while the scene's scaling popover shows it. During a
 // drag and for a second after, lines, value boxes and a colour bar show
 // how levels map to colours. Everything is clipped to the plot rectangle.
-class WaterfallThresholdAndTouchLayer : public kite::Layer {
+class WaterfallThresholdAndTouchLayer : public FrameTimedLayer {
 public:
     static WaterfallThresholdAndTouchLayer* create();
     static WaterfallThresholdAndTouchLayer* create(AppState& state, ViewHost* host);
 
     bool init() override;
-    void onEnter() override;
     void onExit() override;
-    void update(float dt) override;
     void draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) override;
     void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
 
@@ -79,8 +78,6 @@ private:
     // The band's amplitude range with the attenuation offset; 0 ... 1
     // without a band.
     void levelRange(float& lo, float& hi) const;
-    bool forget(kite::Touch* touch);
-    void releaseTouches();
     void hidePopover();
     void placeMarker(kite::Sprite* marker, float y, const kite::Rect& p);
     void drawThreshold(bool lower, float y, const kite::Rect& p, const kite::Color4F& colour);
@@ -88,7 +85,6 @@ private:
 
     AppState* state_;
     ViewHost* host_;
-    float lastDeltaTime_ = 0.0f;
     bool showsSubGHzBand_ = false;
     bool shows24GHzBand_ = false;
     bool shows5GHzBand_ = false;
@@ -98,7 +94,7 @@ private:
     float labelFade_ = 0.0f;
     kite::Size templateSize_;
     kite::Rect plotRect_;
-    std::vector<kite::Touch*> activeTouches_;
+    HeldTouches activeTouches_;
     WaterfallDragMode dragMode_ = WaterfallDragMode::None;
     kite::Vec2 pinchTravel_;
     kite::Sprite* lowerMarker_ = nullptr;
