@@ -6,6 +6,7 @@
 #include "console/Log.h"
 #include "platform/FileUtils.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kite {
@@ -46,6 +47,38 @@ T valueAt(const ValueMap& map, const std::string& key, T fallback, Read read)
 float floatAt(const ValueMap& map, const std::string& key)
 {
     return valueAt(map, key, 0.0f, [](const Value& v) { return v.toFloat(); });
+}
+
+// A sheet name an animation file may use: relative, without a ".."
+// segment, so that what a file names stays below the file's own folder.
+bool staysBelowTheFile(const std::string& sheet)
+{
+    if (sheet.empty() || sheet.front() == '/') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= sheet.size()) {
+        const size_t end = std::min(sheet.find('/', start), sheet.size());
+        if (sheet.compare(start, end - start, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void loadSpriteSheets(const ValueMap& properties, const std::string& path)
+{
+    for (const Value& name : vectorAt(properties, "spritesheets")) {
+        const std::string sheet = name.toString();
+        if (!staysBelowTheFile(sheet)) {
+            log("AnimationCache::addAnimationsWithDictionary error: sprite sheet %s is not below %s", sheet.c_str(),
+                path.c_str());
+            continue;
+        }
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            FileUtils::getInstance()->fullPathFromRelativeFile(sheet, path));
+    }
 }
 
 SpriteFrame* spriteFrameNamed(const std::string& name)
@@ -99,7 +132,7 @@ void AnimationCache::addAnimationsWithFile(const std::string& path)
     addAnimationsWithDictionary(dictionary, path);
 }
 
-void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& /*path*/)
+void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& path)
 {
     const ValueMap* animations = mapAt(dictionary, "animations");
     if (!animations) {
@@ -110,6 +143,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
     int format = 1;
     if (const ValueMap* properties = mapAt(dictionary, "properties")) {
         format = valueAt(*properties, "format", 1, [](const Value& v) { return v.toInt(); });
+        loadSpriteSheets(*properties, path);
     }
     if (format == 1) {
         parseVersion1(*animations);
