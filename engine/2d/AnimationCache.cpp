@@ -3,10 +3,10 @@
 #include "2d/Animation.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/RefHolding.h"
+#include "base/Utils.h"
 #include "console/Log.h"
 #include "platform/FileUtils.h"
 
-#include <algorithm>
 #include <new>
 
 namespace kite {
@@ -49,29 +49,11 @@ float floatAt(const ValueMap& map, const std::string& key)
     return valueAt(map, key, 0.0f, [](const Value& v) { return v.toFloat(); });
 }
 
-// A sheet name an animation file may use: relative, without a ".."
-// segment, so that what a file names stays below the file's own folder.
-bool staysBelowTheFile(const std::string& sheet)
-{
-    if (sheet.empty() || sheet.front() == '/') {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= sheet.size()) {
-        const size_t end = std::min(sheet.find('/', start), sheet.size());
-        if (sheet.compare(start, end - start, "..") == 0) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 void loadSpriteSheets(const ValueMap& properties, const std::string& path)
 {
     for (const Value& name : vectorAt(properties, "spritesheets")) {
         const std::string sheet = name.toString();
-        if (!staysBelowTheFile(sheet)) {
+        if (!utils::isPathBelowItsBase(sheet)) {
             log("AnimationCache::addAnimationsWithDictionary error: sprite sheet %s is not below %s", sheet.c_str(),
                 path.c_str());
             continue;
