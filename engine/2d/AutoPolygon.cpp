@@ -318,7 +318,7 @@ TrianglesCommand::Triangles AutoPolygon::triangulate(const std::vector<Vec2>& po
                 indices.push_back(static_cast<unsigned short>(found - vertices.begin()));
             } else {
                 indices.push_back(static_cast<unsigned short>(vertices.size()));
-                vertices.push_back({position, Color4B(255, 255, 255, 255), Tex2F(0, 0)});
+                vertices.push_back({position, Color4B(255, 255, 255, 255), Tex2F{0, 0}});
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "base/Scheduler.h"
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
+#include "renderer/Image.h"
 #include "renderer/Renderer.h"
 
 #include <chrono>
@@ -98,16 +99,14 @@ TEST_F(RenderTextureDrawingTest, SavesWhatWasDrawnIntoItAsPngAndJpeg)
     target->beginWithClear(0, 0, 1, 1);
     red->visit();
     target->end();
-    renderer->render();
-    renderer->endFrame();
-    // Saved in the next frame: the backend over OpenGL runs a read-back as
-    // soon as it is committed, ahead of the frame still being recorded.
-    renderer->beginFrame();
     EXPECT_TRUE(target->saveToFile("drawn.PNG", true, record));
     EXPECT_TRUE(target->saveToFile("drawn.jpg", true, record));
     EXPECT_TRUE(target->saveToFile("drawn.bmp", true, record));
     renderer->render();
     renderer->endFrame();
+    ::mtl::waitForAllCommandBuffers();
+    EXPECT_TRUE(results.empty()) << "read once the frame is committed";
+    director->getScheduler()->update(0);
     ::mtl::waitForAllCommandBuffers();
 
     ASSERT_EQ(results.size(), 3u) << "each save keeps its own callback";
@@ -168,6 +167,42 @@ TEST_F(RenderTextureDrawingTest, AScreenCaptureOfAHeadlessFrameWritesItAsPng)
     framesUntil([&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(savedPath, folder / "relative.png") << "a relative name lands below the writable path";
+}
+
+TEST_F(RenderTextureDrawingTest, ANodeCaptureDrawsTheNodeAloneIntoAnImageOfItsSizeTimesTheScale)
+{
+    LayerColor* node = LayerColor::create(Color4B(255, 0, 0, 255), 20, 10);
+    node->addChild(LayerColor::create(Color4B(255, 255, 0, 255), 5, 5));
+    node->setPosition(30, 40);
+    node->retain();
+    std::vector<Image*> images;
+    const auto keep = [&images](Image* image) { images.push_back(image); };
+    utils::captureNode(node, keep, 1.0f);
+    utils::captureNode(node, keep, 1.0f);
+    framesUntil([&] { return !images.empty(); });
+    ASSERT_EQ(images.size(), 1u) << "one pending capture per node";
+    ASSERT_NE(images[0], nullptr);
+    EXPECT_EQ(images[0]->getWidth(), 20);
+    EXPECT_EQ(images[0]->getHeight(), 10);
+    EXPECT_EQ(node->getPosition(), Vec2(30, 40)) << "put back after the capture";
+    ASSERT_TRUE(images[0]->saveToFile(folder / "node.png", false));
+    EXPECT_EQ(pillowPixels(folder / "node.png", "[(1, 8), (15, 2)]"), "(20, 10) [(255, 255, 0, 255), (255, 0, 0, 255)]\n")
+        << "the child at the bottom left, rows from the top";
+    runCommand("cp '" + (folder / "node.png") + "' '" + KITE_BINARY_DIR + "/tests/node_capture.png'");
+
+    utils::captureNode(node, keep, 2.0f);
+    framesUntil([&] { return images.size() > 1; });
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_NE(images[1], nullptr);
+    EXPECT_EQ(images[1]->getWidth(), 40);
+    EXPECT_EQ(images[1]->getHeight(), 20);
+    ASSERT_TRUE(images[1]->saveToFile(folder / "node2.png", false));
+    EXPECT_EQ(pillowPixels(folder / "node2.png", "[(2, 17), (30, 4)]"), "(40, 20) [(255, 255, 0, 255), (255, 0, 0, 255)]\n");
+    runCommand("cp '" + (folder / "node2.png") + "' '" + KITE_BINARY_DIR + "/tests/node_capture_scaled.png'");
+    for (Image* image : images) {
+        image->release();
+    }
+    node->release();
 }
 
 TEST_F(RenderTextureDrawingTest, FailedCapturesCompleteOnTheMainThread)
