@@ -205,6 +205,48 @@ TEST_F(RenderTextureDrawingTest, ANodeCaptureDrawsTheNodeAloneIntoAnImageOfItsSi
     node->release();
 }
 
+TEST_F(RenderTextureDrawingTest, AutoDrawPutsTheChildrenIntoTheTextureAndTheSpriteOnTheScreen)
+{
+    Scene* scene = Scene::create();
+    RenderTexture* target = RenderTexture::create(32, 32);
+    ASSERT_NE(target, nullptr);
+    target->setPosition(32, 32);
+    target->setAutoDraw(true);
+    target->setClearFlags(ClearFlag::COLOR);
+    target->setClearColor(Color4F(0, 0, 1, 1));
+    // Children draw with the render texture's transform, and the texture
+    // spans world points 0 to 32: this child lands at 4 to 12 in it.
+    LayerColor* child = LayerColor::create(Color4B(255, 0, 0, 255), 8, 8);
+    child->setPosition(-28, -28);
+    target->addChild(child);
+    scene->addChild(target);
+    director->runWithScene(scene);
+    // The sprite is queued before the drawing into the texture, so a frame
+    // shows what the one before drew.
+    int frames = 0;
+    framesUntil([&frames] { return ++frames > 3; });
+
+    int calls = 0;
+    const std::string path = folder / "auto.png";
+    utils::captureScreen([&calls](bool, const std::string&) { ++calls; }, path);
+    framesUntil([&] { return calls > 0; });
+    ASSERT_EQ(calls, 1);
+    runCommand("cp '" + path + "' '" + KITE_BINARY_DIR + "/tests/render_texture_auto_draw.png'");
+    bool ok = false;
+    // Counts by region: red and blue only inside the sprite's square
+    // (16 to 48), the director's black outside it.
+    const std::string counts = runCommand(
+        std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + path +
+            "').convert('RGB'); px = [(x, y, im.getpixel((x, y))) for x in range(64) for y in range(64)]; "
+            "inside = lambda x, y: 16 <= x < 48 and 16 <= y < 48; "
+            "print(sum(1 for x, y, p in px if p == (255, 0, 0) and not inside(x, y)), "
+            "sum(1 for x, y, p in px if p == (0, 0, 255) and inside(x, y)) > 500, "
+            "sum(1 for x, y, p in px if p == (255, 0, 0) and inside(x, y)) > 0, "
+            "sum(1 for x, y, p in px if p != (0, 0, 0) and not inside(x, y)))\"",
+        &ok);
+    EXPECT_EQ(counts, "0 True True 0\n") << "red drawn only through the texture";
+}
+
 TEST_F(RenderTextureDrawingTest, FailedCapturesCompleteOnTheMainThread)
 {
     int calls = 0;
