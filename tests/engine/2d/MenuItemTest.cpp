@@ -1,3 +1,4 @@
+#include "../../support/TempFolder.h"
 #include "DrawingStage.h"
 
 #include "2d/ActionManager.h"
@@ -184,6 +185,24 @@ TEST_F(MenuItemTest, ATogglesActivationShowsTheNextItemBeforeTheCallback)
     EXPECT_EQ(single->getSelectedItem(), only);
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(MenuItemToggle::create()->getSelectedItem(), nullptr);
+}
+
+TEST_F(MenuItemTest, AnAtlasFontItemIsSizedByItsCells)
+{
+    TempFolder folder;
+    std::vector<unsigned char> pixels(32 * 8 * 4, 255);
+    auto* image = new Image;
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 32, 8, 8, false));
+    ASSERT_TRUE(image->saveToFile(folder / "digits.png", false));
+    image->release();
+    MenuItemAtlasFont* item =
+        MenuItemAtlasFont::create("012", folder / "digits.png", 8, 8, '0', [this](Ref*) { ++activations; });
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->getLabel(), nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(24, 8));
+    EXPECT_EQ(item->getString(), "012");
+    item->activate();
+    EXPECT_EQ(activations, 1);
 }
 
 } // namespace
