@@ -194,6 +194,30 @@ TEST_F(LabelDrawingTest, OutlineAndShadowDrawShadowFirstThenOutlineThenText)
     EXPECT_TRUE(near(at(image, stem + 12, y), black, 0)) << "nothing left behind";
 }
 
+TEST_F(LabelDrawingTest, AGlowingLabel)
+{
+    Label* label = placed(Label::createWithTTF("I", sans, 40.0f), 10, 8);
+    ASSERT_NE(label, nullptr);
+    label->enableGlow(Color4B(255, 0, 0, 255));
+    ASSERT_EQ(label->getLabelEffectType(), LabelEffect::GLOW);
+    const std::vector<unsigned char> image = drawAndSave({label}, "label_glow");
+    ASSERT_FALSE(image.empty());
+    // White inside the distance field's edge, a red halo fading outside it.
+    const int y = 8 + 22;
+    int right = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        if (at(image, x, y)[1] > 250) {
+            right = x;
+        }
+    }
+    ASSERT_GT(right, 0);
+    EXPECT_TRUE(near(at(image, right, y), (Pixel{255, 255, 255, 255}), 2));
+    const Pixel halo = at(image, right + 2, y);
+    EXPECT_GT(halo[0], 40);
+    EXPECT_LT(halo[1], halo[0]);
+    EXPECT_TRUE(near(at(image, right + 20, y), black, 0));
+}
+
 TEST_F(LabelDrawingTest, StraightAlphaBlendingKeepsVertexColoursUnmultiplied)
 {
     Label* label = placed(Label::createWithTTF("I", sans, 40.0f), 10, 8);
