@@ -512,14 +512,16 @@ void Button::setTitleFontSize(float size)
 
 float Button::getTitleFontSize() const
 {
-    return _titleRenderer ? _titleRenderer->getRequestedFontSize() : -1.0f;
+    return _titleRenderer ? _titleRenderer->getRenderingFontSize() : -1.0f;
 }
 
 void Button::setTitleFontName(const std::string& fontName)
 {
     ensureTitle();
     if (FileUtils::getInstance()->isFileExist(fontName)) {
-        if (lowerCased(fontName).find(".fnt") == std::string::npos) {
+        if (lowerCased(fontName).find(".fnt") != std::string::npos) {
+            _titleRenderer->setBMFontFilePath(fontName, Vec2::ZERO, 0.0f);
+        } else {
             TTFConfig config = _titleRenderer->getTTFConfig();
             config.fontFilePath = fontName;
             _titleRenderer->setTTFConfig(config);
@@ -539,6 +541,8 @@ std::string Button::getTitleFontName() const
     switch (_titleRenderer->getLabelType()) {
     case Label::LabelType::TTF:
         return _titleRenderer->getTTFConfig().fontFilePath;
+    case Label::LabelType::BMFONT:
+        return _titleRenderer->getBMFontFilePath();
     case Label::LabelType::STRING_TEXTURE:
         return _titleRenderer->getSystemFontName();
     default:

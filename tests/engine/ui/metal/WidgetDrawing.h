@@ -2,13 +2,17 @@
 
 // Widgets drawn on the GPU backend into a 64 x 64 drawable and read back,
 // with their images written as PNGs by Pillow and loaded through the
-// director's texture cache, which is emptied at the end of each test.
+// director's texture cache; the texture and font caches are emptied at the
+// end of each test.
 
 #include "../../2d/metal/NodeDrawing.h"
 
 #include "../../../support/RunCommand.h"
 #include "../../../support/TempFolder.h"
 
+#include "2d/FontAtlasCache.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
 #include "renderer/TextureCache.h"
 
 #include <string>
@@ -20,6 +24,9 @@ protected:
     void TearDown() override
     {
         pool.clear();
+        FontAtlasCache::purgeCachedData();
+        FontFNT::purgeCachedData();
+        FontFreeType::shutdownFreeType();
         Director::getInstance()->getTextureCache()->removeAllTextures();
         NodeDrawing::TearDown();
     }
