@@ -7,8 +7,7 @@
 
 #include "../../2d/metal/NodeDrawing.h"
 
-#include "../../../support/RunCommand.h"
-#include "../../../support/TempFolder.h"
+#include "../TestImages.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
@@ -31,23 +30,13 @@ protected:
         NodeDrawing::TearDown();
     }
 
-    // A PNG of one colour, its path.
     std::string solid(const std::string& name, int width, int height, const std::string& rgba)
     {
-        return picture(name, width, height, "[" + rgba + "] * " + std::to_string(width * height));
+        return images.solid(name, width, height, rgba);
     }
-
-    // A PNG from a Python list of RGBA tuples, rows from the top.
     std::string picture(const std::string& name, int width, int height, const std::string& rows)
     {
-        const std::string path = folder / name;
-        bool written = false;
-        runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.new('RGBA', (" +
-                       std::to_string(width) + ", " + std::to_string(height) + ")); im.putdata(" + rows +
-                       "); im.save('" + path + "')\"",
-                   &written);
-        EXPECT_TRUE(written);
-        return path;
+        return images.picture(name, width, height, rows);
     }
 
     std::vector<unsigned char> frame(const std::string& name, Node* node)
@@ -62,7 +51,8 @@ protected:
         return image;
     }
 
-    TempFolder folder;
+    TestImages images;
+    TempFolder& folder = images.folder;
 };
 
 } // namespace kite::test
