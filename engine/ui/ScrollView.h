@@ -206,6 +206,9 @@ protected:
     void processScrollingEndedEvent();
     void dispatchEvent(EventType event);
     void markOutOfBoundaryDirty() { _outOfBoundaryAmountDirty = true; }
+    // The out-of-boundary computation against the given boundaries, with
+    // the cache for a zero addition.
+    Vec2 getHowMuchOutOfBoundaryWithin(const Vec2& addition, float left, float right, float top, float bottom);
     // Every existing bar, vertical first.
     void forEachScrollBar(const std::function<void(ScrollViewBar*)>& call) const;
 

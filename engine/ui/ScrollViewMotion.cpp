@@ -92,23 +92,29 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
 
 Vec2 ScrollView::getHowMuchOutOfBoundary(const Vec2& addition)
 {
+    return getHowMuchOutOfBoundaryWithin(addition, _leftBoundary, _rightBoundary, _topBoundary, _bottomBoundary);
+}
+
+Vec2 ScrollView::getHowMuchOutOfBoundaryWithin(const Vec2& addition, float leftBoundary, float rightBoundary,
+                                               float topBoundary, float bottomBoundary)
+{
     if (addition == Vec2::ZERO && !_outOfBoundaryAmountDirty) {
         return _outOfBoundaryAmount;
     }
     Vec2 result;
     const float left = _innerContainer->getLeftBoundary() + addition.x;
     const float right = _innerContainer->getRightBoundary() + addition.x;
-    if (left > _leftBoundary) {
-        result.x = _leftBoundary - left;
-    } else if (right < _rightBoundary) {
-        result.x = _rightBoundary - right;
+    if (left > leftBoundary) {
+        result.x = leftBoundary - left;
+    } else if (right < rightBoundary) {
+        result.x = rightBoundary - right;
     }
     const float top = _innerContainer->getTopBoundary() + addition.y;
     const float bottom = _innerContainer->getBottomBoundary() + addition.y;
-    if (top < _topBoundary) {
-        result.y = _topBoundary - top;
-    } else if (bottom > _bottomBoundary) {
-        result.y = _bottomBoundary - bottom;
+    if (top < topBoundary) {
+        result.y = topBoundary - top;
+    } else if (bottom > bottomBoundary) {
+        result.y = bottomBoundary - bottom;
     }
     if (addition == Vec2::ZERO) {
         _outOfBoundaryAmount = result;
