@@ -8,6 +8,8 @@
 #include "../renderer/TestDevice.h"
 
 #include "2d/Node.h"
+#include "base/EventTouch.h"
+#include "base/Touch.h"
 #include "renderer/CallbackCommand.h"
 #include "renderer/Renderer.h"
 #include "ui/Widget.h"
@@ -70,8 +72,25 @@ inline ui::Widget* sizedWidget(Size size, Vec2 anchor = Vec2::ZERO)
 
 class UiStage : public ::testing::Test {
 protected:
-    UiStage() : renderer(Director::getInstance()->getRenderer()) {}
-    ~UiStage() override { stage.pool.clear(); }
+    UiStage() : renderer(Director::getInstance()->getRenderer()), touch(new Touch) {}
+    ~UiStage() override
+    {
+        touch->release();
+        stage.pool.clear();
+    }
+
+    // One touch phase at the GL point (x, y), through the dispatcher.
+    void send(EventTouch::EventCode code, float x, float y)
+    {
+        touch->setTouchInfo(0, x, EventStage::kViewHeight - y);
+        EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({touch});
+        stage.dispatcher->dispatchEvent(&event);
+    }
+    void began(float x, float y) { send(EventTouch::EventCode::BEGAN, x, y); }
+    void moved(float x, float y) { send(EventTouch::EventCode::MOVED, x, y); }
+    void ended(float x, float y) { send(EventTouch::EventCode::ENDED, x, y); }
 
     // Visits node as the scene's child would be and draws the frame.
     void drawFrame(Node* node)
@@ -83,6 +102,7 @@ protected:
     InstalledTestDevice gpu;
     EventStage stage;
     Renderer* renderer;
+    Touch* touch;
     Notes notes;
 };
 
