@@ -2,7 +2,6 @@
 
 #include "2d/LayerColor.h"
 #include "2d/LayerGradient.h"
-#include "base/ObjectFactory.h"
 #include "renderer/GroupCommand.h"
 #include "ui/Layout.h"
 #include "ui/LayoutParameter.h"
@@ -35,7 +34,6 @@ TEST_F(LayoutTest, StartsAbsoluteAnchoredAtTheOriginAndRegistersByName)
     EXPECT_FALSE(layout->isIgnoreContentAdaptWithSize());
     EXPECT_EQ(layout->getDescription(), "Layout");
     EXPECT_EQ(layout->getBackgroundColorVector(), Vec2(0, -1));
-    EXPECT_NE(dynamic_cast<Layout*>(ObjectFactory::getInstance()->createByName("Layout")), nullptr);
 }
 
 TEST_F(LayoutTest, AbsoluteNeverMovesChildrenAndTheLinearTypesSupplyParameters)

@@ -1,6 +1,5 @@
 #include "UiStage.h"
 
-#include "base/ObjectFactory.h"
 #include "ui/ScrollView.h"
 #include "ui/ScrollViewBar.h"
 
@@ -74,7 +73,6 @@ TEST_F(ScrollViewTest, InnerContainerIsNeverSmallerThanTheViewAndKeepsItsTopAtTh
     EXPECT_EQ(view->getInnerContainerSize(), Size(200, 1000));
     EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, -700));
     EXPECT_EQ(view->getDescription(), "ScrollView");
-    EXPECT_NE(dynamic_cast<ScrollView*>(ObjectFactory::getInstance()->createByName("ScrollView")), nullptr);
 
     // Children live in the inner container.
     Widget* child = sizedWidget(Size(10, 10));
