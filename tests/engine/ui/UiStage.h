@@ -73,9 +73,12 @@ inline ui::Widget* sizedWidget(Size size, Vec2 anchor = Vec2::ZERO)
 class UiStage : public ::testing::Test {
 protected:
     UiStage() : renderer(Director::getInstance()->getRenderer()), touch(new Touch) {}
+    // The views leave the scene while their director lives: a layout's
+    // render group gives its queue back to the director's renderer.
     ~UiStage() override
     {
         touch->release();
+        stage.scene->removeAllChildren();
         stage.pool.clear();
     }
 
