@@ -101,14 +101,16 @@ const Vec2& ScrollView::getInnerContainerPosition() const
 
 // Children.
 
+// The short forms end in this class's own (child, z, tag) form, so that a
+// list view inserting through them does not list the item twice.
 void ScrollView::addChild(Node* child)
 {
-    addChild(child, child->getLocalZOrder(), child->getTag());
+    ScrollView::addChild(child, child->getLocalZOrder(), child->getTag());
 }
 
 void ScrollView::addChild(Node* child, int localZOrder)
 {
-    addChild(child, localZOrder, child->getTag());
+    ScrollView::addChild(child, localZOrder, child->getTag());
 }
 
 void ScrollView::addChild(Node* child, int localZOrder, int tag)
