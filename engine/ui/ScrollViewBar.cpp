@@ -1,7 +1,7 @@
 #include "ui/ScrollViewBar.h"
 
 #include "2d/Sprite.h"
-#include "2d/SpriteFromBase64.h"
+#include "base/Utils.h"
 #include "ui/ScrollBarGeometry.h"
 
 #include <algorithm>
