@@ -4,7 +4,7 @@
 #include "base/Director.h"
 #include "console/Log.h"
 #include "renderer/Texture2D.h"
-#include "renderer/backend/BuiltinShaders.h"
+#include "ui/TexturedShader.h"
 
 #include <algorithm>
 #include <new>
@@ -313,12 +313,8 @@ void Scale9Sprite::setState(State state)
 
 void Scale9Sprite::installStateShader()
 {
-    using namespace backend::BuiltinShaders;
-    const bool separateAlpha = getTexture() && getTexture()->hasAlphaTexture();
-    if (_brightState == State::NORMAL) {
-        updateShaders(textureColorVertex, separateAlpha ? etc1AlphaFragment : textureColorFragment);
-    } else if (_brightState == State::GRAY) {
-        updateShaders(textureColorVertex, separateAlpha ? etc1AlphaGrayFragment : grayScaleFragment);
+    if (_brightState == State::NORMAL || _brightState == State::GRAY) {
+        installTexturedShader(this, _brightState == State::GRAY);
     }
 }
 

@@ -3,9 +3,11 @@
 // The widgets' tests on a running scene: the director's dispatcher over a
 // windowless 960 x 600 view, touches sent through it (so the scene's
 // default camera is the visiting camera while they are offered), and a
-// widget that records its looks and its touch and click callbacks.
+// widget that records its looks and its touch and click callbacks. Sprites
+// draw on the recording test device.
 
 #include "../base/EventStage.h"
+#include "../renderer/TestDevice.h"
 
 #include "base/EventListenerTouch.h"
 #include "base/EventTouch.h"
@@ -117,6 +119,8 @@ protected:
     Heard takeHeard() { return std::exchange(heard, {}); }
     Heard takeLooks() { return std::exchange(looks, {}); }
 
+    // First in, last out: the director's caches go while it is installed.
+    InstalledTestDevice gpu;
     EventStage stage;
     Touch* touchPoint = nullptr;
     Heard heard;
