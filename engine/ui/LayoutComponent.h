@@ -89,6 +89,10 @@ public:
 
     // Places and sizes the owner from its parent, then its own children.
     void refreshLayout();
+    // Refreshes the layout component of each direct child of root that has
+    // one (each refresh goes on down its own subtree); nothing while the
+    // layout system is switched off.
+    static void refreshChildrenOf(Node* root);
 
 protected:
     LayoutComponent();
