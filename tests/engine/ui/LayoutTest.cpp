@@ -1,3 +1,4 @@
+#include "TestImages.h"
 #include "UiStage.h"
 
 #include "2d/LayerColor.h"
@@ -5,6 +6,8 @@
 #include "renderer/GroupCommand.h"
 #include "ui/Layout.h"
 #include "ui/LayoutParameter.h"
+#include "ui/Scale9Sprite.h"
+#include "renderer/TextureCache.h"
 
 namespace kite::test {
 
@@ -204,6 +207,35 @@ TEST_F(LayoutTest, BackgroundColourRenderersFollowTheType)
     EXPECT_EQ(gradient->getContentSize(), Size(90, 45));
     layout->setBackgroundColorType(Layout::BackgroundColorType::NONE);
     EXPECT_TRUE(layout->getProtectedChildren().empty());
+}
+
+TEST_F(LayoutTest, BackgroundImageIsCentredAndStretchedOnlyAsNineSlice)
+{
+    TestImages images;
+    const std::string file = images.solid("background.png", 16, 8, "(10, 20, 30, 255)");
+    Layout* layout = layoutOf(Size(100, 50));
+    layout->setBackgroundImage("");
+    EXPECT_TRUE(layout->getProtectedChildren().empty()) << "an empty name is ignored";
+    layout->setBackgroundImageColor(Color3B(200, 100, 50));
+    layout->setBackgroundImage(file);
+    auto* image = dynamic_cast<ui::Scale9Sprite*>(layout->getProtectedChildByTag(Layout::BACKGROUND_RENDERER_TAG));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(layout->getBackgroundImageTextureSize(), Size(16, 8));
+    EXPECT_EQ(image->getPosition(), Vec2(50, 25));
+    EXPECT_EQ(image->getContentSize(), Size(16, 8));
+    EXPECT_EQ(image->getColor(), Color3B(200, 100, 50));
+    EXPECT_EQ(layout->getRenderFile().file, file);
+
+    layout->setBackgroundImageScale9Enabled(true);
+    EXPECT_EQ(image->getContentSize(), Size(100, 50));
+    layout->setContentSize(Size(60, 40));
+    EXPECT_EQ(image->getContentSize(), Size(60, 40));
+    EXPECT_EQ(image->getPosition(), Vec2(30, 20));
+
+    layout->removeBackgroundImage();
+    EXPECT_TRUE(layout->getProtectedChildren().empty());
+    EXPECT_EQ(layout->getBackgroundImageTextureSize(), Size::ZERO);
+    Director::getInstance()->getTextureCache()->removeAllTextures();
 }
 
 TEST_F(LayoutTest, ACloneCopiesTypeClippingAndBackground)
