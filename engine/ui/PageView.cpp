@@ -204,6 +204,10 @@ void PageView::setIndicatorEnabled(bool enabled)
     addProtectedChild(_indicator, kIndicatorZ);
     _indicator->setSelectedIndexColor(kSelectedIndexColor);
     refreshIndicatorPosition();
+    // The pages already there get their dots at once, not only after the
+    // next change of the page list.
+    _indicator->reset(_items.size());
+    _indicator->indicate(_currentPageIndex >= 0 ? _currentPageIndex : centerItemIndex());
 }
 
 void PageView::refreshIndicatorPosition()
