@@ -73,14 +73,15 @@ inline ui::Widget* sizedWidget(Size size, Vec2 anchor = Vec2::ZERO)
 class UiStage : public ::testing::Test {
 protected:
     UiStage() : renderer(Director::getInstance()->getRenderer()), touch(new Touch) {}
-    // The views leave the scene while their director lives: a layout's
-    // render group gives its queue back to the director's renderer.
-    ~UiStage() override
+    // The views leave the scene while their director lives (a layout's
+    // render group gives its queue back to the director's renderer) and
+    // while the test's listeners, which their exit may call, still exist.
+    void TearDown() override
     {
-        touch->release();
         stage.scene->removeAllChildren();
         stage.pool.clear();
     }
+    ~UiStage() override { touch->release(); }
 
     // One touch phase at the GL point (x, y), through the dispatcher.
     void send(EventTouch::EventCode code, float x, float y)
