@@ -1,18 +1,14 @@
 // One frame of a busy view on the GPU backend (EGL surfaceless on llvmpipe):
 // 2,000 sprites of one sheet and 20 draw nodes of 1,000 segments each,
 // visited, batched, drawn and presented, waiting for the GPU.
+#include "BenchDrawable.h"
+
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-#include "renderer/backend/Device.h"
-#include "renderer/backend/metal/DeviceMTL.h"
-
-#include "metal/CommandBuffer.h"
-#include "metal/Device.h"
-#include "metal/MetalLayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,17 +26,10 @@ constexpr int kSegments = 1000;
 
 void spritesAndDrawNodesFrame(benchmark::State& state)
 {
-    ::mtl::MetalLayer* layer = ::mtl::MetalLayer::make();
-    ::mtl::Device* gpu = ::mtl::createSystemDefaultDevice();
-    if (!gpu) {
-        state.SkipWithError("no OpenGL 4.5 core context through EGL");
-        layer->release();
+    BenchDrawable drawable(state, kSide, kSide);
+    if (!drawable.ready()) {
         return;
     }
-    layer->setDevice(gpu);
-    gpu->release();
-    layer->setDrawableSize({kSide, kSide});
-    backend::DeviceMTL::setMetalLayer(layer);
     {
         AutoreleasePool pool;
         Director* director = Director::getInstance();
@@ -86,8 +75,7 @@ void spritesAndDrawNodesFrame(benchmark::State& state)
             }
             renderer.render();
             renderer.endFrame();
-            ::mtl::waitForAllCommandBuffers();
-            backend::DeviceMTL::clearCurrentDrawable();
+            BenchDrawable::endFrame();
         }
         // The last frame's: the sprites merge into one batch, each draw node is one.
         state.counters["batches_per_frame"] = static_cast<double>(renderer.getDrawnBatches());
@@ -98,11 +86,6 @@ void spritesAndDrawNodesFrame(benchmark::State& state)
         sheet->release();
         director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     }
-    ::mtl::waitForAllCommandBuffers();
-    backend::DeviceMTL::clearCurrentDrawable();
-    backend::Device::setInstance(nullptr);
-    backend::DeviceMTL::setMetalLayer(nullptr);
-    layer->release();
 }
 
 BENCHMARK(spritesAndDrawNodesFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

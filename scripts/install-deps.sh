@@ -20,7 +20,8 @@ packages=(
   libxxhash-dev uthash-dev libpolyclipping-dev libchipmunk-dev libbullet-dev
   librecast-dev liblz4-dev libcgal-dev libx11-dev libxrandr-dev
   # GPU through EGL on Mesa (llvmpipe where there is no GPU)
-  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri glslang-dev
+  # (glslang's CMake package names glslangValidator, which glslang-tools holds)
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri glslang-dev glslang-tools
   # Japanese glyphs for system-font text; with DejaVu's Greek and fontTools
   # they also make the interface fonts (tools/fonts)
   fonts-noto-cjk fonts-dejavu-core python3-fonttools

@@ -139,10 +139,10 @@ void LabelAtlas::updateAtlasValues()
         const float right = left + cellWidth / textureWidth;
         const float bottom = top + cellHeight / textureHeight;
         V3F_C4B_T2F_Quad& quad = quads[k];
-        quad.tl.texCoords = Tex2F(left, top);
-        quad.bl.texCoords = Tex2F(left, bottom);
-        quad.tr.texCoords = Tex2F(right, top);
-        quad.br.texCoords = Tex2F(right, bottom);
+        quad.tl.texCoords = Tex2F{left, top};
+        quad.bl.texCoords = Tex2F{left, bottom};
+        quad.tr.texCoords = Tex2F{right, top};
+        quad.br.texCoords = Tex2F{right, bottom};
         const auto x = static_cast<float>(k) * width;
         quad.bl.vertices = Vec3(x, 0.0f, 0.0f);
         quad.br.vertices = Vec3(x + width, 0.0f, 0.0f);

@@ -78,14 +78,17 @@ public:
     void requestHistoryReload() override { ++reloads; }
 };
 
-// A controller without thread over its own state and clock, reading the
-// demo files from a resource root.
+// A controller without thread over a state of its own (or the one given,
+// such as the application's, which the views read) and its own clock,
+// reading the demo files from a resource root.
 struct DemoRig {
     std::shared_ptr<DemoClock> clock = std::make_shared<DemoClock>();
-    AppState app;
+    std::unique_ptr<AppState> ownState;
+    AppState& app;
     std::unique_ptr<AccessoryCommunicationDelegate> delegate;
 
-    explicit DemoRig(int model, const std::string& root = demoResourceRoot())
+    explicit DemoRig(int model, const std::string& root = demoResourceRoot(), AppState* state = nullptr)
+        : ownState(state ? nullptr : std::make_unique<AppState>()), app(state ? *state : *ownState)
     {
         kite::FileUtils::getInstance()->setDefaultResourceRootPath(root);
         kite::FileUtils::getInstance()->purgeCachedEntries();

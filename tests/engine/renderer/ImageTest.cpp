@@ -1,5 +1,5 @@
-// kite::Image: recognition, the decoders over files made by Pillow and
-// ImageMagick at test time, premultiplication, and the writers, whose files
+// kite::Image: recognition, the decoders over files made by Pillow and by
+// hand at test time, premultiplication, and the writers, whose files
 // Pillow reads back.
 
 #include <gtest/gtest.h>
@@ -40,6 +40,10 @@ open(d + "/huge.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.p
 rgba = Image.new("RGBA", (3, 1))
 rgba.putdata([(255, 255, 255, 128), (10, 20, 30, 255), (200, 100, 50, 0)])
 rgba.save(d + "/rgba8.png")
+# Pillow writes no 16-bit RGBA PNG: the same pixels widened to 16 bits, by hand.
+rgba16 = b"\x00" + b"".join(struct.pack(">HHHH", *(v * 257 for v in px)) for px in rgba.getdata())
+open(d + "/rgba16.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 1, 16, 6, 0, 0, 0))
+                                    + chunk(b"IDAT", zlib.compress(rgba16)) + chunk(b"IEND", b""))
 
 palette = Image.new("P", (2, 1))
 palette.putpalette([255, 0, 0, 0, 255, 0])
@@ -70,9 +74,6 @@ protected:
         bool ok = false;
         const std::string script = folder->write("make.py", kFixtureScript);
         std::string out = kite::test::runCommand(std::string(kite::test::python()) + " " + script + " " + folder->path(), &ok);
-        ASSERT_TRUE(ok) << out;
-        // Pillow writes no 16-bit RGBA PNG; ImageMagick does.
-        out = kite::test::runCommand("convert " + (*folder / "rgba8.png") + " -depth 16 PNG64:" + (*folder / "rgba16.png") + " 2>&1", &ok);
         ASSERT_TRUE(ok) << out;
     }
     static void TearDownTestSuite() {

@@ -4,6 +4,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
+#include "platform/FileUtils.h"
 #include "state/AppState.h"
 
 #include <memory>
@@ -119,6 +120,46 @@ TEST_F(RssiLayerTest, ChildrenDrawBetweenOneScissorPair)
     for (const std::string& s : scissors)
         EXPECT_EQ(s, "setScissorRect 1");
     EXPECT_FALSE(renderer.getScissorTest());
+}
+
+TEST_F(RssiLayerTest, PeakMarkersShowThePeakIconTintedOnTheirPeaks)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
+    SpectrumBandData& band = state->bands[slotIndex(BandSlot::Ghz2p4)];
+    for (auto& trace : band.traces)
+        trace.fill(-90.0f);
+    band.tracePointCount = 256;
+    for (int32_t p = 0; p < 5; ++p)
+        band.tracePeaks[0][static_cast<size_t>(p)] = {10 + 20 * p, -50.0f};
+    band.tracePeaks[0][4].level = -21.0f; // its icon would stick out above the plot
+    state->spectrumSettings.traceWave = {1, 0, 0};
+    layer->redrawTraces();
+    files->setSearchPaths(searchPaths);
+
+    const std::vector<Sprite*>& markers = layer->peakMarkers();
+    ASSERT_EQ(markers.size(), 5u) << "the icon image is found, so every peak gets its marker";
+    const float xStep = 300.0f / 255.0f;
+    for (size_t m = 0; m < markers.size(); ++m) {
+        const Sprite* marker = markers[m];
+        EXPECT_EQ(marker->getParent(), layer);
+        EXPECT_EQ(marker->getColor(), Color3B(63, 63, 213)) << "tinted with the raw trace's colour";
+        EXPECT_EQ(marker->getContentSize(), Size(24, 32));
+        EXPECT_NEAR(marker->getBoundingBox().size.width, 12.0f, 1e-4f) << "drawn at half size";
+        EXPECT_NEAR(marker->getBoundingBox().size.height, 16.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(marker->getPositionX(), static_cast<float>(10 + 20 * m) * xStep);
+    }
+    // -50 dBm on the -100 ... -20 axis 160 points high.
+    EXPECT_EQ(markers[0]->getAnchorPoint(), Vec2(0.5f, 0.0f));
+    EXPECT_FLOAT_EQ(markers[0]->getPositionY(), 100.0f);
+    EXPECT_EQ(markers[4]->getAnchorPoint(), Vec2(0.5f, 1.0f)) << "hangs from the top edge instead";
+    EXPECT_FLOAT_EQ(markers[4]->getPositionY(), 160.0f);
+
+    band.tracePeaks[0][1].index = -1;
+    band.tracesNeedRedraw = true;
+    layer->redrawTraces();
+    EXPECT_EQ(layer->peakMarkers().size(), 4u) << "an empty peak is skipped and the pool shrinks";
 }
 
 } // namespace

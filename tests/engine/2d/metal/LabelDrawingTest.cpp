@@ -6,6 +6,8 @@
 #include "../FontCaches.h"
 
 #include "2d/Label.h"
+#include "2d/SpriteBatchNode.h"
+#include "renderer/TextureAtlas.h"
 #include "platform/FileUtils.h"
 
 #include <string>
@@ -146,6 +148,64 @@ TEST_F(LabelDrawingTest, AnOutlinedLabel)
     ASSERT_LT(fill - left, 8);
     EXPECT_TRUE(near(at(image, fill + 1, y), (Pixel{255, 255, 255, 255}), 0)) << "fill at " << fill + 1;
     EXPECT_TRUE(near(at(image, 2, y), black, 0));
+}
+
+TEST_F(LabelDrawingTest, OutlineAndShadowDrawShadowFirstThenOutlineThenText)
+{
+    Label* label = placed(Label::createWithTTF("I", sans, 40.0f), 10, 8);
+    ASSERT_NE(label, nullptr);
+    label->enableOutline(Color4B(0, 0, 255, 255), 2);
+    label->enableShadow(Color4B(255, 0, 0, 255), Size(12, 0));
+    std::vector<unsigned char> image = drawAndSave({label}, "label_outline_shadow");
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(label->getBatchCommands().size(), 1u);
+
+    // The shadow (red, 12 to the right) lies under nothing; the outline and
+    // the text sit over it where they overlap.
+    const int y = 8 + 22;
+    const int stem = firstRunMiddle(image, y);
+    ASSERT_GT(stem, 0);
+    EXPECT_TRUE(near(at(image, stem, y), (Pixel{255, 255, 255, 255}), 0)) << "text on top";
+    EXPECT_TRUE(near(at(image, stem + 12, y), (Pixel{255, 0, 0, 255}), 0)) << "the shadow";
+
+    // Moving the label moves its shadow in the same frame.
+    label->setPosition(60, 8);
+    image = drawFrame({label});
+    ASSERT_FALSE(image.empty());
+    EXPECT_FLOAT_EQ(label->getShadowTransform().m[12], 72.0f);
+    EXPECT_TRUE(near(at(image, stem + 50, y), (Pixel{255, 255, 255, 255}), 0));
+    EXPECT_TRUE(near(at(image, stem + 62, y), (Pixel{255, 0, 0, 255}), 0));
+    EXPECT_TRUE(near(at(image, stem + 12, y), black, 0)) << "nothing left behind";
+}
+
+TEST_F(LabelDrawingTest, StraightAlphaBlendingKeepsVertexColoursUnmultiplied)
+{
+    Label* label = placed(Label::createWithTTF("I", sans, 40.0f), 10, 8);
+    ASSERT_NE(label, nullptr);
+    label->setOpacity(128);
+    label->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    std::vector<unsigned char> image = drawFrame({label});
+    ASSERT_FALSE(image.empty());
+    EXPECT_FALSE(label->isOpacityModifyRGB());
+    ASSERT_EQ(label->getBatchCommands().size(), 1u);
+    const auto& blend = label->getBatchCommands()[0]->textCommand.getPipelineDescriptor().blendDescriptor;
+    EXPECT_EQ(blend.sourceRGBBlendFactor, backend::BlendFactor::SRC_ALPHA);
+    const V3F_C4B_T2F_Quad& quad = label->getBatchNodes().at(0)->getTextureAtlas()->getQuads()[0];
+    EXPECT_EQ(quad.tl.colors, Color4B(255, 255, 255, 128));
+    const int y = 8 + 22;
+    const int stem = firstRunMiddle(image, y);
+    ASSERT_GT(stem, 0);
+    // Source alpha weighs the alpha too: 0.5 x 0.5 + 1 x 0.5.
+    EXPECT_TRUE(near(at(image, stem, y), (Pixel{128, 128, 128, 191}), 1));
+
+    // Any other function draws premultiplied: the same grey.
+    label->setBlendFunc(BlendFunc::ADDITIVE);
+    image = drawFrame({label});
+    EXPECT_TRUE(label->isOpacityModifyRGB());
+    EXPECT_EQ(label->getBatchNodes().at(0)->getTextureAtlas()->getQuads()[0].tl.colors, Color4B(128, 128, 128, 128));
+    EXPECT_EQ(label->getBatchCommands()[0]->textCommand.getPipelineDescriptor().blendDescriptor.sourceRGBBlendFactor,
+              backend::BlendFactor::ONE);
+    EXPECT_TRUE(near(at(image, stem, y), (Pixel{128, 128, 128, 255}), 1));
 }
 
 TEST_F(LabelDrawingTest, ABitmapFontLabelWithAndWithoutShadow)

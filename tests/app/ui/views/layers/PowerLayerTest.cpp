@@ -5,6 +5,8 @@
 #include "state/AppState.h"
 #include "ui/views/PowerLayer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +55,12 @@ protected:
         state.cursors.cursorsOn = 0;
         state.commonSettings.traceStyle = 0;
         state.powerCursors = {};
+        state.hardware.rollThresholdIndex = -1;
+        state.hardware.rollPointCount = 240;
+        state.powerSettings.timeScaleIndex = timeScaleBefore;
+        state.powerPreview.active = false;
+        state.powerPreview.startTimeScaleIndex = -1;
+        state.powerPreview.newTimeScaleIndex = -1;
     }
     void frame()
     {
@@ -69,7 +77,25 @@ protected:
         return traces;
     }
 
+    // The x of vertex i of a draw's vertex buffer, in the layer's space.
+    static float vertexX(const kite::test::TestDraw& draw, size_t i)
+    {
+        return contents<float>(draw.vertexBuffer, 2 * (i + 1))[2 * i];
+    }
+    // A point of the layer's space taken through the draw's matrix.
+    static kite::Vec4 projected(const kite::test::TestDraw& draw, float x, float y)
+    {
+        kite::Mat4 matrix;
+        const std::vector<uint8_t>& bytes = draw.vertexUniforms.begin()->second;
+        EXPECT_EQ(bytes.size(), sizeof matrix.m);
+        std::memcpy(matrix.m, bytes.data(), std::min(bytes.size(), sizeof matrix.m));
+        kite::Vec4 point(x, y, 0, 1);
+        matrix.transformVector(&point);
+        return point;
+    }
+
     AppState& state = *AppState::getInstance();
+    const int32_t timeScaleBefore = state.powerSettings.timeScaleIndex;
     kite::FileUtils* files = kite::FileUtils::getInstance();
     const std::vector<std::string> searchPaths = files->getSearchPaths();
     PowerLayer* layer = nullptr;
@@ -132,6 +158,59 @@ TEST_F(PowerLayerTest, OlderTracesFadeAndAreErasedTheNewestStays)
     EXPECT_EQ(traceDraws().size(), 1u);
     EXPECT_EQ(state.liveChannel.processedHistory.size(), 1u);
     EXPECT_EQ(state.liveChannel.history.size(), 1u);
+}
+
+TEST_F(PowerLayerTest, ARollingTraceGrowsInFromTheRightEdge)
+{
+    state.hardware.powerTimeScales = {0.001f, 0.01f, 0.1f};
+    state.hardware.rollThresholdIndex = 2;
+    state.powerSettings.timeScaleIndex = 0;
+    ASSERT_TRUE(state.isRollingPowerMode());
+    state.liveChannel.appendRollingSamples(std::vector<float>(100, -20.0f));
+    frame();
+    auto traces = traceDraws();
+    ASSERT_EQ(traces.size(), 1u);
+    ASSERT_EQ(traces[0].count, 100u);
+    // 100 of the 240 roll points: the right 99/239 of the 400-point width.
+    EXPECT_FLOAT_EQ(vertexX(traces[0], 0), 140.0f * 400.0f / 239.0f);
+    EXPECT_FLOAT_EQ(vertexX(traces[0], 99), 400.0f) << "the newest sample at the right edge";
+
+    state.liveChannel.appendRollingSamples(std::vector<float>(300, -10.0f));
+    frame();
+    traces = traceDraws();
+    ASSERT_EQ(traces.size(), 1u);
+    ASSERT_EQ(traces[0].count, 240u) << "a full roll shows the newest 240 samples";
+    EXPECT_FLOAT_EQ(vertexX(traces[0], 0), 0.0f);
+
+    state.liveChannel.clearLists();
+    state.liveChannel.appendRollingSamples({-20.0f});
+    frame();
+    EXPECT_TRUE(traceDraws().empty()) << "one sample draws nothing";
+}
+
+TEST_F(PowerLayerTest, APreviewOfTwiceTheTimeScaleShowsTheTraceAtHalfWidthAboutTheCentre)
+{
+    state.hardware.powerTimeScales = {0.001f, 0.002f};
+    state.powerSettings.timeScaleIndex = 0;
+    state.liveChannel.appendTrace(std::vector<float>(500, -20.0f));
+    frame();
+    const auto plain = traceDraws();
+    ASSERT_EQ(plain.size(), 1u);
+
+    state.powerPreview.startTimeScaleIndex = 0;
+    state.powerPreview.newTimeScaleIndex = 1;
+    state.powerPreview.startTriggerPosition = 0.0f;
+    state.powerPreview.newTriggerPosition = 0.0f;
+    state.powerPreview.active = true;
+    frame();
+    const auto preview = traceDraws();
+    ASSERT_EQ(preview.size(), 1u);
+    for (const auto& [x, shown] : {std::pair{0.0f, 100.0f}, std::pair{200.0f, 200.0f}, std::pair{400.0f, 300.0f}}) {
+        const kite::Vec4 a = projected(preview[0], x, 50.0f);
+        const kite::Vec4 b = projected(plain[0], shown, 50.0f);
+        EXPECT_NEAR(a.x, b.x, 1e-5f) << "x " << x << " shows at " << shown;
+        EXPECT_NEAR(a.y, b.y, 1e-5f);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
@@ -33,6 +34,8 @@ protected:
     {
         layer->release();
         resetBand();
+        state.cursors = cursorsBefore;
+        state.spectrumSettings = spectrumBefore;
     }
     void resetBand()
     {
@@ -43,6 +46,8 @@ protected:
     kite::Texture2D* texture(int64_t t) const { return layer->textureSprites().at(t)->getTexture(); }
 
     AppState& state = *AppState::getInstance();
+    const CursorSettings cursorsBefore = state.cursors;
+    const SpectrumSettings spectrumBefore = state.spectrumSettings;
     WaterfallLayer* layer = nullptr;
 };
 
@@ -97,6 +102,49 @@ TEST_F(WaterfallLayerTest, ClipsItsChildrenToItsRectangle)
     EXPECT_FALSE(renderer.getScissorTest()) << "the end command switches the clip off";
     // The view sets the rectangle in the director's renderer.
     EXPECT_EQ(kite::Director::getInstance()->getOpenGLView()->getScissorRect(), kite::Rect(10, 20, 300, 200));
+}
+
+TEST_F(WaterfallLayerTest, PeakIconsMarkTheStrongestSignalsAlongTheCursors)
+{
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
+    layer->setContentSize(kite::Size(256, 500));
+    // Sweeps every 100 ms for a minute; the strongest at point 100.
+    for (int64_t i = 0; i < 600; ++i) {
+        std::vector<float> levels(256, -90.0f);
+        levels[100] = -60.0f + 0.01f * static_cast<float>(i);
+        band().appendSweep(levels, 940'000 + 100 * i);
+    }
+    band().waterfallDirty = true;
+    state.cursors.cursorsOn = 1;
+    state.cursors.positions = {100.5f / 256.0f, 0.9f, 0, 0, 1.0f, 0.5f, 0, 0, 0, 0};
+    state.spectrumSettings.peakCounts[5] = 3;
+    state.spectrumSettings.peakCounts[6] = 0;
+    layer->update(0.0f);
+    files->setSearchPaths(searchPaths);
+
+    // 200 ms rows: the upper time cursor's row holds the newest sweep, the
+    // lower one's two sweeps of 30 s back, each peaking at point 100.
+    ASSERT_EQ(layer->peakIcons().size(), 3);
+    const float heights[] = {500.0f, 250.0f, 250.0f};
+    for (int64_t i = 0; i < 3; ++i) {
+        kite::Sprite* icon = layer->peakIcons().at(i);
+        EXPECT_EQ(icon->getParent(), layer);
+        EXPECT_EQ(icon->getOpacity(), 255);
+        EXPECT_EQ(icon->getContentSize(), kite::Size(24, 32));
+        EXPECT_EQ(icon->getScale(), 0.5f);
+        EXPECT_EQ(icon->getAnchorPoint(), kite::Vec2(0.5f, 0.0f)) << "its bottom centre on the peak";
+        EXPECT_FLOAT_EQ(icon->getPositionX(), 100.5f);
+        EXPECT_FLOAT_EQ(icon->getPositionY(), heights[i]);
+        EXPECT_NE(icon->getColor(), kite::Color3B(255, 255, 255)) << "tinted with the waterfall colour of its level";
+    }
+
+    state.cursors.cursorsOn = 0;
+    layer->update(0.0f);
+    ASSERT_EQ(layer->peakIcons().size(), 3) << "hidden cursors keep the icons";
+    for (kite::Sprite* icon : layer->peakIcons())
+        EXPECT_EQ(icon->getOpacity(), 0);
 }
 
 } // namespace

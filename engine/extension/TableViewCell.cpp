@@ -1,0 +1,10 @@
+#include "extension/TableViewCell.h"
+
+namespace kite::extension {
+
+TableViewCell* TableViewCell::create()
+{
+    return createNode<TableViewCell>();
+}
+
+} // namespace kite::extension

@@ -1,0 +1,171 @@
+#include "../../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../controller/DemoFixtures.h"
+#include "../../../../../support/TempFolder.h"
+
+#include "base/Configuration.h"
+#include "history/HistoryDatabase.h"
+#include "platform/FileUtils.h"
+#include "records/Time.h"
+#include "replay/HistoryReplayLoader.h"
+#include "state/AppState.h"
+#include "ui/views/PowerLayer.h"
+#include "ui/views/RssiLayer.h"
+#include "ui/views/WaterfallLayer.h"
+
+#include <algorithm>
+
+namespace {
+
+// The program's Metal environment is registered once, by its other file.
+
+using kite::test::NodeDrawingOf;
+
+// The views drawn on the GPU from what the demo of model 0 (a Sondu on its
+// 2.4 GHz Wi-Fi recording) put into the application's one state, as the
+// program shows it; each test puts the state's settings back and empties
+// its traces.
+class DemoScreenshotTest : public NodeDrawingOf<512, 256> {
+protected:
+    void SetUp() override
+    {
+        NodeDrawingOf::SetUp();
+        // No window view here sets the clip rectangle the layers switch on.
+        renderer->setScissorRect(0, 0, kWidth, kHeight);
+        rig = std::make_unique<DemoRig>(0, demoResourceRoot(), &state);
+        rig->clock->nowMs = currentTimeMillis();
+        demoNowMs = rig->clock->nowMs;
+        state.demoSettings.demoScenario = 1;
+        // A live history stamped by the demo's clock, as the real one is by
+        // the real clock the demo runs on.
+        HistorySources sources{&state.hardware, &state.commonSettings, &state.spectrumSettings,
+                               &state.powerSettings};
+        sources.clock = [] { return demoNowMs; };
+        liveHistoryBefore = std::move(state.liveHistory);
+        state.liveHistory = std::make_unique<HistoryDatabase>(sources);
+        ASSERT_TRUE(state.liveHistory->create(folder / "history.db"));
+        loader = std::make_unique<HistoryReplayLoader>(state, state.liveHistory.get(), nullptr, nullptr);
+        files->addSearchPath(demoResourceRoot() + "/desktop/sd");
+        files->addSearchPath(demoResourceRoot());
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        rig.reset();
+        files->setDefaultResourceRootPath(resourceRootBefore);
+        files->purgeCachedEntries();
+        state.liveHistory = std::move(liveHistoryBefore);
+        state.resetAllTraces(false);
+        state.liveChannel.clearLists();
+        state.liveChannel.dirty = false;
+        state.hardware = hardwareBefore;
+        state.spectrumSettings = spectrumBefore;
+        state.commonSettings = commonBefore;
+        state.demoSettings = demoBefore;
+        state.cursors = cursorsBefore;
+        files->setSearchPaths(searchPaths);
+        NodeDrawingOf::TearDown();
+    }
+
+    // The given time of the program running on the demo: the controller's
+    // 50 ms ticks from its first one (the model's discover reply on), the
+    // main scene following the live time, the monitor loading the shown
+    // window's new events every 100 ms, and a frame of the view each tick.
+    void play(int64_t milliseconds, kite::Node* view)
+    {
+        const int64_t end = rig->clock->nowMs + milliseconds;
+        for (int tick = 0; rig->clock->nowMs < end; ++tick) {
+            demoNowMs = rig->clock->nowMs;
+            rig->delegate->runTick();
+            state.displaySpanMs = 60'000;
+            state.windowEnd = demoNowMs;
+            state.playPosition = demoNowMs;
+            if (tick % 2 == 1)
+                loader->update();
+            view->update(0.05f);
+            rig->clock->nowMs += 50;
+        }
+    }
+
+    // Pixels that are not the black background.
+    static size_t litPixels(const std::vector<unsigned char>& image)
+    {
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < image.size(); i += 4)
+            lit += (image[i] | image[i + 1] | image[i + 2]) != 0 ? 1 : 0;
+        return lit;
+    }
+
+    AppState& state = *AppState::getInstance();
+    const HardwareInfo hardwareBefore = state.hardware;
+    const SpectrumSettings spectrumBefore = state.spectrumSettings;
+    const CommonSettings commonBefore = state.commonSettings;
+    const DemoSettings demoBefore = state.demoSettings;
+    const CursorSettings cursorsBefore = state.cursors;
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    const std::string resourceRootBefore = files->getDefaultResourceRootPath();
+    kite::test::TempFolder folder;
+    std::unique_ptr<HistoryDatabase> liveHistoryBefore;
+    std::unique_ptr<DemoRig> rig;
+    std::unique_ptr<HistoryReplayLoader> loader;
+    static inline int64_t demoNowMs = 0;
+};
+
+TEST_F(DemoScreenshotTest, SpectrumOfTheWifiRecording)
+{
+    // Raw and max hold with their peak markers over the heat map.
+    state.spectrumSettings.traceWave = {1, 4, 6};
+    RssiLayer* layer = RssiLayer::create(state);
+    ASSERT_NE(layer, nullptr);
+    layer->setShowsSubGHzBand(false);
+    layer->setShows5GHzBand(false);
+    layer->setShows6EBand(false);
+    layer->setContentSize(kite::Size(kWidth, kHeight));
+    // The program draws every frame; the first draw takes in the chosen
+    // traces, which the frames' updates then compute, heat map included.
+    layer->redrawTraces();
+    play(10'000, layer);
+    const SpectrumBandData& band = state.bands[slotIndex(BandSlot::Ghz2p4)];
+    ASSERT_GT(band.sweeps.size(), 10u) << "the recording fed sweeps";
+    const std::vector<unsigned char> image = drawFrame({layer});
+    ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    kite::test::savePNG("demo_spectrum_wifi", image.data(), kWidth, kHeight);
+    EXPECT_EQ(layer->peakMarkers().size(), 10u) << "five markers for each of the two traces";
+    EXPECT_GT(litPixels(image), static_cast<size_t>(kWidth * kHeight / 20)) << "traces and heat map drawn";
+}
+
+TEST_F(DemoScreenshotTest, WaterfallAfterThirtySeconds)
+{
+    kite::Configuration::getInstance()->setValue("max_texture_size", kite::Value(2048));
+    state.cursors.cursorsOn = 1;
+    state.cursors.positions = {0.3f, 0.7f, 0, 0, 0.9f, 0.6f, 0, 0, 0, 0};
+    WaterfallLayer* layer = WaterfallLayer::create();
+    ASSERT_NE(layer, nullptr);
+    layer->setShowsSubGHzBand(false);
+    layer->setShows5GHzBand(false);
+    layer->setShows6EBand(false);
+    layer->setContentSize(kite::Size(kWidth, kHeight));
+    play(30'000, layer);
+    const std::vector<unsigned char> image = drawFrame({layer});
+    ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    kite::test::savePNG("demo_waterfall_30s", image.data(), kWidth, kHeight);
+    EXPECT_GT(litPixels(image), static_cast<size_t>(kWidth * kHeight / 4)) << "half the 60 s window is painted";
+    EXPECT_GT(layer->peakIcons().size(), 0) << "the cursors' peaks are marked";
+}
+
+TEST_F(DemoScreenshotTest, PowerViewOfModel0)
+{
+    state.commonSettings.displayMode = 0;
+    PowerLayer* layer = PowerLayer::create();
+    ASSERT_NE(layer, nullptr);
+    layer->setContentSize(kite::Size(kWidth, kHeight));
+    play(5'000, layer);
+    ASSERT_FALSE(state.liveChannel.processedHistory.empty() && state.liveChannel.processedRollingHistory.empty())
+        << "the recording fed power traces";
+    const std::vector<unsigned char> image = drawFrame({layer});
+    ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    kite::test::savePNG("demo_power_model0", image.data(), kWidth, kHeight);
+    EXPECT_GT(litPixels(image), static_cast<size_t>(kWidth)) << "a trace across the plot";
+}
+
+} // namespace
