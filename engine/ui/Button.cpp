@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <new>
 
 namespace kite::ui {
 
@@ -42,16 +41,7 @@ Button* Button::create()
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType)
 {
-    auto* button = new (std::nothrow) Button;
-    if (!button) {
-        return nullptr;
-    }
-    if (!button->init(normalImage, selectedImage, disableImage, texType)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return createNode<Button>(normalImage, selectedImage, disableImage, texType);
 }
 
 Ref* Button::createInstance()
@@ -149,8 +139,8 @@ void Button::loadLook(Look& look, const std::string& name, TextureResType type, 
     } else {
         look.renderer->initWithFile(name);
     }
-    if (isNormal && !_ignoreSize && _customSize.equals(Size::ZERO)) {
-        _customSize = look.renderer->getContentSize();
+    if (isNormal) {
+        adoptRendererSizeIfUnset(look.renderer->getContentSize());
     }
     setupLook(look, !name.empty(), isNormal);
 }

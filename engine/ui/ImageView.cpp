@@ -4,7 +4,6 @@
 #include "ui/Scale9Sprite.h"
 #include "ui/WidgetUtils.h"
 
-#include <new>
 
 namespace kite::ui {
 
@@ -21,16 +20,7 @@ ImageView* ImageView::create()
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType)
 {
-    auto* view = new (std::nothrow) ImageView;
-    if (!view) {
-        return nullptr;
-    }
-    if (!view->init(imageFileName, texType)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createNode<ImageView>(imageFileName, texType);
 }
 
 Ref* ImageView::createInstance()
@@ -75,9 +65,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
     } else {
         _imageRenderer->initWithSpriteFrameName(fileName);
     }
-    if (!_ignoreSize && _customSize.equals(Size::ZERO)) {
-        _customSize = _imageRenderer->getContentSize();
-    }
+    adoptRendererSizeIfUnset(_imageRenderer->getContentSize());
     setupTexture();
 }
 

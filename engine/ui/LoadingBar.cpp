@@ -5,7 +5,6 @@
 #include "ui/WidgetUtils.h"
 
 #include <algorithm>
-#include <new>
 
 namespace kite::ui {
 
@@ -60,9 +59,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
     } else {
         _barRenderer->setSpriteFrame(texture);
     }
-    if (!_ignoreSize && _customSize.equals(Size::ZERO)) {
-        _customSize = _barRenderer->getContentSize();
-    }
+    adoptRendererSizeIfUnset(_barRenderer->getContentSize());
     setupTexture();
 }
 

@@ -108,9 +108,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
     } else {
         loadInto(_barRenderer, fileName, resType);
     }
-    if (!_ignoreSize && _customSize.equals(Size::ZERO)) {
-        _customSize = _barRenderer->getContentSize();
-    }
+    adoptRendererSizeIfUnset(_barRenderer->getContentSize());
     setupBarTexture();
 }
 

@@ -4,7 +4,6 @@
 #include "base/ObjectFactory.h"
 #include "platform/FileUtils.h"
 
-#include <new>
 
 namespace kite::ui {
 
@@ -28,16 +27,7 @@ Text* Text::create()
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize)
 {
-    auto* text = new (std::nothrow) Text;
-    if (!text) {
-        return nullptr;
-    }
-    if (!text->init(textContent, fontName, fontSize)) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return createNode<Text>(textContent, fontName, fontSize);
 }
 
 Ref* Text::createInstance()

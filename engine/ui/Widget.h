@@ -213,6 +213,8 @@ protected:
     void updateHighlight(bool highlighted) { setHighlighted(highlighted); }
     // The look for the current bright state and style.
     void showBrightLook();
+    // A widget with a fixed size but none given yet takes its renderer's.
+    void adoptRendererSizeIfUnset(const Size& rendererSize);
 
     bool _usingLayoutComponent = false;
     bool _unifySize = false;

@@ -48,6 +48,13 @@ void Widget::ignoreContentAdaptWithSize(bool ignore)
     setContentSize(ignore ? getVirtualRendererSize() : _customSize);
 }
 
+void Widget::adoptRendererSizeIfUnset(const Size& rendererSize)
+{
+    if (!_ignoreSize && _customSize.equals(Size::ZERO)) {
+        _customSize = rendererSize;
+    }
+}
+
 void Widget::applyRendererSize(const Size& rendererSize)
 {
     setContentSize(_unifySize || _ignoreSize ? rendererSize : _customSize);
