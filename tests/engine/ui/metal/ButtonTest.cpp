@@ -96,6 +96,29 @@ TEST_F(ButtonTest, TheContentSizeFollowsTheNormalImageOnlyWhileIgnoringTheConten
     EXPECT_TRUE(button->getNormalTextureSize().equals(Size(40, 20)));
 }
 
+TEST_F(ButtonTest, FramesAndTitleLabelsCanBeHandedInAndTheSameLabelAgainIsKept)
+{
+    ui::Button* button = ui::Button::create();
+    Sprite* source = Sprite::create(solid("frame.png", 30, 16, "(1, 2, 3, 255)"));
+    ASSERT_NE(source, nullptr);
+    button->loadTextureNormalFromFrame(source->getSpriteFrame());
+    EXPECT_EQ(button->getContentSize(), Size(30, 16));
+    button->setEnabled(false);
+    EXPECT_EQ(button->getRendererNormal()->getState(), ui::Scale9Sprite::State::GRAY) << "a loaded normal image";
+
+    Label* label = Label::createWithTTF("Go", kSansFont, 14);
+    button->setTitleLabel(label);
+    EXPECT_EQ(button->getTitleRenderer(), label);
+    button->setTitleLabel(label);
+    EXPECT_EQ(button->getTitleRenderer(), label);
+    EXPECT_EQ(label->getParent(), button);
+    EXPECT_EQ(label->getPosition(), Vec2(15, 8));
+    Label* other = Label::create();
+    button->setTitleLabel(other);
+    EXPECT_EQ(label->getParent(), nullptr);
+    EXPECT_EQ(button->getTitleRenderer(), other);
+}
+
 TEST_F(ButtonTest, ACloneHasTheSameImagesTitleAndZoom)
 {
     ui::Button* button = ui::Button::create(solid("red.png", 20, 20, "(200, 40, 40, 255)"));
