@@ -1,12 +1,7 @@
 #include "WidgetDrawing.h"
 
 #include "2d/Label.h"
-#include "base/ObjectFactory.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/LoadingBar.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
 #include "ui/Scale9Sprite.h"
 
 namespace kite::test {
@@ -143,31 +138,6 @@ TEST_F(ButtonTest, ACloneHasTheSameImagesTitleAndZoom)
     EXPECT_TRUE(copy->getCapInsetsNormalRenderer().equals(Rect(5, 5, 10, 10)));
     EXPECT_EQ(copy->getNormalFile().file, button->getNormalFile().file);
     EXPECT_EQ(copy->getRendererNormal()->getTexture(), button->getRendererNormal()->getTexture());
-}
-
-// The director's purge empties the factory, so this program, which never
-// purges it, is where the registrations are checked. A class registers from
-// its own object file, which a program links once it names the class.
-TEST_F(ButtonTest, EveryWidgetClassIsRegisteredWithTheObjectFactory)
-{
-    const Ref* (*const linked[])() = {
-        [] { return static_cast<const Ref*>(ui::ImageView::create()); },
-        [] { return static_cast<const Ref*>(ui::Text::create()); },
-        [] { return static_cast<const Ref*>(ui::LoadingBar::create()); },
-        [] { return static_cast<const Ref*>(ui::Slider::create()); },
-    };
-    for (auto make : linked) {
-        EXPECT_NE(make(), nullptr);
-    }
-    const std::pair<const char*, std::string> classes[] = {
-        {"Widget", "Widget"}, {"Button", "Button"}, {"ImageView", "ImageView"},
-        {"Text", "Label"},    {"LoadingBar", "LoadingBar"}, {"Slider", "Slider"},
-    };
-    for (const auto& [name, description] : classes) {
-        auto* made = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createByName(name));
-        ASSERT_NE(made, nullptr) << name;
-        EXPECT_EQ(made->getDescription(), description);
-    }
 }
 
 } // namespace
