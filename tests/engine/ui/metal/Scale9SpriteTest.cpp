@@ -117,6 +117,13 @@ TEST_F(Scale9SpriteTest, GreyIsSwitchedOnceAndACopyKeepsTheShaderItHad)
     const std::vector<unsigned char> image = frame("scale9-grey-and-copy", both);
     EXPECT_TRUE(near(at(image, 16, 32), Pixel{74, 74, 74, 255}, 1)) << "grey";
     EXPECT_TRUE(near(at(image, 48, 32), Pixel{200, 40, 40, 255}, 1)) << "the copy draws as it did";
+
+    // A grey sprite that loads another image stays grey.
+    sprite->initWithFile(solid("blue.png", 16, 16, "(40, 40, 200, 255)"));
+    sprite->setPosition(Vec2(16, 32));
+    const std::vector<unsigned char> reloaded = frame("scale9-grey-reloaded", sprite);
+    // 0.2126 x 40 + 0.7152 x 40 + 0.0722 x 200.
+    EXPECT_TRUE(near(at(reloaded, 16, 32), Pixel{51, 51, 51, 255}, 1));
 }
 
 TEST_F(Scale9SpriteTest, AnUpdateAndACloneTakeAPartOfAnotherSprite)
