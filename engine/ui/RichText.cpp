@@ -180,26 +180,26 @@ bool RichText::init()
 
 void RichText::insertElement(RichElement* element, int index)
 {
-    _richElements.insert(index, element);
-    _formatTextDirty = true;
+    _elements.insert(index, element);
+    _layoutDirty = true;
 }
 
 void RichText::pushBackElement(RichElement* element)
 {
-    _richElements.pushBack(element);
-    _formatTextDirty = true;
+    _elements.pushBack(element);
+    _layoutDirty = true;
 }
 
 void RichText::removeElement(int index)
 {
-    _richElements.erase(index);
-    _formatTextDirty = true;
+    _elements.erase(index);
+    _layoutDirty = true;
 }
 
 void RichText::removeElement(RichElement* element)
 {
-    _richElements.eraseObject(element);
-    _formatTextDirty = true;
+    _elements.eraseObject(element);
+    _layoutDirty = true;
 }
 
 int RichText::defaultInt(const std::string& key) const
@@ -218,7 +218,7 @@ void RichText::setWrapMode(WrapMode wrapMode)
 {
     if (defaultInt(KEY_WRAP_MODE) != static_cast<int>(wrapMode)) {
         _defaults[KEY_WRAP_MODE] = Value(static_cast<int>(wrapMode));
-        _formatTextDirty = true;
+        _layoutDirty = true;
     }
 }
 
@@ -231,7 +231,7 @@ void RichText::setHorizontalAlignment(HorizontalAlignment alignment)
 {
     if (defaultInt(KEY_HORIZONTAL_ALIGNMENT) != static_cast<int>(alignment)) {
         _defaults[KEY_HORIZONTAL_ALIGNMENT] = Value(static_cast<int>(alignment));
-        _formatTextDirty = true;
+        _layoutDirty = true;
     }
 }
 
@@ -248,7 +248,7 @@ void RichText::setVerticalSpace(float space)
 void RichText::ignoreContentAdaptWithSize(bool ignore)
 {
     if (_ignoreSize != ignore) {
-        _formatTextDirty = true;
+        _layoutDirty = true;
         Widget::ignoreContentAdaptWithSize(ignore);
     }
 }
@@ -472,9 +472,9 @@ bool RichText::isWebURL(const std::string& url)
 
 void RichText::openUrl(const std::string& url)
 {
-    if (_handleOpenUrl) {
+    if (_linkHandler) {
         RetainedDuring guard(this);
-        callCopy(_handleOpenUrl, url);
+        callCopy(_linkHandler, url);
         return;
     }
     if (!isWebURL(url)) {

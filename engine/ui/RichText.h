@@ -96,7 +96,7 @@ public:
     void pushBackElement(RichElement* element);
     void removeElement(int index);
     void removeElement(RichElement* element);
-    const Vector<RichElement*>& getElements() const { return _richElements; }
+    const Vector<RichElement*>& getElements() const { return _elements; }
 
     void setWrapMode(WrapMode wrapMode);
     WrapMode getWrapMode() const;
@@ -104,7 +104,7 @@ public:
     HorizontalAlignment getHorizontalAlignment() const;
     void setVerticalSpace(float space);
     void ignoreContentAdaptWithSize(bool ignore) override;
-    bool isLayoutDirty() const { return _formatTextDirty; }
+    bool isLayoutDirty() const { return _layoutDirty; }
 
     // Defaults; none of these marks the layout dirty.
     void setFontColor(const std::string& color);
@@ -144,7 +144,7 @@ public:
 
     // Links: the widget's handler, or else the platform opens http and
     // https URLs (any other scheme is refused).
-    void setLinkHandler(const LinkHandler& handleOpenUrl) { _handleOpenUrl = handleOpenUrl; }
+    void setLinkHandler(const LinkHandler& handleOpenUrl) { _linkHandler = handleOpenUrl; }
     void openUrl(const std::string& url);
     // Whether the platform may be asked to open the URL.
     static bool isWebURL(const std::string& url);
@@ -162,7 +162,7 @@ public:
     static Color3B parseColorString(const std::string& color);
 
     // Rebuilds the renderers when the layout is dirty.
-    void formatText();
+    void rebuildLayout();
 
 protected:
     RichText();
@@ -177,12 +177,12 @@ protected:
 
 private:
     Label* makeStyledLabel(const RichElementText& run, const std::string& text);
-    void addNewLine();
-    void pushToContainer(Node* node);
-    void handleTextRenderer(const RichElementText& run);
-    void handleImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width,
+    void startRow();
+    void appendToLastRow(Node* node);
+    void addTextRenderers(const RichElementText& run);
+    void addImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width,
                              int height, const std::string& url);
-    void handleCustomRenderer(Node* renderer);
+    void addCustomRenderer(Node* renderer);
     void placeTextSegment(const RichElementText& run, const std::string& segment, bool newRow);
     void layoutRenderers();
     void addLinkComponent(Node* node, const std::string& url);
@@ -191,13 +191,13 @@ private:
     int defaultInt(const std::string& key) const;
     float defaultFloat(const std::string& key) const;
 
-    bool _formatTextDirty = true;
-    Vector<RichElement*> _richElements;
-    std::vector<Vector<Node*>> _elementRenders;
-    std::vector<float> _lineHeights;
-    float _leftSpaceWidth = 0.0f;
+    bool _layoutDirty = true;
+    Vector<RichElement*> _elements;
+    std::vector<Vector<Node*>> _rows;
+    std::vector<float> _rowHeights;
+    float _freeWidth = 0.0f;
     ValueMap _defaults;
-    LinkHandler _handleOpenUrl;
+    LinkHandler _linkHandler;
 
     friend class Node;
 };

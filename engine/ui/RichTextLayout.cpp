@@ -64,7 +64,7 @@ Sprite* makeSprite(const std::string& filePath, Widget::TextureResType textureTy
 
 void RichText::adaptRenderers()
 {
-    formatText();
+    rebuildLayout();
 }
 
 Label* RichText::createTextLabel(const std::string& text, const std::string& fontName, float fontSize)
@@ -117,32 +117,32 @@ Label* RichText::makeStyledLabel(const RichElementText& run, const std::string& 
     return label;
 }
 
-void RichText::addNewLine()
+void RichText::startRow()
 {
-    _leftSpaceWidth = _customSize.width;
-    _elementRenders.emplace_back();
-    _lineHeights.push_back(0.0f);
+    _freeWidth = _customSize.width;
+    _rows.emplace_back();
+    _rowHeights.push_back(0.0f);
 }
 
-void RichText::pushToContainer(Node* node)
+void RichText::appendToLastRow(Node* node)
 {
-    if (!_elementRenders.empty()) {
-        _elementRenders.back().pushBack(node);
+    if (!_rows.empty()) {
+        _rows.back().pushBack(node);
     }
 }
 
-void RichText::formatText()
+void RichText::rebuildLayout()
 {
-    if (!_formatTextDirty) {
+    if (!_layoutDirty) {
         return;
     }
     // The elements stay while the renderers are rebuilt, even if a
     // renderer's cleanup lets go of the last other reference to one.
-    const Vector<RichElement*> elements = _richElements;
+    const Vector<RichElement*> elements = _elements;
     removeAllProtectedChildrenWithCleanup(true);
-    _elementRenders.clear();
-    _lineHeights.clear();
-    addNewLine();
+    _rows.clear();
+    _rowHeights.clear();
+    startRow();
     for (RichElement* element : elements) {
         if (_ignoreSize) {
             Node* renderer = nullptr;
@@ -170,52 +170,52 @@ void RichText::formatText()
                 }
                 break;
             case RichElement::Type::NEWLINE:
-                addNewLine();
+                startRow();
                 break;
             }
             if (renderer) {
                 renderer->setOpacity(element->getOpacity());
-                pushToContainer(renderer);
+                appendToLastRow(renderer);
             }
             continue;
         }
         switch (element->getType()) {
         case RichElement::Type::TEXT:
-            handleTextRenderer(*static_cast<RichElementText*>(element));
+            addTextRenderers(*static_cast<RichElementText*>(element));
             break;
         case RichElement::Type::IMAGE: {
             const auto* image = static_cast<RichElementImage*>(element);
-            handleImageRenderer(image->_filePath, image->_textureType, image->_width, image->_height, image->_url);
+            addImageRenderer(image->_filePath, image->_textureType, image->_width, image->_height, image->_url);
             break;
         }
         case RichElement::Type::CUSTOM:
             if (Node* node = static_cast<RichElementCustomNode*>(element)->_customNode) {
-                handleCustomRenderer(node);
+                addCustomRenderer(node);
             }
             break;
         case RichElement::Type::NEWLINE:
-            addNewLine();
+            startRow();
             break;
         }
     }
     layoutRenderers();
-    _formatTextDirty = false;
+    _layoutDirty = false;
 }
 
-void RichText::handleCustomRenderer(Node* renderer)
+void RichText::addCustomRenderer(Node* renderer)
 {
     const float width = renderer->getContentSize().width;
-    _leftSpaceWidth -= width;
-    if (_leftSpaceWidth < 0.0f) {
-        addNewLine();
-        pushToContainer(renderer);
-        _leftSpaceWidth -= width;
+    _freeWidth -= width;
+    if (_freeWidth < 0.0f) {
+        startRow();
+        appendToLastRow(renderer);
+        _freeWidth -= width;
     } else {
-        pushToContainer(renderer);
+        appendToLastRow(renderer);
     }
 }
 
-void RichText::handleImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width,
+void RichText::addImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width,
                                    int height, const std::string& url)
 {
     Sprite* sprite = makeSprite(filePath, textureType);
@@ -223,11 +223,11 @@ void RichText::handleImageRenderer(const std::string& filePath, Widget::TextureR
         return;
     }
     fitSprite(sprite, width, height);
-    handleCustomRenderer(sprite);
+    addCustomRenderer(sprite);
     addLinkComponent(sprite, url);
 }
 
-void RichText::handleTextRenderer(const RichElementText& run)
+void RichText::addTextRenderers(const RichElementText& run)
 {
     const std::vector<std::string> lines = splitLines(run._text);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -239,24 +239,24 @@ void RichText::placeTextSegment(const RichElementText& run, const std::string& s
 {
     const bool perCharacter = defaultInt(KEY_WRAP_MODE) != static_cast<int>(WrapMode::WRAP_PER_WORD);
     if (newRow) {
-        addNewLine();
-        _lineHeights.back() = run._fontSize;
+        startRow();
+        _rowHeights.back() = run._fontSize;
     }
     linebreak::Characters chars = linebreak::splitCharacters(segment);
     for (size_t pass = 0; !chars.empty(); ++pass) {
         if (pass > 0) {
-            addNewLine();
-            _lineHeights.back() = run._fontSize;
+            startRow();
+            _rowHeights.back() = run._fontSize;
         }
         Label* label = makeStyledLabel(run, linebreak::joinCharacters(chars, chars.size()));
         if (!label) {
             return;
         }
         const float textWidth = label->getContentSize().width;
-        const float space = _leftSpaceWidth;
+        const float space = _freeWidth;
         if (textWidth > 0.0f && textWidth <= space) {
-            _leftSpaceWidth -= textWidth;
-            pushToContainer(label);
+            _freeWidth -= textWidth;
+            appendToLastRow(label);
             return;
         }
         const size_t estimate = linebreak::estimateCut(space, textWidth, chars.size(), run._fontSize);
@@ -269,7 +269,7 @@ void RichText::placeTextSegment(const RichElementText& run, const std::string& s
                                         : linebreak::cutPerWord(chars, estimate, space, fresh, measure);
         if (cut > 0) {
             label->setString(linebreak::joinCharacters(chars, cut));
-            pushToContainer(label);
+            appendToLastRow(label);
             chars.erase(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(std::min(cut, chars.size())));
         }
     }
@@ -283,7 +283,7 @@ void RichText::layoutRenderers()
         float totalWidth = 0.0f;
         float y = 0.0f;
         std::vector<float> rowWidths;
-        for (const Vector<Node*>& row : _elementRenders) {
+        for (const Vector<Node*>& row : _rows) {
             float x = 0.0f;
             float tallest = 0.0f;
             for (Node* node : row) {
@@ -299,19 +299,19 @@ void RichText::layoutRenderers()
             rowWidths.push_back(x);
         }
         setContentSize(Size(totalWidth, -y));
-        for (size_t i = 0; i < _elementRenders.size(); ++i) {
-            alignRow(_elementRenders[i], rowWidths[i]);
+        for (size_t i = 0; i < _rows.size(); ++i) {
+            alignRow(_rows[i], rowWidths[i]);
         }
     } else {
         std::vector<float> heights;
         float totalHeight = 0.0f;
-        for (size_t i = 0; i < _elementRenders.size(); ++i) {
+        for (size_t i = 0; i < _rows.size(); ++i) {
             float height = 0.0f;
-            for (Node* node : _elementRenders[i]) {
+            for (Node* node : _rows[i]) {
                 height = std::max(height, node->getContentSize().height);
             }
-            if (_elementRenders[i].empty()) {
-                height = _lineHeights[i] != 0.0f ? _lineHeights[i] : defaultHeight;
+            if (_rows[i].empty()) {
+                height = _rowHeights[i] != 0.0f ? _rowHeights[i] : defaultHeight;
             }
             heights.push_back(height);
             totalHeight += height;
@@ -321,20 +321,20 @@ void RichText::layoutRenderers()
         }
         _customSize.height = totalHeight;
         float y = totalHeight;
-        for (size_t i = 0; i < _elementRenders.size(); ++i) {
+        for (size_t i = 0; i < _rows.size(); ++i) {
             y -= i == 0 ? heights[0] : heights[i] + verticalSpace;
             float x = 0.0f;
-            for (Node* node : _elementRenders[i]) {
+            for (Node* node : _rows[i]) {
                 node->setAnchorPoint(Vec2::ZERO);
                 node->setPosition(Vec2(x, y));
                 addProtectedChild(node, 1);
                 x += node->getContentSize().width;
             }
-            alignRow(_elementRenders[i], x);
+            alignRow(_rows[i], x);
         }
     }
-    _elementRenders.clear();
-    _lineHeights.clear();
+    _rows.clear();
+    _rowHeights.clear();
     const Size size = _ignoreSize ? getVirtualRendererSize() : _customSize;
     setContentSize(size);
     applyRendererSize(getContentSize());

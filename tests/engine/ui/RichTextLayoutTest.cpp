@@ -61,7 +61,7 @@ TEST_F(RichTextLayoutTest, WrapsTextAtWordsOrCharactersWithTenPointCharacters)
         for (const std::string& text : c.texts) {
             widget->pushBackElement(textElement(text));
         }
-        widget->formatText();
+        widget->rebuildLayout();
         EXPECT_EQ(widget->placed(), c.placed);
         EXPECT_EQ(widget->getContentSize(), Size(c.width, c.height));
         EXPECT_FALSE(widget->isLayoutDirty());
@@ -72,13 +72,13 @@ TEST_F(RichTextLayoutTest, LineFeedsMakeRowsOfTheFontsHeightAndATrailingOneMakes
 {
     FixedPitchRichText* widget = FixedPitchRichText::wrapping(100);
     widget->pushBackElement(textElement("a\n\nb", 30));
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(widget->placed(), (Placed{"a@0,60", "b@0,0"}));
     EXPECT_FLOAT_EQ(widget->getContentSize().height, 90.0f) << "the empty middle row is 30 points tall";
 
     FixedPitchRichText* trailing = FixedPitchRichText::wrapping(100);
     trailing->pushBackElement(textElement("a\n", 30));
-    trailing->formatText();
+    trailing->rebuildLayout();
     EXPECT_EQ(trailing->placed(), (Placed{"a@0,0"}));
     EXPECT_FLOAT_EQ(trailing->getContentSize().height, 30.0f);
 }
@@ -90,7 +90,7 @@ TEST_F(RichTextLayoutTest, CallerNodesWiderThanTheFreeWidthStartARowAndEmptyRows
     // The node leaves -30 points free: the estimate for the next text is
     // negative, kept at 0, and the text goes to a row of its own.
     widget->pushBackElement(textElement("ab"));
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(widget->placed(), (Placed{"node@0,20", "ab@0,0"}));
     EXPECT_FLOAT_EQ(widget->getContentSize().height, 12.0f + 10.0f + 20.0f) << "the empty first row is 12 tall";
 }
@@ -102,7 +102,7 @@ TEST_F(RichTextLayoutTest, RowsAreSpacedByTheVerticalSpaceAndStackFromTheTop)
     widget->pushBackElement(textElement("ab", 20));
     widget->pushBackElement(newLine());
     widget->pushBackElement(textElement("cd", 30));
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(widget->placed(), (Placed{"ab@0,35", "cd@0,0"}));
     EXPECT_EQ(widget->getContentSize(), Size(100, 55));
 }
@@ -125,14 +125,14 @@ TEST_F(RichTextLayoutTest, AlignmentShiftsRowsAfterTrimmingTheLastLabelsTrailing
         FixedPitchRichText* widget = FixedPitchRichText::wrapping(100);
         widget->setHorizontalAlignment(c.alignment);
         widget->pushBackElement(textElement(c.text));
-        widget->formatText();
+        widget->rebuildLayout();
         EXPECT_EQ(widget->placed(), c.placed);
     }
 
     FixedPitchRichText* rows = FixedPitchRichText::wrapping(65);
     rows->setHorizontalAlignment(RichText::HorizontalAlignment::CENTER);
     rows->pushBackElement(textElement("hello world"));
-    rows->formatText();
+    rows->rebuildLayout();
     EXPECT_EQ(rows->placed(), (Placed{"hello@7,20", "world@7,0"})) << "each row centred on its trimmed width";
 }
 
@@ -143,7 +143,7 @@ TEST_F(RichTextLayoutTest, UnwrappedRowsEndOnlyAtNewLinesAndSumTheirRenderers)
     widget->pushBackElement(newLine());
     widget->pushBackElement(newLine());
     widget->pushBackElement(textElement("cde fgh ijk", 30));
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(widget->placed(), (Placed{"ab@0,0", "cde fgh ijk@0,-20"}))
         << "one label per element; the empty row has no height";
     EXPECT_EQ(widget->getContentSize(), Size(20 + 110, 20 + 30));
@@ -157,7 +157,7 @@ TEST_F(RichTextLayoutTest, AnElementWhoseLabelCannotBeMadeIsSkipped)
         FixedPitchRichText* widget = wrapping ? FixedPitchRichText::wrapping(100) : FixedPitchRichText::create();
         widget->pushBackElement(textElement("lost", 20, 0, "", "unmakeable"));
         widget->pushBackElement(textElement("kept"));
-        widget->formatText();
+        widget->rebuildLayout();
         EXPECT_EQ(widget->placed(), (Placed{"kept@0,0"}));
     }
 }
@@ -168,7 +168,7 @@ TEST_F(RichTextLayoutTest, ChangesMarkTheLayoutDirtyAndARebuildReplacesTheRender
     Node* custom = block(10, 10);
     widget->pushBackElement(textElement("ab"));
     widget->pushBackElement(RichElementCustomNode::create(0, Color3B(1, 2, 3), 40, custom));
-    widget->formatText();
+    widget->rebuildLayout();
     ASSERT_EQ(widget->getProtectedChildren().size(), 2u);
     Node* firstLabel = widget->getProtectedChildren().at(0);
     firstLabel->retain();
@@ -179,7 +179,7 @@ TEST_F(RichTextLayoutTest, ChangesMarkTheLayoutDirtyAndARebuildReplacesTheRender
     EXPECT_FALSE(widget->isLayoutDirty()) << "an unchanged wrap mode and other defaults leave it clean";
     widget->setHorizontalAlignment(RichText::HorizontalAlignment::RIGHT);
     EXPECT_TRUE(widget->isLayoutDirty());
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(widget->placed(), (Placed{"ab@70,0", "node@90,0"}));
     EXPECT_NE(widget->getProtectedChildren().at(0), firstLabel) << "a new label";
     EXPECT_EQ(firstLabel->getParent(), nullptr);
@@ -188,7 +188,7 @@ TEST_F(RichTextLayoutTest, ChangesMarkTheLayoutDirtyAndARebuildReplacesTheRender
 
     widget->removeElement(0);
     EXPECT_TRUE(widget->isLayoutDirty());
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(widget->placed(), (Placed{"node@90,0"}));
     widget->ignoreContentAdaptWithSize(false);
     EXPECT_FALSE(widget->isLayoutDirty()) << "the same flag again";
@@ -203,7 +203,7 @@ TEST_F(RichTextLayoutTest, UnwrappedCallerNodesAndLabelsTakeTheElementsColourAnd
     widget->pushBackElement(RichElementCustomNode::create(0, Color3B(1, 2, 3), 40, custom));
     widget->pushBackElement(ui::RichElementText::create(0, Color3B(9, 8, 7), 99, "x", "pitch", 20,
                                                         ui::RichElementText::FLAG_URL, "https://a.example"));
-    widget->formatText();
+    widget->rebuildLayout();
     EXPECT_EQ(custom->getColor(), Color3B(1, 2, 3));
     EXPECT_EQ(custom->getOpacity(), 40);
     auto* label = dynamic_cast<Label*>(widget->getProtectedChildren().at(1));

@@ -60,7 +60,7 @@ TEST_F(RichTextLinkTest, ALinkOpensWhenTheTouchBeganAndEndedOnIt)
     FixedPitchRichText* widget = linkedWidget();
     widget->pushBackElement(textElement("go", 20, RichElementText::FLAG_URL, "https://scout.example/site"));
     widget->pushBackElement(textElement("plain"));
-    widget->formatText();
+    widget->rebuildLayout();
 
     tap(110, 110);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://scout.example/site"}));
@@ -95,7 +95,7 @@ TEST_F(RichTextLinkTest, ALinkSplitOverTwoRowsGivesEachLabelTheSameUrl)
 {
     FixedPitchRichText* widget = linkedWidget(65);
     widget->pushBackElement(textElement("hello world", 20, RichElementText::FLAG_URL, "https://a.example"));
-    widget->formatText();
+    widget->rebuildLayout();
     ASSERT_EQ(widget->placed(), (std::vector<std::string>{"hello @0,20", "world@0,0"}));
     for (Node* label : widget->getProtectedChildren()) {
         auto* link = dynamic_cast<ListenerComponent*>(label->getComponent(ListenerComponent::COMPONENT_NAME));
@@ -114,7 +114,7 @@ TEST_F(RichTextLinkTest, AWrappedImageAlwaysCarriesALinkAndAHandlerMayRemoveTheW
     FixedPitchRichText* widget = linkedWidget();
     widget->pushBackElement(ui::RichElementImage::create(0, Color3B(255, 255, 255), 255, path));
     widget->pushBackElement(ui::RichElementImage::create(0, Color3B(255, 255, 255), 255, images.folder / "none.png"));
-    widget->formatText();
+    widget->rebuildLayout();
     ASSERT_EQ(widget->getProtectedChildren().size(), 1u) << "an image that cannot load adds nothing";
     EXPECT_EQ(widget->getProtectedChildren().at(0)->getContentSize(), Size(8, 8));
 

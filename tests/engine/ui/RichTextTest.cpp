@@ -102,7 +102,7 @@ TEST_F(RichTextTest, AnchorSwitchesTurnOffOnlyTheirOwnValueAndAlwaysStoreTheirPa
 TEST_F(RichTextTest, SetDefaultsConvertsTheKeysItKnowsAndIgnoresTheRest)
 {
     RichText* widget = RichText::create();
-    widget->formatText();
+    widget->rebuildLayout();
     ValueMap defaults;
     defaults[RichText::KEY_WRAP_MODE] = Value("1");
     defaults[RichText::KEY_FONT_SIZE] = Value(20);
@@ -141,14 +141,14 @@ TEST_F(RichTextTest, ElementsAreInsertedRemovedAndRetainedInOrder)
     EXPECT_EQ(widget->getElements().at(1), b);
     EXPECT_EQ(widget->getElements().at(3), b) << "the same element twice";
     EXPECT_EQ(b->getReferenceCount(), 3u);
-    widget->formatText();
+    widget->rebuildLayout();
     widget->removeElement(b);
     EXPECT_TRUE(widget->isLayoutDirty());
     EXPECT_EQ(widget->getElements().at(1), c) << "only the first occurrence";
     widget->removeElement(0);
     EXPECT_EQ(widget->getElements().size(), 2u);
     EXPECT_EQ(a->getReferenceCount(), 1u);
-    widget->formatText();
+    widget->rebuildLayout();
     widget->removeElement(a);
     EXPECT_TRUE(widget->isLayoutDirty()) << "also when the element is not there";
     EXPECT_EQ(widget->getElements().size(), 2u);

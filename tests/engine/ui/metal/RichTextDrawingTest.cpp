@@ -69,7 +69,7 @@ TEST_F(RichTextDrawingTest, MarkupOfMixedFontsColoursAndAnImageDrawsEachRunInPla
     widget->setContentSize(Size(256, 10));
     widget->setAnchorPoint(Vec2::ZERO);
     widget->setPosition(Vec2(4, 4));
-    widget->formatText();
+    widget->rebuildLayout();
 
     const Vector<Node*>& placed = widget->getProtectedChildren();
     ASSERT_EQ(placed.size(), 5u) << "Red, Green, the image, mono and yellow";
