@@ -3,6 +3,8 @@
 #include "TestImages.h"
 
 #include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
 #include "renderer/TextureCache.h"
 #include "ui/RichTextLinkListener.h"
 
@@ -125,6 +127,50 @@ TEST_F(RichTextLinkTest, AWrappedImageAlwaysCarriesALinkAndAHandlerMayRemoveTheW
     tap(104, 104);
     EXPECT_EQ(opened, (std::vector<std::string>{"[]"}));
     EXPECT_EQ(widget->getParent(), nullptr);
+}
+
+TEST_F(RichTextLinkTest, UnwrappedImagesAreSizedColouredAndLinkedOnlyWithAWantedSize)
+{
+    TestImages images;
+    const std::string path = images.solid("dot.png", 8, 4, "(255, 255, 255, 255)");
+    FixedPitchRichText* widget = FixedPitchRichText::create();
+    auto* natural = ui::RichElementImage::create(0, Color3B(10, 20, 30), 200, path, "https://natural.example");
+    auto* wide = ui::RichElementImage::create(0, Color3B(10, 20, 30), 200, path, "https://wide.example");
+    wide->setWidth(40);
+    widget->pushBackElement(natural);
+    widget->pushBackElement(wide);
+    widget->rebuildLayout();
+    ASSERT_EQ(widget->getProtectedChildren().size(), 2u);
+    Node* first = widget->getProtectedChildren().at(0);
+    Node* second = widget->getProtectedChildren().at(1);
+    EXPECT_EQ(first->getContentSize(), Size(8, 4));
+    EXPECT_EQ(first->getColor(), Color3B(255, 255, 255)) << "keeps its own colour";
+    EXPECT_EQ(first->getComponent(ListenerComponent::COMPONENT_NAME), nullptr);
+    EXPECT_EQ(first->getOpacity(), 200);
+    EXPECT_EQ(second->getContentSize(), Size(40, 4));
+    EXPECT_EQ(second->getScaleX(), 1.0f) << "the scale is folded into the content size";
+    EXPECT_EQ(second->getColor(), Color3B(10, 20, 30));
+    auto* link = dynamic_cast<ListenerComponent*>(second->getComponent(ListenerComponent::COMPONENT_NAME));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getUrl(), "https://wide.example");
+    EXPECT_EQ(widget->getContentSize(), Size(48, 4));
+}
+
+TEST_F(RichTextLinkTest, SpriteFrameImagesLoadInBothModes)
+{
+    TestImages images;
+    const std::string path = images.solid("sheet.png", 16, 16, "(0, 255, 0, 255)");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(path, Rect(0, 0, 6, 5)), "leaf");
+    for (bool wrapping : {false, true}) {
+        SCOPED_TRACE(wrapping ? "wrapping" : "unwrapped");
+        FixedPitchRichText* widget = wrapping ? FixedPitchRichText::wrapping(100) : FixedPitchRichText::create();
+        widget->pushBackElement(ui::RichElementImage::create(0, Color3B(255, 255, 255), 255, "leaf", "",
+                                                             ui::Widget::TextureResType::SPRITE_FRAME));
+        widget->rebuildLayout();
+        ASSERT_EQ(widget->getProtectedChildren().size(), 1u);
+        EXPECT_EQ(widget->getProtectedChildren().at(0)->getContentSize(), Size(6, 5));
+    }
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
 }
 
 TEST_F(RichTextLinkTest, WithoutAHandlerOnlyWebLinksGoToThePlatform)
