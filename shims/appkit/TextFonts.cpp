@@ -58,6 +58,25 @@ std::vector<std::string> fontFilesFor(const std::string& family)
 
 } // namespace
 
+bool isFontFamilyInstalled(const std::string& family)
+{
+    if (family.empty() || !initFontconfig()) {
+        return false;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    const bool found = set && set->nfont > 0;
+    if (set) {
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 std::unique_ptr<FontChain> FontChain::open(const std::string& fontName, int pixelSize)
 {
     if (pixelSize <= 0) {
