@@ -20,6 +20,13 @@ std::optional<Font> Font::named(const std::string& name, double size)
     return Font(name, size);
 }
 
+std::string Font::familyOf(const std::string& fontName)
+{
+    std::string name = fontName.substr(fontName.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 Font Font::systemFont(double size)
 {
     return Font(kSystemFontName, size);

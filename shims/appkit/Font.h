@@ -11,6 +11,9 @@ public:
     // The installed family of that name; none for an unknown or empty name.
     static std::optional<Font> named(const std::string& name, double size);
     static Font systemFont(double size);
+    // The family a font name stands for: a font file path names the family
+    // of its file name without extension ("fonts/Arial.ttf" is "Arial").
+    static std::string familyOf(const std::string& fontName);
 
     const std::string& fontName() const { return _name; }
     double pointSize() const { return _size; }

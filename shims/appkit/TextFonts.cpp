@@ -1,5 +1,7 @@
 #include "appkit/TextFonts.h"
 
+#include "appkit/Font.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
@@ -7,14 +9,6 @@
 namespace appkit {
 
 namespace {
-
-// "fonts/Arial.ttf" names the font "Arial".
-std::string familyOf(const std::string& fontName)
-{
-    std::string name = fontName.substr(fontName.find_last_of('/') + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 bool initFontconfig()
 {
@@ -84,7 +78,7 @@ std::unique_ptr<FontChain> FontChain::open(const std::string& fontName, int pixe
     }
     std::unique_ptr<FontChain> chain(new FontChain);
     chain->_pixelSize = pixelSize;
-    chain->_files = fontFilesFor(familyOf(fontName));
+    chain->_files = fontFilesFor(Font::familyOf(fontName));
     if (chain->_files.empty() || FT_Init_FreeType(&chain->_library) != 0) {
         return nullptr;
     }

@@ -163,10 +163,15 @@ void MetalLayer::compositeOverlays(Texture* texture)
 bool MetalLayer::present(Texture* texture)
 {
     GLContext* context = GLContext::shared();
-    if (!_surface || !texture || !context->makeCurrent(_surface)) {
+    if (!_surface || !texture) {
         return false;
     }
+    // First: reading and writing the texture leaves the context without
+    // the window's surface.
     compositeOverlays(texture);
+    if (!context->makeCurrent(_surface)) {
+        return false;
+    }
     EGLint width = 0;
     EGLint height = 0;
     eglQuerySurface(context->display(), _surface, EGL_WIDTH, &width);
