@@ -7,6 +7,7 @@
 #include "2d/Label.h"
 #include "appkit/TextField.h"
 #include "appkit/TextView.h"
+#include "base/ScriptSupport.h"
 #include "ui/EditBoxImplCommon.h"
 
 namespace kite::test {
@@ -245,6 +246,86 @@ TEST_F(EditBoxTest, LeavingTheSceneClosesTheNativeEditor)
     EXPECT_TRUE(window().contentView()->subviews().empty());
     EXPECT_EQ(delegate.heard, (Heard{"began", "ended 0", "return "}));
     box->release();
+}
+
+// Writes down the edit box events and dropped handlers it is sent.
+class RecordingScriptEngine : public ScriptEngine {
+public:
+    explicit RecordingScriptEngine(Heard* log) : _log(log) {}
+    int getScriptKind() override { return 0; }
+    void removeObjectProxy(Ref*) override {}
+    void dropScriptHandler(int handler) override { _log->push_back("drop " + std::to_string(handler)); }
+    int dispatchEvent(ScriptEvent* event) override
+    {
+        if (event->kind == kScriptEventCommon) {
+            const auto* data = static_cast<ui::EditBoxScriptData*>(event->data);
+            _log->push_back(std::to_string(data->handler) + " " + data->eventName);
+        }
+        return 0;
+    }
+    bool handleAssertion(const char*) override { return false; }
+    void setInScriptCall(bool) override {}
+    bool isInScriptCall() override { return false; }
+    void onObjectReleased(Ref*) override {}
+    void onSceneTransitionEnd() override {}
+
+private:
+    Heard* _log;
+};
+
+TEST_F(EditBoxTest, ScriptEventsGoToTheRegisteredHandlerAfterTheDelegate)
+{
+    Heard log;
+    ScriptEngineManager::getInstance()->setEngine(new RecordingScriptEngine(&log));
+    {
+        EditBox* box = boxOnScene();
+        box->retain();
+        box->openKeyboard();
+        window().insertText("a");
+        window().keyDown(appkit::Key::Return, 0);
+        EXPECT_TRUE(log.empty()) << "no handler, no events";
+
+        box->registerScriptEditBoxHandler(7);
+        box->registerScriptEditBoxHandler(9);
+        EXPECT_EQ(log, (Heard{"drop 7"}));
+        box->openKeyboard();
+        window().insertText("b");
+        window().keyDown(appkit::Key::Tab, 0);
+        EXPECT_EQ(log, (Heard{"drop 7", "9 began", "9 changed", "9 ended", "9 return"}));
+        box->removeFromParent();
+        box->release();
+        stage.pool.clear();
+        EXPECT_EQ(log.back(), "drop 9") << "the box's end drops its handler";
+    }
+    ScriptEngineManager::destroyInstance();
+}
+
+// The box may go away for good inside the delegate's call: nothing touches
+// it, its implementation or its control afterwards.
+TEST_F(EditBoxTest, BoxFreedByItsDelegateDuringTheEndIsNotTouchedAfter)
+{
+    class Remover : public ui::EditBoxDelegate {
+    public:
+        void editBoxReturn(ui::EditBox* box) override { box->removeFromParent(); }
+    } remover;
+    EditBox* box = boxOnScene();
+    box->setDelegate(&remover);
+    stage.pool.clear();  // the scene holds the only reference now
+    box->openKeyboard();
+    window().insertText("x");
+    EXPECT_TRUE(window().keyDown(appkit::Key::Return, 0));
+    EXPECT_EQ(window().firstResponder(), nullptr);
+    EXPECT_TRUE(window().contentView()->subviews().empty());
+}
+
+TEST_F(EditBoxTest, EnteringTheSceneShowsTheStoredText)
+{
+    EditBox* box = EditBox::create(Size(200, 30), "");
+    box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+    box->setText("kept");
+    labelOf(box)->setString("");
+    stage.scene->addChild(box);
+    EXPECT_EQ(labelOf(box)->getString(), "kept");
 }
 
 } // namespace

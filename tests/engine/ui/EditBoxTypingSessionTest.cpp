@@ -1,9 +1,10 @@
 // A user's session with an edit box in a real window under a virtual X
-// server: a click opens its text control, typed characters, a backspace and
-// Return arrive as the X server delivers them, the delegate hears each step,
-// and the window's own pixels show the typed text over the scene, first
-// drawn by the control and then, after Return, by the box's label. Without
-// a display the test runs itself again inside xvfb-run.
+// server: a click opens its text control; typed characters, a backspace, a
+// Control-V paste of the clipboard and Return arrive as the X server
+// delivers them; the delegate hears each step; and the window's own pixels
+// show the typed text over the scene, first drawn by the control and then,
+// after Return, by the box's label. Without a display the test runs itself
+// again inside xvfb-run.
 
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
@@ -182,6 +183,10 @@ private:
             } else {
                 sendKey(window, typed[index]);
             }
+        } else if (_frames == 50) {
+            glfwSetClipboardString(window, "-5G");
+        } else if (_frames == 52) {
+            sendKey(window, XK_v, ControlMask);
         } else if (_frames == 60) {
             whileEditing = windowPixels(window);
             sendKey(window, XK_Return);
@@ -217,9 +222,9 @@ TEST(EditBoxTypingSession, TypedTextShowsOverTheSceneAndReachesTheDelegate)
     EXPECT_TRUE(application.editingAfterClick);
     const std::vector<std::string> expected = {"began",        "changed S",    "changed Sc",    "changed Sco",
                                                "changed Scou", "changed Scout", "changed Scoutx", "changed Scout",
-                                               "changed Scout ", "changed Scout 5", "ended 3", "return"};
+                                               "changed Scout ", "changed Scout 5", "changed Scout 5-5G", "ended 3", "return"};
     EXPECT_EQ(application.listener.heard, expected);
-    EXPECT_EQ(application.finalText, "Scout 5");
+    EXPECT_EQ(application.finalText, "Scout 5-5G");
 
     ASSERT_EQ(application.whileEditing.size(), static_cast<size_t>(kWidth) * kHeight * 4);
     ASSERT_EQ(application.afterReturn.size(), application.whileEditing.size());
