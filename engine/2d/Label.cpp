@@ -82,8 +82,7 @@ Label::~Label()
 {
     delete[] _horizontalKernings;
     _horizontalKernings = nullptr;
-    Node::removeAllChildrenWithCleanup(true);
-    _letters.clear();
+    Label::removeAllChildrenWithCleanup(true);
     releaseAndClear(_reusedLetter);
     releaseBatchNodes();
     releaseFontAtlas();
@@ -207,9 +206,8 @@ void Label::reset()
 {
     releaseAndClear(_textSprite);
     releaseAndClear(_shadowNode);
-    Node::removeAllChildrenWithCleanup(true);
+    Label::removeAllChildrenWithCleanup(true);
     releaseAndClear(_reusedLetter);
-    _letters.clear();
     releaseBatchNodes();
     clearBatchCommands();
     _lettersInfo.clear();
@@ -258,7 +256,6 @@ void Label::reset()
     _overflow = Overflow::NONE;
     _requestedFontSize = 0.0f;
     _boldEnabled = false;
-    _underlineNode = nullptr; // went with the children above
     _strikethroughEnabled = false;
     setRotationSkewX(0.0f);
 }

@@ -1,5 +1,6 @@
 #include "2d/LabelLetter.h"
 
+#include "2d/QuadColor.h"
 #include "renderer/TextureAtlas.h"
 
 #include <new>
@@ -71,16 +72,9 @@ void LabelLetter::updateColor()
     if (!atlas || getAtlasIndex() >= atlas->getTotalQuads()) {
         return;
     }
-    const Color3B& displayed = getDisplayedColor();
     const uint8_t alpha = _letterVisible ? getDisplayedOpacity() : 0;
-    Color4B color(displayed.r, displayed.g, displayed.b, alpha);
-    if (isOpacityModifyRGB()) {
-        color.r = static_cast<uint8_t>(color.r * alpha / 255);
-        color.g = static_cast<uint8_t>(color.g * alpha / 255);
-        color.b = static_cast<uint8_t>(color.b * alpha / 255);
-    }
     V3F_C4B_T2F_Quad quad = atlas->getQuads()[getAtlasIndex()];
-    quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
+    setQuadColor(quad, quadColor(getDisplayedColor(), alpha, isOpacityModifyRGB()));
     atlas->updateQuad(quad, getAtlasIndex());
 }
 

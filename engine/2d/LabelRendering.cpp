@@ -5,6 +5,7 @@
 #include "2d/Camera.h"
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
+#include "2d/QuadColor.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
 #include "2d/VertexAttributes.h"
@@ -84,11 +85,7 @@ void Label::BatchCommand::setProgramState(backend::ProgramState* state)
 
 void Label::setVertexLayout(PipelineDescriptor& pipeline)
 {
-    setVertexAttributes(pipeline.vertexLayout, _programState,
-                        {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
-                         {"a_texCoord", backend::VertexFormat::FLOAT2, 16, false},
-                         {"a_color", backend::VertexFormat::UBYTE4, 12, true}},
-                        sizeof(V3F_C4B_T2F));
+    setQuadVertexAttributes(pipeline.vertexLayout, _programState);
 }
 
 void Label::updateUniformLocations()
@@ -331,7 +328,7 @@ void Label::setQuadColors(const Color4B& color)
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
         for (ssize_t i = 0; i < atlas->getTotalQuads(); ++i) {
-            quads[i].bl.colors = quads[i].br.colors = quads[i].tl.colors = quads[i].tr.colors = color;
+            setQuadColor(quads[i], color);
         }
     }
 }
@@ -341,15 +338,7 @@ void Label::updateColor()
     if (_batchNodes.empty()) {
         return;
     }
-    const Color3B& displayed = getDisplayedColor();
-    const uint8_t opacity = getDisplayedOpacity();
-    Color4B color(displayed.r, displayed.g, displayed.b, opacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<uint8_t>(color.r * opacity / 255);
-        color.g = static_cast<uint8_t>(color.g * opacity / 255);
-        color.b = static_cast<uint8_t>(color.b * opacity / 255);
-    }
-    setQuadColors(color);
+    setQuadColors(quadColor(getDisplayedColor(), getDisplayedOpacity(), _isOpacityModifyRGB));
 }
 
 void Label::updateDisplayedColor(const Color3B& parentColor)

@@ -151,6 +151,7 @@ bool Director::init()
 
 Director::~Director()
 {
+    releaseStatsLabels();
     if (Scene* running = _runningScene.exchange(nullptr)) {
         running->release();
     }
@@ -210,6 +211,7 @@ void Director::setOpenGLView(GLView* view)
     Configuration::getInstance()->gatherGPUInfo();
     assignRetained(_openGLView, view);
     _winSizeInPoints = view->getDesignResolutionSize();
+    _statsLabelsDirty = true;
     applyDefaultRenderState();
     _renderer->init();
     if (_eventDispatcher) {
@@ -219,7 +221,10 @@ void Director::setOpenGLView(GLView* view)
 
 void Director::setContentScaleFactor(float scaleFactor)
 {
-    _contentScaleFactor = scaleFactor;
+    if (scaleFactor != _contentScaleFactor) {
+        _contentScaleFactor = scaleFactor;
+        _statsLabelsDirty = true;
+    }
 }
 
 void Director::setNotificationNode(Node* node)
@@ -417,6 +422,7 @@ void Director::reset()
     }
     _scenesStack.clear();
     stopAnimation();
+    releaseStatsLabels();
 
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();

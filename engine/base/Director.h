@@ -20,6 +20,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -107,6 +108,22 @@ public:
     // Whether the frame statistics are shown; from "kite.display_fps".
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    // Smoothed over the frames drawn with the statistics on.
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // The frame's statistics step: builds the labels when due, refreshes
+    // their texts and queues them (bottom left of the visible area).
+    void showStats();
+    // The exponential average of the frame time, a tenth for the new frame.
+    void calculateSecondsPerFrame();
+    // Builds the three labels again, keeping their texts; without a
+    // decodable glyph image they stay missing.
+    void createStatsLabel();
+    // Has the labels built again at the next statistics step.
+    void setStatsLabelsDirty() { _statsLabelsDirty = true; }
+    // Null until built: frames per second, draw calls, vertices.
+    LabelAtlas* getFPSLabel() const { return _fpsLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
 
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
@@ -208,6 +225,7 @@ private:
     // Exits and cleans up a scene that leaves the stack without being drawn.
     static void dropScene(Scene* scene);
     std::vector<Mat4>* matrixStack(MatrixStackType type);
+    void releaseStatsLabels();
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
@@ -239,7 +257,21 @@ private:
     float _oldAnimationInterval = 0.0f;
 
     bool _displayStats = false;
+    float _accumDt = 0.0f;
     float _frameRate = 0.0f;
+    LabelAtlas* _fpsLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    uint32_t _statsFrames = 0;
+    float _secondsPerFrame = 1.0f;
+    bool _statsLabelsDirty = true;
+    // What the statistics last showed and averaged from, and what the last
+    // frame drew.
+    float _previousSecondsPerFrame = 0.0f;
+    uint32_t _shownDrawnBatches = 0;
+    uint32_t _shownDrawnVertices = 0;
+    uint32_t _lastFrameDrawnBatches = 0;
+    uint32_t _lastFrameDrawnVertices = 0;
 
     bool _paused = false;
     uint32_t _totalFrames = 0;

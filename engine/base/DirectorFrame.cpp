@@ -97,8 +97,13 @@ void Director::drawScene()
     }
 
     _frameRate = _deltaTime > 0 ? 1.0f / _deltaTime : std::numeric_limits<float>::infinity();
+    if (_displayStats) {
+        showStats();
+    }
 
     _renderer->render();
+    _lastFrameDrawnBatches = _renderer->getDrawnBatches();
+    _lastFrameDrawnVertices = _renderer->getDrawnVertices();
     dispatch(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -108,6 +113,9 @@ void Director::drawScene()
         _openGLView->swapBuffers();
     }
     _renderer->endFrame();
+    if (_displayStats) {
+        calculateSecondsPerFrame();
+    }
 }
 
 void Director::setNextScene()

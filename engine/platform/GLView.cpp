@@ -107,6 +107,9 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     _designResolutionSize = Size(width, height);
     _resolutionPolicy = policy;
     updateDesignResolutionSize();
+    if (Director* director = Director::getInstance()) {
+        director->setStatsLabelsDirty();
+    }
 }
 
 void GLView::setFrameSize(float width, float height)
@@ -116,6 +119,7 @@ void GLView::setFrameSize(float width, float height)
     Director* director = Director::getInstance();
     if (director && director->getOpenGLView()) {
         director->setWindowSizeInPoints(getDesignResolutionSize());
+        director->createStatsLabel();
         director->applyDefaultRenderState();
     }
 }
