@@ -160,6 +160,7 @@ bool Window::mouseDown(Point location)
     TextEditingView* view = activeResponder();
     if (view && view->frame().contains(location)) {
         _mouseTaken = true;
+        view->mouseDown(location);
         return true;
     }
     // A click elsewhere ends editing and goes on to whatever lies there.

@@ -145,20 +145,16 @@ void TextEditingView::keyDown(Key key, unsigned modifiers)
         }
         break;
     case Key::Left:
-        _caret = previousCharacterBoundary(_text, _caret);
-        setNeedsDisplay();
+        setCaret(previousCharacterBoundary(_text, _caret));
         break;
     case Key::Right:
-        _caret = nextCharacterBoundary(_text, _caret);
-        setNeedsDisplay();
+        setCaret(nextCharacterBoundary(_text, _caret));
         break;
     case Key::Home:
-        _caret = 0;
-        setNeedsDisplay();
+        setCaret(0);
         break;
     case Key::End:
-        _caret = _text.size();
-        setNeedsDisplay();
+        setCaret(_text.size());
         break;
     case Key::Return:
         if (insertsLineBreaks()) {
@@ -174,6 +170,17 @@ void TextEditingView::keyDown(Key key, unsigned modifiers)
         endEditing(TextMovement::Other);
         break;
     }
+}
+
+void TextEditingView::mouseDown(Point location)
+{
+    setCaret(caretIndexForPoint({location.x - _frame.origin.x, _frame.origin.y + _frame.size.height - location.y}));
+}
+
+void TextEditingView::setCaret(size_t caret)
+{
+    _caret = std::min(caret, _text.size());
+    setNeedsDisplay();
 }
 
 void TextEditingView::insertText(const std::string& utf8)

@@ -61,6 +61,8 @@ public:
     // Events from the window while this is its first responder.
     void keyDown(Key key, unsigned modifiers);
     void insertText(const std::string& utf8);
+    // A click inside the frame (window coordinates) places the caret.
+    void mouseDown(Point location);
 
     // Premultiplied RGBA of the frame at that many pixels per point, top
     // row first; null when there is nothing to draw. Kept until something
@@ -83,6 +85,10 @@ protected:
     virtual void didEndEditing(TextMovement movement) = 0;
     virtual bool insertsLineBreaks() const = 0;
     virtual void frameDidChange() {}
+    // The caret position nearest to a point in the view's own flipped
+    // coordinates; the end of the text unless the view knows better.
+    virtual size_t caretIndexForPoint(Point) const { return _text.size(); }
+    void setCaret(size_t caret);
     // Draws the text (with its caret while editing) into the bitmap.
     virtual void drawText(TextBitmap& bitmap, double scale) = 0;
 

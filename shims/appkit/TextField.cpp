@@ -147,6 +147,8 @@ void TextField::drawText(TextBitmap& bitmap, double scale)
             x -= caretX - (left + width - 1);
         }
     }
+    _drawnTextX = x;
+    _drawnScale = scale;
     TextBitmap line;
     if (!shown.empty() && renderTextToBitmap(shown, style, line)) {
         TextBitmap clipped;
@@ -165,6 +167,38 @@ void TextField::drawText(TextBitmap& bitmap, double scale)
         drawCaret(bitmap, x + (showsPlaceholder ? 0 : beforeCaret.advance), top, whole.lineHeight,
                   textColor().value_or(Color::white()));
     }
+}
+
+size_t TextField::caretIndexForPoint(Point point) const
+{
+    if (text16().empty()) {
+        return 0;
+    }
+    // Measured as last drawn; before any drawing, from the drawing area.
+    const double scale = _drawnScale > 0 ? _drawnScale : 1.0;
+    const double originX = _drawnScale > 0
+                               ? _drawnTextX
+                               : _cell->drawingRectForBounds(Rect(0, 0, frame().size.width, frame().size.height)).origin.x;
+    const TextStyle style = styleFor(Color::white(), scale);
+    const double target = point.x * scale - originX;
+    size_t best = 0;
+    double bestDistance = std::abs(target);
+    for (size_t i = nextCharacterBoundary(text16(), 0); i > 0; i = nextCharacterBoundary(text16(), i)) {
+        const std::u16string prefix = text16().substr(0, i);
+        LineMetrics metrics;
+        if (!measureTextLine(_cell->isSecure() ? bulletsFor(prefix) : utf8FromUTF16(prefix), style, metrics)) {
+            break;
+        }
+        const double distance = std::abs(target - metrics.advance);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+        if (i == text16().size()) {
+            break;
+        }
+    }
+    return best;
 }
 
 SecureTextField::SecureTextField(const Rect& frame, std::unique_ptr<SecureTextFieldCell> cell)

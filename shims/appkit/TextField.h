@@ -91,6 +91,7 @@ private:
     bool insertsLineBreaks() const override { return false; }
     void frameDidChange() override;
     void drawText(TextBitmap& bitmap, double scale) override;
+    size_t caretIndexForPoint(Point point) const override;
 
     Notification notification(const char* name) const;
 
@@ -99,6 +100,9 @@ private:
     TextFieldDelegate* _delegate = nullptr;
     std::string _placeholder;
     bool _bordered = true;
+    // Where the text started in the last drawing, in its pixels.
+    double _drawnTextX = 0;
+    double _drawnScale = 0;
 };
 
 // A text field with a secure cell unless given another.

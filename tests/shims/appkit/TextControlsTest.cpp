@@ -166,6 +166,35 @@ TEST_F(TextControlsTest, EndsOfEditingCarryTheirMovement)
     EXPECT_TRUE(window.contentView()->subviews().empty()) << "destroyed controls leave their superview";
 }
 
+// A click inside the focused field puts the caret at the nearest
+// character boundary of the text as drawn.
+TEST_F(TextControlsTest, ClickInsideTheFieldPlacesTheCaret)
+{
+    appkit::TextField field(Rect(10, 10, 200, 30));
+    field.setFont(appkit::Font::systemFont(18));
+    field.setStringValue("Scout");
+    window.contentView()->addSubview(&field);
+    field.becomeFirstResponder();
+    field.render(1.0);
+    appkit::TextStyle style;
+    style.fontName = appkit::Font::systemFont(18).fontName();
+    style.fontSize = 18;
+    appkit::LineMetrics two;
+    ASSERT_TRUE(appkit::measureTextLine("Sc", style, two));
+    // The text starts two points in (the cell's inset, applied again by
+    // the field editor's frame).
+    const double textLeft = 10 + 4;
+    EXPECT_TRUE(window.mouseDown({textLeft + two.advance + 1, 25}));
+    window.mouseUp({0, 0});
+    EXPECT_EQ(field.caret(), 2u);
+    window.insertText("-");
+    EXPECT_EQ(field.stringValue(), "Sc-out");
+    window.mouseDown({textLeft - 3, 25});
+    EXPECT_EQ(field.caret(), 0u);
+    window.mouseDown({205, 25});
+    EXPECT_EQ(field.caret(), 6u);
+}
+
 TEST_F(TextControlsTest, FormatterRefusesAnEditAsAWhole)
 {
     appkit::TextField field(Rect(0, 0, 100, 20));
