@@ -152,6 +152,12 @@ const char* EditBoxImplMac::getNativeDefaultFontName()
 
 void EditBoxImplMac::nativeOpenKeyboard()
 {
+    if (!_sysEdit->window()) {
+        // Nowhere to type: the box goes back to showing its text rather
+        // than waiting for an editor that never opens.
+        finishEditing(_text);
+        return;
+    }
     _sysEdit->setVisible(true);
     _sysEdit->openKeyboard();
 }

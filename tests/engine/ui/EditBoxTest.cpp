@@ -318,6 +318,21 @@ TEST_F(EditBoxTest, BoxFreedByItsDelegateDuringTheEndIsNotTouchedAfter)
     EXPECT_TRUE(window().contentView()->subviews().empty());
 }
 
+TEST_F(EditBoxTest, WithoutANativeWindowOpeningLeavesTheBoxShowingItsText)
+{
+    EditBox* box = boxOnScene();
+    box->setText("kept");
+    view->retain();  // the director lets go of it while the other view is set
+    stage.director->setOpenGLView(HeadlessView::create(960, EventStage::kViewHeight));
+    box->openKeyboard();
+    EXPECT_FALSE(implOf(box)->isEditingMode());
+    EXPECT_TRUE(labelOf(box)->isVisible());
+    EXPECT_EQ(box->getBrightStyle(), ui::Widget::BrightStyle::NORMAL);
+    EXPECT_TRUE(delegate.heard.empty());
+    stage.director->setOpenGLView(view);
+    view->release();
+}
+
 TEST_F(EditBoxTest, EnteringTheSceneShowsTheStoredText)
 {
     EditBox* box = EditBox::create(Size(200, 30), "");
