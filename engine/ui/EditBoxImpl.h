@@ -1,7 +1,9 @@
 #pragma once
 
-#include "2d/Label.h"
+#include "base/Rect.h"
 #include "base/Types.h"
+#include "base/Vec2.h"
+#include "platform/FontDefinition.h"
 #include "ui/EditBoxTypes.h"
 
 #include <cstdint>
