@@ -78,11 +78,11 @@ protected:
         return captured;
     }
 
-    // The pixel at (x, y) of the drawable in use, counted from the bottom
-    // left, as nodes place.
-    Pixel at(const std::vector<unsigned char>& image, int x, int y) const
+    // The pixel at (x, y) of a square drawable counted from the bottom left,
+    // as nodes place.
+    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
     {
-        const unsigned char* p = &image[static_cast<std::size_t>((height_ - 1 - y) * width_ + x) * 4];
+        const unsigned char* p = &image[static_cast<std::size_t>((kSide - 1 - y) * kSide + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
 
@@ -118,6 +118,12 @@ protected:
     {
         NodeDrawing::SetUp();
         useDrawable(kWidth, kHeight);
+    }
+
+    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
+    {
+        const unsigned char* p = &image[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
     }
 };
 
