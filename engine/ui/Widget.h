@@ -19,6 +19,8 @@ class Touch;
 
 namespace ui {
 
+class LayoutComponent;
+
 // The base of every control: a protected node whose renderers are its
 // protected children, with a one-by-one touch listener, three looks
 // (normal, pressed, disabled) that subclasses draw, size and position in
@@ -131,6 +133,8 @@ public:
     // component rather than in the widget.
     void setLayoutComponentEnabled(bool enable) { _usingLayoutComponent = enable; }
     bool isLayoutComponentEnabled() const { return _usingLayoutComponent; }
+    // The "__ui_layout" component, made and attached on first use.
+    LayoutComponent* getOrCreateLayoutComponent();
 
     // Layout parameters, one per kind; null is ignored.
     void setLayoutParameter(LayoutParameter* parameter);

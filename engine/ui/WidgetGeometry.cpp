@@ -1,5 +1,7 @@
 #include "ui/Widget.h"
 
+#include "ui/LayoutComponent.h"
+
 namespace kite::ui {
 
 namespace {
@@ -86,8 +88,21 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
     setPosition(position);
 }
 
+LayoutComponent* Widget::getOrCreateLayoutComponent()
+{
+    return LayoutComponent::bindLayoutComponent(this);
+}
+
 void Widget::setSizePercent(const Vec2& percent)
 {
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setPercentContentSizeEnabled(true);
+            component->setPercentContentSize(percent);
+            component->refreshLayout();
+        }
+        return;
+    }
     _sizePercent = percent;
     Size size = _customSize;
     if (_running) {
@@ -100,17 +115,33 @@ void Widget::setSizePercent(const Vec2& percent)
 
 const Vec2& Widget::getSizePercent()
 {
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            _sizePercent = component->getPercentContentSize();
+        }
+    }
     return _sizePercent;
 }
 
 void Widget::setSizeType(SizeType type)
 {
     _sizeType = type;
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setPercentContentSizeEnabled(type == SizeType::PERCENT);
+        }
+    }
 }
 
 void Widget::setPositionType(PositionType type)
 {
     _positionType = type;
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setPositionPercentXEnabled(type != PositionType::ABSOLUTE);
+            component->setPositionPercentYEnabled(type != PositionType::ABSOLUTE);
+        }
+    }
 }
 
 void Widget::setPosition(const Vec2& position)
@@ -127,6 +158,14 @@ void Widget::setPosition(const Vec2& position)
 
 void Widget::setPositionPercent(const Vec2& percent)
 {
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setPositionPercentX(percent.x);
+            component->setPositionPercentY(percent.y);
+            component->refreshLayout();
+        }
+        return;
+    }
     _positionPercent = percent;
     if (_running) {
         if (Widget* parent = widgetParent()) {
@@ -138,6 +177,11 @@ void Widget::setPositionPercent(const Vec2& percent)
 
 const Vec2& Widget::getPositionPercent()
 {
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            _positionPercent = Vec2(component->getPositionPercentX(), component->getPositionPercentY());
+        }
+    }
     return _positionPercent;
 }
 

@@ -3,6 +3,7 @@
 #include "base/Director.h"
 #include "base/StringUtils.h"
 #include "platform/GLView.h"
+#include "ui/LayoutComponent.h"
 #include "ui/Widget.h"
 
 namespace kite::ui {
@@ -57,6 +58,11 @@ std::string WidgetUtils::getSubStringOfUTF8String(const std::string& text, std::
         return {};
     }
     return out;
+}
+
+void WidgetUtils::doLayout(Node* root)
+{
+    LayoutComponent::refreshChildrenOf(root);
 }
 
 Rect WidgetUtils::restrictCapInsetRect(const Rect& capInsets, const Size& textureSize)

@@ -30,6 +30,9 @@ public:
     // The process-wide switch of the layout-component refresh pass.
     static void setLayoutSystemActive(bool active) { layoutSystemActive = active; }
     static bool isLayoutSystemActive() { return layoutSystemActive; }
+    // Refreshes the layout components of root's direct children; each
+    // refresh carries on below its own node.
+    static void doLayout(Node* root);
 
     // Insets no larger than the texture: an axis that does not fit collapses
     // to a one-point centre in the middle (none for a texture without size).

@@ -5,6 +5,8 @@
 #include "base/EventListenerIDs.h"
 #include "base/EventListenerKeyboard.h"
 #include "ui/FocusNavigationController.h"
+#include "ui/LayoutComponent.h"
+#include "ui/WidgetUtils.h"
 
 namespace kite::test {
 
@@ -226,6 +228,36 @@ TEST_F(WidgetTest, NavigationRegistersOneKeyboardListenerAndRemovesItWhenSwitche
     ui::Widget::enableDpadNavigation(false);
     EXPECT_EQ(ui::Widget::getFocusNavigationController(), nullptr);
     EXPECT_FALSE(stage.dispatcher->hasEventListener(listener_id::KEYBOARD));
+}
+
+TEST_F(WidgetTest, WithTheLayoutComponentOnPercentagesGoThroughIt)
+{
+    // A plain parent, so that only the component resizes the child.
+    Node* parent = Node::create();
+    parent->setContentSize(Size(200, 100));
+    stage.scene->addChild(parent);
+    SizedWidget* child = SizedWidget::create(Size(10, 10));
+    child->ignoreContentAdaptWithSize(false);
+    parent->addChild(child);
+    child->setLayoutComponentEnabled(true);
+    child->setSizeType(ui::Widget::SizeType::PERCENT);
+    child->setSizePercent(Vec2(0.5f, 0.25f));
+    child->setPositionType(ui::Widget::PositionType::PERCENT);
+    child->setPositionPercent(Vec2(0.25f, 0.5f));
+    ASSERT_NE(child->getComponent(ui::LayoutComponent::NAME), nullptr);
+    EXPECT_EQ(child->getContentSize(), Size(100, 25));
+    EXPECT_EQ(child->getPosition(), Vec2(50, 50));
+    EXPECT_EQ(child->getSizePercent(), Vec2(0.5f, 0.25f));
+    EXPECT_EQ(child->getPositionPercent(), Vec2(0.25f, 0.5f));
+
+    // The pass over a root's children, and its process-wide switch.
+    parent->setContentSize(Size(400, 200));
+    ui::WidgetUtils::setLayoutSystemActive(false);
+    ui::WidgetUtils::doLayout(parent);
+    EXPECT_EQ(child->getContentSize(), Size(100, 25));
+    ui::WidgetUtils::setLayoutSystemActive(true);
+    ui::WidgetUtils::doLayout(parent);
+    EXPECT_EQ(child->getContentSize(), Size(200, 50));
 }
 
 } // namespace

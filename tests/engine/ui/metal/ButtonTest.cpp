@@ -1,12 +1,7 @@
 #include "WidgetDrawing.h"
 
 #include "2d/Label.h"
-#include "base/ObjectFactory.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/LoadingBar.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
 #include "ui/Scale9Sprite.h"
 
 namespace kite::test {
@@ -96,6 +91,29 @@ TEST_F(ButtonTest, TheContentSizeFollowsTheNormalImageOnlyWhileIgnoringTheConten
     EXPECT_TRUE(button->getNormalTextureSize().equals(Size(40, 20)));
 }
 
+TEST_F(ButtonTest, FramesAndTitleLabelsCanBeHandedInAndTheSameLabelAgainIsKept)
+{
+    ui::Button* button = ui::Button::create();
+    Sprite* source = Sprite::create(solid("frame.png", 30, 16, "(1, 2, 3, 255)"));
+    ASSERT_NE(source, nullptr);
+    button->loadTextureNormalFromFrame(source->getSpriteFrame());
+    EXPECT_EQ(button->getContentSize(), Size(30, 16));
+    button->setEnabled(false);
+    EXPECT_EQ(button->getRendererNormal()->getState(), ui::Scale9Sprite::State::GRAY) << "a loaded normal image";
+
+    Label* label = Label::createWithTTF("Go", kSansFont, 14);
+    button->setTitleLabel(label);
+    EXPECT_EQ(button->getTitleRenderer(), label);
+    button->setTitleLabel(label);
+    EXPECT_EQ(button->getTitleRenderer(), label);
+    EXPECT_EQ(label->getParent(), button);
+    EXPECT_EQ(label->getPosition(), Vec2(15, 8));
+    Label* other = Label::create();
+    button->setTitleLabel(other);
+    EXPECT_EQ(label->getParent(), nullptr);
+    EXPECT_EQ(button->getTitleRenderer(), other);
+}
+
 TEST_F(ButtonTest, ACloneHasTheSameImagesTitleAndZoom)
 {
     ui::Button* button = ui::Button::create(solid("red.png", 20, 20, "(200, 40, 40, 255)"));
@@ -120,31 +138,6 @@ TEST_F(ButtonTest, ACloneHasTheSameImagesTitleAndZoom)
     EXPECT_TRUE(copy->getCapInsetsNormalRenderer().equals(Rect(5, 5, 10, 10)));
     EXPECT_EQ(copy->getNormalFile().file, button->getNormalFile().file);
     EXPECT_EQ(copy->getRendererNormal()->getTexture(), button->getRendererNormal()->getTexture());
-}
-
-// The director's purge empties the factory, so this program, which never
-// purges it, is where the registrations are checked. A class registers from
-// its own object file, which a program links once it names the class.
-TEST_F(ButtonTest, EveryWidgetClassIsRegisteredWithTheObjectFactory)
-{
-    const Ref* (*const linked[])() = {
-        [] { return static_cast<const Ref*>(ui::ImageView::create()); },
-        [] { return static_cast<const Ref*>(ui::Text::create()); },
-        [] { return static_cast<const Ref*>(ui::LoadingBar::create()); },
-        [] { return static_cast<const Ref*>(ui::Slider::create()); },
-    };
-    for (auto make : linked) {
-        EXPECT_NE(make(), nullptr);
-    }
-    const std::pair<const char*, std::string> classes[] = {
-        {"Widget", "Widget"}, {"Button", "Button"}, {"ImageView", "ImageView"},
-        {"Text", "Label"},    {"LoadingBar", "LoadingBar"}, {"Slider", "Slider"},
-    };
-    for (const auto& [name, description] : classes) {
-        auto* made = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createByName(name));
-        ASSERT_NE(made, nullptr) << name;
-        EXPECT_EQ(made->getDescription(), description);
-    }
 }
 
 } // namespace

@@ -117,6 +117,31 @@ TEST_F(Scale9SpriteTest, GreyIsSwitchedOnceAndACopyKeepsTheShaderItHad)
     const std::vector<unsigned char> image = frame("scale9-grey-and-copy", both);
     EXPECT_TRUE(near(at(image, 16, 32), Pixel{74, 74, 74, 255}, 1)) << "grey";
     EXPECT_TRUE(near(at(image, 48, 32), Pixel{200, 40, 40, 255}, 1)) << "the copy draws as it did";
+
+    // A grey sprite that loads another image stays grey.
+    sprite->initWithFile(solid("blue.png", 16, 16, "(40, 40, 200, 255)"));
+    sprite->setPosition(Vec2(16, 32));
+    const std::vector<unsigned char> reloaded = frame("scale9-grey-reloaded", sprite);
+    // 0.2126 x 40 + 0.7152 x 40 + 0.0722 x 200.
+    EXPECT_TRUE(near(at(reloaded, 16, 32), Pixel{51, 51, 51, 255}, 1));
+}
+
+TEST_F(Scale9SpriteTest, AnUpdateAndACloneTakeAPartOfAnotherSprite)
+{
+    Sprite* source = Sprite::create(solid("sheet.png", 40, 20, "(255, 255, 255, 255)"));
+    ASSERT_NE(source, nullptr);
+    Scale9Sprite* sprite = Scale9Sprite::createEmpty();
+    ASSERT_TRUE(sprite->updateWithSprite(source, Rect(10, 0, 30, 15), false, Rect(5, 5, 20, 5)));
+    EXPECT_EQ(sprite->getTexture(), source->getTexture());
+    EXPECT_EQ(sprite->getContentSize(), Size(30, 15));
+    EXPECT_EQ(insets(sprite), (std::array<float, 4>{5, 5, 5, 5}));
+
+    Scale9Sprite* clone = sprite->cloneWithCapInsets(Rect(1, 2, 3, 4));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->getTexture(), source->getTexture());
+    EXPECT_TRUE(sameRect(clone->getTextureRect(), Rect(10, 0, 30, 15)));
+    EXPECT_TRUE(sameRect(clone->getCapInsets(), Rect(1, 2, 3, 4)));
+    EXPECT_EQ(clone->getSprite(), clone);
 }
 
 } // namespace
