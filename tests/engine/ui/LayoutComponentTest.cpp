@@ -1,6 +1,7 @@
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
 #include "ui/LayoutComponent.h"
+#include "ui/Widget.h"
 #include "ui/WidgetUtils.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,25 @@ TEST_F(LayoutComponentTest, ARefreshWalksDownTheTreeUnlessTheSystemIsOff)
     component->setActiveEnabled(false);
     component->refreshLayout();
     EXPECT_EQ(child->getContentSize(), Size(20, 20));
+}
+
+// A widget whose layout-component switch is on keeps its size percent in
+// the component, and the utilities' pass resizes it with its parent.
+TEST_F(LayoutComponentTest, AWidgetSizedByPercentThroughItsComponentFollowsItsParent)
+{
+    ui::Widget* frame = ui::Widget::create();
+    frame->ignoreContentAdaptWithSize(false);
+    frame->setContentSize(Size(200, 100));
+    ui::Widget* child = ui::Widget::create();
+    child->ignoreContentAdaptWithSize(false);
+    frame->addChild(child);
+    child->setLayoutComponentEnabled(true);
+    child->setSizePercent(Vec2(0.5f, 0.25f));
+    EXPECT_EQ(child->getContentSize(), Size(100, 25));
+    frame->setContentSize(Size(100, 40));
+    ui::WidgetUtils::doLayout(frame);
+    EXPECT_EQ(child->getContentSize(), Size(50, 10));
+    EXPECT_EQ(child->getSizePercent(), Vec2(0.5f, 0.25f));
 }
 
 } // namespace

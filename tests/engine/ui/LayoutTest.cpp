@@ -291,6 +291,36 @@ TEST_F(LayoutTest, FocusEntersTheNearestChildOrStaysWhenPassingIsOff)
     left->setFocused(false);
 }
 
+// Focus moving right from w into the layout p picks p's child layout whose
+// focusable widget is nearest; 10.9 and 10.2 points both count as 10, so
+// the first one scanned wins.
+TEST_F(LayoutTest, FocusDistancesIntoChildLayoutsAreWholePoints)
+{
+    Layout* row = layoutOf(Size(0, 0));
+    row->setLayoutType(Layout::Type::HORIZONTAL);
+    Widget* w = sizedWidget(Size(0, 0));
+    Layout* p = layoutOf(Size(0, 0));
+    Layout* first = layoutOf(Size(0, 0));
+    Layout* second = layoutOf(Size(0, 0));
+    Widget* fartherBy07 = sizedWidget(Size(0, 0));
+    fartherBy07->setPosition(Vec2(10.9f, 0));
+    Widget* nearer = sizedWidget(Size(0, 0));
+    nearer->setPosition(Vec2(0, 10.2f));
+    first->addChild(fartherBy07);
+    second->addChild(nearer);
+    p->addChild(first);
+    p->addChild(second);
+    row->addChild(w);
+    row->addChild(p);
+    stage.scene->addChild(row);
+
+    w->setFocused(true);
+    EXPECT_EQ(row->findNextFocusedWidget(Widget::FocusDirection::RIGHT, w), fartherBy07);
+    EXPECT_TRUE(fartherBy07->isFocused());
+    fartherBy07->setFocused(false);
+    w->setFocused(false);
+}
+
 } // namespace
 
 } // namespace kite::test
