@@ -1,4 +1,4 @@
-#include "2d/Grid.h"
+#include "2d/GridBase.h"
 
 #include "2d/Camera.h"
 #include "2d/VertexAttributes.h"
@@ -173,7 +173,7 @@ void GridBase::set2DProjection()
     director->loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-void GridBase::beforeDraw(Node*)
+void GridBase::beforeDraw()
 {
     Renderer* renderer = Director::getInstance()->getRenderer();
     _groupCommand.init(0);

@@ -394,6 +394,8 @@ protected:
     static uint8_t cascadeChannel(uint8_t real, uint8_t parent);
     static Color3B cascadeColor(const Color3B& real, const Color3B& parent);
     bool isTransformUpdated() const { return _transformUpdated; }
+    // For visits that compute their own model-view matrix.
+    void clearTransformUpdated() { _transformUpdated = false; }
     // Whether the children wait for their next sort (batch nodes renumber
     // their atlas after it).
     bool isReorderChildDirty() const { return _reorderChildDirty; }

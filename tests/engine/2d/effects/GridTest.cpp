@@ -187,7 +187,7 @@ TEST_F(GridTest, CaptureOrderOnTheRecordingDevice)
     r->clearQueues();
 
     grid->setActive(true);
-    grid->beforeDraw(node);
+    grid->beforeDraw();
     node->visit(r, Mat4::IDENTITY, 0);
     grid->afterDraw(node);
 
