@@ -17,6 +17,8 @@ namespace kite::test {
 
 class EffectStage : public ::testing::Test {
 protected:
+    explicit EffectStage(EventStage::Mode mode = EventStage::Mode::RUNNING) : stage(mode) {}
+
     static TestDevice* reflectingDevice(TestDevice* device)
     {
         using namespace backend::BuiltinShaders;
