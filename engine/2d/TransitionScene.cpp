@@ -1,5 +1,6 @@
 #include "2d/TransitionScene.h"
 
+#include "2d/InstantActions.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/RefHolding.h"
@@ -9,8 +10,7 @@ namespace kite {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene)
 {
-    return createTransition<TransitionScene>(
-        [&](TransitionScene& transition) { return transition.initWithDuration(duration, scene); });
+    return createTransition<TransitionScene>(duration, scene);
 }
 
 TransitionScene::~TransitionScene()
@@ -129,6 +129,16 @@ void TransitionScene::finish()
     resetScene(_inScene, true);
     resetScene(_outScene, false);
     schedule(static_cast<ScheduleSelector>(&TransitionScene::setNewScene), 0);
+}
+
+ActionInstant* TransitionScene::finishAction()
+{
+    return CallFunc::create([this] { finish(); });
+}
+
+ActionInstant* TransitionScene::hideOutShowInAction()
+{
+    return CallFunc::create([this] { hideOutShowIn(); });
 }
 
 void TransitionScene::hideOutShowIn()

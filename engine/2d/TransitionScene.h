@@ -6,6 +6,7 @@
 
 namespace kite {
 
+class ActionInstant;
 class ActionInterval;
 
 // A temporary scene the director runs while an animation carries the
@@ -75,6 +76,15 @@ protected:
         transition->autorelease();
         return transition;
     }
+    // The same with the duration and in scene only.
+    template <typename T>
+    static T* createTransition(float duration, Scene* scene)
+    {
+        return createTransition<T>([&](T& transition) { return transition.initWithDuration(duration, scene); });
+    }
+    // Calls finish, or hideOutShowIn, as the step of an action sequence.
+    ActionInstant* finishAction();
+    ActionInstant* hideOutShowInAction();
 
     Scene* _inScene = nullptr;
     Scene* _outScene = nullptr;
