@@ -49,6 +49,15 @@ public:
     // false, out untouched, when the character has none.
     bool getLetterDefinitionForChar(char32_t letter, FontLetterDefinition& outDefinition) const;
     void addLetterDefinition(char32_t letter, const FontLetterDefinition& definition);
+    // The whole table, for a caller that scales a copy and puts it back.
+    const std::unordered_map<char32_t, FontLetterDefinition>& getLetterDefinitions() const
+    {
+        return _letterDefinitions;
+    }
+    void setLetterDefinitions(const std::unordered_map<char32_t, FontLetterDefinition>& definitions)
+    {
+        _letterDefinitions = definitions;
+    }
     // Scales every box and offset by the factor; advances are truncated.
     void scaleFontLetterDefinition(float scaleFactor);
 

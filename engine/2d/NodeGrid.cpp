@@ -83,18 +83,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
         _gridTarget->visit(renderer, _modelViewTransform, flags);
     }
 
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    Vector<Node*>& children = getChildren();
-    if (!children.empty()) {
-        sortAllChildren();
-        const int64_t front = visitChildrenBehind(children, renderer, flags);
-        if (visibleByCamera) {
-            draw(renderer, _modelViewTransform, flags);
-        }
-        visitChildrenFrom(children, front, renderer, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAndDraw(renderer, flags);
 
     if (capturing) {
         director->setProjection(savedProjection);

@@ -79,11 +79,7 @@ void SpriteBatchNode::updateShaders(const std::string& vertexSource, const std::
     pipeline.programState = _programState;
     _mvpMatrixLocation = _programState->getUniformLocation("u_MVPMatrix");
     _textureLocation = _programState->getUniformLocation("u_texture");
-    setVertexAttributes(pipeline.vertexLayout, _programState,
-                        {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
-                         {"a_texCoord", backend::VertexFormat::FLOAT2, 16, false},
-                         {"a_color", backend::VertexFormat::UBYTE4, 12, true}},
-                        sizeof(V3F_C4B_T2F));
+    setQuadVertexAttributes(pipeline.vertexLayout, _programState);
 }
 
 std::string SpriteBatchNode::getDescription() const

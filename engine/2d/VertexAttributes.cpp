@@ -2,6 +2,7 @@
 
 #include "renderer/backend/Program.h"
 #include "renderer/backend/ProgramState.h"
+#include "renderer/Vertex.h"
 #include "renderer/backend/VertexLayout.h"
 
 namespace kite {
@@ -20,6 +21,15 @@ void setVertexAttributes(backend::VertexLayout& layout, const backend::ProgramSt
         }
     }
     layout.setLayout(stride, backend::VertexStepMode::VERTEX);
+}
+
+void setQuadVertexAttributes(backend::VertexLayout& layout, const backend::ProgramState* state)
+{
+    setVertexAttributes(layout, state,
+                        {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
+                         {"a_texCoord", backend::VertexFormat::FLOAT2, 16, false},
+                         {"a_color", backend::VertexFormat::UBYTE4, 12, true}},
+                        sizeof(V3F_C4B_T2F));
 }
 
 } // namespace kite

@@ -26,4 +26,8 @@ struct VertexAttribute {
 void setVertexAttributes(backend::VertexLayout& layout, const backend::ProgramState* state,
                          std::initializer_list<VertexAttribute> attributes, uint32_t stride);
 
+// The layout of the 24-byte textured, coloured vertex of quads
+// (V3F_C4B_T2F): position, colour, texture coordinates.
+void setQuadVertexAttributes(backend::VertexLayout& layout, const backend::ProgramState* state);
+
 } // namespace kite

@@ -120,6 +120,31 @@ bool UTF16ToUTF32(const std::u16string& in, std::u32string& out) { return conver
 bool UTF32ToUTF8(const std::u32string& in, std::string& out) { return convert(in, out, 4, convertUtf32ToUtf8); }
 bool UTF32ToUTF16(const std::u32string& in, std::u16string& out) { return convert(in, out, 2, convertUtf32ToUtf16); }
 
+std::u32string UTF8ToUTF32Lenient(const std::string& in) {
+    std::u32string out;
+    out.reserve(in.size());
+    const auto* p = reinterpret_cast<const UTF8*>(in.data());
+    const UTF8* const end = p + in.size();
+    while (p < end) {
+        if (isWellFormedUtf8At(p, end)) {
+            UTF32 ch = 0;
+            UTF32* target = &ch;
+            convertUtf8ToUtf32(&p, p + utf8SequenceLength(*p), &target, target + 1, UTFConversionFlags::STRICT);
+            out.push_back(ch);
+            continue;
+        }
+        // The lead byte and the continuation bytes it claims make one
+        // ill-formed sequence.
+        const int claimed = utf8SequenceLength(*p);
+        ++p;
+        for (int i = 1; i < claimed && p < end && (*p & 0xC0) == 0x80; ++i) {
+            ++p;
+        }
+        out.push_back(U'\uFFFD');
+    }
+    return out;
+}
+
 bool isUnicodeSpace(char32_t ch) { return inRanges(kUnicodeSpaces, ch); }
 bool isNonBreakingSpace(char32_t ch) { return inRanges(kNonBreakingSpaces, ch); }
 bool isCJKCodePoint(char32_t ch) { return inRanges(kCJKRanges, ch); }

@@ -23,6 +23,8 @@ bool UTF16ToUTF8(const std::u16string& in, std::string& out);
 bool UTF16ToUTF32(const std::u16string& in, std::u32string& out);
 bool UTF32ToUTF8(const std::u32string& in, std::string& out);
 bool UTF32ToUTF16(const std::u32string& in, std::u16string& out);
+// Never fails: each ill-formed sequence becomes one U+FFFD.
+std::u32string UTF8ToUTF32Lenient(const std::string& in);
 
 bool isUnicodeSpace(char32_t ch);
 bool isNonBreakingSpace(char32_t ch);

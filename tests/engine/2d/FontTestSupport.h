@@ -6,6 +6,7 @@
 // and leaves the font caches and FreeType shut down after each test.
 
 #include "../renderer/TestDevice.h"
+#include "FontCaches.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
@@ -105,12 +106,7 @@ protected:
     void TearDown() override
     {
         pool.clear();
-        FontAtlasCache::purgeCachedData();
-        FontFNT::purgeCachedData();
-        FontFreeType::shutdownFreeType();
-        if (TextureCache* textures = Director::getInstance()->getTextureCache()) {
-            textures->removeOrphanTextures();
-        }
+        resetFontCaches();
         backend::Device::setInstance(nullptr);
     }
 

@@ -2,6 +2,8 @@
 
 #include "records/Time.h"
 
+#include "2d/FontAtlasCache.h"
+#include "2d/FontFreeType.h"
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
@@ -9,6 +11,8 @@
 #include "base/Scheduler.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 
@@ -29,7 +33,12 @@ constexpr float bottomY = 0.2f * visibleHeight;          // 120
 
 class ScreenLogTest : public ::testing::Test {
 protected:
-    void TearDown() override { pool.clear(); }
+    void TearDown() override
+    {
+        pool.clear();
+        kite::FontAtlasCache::purgeCachedData();
+        kite::FontFreeType::shutdownFreeType();
+    }
 
     // As start-up configures it.
     static LogHolder startUpLog()
@@ -195,7 +204,8 @@ TEST_F(ScreenLogTest, ALineWhoseLabelCannotBeMadeStaysAndIsRetried)
     EXPECT_TRUE(line->dirty);
     EXPECT_EQ(log->getChildrenCount(), 0);
 
-    folder.write("log.ttf", "font bytes");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font,
+                               std::filesystem::copy_options::overwrite_existing);
     log->update(0.016f);
     ASSERT_NE(labelOf(line), nullptr);
     EXPECT_EQ(labelOf(line)->getLabelType(), kite::Label::LabelType::TTF);

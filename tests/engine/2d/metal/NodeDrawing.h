@@ -20,19 +20,21 @@ namespace kite::test {
 
 using Pixel = std::array<int, 4>;
 
-class NodeDrawing : public MetalFixture {
+template <int Width, int Height>
+class NodeDrawingOf : public MetalFixture {
 protected:
-    static constexpr int kSide = 64;
+    static constexpr int kWidth = Width;
+    static constexpr int kHeight = Height;
 
     void SetUp() override
     {
         MetalFixture::SetUp();
-        setDrawableSize(kSide, kSide);
+        setDrawableSize(kWidth, kHeight);
         renderer = std::make_unique<Renderer>();
         renderer->init();
-        renderer->setViewPort(0, 0, kSide, kSide);
+        renderer->setViewPort(0, 0, kWidth, kHeight);
         Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, kSide, 0, kSide, -1024, 1024, &projection);
+        Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
         Director* director = Director::getInstance();
         director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
         director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
@@ -59,7 +61,7 @@ protected:
         CaptureScreenCallbackCommand capture;
         capture.init(FLT_MAX);
         capture.func = [&](const unsigned char* pixels, int width, int height) {
-            if (pixels && width == kSide && height == kSide) {
+            if (pixels && width == kWidth && height == kHeight) {
                 captured.assign(pixels, pixels + width * height * 4);
             }
         };
@@ -73,7 +75,7 @@ protected:
     // The pixel at (x, y) counted from the bottom left, as nodes place.
     static Pixel at(const std::vector<unsigned char>& image, int x, int y)
     {
-        const unsigned char* p = &image[static_cast<std::size_t>((kSide - 1 - y) * kSide + x) * 4];
+        const unsigned char* p = &image[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
 
@@ -92,6 +94,11 @@ protected:
 
     AutoreleasePool pool;
     std::unique_ptr<Renderer> renderer;
+};
+
+class NodeDrawing : public NodeDrawingOf<64, 64> {
+protected:
+    static constexpr int kSide = 64;
 };
 
 } // namespace kite::test
