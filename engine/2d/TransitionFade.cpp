@@ -2,9 +2,38 @@
 
 #include "2d/FadeActions.h"
 #include "2d/LayerColor.h"
+#include "2d/RenderTexture.h"
 #include "2d/Sequence.h"
+#include "2d/Sprite.h"
+#include "base/Director.h"
 
 namespace kite {
+
+namespace {
+
+using Actions = Vector<FiniteTimeAction*>;
+
+// The scene drawn once into a window-sized texture centred in the window;
+// null when the texture cannot be made.
+RenderTexture* captureOf(Scene* scene)
+{
+    const Size window = Director::getInstance()->getWindowSize();
+    RenderTexture* texture =
+        RenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height),
+                              backend::PixelFormat::RGBA8888, backend::PixelFormat::DEPTH24_STENCIL8);
+    if (!texture) {
+        return nullptr;
+    }
+    texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
+    texture->setPosition(window.width / 2, window.height / 2);
+    texture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    texture->begin();
+    scene->visit();
+    texture->end();
+    return texture;
+}
+
+} // namespace
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene)
 {
@@ -41,8 +70,7 @@ void TransitionFade::onEnter()
     addChild(layer, 2, kFadeLayerTag);
     Node* fader = getChildByTag(kFadeLayerTag);
     const float half = _duration / 2;
-    fader->runAction(Sequence::create(Vector<FiniteTimeAction*>{FadeIn::create(half), hideOutShowInAction(),
-                                                                FadeOut::create(half), finishAction()}));
+    fader->runAction(Sequence::create(Actions{FadeIn::create(half), hideOutShowInAction(), FadeOut::create(half), finishAction()}));
 }
 
 void TransitionFade::onExit()
@@ -50,5 +78,40 @@ void TransitionFade::onExit()
     TransitionScene::onExit();
     removeChildByTag(kFadeLayerTag, false);
 }
+
+TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene)
+{
+    return createTransition<TransitionCrossFade>(duration, scene);
+}
+
+void TransitionCrossFade::onEnter()
+{
+    TransitionScene::onEnter();
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
+    RenderTexture* inTexture = layer ? captureOf(_inScene) : nullptr;
+    RenderTexture* outTexture = inTexture ? captureOf(_outScene) : nullptr;
+    if (!outTexture) {
+        // Nothing to fade between: switch at once rather than hang.
+        finish();
+        return;
+    }
+    inTexture->getSprite()->setBlendFunc(BlendFunc::DISABLE);
+    outTexture->getSprite()->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+    layer->addChild(inTexture);
+    layer->addChild(outTexture);
+    inTexture->getSprite()->setOpacity(255);
+    outTexture->getSprite()->setOpacity(255);
+    outTexture->getSprite()->runAction(
+        Sequence::create(Actions{FadeTo::create(_duration, 0), hideOutShowInAction(), finishAction()}));
+    addChild(layer, 2, TransitionFade::kFadeLayerTag);
+}
+
+void TransitionCrossFade::onExit()
+{
+    removeChildByTag(TransitionFade::kFadeLayerTag, false);
+    TransitionScene::onExit();
+}
+
+void TransitionCrossFade::draw(Renderer*, const Mat4&, uint32_t) {}
 
 } // namespace kite

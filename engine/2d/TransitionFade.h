@@ -25,4 +25,17 @@ protected:
     Color4B _color;
 };
 
+// The out scene, captured once, fades away over the captured in scene.
+// When a capture texture cannot be made the scenes switch at once.
+class TransitionCrossFade : public TransitionScene {
+public:
+    static TransitionCrossFade* create(float duration, Scene* scene);
+
+    void onEnter() override;
+    void onExit() override;
+    // Only the children, the captures, are drawn.
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    using TransitionScene::draw;
+};
+
 } // namespace kite
