@@ -3,8 +3,8 @@
 #include "2d/Camera.h"
 #include "2d/VertexAttributes.h"
 #include "base/Mat4.h"
-#include "base/NextPowerOfTwo.h"
 #include "base/RefHolding.h"
+#include "base/Utils.h"
 #include "console/Log.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -41,8 +41,8 @@ Texture2D* newWindowTexture()
     descriptor.textureType = backend::TextureType::TEXTURE_2D;
     descriptor.textureFormat = backend::PixelFormat::RGBA8888;
     descriptor.textureUsage = backend::TextureUsage::RENDER_TARGET;
-    descriptor.width = static_cast<int32_t>(utils::nextPowerOfTwo(static_cast<uint32_t>(window.width)));
-    descriptor.height = static_cast<int32_t>(utils::nextPowerOfTwo(static_cast<uint32_t>(window.height)));
+    descriptor.width = utils::nextPowerOfTwo(static_cast<int>(window.width));
+    descriptor.height = utils::nextPowerOfTwo(static_cast<int>(window.height));
     descriptor.samplerDescriptor.magFilter = backend::SamplerFilter::LINEAR;
     descriptor.samplerDescriptor.minFilter = backend::SamplerFilter::LINEAR;
     descriptor.samplerDescriptor.sAddressMode = backend::SamplerAddressMode::CLAMP_TO_EDGE;

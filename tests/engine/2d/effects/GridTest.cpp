@@ -4,7 +4,6 @@
 #include "2d/Node.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
-#include "base/NextPowerOfTwo.h"
 #include "renderer/CallbackCommand.h"
 #include "renderer/Texture2D.h"
 
@@ -221,16 +220,6 @@ TEST_F(GridTest, CaptureOrderOnTheRecordingDevice)
     EXPECT_TRUE(mesh.indexed);
     EXPECT_EQ(mesh.count, 24u);
     EXPECT_EQ(mesh.fragmentTextures.at(0), grid->getTexture()->getBackendTexture());
-}
-
-TEST(NextPowerOfTwoTest, RoundsUp)
-{
-    EXPECT_EQ(utils::nextPowerOfTwo(0), 0u);
-    EXPECT_EQ(utils::nextPowerOfTwo(1), 1u);
-    EXPECT_EQ(utils::nextPowerOfTwo(600), 1024u);
-    EXPECT_EQ(utils::nextPowerOfTwo(1024), 1024u);
-    EXPECT_EQ(utils::nextPowerOfTwo(1025), 2048u);
-    EXPECT_EQ(utils::nextPowerOfTwo(0x80000001u), 0u);
 }
 
 } // namespace

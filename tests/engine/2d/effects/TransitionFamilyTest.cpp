@@ -4,6 +4,7 @@
 #include "2d/LayerColor.h"
 #include "2d/NodeGrid.h"
 #include "2d/TransitionFade.h"
+#include "2d/TransitionFlips.h"
 #include "2d/TransitionMoves.h"
 #include "2d/TransitionTiles.h"
 
@@ -181,6 +182,33 @@ TEST_F(TransitionFamilyTest, SplitColsSwitchesTheProxyToTheInSceneHalfWay)
     auto* grid = dynamic_cast<TiledGrid3D*>(proxy->getGrid());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->getGridSize(), Size(3, 1));
+    complete(transition);
+}
+
+TEST_F(TransitionFamilyTest, FlipsTurnTheOutSceneAwayThenTheInSceneIn)
+{
+    using Orientation = TransitionScene::Orientation;
+    EXPECT_EQ(TransitionFlipX::create(1, newScene())->getOrientation(), Orientation::RIGHT_OVER);
+    EXPECT_EQ(TransitionFlipY::create(1, newScene())->getOrientation(), Orientation::UP_OVER);
+    EXPECT_EQ(TransitionFlipAngular::create(1, newScene())->getOrientation(), Orientation::RIGHT_OVER);
+    EXPECT_EQ(TransitionZoomFlipY::create(1, newScene())->getOrientation(), Orientation::UP_OVER);
+    EXPECT_EQ(TransitionZoomFlipAngular::create(1, newScene(), Orientation::LEFT_OVER)->getOrientation(),
+              Orientation::LEFT_OVER);
+    EXPECT_EQ(TransitionFlipX::create(1, nullptr, Orientation::LEFT_OVER), nullptr);
+
+    auto* transition = TransitionZoomFlipX::create(1, newScene());
+    start(transition);
+    Scene* in = transition->getInScene();
+    Scene* out = transition->getOutScene();
+    EXPECT_FALSE(in->isVisible()) << "the in scene waits hidden";
+    EXPECT_FLOAT_EQ(in->getScale(), 0.5f);
+    advance(0.25f);
+    EXPECT_TRUE(out->isVisible());
+    EXPECT_LT(out->getScale(), 1.0f) << "the zooming kind shrinks the out scene as it turns";
+    advance(0.3f);
+    EXPECT_FALSE(out->isVisible()) << "hidden once turned away";
+    EXPECT_TRUE(in->isVisible());
+    EXPECT_GT(in->getScale(), 0.5f);
     complete(transition);
 }
 

@@ -4,6 +4,7 @@
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
 #include "2d/TransitionFade.h"
+#include "2d/TransitionFlips.h"
 #include "2d/TransitionMoves.h"
 #include "2d/TransitionTiles.h"
 #include "base/AutoreleasePool.h"
@@ -99,12 +100,14 @@ protected:
     }
 
     // Runs every member of the family, checks the first frame shows the out
-    // scene and the last the in scene, and saves the frames as one sheet:
-    // a row per member, first, middle and last frame from left to right.
+    // scene and the last the in scene, and saves the frames as one sheet: a
+    // row per member, the frames at 0, 1/4, 1/2 (the middle), 3/4 and the
+    // whole duration from left to right.
     void runFamily(const Family& family, const std::function<void(const char*, const Image&)>& checkMiddle)
     {
         constexpr int kGap = 4;
-        const int sheetWidth = 3 * kWidth + 2 * kGap;
+        constexpr int kFrames = 5;
+        const int sheetWidth = kFrames * kWidth + (kFrames - 1) * kGap;
         const int sheetHeight = static_cast<int>(family.members.size()) * (kHeight + kGap);
         Image sheet(static_cast<std::size_t>(sheetWidth * sheetHeight * 4), 64);
         int row = 0;
@@ -121,17 +124,18 @@ protected:
             transition->retain();
             director->replaceScene(transition);
             frame(0);
-            const Image frames[3] = {frame(0), frame(kDuration / 2), frame(kDuration / 2)};
+            const float quarter = kDuration / 4;
+            const Image frames[kFrames] = {frame(0), frame(quarter), frame(quarter), frame(quarter), frame(quarter)};
             for (const Image& image : frames) {
                 ASSERT_EQ(image.size(), static_cast<std::size_t>(kWidth * kHeight * 4)) << name;
             }
             EXPECT_EQ(at(frames[0], kWidth / 2, kHeight / 2), kOutColour) << name << ": the first frame";
             EXPECT_EQ(at(frames[0], 8, 8), (Pixel{255, 255, 255, 255})) << name << ": the out scene's marker";
-            checkMiddle(name, frames[1]);
-            EXPECT_EQ(at(frames[2], kWidth / 2, kHeight / 2), kInColour) << name << ": the last frame";
-            EXPECT_EQ(at(frames[2], kWidth - 12, kHeight - 12), (Pixel{255, 255, 255, 255}))
+            checkMiddle(name, frames[2]);
+            EXPECT_EQ(at(frames[4], kWidth / 2, kHeight / 2), kInColour) << name << ": the last frame";
+            EXPECT_EQ(at(frames[4], kWidth - 12, kHeight - 12), (Pixel{255, 255, 255, 255}))
                 << name << ": the in scene's marker";
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kFrames; ++i) {
                 for (int y = 0; y < kHeight; ++y) {
                     const unsigned char* from = &frames[i][static_cast<std::size_t>(y * kWidth * 4)];
                     unsigned char* to =
@@ -186,6 +190,21 @@ TEST_F(TransitionDrawingTest, MovesSlidesAndZooms)
                       EXPECT_EQ(at(middle, kWidth - 8, kHeight / 2), kOutColour);
                   }
               });
+}
+
+TEST_F(TransitionDrawingTest, Flips)
+{
+    using Orientation = TransitionScene::Orientation;
+    runFamily({"flips",
+               {{"flip X", maker<TransitionFlipX>()},
+                {"flip X left over",
+                 [](Scene* in) { return TransitionFlipX::create(kDuration, in, Orientation::LEFT_OVER); }},
+                {"flip Y", maker<TransitionFlipY>()},
+                {"flip angular", maker<TransitionFlipAngular>()},
+                {"zoom flip X", maker<TransitionZoomFlipX>()},
+                {"zoom flip Y", maker<TransitionZoomFlipY>()},
+                {"zoom flip angular", maker<TransitionZoomFlipAngular>()}}},
+              anyMiddle);
 }
 
 TEST_F(TransitionDrawingTest, FadeAndCrossFade)
