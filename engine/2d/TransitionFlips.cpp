@@ -51,29 +51,9 @@ void TransitionFlipScene::onEnter()
     _outScene->runAction(Sequence::create(outActions));
 }
 
-TransitionFlipX* TransitionFlipX::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Orientation::RIGHT_OVER);
-}
-
-TransitionFlipX* TransitionFlipX::create(float duration, Scene* scene, Orientation orientation)
-{
-    return createFlip<TransitionFlipX>(duration, scene, orientation);
-}
-
 TransitionFlipScene::Style TransitionFlipX::style() const
 {
     return {Orientation::RIGHT_OVER, 0, 0, false, false};
-}
-
-TransitionFlipY* TransitionFlipY::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Orientation::UP_OVER);
-}
-
-TransitionFlipY* TransitionFlipY::create(float duration, Scene* scene, Orientation orientation)
-{
-    return createFlip<TransitionFlipY>(duration, scene, orientation);
 }
 
 TransitionFlipScene::Style TransitionFlipY::style() const
@@ -81,29 +61,9 @@ TransitionFlipScene::Style TransitionFlipY::style() const
     return {Orientation::UP_OVER, 90, 90, false, false};
 }
 
-TransitionFlipAngular* TransitionFlipAngular::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Orientation::RIGHT_OVER);
-}
-
-TransitionFlipAngular* TransitionFlipAngular::create(float duration, Scene* scene, Orientation orientation)
-{
-    return createFlip<TransitionFlipAngular>(duration, scene, orientation);
-}
-
 TransitionFlipScene::Style TransitionFlipAngular::style() const
 {
     return {Orientation::RIGHT_OVER, -45, 45, false, false};
-}
-
-TransitionZoomFlipX* TransitionZoomFlipX::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Orientation::RIGHT_OVER);
-}
-
-TransitionZoomFlipX* TransitionZoomFlipX::create(float duration, Scene* scene, Orientation orientation)
-{
-    return createFlip<TransitionZoomFlipX>(duration, scene, orientation);
 }
 
 TransitionFlipScene::Style TransitionZoomFlipX::style() const
@@ -111,29 +71,9 @@ TransitionFlipScene::Style TransitionZoomFlipX::style() const
     return {Orientation::RIGHT_OVER, 0, 0, true, false};
 }
 
-TransitionZoomFlipY* TransitionZoomFlipY::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Orientation::UP_OVER);
-}
-
-TransitionZoomFlipY* TransitionZoomFlipY::create(float duration, Scene* scene, Orientation orientation)
-{
-    return createFlip<TransitionZoomFlipY>(duration, scene, orientation);
-}
-
 TransitionFlipScene::Style TransitionZoomFlipY::style() const
 {
     return {Orientation::UP_OVER, 90, 90, true, false};
-}
-
-TransitionZoomFlipAngular* TransitionZoomFlipAngular::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Orientation::RIGHT_OVER);
-}
-
-TransitionZoomFlipAngular* TransitionZoomFlipAngular::create(float duration, Scene* scene, Orientation orientation)
-{
-    return createFlip<TransitionZoomFlipAngular>(duration, scene, orientation);
 }
 
 TransitionFlipScene::Style TransitionZoomFlipAngular::style() const

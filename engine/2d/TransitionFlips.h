@@ -33,62 +33,47 @@ protected:
     }
 };
 
-class TransitionFlipX : public TransitionFlipScene {
-public:
-    // Right over.
-    static TransitionFlipX* create(float duration, Scene* scene);
-    static TransitionFlipX* create(float duration, Scene* scene, Orientation orientation);
+namespace detail {
 
+// A flip of its own class; the two-argument create turns the default way.
+template <typename Self, TransitionScene::Orientation Default>
+class FlipOf : public TransitionFlipScene {
+public:
+    static Self* create(float duration, Scene* scene) { return create(duration, scene, Default); }
+    static Self* create(float duration, Scene* scene, Orientation orientation)
+    {
+        return createFlip<Self>(duration, scene, orientation);
+    }
+};
+
+} // namespace detail
+
+class TransitionFlipX : public detail::FlipOf<TransitionFlipX, TransitionScene::Orientation::RIGHT_OVER> {
 protected:
     Style style() const override;
 };
 
-class TransitionFlipY : public TransitionFlipScene {
-public:
-    // Up over.
-    static TransitionFlipY* create(float duration, Scene* scene);
-    static TransitionFlipY* create(float duration, Scene* scene, Orientation orientation);
-
+class TransitionFlipY : public detail::FlipOf<TransitionFlipY, TransitionScene::Orientation::UP_OVER> {
 protected:
     Style style() const override;
 };
 
-class TransitionFlipAngular : public TransitionFlipScene {
-public:
-    // Right over.
-    static TransitionFlipAngular* create(float duration, Scene* scene);
-    static TransitionFlipAngular* create(float duration, Scene* scene, Orientation orientation);
-
+class TransitionFlipAngular : public detail::FlipOf<TransitionFlipAngular, TransitionScene::Orientation::RIGHT_OVER> {
 protected:
     Style style() const override;
 };
 
-class TransitionZoomFlipX : public TransitionFlipScene {
-public:
-    // Right over.
-    static TransitionZoomFlipX* create(float duration, Scene* scene);
-    static TransitionZoomFlipX* create(float duration, Scene* scene, Orientation orientation);
-
+class TransitionZoomFlipX : public detail::FlipOf<TransitionZoomFlipX, TransitionScene::Orientation::RIGHT_OVER> {
 protected:
     Style style() const override;
 };
 
-class TransitionZoomFlipY : public TransitionFlipScene {
-public:
-    // Up over.
-    static TransitionZoomFlipY* create(float duration, Scene* scene);
-    static TransitionZoomFlipY* create(float duration, Scene* scene, Orientation orientation);
-
+class TransitionZoomFlipY : public detail::FlipOf<TransitionZoomFlipY, TransitionScene::Orientation::UP_OVER> {
 protected:
     Style style() const override;
 };
 
-class TransitionZoomFlipAngular : public TransitionFlipScene {
-public:
-    // Right over.
-    static TransitionZoomFlipAngular* create(float duration, Scene* scene);
-    static TransitionZoomFlipAngular* create(float duration, Scene* scene, Orientation orientation);
-
+class TransitionZoomFlipAngular : public detail::FlipOf<TransitionZoomFlipAngular, TransitionScene::Orientation::RIGHT_OVER> {
 protected:
     Style style() const override;
 };
