@@ -182,7 +182,7 @@ TEST_F(TransitionDrawingTest, MovesSlidesAndZooms)
                 {"slide in T", maker<TransitionSlideInT>()},
                 {"slide in B", maker<TransitionSlideInB>()},
                 {"shrink grow", maker<TransitionShrinkGrow>()}}},
-              [this](const char* name, const Image& middle) {
+              [](const char* name, const Image& middle) {
                   if (std::string(name) == "move in L") {
                       // EaseOut of rate 2 at half-way: three quarters of the
                       // way in from the left.
@@ -213,7 +213,7 @@ TEST_F(TransitionDrawingTest, FadeAndCrossFade)
                {{"fade to red",
                  [](Scene* in) { return TransitionFade::create(kDuration, in, Color3B(255, 0, 0)); }},
                 {"cross fade", maker<TransitionCrossFade>()}}},
-              [this](const char* name, const Image& middle) {
+              [](const char* name, const Image& middle) {
                   if (std::string(name) == "fade to red") {
                       EXPECT_EQ(at(middle, kWidth / 2, kHeight / 2), (Pixel{255, 0, 0, 255})) << "pure red half-way";
                       EXPECT_EQ(at(middle, 8, 8), (Pixel{255, 0, 0, 255}));
@@ -236,7 +236,7 @@ TEST_F(TransitionDrawingTest, TiledTransitions)
                 {"fade BL", maker<TransitionFadeBL>()},
                 {"fade up", maker<TransitionFadeUp>()},
                 {"fade down", maker<TransitionFadeDown>()}}},
-              [this](const char* name, const Image& middle) {
+              [](const char* name, const Image& middle) {
                   if (std::string(name) == "turn off tiles") {
                       int in = 0;
                       int out = 0;
