@@ -169,6 +169,31 @@ TEST_F(TransitionFamilyTest, FadeSwapsTheScenesUnderTheColour)
     EXPECT_EQ(transition->getChildByTag(TransitionFade::kFadeLayerTag), nullptr);
 }
 
+TEST_F(TransitionFamilyTest, CrossFadeFadesTheOutCaptureOrSwitchesAtOnce)
+{
+    auto* transition = TransitionCrossFade::create(1, newScene());
+    start(transition);
+    Node* layer = transition->getChildByTag(TransitionFade::kFadeLayerTag);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getChildrenCount(), 2) << "the in capture, then the out capture";
+    complete(transition);
+    EXPECT_EQ(transition->getChildByTag(TransitionFade::kFadeLayerTag), nullptr);
+
+    // Without a device no capture can be made: the scenes switch rather
+    // than leave input off for good. The director's renderer still holds
+    // buffers that log to the device, so it is kept alive meanwhile.
+    gpu.device->retain();
+    backend::Device::setInstance(nullptr);
+    auto* bare = TransitionCrossFade::create(1, newScene());
+    start(bare);
+    EXPECT_EQ(bare->getChildByTag(TransitionFade::kFadeLayerTag), nullptr);
+    advance(0);
+    EXPECT_EQ(stage.director->getRunningScene(), bare->getInScene());
+    EXPECT_TRUE(stage.dispatcher->isEnabled());
+    backend::Device::setInstance(gpu.device);
+    gpu.device->release();
+}
+
 TEST_F(TransitionFamilyTest, SplitColsSwitchesTheProxyToTheInSceneHalfWay)
 {
     auto* transition = TransitionSplitCols::create(1, newScene());
