@@ -151,6 +151,8 @@ public:
     void popToRootScene();
     void popToSceneStackLevel(int level);
     int64_t getSceneStackSize() const { return _scenesStack.size(); }
+    // Whether the scene being switched away from is also cleaned up.
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
 
     // Drawing control and shutdown.
     void startAnimation() { startAnimation(1); }

@@ -23,6 +23,9 @@ public:
         _log->calls.push_back("after");
         afterTarget = target;
     }
+    void blit() override {}
+    void reuse() override {}
+    void calculateVertexPoints() override {}
     Node* afterTarget = nullptr;
 
 private:
