@@ -168,13 +168,10 @@ TEST_F(AlertViewLayerTest, ActsOncePerConfirmation)
     AlertViewLayer* alert = shown("Delete?", "", "Cancel", {"Delete"});
     alert->retain();
     advance(0.4f);
-    Button* remove = button(alert, 0);
-    const Vec2 centre = remove->convertToWorldSpace(
-        Vec2(remove->getContentSize().width / 2, remove->getContentSize().height / 2));
-    tap(centre.x, centre.y);
+    tapCentreOf(button(alert, 0));
     EXPECT_EQ(answers.indices, (std::vector<int>{0}));
     advance(0.1f);
-    tap(centre.x, centre.y);
+    tapCentreOf(button(alert, 0));
     alert->dismiss(AlertViewLayer::kCancelIndex);
     EXPECT_EQ(answers.indices, (std::vector<int>{0}));
     EXPECT_TRUE(alert->isDismissed());

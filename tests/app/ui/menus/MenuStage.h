@@ -78,6 +78,13 @@ protected:
         send(kite::EventTouch::EventCode::BEGAN, x, y);
         send(kite::EventTouch::EventCode::ENDED, x, y);
     }
+    // A tap at the middle of a node.
+    void tapCentreOf(const kite::Node* node)
+    {
+        const kite::Size size = node->getContentSize();
+        const kite::Vec2 centre = node->convertToWorldSpace(kite::Vec2(size.width / 2, size.height / 2));
+        tap(centre.x, centre.y);
+    }
 
     kite::test::InstalledTestDevice gpu;
     EventStage stage;
