@@ -42,7 +42,6 @@ ImageView* frameImage(const char* file, float height)
     image->setScale9Enabled(true);
     image->ignoreContentAdaptWithSize(false);
     image->setContentSize(Size(width, height));
-    image->setLocalZOrder(kFrameZOrder);
     image->setLayoutParameter(LinearLayoutParameter::create());
     return image;
 }
@@ -156,10 +155,11 @@ float PickerViewMenu::buildFrames(int columns)
     const float height = frameHeight(visibleRows_, getFontSize());
     ImageView* left = frameImage("left-edge.png", height);
     ImageView* right = frameImage("right-edge.png", height);
-    ImageView* middleProbe = columns > 1 ? frameImage("middle-edge.png", height) : nullptr;
+    // The first divider, made now because the wheels share what the edges leave.
+    ImageView* firstMiddle = columns > 1 ? frameImage("middle-edge.png", height) : nullptr;
     const Margin& margin = getMargin();
     const float wheelWidth = (getMenuWidth() - margin.left - margin.right - widthOf(left) - widthOf(right) -
-                              static_cast<float>(columns - 1) * widthOf(middleProbe)) /
+                              static_cast<float>(columns - 1) * widthOf(firstMiddle)) /
                              static_cast<float>(columns);
     auto add = [this](ImageView* image) {
         if (image) {
@@ -169,7 +169,7 @@ float PickerViewMenu::buildFrames(int columns)
     add(left);
     for (int c = 0; c < columns; ++c) {
         if (c > 0) {
-            add(c == 1 ? middleProbe : frameImage("middle-edge.png", height));
+            add(c == 1 ? firstMiddle : frameImage("middle-edge.png", height));
         }
         add(frameImage("wheel.png", height));
     }

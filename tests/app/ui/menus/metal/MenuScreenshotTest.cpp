@@ -15,6 +15,8 @@
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/MenuLayer.h"
+#include "ui/menus/PickerViewDataSource.h"
+#include "ui/menus/PickerViewMenu.h"
 
 #include <string>
 #include <vector>
@@ -219,6 +221,41 @@ TEST_F(MenuScreenshotTest, AlertWithThreeButtons)
     EXPECT_TRUE(near(opaque(at(image, 2, 2)), dim, 3));
     EXPECT_TRUE(near(opaque(at(image, 477, 317)), dim, 3));
     EXPECT_FALSE(near(opaque(at(image, 240, 160)), dim, 3)) << "the panel in the middle";
+}
+
+// Two wheels: a value and its unit.
+struct SpanRows : PickerViewDataSource {
+    int numberOfComponents() override { return 2; }
+    int numberOfRowsInComponent(int column) override { return column == 0 ? 10 : 3; }
+    std::string titleForRow(int column, int row) override
+    {
+        static const char* const units[] = {"ms", "s", "min"};
+        return column == 0 ? std::to_string((row + 1) * 5) : units[row];
+    }
+    int colorForRow(int column, int row) override
+    {
+        return column == 1 && row == 2 ? 0xffc040 : PickerViewDataSource::colorForRow(column, row);
+    }
+};
+
+TEST_F(MenuScreenshotTest, PickerOverItsMenu)
+{
+    controller->setScene(scene);
+    controller->addMenu(SampleMenu::create(), Rect(200, 0, 80, 40));
+    advance(0.6f);
+    SpanRows rows;
+    PickerViewMenu* picker = PickerViewMenu::create();
+    picker->setDataSource(&rows);
+    controller->addMenu(picker, Rect::ZERO);
+    picker->setSelectedRows({3, 1});
+    advance(0.6f);
+    const std::vector<unsigned char> image = screenshot("picker_over_menu");
+    EXPECT_EQ(picker->getCurrentRows(), (std::vector<int>{3, 1}));
+    // The band across the middle of the wheels: the blue at half alpha.
+    const float middle = picker->getPositionY() + 5 + PickerViewMenu::frameHeight(5, 16) / 2;
+    const Pixel band = opaque(at(image, static_cast<int>(picker->getPositionX()) + 8, static_cast<int>(middle)));
+    EXPECT_GT(band[2], band[0] + 40) << "blue band at the left margin";
+    controller->removeAllMenus();
 }
 
 } // namespace
