@@ -204,6 +204,19 @@ TEST_F(MenuControllerTest, SceneCarriesTheMenuBarAndTheSameSceneChangesNothing)
     EXPECT_FALSE(stage.scene->getChildren().contains(bar));
 }
 
+TEST_F(MenuControllerTest, LeavingTheSceneFadesTheMenusOutAndDropsTheBar)
+{
+    controller->showMenu(0, Rect(400, 0, 100, 75));
+    advance(0.5f);
+    controller->setScene(nullptr);
+    EXPECT_EQ(controller->getMenuBar(), nullptr);
+    EXPECT_EQ(controller->getMenus().size(), 1u) << "removed after the fade";
+    advance(0.6f);
+    EXPECT_TRUE(controller->getMenus().empty());
+    EXPECT_EQ(controller->getBackdrop(), nullptr);
+    EXPECT_EQ(controller->getCurrentMenuType(), MenuController::kNoMenu);
+}
+
 TEST_F(MenuControllerTest, CaptureHidesTheMenusAndRestoresThem)
 {
     controller->showMenu(0, Rect(400, 0, 100, 75));
