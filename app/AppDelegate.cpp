@@ -165,6 +165,11 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance()))
             application->shutDown();
     });
+    scene->setSettingsChangeRequest([](bool resend, bool clear, bool keep) {
+        auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance());
+        if (application && application->communicationDelegate)
+            application->communicationDelegate->requestSettingsChange(resend, clear, keep);
+    });
     createScreenLog();
     director->runWithScene(scene);
 

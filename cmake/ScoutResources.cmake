@@ -80,9 +80,23 @@ add_custom_command(
 add_custom_target(scout-resources DEPENDS ${scout_copied_resources} ${scout_rendered_images} "${scout_packets_stamp}"
                   ${scout_font_files})
 add_dependencies(morvane-scout scout-resources)
-foreach(t test_app tsan_app test_app_controller tsan_app_controller test_app_ui_scene test_app_ui_views test_app_ui_views_layers
-          test_app_ui_views_layers_metal test_app_ui_menus test_app_ui_menus_metal test_res test_engine_2d
-          test_engine_2d_metal)
+# The test programs that read the build's resource folder, one a line.
+foreach(t
+        test_app
+        tsan_app
+        test_app_controller
+        tsan_app_controller
+        test_app_ui_scene
+        test_app_ui_views
+        tsan_app_ui_views
+        test_app_ui_views_layers
+        test_app_ui_views_layers_metal
+        test_app_ui_menus
+        test_app_ui_menus_metal
+        test_res
+        test_engine_2d
+        test_engine_2d_metal
+    )
   if(TARGET ${t})
     add_dependencies(${t} scout-resources)
     target_compile_definitions(${t} PRIVATE SCOUT_RESOURCE_ROOT="${SCOUT_RESOURCE_ROOT}")

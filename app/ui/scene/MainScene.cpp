@@ -9,6 +9,8 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "state/StateLocks.h"
+#include "ui/views/CursorsLayer.h"
+#include "ui/views/ScalingPopoverLayer.h"
 
 #include <algorithm>
 #include <new>
@@ -32,6 +34,29 @@ MainScene* MainScene::create()
     }
     delete scene;
     return nullptr;
+}
+
+namespace {
+
+template <typename T>
+T* firstChildOf(const kite::Node& node)
+{
+    for (kite::Node* child : node.getChildren())
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+ScalingPopoverLayer* MainScene::scalingPopover() { return firstChildOf<ScalingPopoverLayer>(*this); }
+
+CursorsLayer* MainScene::cursorsLayer() { return firstChildOf<CursorsLayer>(*this); }
+
+void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
+{
+    if (_settingsChangeRequest)
+        _settingsChangeRequest(resendSettings, clearTraces, keepAccessPoints);
 }
 
 bool MainScene::init()

@@ -2,6 +2,7 @@
 
 #include "2d/Scene.h"
 #include "records/SpectrumSettings.h"
+#include "ui/views/ViewHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,7 @@ class HistoryReplayLoader;
 // monitor thread runs the loader's steps and the connection thread asks for
 // full reloads, so those two entry points are safe from any thread. Every
 // other operation runs on the main thread.
-class MainScene : public kite::Scene {
+class MainScene : public kite::Scene, public ViewHost {
 public:
     // How long the live history and the access-point list keep what they
     // hold, and how often they are trimmed.
@@ -46,7 +47,7 @@ public:
     void updateAt(float dt, int64_t nowMs);
 
     // Only sets a flag: the next replay step reloads the whole window.
-    void requestHistoryReload();
+    void requestHistoryReload() override;
     bool isHistoryReloadPending() const;
     // One loader step; called by the monitor thread, not the main thread.
     void updateHistoryReplay();
@@ -63,6 +64,15 @@ public:
 
     HistoryReplayLoader* historyReplayLoader() const { return _historyReplayLoader.get(); }
 
+    // What the view layers reach through their host: the scene's first
+    // scaling popover and cursors layer among its children, and the
+    // instrument link's settings resend, which start-up hands in.
+    ScalingPopoverLayer* scalingPopover() override;
+    CursorsLayer* cursorsLayer() override;
+    using SettingsChangeRequest = std::function<void(bool resendSettings, bool clearTraces, bool keepAccessPoints)>;
+    void setSettingsChangeRequest(SettingsChangeRequest request) { _settingsChangeRequest = std::move(request); }
+    void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints) override;
+
 protected:
     MainScene();
     ~MainScene() override;
@@ -77,6 +87,7 @@ private:
                       SpectrumSettings::SSIDSortOrder order, bool resort);
 
     std::function<void()> _stopInstrument;
+    SettingsChangeRequest _settingsChangeRequest;
     std::unique_ptr<ChannelUtilisation> _channelAnalysis;
     std::unique_ptr<HistoryReplayLoader> _historyReplayLoader;
     int64_t _lastPruneTime = 0;

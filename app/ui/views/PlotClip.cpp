@@ -5,7 +5,7 @@
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 
-PlotClip::PlotClip(const kite::Node& layer) : layer_(layer) {}
+PlotClip::PlotClip(const kite::Node& layer, float extraHeight) : layer_(layer), extraHeight_(extraHeight) {}
 
 void PlotClip::begin(kite::Renderer* renderer)
 {
@@ -15,7 +15,7 @@ void PlotClip::begin(kite::Renderer* renderer)
         if (kite::GLView* view = kite::Director::getInstance()->getOpenGLView()) {
             const kite::Vec2 corner = layer_.getPosition();
             const kite::Size size = layer_.getContentSize();
-            view->setScissorInPoints(corner.x, corner.y, size.width, size.height);
+            view->setScissorInPoints(corner.x, corner.y, size.width, size.height + extraHeight_);
         }
     };
     renderer->addCommand(&begin_);

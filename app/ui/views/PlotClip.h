@@ -13,7 +13,9 @@ class Renderer;
 // the origin, so its position serves unconverted as the clip's corner.
 class PlotClip {
 public:
-    explicit PlotClip(const kite::Node& layer);
+    // extraHeight grows the clip above the layer, for layers that draw on
+    // their top edge.
+    explicit PlotClip(const kite::Node& layer, float extraHeight = 0.0f);
     PlotClip(const PlotClip&) = delete;
     PlotClip& operator=(const PlotClip&) = delete;
 
@@ -22,6 +24,7 @@ public:
 
 private:
     const kite::Node& layer_;
+    float extraHeight_;
     kite::CallbackCommand begin_;
     kite::CallbackCommand end_;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,20 @@ TEST_F(MainSceneTest, OnlyAShownTableSortsTheListOnRefresh)
     state.utilizationTableNeedsReload = true;
     scene->updateAt(0.016f, start);
     EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MainSceneTest, ViewLayersReachTheSettingsResendThroughTheScene)
+{
+    ViewHost& host = *scene;
+    EXPECT_EQ(host.scalingPopover(), nullptr);
+    EXPECT_EQ(host.cursorsLayer(), nullptr);
+    host.requestSettingsChange(true, true, false); // nothing handed in yet: dropped
+    std::vector<std::array<bool, 3>> requests;
+    scene->setSettingsChangeRequest([&](bool resend, bool clear, bool keep) { requests.push_back({resend, clear, keep}); });
+    host.requestSettingsChange(true, false, true);
+    EXPECT_EQ(requests, (std::vector<std::array<bool, 3>>{{true, false, true}}));
+    host.requestHistoryReload();
+    EXPECT_TRUE(scene->isHistoryReloadPending());
 }
 
 } // namespace

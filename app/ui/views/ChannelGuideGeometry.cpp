@@ -1,0 +1,89 @@
+#include "ui/views/ChannelGuideGeometry.h"
+
+#include "radio/ChannelGuide.h"
+#include "records/Format.h"
+#include "services/Localization.h"
+#include "state/AppState.h"
+
+#include <cmath>
+#include <limits>
+
+GuideBand guideBand(int plan)
+{
+    if (plan >= 1 && plan <= 7)
+        return {2'400'000.0f, 2'500'000.0f};
+    if (plan >= 8 && plan <= 11)
+        return {5'145'000.0f, 5'865'000.0f};
+    if (plan == 12 || plan == 13)
+        return {5'925'000.0f, 7'125'000.0f};
+    return {0.0f, 0.0f};
+}
+
+int currentGuideType(const AppState& state)
+{
+    const SpectrumSettings& settings = state.spectrumSettings;
+    switch (settings.band) {
+    case SpectrumBand::Ghz2p4: return settings.guide24;
+    case SpectrumBand::Ghz5: return settings.guide5;
+    case SpectrumBand::Ghz6: return settings.guide6;
+    case SpectrumBand::SubGhz: break;
+    }
+    return 0;
+}
+
+std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
+                                                    float rowGap)
+{
+    std::vector<ChannelButtonPlace> places;
+    const GuideBand band = guideBand(plan);
+    const std::vector<uint16_t> channels = ChannelGuide::channels(plan);
+    const int rows = ChannelGuide::labelRowCount(plan);
+    if (channels.empty() || rows <= 0 || band.stopKhz <= band.startKhz)
+        return places;
+    const float s = width / (band.stopKhz - band.startKhz);
+    const float widen = plan == 7 ? 500.0f : 0.0f;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        float lo = 0.0f;
+        float hi = 0.0f;
+        ChannelGuide::frequencyRange(plan, channels[i], &lo, &hi);
+        lo -= widen;
+        hi += widen;
+        const int row = static_cast<int>(i % static_cast<size_t>(rows));
+        places.push_back({channels[i], (lo - band.startKhz) * s, (hi - lo) * s, row,
+                          height - static_cast<float>(row) * rowHeight - static_cast<float>(row + 1) * rowGap});
+    }
+    return places;
+}
+
+int nearestChannel(int plan, float x, float width)
+{
+    const GuideBand band = guideBand(plan);
+    const float s = width / (band.stopKhz - band.startKhz + 1000.0f);
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (uint16_t channel : ChannelGuide::channels(plan)) {
+        float lo = 0.0f;
+        float hi = 0.0f;
+        ChannelGuide::frequencyRange(plan, channel, &lo, &hi);
+        const float centre = (lo + hi) / 2.0f * s - band.startKhz * s;
+        const float distance = std::fabs(centre - x);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = channel;
+        }
+    }
+    return best;
+}
+
+std::string channelRangeText(float lowMHz, float highMHz)
+{
+    return formatFixed(0, lowMHz) + "MHz - " + formatFixed(0, highMHz) + "MHz";
+}
+
+std::string channelGuideTitle(int plan, uint16_t channel)
+{
+    const char* key = ChannelGuide::titleKey(plan);
+    if (!key || !*key)
+        return "";
+    return LOCALIZE_FORMAT(key, "%d", static_cast<int>(channel));
+}
