@@ -200,29 +200,37 @@ void MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width
 void MenuController::hideTopMenu(bool animated)
 {
     if (menus_.size() >= 2) {
-        menus_.back()->runAction(
-            thenCall(kite::FadeOut::create(animated ? fadeDuration_ : 0.0f), [this, animated] {
-                popTopMenu();
-                MenuLayer* top = menus_.back();
-                top->stopAllActions();
-                top->setOpacity(0);
-                if (!top->getParent()) {
-                    backdrop_->addChild(top, kMenuZOrder);
-                }
-                top->runAction(kite::FadeTo::create(animated ? fadeDuration_ : 0.0f, 255));
-            }));
+        MenuLayer* closing = menus_.back();
+        const float duration = animated ? fadeDuration_ : 0.0f;
+        closing->runAction(
+            thenCall(kite::FadeOut::create(duration), [this, closing, duration] { popMenu(closing, duration); }));
     } else if (menus_.size() == 1) {
         hideAllMenus(animated);
     }
 }
 
-void MenuController::popTopMenu()
+void MenuController::popMenu(MenuLayer* closing, float fadeIn)
 {
-    MenuLayer* top = menus_.back();
-    menus_.pop_back();
-    top->removeFromParentAndCleanup(true);
+    const auto found = std::find(menus_.begin(), menus_.end(), closing);
+    if (found == menus_.end()) {
+        return;
+    }
+    // A menu pushed while this one faded out stays on top.
+    const bool wasTop = found + 1 == menus_.end();
+    menus_.erase(found);
+    closing->removeFromParentAndCleanup(true);
     // The call that got here runs inside the menu's own action.
-    top->autorelease();
+    closing->autorelease();
+    if (!wasTop || menus_.empty()) {
+        return;
+    }
+    MenuLayer* top = menus_.back();
+    top->stopAllActions();
+    top->setOpacity(0);
+    if (!top->getParent()) {
+        backdrop_->addChild(top, kMenuZOrder);
+    }
+    top->runAction(kite::FadeTo::create(fadeIn, 255));
 }
 
 void MenuController::hideAllMenus(bool animated)

@@ -71,7 +71,9 @@ private:
     void createBackdrop();
     // Metrics, size and position, then into the backdrop and onto the stack.
     void pushMenu(MenuLayer* menu, const kite::Vec2& position, float width);
-    void popTopMenu();
+    // Takes a closed menu off the stack; when it was the top, the menu
+    // below comes back and fades in.
+    void popMenu(MenuLayer* closing, float fadeIn);
 
     std::vector<MenuLayer*> menus_;
     kite::Scene* scene_ = nullptr;

@@ -157,6 +157,25 @@ TEST_F(MenuControllerTest, SubMenuOpensAtTheLastAnchorAndGivesWayBackOnClose)
     sub->release();
 }
 
+TEST_F(MenuControllerTest, MenuPushedWhileTheTopOneClosesStaysOnTop)
+{
+    controller->showMenu(0, Rect(400, 0, 100, 75));
+    SizedMenu* second = SizedMenu::create(288, 40);
+    controller->addMenu(second, Rect::ZERO);
+    advance(0.6f);
+    second->retain();
+    controller->hideTopMenu(true);
+    advance(0.2f);
+    SizedMenu* third = SizedMenu::create(200, 40);
+    controller->addMenu(third, Rect::ZERO);
+    advance(0.6f);
+    ASSERT_EQ(controller->getMenus().size(), 2u);
+    EXPECT_EQ(controller->getMenus().back(), third);
+    EXPECT_EQ(third->getParent(), controller->getBackdrop());
+    EXPECT_EQ(second->getParent(), nullptr);
+    second->release();
+}
+
 TEST_F(MenuControllerTest, ClosingTheOnlyMenuWithoutAnimationStillWaitsForTheFrame)
 {
     controller->showMenu(9, Rect(400, 0, 100, 75));
