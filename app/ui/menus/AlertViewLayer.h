@@ -34,6 +34,7 @@ public:
                                   const std::string& cancelButtonTitle,
                                   const std::vector<std::string>& otherButtonTitles);
 
+    using kite::LayerColor::init;
     bool init(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
               const std::vector<std::string>& otherButtonTitles);
 

@@ -10,6 +10,7 @@ class MenuBar : public kite::Layer {
 public:
     static MenuBar* create(int deviceClass);
 
+    using kite::Layer::init;
     bool init(int deviceClass);
 
     // Builds the buttons for the current content size.
