@@ -160,6 +160,28 @@ TEST_F(PickerViewMenuTest, TapOnAnotherRowCentresIt)
     EXPECT_EQ(controller->getMenus().size(), 2u) << "a touch on the picker does not close it";
 }
 
+// Two rows in a wheel five rows tall: after a slow drag that pulls them up
+// and lets go, the wheel does not rest with its last row off the band.
+TEST_F(PickerViewMenuTest, ShortColumnComesBackToItsLastRowAfterABounce)
+{
+    PickerViewMenu* picker = open({2}, {1});
+    ListView* list = picker->getColumnLists().at(0);
+    const kite::Size size = list->getContentSize();
+    const Vec2 start = list->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    send(kite::EventTouch::EventCode::BEGAN, start.x, start.y);
+    for (int i = 1; i <= 20; ++i) {
+        advance(0.02f);
+        send(kite::EventTouch::EventCode::MOVED, start.x, start.y + 4.0f * i);
+    }
+    advance(0.3f);
+    send(kite::EventTouch::EventCode::ENDED, start.x, start.y + 80.0f);
+    advance(3.0f);
+    EXPECT_EQ(picker->getCurrentRows(), (std::vector<int>{1}));
+    kite::ui::Widget* last = list->getItems().at(1);
+    const Vec2 centre = last->convertToWorldSpace(Vec2(last->getContentSize().width / 2, last->getContentSize().height / 2));
+    EXPECT_NEAR(centre.y, start.y, 1.0f) << "the last row rests in the band";
+}
+
 TEST(PickerTapRule, StillOrShortAndNear)
 {
     struct Case {
