@@ -3,6 +3,7 @@
 #include "2d/Animation.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/RefHolding.h"
+#include "base/Utils.h"
 #include "console/Log.h"
 #include "platform/FileUtils.h"
 
@@ -46,6 +47,20 @@ T valueAt(const ValueMap& map, const std::string& key, T fallback, Read read)
 float floatAt(const ValueMap& map, const std::string& key)
 {
     return valueAt(map, key, 0.0f, [](const Value& v) { return v.toFloat(); });
+}
+
+void loadSpriteSheets(const ValueMap& properties, const std::string& path)
+{
+    for (const Value& name : vectorAt(properties, "spritesheets")) {
+        const std::string sheet = name.toString();
+        if (!utils::isPathBelowItsBase(sheet)) {
+            log("AnimationCache::addAnimationsWithDictionary error: sprite sheet %s is not below %s", sheet.c_str(),
+                path.c_str());
+            continue;
+        }
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            FileUtils::getInstance()->fullPathFromRelativeFile(sheet, path));
+    }
 }
 
 SpriteFrame* spriteFrameNamed(const std::string& name)
@@ -99,7 +114,7 @@ void AnimationCache::addAnimationsWithFile(const std::string& path)
     addAnimationsWithDictionary(dictionary, path);
 }
 
-void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& /*path*/)
+void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& path)
 {
     const ValueMap* animations = mapAt(dictionary, "animations");
     if (!animations) {
@@ -110,6 +125,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
     int format = 1;
     if (const ValueMap* properties = mapAt(dictionary, "properties")) {
         format = valueAt(*properties, "format", 1, [](const Value& v) { return v.toInt(); });
+        loadSpriteSheets(*properties, path);
     }
     if (format == 1) {
         parseVersion1(*animations);

@@ -392,10 +392,15 @@ protected:
     // index of the first one not visited.
     int64_t visitChildrenBehind(const Vector<Node*>& children, Renderer* renderer, uint32_t flags);
     void visitChildrenFrom(const Vector<Node*>& children, int64_t index, Renderer* renderer, uint32_t flags);
+    // The children behind, this node's draw (when the visiting camera sees
+    // it), then the children in front, all with the model-view matrix.
+    void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
     // displayed = real x parent / 255, truncated.
     static uint8_t cascadeChannel(uint8_t real, uint8_t parent);
     static Color3B cascadeColor(const Color3B& real, const Color3B& parent);
     bool isTransformUpdated() const { return _transformUpdated; }
+    // For visits that compute their own model-view matrix.
+    void clearTransformUpdated() { _transformUpdated = false; }
     // Whether the children wait for their next sort (batch nodes renumber
     // their atlas after it).
     bool isReorderChildDirty() const { return _reorderChildDirty; }

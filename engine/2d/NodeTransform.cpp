@@ -317,13 +317,8 @@ Node::ModelViewScope::~ModelViewScope()
     Director::getInstance()->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags)
 {
-    if (!_visible) {
-        return;
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    const ModelViewScope scope(_modelViewTransform);
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
@@ -335,6 +330,16 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible) {
+        return;
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const ModelViewScope scope(_modelViewTransform);
+    visitChildrenAndDraw(renderer, flags);
 }
 
 void Node::visit()

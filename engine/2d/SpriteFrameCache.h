@@ -4,6 +4,8 @@
 #include "base/Ref.h"
 #include "base/Value.h"
 
+#include "base/Size.h"
+
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 
 namespace kite {
 
+class PolygonInfo;
 class SpriteFrame;
 class Texture2D;
 
@@ -43,6 +46,35 @@ public:
     void removeSpriteFramesFromFileContent(const std::string& content);
     void removeSpriteFramesFromDictionary(ValueMap& dictionary);
     void removeSpriteFramesFromTexture(Texture2D* texture);
+
+    // Sprite sheets: a property list whose "frames" dictionary describes
+    // pictures of one texture in one of four formats. Loading registers only
+    // the entries whose names are not registered yet. The sheet name is the
+    // file name as the caller wrote it; the texture comes from the sheet's
+    // "textureFileName" beside it, else from the sheet name ending ".png".
+    void addSpriteFramesWithFile(const std::string& sheet);
+    void addSpriteFramesWithFile(const std::string& sheet, const std::string& textureFileName);
+    void addSpriteFramesWithFile(const std::string& sheet, Texture2D* texture);
+    void addSpriteFramesWithFileContent(const std::string& content, Texture2D* texture);
+    // Loads the texture (with the sheet's pixel format, when it names one of
+    // the known ones); registers nothing when it cannot be loaded.
+    void addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath,
+                                       const std::string& sheet);
+    void addSpriteFramesWithDictionary(ValueMap& dictionary, Texture2D* texture, const std::string& sheet);
+    // Reloads a loaded sheet's texture and registers fresh frames for it;
+    // false for a sheet that has no frames here.
+    bool reloadTexture(const std::string& sheet);
+    void reloadSpriteFramesWithDictionary(ValueMap& dictionary, Texture2D* texture, const std::string& sheet);
+
+    // Integers separated by spaces; one slot per space plus one, so that a
+    // trailing space leaves a final 0.
+    static void parseIntegerList(const std::string& text, std::vector<int>& list);
+    // A frame's mesh from a sheet: vertices in pixels of the untrimmed
+    // picture counted from its top, coordinates in texture pixels. False,
+    // and the info left alone, when an index names no vertex.
+    static bool initializePolygonInfo(const Size& textureSize, const Size& untrimmedSize,
+                                      const std::vector<int>& vertices, const std::vector<int>& verticesUV,
+                                      const std::vector<int>& indices, PolygonInfo& info);
 
     // Alias name → name of the frame it stands for.
     void addAlias(const std::string& alias, const std::string& frameName);

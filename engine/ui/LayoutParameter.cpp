@@ -4,16 +4,26 @@
 
 namespace kite::ui {
 
-LayoutParameter* LayoutParameter::create()
+namespace {
+
+// Null when the allocation failed.
+template <typename T>
+T* autoreleased(T* parameter)
 {
-    auto* parameter = new (std::nothrow) LayoutParameter;
     if (parameter) {
         parameter->autorelease();
     }
     return parameter;
 }
 
-LayoutParameter* LayoutParameter::clone()
+} // namespace
+
+LayoutParameter* LayoutParameter::create()
+{
+    return autoreleased(new (std::nothrow) LayoutParameter);
+}
+
+LayoutParameter* LayoutParameter::clone() const
 {
     LayoutParameter* copy = createCloneInstance();
     if (copy) {
@@ -22,7 +32,7 @@ LayoutParameter* LayoutParameter::clone()
     return copy;
 }
 
-LayoutParameter* LayoutParameter::createCloneInstance()
+LayoutParameter* LayoutParameter::createCloneInstance() const
 {
     return create();
 }
@@ -31,6 +41,44 @@ void LayoutParameter::copyProperties(const LayoutParameter* source)
 {
     if (source) {
         _margin = source->_margin;
+    }
+}
+
+LinearLayoutParameter* LinearLayoutParameter::create()
+{
+    return autoreleased(new (std::nothrow) LinearLayoutParameter);
+}
+
+LayoutParameter* LinearLayoutParameter::createCloneInstance() const
+{
+    return create();
+}
+
+void LinearLayoutParameter::copyProperties(const LayoutParameter* source)
+{
+    LayoutParameter::copyProperties(source);
+    if (const auto* linear = dynamic_cast<const LinearLayoutParameter*>(source)) {
+        _gravity = linear->_gravity;
+    }
+}
+
+RelativeLayoutParameter* RelativeLayoutParameter::create()
+{
+    return autoreleased(new (std::nothrow) RelativeLayoutParameter);
+}
+
+LayoutParameter* RelativeLayoutParameter::createCloneInstance() const
+{
+    return create();
+}
+
+void RelativeLayoutParameter::copyProperties(const LayoutParameter* source)
+{
+    LayoutParameter::copyProperties(source);
+    if (const auto* relative = dynamic_cast<const RelativeLayoutParameter*>(source)) {
+        _relativeAlign = relative->_relativeAlign;
+        _relativeWidgetName = relative->_relativeWidgetName;
+        _relativeLayoutName = relative->_relativeLayoutName;
     }
 }
 

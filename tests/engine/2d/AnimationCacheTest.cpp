@@ -170,6 +170,38 @@ TEST_F(AnimationCacheTest, ASpriteShowsAFrameOfACachedAnimationByName)
     }
 }
 
+TEST_F(AnimationCacheTest, SpriteSheetsLoadFromBesideTheFileAndNeverFromAbove)
+{
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    auto* image = new Image;
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false));
+    for (const char* png : {"anims/hero.png", "up.png"}) {
+        std::filesystem::create_directories(std::filesystem::path(folder / png).parent_path());
+        ASSERT_TRUE(image->saveToFile(folder / png, false));
+    }
+    image->release();
+    const auto sheetWith = [](const char* frame) {
+        return ValueMap{{"frames", dict({{frame, dict({{"frame", Value("{{0,0},{8,8}}")}})}})},
+                        {"metadata", dict({{"format", Value(1)}})}};
+    };
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheetWith("hero_1"), folder / "anims/hero.plist"));
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheetWith("up_1"), folder / "up.plist"));
+
+    load("anims/walk.plist",
+         ValueMap{{"properties", dict({{"format", Value(1)},
+                                       {"spritesheets", list({Value("hero.plist"), Value("../up.plist"),
+                                                              Value(folder / "up.plist")})}})},
+                  {"animations", dict({{"walk", dict({{"frames", list({Value("hero_1"), Value("up_1")})},
+                                                      {"delay", Value(0.5)}})}})}});
+    const Animation* walk = cache->getAnimation("walk");
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(walk->getFrames().size(), 1) << "only the sheet beside the file was loaded";
+    EXPECT_EQ(walk->getFrames().at(0)->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("hero_1"));
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("up_1"), nullptr);
+    ASSERT_EQ(animationLog().size(), 2u);
+    EXPECT_NE(animationLog()[0].find("../up.plist is not below"), std::string::npos) << animationLog()[0];
+}
+
 } // namespace
 
 } // namespace kite::test

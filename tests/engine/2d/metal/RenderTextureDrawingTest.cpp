@@ -1,0 +1,200 @@
+#include "../../../support/RunCommand.h"
+#include "../../../support/TempFolder.h"
+#include "../../base/DirectorStage.h"
+#include "../../renderer/metal/MetalFixture.h"
+
+#include "2d/LayerColor.h"
+#include "2d/RenderTexture.h"
+#include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "base/Utils.h"
+#include "platform/FileUtils.h"
+#include "renderer/Renderer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kite::test {
+
+namespace {
+
+constexpr int kSide = 64;
+
+// The director over a headless view of 64 x 64 pixels on the GPU backend,
+// in the 2D projection; files go to a folder of the test's own.
+class RenderTextureDrawingTest : public MetalFixture {
+protected:
+    void SetUp() override
+    {
+        MetalFixture::SetUp();
+        keptDevice = backend::Device::getInstance();
+        keptDevice->retain();
+        setDrawableSize(kSide, kSide);
+        director = Director::getInstance();
+        director->setOpenGLView(HeadlessView::create(kSide, kSide));
+        director->setProjection(Director::Projection::_2D);
+        savedWritablePath = FileUtils::getInstance()->getWritablePath();
+        FileUtils::getInstance()->setWritablePath(folder.path() + "/");
+    }
+    void TearDown() override
+    {
+        FileUtils::getInstance()->setWritablePath(savedWritablePath);
+        pool.clear();
+        // Purging the director takes the device with the view; the other
+        // tests of the program draw on it still.
+        director->end();
+        director->mainLoop();
+        backend::Device::setInstance(keptDevice);
+        keptDevice->release();
+        MetalFixture::TearDown();
+    }
+
+    // The RGBA values of the pixels (x, y from the top) of an image file, as
+    // Pillow reads them.
+    static std::string pillowPixels(const std::string& path, const std::string& points)
+    {
+        bool ok = false;
+        const std::string out = runCommand(std::string(python()) +
+                                               " -c \"from PIL import Image; im = Image.open('" + path +
+                                               "').convert('RGBA'); print(im.size, [im.getpixel(p) for p in " +
+                                               points + "])\"",
+                                           &ok);
+        EXPECT_TRUE(ok) << out;
+        return out;
+    }
+
+    // Runs frames until done() or about two seconds have passed.
+    template <typename Done>
+    void framesUntil(Done done)
+    {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            director->drawScene();
+            ::mtl::waitForAllCommandBuffers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    AutoreleasePool pool;
+    backend::Device* keptDevice = nullptr;
+    Director* director = nullptr;
+    TempFolder folder;
+    std::string savedWritablePath;
+};
+
+TEST_F(RenderTextureDrawingTest, SavesWhatWasDrawnIntoItAsPngAndJpeg)
+{
+    Renderer* renderer = director->getRenderer();
+    RenderTexture* target = RenderTexture::create(32, 16);
+    ASSERT_NE(target, nullptr);
+    LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 8, 8);
+
+    std::vector<std::pair<std::string, bool>> results;
+    const auto record = [&results](RenderTexture*, const std::string& path, bool written) {
+        results.emplace_back(path, written);
+    };
+    renderer->beginFrame();
+    target->beginWithClear(0, 0, 1, 1);
+    red->visit();
+    target->end();
+    renderer->render();
+    renderer->endFrame();
+    // Saved in the next frame: the backend over OpenGL runs a read-back as
+    // soon as it is committed, ahead of the frame still being recorded.
+    renderer->beginFrame();
+    EXPECT_TRUE(target->saveToFile("drawn.PNG", true, record));
+    EXPECT_TRUE(target->saveToFile("drawn.jpg", true, record));
+    EXPECT_TRUE(target->saveToFile("drawn.bmp", true, record));
+    renderer->render();
+    renderer->endFrame();
+    ::mtl::waitForAllCommandBuffers();
+
+    ASSERT_EQ(results.size(), 3u) << "each save keeps its own callback";
+    EXPECT_EQ(results[0], std::make_pair(folder / "drawn.PNG", true));
+    EXPECT_EQ(results[1], std::make_pair(folder / "drawn.jpg", true));
+    EXPECT_EQ(results[2], std::make_pair(folder / "drawn.bmp", false)) << "no writer for .bmp: reported unwritten";
+
+    const std::string png = pillowPixels(folder / "drawn.PNG", "[(2, 13), (20, 4), (7, 8), (8, 7)]");
+    EXPECT_EQ(png, "(32, 16) [(255, 0, 0, 255), (0, 0, 255, 255), (255, 0, 0, 255), (0, 0, 255, 255)]\n")
+        << "red square at the bottom left, blue elsewhere";
+    const std::string jpeg = pillowPixels(folder / "drawn.jpg", "[(2, 13), (20, 4)]");
+    EXPECT_NE(jpeg.find("(32, 16)"), std::string::npos) << jpeg;
+    bool ok = false;
+    const std::string close = runCommand(
+        std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + (folder / "drawn.jpg") +
+            "'); print(im.mode); r, g, b = im.getpixel((2, 13)); R, G, B = im.getpixel((20, 4)); "
+            "print(r > 200 and g < 60 and b < 60, R < 60 and G < 60 and B > 200)\"",
+        &ok);
+    EXPECT_EQ(close, "RGB\nTrue True\n") << "a JPEG without alpha, with the drawn colours";
+    runCommand("cp '" + (folder / "drawn.PNG") + "' '" + KITE_BINARY_DIR + "/tests/render_texture_saved.png'");
+    runCommand("cp '" + (folder / "drawn.jpg") + "' '" + KITE_BINARY_DIR + "/tests/render_texture_saved.jpg'");
+}
+
+TEST_F(RenderTextureDrawingTest, AScreenCaptureOfAHeadlessFrameWritesItAsPng)
+{
+    Scene* scene = Scene::create();
+    LayerColor* backdrop = LayerColor::create(Color4B(0, 128, 0, 255), kSide, kSide);
+    LayerColor* corner = LayerColor::create(Color4B(255, 255, 0, 255), 16, 16);
+    scene->addChild(backdrop);
+    scene->addChild(corner);
+    director->runWithScene(scene);
+
+    int calls = 0;
+    bool saved = false;
+    std::string savedPath;
+    bool onMainThread = false;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    const std::string path = folder / "screen.png";
+    const auto completion = [&](bool ok, const std::string& output) {
+        ++calls;
+        saved = ok;
+        savedPath = output;
+        onMainThread = std::this_thread::get_id() == mainThread;
+    };
+    utils::captureScreen(completion, path);
+    utils::captureScreen(completion, folder / "dropped.png");
+    framesUntil([&] { return calls > 0; });
+    ASSERT_EQ(calls, 1) << "the second request of the frame is dropped";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(savedPath, path);
+    EXPECT_TRUE(onMainThread);
+    EXPECT_FALSE(std::filesystem::exists(folder / "dropped.png"));
+    EXPECT_EQ(pillowPixels(path, "[(4, 60), (40, 20)]"), "(64, 64) [(255, 255, 0, 255), (0, 128, 0, 255)]\n");
+    runCommand("cp '" + path + "' '" + KITE_BINARY_DIR + "/tests/screen_capture_headless.png'");
+
+    calls = 0;
+    utils::captureScreen(completion, "relative.png");
+    framesUntil([&] { return calls > 0; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(savedPath, folder / "relative.png") << "a relative name lands below the writable path";
+}
+
+TEST_F(RenderTextureDrawingTest, FailedCapturesCompleteOnTheMainThread)
+{
+    int calls = 0;
+    bool saved = true;
+    std::string output = "unset";
+    bool onMainThread = false;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread([&] {
+        utils::onCaptureScreen(
+            [&](bool ok, const std::string& path) {
+                ++calls;
+                saved = ok;
+                output = path;
+                onMainThread = std::this_thread::get_id() == mainThread;
+            },
+            "x.png", nullptr, 0, 0);
+    }).join();
+    EXPECT_EQ(calls, 0) << "not on the failing thread";
+    director->getScheduler()->update(0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(onMainThread);
+}
+
+} // namespace
+
+} // namespace kite::test
