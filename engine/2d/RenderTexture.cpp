@@ -4,6 +4,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/RefHolding.h"
+#include "base/Scheduler.h"
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
@@ -335,6 +336,19 @@ void RenderTexture::newImage(std::function<void(Image*)> imageCallback, bool fli
     if (!_texture2D) {
         return;
     }
+    // Read on the next main-thread step, once the frame that drew into the
+    // texture has been committed: a read-back committed while that frame is
+    // still being recorded would see the texture as it was before.
+    retain();
+    Director::getInstance()->getScheduler()->postToMainThread(
+        [this, imageCallback = std::move(imageCallback), flipImage]() mutable {
+            readBack(std::move(imageCallback), flipImage);
+            release();
+        });
+}
+
+void RenderTexture::readBack(std::function<void(Image*)> imageCallback, bool flipImage)
+{
     const Size size = _texture2D->getContentSizeInPixels();
     const int width = static_cast<int>(size.width);
     const int height = static_cast<int>(size.height);

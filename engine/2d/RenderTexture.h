@@ -69,8 +69,10 @@ public:
     void setSprite(Sprite* sprite);
     void setVirtualViewport(const Vec2& beginPoint, const Rect& fullRect, const Rect& fullViewport);
 
-    // Reads the colour texture back (rows flipped to top-first with flip);
-    // the callback owns the image, which is null when no pixels came back.
+    // Reads the colour texture back (rows flipped to top-first with flip)
+    // once the frame drawing into it has been committed, from the next
+    // main-thread step on; the callback owns the image, which is null when
+    // no pixels came back.
     void newImage(std::function<void(Image*)> imageCallback, bool flipImage = true);
     // Saves the texture's pixels, at the time the renderer reaches this
     // request, below the writable path: PNG for a name with ".png" (with
@@ -105,6 +107,7 @@ private:
     // projection.
     void applyTextureProjection() const;
     void onSaveToFile(const std::shared_ptr<SaveRequest>& request);
+    void readBack(std::function<void(Image*)> imageCallback, bool flipImage);
     // Drops the requests whose commands have run.
     void forgetFinishedSaves();
 

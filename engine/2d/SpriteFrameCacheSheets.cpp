@@ -302,7 +302,7 @@ bool SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size
         points[i].vertices = Vec3(static_cast<float>(vertices[2 * i]) / scale,
                                   (untrimmedSize.height - static_cast<float>(vertices[2 * i + 1])) / scale, 0.0f);
         points[i].colors = Color4B(255, 255, 255, 255);
-        points[i].texCoords = Tex2F(uvAt(2 * i) / textureSize.width, uvAt(2 * i + 1) / textureSize.height);
+        points[i].texCoords = Tex2F{uvAt(2 * i) / textureSize.width, uvAt(2 * i + 1) / textureSize.height};
     }
     auto* indexArray = new unsigned short[indices.size()];
     for (size_t i = 0; i < indices.size(); ++i) {

@@ -239,6 +239,30 @@ TEST_F(SpriteSheetTest, ReloadingNeedsALoadedSheetAndRegistersFreshFrames)
     old->release();
 }
 
+TEST_F(SpriteSheetTest, NinePatchPicturesGiveTheirTextureCapInsets)
+{
+    const std::vector<std::string> rows = {".##..", "#....", ".....", ".....", "....."};
+    std::vector<unsigned char> rgba;
+    for (const std::string& row : rows) {
+        for (const char pixel : row) {
+            const unsigned char alpha = pixel == '#' ? 255 : 0;
+            rgba.insert(rgba.end(), {alpha, alpha, alpha, alpha});
+        }
+    }
+    auto* image = new Image;
+    ASSERT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), 5, 5, 8, false));
+    ASSERT_TRUE(image->saveToFile(folder / "panels.png", false));
+    image->release();
+    const Value whole = dict({{"frame", Value("{{0,0},{5,5}}")}});
+    cache->addSpriteFramesWithFile(
+        writeSheet("panels.plist", sheetOf(1, dict({{"panel.9.png", whole}, {"plain.png", whole}}))));
+    ASSERT_NE(frame("panel.9.png"), nullptr);
+    ASSERT_NE(frame("plain.png"), nullptr);
+    Texture2D* texture = frame("panel.9.png")->getTexture();
+    EXPECT_EQ(texture->getSpriteFrameCapInsets(frame("panel.9.png")), Rect(1, 1, 2, 1));
+    EXPECT_EQ(texture->getSpriteFrameCapInsets(frame("plain.png")), Rect());
+}
+
 } // namespace
 
 } // namespace kite::test

@@ -11,6 +11,7 @@
 #include "base/Scheduler.h"
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
+#include "renderer/Image.h"
 #include "renderer/Renderer.h"
 
 #include <chrono>
@@ -98,16 +99,14 @@ TEST_F(RenderTextureDrawingTest, SavesWhatWasDrawnIntoItAsPngAndJpeg)
     target->beginWithClear(0, 0, 1, 1);
     red->visit();
     target->end();
-    renderer->render();
-    renderer->endFrame();
-    // Saved in the next frame: the backend over OpenGL runs a read-back as
-    // soon as it is committed, ahead of the frame still being recorded.
-    renderer->beginFrame();
     EXPECT_TRUE(target->saveToFile("drawn.PNG", true, record));
     EXPECT_TRUE(target->saveToFile("drawn.jpg", true, record));
     EXPECT_TRUE(target->saveToFile("drawn.bmp", true, record));
     renderer->render();
     renderer->endFrame();
+    ::mtl::waitForAllCommandBuffers();
+    EXPECT_TRUE(results.empty()) << "read once the frame is committed";
+    director->getScheduler()->update(0);
     ::mtl::waitForAllCommandBuffers();
 
     ASSERT_EQ(results.size(), 3u) << "each save keeps its own callback";
@@ -168,6 +167,84 @@ TEST_F(RenderTextureDrawingTest, AScreenCaptureOfAHeadlessFrameWritesItAsPng)
     framesUntil([&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(savedPath, folder / "relative.png") << "a relative name lands below the writable path";
+}
+
+TEST_F(RenderTextureDrawingTest, ANodeCaptureDrawsTheNodeAloneIntoAnImageOfItsSizeTimesTheScale)
+{
+    LayerColor* node = LayerColor::create(Color4B(255, 0, 0, 255), 20, 10);
+    node->addChild(LayerColor::create(Color4B(255, 255, 0, 255), 5, 5));
+    node->setPosition(30, 40);
+    node->retain();
+    std::vector<Image*> images;
+    const auto keep = [&images](Image* image) { images.push_back(image); };
+    utils::captureNode(node, keep, 1.0f);
+    utils::captureNode(node, keep, 1.0f);
+    framesUntil([&] { return !images.empty(); });
+    ASSERT_EQ(images.size(), 1u) << "one pending capture per node";
+    ASSERT_NE(images[0], nullptr);
+    EXPECT_EQ(images[0]->getWidth(), 20);
+    EXPECT_EQ(images[0]->getHeight(), 10);
+    EXPECT_EQ(node->getPosition(), Vec2(30, 40)) << "put back after the capture";
+    ASSERT_TRUE(images[0]->saveToFile(folder / "node.png", false));
+    EXPECT_EQ(pillowPixels(folder / "node.png", "[(1, 8), (15, 2)]"), "(20, 10) [(255, 255, 0, 255), (255, 0, 0, 255)]\n")
+        << "the child at the bottom left, rows from the top";
+    runCommand("cp '" + (folder / "node.png") + "' '" + KITE_BINARY_DIR + "/tests/node_capture.png'");
+
+    utils::captureNode(node, keep, 2.0f);
+    framesUntil([&] { return images.size() > 1; });
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_NE(images[1], nullptr);
+    EXPECT_EQ(images[1]->getWidth(), 40);
+    EXPECT_EQ(images[1]->getHeight(), 20);
+    ASSERT_TRUE(images[1]->saveToFile(folder / "node2.png", false));
+    EXPECT_EQ(pillowPixels(folder / "node2.png", "[(2, 17), (30, 4)]"), "(40, 20) [(255, 255, 0, 255), (255, 0, 0, 255)]\n");
+    runCommand("cp '" + (folder / "node2.png") + "' '" + KITE_BINARY_DIR + "/tests/node_capture_scaled.png'");
+    for (Image* image : images) {
+        image->release();
+    }
+    node->release();
+}
+
+TEST_F(RenderTextureDrawingTest, AutoDrawPutsTheChildrenIntoTheTextureAndTheSpriteOnTheScreen)
+{
+    Scene* scene = Scene::create();
+    RenderTexture* target = RenderTexture::create(32, 32);
+    ASSERT_NE(target, nullptr);
+    target->setPosition(32, 32);
+    target->setAutoDraw(true);
+    target->setClearFlags(ClearFlag::COLOR);
+    target->setClearColor(Color4F(0, 0, 1, 1));
+    // Children draw with the render texture's transform, and the texture
+    // spans world points 0 to 32: this child lands at 4 to 12 in it.
+    LayerColor* child = LayerColor::create(Color4B(255, 0, 0, 255), 8, 8);
+    child->setPosition(-28, -28);
+    target->addChild(child);
+    scene->addChild(target);
+    director->runWithScene(scene);
+    // The sprite is queued before the drawing into the texture, so a frame
+    // shows what the one before drew.
+    int frames = 0;
+    framesUntil([&frames] { return ++frames > 3; });
+
+    int calls = 0;
+    const std::string path = folder / "auto.png";
+    utils::captureScreen([&calls](bool, const std::string&) { ++calls; }, path);
+    framesUntil([&] { return calls > 0; });
+    ASSERT_EQ(calls, 1);
+    runCommand("cp '" + path + "' '" + KITE_BINARY_DIR + "/tests/render_texture_auto_draw.png'");
+    bool ok = false;
+    // Counts by region: red and blue only inside the sprite's square
+    // (16 to 48), the director's black outside it.
+    const std::string counts = runCommand(
+        std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + path +
+            "').convert('RGB'); px = [(x, y, im.getpixel((x, y))) for x in range(64) for y in range(64)]; "
+            "inside = lambda x, y: 16 <= x < 48 and 16 <= y < 48; "
+            "print(sum(1 for x, y, p in px if p == (255, 0, 0) and not inside(x, y)), "
+            "sum(1 for x, y, p in px if p == (0, 0, 255) and inside(x, y)) > 500, "
+            "sum(1 for x, y, p in px if p == (255, 0, 0) and inside(x, y)) > 0, "
+            "sum(1 for x, y, p in px if p != (0, 0, 0) and not inside(x, y)))\"",
+        &ok);
+    EXPECT_EQ(counts, "0 True True 0\n") << "red drawn only through the texture";
 }
 
 TEST_F(RenderTextureDrawingTest, FailedCapturesCompleteOnTheMainThread)
