@@ -224,6 +224,11 @@ private:
     void createPopovers();
     kite::ui::ImageView* createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry);
 
+    // The site evaluation's first and last steps: menus out of the
+    // screenshot's way, and back.
+    void hideMenusForCapture();
+    void restoreMenusAfterCapture();
+
     void advanceTimeline(float dt, int64_t nowMs);
     void pruneHistory(int64_t nowMs);
     void relayoutIfNeeded();
