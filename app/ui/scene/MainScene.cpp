@@ -11,6 +11,7 @@
 #include "state/StateLocks.h"
 #include "2d/Label.h"
 #include "base/RefHolding.h"
+#include "ui/menus/MenuController.h"
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
@@ -70,6 +71,7 @@ bool MainScene::init()
 void MainScene::onEnter()
 {
     kite::Scene::onEnter();
+    MenuController::getInstance()->setScene(this);
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     setupLayers();
     _needsRelayout = false;
@@ -205,6 +207,7 @@ void MainScene::onExit()
     if (_stopInstrument)
         _stopInstrument();
     kite::Scene::onExit();
+    MenuController::getInstance()->setScene(nullptr);
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "2d/Scene.h"
 #include "records/SpectrumSettings.h"
+#include "ui/menus/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
 #include "ui/scene/Readouts.h"
 #include "ui/views/ViewHost.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace kite {
@@ -46,7 +48,7 @@ struct SceneGeometry;
 // The monitor thread runs the loader's steps and the connection thread asks
 // for full reloads, so those two entry points are safe from any thread.
 // Every other operation runs on the main thread.
-class MainScene : public kite::Scene, public ViewHost {
+class MainScene : public kite::Scene, public ViewHost, public AlertViewDelegate {
 public:
     // How long the live history and the access-point list keep what they
     // hold, and how often they are trimmed.
@@ -63,6 +65,8 @@ public:
     static constexpr int connectionPopoverZOrder = 99;
     static constexpr int scalingPopoverZOrder = 100;
     static constexpr float connectionFadeSeconds = 0.5f;
+    // Where the buy-hardware alert's website button leads.
+    static constexpr const char* buyHardwareUrl = "https://morvane.example/scout/analyzers";
 
     // Autoreleased; null when initialisation fails.
     static MainScene* create();
@@ -136,6 +140,27 @@ public:
     using SettingsChangeRequest = std::function<void(bool resendSettings, bool clearTraces, bool keepAccessPoints)>;
     void setSettingsChangeRequest(SettingsChangeRequest request) { _settingsChangeRequest = std::move(request); }
     void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints) override;
+    // The same followed by an access-point scan.
+    void setSettingsChangeWithScanRequest(SettingsChangeRequest request)
+    {
+        _settingsChangeWithScanRequest = std::move(request);
+    }
+    void requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints);
+    // How a web page is opened; the application's browser hand-off unless
+    // one is given.
+    void setUrlOpener(std::function<void(const std::string&)> opener) { _urlOpener = std::move(opener); }
+
+    // The scene's alerts; each is on screen at most once, and the scene
+    // answers its buttons.
+    enum class AlertKind { BuyHardware, SiteEvaluationConfirm, BatteryLow, BatteryNone, BatteryDetected };
+    // Shows the alert unless one of its kind (the two battery variants are
+    // one kind) is shown already; the alert shown, null when none can be
+    // made.
+    AlertViewLayer* raiseAlert(AlertKind kind);
+    // Dismisses a shown alert of the kind as its cancel button would.
+    void dismissAlert(AlertKind kind);
+    AlertViewLayer* shownAlert(AlertKind kind) { return alertMember(kind); }
+    void alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex) override;
 
     // The read-out labels, in Readout order; null before entering.
     kite::Label* readoutLabel(Readout which) const { return _readoutLabels[static_cast<size_t>(which)]; }
@@ -224,6 +249,9 @@ private:
     void createPopovers();
     kite::ui::ImageView* createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry);
 
+    AlertViewLayer*& alertMember(AlertKind kind);
+    void openUrl(const std::string& url);
+
     // The site evaluation's first and last steps: menus out of the
     // screenshot's way, and back.
     void hideMenusForCapture();
@@ -237,6 +265,8 @@ private:
 
     std::function<void()> _stopInstrument;
     SettingsChangeRequest _settingsChangeRequest;
+    SettingsChangeRequest _settingsChangeWithScanRequest;
+    std::function<void(const std::string&)> _urlOpener;
     std::unique_ptr<ChannelUtilisation> _channelAnalysis;
     std::unique_ptr<HistoryReplayLoader> _historyReplayLoader;
     SiteEvaluationData _siteEvaluationData;
@@ -258,4 +288,9 @@ private:
     kite::ui::ImageView* _demoImage = nullptr;
     kite::ui::ImageView* _replayImage = nullptr;
     std::array<kite::Label*, readoutCount> _readoutLabels{};
+    // The alerts on screen; the running scene holds them, not these.
+    AlertViewLayer* _buyHardwareAlert = nullptr;
+    AlertViewLayer* _siteEvaluationConfirmAlert = nullptr;
+    AlertViewLayer* _batteryAlert = nullptr;
+    AlertViewLayer* _batteryDetectedAlert = nullptr;
 };

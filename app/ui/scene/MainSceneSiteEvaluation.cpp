@@ -9,6 +9,7 @@
 #include "services/AppFiles.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
+#include "ui/menus/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/SiteEvaluation.h"
 
@@ -113,6 +114,12 @@ void MainScene::deleteSiteEvaluationScreenshot()
     kite::FileUtils::getInstance()->removeFile(reportFolder() + screenshotFile);
 }
 
-void MainScene::hideMenusForCapture() {}
+void MainScene::hideMenusForCapture()
+{
+    MenuController::getInstance()->hideForCapture();
+}
 
-void MainScene::restoreMenusAfterCapture() {}
+void MainScene::restoreMenusAfterCapture()
+{
+    MenuController::getInstance()->restoreAfterCapture();
+}

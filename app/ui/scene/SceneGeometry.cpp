@@ -1,7 +1,7 @@
 #include "ui/scene/SceneGeometry.h"
 
 #include "base/Director.h"
-#include "state/AppState.h"
+#include "ui/menus/MenuController.h"
 
 kite::Rect SceneGeometry::plot() const
 {
@@ -23,12 +23,7 @@ SceneGeometry SceneGeometry::current()
 {
     const kite::Director* director = kite::Director::getInstance();
     return {director->getVisibleOrigin(), director->getVisibleSize(),
-            menuBarHeightFor(AppState::getInstance()->displayClass)};
-}
-
-float menuBarHeightFor(int deviceClass)
-{
-    return deviceClass < 2 ? 49.0f : 75.0f;
+            MenuController::getInstance()->getMenuBarHeight()};
 }
 
 kite::Rect innerRect(const kite::Rect& rect)

@@ -15,14 +15,9 @@ struct SceneGeometry {
     kite::Rect upperHalf() const;
     kite::Rect lowerHalf() const;
 
-    // The director's visible area with the menu bar height of the state's
-    // device class.
+    // The director's visible area with the menu controller's bar height.
     static SceneGeometry current();
 };
-
-// The toolbar strip's height for a device class: 49 points for the two
-// small classes, 75 for the others.
-float menuBarHeightFor(int deviceClass);
 
 // The rectangle one point in from every edge, where plot layers other than
 // the grids draw, so the grid's frame stays visible around them.
