@@ -221,6 +221,7 @@ void MainScene::updateAt(float dt, int64_t nowMs)
     advanceTimeline(dt, nowMs);
     pruneHistory(nowMs);
     relayoutIfNeeded();
+    updateReadouts();
     expireAccessPoints(dt);
     refreshTables();
 }

@@ -85,8 +85,8 @@ public:
     void update(float dt) override;
     // The same at a given time (ms since the epoch): moves the history
     // window, the selection and the play position, prunes the live history
-    // once a minute, rebuilds the views after a settings change, expires
-    // old access points and refreshes the tables.
+    // once a minute, rebuilds the views after a settings change, writes the
+    // read-outs, expires old access points and refreshes the tables.
     void updateAt(float dt, int64_t nowMs);
 
     // Removes the plot layers and builds them anew for the display mode,
