@@ -246,7 +246,6 @@ private:
     void dropSSIDTable();
     void dropUtilizationTable();
     void createReadoutLabels(const SceneGeometry& geometry);
-    void createPopovers();
     kite::ui::ImageView* createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry);
 
     AlertViewLayer*& alertMember(AlertKind kind);
