@@ -186,10 +186,12 @@ private:
         if (inWatts_) {
             const float ws = watts(selected);
             set(at, "@W:" + orDash(ws, formatWithSIPrefix(2, ws)) + "W");
-            set(delta, "ΔW:" + formatWithSIPrefix(2, std::fabs(watts(other) - ws)) + "W");
+            const float dw = std::fabs(watts(other) - ws);
+            set(delta, "ΔW:" + orDash(dw, formatWithSIPrefix(2, dw)) + "W");
         } else {
             set(at, "@dBm:" + orDash(selected, formatFixed(decimals, selected)) + "dBm");
-            set(delta, "ΔdBm:" + formatFixed(decimals, std::fabs(other - selected)) + "dB");
+            const float d = std::fabs(other - selected);
+            set(delta, "ΔdBm:" + orDash(d, formatFixed(decimals, d)) + "dB");
         }
     }
 
@@ -270,11 +272,13 @@ private:
         if (inWatts_) {
             const float ws = watts(ls);
             set(Readout::Level1, "@W:" + orDash(ls, autoText(ws)) + "W");
-            set(Readout::LevelDelta1, "ΔW:" + autoText(std::fabs(watts(lo) - ws)) + "W");
+            const float dw = std::fabs(watts(lo) - ws);
+            set(Readout::LevelDelta1, "ΔW:" + orDash(dw, autoText(dw)) + "W");
         } else {
             const unsigned decimals = powerView_ ? 2 : 1;
             set(Readout::Level1, "@dBm:" + orDash(ls, formatFixed(decimals, ls)) + "dBm");
-            set(Readout::LevelDelta1, "ΔdBm:" + formatFixed(decimals, std::fabs(lo - ls)) + "dB");
+            const float d = std::fabs(lo - ls);
+            set(Readout::LevelDelta1, "ΔdBm:" + orDash(d, formatFixed(decimals, d)) + "dB");
         }
     }
 

@@ -172,7 +172,13 @@ TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
     EXPECT_EQ(changes[Readout::Level1].text, "@W:1.00 mW");
     EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔW:9.00 mW");
     levelsAt(TraceKind::Raw, nan, 10.0f);
-    EXPECT_EQ(text(Readout::Level1), "@W:--W");
+    changes = run();
+    EXPECT_EQ(changes[Readout::Level1].text, "@W:--W");
+    EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔW:--W");
+    state.commonSettings.units = 0;
+    changes = run();
+    EXPECT_EQ(changes[Readout::Level1].text, "@dBm:--dBm");
+    EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔdBm:--dB");
 }
 
 TEST_F(ReadoutsTest, WaterfallTimesOverTheClampedWindow)
