@@ -87,6 +87,7 @@ foreach(t
         test_app_controller
         tsan_app_controller
         test_app_ui_scene
+        test_app_ui_scene_metal
         test_app_ui_views
         tsan_app_ui_views
         test_app_ui_views_layers

@@ -51,24 +51,29 @@ void CustomCommand::createIndexBuffer(backend::IndexFormat format, std::size_t c
     _indexBuffer = newDeviceBuffer(_indexSize * capacity, backend::BufferType::INDEX, usage);
 }
 
+// Without a device there are no buffers: the data has nowhere to go.
 void CustomCommand::updateVertexBuffer(const void* data, std::size_t length)
 {
-    _vertexBuffer->updateData(data, length);
+    if (_vertexBuffer)
+        _vertexBuffer->updateData(data, length);
 }
 
 void CustomCommand::updateVertexBuffer(const void* data, std::size_t offset, std::size_t length)
 {
-    _vertexBuffer->updateSubData(data, offset, length);
+    if (_vertexBuffer)
+        _vertexBuffer->updateSubData(data, offset, length);
 }
 
 void CustomCommand::updateIndexBuffer(const void* data, std::size_t length)
 {
-    _indexBuffer->updateData(data, length);
+    if (_indexBuffer)
+        _indexBuffer->updateData(data, length);
 }
 
 void CustomCommand::updateIndexBuffer(const void* data, std::size_t offset, std::size_t length)
 {
-    _indexBuffer->updateSubData(data, offset, length);
+    if (_indexBuffer)
+        _indexBuffer->updateSubData(data, offset, length);
 }
 
 void CustomCommand::setVertexBuffer(backend::Buffer* buffer)

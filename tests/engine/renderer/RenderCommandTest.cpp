@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kite::test {
 
@@ -144,6 +145,24 @@ TEST_F(RenderCommandTest, ACustomCommandWithoutItsBuffersRunsItsCallbacksButIsNo
     renderer.render();
     EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(calls().count("drawElements") + calls().count("drawArrays"), 0u);
+}
+
+TEST_F(RenderCommandTest, WithoutADeviceACustomCommandTakesDataForBuffersItCannotHave)
+{
+    backend::Device* device = backend::Device::getInstance();
+    device->retain();
+    backend::Device::setInstance(nullptr);
+    CustomCommand command;
+    command.createVertexBuffer(8, 4, backend::BufferUsage::DYNAMIC);
+    command.createIndexBuffer(backend::IndexFormat::UINT16, 6, backend::BufferUsage::DYNAMIC);
+    EXPECT_EQ(command.getVertexBuffer(), nullptr);
+    const std::vector<uint8_t> bytes(32);
+    command.updateVertexBuffer(bytes.data(), 32);
+    command.updateVertexBuffer(bytes.data(), 8, 8);
+    command.updateIndexBuffer(bytes.data(), 12);
+    command.updateIndexBuffer(bytes.data(), 2, 2);
+    backend::Device::setInstance(device);
+    device->release();
 }
 
 TEST_F(RenderCommandTest, PrintOrderShowsTheGlobalOrder)

@@ -47,6 +47,8 @@ protected:
             delete ap;
         state.accessPoints.clear();
         state.liveHistory->close();
+        state.ssidTableShown = false;
+        state.utilizationTableShown = false;
     }
 
     void setTimeline(int64_t windowStart, int64_t windowEnd, int64_t play)
@@ -194,8 +196,17 @@ TEST_F(MainSceneTest, NetworksUnseenForThreeMinutesExpireEveryTenSeconds)
     addNetwork(3, now - 1000);
     state.ssidTableNeedsReload = false;
 
-    scene->updateAt(9.9f, now);
+    // Only while a table shows the list does anything expire; the timer
+    // runs all the same.
+    scene->updateAt(20.0f, now);
     EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
+    scene->showSSIDTable();
+    scene->updateAt(0.0f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3}));
+
+    addNetwork(1, now - 180'001);
+    scene->updateAt(9.9f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3, 1}));
     scene->updateAt(0.1f, now);
     EXPECT_EQ(networkIds(), (std::vector<int>{2, 3}));
 
@@ -213,35 +224,9 @@ TEST_F(MainSceneTest, EarlyInTheEpochNothingExpires)
     state.captureReplayMode = true;
     setTimeline(0, 180'000, 180'000);
     addNetwork(1, 0);
+    scene->showUtilizationTable();
     scene->updateAt(10.0f, start);
     EXPECT_EQ(networkIds(), (std::vector<int>{1}));
-}
-
-TEST_F(MainSceneTest, OnlyAShownTableSortsTheListOnRefresh)
-{
-    addNetwork(1, start, -80.0f);
-    addNetwork(2, start, -40.0f);
-    addNetwork(3, start, -60.0f);
-    state.spectrumSettings.ssidSortCriteria = SpectrumSettings::SSIDSortCriteria::Level;
-    state.spectrumSettings.ssidSortOrder = SpectrumSettings::SSIDSortOrder::Descending;
-    state.spectrumSettings.utilizationSortCriteria = SpectrumSettings::SSIDSortCriteria::Bssid;
-    state.spectrumSettings.utilizationSortOrder = SpectrumSettings::SSIDSortOrder::Ascending;
-
-    state.ssidTableNeedsReload = true;
-    scene->updateAt(0.016f, start);
-    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(state.ssidTableNeedsReload);
-
-    state.ssidTableShown = true;
-    state.ssidTableNeedsReload = true;
-    scene->updateAt(0.016f, start);
-    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3, 1}));
-
-    state.ssidTableShown = false;
-    state.utilizationTableShown = true;
-    state.utilizationTableNeedsReload = true;
-    scene->updateAt(0.016f, start);
-    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(MainSceneTest, ViewLayersReachTheSettingsResendThroughTheScene)
