@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kite {
 
@@ -345,15 +346,16 @@ protected:
     Node();
     ~Node() override;
 
-    // The two-phase creation every node class shares.
-    template <typename T>
-    static T* createNode()
+    // The two-phase creation every node class shares; the arguments go to
+    // the class's init.
+    template <typename T, typename... Args>
+    static T* createNode(Args&&... args)
     {
         T* node = new (std::nothrow) T;
         if (!node) {
             return nullptr;
         }
-        if (!node->init()) {
+        if (!node->init(std::forward<Args>(args)...)) {
             delete node;
             return nullptr;
         }

@@ -104,9 +104,17 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const ModelViewScope scope(_modelViewTransform);
+    visitBothLists(renderer, flags);
+}
+
+void ProtectedNode::visitBothLists(Renderer* renderer, uint32_t flags)
+{
     sortAllChildren();
     sortAllProtectedChildren();
-    const Vector<Node*>& children = getChildren();
+    // The node's own list: a subclass may answer getChildren with another
+    // node's children (a scroll view lists its inner container's), which
+    // that node visits itself.
+    const Vector<Node*>& children = Node::getChildren();
     const int64_t childrenInFront = visitChildrenBehind(children, renderer, flags);
     const int64_t protectedInFront = visitChildrenBehind(_protectedChildren, renderer, flags);
     if (isVisitableByVisitingCamera()) {

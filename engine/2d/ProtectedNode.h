@@ -51,6 +51,9 @@ protected:
     ~ProtectedNode() override;
 
     void insertProtectedChild(Node* child, int localZOrder);
+    // Sorts both lists and visits them around this node's own draw, in the
+    // order visit uses, with the model-view matrix already in place.
+    void visitBothLists(Renderer* renderer, uint32_t flags);
 
 private:
     Vector<Node*> _protectedChildren;

@@ -63,6 +63,10 @@ public:
     const Rect& getTextureRect() const { return _rect; }
     bool isTextureRectRotated() const { return _rectRotated; }
     const Vec2& getOffsetPosition() const { return _offsetPosition; }
+    // The size before trimming, and the trimmed rect's offset from its
+    // centre (y up), both in points.
+    const Size& getUntrimmedSize() const { return _originalContentSize; }
+    const Vec2& getTrimmingOffset() const { return _unflippedOffsetPositionFromCenter; }
 
     // Nine-slice centre as fractions of the texture rect, origin at the
     // top; anything but (0, 0, 1, 1) slices the sprite.
@@ -161,6 +165,9 @@ protected:
     Sprite();
     ~Sprite() override;
 
+    // Replaces the untrimmed size alone, for copies that must match another
+    // sprite's.
+    void setUntrimmedSize(const Size& size) { _originalContentSize = size; }
     // A new program state of the two sources, installed.
     virtual void updateShaders(const char* vertexSource, const char* fragmentSource);
     virtual void setVertexLayout();
