@@ -264,14 +264,20 @@ public:
     std::atomic<int64_t> selectionEnd{0};
     std::atomic<int64_t> displaySpanMs{60000};
     std::atomic<int32_t> replayPaused{0};
+    std::atomic<bool> rangeEditing{false}; // the time bar's range markers can be dragged
 
     // Battery, cleared on connect and disconnect.
     std::atomic<float> batteryVoltage{std::numeric_limits<float>::quiet_NaN()};
     std::atomic<uint8_t> batteryAlertLevel{0};
     std::atomic<bool> batteryLowAlertShown{false};
     std::atomic<bool> batteryCriticalAlertShown{false};
+    // Set with the low-battery alert while scanning; a recovered battery
+    // with the scan off then offers to switch it on again.
+    std::atomic<bool> batteryPromptArmed{false};
 
     std::atomic<bool> connecting{false};
+    // Set by the instrument link when the toolbar must show a new state.
+    std::atomic<bool> toolbarNeedsRefresh{false};
     std::atomic<ScreenLog*> screenLog{nullptr};
 
     // 13. The analytics record's counters.

@@ -9,6 +9,7 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "state/StateLocks.h"
+#include "ui/scene/MenuBar.h"
 #include "ui/views/CursorsLayer.h"
 #include "ui/views/ScalingPopoverLayer.h"
 
@@ -48,6 +49,8 @@ T* firstChildOf(const kite::Node& node)
 }
 
 } // namespace
+
+MenuBar* MainScene::menuBar() const { return firstChildOf<MenuBar>(*this); }
 
 ScalingPopoverLayer* MainScene::scalingPopover() { return firstChildOf<ScalingPopoverLayer>(*this); }
 
@@ -94,8 +97,20 @@ void MainScene::updateAt(float dt, int64_t nowMs)
 {
     advanceTimeline(dt, nowMs);
     pruneHistory(nowMs);
+    updateLiveIndicator();
+    _lastFrameDelta = dt;
+    kite::Scene::update(dt);
+    updateToolbarStatus();
+    checkBand();
+    updateGridDivisions();
+    if (const MenuBar* bar = menuBar())
+        layoutReadouts(1.0f - bar->getFlyPercent() / 100.0f);
     expireAccessPoints(dt);
     refreshTables();
+    updateBatteryAlerts();
+    AppState& state = *AppState::getInstance();
+    if (state.commonSettings.displayMode == 0)
+        state.ssidScanPending = false;
 }
 
 void MainScene::advanceTimeline(float dt, int64_t nowMs)

@@ -2,15 +2,23 @@
 
 #include "2d/Scene.h"
 #include "records/SpectrumSettings.h"
+#include "ui/scene/ReadoutLayout.h"
 #include "ui/views/ViewHost.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 
+class BatteryAlertPresenter;
 class ChannelUtilisation;
+class GridLayer;
 class HistoryReplayLoader;
+class MenuBar;
+namespace kite {
+class Node;
+}
 
 // The application's one scene. It owns the history replay loader that fills
 // the band buffers and the access-point list from the history files; the
@@ -73,6 +81,20 @@ public:
     void setSettingsChangeRequest(SettingsChangeRequest request) { _settingsChangeRequest = std::move(request); }
     void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints) override;
 
+    // The toolbar among the scene's children (the menu controller adds it);
+    // null before it exists.
+    MenuBar* menuBar() const;
+    // The grids the frame update gives their divisions, as the view set-up
+    // made them (null when the current views have none).
+    void setGridLayers(GridLayer* upper, GridLayer* lower);
+    // The read-out labels in the order of Readout, as the set-up made them;
+    // layoutReadouts places and fades them with the toolbar (alpha 0 with
+    // the toolbar open, 1 with only its handle showing).
+    void setReadoutLabels(const std::array<kite::Node*, readoutCount>& labels) { _readoutLabels = labels; }
+    void layoutReadouts(float alpha);
+    void setBatteryAlertPresenter(BatteryAlertPresenter* presenter) { _batteryAlerts = presenter; }
+    float lastFrameDelta() const { return _lastFrameDelta; }
+
 protected:
     MainScene();
     ~MainScene() override;
@@ -85,6 +107,11 @@ private:
     // The list sorted for one table, under the access-point lock.
     void refreshTable(bool shown, SpectrumSettings::SSIDSortCriteria criteria,
                       SpectrumSettings::SSIDSortOrder order, bool resort);
+    void updateLiveIndicator();
+    void updateToolbarStatus();
+    void checkBand();
+    void updateGridDivisions();
+    void updateBatteryAlerts();
 
     std::function<void()> _stopInstrument;
     SettingsChangeRequest _settingsChangeRequest;
@@ -93,4 +120,9 @@ private:
     int64_t _lastPruneTime = 0;
     float _accessPointExpiryTimer = 0.0f;
     bool _busyIndicatorShown = false;
+    GridLayer* _upperGrid = nullptr;
+    GridLayer* _lowerGrid = nullptr;
+    std::array<kite::Node*, readoutCount> _readoutLabels{};
+    BatteryAlertPresenter* _batteryAlerts = nullptr;
+    float _lastFrameDelta = 0.0f;
 };

@@ -1,0 +1,173 @@
+// The main scene's per-frame steps that drive the toolbar, the band check,
+// the grids, the read-out strip and the battery alerts.
+#include "ui/scene/MainScene.h"
+
+#include "2d/Label.h"
+#include "base/Director.h"
+#include "services/Localization.h"
+#include "state/AppState.h"
+#include "ui/scene/FrameSteps.h"
+#include "ui/scene/MenuBar.h"
+#include "ui/scene/SceneAlerts.h"
+#include "ui/views/GridLayer.h"
+
+#include <optional>
+
+namespace {
+
+// The sample texts' widths, measured once per process with the font of
+// the amplitude-scale label: a layout of a whole label each.
+ReadoutWidths measuredWidths(const kite::Label& sample)
+{
+    static const ReadoutWidths widths = [&sample] {
+        const kite::TTFConfig& config = sample.getTTFConfig();
+        auto width = [&config](const std::string& text) {
+            kite::Label* label = kite::Label::createWithTTF(config, text, kite::TextHAlignment::LEFT, 0);
+            return label ? label->getContentSize().width : 0.0f;
+        };
+        return ReadoutWidths{width("A:XX.XXdBm/div"),  width("Hz:XX.XXGHz/div"),
+                             width(localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")),
+                             width("@Hz: 2500 MHz"),   width("\u0394Hz: 2500 MHz"),
+                             width("@dBm: -XXX.XX0dBm"), width("\u0394dBm: -XXX.XXdBm")};
+    }();
+    return widths;
+}
+
+} // namespace
+
+void MainScene::updateLiveIndicator()
+{
+    MenuBar* bar = menuBar();
+    if (!bar)
+        return;
+    const AppState& state = *AppState::getInstance();
+    if (liveIndicatorShown(state.captureReplayMode, state.playPosition, state.windowEnd))
+        bar->showLiveIndicator();
+    else
+        bar->hideLiveIndicator();
+}
+
+void MainScene::updateToolbarStatus()
+{
+    MenuBar* bar = menuBar();
+    if (!bar)
+        return;
+    AppState& state = *AppState::getInstance();
+    const bool connected = state.deviceConnected;
+    bar->setConnected(connected);
+    bar->setBatteryLevel(batteryLevelFor(connected, state.batteryVoltage));
+    if (state.toolbarNeedsRefresh) {
+        bar->updateMenuBar();
+        state.toolbarNeedsRefresh = false;
+    }
+    // The monitor thread's busy wheels arrive here through the main thread.
+    if (_busyIndicatorShown)
+        bar->showBusyIndicator();
+    else
+        bar->hideBusyIndicator();
+}
+
+void MainScene::checkBand()
+{
+    AppState& state = *AppState::getInstance();
+    SpectrumSettings& spectrum = state.spectrumSettings;
+    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion))
+        return;
+    if (const std::optional<BandChoice> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
+        spectrum.band = choice->band;
+        spectrum.subGhzRegion = choice->region;
+    }
+    state.amplitudeBottom = state.bandMinimumAmplitude();
+    state.amplitudeTop = state.bandMaximumAmplitude();
+    requestSettingsChange(true, true, true);
+}
+
+void MainScene::setGridLayers(GridLayer* upper, GridLayer* lower)
+{
+    _upperGrid = upper;
+    _lowerGrid = lower;
+}
+
+void MainScene::updateGridDivisions()
+{
+    const AppState& state = *AppState::getInstance();
+    if (state.commonSettings.displayMode != 1)
+        return;
+    const double offset = state.attenuationOffset();
+    const double low = static_cast<double>(state.amplitudeBottom) + offset;
+    const double high = static_cast<double>(state.amplitudeTop) + offset;
+    const int64_t window = state.displaySpanMs;
+    for (GridLayer* grid : {_upperGrid, _lowerGrid}) {
+        if (!grid)
+            continue;
+        const double height = grid->getContentSize().height;
+        if (const auto rows = levelRowDivisions(height, low, high))
+            grid->setRowDivisions(rows->start, rows->spacing);
+        const bool timed = grid == _lowerGrid || state.spectrumSettings.viewMode == 1;
+        const auto time = timed ? timeDivisions(height, window) : std::nullopt;
+        grid->setLeftAxisDivisionsEnabled(time.has_value());
+        if (time)
+            grid->setLeftAxisDivisions(time->start, time->spacing);
+    }
+}
+
+void MainScene::layoutReadouts(float alpha)
+{
+    const auto* sample = dynamic_cast<const kite::Label*>(_readoutLabels[static_cast<size_t>(Readout::AmplitudeScale)]);
+    if (!sample)
+        return;
+    const AppState& state = *AppState::getInstance();
+    const kite::Director* director = kite::Director::getInstance();
+    const MenuBar* bar = menuBar();
+    ReadoutInputs in;
+    in.spectrumView = state.commonSettings.displayMode == 1;
+    in.viewMode = state.spectrumSettings.viewMode;
+    in.cursorsShown = state.cursors.cursorsOn != 0;
+    in.horizontalCursors = state.cursors.horizontalSelected != 0;
+    in.traceWaves = state.spectrumSettings.traceWave;
+    in.originX = director->getVisibleOrigin().x;
+    in.originY = director->getVisibleOrigin().y;
+    in.visibleWidth = director->getVisibleSize().width;
+    in.handleWidth = bar ? bar->getHandleWidth() : 0.0f;
+    in.stripHeight = bar ? bar->getContentSize().height : 0.0f;
+    const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
+    const uint8_t opacity = readoutOpacity(alpha);
+    for (size_t i = 0; i < readoutCount; ++i) {
+        kite::Node* label = _readoutLabels[i];
+        if (!label)
+            continue;
+        const ReadoutPlacement& p = placements[i];
+        if (p.kind == ReadoutPlacement::Kind::Hidden) {
+            label->setOpacity(0);
+        } else if (p.kind == ReadoutPlacement::Kind::Placed) {
+            label->setOpacity(opacity);
+            label->setAnchorPoint({0.5f, 0.5f});
+            label->setPosition({p.x, p.y});
+        }
+    }
+}
+
+void MainScene::updateBatteryAlerts()
+{
+    if (!_batteryAlerts)
+        return;
+    AppState& state = *AppState::getInstance();
+    BatteryAlertState s;
+    s.batteryAlertShown = _batteryAlerts->isBatteryAlertShown();
+    s.batteryDetectedAlertShown = _batteryAlerts->isBatteryDetectedAlertShown();
+    s.alertShownFlag = state.batteryLowAlertShown;
+    s.promptArmed = state.batteryPromptArmed;
+    const bool capable = bandScansAccessPoints(state.hardware, state.spectrumSettings.band);
+    const BatteryAlertActions a =
+        stepBatteryAlerts(s, state.batteryVoltage, capable, state.spectrumSettings.ssidScanOn != 0);
+    state.batteryLowAlertShown = s.alertShownFlag;
+    state.batteryPromptArmed = s.promptArmed;
+    if (a.dismissBatteryAlert)
+        _batteryAlerts->dismissBatteryAlert();
+    if (a.dismissBatteryDetectedAlert)
+        _batteryAlerts->dismissBatteryDetectedAlert();
+    if (a.raiseBatteryAlert)
+        _batteryAlerts->raiseBatteryAlert(a.noBattery);
+    if (a.raiseBatteryDetectedAlert)
+        _batteryAlerts->raiseBatteryDetectedAlert();
+}
