@@ -91,6 +91,8 @@ foreach(t
         tsan_app_ui_views
         test_app_ui_views_layers
         test_app_ui_views_layers_metal
+        test_app_ui_menus
+        test_app_ui_menus_metal
         test_res
         test_engine_2d
         test_engine_2d_metal

@@ -311,8 +311,8 @@ protected:
     void updateBatchCommandProgramStates();
     void setVertexLayout(PipelineDescriptor& pipeline);
     void updateBuffer(TextureAtlas* textureAtlas, CustomCommand& command);
-    void updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas, Renderer* renderer,
-                              const Mat4& transform);
+    // Queues one page's passes: shadow, outline, text.
+    void updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas, Renderer* renderer);
     void drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags);
     void drawTextSprite(Renderer* renderer, uint32_t parentFlags);
 

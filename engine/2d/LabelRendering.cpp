@@ -180,8 +180,7 @@ void Label::updateBuffer(TextureAtlas* textureAtlas, CustomCommand& command)
     command.setIndexDrawInfo(0, quads * 6);
 }
 
-void Label::updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas, Renderer* renderer,
-                                 const Mat4&)
+void Label::updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas, Renderer* renderer)
 {
     updateBuffer(textureAtlas, batch.textCommand);
     const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
@@ -198,9 +197,10 @@ void Label::updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas
             const Color3B color = getDisplayedColor();
             // The shadow pass draws the same quads in the shadow colour.
             setDisplayedOpacity(static_cast<uint8_t>(opacity * _shadowColor4F.a));
-            setQuadColors(Color4B(static_cast<uint8_t>(_shadowColor4F.r * 255),
-                                  static_cast<uint8_t>(_shadowColor4F.g * 255),
-                                  static_cast<uint8_t>(_shadowColor4F.b * 255), getDisplayedOpacity()));
+            setDisplayedColor(Color3B(static_cast<uint8_t>(_shadowColor4F.r * 255),
+                                      static_cast<uint8_t>(_shadowColor4F.g * 255),
+                                      static_cast<uint8_t>(_shadowColor4F.b * 255)));
+            updateColor();
             batch.shadowCommand.updateVertexBuffer(textureAtlas->getQuads(),
                                                    static_cast<std::size_t>(textureAtlas->getTotalQuads()) *
                                                        sizeof(V3F_C4B_T2F_Quad));
@@ -209,7 +209,6 @@ void Label::updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas
             setDisplayedOpacity(opacity);
             setDisplayedColor(color);
             updateColor();
-            updateBuffer(textureAtlas, batch.textCommand);
         }
     } else {
         backend::ProgramState* textState = batch.textCommand.getPipelineDescriptor().programState;
@@ -318,7 +317,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         for (CustomCommand* command : {&batch.textCommand, &batch.outlineCommand}) {
             setUniform(command->getPipelineDescriptor().programState, _mvpMatrixLocation, mvp.m, sizeof mvp.m);
         }
-        updateEffectUniforms(batch, atlas, renderer, transform);
+        updateEffectUniforms(batch, atlas, renderer);
     }
 }
 

@@ -67,6 +67,10 @@ public:
     // centre (y up), both in points.
     const Size& getUntrimmedSize() const { return _originalContentSize; }
     const Vec2& getTrimmingOffset() const { return _unflippedOffsetPositionFromCenter; }
+    // The image file or sprite-frame name the sprite was made from, and
+    // which of the two it is (0 file, 1 frame name).
+    const std::string& getResourceName() const { return _fileName; }
+    int getResourceType() const { return _fileType; }
 
     // Nine-slice centre as fractions of the texture rect, origin at the
     // top; anything but (0, 0, 1, 1) slices the sprite.

@@ -34,6 +34,25 @@ namespace {
 
 constexpr Rect kDefaultRect(0, 0, 960, 640);
 
+// The keys that edit or leave a focused text control of the window.
+struct TextControlKey {
+    int glfwKey;
+    appkit::Key key;
+};
+constexpr TextControlKey kTextControlKeys[] = {
+    {GLFW_KEY_BACKSPACE, appkit::Key::Backspace}, {GLFW_KEY_DELETE, appkit::Key::DeleteForward},
+    {GLFW_KEY_LEFT, appkit::Key::Left},           {GLFW_KEY_RIGHT, appkit::Key::Right},
+    {GLFW_KEY_HOME, appkit::Key::Home},           {GLFW_KEY_END, appkit::Key::End},
+    {GLFW_KEY_ENTER, appkit::Key::Return},        {GLFW_KEY_KP_ENTER, appkit::Key::Return},
+    {GLFW_KEY_TAB, appkit::Key::Tab},             {GLFW_KEY_ESCAPE, appkit::Key::Escape},
+};
+
+unsigned textControlModifiers(int mods)
+{
+    return ((mods & GLFW_MOD_SHIFT) ? appkit::kShiftKeyMask : 0u) |
+           ((mods & GLFW_MOD_CONTROL) ? appkit::kControlKeyMask : 0u);
+}
+
 EventDispatcher* eventDispatcher()
 {
     Director* director = Director::getInstance();
@@ -268,6 +287,10 @@ mtl::MetalLayer* GLViewImpl::getMetalLayer() const
 void GLViewImpl::setFrameSize(float width, float height)
 {
     GLView::setFrameSize(width, height);
+    if (_nativeWindow) {
+        // Text controls are placed in frame points, as the engine's views.
+        _nativeWindow->contentView()->setFrameSize({width, height});
+    }
     updateFrameSize();
 }
 
@@ -403,8 +426,48 @@ void GLViewImpl::onGLFWError(int errorID, const char* errorDesc)
     }
 }
 
+bool GLViewImpl::offerTextControlsMouse(int action)
+{
+    if (!_nativeWindow) {
+        return false;
+    }
+    const appkit::Point location{_mouseX, _screenSize.height - _mouseY};
+    if (action == GLFW_PRESS) {
+        return _nativeWindow->mouseDown(location);
+    }
+    return action == GLFW_RELEASE && _nativeWindow->mouseUp(location);
+}
+
+bool GLViewImpl::offerTextControlsKey(GLFWwindow* window, int key, int action, int mods)
+{
+    if (!_nativeWindow || !_nativeWindow->hasActiveResponder()) {
+        return false;
+    }
+    // A focused control takes every key, as the field editor does; only
+    // presses and repeats edit.
+    if (action == GLFW_RELEASE) {
+        return true;
+    }
+    if (key == GLFW_KEY_V && (mods & GLFW_MOD_CONTROL)) {
+        if (const char* pasted = window ? glfwGetClipboardString(window) : nullptr) {
+            _nativeWindow->insertText(pasted);
+        }
+        return true;
+    }
+    for (const TextControlKey& entry : kTextControlKeys) {
+        if (entry.glfwKey == key) {
+            _nativeWindow->keyDown(entry.key, textControlModifiers(mods));
+            break;
+        }
+    }
+    return true;
+}
+
 void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int)
 {
+    if (offerTextControlsMouse(action)) {
+        return;
+    }
     if (button == GLFW_MOUSE_BUTTON_LEFT) {
         intptr_t id = 0;
         if (action == GLFW_PRESS) {
@@ -457,8 +520,11 @@ void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y)
     dispatch(event);
 }
 
-void GLViewImpl::onGLFWKeyCallback(GLFWwindow*, int key, int, int action, int)
+void GLViewImpl::onGLFWKeyCallback(GLFWwindow* window, int key, int, int action, int mods)
 {
+    if (offerTextControlsKey(window, key, action, mods)) {
+        return;
+    }
     const EventKeyboard::KeyCode code = _keyCodes.lookup(key);
     if (action != GLFW_REPEAT) {
         EventKeyboard event(code, action == GLFW_PRESS);
@@ -494,6 +560,9 @@ void GLViewImpl::onGLFWCharCallback(GLFWwindow*, unsigned int character)
     // arrive intact.
     std::string text;
     if (!StringUtils::UTF32ToUTF8(std::u32string(1, static_cast<char32_t>(character)), text) || text.empty()) {
+        return;
+    }
+    if (_nativeWindow && _nativeWindow->insertText(text)) {
         return;
     }
     IMEDispatcher::getInstance()->dispatchInsertText(text.c_str(), text.size());

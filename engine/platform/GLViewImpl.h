@@ -103,6 +103,10 @@ private:
     Vec2 cursorInDesignPoints() const;
     float pixelFactor() const { return static_cast<float>(_retinaFactor) * _frameZoomFactor; }
     bool attachMetalLayer();
+    // Input goes first to a focused text control of the native window;
+    // true when the control took it.
+    bool offerTextControlsMouse(int action);
+    bool offerTextControlsKey(GLFWwindow* window, int key, int action, int mods);
 
     bool _captured = false;
     bool _isInRetinaMonitor = false;

@@ -1,6 +1,7 @@
 #include "appkit/TextBitmap.h"
 
 #include "appkit/TextFonts.h"
+#include "appkit/UnicodeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,29 +12,6 @@ namespace appkit {
 namespace {
 
 constexpr float kUnlimited = std::numeric_limits<float>::max();
-
-bool decodeUTF8(const std::string& text, std::u32string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            return false;
-        }
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        out.push_back(code);
-        i += length;
-    }
-    return true;
-}
 
 // Scripts written without spaces may break between any two characters.
 bool breaksAnywhere(char32_t c)
@@ -113,6 +91,15 @@ public:
             line.width -= line.trailingSpace;
         }
         return lines;
+    }
+
+    int advance() const
+    {
+        int total = 0;
+        for (const Glyph& glyph : _glyphs) {
+            total += glyph.advance;
+        }
+        return total;
     }
 
 private:
@@ -261,6 +248,21 @@ bool renderTextToBitmap(const std::string& text, const TextStyle& style, TextBit
         baseline += fonts->lineHeight();
     }
     bitmap = std::move(out);
+    return true;
+}
+
+bool measureTextLine(const std::string& text, const TextStyle& style, LineMetrics& metrics)
+{
+    std::u32string characters;
+    if (!decodeUTF8(text, characters)) {
+        return false;
+    }
+    std::unique_ptr<FontChain> fonts = FontChain::open(style.fontName, style.fontSize);
+    if (!fonts) {
+        return false;
+    }
+    metrics.advance = Layout(*fonts, characters).advance();
+    metrics.lineHeight = fonts->lineHeight();
     return true;
 }
 

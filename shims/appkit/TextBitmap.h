@@ -35,4 +35,13 @@ struct TextBitmap {
 // cannot fit.
 bool renderTextToBitmap(const std::string& text, const TextStyle& style, TextBitmap& bitmap);
 
+// The pen advance of the text on one line, spaces included (where a caret
+// after it stands), and the font's line height, in pixels; false for
+// ill-formed text or no usable font. An empty text measures 0 wide.
+struct LineMetrics {
+    int advance = 0;
+    int lineHeight = 0;
+};
+bool measureTextLine(const std::string& text, const TextStyle& style, LineMetrics& metrics);
+
 } // namespace appkit

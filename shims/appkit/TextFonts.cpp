@@ -1,5 +1,7 @@
 #include "appkit/TextFonts.h"
 
+#include "appkit/Font.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
@@ -7,14 +9,6 @@
 namespace appkit {
 
 namespace {
-
-// "fonts/Arial.ttf" names the font "Arial".
-std::string familyOf(const std::string& fontName)
-{
-    std::string name = fontName.substr(fontName.find_last_of('/') + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 bool initFontconfig()
 {
@@ -58,6 +52,25 @@ std::vector<std::string> fontFilesFor(const std::string& family)
 
 } // namespace
 
+bool isFontFamilyInstalled(const std::string& family)
+{
+    if (family.empty() || !initFontconfig()) {
+        return false;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    const bool found = set && set->nfont > 0;
+    if (set) {
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 std::unique_ptr<FontChain> FontChain::open(const std::string& fontName, int pixelSize)
 {
     if (pixelSize <= 0) {
@@ -65,7 +78,7 @@ std::unique_ptr<FontChain> FontChain::open(const std::string& fontName, int pixe
     }
     std::unique_ptr<FontChain> chain(new FontChain);
     chain->_pixelSize = pixelSize;
-    chain->_files = fontFilesFor(familyOf(fontName));
+    chain->_files = fontFilesFor(Font::familyOf(fontName));
     if (chain->_files.empty() || FT_Init_FreeType(&chain->_library) != 0) {
         return nullptr;
     }

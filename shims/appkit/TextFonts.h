@@ -12,6 +12,9 @@
 
 namespace appkit {
 
+// True when fontconfig has a scalable font of exactly that family.
+bool isFontFamilyInstalled(const std::string& family);
+
 class FontChain {
 public:
     // Null when fontconfig or FreeType finds no font at all.

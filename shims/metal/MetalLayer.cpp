@@ -8,6 +8,7 @@
 #include "metal/GL.h"
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <new>
 
 namespace mtl {
@@ -118,10 +119,57 @@ void MetalLayer::detachFromWindow()
     }
 }
 
+void MetalLayer::compositeOverlays(Texture* texture)
+{
+    if (!_overlaySource || !texture) {
+        return;
+    }
+    std::vector<LayerOverlay> overlays;
+    _overlaySource(overlays, texture->width(), texture->height());
+    const bool swapsRedBlue = texture->pixelFormat() == PixelFormat::BGRA8Unorm;
+    std::vector<uint8_t> area;
+    for (const LayerOverlay& overlay : overlays) {
+        // The part inside the texture, read back, blended and written.
+        const int left = std::max(0, overlay.x);
+        const int top = std::max(0, overlay.y);
+        const int right = std::min(static_cast<int>(texture->width()), overlay.x + overlay.width);
+        const int bottom = std::min(static_cast<int>(texture->height()), overlay.y + overlay.height);
+        if (!overlay.pixels || right <= left || bottom <= top) {
+            continue;
+        }
+        const Region region{static_cast<uint32_t>(left), static_cast<uint32_t>(top),
+                            static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)};
+        const size_t rowBytes = static_cast<size_t>(region.width) * 4;
+        area.resize(rowBytes * region.height);
+        texture->getBytes(area.data(), rowBytes, region);
+        for (uint32_t row = 0; row < region.height; ++row) {
+            const uint8_t* source = overlay.pixels +
+                                    (static_cast<size_t>(top - overlay.y + static_cast<int>(row)) * overlay.width +
+                                     static_cast<size_t>(left - overlay.x)) * 4;
+            uint8_t* target = area.data() + row * rowBytes;
+            for (uint32_t column = 0; column < region.width; ++column, source += 4, target += 4) {
+                const unsigned inverse = 255u - source[3];
+                const uint8_t rgba[4] = {source[swapsRedBlue ? 2 : 0], source[1], source[swapsRedBlue ? 0 : 2],
+                                         source[3]};
+                for (int k = 0; k < 4; ++k) {
+                    target[k] = static_cast<uint8_t>(rgba[k] + (target[k] * inverse + 127) / 255);
+                }
+            }
+        }
+        texture->replaceRegion(region, area.data(), rowBytes);
+    }
+}
+
 bool MetalLayer::present(Texture* texture)
 {
     GLContext* context = GLContext::shared();
-    if (!_surface || !texture || !context->makeCurrent(_surface)) {
+    if (!_surface || !texture) {
+        return false;
+    }
+    // First: reading and writing the texture leaves the context without
+    // the window's surface.
+    compositeOverlays(texture);
+    if (!context->makeCurrent(_surface)) {
         return false;
     }
     EGLint width = 0;

@@ -4,6 +4,7 @@
 #include "metal/PixelFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace mtl {
@@ -15,6 +16,16 @@ class Texture;
 struct DrawableSize {
     double width = 0;
     double height = 0;
+};
+
+// A drawing laid over the frame at present: premultiplied RGBA, top row
+// first, placed with its top-left corner at (x, y) in drawable pixels.
+struct LayerOverlay {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;
 };
 
 // The layer a window's content view carries. It hands out drawables of its
@@ -45,8 +56,16 @@ public:
     void detachFromWindow();
     bool isAttached() const { return _surface != nullptr; }
 
-    // Copies the texture into the window, top row at the top, and shows it.
+    // Asked at each present for the drawings to lay over the frame, given
+    // the drawable's width and height; the views over the layer answer.
+    using OverlaySource = std::function<void(std::vector<LayerOverlay>&, double, double)>;
+    void setOverlaySource(OverlaySource source) { _overlaySource = std::move(source); }
+
+    // Lays the overlays over the texture, copies it into the window, top
+    // row at the top, and shows it.
     bool present(Texture* texture);
+    // Lays the overlays over the texture (what present does first).
+    void compositeOverlays(Texture* texture);
 
 private:
     MetalLayer() = default;
@@ -60,6 +79,7 @@ private:
     bool _framebufferOnly = true;
     DrawableSize _drawableSize;
     std::vector<Texture*> _textures;
+    OverlaySource _overlaySource;
     void* _surface = nullptr;
     unsigned _readFramebuffer = 0;
 };

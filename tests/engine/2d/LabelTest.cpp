@@ -446,6 +446,23 @@ TEST_F(LabelTest, ShrinkFindsTheLargestSizeThatFits)
     EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 30.0f);
 }
 
+TEST_F(LabelTest, ShrinkAlsoFitsALineThatIsTooWide)
+{
+    Label* label = Label::createWithTTF("Noise floor", font, 30.0f);
+    ASSERT_NE(label, nullptr);
+    const float fullWidth = label->getContentSize().width;
+    label->enableWrap(false);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->setDimensions(fullWidth * 0.5f, 100.0f);
+    label->updateContent();
+    EXPECT_LT(label->getRenderingFontSize(), 16.0f);
+    EXPECT_GT(label->getRenderingFontSize(), 10.0f);
+    EXPECT_FLOAT_EQ(label->getRequestedFontSize(), 30.0f);
+    ASSERT_EQ(label->getLinesWidth().size(), 1u);
+    EXPECT_LE(label->getLinesWidth()[0], fullWidth * 0.5f);
+    EXPECT_EQ(quads(label), 10) << "every letter but the space";
+}
+
 TEST_F(LabelTest, LettersStayInStepWithTheLayout)
 {
     Label* label = cells("abcde");

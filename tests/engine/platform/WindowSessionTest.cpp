@@ -32,22 +32,13 @@
 #include "../../support/SavePNG.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Last: the X11 headers define macros that clash with other headers.
-#include <GLFW/glfw3.h>
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-
-extern char** environ;
+#include "../../support/VirtualDisplay.h"
 
 using namespace kite;
 
@@ -59,31 +50,6 @@ constexpr uint32_t kMarkedRows = 8;
 constexpr int kCapturedFrame = 60;
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr float kRed[4] = {1, 0, 0, 1};
-
-// Sends a pointer event to the window as the X server would deliver it.
-void sendPointerEvent(GLFWwindow* window, int type, int x, int y, unsigned button)
-{
-    Display* display = glfwGetX11Display();
-    XEvent event{};
-    if (type == MotionNotify) {
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display;
-        event.xmotion.window = glfwGetX11Window(window);
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.same_screen = True;
-    } else {
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = glfwGetX11Window(window);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = button;
-        event.xbutton.same_screen = True;
-    }
-    XSendEvent(display, glfwGetX11Window(window), False, 0, &event);
-    XFlush(display);
-}
 
 // The window's pixel at (x, y) as the X server shows it, 0xRRGGBB.
 unsigned long screenPixel(GLFWwindow* window, int x, int y)
@@ -252,16 +218,16 @@ private:
         GLFWwindow* window = _view->getWindow();
         switch (frames) {
         case 10:
-            sendPointerEvent(window, MotionNotify, 100, 200, 0);
-            sendPointerEvent(window, ButtonPress, 100, 200, Button1);
+            test::sendPointerEvent(window, MotionNotify, 100, 200, 0);
+            test::sendPointerEvent(window, ButtonPress, 100, 200, Button1);
             break;
         case 11:
-            sendPointerEvent(window, MotionNotify, 130, 220, 0);
+            test::sendPointerEvent(window, MotionNotify, 130, 220, 0);
             break;
         case 12:
-            sendPointerEvent(window, ButtonRelease, 130, 220, Button1);
-            sendPointerEvent(window, ButtonPress, 130, 220, Button3);
-            sendPointerEvent(window, ButtonRelease, 130, 220, Button3);
+            test::sendPointerEvent(window, ButtonRelease, 130, 220, Button1);
+            test::sendPointerEvent(window, ButtonPress, 130, 220, Button3);
+            test::sendPointerEvent(window, ButtonRelease, 130, 220, Button3);
             break;
         case kCapturedFrame:
             XSync(glfwGetX11Display(), False);
@@ -296,43 +262,11 @@ private:
     std::chrono::steady_clock::time_point _start;
 };
 
-// Runs this test program again under xvfb-run with only this test, and
-// returns its exit status (-1 when it could not run or timed out).
-int runUnderVirtualDisplay()
-{
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self,
-                                     "--gtest_filter=WindowSessionTest.*"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    setenv(kSessionVariable, "1", 1);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "xvfb-run", nullptr, nullptr, argv.data(), environ);
-    unsetenv(kSessionVariable);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGTERM);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(WindowSessionTest, WindowRunsPacedFramesTakesInputAndClosesCleanly)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!std::getenv(kSessionVariable) && !(display && *display)) {
-        EXPECT_EQ(runUnderVirtualDisplay(), 0) << "the window session under xvfb-run failed";
+    if (!test::inWindowSession(kSessionVariable)) {
+        EXPECT_EQ(test::runUnderVirtualDisplay(kSessionVariable, "WindowSessionTest.*"), 0)
+            << "the window session under xvfb-run failed";
         return;
     }
     int result = -1;

@@ -142,3 +142,52 @@ TEST_F(MetalLayerTest, PassWithoutTargetsIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A BGRA texture of one colour, as a drawable holds it.
+mtl::Texture* filledTexture(mtl::Device* device, uint32_t width, uint32_t height, const uint8_t bgra[4])
+{
+    mtl::Texture* texture = device->newTexture({mtl::PixelFormat::BGRA8Unorm, width, height});
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        std::copy(bgra, bgra + 4, bytes.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    texture->replaceRegion({0, 0, width, height}, bytes.data(), width * 4);
+    return texture;
+}
+
+} // namespace
+
+// Overlays are premultiplied RGBA laid over the BGRA frame, clipped to it,
+// top row first; pixels outside them keep the frame.
+TEST_F(MetalLayerTest, OverlaysAreBlendedOverTheFrameInPlace)
+{
+    const uint8_t blue[4] = {255, 0, 0, 255};
+    mtl::Texture* texture = filledTexture(device, 8, 4, blue);
+    // Opaque red, then half-transparent green (premultiplied), then clear.
+    const uint8_t overlay[3 * 4] = {255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0};
+    layer->setOverlaySource([&](std::vector<mtl::LayerOverlay>& overlays, double width, double height) {
+        EXPECT_EQ(width, 8);
+        EXPECT_EQ(height, 4);
+        overlays.push_back({1, 2, 3, 1, overlay});
+        // Partly outside: its second and third pixels land at (0, 0), (1, 0).
+        overlays.push_back({-1, 0, 3, 1, overlay});
+    });
+    layer->compositeOverlays(texture);
+    std::vector<uint8_t> pixels(8 * 4 * 4);
+    texture->getBytes(pixels.data(), 8 * 4, {0, 0, 8, 4});
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * 8 + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(1, 2), (std::vector<int>{0, 0, 255, 255}));     // red, as BGRA
+    EXPECT_EQ(at(2, 2), (std::vector<int>{127, 128, 0, 255}));   // green over blue
+    EXPECT_EQ(at(3, 2), (std::vector<int>{255, 0, 0, 255}));     // clear keeps the frame
+    EXPECT_EQ(at(0, 0), (std::vector<int>{127, 128, 0, 255}));
+    EXPECT_EQ(at(1, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(at(1, 1), (std::vector<int>{255, 0, 0, 255}));
+    layer->setOverlaySource(nullptr);
+    layer->compositeOverlays(texture);
+    texture->release();
+}

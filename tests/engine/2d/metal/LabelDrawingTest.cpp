@@ -21,14 +21,30 @@ const std::string interfaceFont =
     std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
 
 // Labels drawn on the GPU into a strip of 256 x 64 over opaque black.
-class LabelDrawingTest : public NodeDrawingOf<256, 64> {
+class LabelDrawingTest : public NodeDrawing {
 protected:
+    static constexpr int kWidth = 256;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override
+    {
+        NodeDrawing::SetUp();
+        useDrawable(kWidth, kHeight);
+    }
+
+    // The pixel at (x, y) counted from the bottom left of this drawable.
+    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
+    {
+        const unsigned char* p = &image[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
     void TearDown() override
     {
         pool.clear();
         resetFontCaches();
         FileUtils::getInstance()->purgeCachedEntries();
-        NodeDrawingOf::TearDown();
+        NodeDrawing::TearDown();
     }
 
     static Label* placed(Label* label, float x, float y)
@@ -176,6 +192,30 @@ TEST_F(LabelDrawingTest, OutlineAndShadowDrawShadowFirstThenOutlineThenText)
     EXPECT_TRUE(near(at(image, stem + 50, y), (Pixel{255, 255, 255, 255}), 0));
     EXPECT_TRUE(near(at(image, stem + 62, y), (Pixel{255, 0, 0, 255}), 0));
     EXPECT_TRUE(near(at(image, stem + 12, y), black, 0)) << "nothing left behind";
+}
+
+TEST_F(LabelDrawingTest, AGlowingLabel)
+{
+    Label* label = placed(Label::createWithTTF("I", sans, 40.0f), 10, 8);
+    ASSERT_NE(label, nullptr);
+    label->enableGlow(Color4B(255, 0, 0, 255));
+    ASSERT_EQ(label->getLabelEffectType(), LabelEffect::GLOW);
+    const std::vector<unsigned char> image = drawAndSave({label}, "label_glow");
+    ASSERT_FALSE(image.empty());
+    // White inside the distance field's edge, a red halo fading outside it.
+    const int y = 8 + 22;
+    int right = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        if (at(image, x, y)[1] > 250) {
+            right = x;
+        }
+    }
+    ASSERT_GT(right, 0);
+    EXPECT_TRUE(near(at(image, right, y), (Pixel{255, 255, 255, 255}), 2));
+    const Pixel halo = at(image, right + 2, y);
+    EXPECT_GT(halo[0], 40);
+    EXPECT_LT(halo[1], halo[0]);
+    EXPECT_TRUE(near(at(image, right + 20, y), black, 0));
 }
 
 TEST_F(LabelDrawingTest, StraightAlphaBlendingKeepsVertexColoursUnmultiplied)

@@ -20,24 +20,30 @@ namespace kite::test {
 
 using Pixel = std::array<int, 4>;
 
-template <int Width, int Height>
-class NodeDrawingOf : public MetalFixture {
+class NodeDrawing : public MetalFixture {
 protected:
-    static constexpr int kWidth = Width;
-    static constexpr int kHeight = Height;
+    static constexpr int kSide = 64;
 
     void SetUp() override
     {
         MetalFixture::SetUp();
-        setDrawableSize(kWidth, kHeight);
         renderer = std::make_unique<Renderer>();
         renderer->init();
-        renderer->setViewPort(0, 0, kWidth, kHeight);
+        Director::getInstance()->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        useDrawable(kSide, kSide);
+    }
+
+    // Draws from now on into a drawable of this size, one point a pixel.
+    void useDrawable(int width, int height)
+    {
+        width_ = width;
+        height_ = height;
+        setDrawableSize(width, height);
+        renderer->setViewPort(0, 0, width, height);
         Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
-        Director* director = Director::getInstance();
-        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
+        Mat4::createOrthographicOffCenter(0, static_cast<float>(width), 0, static_cast<float>(height), -1024, 1024,
+                                          &projection);
+        Director::getInstance()->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
     }
 
     void TearDown() override
@@ -49,7 +55,7 @@ protected:
     }
 
     // One frame over opaque black with the nodes visited in order; the
-    // pixels, rows from the top.
+    // pixels of the drawable in use, rows from the top.
     std::vector<unsigned char> drawFrame(const std::vector<Node*>& nodes)
     {
         renderer->beginFrame();
@@ -61,7 +67,7 @@ protected:
         CaptureScreenCallbackCommand capture;
         capture.init(FLT_MAX);
         capture.func = [&](const unsigned char* pixels, int width, int height) {
-            if (pixels && width == kWidth && height == kHeight) {
+            if (pixels && width == width_ && height == height_) {
                 captured.assign(pixels, pixels + width * height * 4);
             }
         };
@@ -72,10 +78,11 @@ protected:
         return captured;
     }
 
-    // The pixel at (x, y) counted from the bottom left, as nodes place.
-    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
+    // The pixel at (x, y) of the drawable in use, counted from the bottom
+    // left, as nodes place.
+    Pixel at(const std::vector<unsigned char>& image, int x, int y) const
     {
-        const unsigned char* p = &image[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x) * 4];
+        const unsigned char* p = &image[static_cast<std::size_t>((height_ - 1 - y) * width_ + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
 
@@ -94,11 +101,24 @@ protected:
 
     AutoreleasePool pool;
     std::unique_ptr<Renderer> renderer;
+
+private:
+    int width_ = kSide;
+    int height_ = kSide;
 };
 
-class NodeDrawing : public NodeDrawingOf<64, 64> {
+// The same over a drawable of a fixed size from the start.
+template <int Width, int Height>
+class NodeDrawingOf : public NodeDrawing {
 protected:
-    static constexpr int kSide = 64;
+    static constexpr int kWidth = Width;
+    static constexpr int kHeight = Height;
+
+    void SetUp() override
+    {
+        NodeDrawing::SetUp();
+        useDrawable(kWidth, kHeight);
+    }
 };
 
 } // namespace kite::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "2d/LayerColor.h"
+
+#include <string>
+#include <vector>
+
+class AlertViewDelegate;
+
+// The application's modal dialog: a dimmed full-window layer with a
+// spotlight behind a panel of title, message and buttons. It takes every
+// touch its buttons do not, tells its delegate which button was pressed,
+// then fades away and removes itself.
+class AlertViewLayer : public kite::LayerColor {
+public:
+    // Children of the alert, by tag.
+    static constexpr int kContentTag = 10;
+    static constexpr int kSpotlightTag = 11;
+    static constexpr int kBackgroundTag = 12;
+    static constexpr int kZOrder = 100;
+    static constexpr int kCancelIndex = -1;
+
+    struct Metrics {
+        float panelWidth;
+        float marginLeft, marginTop, marginRight, marginBottom;
+        float titleFontSize, messageFontSize, buttonFontSize;
+        float titleGap, messageGap, buttonGap, rowHeight;
+    };
+    static Metrics metricsForClass(int deviceClass);
+    // Rows the buttons take: the first two share one.
+    static int buttonRows(int buttonCount);
+
+    static AlertViewLayer* create(const std::string& title, const std::string& message,
+                                  const std::string& cancelButtonTitle,
+                                  const std::vector<std::string>& otherButtonTitles);
+
+    bool init(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
+              const std::vector<std::string>& otherButtonTitles);
+
+    void setDelegate(AlertViewDelegate* delegate) { delegate_ = delegate; }
+    // Builds the panel and adds the alert to the running scene; once only.
+    void show();
+    // Tells the delegate and fades out. Acts once: a press while the alert
+    // fades out must not confirm a second time.
+    void dismiss(int buttonIndex);
+    bool isDismissed() const { return dismissed_; }
+
+protected:
+    friend class kite::Node;
+    AlertViewLayer() = default;
+
+private:
+    std::string title_;
+    std::string message_;
+    std::string cancelButtonTitle_;
+    std::vector<std::string> otherButtonTitles_;
+    AlertViewDelegate* delegate_ = nullptr;
+    bool shown_ = false;
+    bool dismissed_ = false;
+};

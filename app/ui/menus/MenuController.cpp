@@ -1,0 +1,321 @@
+#include "ui/menus/MenuController.h"
+
+#include "2d/FadeActions.h"
+#include "2d/InstantActions.h"
+#include "2d/LayerColor.h"
+#include "2d/Scene.h"
+#include "2d/Sequence.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "base/Touch.h"
+#include "state/AppState.h"
+#include "ui/menus/DemoMenu.h"
+#include "ui/menus/HistoryMenu.h"
+#include "ui/menus/PowerMeasureMenu.h"
+#include "ui/menus/PowerMenu.h"
+#include "ui/menus/SettingsMenu.h"
+#include "ui/menus/SpectrumColorMenu.h"
+#include "ui/menus/SpectrumCursors.h"
+#include "ui/menus/SpectrumMeasureMenu.h"
+#include "ui/menus/SpectrumMenu.h"
+#include "ui/menus/TriggerMenu.h"
+#include "ui/scene/MenuBar.h"
+
+#include <algorithm>
+#include <array>
+
+using kite::Rect;
+using kite::Size;
+using kite::Vec2;
+
+namespace {
+
+using MenuFactory = MenuLayer* (*)();
+
+// The menu each toolbar type opens; type 6 opens none.
+constexpr std::array<MenuFactory, MenuController::kNoMenu> kMenuFactories{{
+    []() -> MenuLayer* { return SpectrumMenu::create(); },
+    []() -> MenuLayer* { return PowerMenu::create(); },
+    []() -> MenuLayer* { return SpectrumCursors::create(); },
+    []() -> MenuLayer* { return SpectrumMeasureMenu::create(); },
+    []() -> MenuLayer* { return PowerMeasureMenu::create(); },
+    []() -> MenuLayer* { return SpectrumColorMenu::create(); },
+    nullptr,
+    []() -> MenuLayer* { return TriggerMenu::create(); },
+    []() -> MenuLayer* { return DemoMenu::create(); },
+    []() -> MenuLayer* { return SettingsMenu::create(); },
+    []() -> MenuLayer* { return HistoryMenu::create(); },
+}};
+
+constexpr std::array<MenuController::ClassMetrics, 4> kClassMetrics{{
+    {49.0f, 5.0f, 16.0f},
+    {49.0f, 6.0f, 14.0f},
+    {75.0f, 8.0f, 18.0f},
+    {75.0f, 8.0f, 16.0f},
+}};
+
+constexpr float kMenuMargin = 5.0f;
+constexpr float kMenuItemSpacing = 2.5f;
+constexpr float kEdgeGap = 2.0f;
+
+int deviceClass()
+{
+    return AppState::getInstance()->displayClass;
+}
+
+kite::FiniteTimeAction* thenCall(kite::FiniteTimeAction* first, std::function<void()> call)
+{
+    return kite::Sequence::createWithTwoActions(first, kite::CallFunc::create(std::move(call)));
+}
+
+} // namespace
+
+MenuController* MenuController::getInstance()
+{
+    static MenuController* instance = new MenuController;
+    return instance;
+}
+
+MenuController::ClassMetrics MenuController::metricsForClass(int deviceClass)
+{
+    const size_t index = deviceClass >= 0 && deviceClass < 4 ? static_cast<size_t>(deviceClass) : 3;
+    return kClassMetrics[index];
+}
+
+float MenuController::getMenuBarHeight() const
+{
+    return metricsForClass(deviceClass()).menuBarHeight;
+}
+
+void MenuController::showMenu(int type, const Rect& anchor)
+{
+    if (currentMenuType_ != kNoMenu) {
+        if (!menus_.empty() && backdrop_) {
+            backdrop_->runAction(thenCall(kite::FadeOut::create(fadeDuration_), [this] { removeAllMenus(); }));
+        }
+        return;
+    }
+    if (type < 0 || type >= kNoMenu || !kMenuFactories[static_cast<size_t>(type)]) {
+        return;
+    }
+    MenuLayer* menu = kMenuFactories[static_cast<size_t>(type)]();
+    if (!menu) {
+        return;
+    }
+    currentMenuType_ = type;
+    addMenu(menu, anchor);
+}
+
+void MenuController::createBackdrop()
+{
+    const Size size = scene_ ? scene_->getContentSize() : kite::Director::getInstance()->getWinSize();
+    backdrop_ = kite::LayerColor::create(kite::Color4B(25, 25, 25, kBackdropAlpha), size.width, size.height);
+    backdrop_->retain();
+    backdrop_->setPosition(Vec2::ZERO);
+    backdrop_->setCascadeOpacityEnabled(true);
+    backdrop_->setOpacity(0);
+
+    auto* listener = kite::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    kite::LayerColor* backdrop = backdrop_;
+    listener->onTouchBegan = [backdrop](kite::Touch* touch, kite::Event*) {
+        if (backdrop->getNumberOfRunningActions() > 0) {
+            return false;
+        }
+        const Vec2 local = backdrop->convertToNodeSpace(touch->getLocation());
+        return Rect(Vec2::ZERO, backdrop->getContentSize()).containsPoint(local);
+    };
+    listener->onTouchEnded = [this](kite::Touch*, kite::Event*) { hideTopMenu(true); };
+    backdrop_->getEventDispatcher()->addEventListenerForNode(listener, backdrop_);
+    if (scene_) {
+        scene_->addChild(backdrop_, kBackdropZOrder);
+    }
+}
+
+void MenuController::addMenu(MenuLayer* menu, Rect anchor)
+{
+    if (!menu) {
+        return;
+    }
+    const float width = menu->getMenuWidth();
+    if (anchor.equals(Rect::ZERO)) {
+        anchor = lastAnchor_;
+    }
+    kite::Director* director = kite::Director::getInstance();
+    const Vec2 origin = director->getVisibleOrigin();
+    const float visibleWidth = director->getVisibleSize().width;
+    float x = anchor.getMidX() - width / 2.0f;
+    const float y = anchor.getMaxY();
+    if (x < origin.x + kEdgeGap) {
+        x = origin.x + kEdgeGap;
+    } else if (x + width > origin.x + visibleWidth - kEdgeGap) {
+        x = origin.x + visibleWidth - kEdgeGap - width;
+    }
+    lastAnchor_ = anchor;
+    pushMenu(menu, Vec2(x, y), width);
+}
+
+void MenuController::addMenuAtPoint(MenuLayer* menu, Vec2 point)
+{
+    if (menu) {
+        pushMenu(menu, point, menu->getMenuWidth());
+    }
+}
+
+void MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width)
+{
+    const bool first = menus_.empty();
+    if (first) {
+        createBackdrop();
+    }
+    kite::Director* director = kite::Director::getInstance();
+    const float barHeight = menuBar_ ? menuBar_->getContentSize().height : 0.0f;
+    const float available = director->getVisibleSize().height - barHeight;
+    const ClassMetrics metrics = metricsForClass(deviceClass());
+
+    menu->setFontSize(metrics.fontSize);
+    menu->setMargin(kite::ui::Margin(kMenuMargin, kMenuMargin, kMenuMargin, kMenuMargin));
+    menu->setItemSpacing(kMenuItemSpacing);
+    menu->setSectionSpacing(metrics.sectionSpacing);
+    const float height = std::min(menu->getContentHeight(), available);
+    menu->setContentSize(Size(width, height));
+    menu->setPosition(position);
+    // A menu fades in from nothing, the first one together with the backdrop.
+    menu->setOpacity(0);
+    backdrop_->addChild(menu, kMenuZOrder);
+    MenuLayer* below = first ? nullptr : menus_.back();
+    menus_.push_back(menu);
+    menu->retain();
+
+    if (first) {
+        backdrop_->runAction(kite::FadeTo::create(fadeDuration_, kBackdropAlpha));
+    } else {
+        below->runAction(thenCall(kite::FadeTo::create(fadeDuration_, 0),
+                                  [below] { below->removeFromParentAndCleanup(false); }));
+    }
+    menu->runAction(kite::FadeTo::create(fadeDuration_, 255));
+}
+
+void MenuController::hideTopMenu(bool animated)
+{
+    if (menus_.size() >= 2) {
+        MenuLayer* closing = menus_.back();
+        const float duration = animated ? fadeDuration_ : 0.0f;
+        closing->runAction(
+            thenCall(kite::FadeOut::create(duration), [this, closing, duration] { popMenu(closing, duration); }));
+    } else if (menus_.size() == 1) {
+        hideAllMenus(animated);
+    }
+}
+
+void MenuController::popMenu(MenuLayer* closing, float fadeIn)
+{
+    const auto found = std::find(menus_.begin(), menus_.end(), closing);
+    if (found == menus_.end()) {
+        return;
+    }
+    // A menu pushed while this one faded out stays on top.
+    const bool wasTop = found + 1 == menus_.end();
+    menus_.erase(found);
+    closing->removeFromParentAndCleanup(true);
+    // The call that got here runs inside the menu's own action.
+    closing->autorelease();
+    if (!wasTop || menus_.empty()) {
+        return;
+    }
+    MenuLayer* top = menus_.back();
+    top->stopAllActions();
+    top->setOpacity(0);
+    if (!top->getParent()) {
+        backdrop_->addChild(top, kMenuZOrder);
+    }
+    top->runAction(kite::FadeTo::create(fadeIn, 255));
+}
+
+void MenuController::hideAllMenus(bool animated)
+{
+    if (menus_.empty() || !backdrop_) {
+        return;
+    }
+    backdrop_->runAction(
+        thenCall(kite::FadeOut::create(animated ? fadeDuration_ : 0.0f), [this] { removeAllMenus(); }));
+}
+
+void MenuController::removeAllMenus()
+{
+    for (MenuLayer* menu : menus_) {
+        menu->stopAllActions();
+        menu->removeFromParentAndCleanup(true);
+        menu->autorelease();
+    }
+    menus_.clear();
+    if (backdrop_) {
+        backdrop_->removeFromParentAndCleanup(true);
+        // The call that got here may run inside the backdrop's own action.
+        backdrop_->autorelease();
+        backdrop_ = nullptr;
+    }
+    currentMenuType_ = kNoMenu;
+    if (menuBar_) {
+        menuBar_->clearButtonHighlights();
+    }
+}
+
+void MenuController::setScene(kite::Scene* scene)
+{
+    if (scene == scene_) {
+        return;
+    }
+    if (scene_) {
+        if (!menus_.empty()) {
+            hideAllMenus(true);
+        }
+        if (menuBar_) {
+            menuBar_->removeFromParentAndCleanup(true);
+            menuBar_->release();
+            menuBar_ = nullptr;
+        }
+        scene_->release();
+        scene_ = nullptr;
+    }
+    if (!scene) {
+        return;
+    }
+    scene->retain();
+    scene_ = scene;
+    kite::Director* director = kite::Director::getInstance();
+    const int cls = deviceClass();
+    menuBar_ = MenuBar::create(cls);
+    if (!menuBar_) {
+        return;
+    }
+    menuBar_->retain();
+    menuBar_->setLocalZOrder(kMenuBarZOrder);
+    menuBar_->setContentSize(Size(director->getVisibleSize().width, metricsForClass(cls).menuBarHeight));
+    menuBar_->setPosition(director->getVisibleOrigin());
+    menuBar_->recreateMenuBar();
+    scene_->addChild(menuBar_, kMenuBarZOrder);
+}
+
+void MenuController::hideForCapture()
+{
+    if (!menus_.empty()) {
+        menus_.front()->setOpacity(0);
+        backdrop_->setOpacity(0);
+    }
+    if (menuBar_) {
+        menuBar_->flyIn(false);
+    }
+}
+
+void MenuController::restoreAfterCapture()
+{
+    if (!menus_.empty()) {
+        menus_.front()->setOpacity(255);
+        backdrop_->setOpacity(kBackdropAlpha);
+    }
+    if (menuBar_) {
+        menuBar_->flyOut(false);
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/Rect.h"
+#include "base/Vec2.h"
+
+#include <vector>
+
+class MenuBar;
+class MenuLayer;
+namespace kite {
+class LayerColor;
+class Scene;
+} // namespace kite
+
+// The one owner of the open menus: a stack whose top is the visible menu,
+// the dimmed backdrop under them and the scene's toolbar. It places a menu
+// above the button that opened it, fades menus in and out, closes the top
+// menu on a touch outside it and knows which menu class each toolbar
+// button opens. Main thread only.
+class MenuController {
+public:
+    // Menu types of showMenu; kNoMenu while no toolbar menu is open.
+    static constexpr int kNoMenu = 11;
+    static constexpr int kBackdropZOrder = 75;
+    static constexpr int kMenuZOrder = 80;
+    static constexpr int kMenuBarZOrder = 70;
+    static constexpr unsigned char kBackdropAlpha = 217;
+
+    static MenuController* getInstance();
+
+    // Opens the toolbar menu of the type above the anchor (the button's
+    // box in world coordinates), or closes every menu when one is open.
+    void showMenu(int type, const kite::Rect& anchor);
+    // Pushes a menu standing on the anchor; a zero rectangle means the last
+    // anchor, so that a sub-menu opens over its parent.
+    void addMenu(MenuLayer* menu, kite::Rect anchor);
+    // Pushes a menu with its lower-left corner at the point, unclamped.
+    void addMenuAtPoint(MenuLayer* menu, kite::Vec2 point);
+    void hideTopMenu(bool animated);
+    void hideAllMenus(bool animated);
+    // Removes every menu and the backdrop at once.
+    void removeAllMenus();
+
+    void setScene(kite::Scene* scene);
+    kite::Scene* getScene() const { return scene_; }
+    MenuBar* getMenuBar() const { return menuBar_; }
+    float getMenuBarHeight() const;
+
+    void hideForCapture();
+    void restoreAfterCapture();
+
+    const std::vector<MenuLayer*>& getMenus() const { return menus_; }
+    kite::LayerColor* getBackdrop() const { return backdrop_; }
+    int getCurrentMenuType() const { return currentMenuType_; }
+    const kite::Rect& getLastAnchor() const { return lastAnchor_; }
+    float getFadeDuration() const { return fadeDuration_; }
+
+    struct ClassMetrics {
+        float menuBarHeight;
+        float sectionSpacing;
+        float fontSize;
+    };
+    static ClassMetrics metricsForClass(int deviceClass);
+
+    MenuController(const MenuController&) = delete;
+    MenuController& operator=(const MenuController&) = delete;
+
+private:
+    MenuController() = default;
+
+    void createBackdrop();
+    // Metrics, size and position, then into the backdrop and onto the stack.
+    void pushMenu(MenuLayer* menu, const kite::Vec2& position, float width);
+    // Takes a closed menu off the stack; when it was the top, the menu
+    // below comes back and fades in.
+    void popMenu(MenuLayer* closing, float fadeIn);
+
+    std::vector<MenuLayer*> menus_;
+    kite::Scene* scene_ = nullptr;
+    kite::LayerColor* backdrop_ = nullptr;
+    MenuBar* menuBar_ = nullptr;
+    int currentMenuType_ = kNoMenu;
+    kite::Rect lastAnchor_;
+    float fadeDuration_ = 0.5f;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "2d/Layer.h"
+#include "base/Vector.h"
+#include "ui/LayoutParameter.h"
+
+#include <string>
+
+namespace kite::ui {
+class Button;
+class EditBox;
+class ImageView;
+class Layout;
+class ScrollView;
+class Slider;
+class Text;
+class Widget;
+} // namespace kite::ui
+
+// The base of every pop-up menu: a nine-slice background under a clipped
+// vertical scroll view holding one column of content items (rows of
+// widgets). The menu controller sets the four metrics and the size; the
+// next visit refreshes the content (updateContent) and lays it out
+// (layoutContent), so any number of changes in a frame cost one of each.
+// The static factories build the widgets in the menus' common style.
+class MenuLayer : public kite::Layer {
+public:
+    // Device-class values the factories and the controller share.
+    static float menuWidthForClass(int deviceClass);
+    static float buttonExtraHeightForClass(int deviceClass);
+
+    bool init() override;
+    void setContentSize(const kite::Size& size) override;
+    void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
+
+    virtual float getMenuWidth() const;
+    virtual void applyItemSpacing(kite::ui::Layout* row);
+    virtual void layoutContent();
+    virtual void updateContent() {}
+
+    void setNeedsLayout() { layoutDirty_ = true; }
+    bool isLayoutDirty() const { return layoutDirty_; }
+    void setNeedsContentUpdate() { contentDirty_ = true; }
+    bool isContentDirty() const { return contentDirty_; }
+    // True while visit runs updateContent. Setting a slider's position
+    // raises its change event; a slider handler stores a value only when
+    // this is false, so that opening or refreshing a menu writes no setting.
+    bool isRefreshingContent() const { return refreshingContent_; }
+
+    float getFontSize() const { return fontSize_; }
+    void setFontSize(float size);
+    const kite::ui::Margin& getMargin() const { return margin_; }
+    void setMargin(const kite::ui::Margin& margin);
+    float getItemSpacing() const { return itemSpacing_; }
+    void setItemSpacing(float spacing);
+    float getSectionSpacing() const { return sectionSpacing_; }
+    void setSectionSpacing(float spacing);
+
+    void addContent(kite::Node* item);
+    void removeAllContent();
+    kite::Vector<kite::Node*> getContentItems() const;
+    void setScrollFeedbackEnabled(bool enabled);
+    // Lays the menu out first when that is pending.
+    float getContentHeight();
+    static kite::Size measureLayout(kite::ui::Layout* layout);
+    void applyFontSize(kite::Node* node, bool padded);
+    static void setWidgetDisabled(kite::ui::Widget* widget, bool disabled);
+
+    kite::ui::ImageView* getBackground() const { return background_; }
+    kite::ui::ScrollView* getScrollView() const { return scrollView_; }
+    kite::ui::Layout* getContentLayout() const { return contentLayout_; }
+
+    // Factories and looks, usable without a menu.
+    static kite::ui::Layout* createHorizontalLayout();
+    static kite::ui::Button* createButton(const std::string& title, float fontSize);
+    // position: 0 start, 1 middle, 2 end, 3 single.
+    static kite::ui::Button* createSegmentButton(const std::string& title, int position, float fontSize);
+    static void setSegmentPosition(kite::ui::Button* button, int position);
+    static kite::ui::Text* createLabel(const std::string& text, float fontSize);
+    static kite::ui::EditBox* createEditBox(const std::string& text, const std::string& placeholder,
+                                            float fontSize);
+    static kite::ui::Slider* createSlider();
+    static void fitButtonToTitle(kite::ui::Button* button, bool padded, float fontSize);
+    static void setButtonSelected(kite::ui::Button* button, bool selected);
+    static void setSegmentSelected(kite::ui::Button* button, bool selected);
+    static void disableButton(kite::ui::Button* button);
+    static void setWidgetWidth(kite::ui::Widget* widget, float width);
+
+    static const kite::Color3B kTitleNormal;
+    static const kite::Color3B kTitleSelected;
+    static const kite::Color3B kTitleDisabled;
+
+protected:
+    MenuLayer() = default;
+    ~MenuLayer() override;
+
+private:
+    float fontSize_ = 10.0f;
+    kite::ui::Margin margin_;
+    float itemSpacing_ = 5.0f;
+    float sectionSpacing_ = 5.0f;
+    kite::ui::ImageView* background_ = nullptr;
+    kite::ui::ScrollView* scrollView_ = nullptr;
+    kite::ui::Layout* contentLayout_ = nullptr;
+    bool layoutDirty_ = true;
+    bool contentDirty_ = true;
+    bool refreshingContent_ = false;
+};

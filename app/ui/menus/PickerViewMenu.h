@@ -1,0 +1,90 @@
+#pragma once
+
+#include "base/Vector.h"
+#include "ui/menus/MenuLayer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PickerViewDataSource;
+class PickerViewDelegate;
+namespace kite {
+class DrawNode;
+}
+namespace kite::ui {
+class ListView;
+}
+
+// The sub-menu through which a menu has the user choose values: one or
+// more wheels of text rows with a highlighted band across the middle. The
+// row in the band when the picker leaves the scene is the chosen one; the
+// delegate is told then. The columns are rebuilt from the data source in
+// every layout.
+class PickerViewMenu : public MenuLayer {
+public:
+    static PickerViewMenu* create();
+
+    bool init() override;
+    float getMenuWidth() const override;
+    void applyItemSpacing(kite::ui::Layout* row) override;
+    void onExit() override;
+
+    void setDataSource(PickerViewDataSource* dataSource) { dataSource_ = dataSource; }
+    void setDelegate(PickerViewDelegate* delegate) { delegate_ = delegate; }
+    void setSelectedRows(const std::vector<int>& rows);
+    // Valid after the picker closed.
+    std::vector<int> getSelectedRows() const { return selectedRows_; }
+    // The row centred in each column now; 0 for an empty column.
+    std::vector<int> getCurrentRows() const;
+    // The next layout rebuilds every column at row 0.
+    void reloadAllComponents();
+    // Scrolls (over half a second when animated) or jumps so the row is centred.
+    void selectRow(int column, int row, bool animated);
+
+    int getNumberOfComponents() const { return numberOfComponents_; }
+    int getVisibleRows() const { return visibleRows_; }
+    kite::ui::Layout* getColumnsLayout() const { return columnsLayout_; }
+    kite::DrawNode* getSelectionBand() const { return selectionBand_; }
+    const kite::Vector<kite::ui::ListView*>& getColumnLists() const { return columnLists_; }
+
+    // Row height, wheel frame height and wheel width for the font size.
+    static float rowHeight(float fontSize) { return 1.5f * fontSize; }
+    static float frameHeight(int visibleRows, float fontSize) { return visibleRows * (rowHeight(fontSize) + 3.0f); }
+    // A touch on a wheel that stayed still, or was short and barely
+    // scrolled it, picks the row under it.
+    static bool isTap(bool moved, int64_t durationMs, float offsetChange);
+
+protected:
+    friend class kite::Node;
+    PickerViewMenu() = default;
+    ~PickerViewMenu() override;
+
+private:
+    struct ColumnTouch {
+        bool touching = false;
+        bool moved = false;
+        int64_t touchStartTime = 0;
+        float touchStartOffset = 0.0f;
+    };
+
+    void clearColumns();
+    void readDataSource();
+    float buildFrames(int columns);
+    void buildLists(float wheelWidth);
+    void onColumnTouch(int column, int touchEvent);
+    void onColumnScroll(int column, int scrollEvent);
+
+    int numberOfComponents_ = 0;
+    kite::ui::Layout* columnsLayout_ = nullptr;
+    kite::DrawNode* selectionBand_ = nullptr;
+    bool resetSelection_ = true;
+    int visibleRows_ = 5;
+    std::vector<std::vector<std::string>> rowTitles_;
+    std::vector<std::vector<int>> rowColors_;
+    kite::Vector<kite::ui::ListView*> columnLists_;
+    std::vector<int> selectedRows_;
+    std::vector<ColumnTouch> columnStates_;
+    PickerViewDataSource* dataSource_ = nullptr;
+    PickerViewDelegate* delegate_ = nullptr;
+};

@@ -1,0 +1,11 @@
+#include "ui/menus/PowerMenu.h"
+
+PowerMenu* PowerMenu::create()
+{
+    return createNode<PowerMenu>();
+}
+
+bool PowerMenu::init()
+{
+    return MenuLayer::init();
+}

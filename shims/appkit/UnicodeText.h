@@ -1,0 +1,25 @@
+#pragma once
+
+// Conversions between the UTF-8 the engine hands over and the UTF-16 that
+// native strings count their length in.
+
+#include <cstddef>
+#include <string>
+
+namespace appkit {
+
+// False (and out cleared) for ill-formed UTF-8.
+bool decodeUTF8(const std::string& text, std::u32string& out);
+// Ill-formed UTF-8 gives an empty string.
+std::u16string utf16FromUTF8(const std::string& text);
+// An unpaired surrogate becomes U+FFFD.
+std::string utf8FromUTF16(const std::u16string& text);
+
+// The index of the character boundary before or after index, keeping the
+// two halves of a surrogate pair together.
+size_t previousCharacterBoundary(const std::u16string& text, size_t index);
+size_t nextCharacterBoundary(const std::u16string& text, size_t index);
+// Whole characters (a surrogate pair counts once).
+size_t characterCount(const std::u16string& text);
+
+} // namespace appkit

@@ -1,0 +1,99 @@
+#pragma once
+
+// The menus' stage: the recording device, the director over a windowless
+// 960 x 600 view running a scene, the application's images and fonts on the
+// search path, and the desktop device class. Every test ends with no menu
+// open, the controller off the scene and the caches emptied.
+
+#include "../../../engine/base/EventStage.h"
+#include "../../../engine/renderer/TestDevice.h"
+
+#include "2d/FontAtlasCache.h"
+#include "2d/FontFreeType.h"
+#include "base/EventTouch.h"
+#include "base/Touch.h"
+#include "platform/FileUtils.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
+#include "state/AppState.h"
+#include "ui/menus/MenuController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace menus_test {
+
+class MenuStage : public ::testing::Test {
+protected:
+    MenuStage() : touch(new kite::Touch)
+    {
+        files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
+        files->addSearchPath(SCOUT_RESOURCE_ROOT);
+        state.displayClass = 3;
+    }
+    ~MenuStage() override
+    {
+        controller->removeAllMenus();
+        controller->setScene(nullptr);
+        touch->release();
+        stage.scene->removeAllChildren();
+        stage.pool.clear();
+        state.displayClass = displayClassBefore;
+        files->setSearchPaths(searchPaths);
+        kite::FontAtlasCache::purgeCachedData();
+        kite::FontFreeType::shutdownFreeType();
+        stage.director->getTextureCache()->removeAllTextures();
+    }
+
+    // Runs the actions and timers for a span, in steps of a frame.
+    void advance(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
+            stage.director->getScheduler()->update(1.0f / 60.0f);
+        }
+        stage.director->getScheduler()->update(1.0f / 60.0f);
+    }
+
+    // Visits the scene as a frame does (menus refresh and lay out there).
+    void frame()
+    {
+        kite::Renderer* renderer = stage.director->getRenderer();
+        stage.scene->visit(renderer, kite::Mat4::IDENTITY, kite::Node::TRANSFORM_DIRTY_FLAG);
+        renderer->render();
+    }
+
+    // One touch phase at the GL point (x, y), through the dispatcher.
+    void send(kite::EventTouch::EventCode code, float x, float y)
+    {
+        touch->setTouchInfo(0, x, EventStage::kViewHeight - y);
+        kite::EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({touch});
+        stage.dispatcher->dispatchEvent(&event);
+    }
+    void tap(float x, float y)
+    {
+        send(kite::EventTouch::EventCode::BEGAN, x, y);
+        send(kite::EventTouch::EventCode::ENDED, x, y);
+    }
+    // A tap at the middle of a node.
+    void tapCentreOf(const kite::Node* node)
+    {
+        const kite::Size size = node->getContentSize();
+        const kite::Vec2 centre = node->convertToWorldSpace(kite::Vec2(size.width / 2, size.height / 2));
+        tap(centre.x, centre.y);
+    }
+
+    kite::test::InstalledTestDevice gpu;
+    EventStage stage;
+    AppState& state = *AppState::getInstance();
+    const int displayClassBefore = state.displayClass;
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    MenuController* controller = MenuController::getInstance();
+    kite::Touch* touch;
+};
+
+} // namespace menus_test

@@ -1,0 +1,261 @@
+#include "../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../engine/base/DirectorStage.h"
+
+#include "2d/FontAtlasCache.h"
+#include "2d/FontFreeType.h"
+#include "2d/LayerColor.h"
+#include "2d/Scene.h"
+#include "platform/FileUtils.h"
+#include "renderer/TextureCache.h"
+#include "state/AppState.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/menus/AlertViewLayer.h"
+#include "ui/menus/MenuController.h"
+#include "ui/menus/MenuLayer.h"
+#include "ui/menus/PickerViewDataSource.h"
+#include "ui/menus/PickerViewMenu.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new kite::test::MetalEnvironment);
+
+using kite::Rect;
+using kite::Vec2;
+using kite::test::Pixel;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+// What the scene shows under the menus and alerts.
+const kite::Color4B kViewColour(40, 120, 200, 255);
+
+// A menu of the common widgets: a title, a segmented control with the
+// middle segment chosen, buttons (one chosen, one disabled) and a slider.
+class SampleMenu : public MenuLayer {
+public:
+    static SampleMenu* create() { return createNode<SampleMenu>(); }
+    bool init() override
+    {
+        if (!MenuLayer::init()) {
+            return false;
+        }
+        addContent(createLabel("Spectrum", 10));
+        kite::ui::Layout* segments = createHorizontalLayout();
+        const std::vector<std::string> titles{"Raw", "Average", "Max hold"};
+        for (size_t i = 0; i < titles.size(); ++i) {
+            kite::ui::Button* segment = createSegmentButton(titles[i], i == 0 ? 0 : (i + 1 == titles.size() ? 2 : 1), 10);
+            if (i == 1) {
+                setSegmentSelected(segment, true);
+            }
+            segments->addChild(segment);
+        }
+        addContent(segments);
+        kite::ui::Layout* buttons = createHorizontalLayout();
+        kite::ui::Button* hold = createButton("Hold", 10);
+        setButtonSelected(hold, true);
+        buttons->addChild(hold);
+        buttons->addChild(createButton("Clear", 10));
+        kite::ui::Button* grab = createButton("Grab", 10);
+        disableButton(grab);
+        buttons->addChild(grab);
+        addContent(buttons);
+        kite::ui::Layout* sliderRow = createHorizontalLayout();
+        sliderRow->addChild(createLabel("Decay", 10));
+        kite::ui::Slider* slider = createSlider();
+        slider->setPercent(70);
+        setWidgetWidth(slider, 200);
+        sliderRow->addChild(slider);
+        addContent(sliderRow);
+        return true;
+    }
+};
+
+// The menus and alerts drawn by the director's renderer (their clipping
+// goes through it) into a 480 x 320 drawable, over a scene the director
+// runs in a view of the same size.
+class MenuScreenshotTest : public kite::test::NodeDrawingOf<kWidth, kHeight> {
+protected:
+    void SetUp() override
+    {
+        NodeDrawingOf::SetUp();
+        files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
+        files->addSearchPath(SCOUT_RESOURCE_ROOT);
+        state.displayClass = 3;
+        kite::Director* director = kite::Director::getInstance();
+        director->setOpenGLView(kite::test::HeadlessView::create(kWidth, kHeight));
+        directorRenderer = director->getRenderer();
+        directorRenderer->setViewPort(0, 0, kWidth, kHeight);
+        scene = kite::Scene::create();
+        scene->addChild(kite::LayerColor::create(kViewColour));
+        director->runWithScene(scene);
+        director->mainLoop();
+    }
+
+    void TearDown() override
+    {
+        controller->removeAllMenus();
+        controller->setScene(nullptr);
+        kite::Director* director = kite::Director::getInstance();
+        kite::FontAtlasCache::purgeCachedData();
+        kite::FontFreeType::shutdownFreeType();
+        director->getTextureCache()->removeAllTextures();
+        state.displayClass = displayClassBefore;
+        files->setSearchPaths(searchPaths);
+        director->popMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION);
+        renderer.reset();
+        pool.clear();
+        // The purge that drops the view would drop the GPU device with it.
+        kite::backend::Device* gpu = kite::backend::Device::getInstance();
+        gpu->retain();
+        director->end();
+        director->mainLoop();
+        kite::backend::Device::setInstance(gpu);
+        gpu->release();
+        kite::test::MetalFixture::TearDown();
+    }
+
+    void advance(float seconds)
+    {
+        for (float t = 0.0f; t <= seconds; t += 1.0f / 60.0f) {
+            kite::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+        }
+    }
+
+    std::vector<unsigned char> screenshot(const std::string& name)
+    {
+        kite::Director* director = kite::Director::getInstance();
+        director->loadMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION, projection());
+        directorRenderer->beginFrame();
+        directorRenderer->clear(kite::ClearFlag::ALL, kite::Color4F(0, 0, 0, 1), 1.0f, 0, -10000);
+        scene->visit(directorRenderer, kite::Mat4::IDENTITY, kite::Node::TRANSFORM_DIRTY_FLAG);
+        std::vector<unsigned char> captured;
+        kite::CaptureScreenCallbackCommand capture;
+        capture.init(FLT_MAX);
+        capture.func = [&](const unsigned char* pixels, int width, int height) {
+            if (pixels && width == kWidth && height == kHeight) {
+                captured.assign(pixels, pixels + width * height * 4);
+            }
+        };
+        directorRenderer->addCommand(&capture);
+        directorRenderer->render();
+        directorRenderer->endFrame();
+        ::mtl::waitForAllCommandBuffers();
+        EXPECT_EQ(captured.size(), static_cast<size_t>(kWidth * kHeight * 4));
+        if (captured.size() == static_cast<size_t>(kWidth * kHeight * 4)) {
+            kite::test::savePNG(name, captured.data(), kWidth, kHeight);
+        } else {
+            captured.assign(static_cast<size_t>(kWidth * kHeight * 4), 0);
+        }
+        return captured;
+    }
+
+    static kite::Mat4 projection()
+    {
+        kite::Mat4 m;
+        kite::Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &m);
+        return m;
+    }
+
+    // The colour channels only: what the blend leaves in the drawable's
+    // alpha is no part of the picture.
+    static Pixel opaque(Pixel p)
+    {
+        p[3] = 255;
+        return p;
+    }
+
+    // colour over the view at alpha / 255.
+    static Pixel over(const kite::Color4B& colour, int alpha)
+    {
+        auto mix = [&](int top, int below) { return (top * alpha + below * (255 - alpha) + 127) / 255; };
+        return {mix(colour.r, kViewColour.r), mix(colour.g, kViewColour.g), mix(colour.b, kViewColour.b), 255};
+    }
+
+    AppState& state = *AppState::getInstance();
+    const int displayClassBefore = state.displayClass;
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    MenuController* controller = MenuController::getInstance();
+    kite::Renderer* directorRenderer = nullptr;
+    kite::Scene* scene = nullptr;
+};
+
+TEST_F(MenuScreenshotTest, MenuOverTheDimBackdrop)
+{
+    controller->setScene(scene);
+    SampleMenu* menu = SampleMenu::create();
+    ASSERT_NE(menu, nullptr);
+    controller->addMenu(menu, Rect(200, 0, 80, 40));
+    advance(0.6f);
+    ASSERT_EQ(menu->getPosition(), Vec2(240 - 192, 40));
+    const std::vector<unsigned char> image = screenshot("menu_over_backdrop");
+    // The view under the backdrop, dimmed by (25, 25, 25) at 217.
+    const Pixel dim = over(kite::Color4B(25, 25, 25, 255), 217);
+    EXPECT_TRUE(near(opaque(at(image, 10, 300)), dim, 3));
+    EXPECT_TRUE(near(opaque(at(image, 470, 20)), dim, 3));
+    // The panel covers its rectangle and nothing of the view shows through.
+    const float top = menu->getPositionY() + menu->getContentSize().height;
+    EXPECT_FALSE(near(opaque(at(image, 60, 45)), dim, 3));
+    EXPECT_FALSE(near(opaque(at(image, 420, static_cast<int>(top) - 4)), dim, 3));
+    EXPECT_TRUE(near(opaque(at(image, 240, static_cast<int>(top) + 4)), dim, 3));
+}
+
+TEST_F(MenuScreenshotTest, AlertWithThreeButtons)
+{
+    AlertViewLayer* alert = AlertViewLayer::create("Delete capture?",
+                                                   "The capture file is removed from the application folder.",
+                                                   "Cancel", {"Delete", "Keep a copy"});
+    ASSERT_NE(alert, nullptr);
+    alert->show();
+    ASSERT_EQ(alert->getParent(), scene);
+    advance(0.4f);
+    const std::vector<unsigned char> image = screenshot("alert_three_buttons");
+    // The window dimmed by black at 127 around the panel.
+    const Pixel dim = over(kite::Color4B(0, 0, 0, 255), 127);
+    EXPECT_TRUE(near(opaque(at(image, 2, 2)), dim, 3));
+    EXPECT_TRUE(near(opaque(at(image, 477, 317)), dim, 3));
+    EXPECT_FALSE(near(opaque(at(image, 240, 160)), dim, 3)) << "the panel in the middle";
+}
+
+// Two wheels: a value and its unit.
+struct SpanRows : PickerViewDataSource {
+    int numberOfComponents() override { return 2; }
+    int numberOfRowsInComponent(int column) override { return column == 0 ? 10 : 3; }
+    std::string titleForRow(int column, int row) override
+    {
+        static const char* const units[] = {"ms", "s", "min"};
+        return column == 0 ? std::to_string((row + 1) * 5) : units[row];
+    }
+    int colorForRow(int column, int row) override
+    {
+        return column == 1 && row == 2 ? 0xffc040 : PickerViewDataSource::colorForRow(column, row);
+    }
+};
+
+TEST_F(MenuScreenshotTest, PickerOverItsMenu)
+{
+    controller->setScene(scene);
+    controller->addMenu(SampleMenu::create(), Rect(200, 0, 80, 40));
+    advance(0.6f);
+    SpanRows rows;
+    PickerViewMenu* picker = PickerViewMenu::create();
+    picker->setDataSource(&rows);
+    controller->addMenu(picker, Rect::ZERO);
+    picker->setSelectedRows({3, 1});
+    advance(0.6f);
+    const std::vector<unsigned char> image = screenshot("picker_over_menu");
+    EXPECT_EQ(picker->getCurrentRows(), (std::vector<int>{3, 1}));
+    // The band across the middle of the wheels: the blue at half alpha.
+    const float middle = picker->getPositionY() + 5 + PickerViewMenu::frameHeight(5, 16) / 2;
+    const Pixel band = opaque(at(image, static_cast<int>(picker->getPositionX()) + 8, static_cast<int>(middle)));
+    EXPECT_GT(band[2], band[0] + 40) << "blue band at the left margin";
+    controller->removeAllMenus();
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+
+// Window sessions under a virtual X server: a test without a display runs
+// its own program again inside xvfb-run with only itself, and input is sent
+// to the window as the X server would deliver it.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: the X11 headers define macros that clash with other headers.
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+extern char** environ;
+
+namespace kite::test {
+
+// Runs this test program again under xvfb-run with the filter, the session
+// variable set, and returns its exit status (-1 when it could not run or
+// took longer than two minutes).
+inline int runUnderVirtualDisplay(const char* sessionVariable, const std::string& filter)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=" + filter};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    setenv(sessionVariable, "1", 1);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "xvfb-run", nullptr, nullptr, argv.data(), environ);
+    unsetenv(sessionVariable);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGTERM);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when this process is the session itself: it was started for it, or
+// a display is there already.
+inline bool inWindowSession(const char* sessionVariable)
+{
+    const char* display = std::getenv("DISPLAY");
+    return std::getenv(sessionVariable) || (display && *display);
+}
+
+// A pointer motion or button event at (x, y) in the window.
+inline void sendPointerEvent(GLFWwindow* window, int type, int x, int y, unsigned button)
+{
+    Display* display = glfwGetX11Display();
+    XEvent event{};
+    if (type == MotionNotify) {
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display;
+        event.xmotion.window = glfwGetX11Window(window);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.same_screen = True;
+    } else {
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = glfwGetX11Window(window);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = button;
+        event.xbutton.same_screen = True;
+    }
+    XSendEvent(display, glfwGetX11Window(window), False, 0, &event);
+    XFlush(display);
+}
+
+} // namespace kite::test
