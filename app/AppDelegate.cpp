@@ -21,6 +21,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
+#include "ui/scene/ApplicationToolbarHost.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
@@ -308,6 +309,7 @@ void AppDelegate::startInstrumentLink()
     communication = std::make_unique<AccessoryCommunication>(seams.usb);
     communicationDelegate = std::make_unique<AccessoryCommunicationDelegate>(seams.controllerServices());
     communicationDelegate->registerCallbacks(*communication);
+    ApplicationToolbarHost::instance().setConnection(communicationDelegate.get());
 }
 
 void AppDelegate::scheduleAfterLaunch()
@@ -425,6 +427,7 @@ void AppDelegate::shutDown()
         communicationDelegate->stopThread();
     if (communication)
         communication->stop();
+    ApplicationToolbarHost::instance().setConnection(nullptr);
     communicationDelegate.reset();
     communication.reset();
     AppState& state = *AppState::getInstance();

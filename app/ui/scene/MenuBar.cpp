@@ -12,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/scene/ApplicationToolbarHost.h"
 #include "ui/scene/ReplayTimeBar.h"
 #include "ui/views/ViewLabels.h"
 
@@ -60,6 +61,7 @@ bool MenuBar::init(int deviceClass)
     if (!kite::Layer::init())
         return false;
     _deviceClass = deviceClass;
+    _host = &ApplicationToolbarHost::instance();
     recreateMenuBar();
     return true;
 }

@@ -92,6 +92,7 @@ public:
     void setRunState(int32_t runState);
     int32_t getRunState() const;
 
+    // The application's host unless a test hands in its own.
     void setHost(ToolbarHost* host) { _host = host; }
 
     // The gestures, in world coordinates; the touch listeners call them.

@@ -9,21 +9,23 @@
 // the widths of fixed sample texts, so that the labels keep their places
 // while their texts change.
 
-// The read-out labels, in the order of the placement table.
+// The read-out labels, in the order of the placement table: the scale
+// pair, the cursor pair, the waterfall-time pair, the three level pairs,
+// then the trigger.
 enum class Readout : size_t {
     AmplitudeScale,
     TimeScale,
-    Trigger,
     CursorX,
     CursorXDelta,
-    Level1,
-    Level2,
-    Level3,
-    LevelDelta1,
-    LevelDelta2,
-    LevelDelta3,
     WaterfallTime,
     WaterfallTimeDelta,
+    Level1,
+    LevelDelta1,
+    Level2,
+    LevelDelta2,
+    Level3,
+    LevelDelta3,
+    Trigger,
 };
 inline constexpr size_t readoutCount = 13;
 
