@@ -94,6 +94,12 @@ public:
     void layoutReadouts(float alpha);
     void setBatteryAlertPresenter(BatteryAlertPresenter* presenter) { _batteryAlerts = presenter; }
     float lastFrameDelta() const { return _lastFrameDelta; }
+    // A visit at a new design size first adapts the scene: pictures
+    // redrawn, popover centred, alerts dismissed, toolbar rebuilt (flown in
+    // again unless it was fully open), then onResize for the views' own
+    // rebuild.
+    void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
+    void setOnResize(std::function<void()> onResize) { _onResize = std::move(onResize); }
 
 protected:
     MainScene();
@@ -112,6 +118,7 @@ private:
     void checkBand();
     void updateGridDivisions();
     void updateBatteryAlerts();
+    void adaptToDesignSize(const kite::Size& design);
 
     std::function<void()> _stopInstrument;
     SettingsChangeRequest _settingsChangeRequest;
@@ -125,4 +132,5 @@ private:
     std::array<kite::Node*, readoutCount> _readoutLabels{};
     BatteryAlertPresenter* _batteryAlerts = nullptr;
     float _lastFrameDelta = 0.0f;
+    std::function<void()> _onResize;
 };
