@@ -171,6 +171,11 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (application && application->communicationDelegate)
             application->communicationDelegate->requestSettingsChange(resend, clear, keep);
     });
+    scene->setSettingsChangeWithScanRequest([](bool resend, bool clear, bool keep) {
+        auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance());
+        if (application && application->communicationDelegate)
+            application->communicationDelegate->requestSettingsChangeWithSsidScan(resend, clear, keep);
+    });
     createScreenLog();
     director->runWithScene(scene);
 

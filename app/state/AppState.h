@@ -271,9 +271,6 @@ public:
     std::atomic<uint8_t> batteryAlertLevel{0};
     std::atomic<bool> batteryLowAlertShown{false};
     std::atomic<bool> batteryCriticalAlertShown{false};
-    // Set with the low-battery alert while scanning; a recovered battery
-    // with the scan off then offers to switch it on again.
-    std::atomic<bool> batteryPromptArmed{false};
 
     std::atomic<bool> connecting{false};
     // Set by the instrument link when the toolbar must show a new state.

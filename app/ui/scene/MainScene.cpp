@@ -9,9 +9,18 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "state/StateLocks.h"
+#include "2d/Label.h"
+#include "base/RefHolding.h"
+#include "ui/menus/MenuController.h"
+#include "ui/accesspoints/SSIDTableLayer.h"
+#include "ui/accesspoints/SSIDUtilizationTableLayer.h"
+#include "ui/connection/ConnectionPopoverLayer.h"
+#include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/MenuBar.h"
-#include "ui/views/CursorsLayer.h"
+#include "ui/scene/SceneGeometry.h"
 #include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/ViewLabels.h"
+#include "ui/ImageView.h"
 
 #include <algorithm>
 #include <new>
@@ -24,7 +33,19 @@ MainScene::MainScene()
                                                                  state.captureHistory.get(), _channelAnalysis.get());
 }
 
-MainScene::~MainScene() = default;
+MainScene::~MainScene()
+{
+    removePlotLayers();
+    kite::releaseAndClear(_scalingPopover);
+    kite::releaseAndClear(_connectionPopover);
+    kite::releaseAndClear(_siteEvaluationPreview);
+    kite::releaseAndClear(_ssidTableLayer);
+    kite::releaseAndClear(_utilizationTableLayer);
+    kite::releaseAndClear(_demoImage);
+    kite::releaseAndClear(_replayImage);
+    for (kite::Label*& label : _readoutLabels)
+        kite::releaseAndClear(label);
+}
 
 MainScene* MainScene::create()
 {
@@ -37,24 +58,13 @@ MainScene* MainScene::create()
     return nullptr;
 }
 
-namespace {
-
-template <typename T>
-T* firstChildOf(const kite::Node& node)
+MenuBar* MainScene::menuBar() const
 {
-    for (kite::Node* child : node.getChildren())
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
+    for (kite::Node* child : getChildren())
+        if (auto* bar = dynamic_cast<MenuBar*>(child))
+            return bar;
     return nullptr;
 }
-
-} // namespace
-
-MenuBar* MainScene::menuBar() const { return firstChildOf<MenuBar>(*this); }
-
-ScalingPopoverLayer* MainScene::scalingPopover() { return firstChildOf<ScalingPopoverLayer>(*this); }
-
-CursorsLayer* MainScene::cursorsLayer() { return firstChildOf<CursorsLayer>(*this); }
 
 void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
 {
@@ -70,7 +80,128 @@ bool MainScene::init()
 void MainScene::onEnter()
 {
     kite::Scene::onEnter();
+    MenuController::getInstance()->setScene(this);
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
+    setupLayers();
+    _needsRelayout = false;
+    _layoutKey = currentLayoutKey();
+    const SceneGeometry geometry = SceneGeometry::current();
+    if (!_scalingPopover) {
+        kite::assignRetained(_scalingPopover, ScalingPopoverLayer::create(*AppState::getInstance()));
+        if (_scalingPopover) {
+            _scalingPopover->setOpacity(0);
+            addChild(_scalingPopover, scalingPopoverZOrder);
+        }
+    }
+    if (!_readoutLabels[0])
+        createReadoutLabels(geometry);
+    if (!_connectionPopover)
+        kite::assignRetained(_connectionPopover, ConnectionPopoverLayer::create());
+    if (!_demoImage)
+        _demoImage = createWatermark("demo.png", 64, geometry);
+    if (!_replayImage)
+        _replayImage = createWatermark("replay.png", 0, geometry);
+}
+
+namespace {
+
+struct ReadoutStart {
+    const char* text;
+    kite::Color4B colour;
+};
+
+const kite::Color4B white{255, 255, 255, 255};
+const kite::Color4B red{255, 0, 0, 255};
+const kite::Color4B orange{255, 127, 0, 255};
+const kite::Color4B magenta{255, 0, 255, 255};
+const kite::Color4B yellow{255, 255, 0, 255};
+const kite::Color4B cyan{0, 255, 255, 255};
+
+// The labels' first texts and colours, in Readout order; the first frame
+// writes what they show.
+constexpr const char* levelText = "@dBm: -100.00dBm";
+constexpr const char* levelDeltaText = "ΔdBm: -100.00dBm";
+const std::array<ReadoutStart, readoutCount> readoutStarts{{
+    {"A:10.00dBm/div", white},
+    {"Hz:10.00GHz/div", white},
+    {"@Hz: 2500 MHz", red},
+    {"ΔHz: 2500 MHz", red},
+    {"@Hz: 2500 MHz", red},
+    {"ΔHz: 2500 MHz", red},
+    {levelText, orange},
+    {levelDeltaText, orange},
+    {levelText, magenta},
+    {levelDeltaText, magenta},
+    {levelText, yellow},
+    {levelDeltaText, yellow},
+    {"TRIG?", cyan},
+}};
+
+} // namespace
+
+void MainScene::createReadoutLabels(const SceneGeometry& geometry)
+{
+    const float h = geometry.menuBarHeight;
+    for (size_t i = 0; i < readoutCount; ++i) {
+        kite::Label* label = createViewLabel(readoutStarts[i].text, h / 5);
+        if (!label)
+            continue;
+        kite::assignRetained(_readoutLabels[i], label);
+        label->setTextColor(readoutStarts[i].colour);
+        label->setAnchorPoint({0, 0.5f});
+        addChild(label, readoutZOrder);
+    }
+    // Side by side in pairs, the first of each above the second; the layout
+    // moves them every frame after this first placing.
+    float x = geometry.origin.x;
+    const auto width = [](const kite::Label* label) { return label ? label->getContentSize().width : 0.0f; };
+    for (size_t pair = 0; pair + 1 < readoutCount; pair += 2) {
+        kite::Label* first = _readoutLabels[pair];
+        kite::Label* second = _readoutLabels[pair + 1];
+        if (first)
+            first->setPosition(x, geometry.origin.y + 0.75f * h);
+        if (second)
+            second->setPosition(x, geometry.origin.y + 0.25f * h);
+        x = (pair == 0 ? geometry.origin.x + 4 : x) + std::max(width(first), width(second));
+    }
+    if (kite::Label* trigger = _readoutLabels[static_cast<size_t>(Readout::Trigger)])
+        trigger->setPosition(x, geometry.origin.y + 0.5f * h);
+}
+
+kite::ui::ImageView* MainScene::createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry)
+{
+    kite::ui::ImageView* image = kite::ui::ImageView::create(file);
+    if (!image)
+        return nullptr;
+    image->retain();
+    const float h = geometry.menuBarHeight;
+    image->setPosition(geometry.origin + kite::Vec2(geometry.visible.width / 2, geometry.visible.height / 2 + h / 2));
+    image->setOpacity(opacity);
+    const float room = geometry.visible.height - h;
+    const float height = image->getContentSize().height;
+    if (height > room)
+        image->setScale(room / height);
+    addChild(image, watermarkZOrder);
+    return image;
+}
+
+void MainScene::updateReadouts()
+{
+    ReadoutsShown shown{};
+    for (size_t i = 0; i < readoutCount; ++i)
+        shown[i] = _readoutLabels[i] && _readoutLabels[i]->getOpacity() != 0;
+    const SceneGeometry geometry = SceneGeometry::current();
+    const ReadoutPlot plot{geometry.visible.width - 2, geometry.visible.height - geometry.menuBarHeight - 2};
+    const ReadoutChanges changes = computeReadouts(*AppState::getInstance(), shown, plot);
+    for (size_t i = 0; i < readoutCount; ++i) {
+        kite::Label* label = _readoutLabels[i];
+        if (!label)
+            continue;
+        if (changes.labels[i].colour)
+            label->setTextColor(*changes.labels[i].colour);
+        if (changes.labels[i].text)
+            label->setString(*changes.labels[i].text);
+    }
 }
 
 void MainScene::onExit()
@@ -85,6 +216,7 @@ void MainScene::onExit()
     if (_stopInstrument)
         _stopInstrument();
     kite::Scene::onExit();
+    MenuController::getInstance()->setScene(nullptr);
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 
@@ -102,7 +234,9 @@ void MainScene::updateAt(float dt, int64_t nowMs)
     kite::Scene::update(dt);
     updateToolbarStatus();
     checkBand();
+    relayoutIfNeeded();
     updateGridDivisions();
+    updateReadouts();
     if (const MenuBar* bar = menuBar())
         layoutReadouts(1.0f - bar->getFlyPercent() / 100.0f);
     expireAccessPoints(dt);
@@ -160,7 +294,8 @@ void MainScene::expireAccessPoints(float dt)
 {
     AppState& state = *AppState::getInstance();
     _accessPointExpiryTimer += dt;
-    if (state.utilizationEditMode || _accessPointExpiryTimer < accessPointExpiryIntervalSeconds)
+    const bool tableShown = _ssidTableLayer || _utilizationTableLayer;
+    if (!tableShown || state.utilizationEditMode || _accessPointExpiryTimer < accessPointExpiryIntervalSeconds)
         return;
     _accessPointExpiryTimer = 0.0f;
     {
@@ -189,31 +324,6 @@ void MainScene::refreshTables()
     refreshUtilizationTable(true);
     state.ssidTableNeedsReload = false;
     state.utilizationTableNeedsReload = false;
-}
-
-void MainScene::refreshSSIDTable(bool resort)
-{
-    const AppState& state = *AppState::getInstance();
-    refreshTable(state.ssidTableShown, state.spectrumSettings.ssidSortCriteria, state.spectrumSettings.ssidSortOrder,
-                 resort);
-}
-
-void MainScene::refreshUtilizationTable(bool resort)
-{
-    const AppState& state = *AppState::getInstance();
-    refreshTable(state.utilizationTableShown, state.spectrumSettings.utilizationSortCriteria,
-                 state.spectrumSettings.utilizationSortOrder, resort);
-}
-
-void MainScene::refreshTable(bool shown, SpectrumSettings::SSIDSortCriteria criteria,
-                             SpectrumSettings::SSIDSortOrder order, bool resort)
-{
-    if (!shown)
-        return;
-    AppState& state = *AppState::getInstance();
-    StateLocks locks(state, StateLocks::accessPoint);
-    if (resort)
-        state.sortAccessPointsUsingCriteria(criteria, order);
 }
 
 void MainScene::requestHistoryReload()

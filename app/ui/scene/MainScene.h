@@ -2,30 +2,54 @@
 
 #include "2d/Scene.h"
 #include "records/SpectrumSettings.h"
-#include "ui/scene/ReadoutLayout.h"
+#include "ui/menus/AlertViewDelegate.h"
+#include "ui/report/SiteEvaluationData.h"
+#include "ui/scene/Readouts.h"
 #include "ui/views/ViewHost.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
-class BatteryAlertPresenter;
-class ChannelUtilisation;
-class GridLayer;
-class HistoryReplayLoader;
 class MenuBar;
 namespace kite {
-class Node;
+class Label;
+class LayerColor;
+namespace ui {
+class ImageView;
 }
+} // namespace kite
 
-// The application's one scene. It owns the history replay loader that fills
-// the band buffers and the access-point list from the history files; the
-// monitor thread runs the loader's steps and the connection thread asks for
-// full reloads, so those two entry points are safe from any thread. Every
-// other operation runs on the main thread.
-class MainScene : public kite::Scene, public ViewHost {
+class ChannelGuideLayer;
+class ChannelUtilisation;
+class ConnectionPopoverLayer;
+class GridLayer;
+class HistoryReplayLoader;
+class OverlayLayer;
+class PowerLayer;
+class PowerUIAndTouchLayer;
+class RssiLayer;
+class SSIDLayer;
+class SSIDTableLayer;
+class SSIDUtilizationTableLayer;
+class SiteEvaluationPreview;
+class SpectrumMeasureLayer;
+class WaterfallLayer;
+class WaterfallThresholdAndTouchLayer;
+struct SceneGeometry;
+
+// The application's one scene. It owns the plot layers of the instrument
+// views, rebuilt whenever the display settings change, the read-out labels
+// along the bottom strip, the watermarks, the popovers, the access-point
+// tables, the site-evaluation preview and the history replay loader that
+// fills the band buffers and the access-point list from the history files.
+// The monitor thread runs the loader's steps and the connection thread asks
+// for full reloads, so those two entry points are safe from any thread.
+// Every other operation runs on the main thread.
+class MainScene : public kite::Scene, public ViewHost, public AlertViewDelegate {
 public:
     // How long the live history and the access-point list keep what they
     // hold, and how often they are trimmed.
@@ -34,13 +58,24 @@ public:
     static constexpr int64_t pruneMarginMs = 60'000;
     static constexpr int64_t accessPointLifetimeMs = 180'000;
     static constexpr float accessPointExpiryIntervalSeconds = 10.0f;
+    // Local z-orders among the scene's children.
+    static constexpr int tableZOrder = 60;
+    static constexpr int readoutZOrder = 60;
+    static constexpr int watermarkZOrder = 65;
+    static constexpr int previewZOrder = 98;
+    static constexpr int connectionPopoverZOrder = 99;
+    static constexpr int scalingPopoverZOrder = 100;
+    static constexpr float connectionFadeSeconds = 0.5f;
+    // Where the buy-hardware alert's website button leads.
+    static constexpr const char* buyHardwareUrl = "https://morvane.example/scout/analyzers";
 
     // Autoreleased; null when initialisation fails.
     static MainScene* create();
 
     bool init() override;
-    // Entering starts the per-frame update; leaving saves settings slot 0
-    // and stops it.
+    // Entering builds the views, the read-outs, the popovers and the
+    // watermarks and starts the per-frame update; leaving saves settings
+    // slot 0 and stops it.
     void onEnter() override;
     void onExit() override;
     // What leaving runs after saving the settings; start-up gives the
@@ -51,8 +86,15 @@ public:
     void update(float dt) override;
     // The same at a given time (ms since the epoch): moves the history
     // window, the selection and the play position, prunes the live history
-    // once a minute, expires old access points and refreshes the tables.
+    // once a minute, rebuilds the views after a settings change, writes the
+    // read-outs, expires old access points and refreshes the tables.
     void updateAt(float dt, int64_t nowMs);
+
+    // Removes the plot layers and builds them anew for the display mode,
+    // view mode, band and SSID mode in force.
+    void setupLayers();
+    // The next update rebuilds the plot layers whatever the settings.
+    void setNeedsRelayout() { _needsRelayout = true; }
 
     // Only sets a flag: the next replay step reloads the whole window.
     void requestHistoryReload() override;
@@ -60,10 +102,29 @@ public:
     // One loader step; called by the monitor thread, not the main thread.
     void updateHistoryReplay();
 
-    // Re-sort (when asked) and reload one network table; nothing happens
-    // while that table is not shown.
+    // The two access-point tables, which exclude each other: showing one
+    // takes the other away. Each exists only while shown.
+    bool isSSIDTableVisible() const { return _ssidTableLayer != nullptr; }
+    void showSSIDTable();
+    void hideSSIDTable();
+    bool isUtilizationTableVisible() const { return _utilizationTableLayer != nullptr; }
+    void showUtilizationTable();
+    void hideUtilizationTable();
+    SSIDTableLayer* ssidTableLayer() const { return _ssidTableLayer; }
+    SSIDUtilizationTableLayer* utilizationTableLayer() const { return _utilizationTableLayer; }
+
+    // Re-sort (when asked) and reload one network table under the
+    // access-point lock; nothing happens while that table is not shown.
     void refreshSSIDTable(bool resort);
     void refreshUtilizationTable(bool resort);
+
+    // The popover shown while connecting fades in and out (at once when not
+    // animated); a call while it is already in that state does nothing.
+    void showConnectionPopover(bool animated);
+    void hideConnectionPopover(bool animated);
+    bool isConnectionPopoverShown() const { return _connectionPopoverShown; }
+    bool isConnectionPopoverAnimating() const { return _connectionPopoverAnimating; }
+    ConnectionPopoverLayer* connectionPopover() const { return _connectionPopover; }
 
     // The menu bar's busy wheels, as the monitor thread last asked for them.
     // Set on the main thread only: other threads post the change.
@@ -72,47 +133,149 @@ public:
 
     HistoryReplayLoader* historyReplayLoader() const { return _historyReplayLoader.get(); }
 
-    // What the view layers reach through their host: the scene's first
-    // scaling popover and cursors layer among its children, and the
-    // instrument link's settings resend, which start-up hands in.
-    ScalingPopoverLayer* scalingPopover() override;
-    CursorsLayer* cursorsLayer() override;
+    // What the view layers reach through their host: the scene's scaling
+    // popover and main cursors layer, and the instrument link's settings
+    // resend, which start-up hands in.
+    ScalingPopoverLayer* scalingPopover() override { return _scalingPopover; }
+    CursorsLayer* cursorsLayer() override { return _plot.cursors; }
     using SettingsChangeRequest = std::function<void(bool resendSettings, bool clearTraces, bool keepAccessPoints)>;
     void setSettingsChangeRequest(SettingsChangeRequest request) { _settingsChangeRequest = std::move(request); }
     void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints) override;
+    // The same followed by an access-point scan.
+    void setSettingsChangeWithScanRequest(SettingsChangeRequest request)
+    {
+        _settingsChangeWithScanRequest = std::move(request);
+    }
+    void requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints);
+    // How a web page is opened; the application's browser hand-off unless
+    // one is given.
+    void setUrlOpener(std::function<void(const std::string&)> opener) { _urlOpener = std::move(opener); }
+
+    // The scene's alerts; each is on screen at most once, and the scene
+    // answers its buttons.
+    enum class AlertKind { BuyHardware, SiteEvaluationConfirm, BatteryLow, BatteryNone, BatteryDetected };
+    // Shows the alert unless one of its kind (the two battery variants are
+    // one kind) is shown already; the alert shown, null when none can be
+    // made.
+    AlertViewLayer* raiseAlert(AlertKind kind);
+    // Dismisses a shown alert of the kind as its cancel button would.
+    void dismissAlert(AlertKind kind);
+    AlertViewLayer* shownAlert(AlertKind kind) { return alertMember(kind); }
+    void alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex) override;
+
+    // The read-out labels, in Readout order; null before entering.
+    kite::Label* readoutLabel(Readout which) const { return _readoutLabels[static_cast<size_t>(which)]; }
+    // Writes this frame's read-out texts and colours (visibility and
+    // places are the layout's).
+    void updateReadouts();
+
+    // The site evaluation: hides the menus, takes a screenshot, gathers the
+    // selected network's figures, names the report and opens the preview,
+    // a little over two seconds in all.
+    void performSiteEvaluationSequence();
+    // The sequence's steps, in order.
+    void captureSiteEvaluationScreenshot();
+    void gatherSiteEvaluationFigures();
+    void prepareSiteEvaluationReport();
+    // Replaces any open preview with one of the current report.
+    void showSiteEvaluationPreview();
+    // Called by the preview when it is done with: forgets it and deletes the
+    // screenshot; a preview other than the current one changes nothing.
+    void closeSiteEvaluationPreview(SiteEvaluationPreview* preview);
+    void deleteSiteEvaluationScreenshot();
+    SiteEvaluationPreview* siteEvaluationPreview() const { return _siteEvaluationPreview; }
+    const SiteEvaluationData& siteEvaluationData() const { return _siteEvaluationData; }
+    // Where the screenshot and the reports go; the application's data folder
+    // unless a test gives another.
+    void setReportFolder(std::string folder) { _reportFolder = std::move(folder); }
+    std::string reportFolder() const;
 
     // The toolbar among the scene's children (the menu controller adds it);
     // null before it exists.
     MenuBar* menuBar() const;
-    // The grids the frame update gives their divisions, as the view set-up
-    // made them (null when the current views have none).
-    void setGridLayers(GridLayer* upper, GridLayer* lower);
-    // The read-out labels in the order of Readout, as the set-up made them;
-    // layoutReadouts places and fades them with the toolbar (alpha 0 with
-    // the toolbar open, 1 with only its handle showing).
-    void setReadoutLabels(const std::array<kite::Node*, readoutCount>& labels) { _readoutLabels = labels; }
+    // Places the read-out labels in the toolbar's strip and fades them with
+    // it: alpha 0 with the toolbar open, 1 with only its handle showing.
     void layoutReadouts(float alpha);
-    void setBatteryAlertPresenter(BatteryAlertPresenter* presenter) { _batteryAlerts = presenter; }
     float lastFrameDelta() const { return _lastFrameDelta; }
     // A visit at a new design size first adapts the scene: pictures
-    // redrawn, popover centred, alerts dismissed, toolbar rebuilt (flown in
-    // again unless it was fully open), then onResize for the views' own
-    // rebuild.
+    // redrawn, watermarks and popovers placed, alerts dismissed, toolbar
+    // rebuilt (flown in again unless it was fully open), an open table
+    // made anew, and the plot layers rebuilt on the next update.
     void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
-    void setOnResize(std::function<void()> onResize) { _onResize = std::move(onResize); }
 
 protected:
     MainScene();
     ~MainScene() override;
 
 private:
+    // The plot layers of one set-up; every one is retained while set.
+    struct PlotLayers {
+        kite::LayerColor* background = nullptr;
+        GridLayer* grid = nullptr;
+        GridLayer* lowerGrid = nullptr;
+        OverlayLayer* overlay = nullptr;
+        OverlayLayer* lowerOverlay = nullptr;
+        SSIDLayer* ssid = nullptr;
+        RssiLayer* spectrum = nullptr;
+        WaterfallLayer* waterfall = nullptr;
+        WaterfallThresholdAndTouchLayer* waterfallTouch = nullptr;
+        PowerLayer* power = nullptr;
+        PowerUIAndTouchLayer* powerUI = nullptr;
+        CursorsLayer* cursors = nullptr;
+        CursorsLayer* waterfallCursors = nullptr;
+        SpectrumMeasureLayer* spectrumMeasure = nullptr;
+        ChannelGuideLayer* channelGuide = nullptr;
+    };
+    // The settings the plot layers were built for.
+    struct LayoutKey {
+        uint8_t displayMode = 0;
+        uint8_t viewMode = 0;
+        int32_t band = 0;
+        uint8_t subGhzRegion = 0;
+        uint8_t ssidMode = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    static LayoutKey currentLayoutKey();
+
+    void removePlotLayers();
+    void setupPowerView(const SceneGeometry& geometry);
+    void setupSpectrumOnly(const SceneGeometry& geometry);
+    void setupWaterfallOnly(const SceneGeometry& geometry);
+    void setupSpectrumAboveWaterfall(const SceneGeometry& geometry);
+    // Retains the layer in its member, places it on the rectangle and adds
+    // it on top of the plot layers so far; false for a layer not made.
+    template <typename T>
+    bool placePlotLayer(T*& member, T* layer, const kite::Rect& rect);
+    GridLayer* addGrid(GridLayer*& member, const kite::Rect& rect, bool horizontalLines);
+    void addSpectrum(const kite::Rect& rect);
+    void addWaterfall(const kite::Rect& rect);
+    WaterfallThresholdAndTouchLayer* addWaterfallTouch(const kite::Rect& rect);
+    void addSsidLayer(const kite::Rect& rect);
+    void addCursors(CursorsLayer*& member, const kite::Rect& rect, bool waterfallMode);
+    void addSpectrumMeasure(const kite::Rect& rect);
+    OverlayLayer* addOverlay(OverlayLayer*& member, const kite::Rect& rect, bool timeAxis);
+    void addChannelGuide(const kite::Rect& rect);
+
+    // Takes a table off the scene and forgets it; the state's flags stay.
+    void dropSSIDTable();
+    void dropUtilizationTable();
+    void createReadoutLabels(const SceneGeometry& geometry);
+    void createPopovers();
+    kite::ui::ImageView* createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry);
+
+    AlertViewLayer*& alertMember(AlertKind kind);
+    void openUrl(const std::string& url);
+
+    // The site evaluation's first and last steps: menus out of the
+    // screenshot's way, and back.
+    void hideMenusForCapture();
+    void restoreMenusAfterCapture();
+
     void advanceTimeline(float dt, int64_t nowMs);
     void pruneHistory(int64_t nowMs);
+    void relayoutIfNeeded();
     void expireAccessPoints(float dt);
     void refreshTables();
-    // The list sorted for one table, under the access-point lock.
-    void refreshTable(bool shown, SpectrumSettings::SSIDSortCriteria criteria,
-                      SpectrumSettings::SSIDSortOrder order, bool resort);
     void updateLiveIndicator();
     void updateToolbarStatus();
     void checkBand();
@@ -122,15 +285,33 @@ private:
 
     std::function<void()> _stopInstrument;
     SettingsChangeRequest _settingsChangeRequest;
+    SettingsChangeRequest _settingsChangeWithScanRequest;
+    std::function<void(const std::string&)> _urlOpener;
     std::unique_ptr<ChannelUtilisation> _channelAnalysis;
     std::unique_ptr<HistoryReplayLoader> _historyReplayLoader;
+    SiteEvaluationData _siteEvaluationData;
+    std::string _reportFolder;
     int64_t _lastPruneTime = 0;
     float _accessPointExpiryTimer = 0.0f;
     bool _busyIndicatorShown = false;
-    GridLayer* _upperGrid = nullptr;
-    GridLayer* _lowerGrid = nullptr;
-    std::array<kite::Node*, readoutCount> _readoutLabels{};
-    BatteryAlertPresenter* _batteryAlerts = nullptr;
+    bool _needsRelayout = true;
+    bool _connectionPopoverShown = false;
+    bool _connectionPopoverAnimating = false;
+    LayoutKey _layoutKey;
+
+    PlotLayers _plot;
+    ScalingPopoverLayer* _scalingPopover = nullptr;
+    ConnectionPopoverLayer* _connectionPopover = nullptr;
+    SiteEvaluationPreview* _siteEvaluationPreview = nullptr;
+    SSIDTableLayer* _ssidTableLayer = nullptr;
+    SSIDUtilizationTableLayer* _utilizationTableLayer = nullptr;
+    kite::ui::ImageView* _demoImage = nullptr;
+    kite::ui::ImageView* _replayImage = nullptr;
+    std::array<kite::Label*, readoutCount> _readoutLabels{};
+    // The alerts on screen; the running scene holds them, not these.
+    AlertViewLayer* _buyHardwareAlert = nullptr;
+    AlertViewLayer* _siteEvaluationConfirmAlert = nullptr;
+    AlertViewLayer* _batteryAlert = nullptr;
+    AlertViewLayer* _batteryDetectedAlert = nullptr;
     float _lastFrameDelta = 0.0f;
-    std::function<void()> _onResize;
 };

@@ -8,7 +8,7 @@
 #include "state/AppState.h"
 #include "ui/scene/FrameSteps.h"
 #include "ui/scene/MenuBar.h"
-#include "ui/scene/SceneAlerts.h"
+#include "ui/scene/ReadoutLayout.h"
 #include "ui/views/GridLayer.h"
 
 #include <optional>
@@ -82,12 +82,6 @@ void MainScene::checkBand()
     requestSettingsChange(true, true, true);
 }
 
-void MainScene::setGridLayers(GridLayer* upper, GridLayer* lower)
-{
-    _upperGrid = upper;
-    _lowerGrid = lower;
-}
-
 void MainScene::updateGridDivisions()
 {
     const AppState& state = *AppState::getInstance();
@@ -97,13 +91,13 @@ void MainScene::updateGridDivisions()
     const double low = static_cast<double>(state.amplitudeBottom) + offset;
     const double high = static_cast<double>(state.amplitudeTop) + offset;
     const int64_t window = state.displaySpanMs;
-    for (GridLayer* grid : {_upperGrid, _lowerGrid}) {
+    for (GridLayer* grid : {_plot.grid, _plot.lowerGrid}) {
         if (!grid)
             continue;
         const double height = grid->getContentSize().height;
         if (const auto rows = levelRowDivisions(height, low, high))
             grid->setRowDivisions(rows->start, rows->spacing);
-        const bool timed = grid == _lowerGrid || state.spectrumSettings.viewMode == 1;
+        const bool timed = grid == _plot.lowerGrid || state.spectrumSettings.viewMode == 1;
         const auto time = timed ? timeDivisions(height, window) : std::nullopt;
         grid->setLeftAxisDivisionsEnabled(time.has_value());
         if (time)
@@ -113,7 +107,7 @@ void MainScene::updateGridDivisions()
 
 void MainScene::layoutReadouts(float alpha)
 {
-    const auto* sample = dynamic_cast<const kite::Label*>(_readoutLabels[static_cast<size_t>(Readout::AmplitudeScale)]);
+    const kite::Label* sample = readoutLabel(Readout::AmplitudeScale);
     if (!sample)
         return;
     const AppState& state = *AppState::getInstance();
@@ -133,7 +127,7 @@ void MainScene::layoutReadouts(float alpha)
     const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
     const uint8_t opacity = readoutOpacity(alpha);
     for (size_t i = 0; i < readoutCount; ++i) {
-        kite::Node* label = _readoutLabels[i];
+        kite::Label* label = _readoutLabels[i];
         if (!label)
             continue;
         const ReadoutPlacement& p = placements[i];
@@ -149,25 +143,24 @@ void MainScene::layoutReadouts(float alpha)
 
 void MainScene::updateBatteryAlerts()
 {
-    if (!_batteryAlerts)
-        return;
     AppState& state = *AppState::getInstance();
     BatteryAlertState s;
-    s.batteryAlertShown = _batteryAlerts->isBatteryAlertShown();
-    s.batteryDetectedAlertShown = _batteryAlerts->isBatteryDetectedAlertShown();
+    s.batteryAlertShown = shownAlert(AlertKind::BatteryLow) != nullptr;
+    s.batteryDetectedAlertShown = shownAlert(AlertKind::BatteryDetected) != nullptr;
     s.alertShownFlag = state.batteryLowAlertShown;
-    s.promptArmed = state.batteryPromptArmed;
+    // A non-zero level arms the offer to scan again once the battery is back.
+    s.promptArmed = state.batteryAlertLevel != 0;
     const bool capable = bandScansAccessPoints(state.hardware, state.spectrumSettings.band);
     const BatteryAlertActions a =
         stepBatteryAlerts(s, state.batteryVoltage, capable, state.spectrumSettings.ssidScanOn != 0);
     state.batteryLowAlertShown = s.alertShownFlag;
-    state.batteryPromptArmed = s.promptArmed;
+    state.batteryAlertLevel = s.promptArmed ? 1 : 0;
     if (a.dismissBatteryAlert)
-        _batteryAlerts->dismissBatteryAlert();
+        dismissAlert(AlertKind::BatteryLow);
     if (a.dismissBatteryDetectedAlert)
-        _batteryAlerts->dismissBatteryDetectedAlert();
+        dismissAlert(AlertKind::BatteryDetected);
     if (a.raiseBatteryAlert)
-        _batteryAlerts->raiseBatteryAlert(a.noBattery);
+        raiseAlert(a.noBattery ? AlertKind::BatteryNone : AlertKind::BatteryLow);
     if (a.raiseBatteryDetectedAlert)
-        _batteryAlerts->raiseBatteryDetectedAlert();
+        raiseAlert(AlertKind::BatteryDetected);
 }

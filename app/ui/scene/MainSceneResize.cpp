@@ -7,6 +7,11 @@
 #include "state/AppState.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
+#include "ui/accesspoints/SSIDTableLayer.h"
+#include "ui/accesspoints/SSIDUtilizationTableLayer.h"
+#include "ui/connection/ConnectionPopoverLayer.h"
+#include "ui/report/SiteEvaluationPreview.h"
+#include "ui/ImageView.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/views/ScalingPopoverLayer.h"
 
@@ -40,10 +45,15 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
             band.waterfallDirty = true;
         }
         state.traceMutex.unlock();
+        if (_siteEvaluationPreview)
+            _siteEvaluationPreview->setNeedsRebuild();
     }
 
     const kite::Director* director = kite::Director::getInstance();
     const kite::Vec2 centre = director->getVisibleOrigin() + kite::Vec2(design.width / 2.0f, design.height / 2.0f);
+    for (kite::Node* watermark : {static_cast<kite::Node*>(_demoImage), static_cast<kite::Node*>(_replayImage)})
+        if (watermark)
+            watermark->setPosition(centre);
     if (ScalingPopoverLayer* popover = scalingPopover()) {
         popover->setIgnoreAnchorPointForPosition(false);
         popover->setAnchorPoint({0.5f, 0.5f});
@@ -68,6 +78,19 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
     if (opening != 100.0f)
         if (MenuBar* bar = menuBar())
             bar->flyIn(false);
-    if (_onResize)
-        _onResize();
+
+    // An open table is made anew at the new size.
+    if (_ssidTableLayer) {
+        hideSSIDTable();
+        showSSIDTable();
+    }
+    if (_utilizationTableLayer) {
+        hideUtilizationTable();
+        showUtilizationTable();
+    }
+    if (_connectionPopover) {
+        const kite::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+        _connectionPopover->setContentSize(kite::Size(visible.getMaxX(), visible.getMaxY()));
+    }
+    _needsRelayout = true;
 }

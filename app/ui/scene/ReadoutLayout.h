@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/scene/Readouts.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,25 +11,6 @@
 // the widths of fixed sample texts, so that the labels keep their places
 // while their texts change.
 
-// The read-out labels, in the order of the placement table: the scale
-// pair, the cursor pair, the waterfall-time pair, the three level pairs,
-// then the trigger.
-enum class Readout : size_t {
-    AmplitudeScale,
-    TimeScale,
-    CursorX,
-    CursorXDelta,
-    WaterfallTime,
-    WaterfallTimeDelta,
-    Level1,
-    LevelDelta1,
-    Level2,
-    LevelDelta2,
-    Level3,
-    LevelDelta3,
-    Trigger,
-};
-inline constexpr size_t readoutCount = 13;
 
 // Widths of the sample texts, in points.
 struct ReadoutWidths {

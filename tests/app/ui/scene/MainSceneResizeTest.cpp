@@ -8,6 +8,7 @@
 #include "state/AppState.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
+#include "ui/accesspoints/SSIDTableLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,10 @@ TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
         band.waterfallDirty = false;
         band.heatMapChanged = false;
     }
-    int rebuilds = 0;
-    scene->setOnResize([&rebuilds] { ++rebuilds; });
+    scene->showSSIDTable();
+    SSIDTableLayer* table = scene->ssidTableLayer();
+    ASSERT_NE(table, nullptr);
+    table->retain();
 
     view->setDesignResolutionSize(800.0f, 500.0f, policy);
     visit();
@@ -85,7 +88,11 @@ TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
         EXPECT_TRUE(band.waterfallDirty);
         EXPECT_TRUE(band.heatMapChanged);
     }
-    EXPECT_EQ(rebuilds, 1);
+    // The open table is made anew for the new size.
+    ASSERT_NE(scene->ssidTableLayer(), nullptr);
+    EXPECT_NE(scene->ssidTableLayer(), table);
+    table->release();
+    scene->hideSSIDTable();
 
     // A bar left fully open stays open through the next resize.
     bar->flyOut(false);

@@ -3,15 +3,11 @@
 #include "records/Time.h"
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
-#include "ui/scene/SceneAlerts.h"
 
 #include "../../history/HistoryTestSupport.h"
 
-#include "ui/views/GridLayer.h"
-
 #include <gtest/gtest.h>
 
-#include <limits>
 
 #include <array>
 #include <memory>
@@ -52,6 +48,8 @@ protected:
             delete ap;
         state.accessPoints.clear();
         state.liveHistory->close();
+        state.ssidTableShown = false;
+        state.utilizationTableShown = false;
     }
 
     void setTimeline(int64_t windowStart, int64_t windowEnd, int64_t play)
@@ -199,8 +197,17 @@ TEST_F(MainSceneTest, NetworksUnseenForThreeMinutesExpireEveryTenSeconds)
     addNetwork(3, now - 1000);
     state.ssidTableNeedsReload = false;
 
-    scene->updateAt(9.9f, now);
+    // Only while a table shows the list does anything expire; the timer
+    // runs all the same.
+    scene->updateAt(20.0f, now);
     EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
+    scene->showSSIDTable();
+    scene->updateAt(0.0f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3}));
+
+    addNetwork(1, now - 180'001);
+    scene->updateAt(9.9f, now);
+    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3, 1}));
     scene->updateAt(0.1f, now);
     EXPECT_EQ(networkIds(), (std::vector<int>{2, 3}));
 
@@ -218,35 +225,9 @@ TEST_F(MainSceneTest, EarlyInTheEpochNothingExpires)
     state.captureReplayMode = true;
     setTimeline(0, 180'000, 180'000);
     addNetwork(1, 0);
+    scene->showUtilizationTable();
     scene->updateAt(10.0f, start);
     EXPECT_EQ(networkIds(), (std::vector<int>{1}));
-}
-
-TEST_F(MainSceneTest, OnlyAShownTableSortsTheListOnRefresh)
-{
-    addNetwork(1, start, -80.0f);
-    addNetwork(2, start, -40.0f);
-    addNetwork(3, start, -60.0f);
-    state.spectrumSettings.ssidSortCriteria = SpectrumSettings::SSIDSortCriteria::Level;
-    state.spectrumSettings.ssidSortOrder = SpectrumSettings::SSIDSortOrder::Descending;
-    state.spectrumSettings.utilizationSortCriteria = SpectrumSettings::SSIDSortCriteria::Bssid;
-    state.spectrumSettings.utilizationSortOrder = SpectrumSettings::SSIDSortOrder::Ascending;
-
-    state.ssidTableNeedsReload = true;
-    scene->updateAt(0.016f, start);
-    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(state.ssidTableNeedsReload);
-
-    state.ssidTableShown = true;
-    state.ssidTableNeedsReload = true;
-    scene->updateAt(0.016f, start);
-    EXPECT_EQ(networkIds(), (std::vector<int>{2, 3, 1}));
-
-    state.ssidTableShown = false;
-    state.utilizationTableShown = true;
-    state.utilizationTableNeedsReload = true;
-    scene->updateAt(0.016f, start);
-    EXPECT_EQ(networkIds(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(MainSceneTest, ViewLayersReachTheSettingsResendThroughTheScene)
@@ -261,94 +242,6 @@ TEST_F(MainSceneTest, ViewLayersReachTheSettingsResendThroughTheScene)
     EXPECT_EQ(requests, (std::vector<std::array<bool, 3>>{{true, false, true}}));
     host.requestHistoryReload();
     EXPECT_TRUE(scene->isHistoryReloadPending());
-}
-
-// Stands in for the scene's alerts: each raise shows its alert until the
-// test answers it or the frame dismisses it.
-class FakeBatteryAlerts : public BatteryAlertPresenter {
-public:
-    bool isBatteryAlertShown() const override { return battery; }
-    bool isBatteryDetectedAlertShown() const override { return detected; }
-    void raiseBatteryAlert(bool noBattery) override
-    {
-        battery = true;
-        log.push_back(noBattery ? "no battery" : "low battery");
-    }
-    void dismissBatteryAlert() override
-    {
-        battery = false;
-        log.push_back("dismiss battery");
-    }
-    void raiseBatteryDetectedAlert() override
-    {
-        detected = true;
-        log.push_back("battery detected");
-    }
-    void dismissBatteryDetectedAlert() override
-    {
-        detected = false;
-        log.push_back("dismiss detected");
-    }
-
-    bool battery = false;
-    bool detected = false;
-    std::vector<std::string> log;
-};
-
-TEST_F(MainSceneTest, BatteryAlertsCycleFromLowBatteryToTheScanOffer)
-{
-    FakeBatteryAlerts alerts;
-    scene->setBatteryAlertPresenter(&alerts);
-    state.hardware.ssid2p4GHz = 1;
-    state.spectrumSettings.band = SpectrumBand::Ghz2p4;
-    state.spectrumSettings.ssidScanOn = 1;
-    state.batteryLowAlertShown = false;
-    state.batteryPromptArmed = false;
-
-    state.batteryVoltage = 3.9f;
-    scene->updateAt(0.016f, start + 100);
-    scene->updateAt(0.016f, start + 200); // raised once only
-    EXPECT_EQ(alerts.log, (std::vector<std::string>{"low battery"}));
-
-    // The user turns the scan off; the battery is later charged.
-    alerts.battery = false;
-    state.spectrumSettings.ssidScanOn = 0;
-    state.batteryVoltage = 4.6f;
-    scene->updateAt(0.016f, start + 300);
-    scene->updateAt(0.016f, start + 400); // stays up while its reason holds
-    EXPECT_EQ(alerts.log, (std::vector<std::string>{"low battery", "battery detected"}));
-    // The scan switched on elsewhere takes the offer down.
-    state.spectrumSettings.ssidScanOn = 1;
-    scene->updateAt(0.016f, start + 500);
-    EXPECT_EQ(alerts.log.back(), "dismiss detected");
-
-    state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
-    state.batteryLowAlertShown = false;
-    state.batteryPromptArmed = false;
-    state.hardware = HardwareInfo{};
-    state.spectrumSettings.ssidScanOn = 1;
-}
-
-TEST_F(MainSceneTest, TinyAmplitudeWindowLeavesTheGridAlone)
-{
-    GridLayer* grid = GridLayer::create();
-    grid->retain();
-    grid->setContentSize({400.0f, 104.0f});
-    scene->setGridLayers(grid, nullptr);
-    state.commonSettings.displayMode = 1;
-    state.amplitudeBottom = -95.0f;
-    state.amplitudeTop = -5.0f;
-    scene->updateAt(0.016f, start + 100);
-    const GridOptions before = grid->options();
-    EXPECT_GT(before.rowSpacing(), 0.0f);
-    // A collapsed axis would give an endless row loop; the rows stay.
-    state.amplitudeTop = -95.0f;
-    scene->updateAt(0.016f, start + 200);
-    EXPECT_FLOAT_EQ(grid->options().rowSpacing(), before.rowSpacing());
-    scene->setGridLayers(nullptr, nullptr);
-    grid->release();
-    state.amplitudeTop = -10.0f;
-    state.amplitudeBottom = AppState::defaultAmplitudeBottom;
 }
 
 } // namespace

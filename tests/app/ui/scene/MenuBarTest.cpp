@@ -252,37 +252,4 @@ TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
     state.hardware = HardwareInfo{};
 }
 
-TEST_F(MenuBarTest, FrameUpdateDrivesTheLiveIndicatorAndBatteryLevel)
-{
-    MainScene* scene = MainScene::create();
-    scene->retain();
-    MenuBar* bar = MenuBar::create(3);
-    bar->setContentSize({960.0f, 75.0f});
-    bar->recreateMenuBar();
-    scene->addChild(bar, 70);
-
-    const int64_t now = currentTimeMillis() + 3 * MainScene::historySpanMs;
-    state.followPlayPosition = false;
-    state.replayPaused = 1;
-    state.windowStart = now - 60'000;
-    state.windowEnd = now;
-    state.playPosition = now + 100 - 2999;
-    scene->updateAt(0.016f, now + 100); // the window end moves to now + 100
-    EXPECT_EQ(bar->liveText()->getOpacity(), 255);
-    state.playPosition = now + 200 - 3001;
-    scene->updateAt(0.016f, now + 200);
-    EXPECT_EQ(bar->liveText()->getOpacity(), 0);
-
-    state.deviceConnected = true;
-    state.batteryVoltage = 4.7f;
-    scene->updateAt(0.016f, now + 300);
-    EXPECT_TRUE(bar->isConnected());
-    EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 255, 0));
-
-    state.followPlayPosition = true;
-    state.replayPaused = 0;
-    state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
-    scene->release();
-}
-
 } // namespace

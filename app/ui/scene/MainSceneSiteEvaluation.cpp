@@ -1,0 +1,125 @@
+#include "ui/scene/MainScene.h"
+
+#include "2d/InstantActions.h"
+#include "2d/Sequence.h"
+#include "2d/TimingActions.h"
+#include "base/RefHolding.h"
+#include "base/Utils.h"
+#include "platform/FileUtils.h"
+#include "services/AppFiles.h"
+#include "state/AppState.h"
+#include "state/StateLocks.h"
+#include "ui/menus/MenuController.h"
+#include "ui/report/SiteEvaluationPreview.h"
+#include "ui/scene/SiteEvaluation.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr const char* screenshotFile = "__TMP.png";
+
+SiteEvaluationInputs siteEvaluationInputs(const AppState& state)
+{
+    return {state.accessPoints, state.siteEvaluationTarget, state.bandNoiseFloorDbm, state.spectrumSettings.band};
+}
+
+std::tm localTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace
+
+std::string MainScene::reportFolder() const
+{
+    return _reportFolder.empty() ? appDataDirectory() : _reportFolder;
+}
+
+void MainScene::performSiteEvaluationSequence()
+{
+    runAction(kite::Sequence::create(kite::CallFunc::create([this] { hideMenusForCapture(); }),
+                                     kite::DelayTime::create(1.0f), kite::CallFunc::create([this] {
+                                         captureSiteEvaluationScreenshot();
+                                         gatherSiteEvaluationFigures();
+                                     }),
+                                     kite::DelayTime::create(1.0f),
+                                     kite::CallFunc::create([this] { prepareSiteEvaluationReport(); }),
+                                     kite::CallFunc::create([this] { restoreMenusAfterCapture(); }), nullptr));
+}
+
+void MainScene::captureSiteEvaluationScreenshot()
+{
+    // The preview reads whatever the next frame leaves in the file.
+    kite::utils::captureScreen([](bool, const std::string&) {}, reportFolder() + screenshotFile);
+}
+
+void MainScene::gatherSiteEvaluationFigures()
+{
+    AppState& state = *AppState::getInstance();
+    StateLocks locks(state, StateLocks::accessPoint);
+    SiteEvaluationData& data = _siteEvaluationData;
+    fillSiteEvaluationFigures(siteEvaluationInputs(state), data);
+    data.accountName = state.accountName;
+    data.accountAddress = state.accountAddress;
+    data.bssid = state.siteEvaluationTarget.bssid;
+    data.internalHardware = state.deviceConnected ? 0 : (state.demoSettings.demoOption ? 1 : 0);
+}
+
+void MainScene::prepareSiteEvaluationReport()
+{
+    const std::tm local = localTimeNow();
+    AppState& state = *AppState::getInstance();
+    SiteEvaluationNetworkName name;
+    {
+        StateLocks locks(state, StateLocks::accessPoint);
+        name = siteEvaluationNetworkName(siteEvaluationInputs(state));
+    }
+    const std::string folder = reportFolder();
+    const std::string fileName = freeReportFileName(
+        folder, siteEvaluationFileName(state.accountName, name.ssid, name.bandSuffix, siteEvaluationStamp(local)));
+    _siteEvaluationData.reportPath = folder + fileName;
+    _siteEvaluationData.displayFileName = " " + fileName;
+    _siteEvaluationData.created = siteEvaluationCreatedText(local);
+    showSiteEvaluationPreview();
+}
+
+void MainScene::showSiteEvaluationPreview()
+{
+    if (_siteEvaluationPreview) {
+        removeChild(_siteEvaluationPreview, true);
+        kite::releaseAndClear(_siteEvaluationPreview);
+    }
+    SiteEvaluationPreview* preview = SiteEvaluationPreview::create();
+    if (!preview)
+        return;
+    kite::assignRetained(_siteEvaluationPreview, preview);
+    preview->setReportData(_siteEvaluationData);
+    addChild(preview, previewZOrder);
+}
+
+void MainScene::closeSiteEvaluationPreview(SiteEvaluationPreview* preview)
+{
+    if (!preview || preview != _siteEvaluationPreview)
+        return;
+    kite::releaseAndClear(_siteEvaluationPreview);
+    deleteSiteEvaluationScreenshot();
+}
+
+void MainScene::deleteSiteEvaluationScreenshot()
+{
+    kite::FileUtils::getInstance()->removeFile(reportFolder() + screenshotFile);
+}
+
+void MainScene::hideMenusForCapture()
+{
+    MenuController::getInstance()->hideForCapture();
+}
+
+void MainScene::restoreMenusAfterCapture()
+{
+    MenuController::getInstance()->restoreAfterCapture();
+}

@@ -1,0 +1,275 @@
+#include "SceneStage.h"
+
+#include "../../AppDelegateTestSupport.h"
+
+#include "2d/ActionManager.h"
+#include "2d/Label.h"
+#include "services/Localization.h"
+#include "ui/ImageView.h"
+#include "ui/connection/ConnectionPopoverLayer.h"
+#include "ui/menus/AlertViewLayer.h"
+#include "ui/menus/MenuController.h"
+#include "ui/report/SiteEvaluationPreview.h"
+#include "ui/scene/MenuBar.h"
+#include "ui/views/ScalingPopoverLayer.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kite::test {
+namespace {
+
+template <typename T>
+std::vector<T*> childrenOf(const Node& node)
+{
+    std::vector<T*> found;
+    for (Node* child : node.getChildren())
+        if (auto* t = dynamic_cast<T*>(child))
+            found.push_back(t);
+    return found;
+}
+
+// The main scene entered on the running stage, its settings saved into a
+// scratch home when it leaves; the requests it makes are recorded.
+class MainSceneStageTest : public SceneStage {
+protected:
+    MainSceneStageTest()
+    {
+        scene->setSettingsChangeRequest([this](bool r, bool c, bool k) { requests.push_back({"change", r, c, k}); });
+        scene->setSettingsChangeWithScanRequest(
+            [this](bool r, bool c, bool k) { requests.push_back({"scan", r, c, k}); });
+        scene->setUrlOpener([this](const std::string& url) { urls.push_back(url); });
+        scene->setReportFolder(home.folder.path() + "/");
+        stage.scene->addChild(scene);
+    }
+    ~MainSceneStageTest() override
+    {
+        stage.scene->removeChild(scene, true);
+        for (AlertViewLayer* alert : childrenOf<AlertViewLayer>(*stage.scene))
+            alert->removeFromParentAndCleanup(true);
+        state.batteryAlertLevel = 0;
+    }
+
+    // Runs the actions for a while, in small steps.
+    void runActions(float seconds)
+    {
+        for (float t = 0; t < seconds; t += 0.05f)
+            stage.director->getActionManager()->update(0.05f);
+    }
+
+    struct Request {
+        std::string kind;
+        bool resend, clear, keep;
+        bool operator==(const Request&) const = default;
+    };
+    ScratchHome home;
+    std::vector<Request> requests;
+    std::vector<std::string> urls;
+};
+
+TEST_F(MainSceneStageTest, EnteringBuildsTheReadoutsPopoversWatermarksAndToolbar)
+{
+    ASSERT_EQ(childrenOf<MenuBar>(*scene).size(), 1u);
+    EXPECT_EQ(MenuController::getInstance()->getMenuBar(), childrenOf<MenuBar>(*scene)[0]);
+
+    ScalingPopoverLayer* popover = scene->scalingPopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->getParent(), scene);
+    EXPECT_EQ(popover->getLocalZOrder(), MainScene::scalingPopoverZOrder);
+    EXPECT_EQ(popover->getOpacity(), 0);
+
+    // The connection popover waits off the scene.
+    ASSERT_NE(scene->connectionPopover(), nullptr);
+    EXPECT_EQ(scene->connectionPopover()->getParent(), nullptr);
+
+    const std::vector<ui::ImageView*> watermarks = childrenOf<ui::ImageView>(*scene);
+    ASSERT_EQ(watermarks.size(), 2u);
+    EXPECT_EQ(watermarks[0]->getOpacity(), 64);
+    EXPECT_EQ(watermarks[1]->getOpacity(), 0);
+    for (ui::ImageView* w : watermarks) {
+        EXPECT_EQ(w->getLocalZOrder(), MainScene::watermarkZOrder);
+        EXPECT_EQ(w->getPosition(), Vec2(480, 337.5f));
+    }
+
+    // Thirteen labels at a fifth of the 75-point strip, in pairs.
+    Label* amplitude = scene->readoutLabel(Readout::AmplitudeScale);
+    Label* time = scene->readoutLabel(Readout::TimeScale);
+    Label* cursor = scene->readoutLabel(Readout::CursorX);
+    Label* trigger = scene->readoutLabel(Readout::Trigger);
+    ASSERT_TRUE(amplitude && time && cursor && trigger);
+    EXPECT_EQ(amplitude->getString(), "A:10.00dBm/div");
+    EXPECT_EQ(scene->readoutLabel(Readout::LevelDelta2)->getString(), "ΔdBm: -100.00dBm");
+    EXPECT_EQ(scene->readoutLabel(Readout::Level2)->getTextColor(), Color4B(255, 0, 255, 255));
+    EXPECT_EQ(cursor->getTextColor(), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(trigger->getString(), "TRIG?");
+    EXPECT_EQ(trigger->getTextColor(), Color4B(0, 255, 255, 255));
+    EXPECT_EQ(amplitude->getLocalZOrder(), MainScene::readoutZOrder);
+    EXPECT_EQ(amplitude->getAnchorPoint(), Vec2(0, 0.5f));
+    EXPECT_EQ(amplitude->getPosition(), Vec2(0, 56.25f));
+    EXPECT_EQ(time->getPosition(), Vec2(0, 18.75f));
+    const float scaleWidth = std::max(amplitude->getContentSize().width, time->getContentSize().width);
+    EXPECT_GT(scaleWidth, 0);
+    EXPECT_FLOAT_EQ(cursor->getPosition().x, 4 + scaleWidth);
+    EXPECT_FLOAT_EQ(trigger->getPosition().y, 37.5f);
+    EXPECT_GT(trigger->getPosition().x, cursor->getPosition().x);
+}
+
+TEST_F(MainSceneStageTest, ReadoutsGoToTheShownLabels)
+{
+    state.commonSettings.displayMode = 0;
+    state.hardware.powerRange = {-80.0f, 0.0f};
+    state.hardware.powerTimeScales = {0.01f};
+    scene->readoutLabel(Readout::TimeScale)->setOpacity(0); // hidden: kept
+    scene->updateReadouts();
+    EXPECT_EQ(scene->readoutLabel(Readout::AmplitudeScale)->getString(), "A:10.00dBm/div");
+    EXPECT_EQ(scene->readoutLabel(Readout::TimeScale)->getString(), "Hz:10.00GHz/div");
+    EXPECT_EQ(scene->readoutLabel(Readout::Trigger)->getString(), localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
+    EXPECT_EQ(scene->readoutLabel(Readout::Level1)->getTextColor(), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(MainSceneStageTest, ConnectionPopoverFadesInAndOut)
+{
+    ConnectionPopoverLayer* popover = scene->connectionPopover();
+    scene->showConnectionPopover(false);
+    EXPECT_TRUE(scene->isConnectionPopoverShown());
+    EXPECT_TRUE(scene->isConnectionPopoverAnimating());
+    EXPECT_EQ(popover->getParent(), scene);
+    EXPECT_EQ(popover->getLocalZOrder(), MainScene::connectionPopoverZOrder);
+    runActions(0.05f);
+    EXPECT_EQ(popover->getOpacity(), 255);
+    EXPECT_FALSE(scene->isConnectionPopoverAnimating());
+    scene->showConnectionPopover(true); // shown already: nothing
+    EXPECT_FALSE(scene->isConnectionPopoverAnimating());
+
+    scene->hideConnectionPopover(true);
+    EXPECT_FALSE(scene->isConnectionPopoverShown());
+    runActions(0.25f);
+    EXPECT_GT(popover->getOpacity(), 0);
+    EXPECT_LT(popover->getOpacity(), 255);
+    EXPECT_TRUE(scene->isConnectionPopoverAnimating());
+    runActions(0.4f);
+    EXPECT_EQ(popover->getParent(), nullptr);
+    EXPECT_FALSE(scene->isConnectionPopoverAnimating());
+
+    // Shown again, it fades in from transparent over half a second.
+    scene->showConnectionPopover(true);
+    EXPECT_EQ(popover->getOpacity(), 0);
+    runActions(0.25f);
+    EXPECT_GT(popover->getOpacity(), 0);
+    EXPECT_LT(popover->getOpacity(), 255);
+    runActions(0.4f);
+    EXPECT_EQ(popover->getOpacity(), 255);
+}
+
+TEST_F(MainSceneStageTest, EachAlertShowsOnceAndItsButtonsAct)
+{
+    AlertViewLayer* buy = scene->raiseAlert(MainScene::AlertKind::BuyHardware);
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ(buy->getParent(), stage.scene);
+    EXPECT_EQ(scene->raiseAlert(MainScene::AlertKind::BuyHardware), buy);
+    EXPECT_EQ(childrenOf<AlertViewLayer>(*stage.scene).size(), 1u);
+    buy->dismiss(1);
+    EXPECT_EQ(urls, std::vector<std::string>{MainScene::buyHardwareUrl});
+    EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+
+    // Dismissed by the program: no web page.
+    scene->raiseAlert(MainScene::AlertKind::BuyHardware);
+    scene->dismissAlert(MainScene::AlertKind::BuyHardware);
+    EXPECT_EQ(urls.size(), 1u);
+    EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+
+    // Low battery, OK with scanning on: scanning off, list emptied, resent.
+    state.accessPoints.push_back(new AccessPoint());
+    state.ssidTableNeedsReload = false;
+    AlertViewLayer* low = scene->raiseAlert(MainScene::AlertKind::BatteryLow);
+    EXPECT_EQ(scene->raiseAlert(MainScene::AlertKind::BatteryNone), low); // one battery alert at a time
+    low->dismiss(0);
+    EXPECT_EQ(state.spectrumSettings.ssidScanOn, 0);
+    EXPECT_EQ(state.spectrumSettings.ssidScanOff, 1);
+    EXPECT_TRUE(state.accessPoints.empty());
+    EXPECT_TRUE(state.ssidTableNeedsReload);
+    EXPECT_EQ(requests, (std::vector<Request>{{"change", true, false, false}}));
+    // OK again with scanning already off sends nothing.
+    scene->raiseAlert(MainScene::AlertKind::BatteryNone)->dismiss(0);
+    EXPECT_EQ(requests.size(), 1u);
+
+    // Battery detected: NO leaves scanning off; YES turns it on and scans.
+    state.batteryAlertLevel = 1;
+    scene->raiseAlert(MainScene::AlertKind::BatteryDetected)->dismiss(1);
+    EXPECT_EQ(state.spectrumSettings.ssidScanOn, 0);
+    EXPECT_EQ(state.batteryAlertLevel, 1);
+    scene->raiseAlert(MainScene::AlertKind::BatteryDetected)->dismiss(0);
+    EXPECT_EQ(state.spectrumSettings.ssidScanOn, 1);
+    EXPECT_EQ(state.batteryAlertLevel, 0);
+    EXPECT_EQ(requests.back(), (Request{"scan", true, false, false}));
+    // In the waterfall-only view there is nothing to scan for.
+    state.spectrumSettings.viewMode = 1;
+    state.spectrumSettings.ssidScanOn = 0;
+    scene->raiseAlert(MainScene::AlertKind::BatteryDetected)->dismiss(0);
+    EXPECT_EQ(requests.back(), (Request{"change", true, false, false}));
+
+    // An alert the scene did not raise is ignored.
+    AlertViewLayer* stranger = AlertViewLayer::create("", "x", "", {"OK"});
+    scene->alertViewButtonClicked(stranger, 0);
+    EXPECT_EQ(requests.size(), 3u);
+}
+
+TEST_F(MainSceneStageTest, ConfirmedSiteEvaluationRunsTheSequenceIntoAPreview)
+{
+    // Cancelled: nothing; a later request asks again.
+    scene->raiseAlert(MainScene::AlertKind::SiteEvaluationConfirm)->dismiss(-1);
+    runActions(3);
+    EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
+
+    state.accountName = "Clinic";
+    auto* ap = new AccessPoint();
+    ap->bssid = {2, 0, 0, 0, 0, 1};
+    ap->ssidLength = 6;
+    std::copy_n("Office", 6, ap->ssid.begin());
+    state.accessPoints.push_back(ap);
+    state.siteEvaluationTarget.selector = 0;
+    state.siteEvaluationTarget.bssid = ap->bssid;
+    scene->raiseAlert(MainScene::AlertKind::SiteEvaluationConfirm)->dismiss(0);
+    runActions(1.5f);
+    EXPECT_EQ(scene->siteEvaluationData().ssid, "Office");
+    EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
+    runActions(1);
+    SiteEvaluationPreview* preview = scene->siteEvaluationPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->getLocalZOrder(), MainScene::previewZOrder);
+    const SiteEvaluationData& report = preview->reportData();
+    const std::string folder = scene->reportFolder();
+    EXPECT_EQ(report.reportPath.rfind(folder + "Clinic_Office_2p4GHz_", 0), 0u) << report.reportPath;
+    EXPECT_EQ(report.displayFileName, " " + report.reportPath.substr(folder.size()));
+    EXPECT_EQ(report.accountName, "Clinic");
+    EXPECT_FALSE(report.created.empty());
+    state.siteEvaluationTarget = SiteEvaluationTarget{};
+    state.accountName.clear();
+}
+
+TEST_F(MainSceneStageTest, APreviewClosesOnlyItselfAndTakesTheScreenshotWithIt)
+{
+    const std::string screenshot = scene->reportFolder() + "__TMP.png";
+    std::ofstream(screenshot) << "png";
+    scene->showSiteEvaluationPreview();
+    SiteEvaluationPreview* first = scene->siteEvaluationPreview();
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    scene->showSiteEvaluationPreview(); // replaces the first
+    SiteEvaluationPreview* second = scene->siteEvaluationPreview();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(childrenOf<SiteEvaluationPreview>(*scene).size(), 1u);
+
+    scene->closeSiteEvaluationPreview(first); // not the current one
+    EXPECT_EQ(scene->siteEvaluationPreview(), second);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(screenshot));
+    scene->closeSiteEvaluationPreview(second);
+    EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(screenshot));
+    first->release();
+}
+
+} // namespace
+} // namespace kite::test

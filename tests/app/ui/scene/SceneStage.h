@@ -1,0 +1,45 @@
+#pragma once
+
+// The main scene's tests on the views' recording stage: a director over a
+// windowless 960 x 600 view, the build's resources and texts, and the
+// application state put back to the settings the tests change.
+
+#include "../views/ViewResources.h"
+
+#include "radio/AccessPoint.h"
+#include "state/AppState.h"
+#include "ui/scene/MainScene.h"
+
+namespace kite::test {
+
+class SceneStage : public ViewLayerStage {
+protected:
+    SceneStage()
+    {
+        state.displayClass = 3;
+        scene->retain();
+    }
+    ~SceneStage() override
+    {
+        // The scene's layers hand their atlases back before the stage ends.
+        scene->removeAllChildrenWithCleanup(true);
+        scene->release();
+        for (AccessPoint* ap : state.accessPoints)
+            delete ap;
+        state.accessPoints.clear();
+        state.commonSettings = CommonSettings{};
+        state.spectrumSettings = SpectrumSettings{};
+        state.cursors = CursorSettings{};
+        state.powerSettings = PowerSettings{};
+        state.hardware = HardwareInfo{};
+        state.displayClass = 0;
+        state.ssidTableShown = false;
+        state.utilizationTableShown = false;
+        state.utilizationEditMode = false;
+    }
+
+    AppState& state = *AppState::getInstance();
+    MainScene* scene = MainScene::create();
+};
+
+} // namespace kite::test
