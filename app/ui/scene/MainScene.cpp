@@ -233,18 +233,22 @@ void MainScene::updateAt(float dt, int64_t nowMs)
     _lastFrameDelta = dt;
     kite::Scene::update(dt);
     updateToolbarStatus();
+    updateWatermarks();
     checkBand();
+    checkInstrumentPresence(nowMs);
     relayoutIfNeeded();
     updateGridDivisions();
     updateReadouts();
     if (const MenuBar* bar = menuBar())
         layoutReadouts(1.0f - bar->getFlyPercent() / 100.0f);
+    updateConnectionPopover();
     expireAccessPoints(dt);
     refreshTables();
     updateBatteryAlerts();
     AppState& state = *AppState::getInstance();
     if (state.commonSettings.displayMode == 0)
         state.ssidScanPending = false;
+    confirmSiteEvaluation();
 }
 
 void MainScene::advanceTimeline(float dt, int64_t nowMs)

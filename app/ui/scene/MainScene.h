@@ -282,6 +282,10 @@ private:
     void updateGridDivisions();
     void updateBatteryAlerts();
     void adaptToDesignSize(const kite::Size& design);
+    void updateWatermarks();
+    void checkInstrumentPresence(int64_t nowMs);
+    void updateConnectionPopover();
+    void confirmSiteEvaluation();
 
     std::function<void()> _stopInstrument;
     SettingsChangeRequest _settingsChangeRequest;
@@ -314,4 +318,8 @@ private:
     AlertViewLayer* _batteryAlert = nullptr;
     AlertViewLayer* _batteryDetectedAlert = nullptr;
     float _lastFrameDelta = 0.0f;
+    // The buy-hardware alert comes once a run, 5 minutes after a start
+    // without an instrument ever seen.
+    int64_t _startTime = 0;
+    bool _hardwareSeen = false;
 };

@@ -3,6 +3,9 @@
 #include "ui/scene/MainScene.h"
 
 #include "2d/Label.h"
+#include "radio/AccessPoint.h"
+#include "records/StateLock.h"
+#include "ui/ImageView.h"
 #include "base/Director.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
@@ -14,6 +17,9 @@
 #include <optional>
 
 namespace {
+
+constexpr uint8_t watermarkOpacity = 65;
+constexpr int64_t buyHardwareDelayMs = 300'000;
 
 // The sample texts' widths, measured once per process with the font of
 // the amplitude-scale label: a layout of a whole label each.
@@ -65,6 +71,64 @@ void MainScene::updateToolbarStatus()
         bar->showBusyIndicator();
     else
         bar->hideBusyIndicator();
+}
+
+void MainScene::updateWatermarks()
+{
+    const AppState& state = *AppState::getInstance();
+    const bool capture = state.captureReplayMode;
+    const bool demo = !capture && !state.deviceConnected && state.demoSettings.demoOption == 0;
+    if (_demoImage)
+        _demoImage->setOpacity(demo ? watermarkOpacity : 0);
+    if (_replayImage)
+        _replayImage->setOpacity(capture ? watermarkOpacity : 0);
+}
+
+void MainScene::checkInstrumentPresence(int64_t nowMs)
+{
+    if (AppState::getInstance()->deviceConnected) {
+        _hardwareSeen = true;
+        dismissAlert(AlertKind::BuyHardware);
+        return;
+    }
+    if (_startTime == 0)
+        _startTime = nowMs;
+    if (!_hardwareSeen && !shownAlert(AlertKind::BuyHardware) && nowMs >= _startTime + buyHardwareDelayMs) {
+        raiseAlert(AlertKind::BuyHardware);
+        _hardwareSeen = true;
+    }
+}
+
+void MainScene::updateConnectionPopover()
+{
+    if (_connectionPopoverAnimating)
+        return;
+    const bool connecting = AppState::getInstance()->connecting;
+    if (connecting && !_connectionPopoverShown)
+        showConnectionPopover(true);
+    else if (!connecting && _connectionPopoverShown)
+        hideConnectionPopover(true);
+}
+
+void MainScene::confirmSiteEvaluation()
+{
+    AppState& state = *AppState::getInstance();
+    if (!state.siteEvaluationPending || state.commonSettings.displayMode != 1)
+        return;
+    bool ready = false;
+    lockMutexPolling(state.accessPointMutex);
+    for (const AccessPoint* ap : state.accessPoints)
+        if (ap->bssid != state.siteEvaluationTarget.bssid && ap->grade != 0.0f) {
+            ready = true;
+            break;
+        }
+    state.accessPointMutex.unlock();
+    // Not ready: the request waits for the analysis on the next frames.
+    if (!ready)
+        return;
+    state.siteEvaluationPending = false;
+    if (!shownAlert(AlertKind::SiteEvaluationConfirm))
+        raiseAlert(AlertKind::SiteEvaluationConfirm);
 }
 
 void MainScene::checkBand()

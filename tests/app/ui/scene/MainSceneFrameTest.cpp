@@ -124,4 +124,40 @@ TEST_F(MainSceneFrameTest, ToolbarShowsLiveWithinThreeSecondsAndTheBatteryLevel)
     state.replayPaused = 0;
 }
 
+TEST_F(MainSceneFrameTest, BuyHardwareAlertOnceAfterFiveMinutesWithoutAnInstrument)
+{
+    state.hardware.supports2p4GHz = 1;
+    frame(now);
+    frame(now + 299'999);
+    EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+    frame(now + 300'000);
+    AlertViewLayer* alert = scene->shownAlert(MainScene::AlertKind::BuyHardware);
+    ASSERT_NE(alert, nullptr);
+    alert->retain();
+    // An instrument connecting takes it down; it never comes back.
+    state.deviceConnected = true;
+    frame(now + 300'100);
+    EXPECT_TRUE(alert->isDismissed());
+    state.deviceConnected = false;
+    frame(now + 900'000);
+    EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+    alert->release();
+}
+
+TEST_F(MainSceneFrameTest, SiteEvaluationConfirmationWaitsForAGradedNetwork)
+{
+    state.hardware.supports2p4GHz = 1;
+    // Requested before any graded network: it waits.
+    state.siteEvaluationPending = true;
+    frame(now + 200);
+    EXPECT_TRUE(state.siteEvaluationPending);
+    auto* ap = new AccessPoint();
+    ap->bssid = {0x02, 0, 0, 0, 0, 7};
+    ap->grade = 3.0f;
+    state.accessPoints.push_back(ap);
+    frame(now + 300);
+    EXPECT_FALSE(state.siteEvaluationPending);
+    EXPECT_NE(scene->shownAlert(MainScene::AlertKind::SiteEvaluationConfirm), nullptr);
+}
+
 } // namespace
