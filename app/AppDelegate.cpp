@@ -152,7 +152,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     AppState::getInstance()->displayClass = 3;
     // The design fills the window; what overflows is cropped.
     director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
-    kite::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    // Search paths are relative to the resource folder itself.
+    kite::FileUtils::getInstance()->setSearchPaths({"desktop/sd", ""});
     reportMissingResources();
     // Before the scene exists: its texts are the first lookups.
     Localization::setLanguage(getCurrentLanguage());

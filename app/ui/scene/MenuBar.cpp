@@ -14,6 +14,7 @@
 #include "ui/Text.h"
 #include "ui/scene/ApplicationToolbarHost.h"
 #include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/SpriteOrEmpty.h"
 #include "ui/views/ViewLabels.h"
 
 #include <new>
@@ -36,6 +37,12 @@ void drop(T*& node)
     if (node)
         node->release();
     node = nullptr;
+}
+
+float heightOf(const kite::Node* node)
+{
+    const float height = node->getContentSize().height;
+    return height > 0.0f ? height : 1.0f;
 }
 
 void spinForever(kite::Sprite* wheel, float seconds, float degrees)
@@ -178,16 +185,16 @@ void MenuBar::recreateMenuBar()
         }
     });
 
-    _connectionIcon = keep(kite::Sprite::create("connectedIcon.png"));
+    _connectionIcon = keep(spriteOrEmpty("connectedIcon.png"));
     _connectionImage = "connectedIcon.png";
-    const float iconScale = 0.25f * H / _connectionIcon->getContentSize().height;
+    const float iconScale = 0.25f * H / heightOf(_connectionIcon);
     _connectionIcon->setScale(iconScale);
     _liveText = keep(kite::ui::Text::create(localize("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
     _liveText->setTextColor(grey);
-    _outerWheel = keep(kite::Sprite::create("OuterWheel.png"));
-    _innerWheel = keep(kite::Sprite::create("InnerWheel.png"));
+    _outerWheel = keep(spriteOrEmpty("OuterWheel.png"));
+    _innerWheel = keep(spriteOrEmpty("InnerWheel.png"));
     for (kite::Sprite* wheel : {_outerWheel, _innerWheel})
-        wheel->setScale((H / 5.0f) / wheel->getContentSize().height);
+        wheel->setScale((H / 5.0f) / heightOf(wheel));
     spinForever(_outerWheel, 1.5f, 360.0f);
     spinForever(_innerWheel, 2.0f, -360.0f);
 

@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
+#include "ui/scene/SpriteOrEmpty.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewLabels.h"
 
@@ -94,13 +95,13 @@ bool PlayMenuBar::init()
     _background->setPosition({0.0f, 0.0f});
     _trackNode = adopt(this, kite::DrawNode::create(2.0f));
     _rangeNode = adopt(this, kite::DrawNode::create(2.0f));
-    _startMarker = adopt(this, kite::Sprite::create("TimeBarFrom.png"));
-    _endMarker = adopt(this, kite::Sprite::create("TimeBarFrom.png"));
-    _playMarker = adopt(this, kite::Sprite::create("TimeBarAt.png"));
+    _startMarker = adopt(this, spriteOrEmpty("TimeBarFrom.png"));
+    _endMarker = adopt(this, spriteOrEmpty("TimeBarFrom.png"));
+    _playMarker = adopt(this, spriteOrEmpty("TimeBarAt.png"));
     if (deviceClass == 1)
         _playMarker->setScale(0.9f);
     for (kite::Sprite*& marker : _displayMarkers)
-        marker = adopt(this, kite::Sprite::create("TimeBarDisplay.png"));
+        marker = adopt(this, spriteOrEmpty("TimeBarDisplay.png"));
     _playButton = adopt(this, kite::ui::Button::create("TimeBarPause.png"));
     _playButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED)
