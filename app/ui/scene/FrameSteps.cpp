@@ -20,9 +20,14 @@ struct LevelStep {
 // Highest first; a voltage at or below the last threshold is level 1.
 constexpr std::array<LevelStep, 3> batteryLevels{{{5.035f, 4}, {4.69f, 3}, {4.58f, 2}}};
 
-std::optional<GridDivisions> positive(double start, double spacing)
+// At most this many lines fit a plot; a closer spacing (an absurd axis
+// range) would also stop advancing the grid's running position.
+constexpr double maxLinesPerPlot = 4096.0;
+
+std::optional<GridDivisions> positive(double start, double spacing, double height)
 {
-    if (!std::isfinite(start) || !std::isfinite(spacing) || !(spacing > 0.0))
+    if (!std::isfinite(start) || !std::isfinite(spacing) || !(spacing > 0.0) ||
+        spacing < height / maxLinesPerPlot)
         return std::nullopt;
     return GridDivisions{static_cast<float>(start), static_cast<float>(spacing)};
 }
@@ -114,13 +119,13 @@ std::optional<GridDivisions> levelRowDivisions(double height, double lowDbm, dou
 {
     const double scale = (height - 2.0 * gridMarginPoints) / (highDbm - lowDbm);
     const double start = (std::floor(lowDbm / levelStepDb) * levelStepDb - lowDbm) * scale + gridMarginPoints;
-    return positive(start, scale * levelStepDb);
+    return positive(start, scale * levelStepDb, height);
 }
 
 std::optional<GridDivisions> timeDivisions(double height, int64_t displayWindowMs)
 {
     const int32_t n = displayTimeSpanFor(displayWindowMs / 1000).divisions;
-    return positive(gridMarginPoints, (height - 2.0 * gridMarginPoints) / n);
+    return positive(gridMarginPoints, (height - 2.0 * gridMarginPoints) / n, height);
 }
 
 bool bandAvailable(const HardwareInfo& h, SpectrumBand band, SubGhzRegion region)

@@ -95,6 +95,8 @@ TEST(FrameStepsTest, GridDivisionsNeedAPositiveFiniteStep)
     EXPECT_FALSE(levelRowDivisions(104.0, -5.0, -95.0).has_value());
     EXPECT_FALSE(levelRowDivisions(3.0, -95.0, -5.0).has_value());
     EXPECT_FALSE(levelRowDivisions(104.0, unknown, -5.0).has_value());
+    // So does an absurd range whose rows would lie far below a point apart.
+    EXPECT_FALSE(levelRowDivisions(104.0, -1e30, 1e30).has_value());
 
     const auto time = timeDivisions(124.0, 7'200'000);
     ASSERT_TRUE(time.has_value());
