@@ -59,6 +59,7 @@ public:
 class MenuBar : public kite::Layer {
 public:
     static MenuBar* create(int deviceClass);
+    using kite::Layer::init;
     bool init(int deviceClass);
     ~MenuBar() override;
 
