@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "platform/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,28 @@ TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
     EXPECT_EQ(state.windowStart, state.windowEnd);
     EXPECT_EQ(host.menus, std::vector<int>{ToolbarHost::SpectrumCursors});
     state.hardware = HardwareInfo{};
+}
+
+TEST_F(MenuBarTest, NarrowDemoButtonTurnsIntoSettingsWhenHeldAndAlwaysWithAnInstrument)
+{
+    MenuBar* bar = makeBar(500.0f);
+    using Type = kite::ui::Widget::TouchEventType;
+    bar->onDemoSettingsTouch(static_cast<int>(Type::BEGAN));
+    bar->toggleSettings(1.0f); // the one-second timer fires while held
+    EXPECT_EQ(normalImage(bar->demoButton()), "SettingsIconUnselected.png");
+    bar->onDemoSettingsTouch(static_cast<int>(Type::ENDED));
+    bar->toggleSettings(1.0f); // flipped back by the next long press
+    bar->onDemoSettingsTouch(static_cast<int>(Type::ENDED));
+    state.deviceConnected = true;
+    bar->onDemoSettingsTouch(static_cast<int>(Type::ENDED));
+    const std::vector<int> expected{ToolbarHost::SettingsMenu, ToolbarHost::DemoMenu, ToolbarHost::SettingsMenu};
+    EXPECT_EQ(host.menus, expected);
+
+    // The status area says what is connected, and nothing without it.
+    bar->onStatusButton();
+    state.deviceConnected = false;
+    bar->onStatusButton();
+    EXPECT_EQ(host.alerts.size(), kite::Application::getInstance() ? 1u : 0u);
 }
 
 } // namespace
