@@ -21,6 +21,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
+#include "ui/scene/ApplicationToolbarHost.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
@@ -151,7 +152,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     AppState::getInstance()->displayClass = 3;
     // The design fills the window; what overflows is cropped.
     director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
-    kite::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    // Search paths are relative to the resource folder itself.
+    kite::FileUtils::getInstance()->setSearchPaths({"desktop/sd", ""});
     reportMissingResources();
     // Before the scene exists: its texts are the first lookups.
     Localization::setLanguage(getCurrentLanguage());
@@ -313,6 +315,7 @@ void AppDelegate::startInstrumentLink()
     communication = std::make_unique<AccessoryCommunication>(seams.usb);
     communicationDelegate = std::make_unique<AccessoryCommunicationDelegate>(seams.controllerServices());
     communicationDelegate->registerCallbacks(*communication);
+    ApplicationToolbarHost::instance().setConnection(communicationDelegate.get());
 }
 
 void AppDelegate::scheduleAfterLaunch()
@@ -430,6 +433,7 @@ void AppDelegate::shutDown()
         communicationDelegate->stopThread();
     if (communication)
         communication->stop();
+    ApplicationToolbarHost::instance().setConnection(nullptr);
     communicationDelegate.reset();
     communication.reset();
     AppState& state = *AppState::getInstance();

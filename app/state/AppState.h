@@ -264,6 +264,7 @@ public:
     std::atomic<int64_t> selectionEnd{0};
     std::atomic<int64_t> displaySpanMs{60000};
     std::atomic<int32_t> replayPaused{0};
+    std::atomic<bool> rangeEditing{false}; // the time bar's range markers can be dragged
 
     // Battery, cleared on connect and disconnect.
     std::atomic<float> batteryVoltage{std::numeric_limits<float>::quiet_NaN()};
@@ -272,6 +273,8 @@ public:
     std::atomic<bool> batteryCriticalAlertShown{false};
 
     std::atomic<bool> connecting{false};
+    // Set by the instrument link when the toolbar must show a new state.
+    std::atomic<bool> toolbarNeedsRefresh{false};
     std::atomic<ScreenLog*> screenLog{nullptr};
 
     // 13. The analytics record's counters.

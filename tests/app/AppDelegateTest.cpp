@@ -115,7 +115,9 @@ TEST_F(AppDelegateTest, LaunchMakesTheWindowHistoryAndTimelineAndHoldsTheUsbStar
     EXPECT_EQ(kite::Director::getInstance()->getOpenGLView(), view);
     EXPECT_EQ(view->getDesignResolutionSize().width, 960.0f);
     EXPECT_EQ(view->getResolutionPolicy(), kite::ResolutionPolicy::NO_BORDER);
-    EXPECT_EQ(kite::FileUtils::getInstance()->getSearchPaths().size(), 3u);
+    // The images' folder and the resource folder itself.
+    EXPECT_EQ(kite::FileUtils::getInstance()->getSearchPaths().size(), 2u);
+    EXPECT_FALSE(kite::FileUtils::getInstance()->fullPathForFilename("FlyinUnselected.png").empty());
     const kite::GLContextAttrs attrs = kite::GLView::getGLContextAttrs();
     EXPECT_EQ(attrs.depthBits, 24);
     EXPECT_EQ(attrs.stencilBits, 8);

@@ -16,6 +16,7 @@
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
 #include "ui/report/SiteEvaluationPreview.h"
+#include "ui/scene/MenuBar.h"
 #include "ui/scene/SceneGeometry.h"
 #include "ui/views/ScalingPopoverLayer.h"
 #include "ui/views/ViewLabels.h"
@@ -54,6 +55,14 @@ MainScene* MainScene::create()
         return scene;
     }
     delete scene;
+    return nullptr;
+}
+
+MenuBar* MainScene::menuBar() const
+{
+    for (kite::Node* child : getChildren())
+        if (auto* bar = dynamic_cast<MenuBar*>(child))
+            return bar;
     return nullptr;
 }
 
@@ -220,10 +229,26 @@ void MainScene::updateAt(float dt, int64_t nowMs)
 {
     advanceTimeline(dt, nowMs);
     pruneHistory(nowMs);
+    updateLiveIndicator();
+    _lastFrameDelta = dt;
+    kite::Scene::update(dt);
+    updateToolbarStatus();
+    updateWatermarks();
+    checkBand();
+    checkInstrumentPresence(nowMs);
     relayoutIfNeeded();
+    updateGridDivisions();
     updateReadouts();
+    if (const MenuBar* bar = menuBar())
+        layoutReadouts(1.0f - bar->getFlyPercent() / 100.0f);
+    updateConnectionPopover();
     expireAccessPoints(dt);
     refreshTables();
+    updateBatteryAlerts();
+    AppState& state = *AppState::getInstance();
+    if (state.commonSettings.displayMode == 0)
+        state.ssidScanPending = false;
+    confirmSiteEvaluation();
 }
 
 void MainScene::advanceTimeline(float dt, int64_t nowMs)

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+class MenuBar;
 namespace kite {
 class Label;
 class LayerColor;
@@ -189,6 +190,19 @@ public:
     void setReportFolder(std::string folder) { _reportFolder = std::move(folder); }
     std::string reportFolder() const;
 
+    // The toolbar among the scene's children (the menu controller adds it);
+    // null before it exists.
+    MenuBar* menuBar() const;
+    // Places the read-out labels in the toolbar's strip and fades them with
+    // it: alpha 0 with the toolbar open, 1 with only its handle showing.
+    void layoutReadouts(float alpha);
+    float lastFrameDelta() const { return _lastFrameDelta; }
+    // A visit at a new design size first adapts the scene: pictures
+    // redrawn, watermarks and popovers placed, alerts dismissed, toolbar
+    // rebuilt (flown in again unless it was fully open), an open table
+    // made anew, and the plot layers rebuilt on the next update.
+    void visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags) override;
+
 protected:
     MainScene();
     ~MainScene() override;
@@ -261,6 +275,16 @@ private:
     void relayoutIfNeeded();
     void expireAccessPoints(float dt);
     void refreshTables();
+    void updateLiveIndicator();
+    void updateToolbarStatus();
+    void checkBand();
+    void updateGridDivisions();
+    void updateBatteryAlerts();
+    void adaptToDesignSize(const kite::Size& design);
+    void updateWatermarks();
+    void checkInstrumentPresence(int64_t nowMs);
+    void updateConnectionPopover();
+    void confirmSiteEvaluation();
 
     std::function<void()> _stopInstrument;
     SettingsChangeRequest _settingsChangeRequest;
@@ -292,4 +316,9 @@ private:
     AlertViewLayer* _siteEvaluationConfirmAlert = nullptr;
     AlertViewLayer* _batteryAlert = nullptr;
     AlertViewLayer* _batteryDetectedAlert = nullptr;
+    float _lastFrameDelta = 0.0f;
+    // The buy-hardware alert comes once a run, 5 minutes after a start
+    // without an instrument ever seen.
+    int64_t _startTime = 0;
+    bool _hardwareSeen = false;
 };

@@ -1,0 +1,230 @@
+// The main scene's per-frame steps that drive the toolbar, the band check,
+// the grids, the read-out strip and the battery alerts.
+#include "ui/scene/MainScene.h"
+
+#include "2d/Label.h"
+#include "radio/AccessPoint.h"
+#include "records/StateLock.h"
+#include "ui/ImageView.h"
+#include "base/Director.h"
+#include "services/Localization.h"
+#include "state/AppState.h"
+#include "ui/scene/FrameSteps.h"
+#include "ui/scene/MenuBar.h"
+#include "ui/scene/ReadoutLayout.h"
+#include "ui/views/GridLayer.h"
+
+#include <optional>
+
+namespace {
+
+constexpr uint8_t watermarkOpacity = 65;
+constexpr int64_t buyHardwareDelayMs = 300'000;
+
+// The sample texts' widths, measured once per process with the font of
+// the amplitude-scale label: a layout of a whole label each.
+ReadoutWidths measuredWidths(const kite::Label& sample)
+{
+    static const ReadoutWidths widths = [&sample] {
+        const kite::TTFConfig& config = sample.getTTFConfig();
+        auto width = [&config](const std::string& text) {
+            kite::Label* label = kite::Label::createWithTTF(config, text, kite::TextHAlignment::LEFT, 0);
+            return label ? label->getContentSize().width : 0.0f;
+        };
+        return ReadoutWidths{width("A:XX.XXdBm/div"),  width("Hz:XX.XXGHz/div"),
+                             width(localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")),
+                             width("@Hz: 2500 MHz"),   width("\u0394Hz: 2500 MHz"),
+                             width("@dBm: -XXX.XX0dBm"), width("\u0394dBm: -XXX.XXdBm")};
+    }();
+    return widths;
+}
+
+} // namespace
+
+void MainScene::updateLiveIndicator()
+{
+    MenuBar* bar = menuBar();
+    if (!bar)
+        return;
+    const AppState& state = *AppState::getInstance();
+    if (liveIndicatorShown(state.captureReplayMode, state.playPosition, state.windowEnd))
+        bar->showLiveIndicator();
+    else
+        bar->hideLiveIndicator();
+}
+
+void MainScene::updateToolbarStatus()
+{
+    MenuBar* bar = menuBar();
+    if (!bar)
+        return;
+    AppState& state = *AppState::getInstance();
+    const bool connected = state.deviceConnected;
+    bar->setConnected(connected);
+    bar->setBatteryLevel(batteryLevelFor(connected, state.batteryVoltage));
+    if (state.toolbarNeedsRefresh) {
+        bar->updateMenuBar();
+        state.toolbarNeedsRefresh = false;
+    }
+    // The monitor thread's busy wheels arrive here through the main thread.
+    if (_busyIndicatorShown)
+        bar->showBusyIndicator();
+    else
+        bar->hideBusyIndicator();
+}
+
+void MainScene::updateWatermarks()
+{
+    const AppState& state = *AppState::getInstance();
+    const bool capture = state.captureReplayMode;
+    const bool demo = !capture && !state.deviceConnected && state.demoSettings.demoOption == 0;
+    if (_demoImage)
+        _demoImage->setOpacity(demo ? watermarkOpacity : 0);
+    if (_replayImage)
+        _replayImage->setOpacity(capture ? watermarkOpacity : 0);
+}
+
+void MainScene::checkInstrumentPresence(int64_t nowMs)
+{
+    if (AppState::getInstance()->deviceConnected) {
+        _hardwareSeen = true;
+        dismissAlert(AlertKind::BuyHardware);
+        return;
+    }
+    if (_startTime == 0)
+        _startTime = nowMs;
+    if (!_hardwareSeen && !shownAlert(AlertKind::BuyHardware) && nowMs >= _startTime + buyHardwareDelayMs) {
+        raiseAlert(AlertKind::BuyHardware);
+        _hardwareSeen = true;
+    }
+}
+
+void MainScene::updateConnectionPopover()
+{
+    if (_connectionPopoverAnimating)
+        return;
+    const bool connecting = AppState::getInstance()->connecting;
+    if (connecting && !_connectionPopoverShown)
+        showConnectionPopover(true);
+    else if (!connecting && _connectionPopoverShown)
+        hideConnectionPopover(true);
+}
+
+void MainScene::confirmSiteEvaluation()
+{
+    AppState& state = *AppState::getInstance();
+    if (!state.siteEvaluationPending || state.commonSettings.displayMode != 1)
+        return;
+    bool ready = false;
+    lockMutexPolling(state.accessPointMutex);
+    for (const AccessPoint* ap : state.accessPoints)
+        if (ap->bssid != state.siteEvaluationTarget.bssid && ap->grade != 0.0f) {
+            ready = true;
+            break;
+        }
+    state.accessPointMutex.unlock();
+    // Not ready: the request waits for the analysis on the next frames.
+    if (!ready)
+        return;
+    state.siteEvaluationPending = false;
+    if (!shownAlert(AlertKind::SiteEvaluationConfirm))
+        raiseAlert(AlertKind::SiteEvaluationConfirm);
+}
+
+void MainScene::checkBand()
+{
+    AppState& state = *AppState::getInstance();
+    SpectrumSettings& spectrum = state.spectrumSettings;
+    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion))
+        return;
+    if (const std::optional<BandChoice> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
+        spectrum.band = choice->band;
+        spectrum.subGhzRegion = choice->region;
+    }
+    state.amplitudeBottom = state.bandMinimumAmplitude();
+    state.amplitudeTop = state.bandMaximumAmplitude();
+    requestSettingsChange(true, true, true);
+}
+
+void MainScene::updateGridDivisions()
+{
+    const AppState& state = *AppState::getInstance();
+    if (state.commonSettings.displayMode != 1)
+        return;
+    const double offset = state.attenuationOffset();
+    const double low = static_cast<double>(state.amplitudeBottom) + offset;
+    const double high = static_cast<double>(state.amplitudeTop) + offset;
+    const int64_t window = state.displaySpanMs;
+    for (GridLayer* grid : {_plot.grid, _plot.lowerGrid}) {
+        if (!grid)
+            continue;
+        const double height = grid->getContentSize().height;
+        if (const auto rows = levelRowDivisions(height, low, high))
+            grid->setRowDivisions(rows->start, rows->spacing);
+        const bool timed = grid == _plot.lowerGrid || state.spectrumSettings.viewMode == 1;
+        const auto time = timed ? timeDivisions(height, window) : std::nullopt;
+        grid->setLeftAxisDivisionsEnabled(time.has_value());
+        if (time)
+            grid->setLeftAxisDivisions(time->start, time->spacing);
+    }
+}
+
+void MainScene::layoutReadouts(float alpha)
+{
+    const kite::Label* sample = readoutLabel(Readout::AmplitudeScale);
+    if (!sample)
+        return;
+    const AppState& state = *AppState::getInstance();
+    const kite::Director* director = kite::Director::getInstance();
+    const MenuBar* bar = menuBar();
+    ReadoutInputs in;
+    in.spectrumView = state.commonSettings.displayMode == 1;
+    in.viewMode = state.spectrumSettings.viewMode;
+    in.cursorsShown = state.cursors.cursorsOn != 0;
+    in.horizontalCursors = state.cursors.horizontalSelected != 0;
+    in.traceWaves = state.spectrumSettings.traceWave;
+    in.originX = director->getVisibleOrigin().x;
+    in.originY = director->getVisibleOrigin().y;
+    in.visibleWidth = director->getVisibleSize().width;
+    in.handleWidth = bar ? bar->getHandleWidth() : 0.0f;
+    in.stripHeight = bar ? bar->getContentSize().height : 0.0f;
+    const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
+    const uint8_t opacity = readoutOpacity(alpha);
+    for (size_t i = 0; i < readoutCount; ++i) {
+        kite::Label* label = _readoutLabels[i];
+        if (!label)
+            continue;
+        const ReadoutPlacement& p = placements[i];
+        if (p.kind == ReadoutPlacement::Kind::Hidden) {
+            label->setOpacity(0);
+        } else if (p.kind == ReadoutPlacement::Kind::Placed) {
+            label->setOpacity(opacity);
+            label->setAnchorPoint({0.5f, 0.5f});
+            label->setPosition({p.x, p.y});
+        }
+    }
+}
+
+void MainScene::updateBatteryAlerts()
+{
+    AppState& state = *AppState::getInstance();
+    BatteryAlertState s;
+    s.batteryAlertShown = shownAlert(AlertKind::BatteryLow) != nullptr;
+    s.batteryDetectedAlertShown = shownAlert(AlertKind::BatteryDetected) != nullptr;
+    s.alertShownFlag = state.batteryLowAlertShown;
+    // A non-zero level arms the offer to scan again once the battery is back.
+    s.promptArmed = state.batteryAlertLevel != 0;
+    const bool capable = bandScansAccessPoints(state.hardware, state.spectrumSettings.band);
+    const BatteryAlertActions a =
+        stepBatteryAlerts(s, state.batteryVoltage, capable, state.spectrumSettings.ssidScanOn != 0);
+    state.batteryLowAlertShown = s.alertShownFlag;
+    state.batteryAlertLevel = s.promptArmed ? 1 : 0;
+    if (a.dismissBatteryAlert)
+        dismissAlert(AlertKind::BatteryLow);
+    if (a.dismissBatteryDetectedAlert)
+        dismissAlert(AlertKind::BatteryDetected);
+    if (a.raiseBatteryAlert)
+        raiseAlert(a.noBattery ? AlertKind::BatteryNone : AlertKind::BatteryLow);
+    if (a.raiseBatteryDetectedAlert)
+        raiseAlert(AlertKind::BatteryDetected);
+}

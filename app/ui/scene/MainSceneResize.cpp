@@ -1,0 +1,96 @@
+// The main scene adapting itself to a new window size before it draws.
+#include "ui/scene/MainScene.h"
+
+#include "base/Director.h"
+#include "platform/GLView.h"
+#include "records/StateLock.h"
+#include "state/AppState.h"
+#include "ui/menus/AlertViewLayer.h"
+#include "ui/menus/MenuController.h"
+#include "ui/accesspoints/SSIDTableLayer.h"
+#include "ui/accesspoints/SSIDUtilizationTableLayer.h"
+#include "ui/connection/ConnectionPopoverLayer.h"
+#include "ui/report/SiteEvaluationPreview.h"
+#include "ui/ImageView.h"
+#include "ui/scene/MenuBar.h"
+#include "ui/views/ScalingPopoverLayer.h"
+
+#include <vector>
+
+void MainScene::visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (const kite::GLView* view = kite::Director::getInstance()->getOpenGLView()) {
+        const kite::Size design = view->getDesignResolutionSize();
+        if (!design.equals(getContentSize()))
+            adaptToDesignSize(design);
+    }
+    kite::Scene::visit(renderer, parentTransform, parentFlags);
+}
+
+void MainScene::adaptToDesignSize(const kite::Size& design)
+{
+    const MenuBar* oldBar = menuBar();
+    const float opening = oldBar ? oldBar->getFlyPercent() : 100.0f;
+    setContentSize(design);
+
+    AppState& state = *AppState::getInstance();
+    if (state.commonSettings.displayMode == 1) {
+        // The cached pictures are redrawn at the new size: the peak markers
+        // placed again, the heat map recoloured from the counts it has, the
+        // waterfall redrawn.
+        lockMutexPolling(state.traceMutex);
+        for (SpectrumBandData& band : state.bands) {
+            band.tracesNeedRedraw = true;
+            band.heatMapChanged = true;
+            band.waterfallDirty = true;
+        }
+        state.traceMutex.unlock();
+        if (_siteEvaluationPreview)
+            _siteEvaluationPreview->setNeedsRebuild();
+    }
+
+    const kite::Director* director = kite::Director::getInstance();
+    const kite::Vec2 centre = director->getVisibleOrigin() + kite::Vec2(design.width / 2.0f, design.height / 2.0f);
+    for (kite::Node* watermark : {static_cast<kite::Node*>(_demoImage), static_cast<kite::Node*>(_replayImage)})
+        if (watermark)
+            watermark->setPosition(centre);
+    if (ScalingPopoverLayer* popover = scalingPopover()) {
+        popover->setIgnoreAnchorPointForPosition(false);
+        popover->setAnchorPoint({0.5f, 0.5f});
+        popover->setPosition(centre);
+    }
+
+    // Alerts laid out for the old size go, as their cancel button would.
+    std::vector<AlertViewLayer*> alerts;
+    for (kite::Node* child : getChildren())
+        if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
+            alert->retain();
+            alerts.push_back(alert);
+        }
+    for (AlertViewLayer* alert : alerts) {
+        alert->dismiss(-1);
+        alert->release();
+    }
+
+    MenuController* menus = MenuController::getInstance();
+    menus->setScene(nullptr);
+    menus->setScene(this);
+    if (opening != 100.0f)
+        if (MenuBar* bar = menuBar())
+            bar->flyIn(false);
+
+    // An open table is made anew at the new size.
+    if (_ssidTableLayer) {
+        hideSSIDTable();
+        showSSIDTable();
+    }
+    if (_utilizationTableLayer) {
+        hideUtilizationTable();
+        showUtilizationTable();
+    }
+    if (_connectionPopover) {
+        const kite::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+        _connectionPopover->setContentSize(kite::Size(visible.getMaxX(), visible.getMaxY()));
+    }
+    _needsRelayout = true;
+}

@@ -1,0 +1,396 @@
+#include "ui/scene/MenuBar.h"
+
+#include "2d/FadeActions.h"
+#include "2d/MoveActions.h"
+#include "2d/Sequence.h"
+#include "2d/Spawn.h"
+#include "2d/TimingActions.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "base/Touch.h"
+#include "platform/Application.h"
+#include "platform/Device.h"
+#include "records/Time.h"
+#include "services/Localization.h"
+#include "state/AppState.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/views/ViewHost.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float slideSeconds = 0.2f;
+constexpr float bounceSeconds = 0.4f;
+constexpr float bouncePauseSeconds = 0.1f;
+constexpr float holdSeconds = 1.0f;
+constexpr const char* holdKey = "menuBarHold";
+constexpr const char* toggleKey = "menuBarSettingsToggle";
+constexpr const char* refreshKey = "menuBarRefresh";
+constexpr int64_t freshWindowMs = 300'000;
+
+float tapTolerance()
+{
+    return static_cast<float>(kite::Device::getDPI()) * 0.02f;
+}
+
+bool inside(const kite::Node* node, const kite::Vec2& world)
+{
+    const kite::Vec2 local = node->convertToNodeSpace(world);
+    const kite::Size size = node->getContentSize();
+    return kite::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(local);
+}
+
+kite::FiniteTimeAction* moveTo(float seconds, float x, float y)
+{
+    return kite::MoveTo::create(seconds, kite::Vec2(x, y));
+}
+
+// There and back: a move (with a fade when fadeTo is not negative), a
+// pause, and the move (and fade) home.
+kite::Action* bounce(float outX, float homeX, float y, int outOpacity, int homeOpacity)
+{
+    kite::FiniteTimeAction* out = moveTo(bounceSeconds, outX, y);
+    kite::FiniteTimeAction* home = moveTo(bounceSeconds, homeX, y);
+    if (outOpacity >= 0) {
+        out = kite::Spawn::createWithTwoActions(kite::FadeTo::create(bounceSeconds, static_cast<uint8_t>(outOpacity)),
+                                                out);
+        home = kite::Spawn::createWithTwoActions(
+            home, kite::FadeTo::create(bounceSeconds, static_cast<uint8_t>(homeOpacity)));
+    }
+    return kite::Sequence::create(out, kite::DelayTime::create(bouncePauseSeconds), home, nullptr);
+}
+
+kite::Action* fadeBounce(int homeOpacity)
+{
+    return kite::Sequence::create(kite::FadeTo::create(bounceSeconds, 127), kite::DelayTime::create(bouncePauseSeconds),
+                                  kite::FadeTo::create(bounceSeconds, static_cast<uint8_t>(homeOpacity)), nullptr);
+}
+
+} // namespace
+
+void MenuBar::addGestureListener(kite::Node* node, bool pause)
+{
+    auto* listener = kite::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, pause](kite::Touch* touch, kite::Event*) {
+        return pause ? onPauseTouchBegan(touch->getLocation(), currentTimeMillis())
+                     : onHandleTouchBegan(touch->getLocation(), currentTimeMillis());
+    };
+    listener->onTouchMoved = [this, pause](kite::Touch* touch, kite::Event*) {
+        if (pause)
+            onPauseTouchMoved(touch->getDelta().x, touch->getLocation());
+        else
+            onHandleTouchMoved(touch->getDelta().x);
+    };
+    auto track = [](kite::Touch* touch, int64_t began) {
+        const kite::Vec2 start = touch->getStartLocation();
+        const kite::Vec2 end = touch->getLocation();
+        return TouchTrack{began, currentTimeMillis(), start.x, start.y, end.x, end.y};
+    };
+    listener->onTouchEnded = [this, pause, track](kite::Touch* touch, kite::Event*) {
+        if (pause)
+            onPauseTouchEnded(track(touch, _touchStartTime));
+        else
+            onHandleTouchEnded(track(touch, _touchStartTime));
+    };
+    listener->onTouchCancelled = [this, pause](kite::Touch*, kite::Event*) {
+        if (pause)
+            onPauseTouchCancelled();
+    };
+    getEventDispatcher()->addEventListenerForNode(listener, node);
+}
+
+bool MenuBar::onHandleTouchBegan(const kite::Vec2& location, int64_t nowMs)
+{
+    if (getNumberOfRunningActions() > 0 || !_handleButton || !inside(_handleButton, location))
+        return false;
+    _touchStartTime = nowMs;
+    return true;
+}
+
+void MenuBar::onHandleTouchMoved(float dx)
+{
+    const kite::Director* director = kite::Director::getInstance();
+    const float vx = director->getVisibleOrigin().x;
+    const float vw = director->getVisibleSize().width;
+    setPositionX(std::clamp(getPositionX() + dx, vx, std::max(vx, vx + vw - getHandleWidth())));
+}
+
+void MenuBar::onHandleTouchEnded(const TouchTrack& touch)
+{
+    const kite::Director* director = kite::Director::getInstance();
+    const float vx = director->getVisibleOrigin().x;
+    const float vw = director->getVisibleSize().width;
+    switch (handleRelease(touch, tapTolerance(), getPositionX(), vx, vw)) {
+    case HandleRelease::FlyIn:
+        flyIn(true);
+        break;
+    case HandleRelease::Open:
+        flyOut(true);
+        break;
+    case HandleRelease::BounceOpen:
+        bounceOpenBar();
+        break;
+    case HandleRelease::BounceClosed:
+        bounceClosedBar();
+        break;
+    }
+}
+
+void MenuBar::bounceOpenBar()
+{
+    const kite::Director* director = kite::Director::getInstance();
+    const float vx = director->getVisibleOrigin().x;
+    const float vw = director->getVisibleSize().width;
+    runAction(bounce(vx + 0.25f * vw, vx, getPositionY(), -1, -1));
+}
+
+void MenuBar::bounceClosedBar()
+{
+    const kite::Director* director = kite::Director::getInstance();
+    const float vx = director->getVisibleOrigin().x;
+    const float vw = director->getVisibleSize().width;
+    runAction(bounce(vx + 0.75f * vw, vx + vw - getHandleWidth(), getPositionY(), -1, -1));
+}
+
+bool MenuBar::onPauseTouchBegan(const kite::Vec2& location, int64_t nowMs)
+{
+    if (getNumberOfRunningActions() > 0 || !_pauseButton || !inside(_pauseButton, location))
+        return false;
+    _touchStartTime = nowMs;
+    unschedule(holdKey);
+    if (AppState::getInstance()->commonSettings.displayMode != 1) {
+        _holdFired = false;
+        schedule([this](float dt) { onPauseHold(dt); }, holdSeconds, 0, 0.0f, holdKey);
+    }
+    _pauseButton->setHighlighted(true);
+    return true;
+}
+
+void MenuBar::onPauseHold(float)
+{
+    unschedule(holdKey);
+    AppState& state = *AppState::getInstance();
+    _holdFired = true;
+    state.runState = runStateAfterHold(state.runState).runState;
+    updateMenuBar();
+}
+
+void MenuBar::onPauseTouchMoved(float dx, const kite::Vec2& location)
+{
+    if (AppState::getInstance()->commonSettings.displayMode == 1) {
+        // The middle group follows the finger between the handle and the
+        // right group, and the left group and the time bar cross-fade.
+        const float hbMax = _handleButton->getBoundingBox().getMaxX();
+        const float rx = _rightGroup->getPositionX();
+        const float P = _pauseButton->getBoundingBox().size.width;
+        const float m = std::clamp(_middleGroup->getPositionX() + dx, hbMax, std::max(hbMax, rx - P));
+        _middleGroup->setPositionX(m);
+        _leftGroup->setPositionX(m - _leftGroup->getContentSize().width);
+        const float travel = rx - P - hbMax;
+        const float p = travel > 0.0f ? (m - hbMax) / travel : 0.0f;
+        _leftGroup->setOpacity(static_cast<uint8_t>(static_cast<int>(std::clamp(p, 0.0f, 1.0f) * 255.0f)));
+        _replayContainer->setOpacity(static_cast<uint8_t>(static_cast<int>(std::clamp(1.0f - p, 0.0f, 1.0f) * 255.0f)));
+    }
+    _pauseButton->setHighlighted(inside(_pauseButton, location));
+}
+
+void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
+{
+    unschedule(holdKey);
+    AppState& state = *AppState::getInstance();
+    if (state.commonSettings.displayMode == 1) {
+        const kite::Rect hb = _handleButton->getBoundingBox();
+        switch (capturePanelRelease(touch, tapTolerance(), hb.getMinX(), hb.getMaxX(), _rightGroup->getPositionX(),
+                                    _middleGroup->getPositionX())) {
+        case PanelRelease::Open:
+            openCapturePanel(true);
+            break;
+        case PanelRelease::Close:
+            closeCapturePanel(true);
+            break;
+        case PanelRelease::BounceOpen:
+            bounceOpenCapturePanel();
+            break;
+        case PanelRelease::BounceClosed:
+            bounceClosedCapturePanel();
+            break;
+        }
+    } else {
+        const int32_t run = state.runState;
+        if (!_holdFired)
+            state.runState = runStateAfterPress(run).runState;
+        // What the instrument is asked follows the state the press left.
+        switch (state.runState) {
+        case 0:
+            if (_host)
+                _host->resumeStreaming(false, false, false);
+            break;
+        case 1:
+            if (_host)
+                _host->pauseStreaming();
+            break;
+        case 2:
+        case 3:
+            state.runState = 2;
+            if (_host)
+                _host->resumeStreaming(true, true, false);
+            break;
+        default:
+            break;
+        }
+        if (!_holdFired)
+            updateMenuBar();
+    }
+    _pauseButton->setHighlighted(false);
+}
+
+void MenuBar::onPauseTouchCancelled()
+{
+    unschedule(holdKey);
+    if (_pauseButton)
+        _pauseButton->setHighlighted(false);
+}
+
+void MenuBar::movePanel(float leftX, uint8_t leftOpacity, float middleX, uint8_t containerOpacity, float duration)
+{
+    const float y = _leftGroup->getPositionY();
+    _leftGroup->runAction(kite::Spawn::createWithTwoActions(moveTo(duration, leftX, y),
+                                                            kite::FadeTo::create(duration, leftOpacity)));
+    _replayContainer->runAction(kite::FadeTo::create(duration, containerOpacity));
+    _middleGroup->runAction(moveTo(duration, middleX, _middleGroup->getPositionY()));
+    unschedule(refreshKey);
+    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, refreshKey);
+}
+
+void MenuBar::openCapturePanel(bool animated)
+{
+    const float hbMax = _handleButton->getBoundingBox().getMaxX();
+    movePanel(hbMax - _leftWidth, 0, hbMax, 255, animated ? slideSeconds : 0.0f);
+}
+
+void MenuBar::closeCapturePanel(bool animated)
+{
+    const float hbMax = _handleButton->getBoundingBox().getMaxX();
+    movePanel(hbMax, 255, hbMax + _leftWidth, 0, animated ? slideSeconds : 0.0f);
+}
+
+void MenuBar::bounceOpenCapturePanel()
+{
+    const float hbMax = _handleButton->getBoundingBox().getMaxX();
+    const float L = _leftWidth;
+    _leftGroup->runAction(bounce(hbMax - 0.75f * L, hbMax - L, _leftGroup->getPositionY(), 127, 0));
+    _middleGroup->runAction(bounce(hbMax + 0.25f * L, hbMax, _middleGroup->getPositionY(), -1, -1));
+    _replayContainer->runAction(fadeBounce(255));
+}
+
+void MenuBar::bounceClosedCapturePanel()
+{
+    const float hbMax = _handleButton->getBoundingBox().getMaxX();
+    const float L = _leftWidth;
+    _leftGroup->runAction(bounce(hbMax - 0.25f * L, hbMax, _leftGroup->getPositionY(), 127, 255));
+    _middleGroup->runAction(bounce(hbMax + 0.75f * L, hbMax + L, _middleGroup->getPositionY(), -1, -1));
+    _replayContainer->runAction(fadeBounce(0));
+}
+
+void MenuBar::onMenuButton(kite::ui::Button* button, kite::ui::Layout* group, int menuType)
+{
+    const kite::Rect box = button->getBoundingBox();
+    const kite::Rect anchor(group->convertToWorldSpace(box.origin), box.size);
+    if (_host)
+        _host->showMenu(menuType, anchor);
+    button->setHighlighted(true);
+}
+
+void MenuBar::onDemoSettingsTouch(int eventType)
+{
+    if (_isWide)
+        return;
+    switch (static_cast<kite::ui::Widget::TouchEventType>(eventType)) {
+    case kite::ui::Widget::TouchEventType::BEGAN:
+        schedule([this](float dt) { toggleSettings(dt); }, holdSeconds, 0, 0.0f, toggleKey);
+        break;
+    case kite::ui::Widget::TouchEventType::MOVED:
+        break;
+    case kite::ui::Widget::TouchEventType::CANCELED:
+        unschedule(toggleKey);
+        break;
+    case kite::ui::Widget::TouchEventType::ENDED:
+        unschedule(toggleKey);
+        onMenuButton(_demoButton, _leftGroup,
+                     _settingsToggle || AppState::getInstance()->deviceConnected ? ToolbarHost::SettingsMenu
+                                                                                 : ToolbarHost::DemoMenu);
+        break;
+    }
+}
+
+void MenuBar::toggleSettings(float)
+{
+    unschedule(toggleKey);
+    _settingsToggle = !_settingsToggle;
+    updateMenuBar();
+}
+
+void MenuBar::onSwitchButton()
+{
+    AppState& state = *AppState::getInstance();
+    const bool spectrum = state.commonSettings.displayMode == 1;
+    if (spectrum && isCapturePanelOpen()) {
+        const kite::Rect box = _switchButton->getBoundingBox();
+        if (_host)
+            _host->showMenu(ToolbarHost::HistoryMenu, kite::Rect(_rightGroup->convertToWorldSpace(box.origin), box.size));
+        _switchButton->setHighlighted(true);
+    } else {
+        const HardwareInfo& hw = state.hardware;
+        const bool connected = state.deviceConnected;
+        if (state.captureReplayMode) {
+            if (_host)
+                _host->showAlert("", localize("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localize("ALERTVIEW_OK"));
+        } else if (!spectrum) {
+            if (!connected || hw.supportsSubGhz || hw.supports2p4GHz || hw.supports5GHz || hw.supports6GHz) {
+                state.commonSettings.displayMode = 1;
+                state.runState = 0;
+                state.replayPaused = 0;
+                const int64_t now = currentTimeMillis();
+                state.windowStart = now;
+                state.windowEnd = now;
+                state.playPosition = now;
+                state.selectionStart = now;
+                state.selectionEnd = now;
+                state.displaySpanMs = freshWindowMs;
+                state.captureReplayMode = false;
+                state.followWindowStart = true;
+                state.followWindowEnd = true;
+                state.followPlayPosition = true;
+                if (ViewHost* host = runningViewHost())
+                    host->requestHistoryReload();
+                if (_host)
+                    _host->requestSettingsChange(state.spectrumSettings.viewMode != 1, true, true, false);
+            } else if (_host) {
+                _host->showAlert("", localize("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
+            }
+        } else if (!connected || hw.supportsPower) {
+            state.commonSettings.displayMode = 0;
+            if (_host)
+                _host->requestSettingsChange(false, true, true, false);
+        } else if (_host) {
+            _host->showAlert("", localize("MENU_BAR_NO_POWER_MODE_ALERT_MSG"), localize("ALERTVIEW_OK"));
+        }
+        _switchButton->setHighlighted(false);
+    }
+    state.powerPreview.active = false;
+    updateMenuBar();
+}
+
+void MenuBar::onStatusButton()
+{
+    if (!AppState::getInstance()->deviceConnected)
+        return;
+    if (kite::Application* application = kite::Application::getInstance(); application && _host)
+        _host->showAlert("Hardware Info:", "App Version: " + application->getVersion() + "\n" +
+                                               _host->deviceDescription(),
+                         "OK");
+}

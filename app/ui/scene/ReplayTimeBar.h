@@ -1,0 +1,86 @@
+#pragma once
+
+#include "2d/Layer.h"
+#include "base/Types.h"
+#include "ui/scene/ReplayTrack.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kite {
+class DrawNode;
+class Sprite;
+class Touch;
+class Event;
+namespace ui {
+class Button;
+class Text;
+} // namespace ui
+} // namespace kite
+
+// The replay time bar inside the toolbar: the history window as a track
+// with markers for the display range and the play position, a play/pause
+// button and five small time labels. Dragging a marker rewrites the replay
+// clock and asks the running scene for a history reload; every frame the
+// bar redraws itself from the clock.
+class PlayMenuBar : public kite::Layer {
+public:
+    enum class Drag : uint8_t { None = 0, RangeStart = 1, Play = 2, RangeEnd = 3, WholeRange = 4 };
+
+    static PlayMenuBar* create();
+    bool init() override;
+
+    // Run the layout on the next update (after the toolbar resized the bar).
+    void setNeedsLayout() { _needsLayout = true; }
+    void update(float dt) override;
+
+    // The listener's handlers, working in the bar's node space; public so
+    // that the toolbar's tests can drive a drag without a window.
+    bool beginDrag(const kite::Vec2& local);
+    void moveDrag(float dx, float localX);
+    void endDrag();
+    void cancelDrag();
+    // The play button: toggles the pause of the replay clock.
+    void togglePause();
+
+    Drag drag() const { return _drag; }
+    float rangeStartX() const;
+    float rangeEndX() const;
+    float playX() const;
+    const ReplayTrack& track() const { return _track; }
+
+private:
+    void layout();
+    void placeMarkers();
+    void updateLabels(bool captureOpen);
+    void tint(bool paused);
+    void drawRange(bool editing, bool paused);
+    void updatePlayButton(bool paused);
+    ReplayTrack trackFor(int64_t windowStart, int64_t windowEnd) const;
+    float clampToTrack(float x) const;
+
+    float _trackX = 10.0f;
+    float _markerHeight = 8.0f;
+    float _rightMargin = 0.0f;
+    kite::Size _labelGap;
+    float _rangeWidth = 0.0f;
+    int64_t _snapshotStart = -1;
+    int64_t _snapshotEnd = -1;
+    bool _needsLayout = true;
+    ReplayTrack _track;
+
+    kite::ui::Button* _background = nullptr;
+    kite::DrawNode* _trackNode = nullptr;
+    kite::DrawNode* _rangeNode = nullptr;
+    kite::Sprite* _startMarker = nullptr;
+    kite::Sprite* _endMarker = nullptr;
+    kite::Sprite* _playMarker = nullptr;
+    std::array<kite::Sprite*, 2> _displayMarkers{};
+    kite::ui::Button* _playButton = nullptr;
+    // Window length, track end, then the three range labels: to the range
+    // start, the range length, and to the play position.
+    std::array<kite::ui::Text*, 5> _labels{};
+    bool _shownPaused = false;
+    int _touchId = -1;
+    Drag _drag = Drag::None;
+};

@@ -1,0 +1,79 @@
+#include "ui/scene/ToolbarGestures.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int64_t longTouchAfterMs = 999;
+
+} // namespace
+
+TouchKind classifyTouch(const TouchTrack& t, float tolerance)
+{
+    if (t.endedMs - t.beganMs > longTouchAfterMs)
+        return TouchKind::Long;
+    const bool near = std::fabs(t.endX - t.startX) <= tolerance && std::fabs(t.endY - t.startY) <= tolerance;
+    return near ? TouchKind::Tap : TouchKind::Swipe;
+}
+
+HandleRelease handleRelease(const TouchTrack& t, float tolerance, float barX, float visibleX, float visibleWidth)
+{
+    const float middle = visibleX + 0.5f * visibleWidth;
+    switch (classifyTouch(t, tolerance)) {
+    case TouchKind::Long:
+        return barX > middle ? HandleRelease::FlyIn : HandleRelease::Open;
+    case TouchKind::Tap:
+        return barX <= middle ? HandleRelease::BounceOpen : HandleRelease::BounceClosed;
+    case TouchKind::Swipe:
+        break;
+    }
+    return t.endX > t.startX ? HandleRelease::FlyIn : HandleRelease::Open;
+}
+
+PanelRelease capturePanelRelease(const TouchTrack& t, float tolerance, float handleMinX, float handleMaxX,
+                                 float rightX, float middleX)
+{
+    switch (classifyTouch(t, tolerance)) {
+    case TouchKind::Long:
+        return (rightX + handleMinX) / 2.0f >= middleX ? PanelRelease::Open : PanelRelease::Close;
+    case TouchKind::Tap:
+        return (rightX + handleMaxX) / 2.0f >= middleX ? PanelRelease::BounceOpen : PanelRelease::BounceClosed;
+    case TouchKind::Swipe:
+        break;
+    }
+    return t.endX > t.startX ? PanelRelease::Close : PanelRelease::Open;
+}
+
+bool capturePanelOpen(float rightX, float handleMaxX, float pauseWidth, float middleX)
+{
+    return (rightX + handleMaxX - pauseWidth) / 2.0f >= middleX;
+}
+
+RunStep runStateAfterPress(int32_t runState)
+{
+    switch (runState) {
+    case 0:
+        return {1, false};
+    case 1:
+        return {0, false};
+    case 2:
+    case 3:
+        return {2, true};
+    default:
+        return {runState, false};
+    }
+}
+
+RunStep runStateAfterHold(int32_t runState)
+{
+    switch (runState) {
+    case 0:
+    case 1:
+        return {2, true};
+    case 2:
+    case 3:
+        return {0, false};
+    default:
+        return {runState, false};
+    }
+}

@@ -1,0 +1,278 @@
+#include "ui/scene/MainScene.h"
+#include "ui/scene/MenuBar.h"
+#include "ui/scene/ReplayTimeBar.h"
+
+#include "../views/ViewResources.h"
+
+#include "2d/Sprite.h"
+#include "records/Time.h"
+#include "state/AppState.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
+#include "platform/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using kite::test::ViewLayerStage;
+
+// Records what the toolbar asks of the menus and the application.
+class RecordingToolbarHost : public ToolbarHost {
+public:
+    void showMenu(int menuType, const kite::Rect&) override { menus.push_back(menuType); }
+    void showAlert(const std::string&, const std::string& message, const std::string&) override
+    {
+        alerts.push_back(message);
+    }
+    void pauseStreaming() override { calls.push_back("pause"); }
+    void resumeStreaming(bool restart, bool clear, bool) override
+    {
+        calls.push_back(std::string("resume") + (restart ? " restart" : "") + (clear ? " clear" : ""));
+    }
+    void requestSettingsChange(bool withSsidScan, bool, bool, bool) override
+    {
+        calls.push_back(withSsidScan ? "settings+scan" : "settings");
+    }
+    std::string deviceDescription() const override { return "test instrument"; }
+
+    std::vector<int> menus;
+    std::vector<std::string> alerts;
+    std::vector<std::string> calls;
+};
+
+class MenuBarTest : public ViewLayerStage {
+protected:
+    MenuBarTest()
+    {
+        state.commonSettings.displayMode = 1;
+        state.deviceConnected = false;
+        state.runState = 0;
+        state.captureReplayMode = false;
+        state.displayClass = 3;
+    }
+    ~MenuBarTest() override
+    {
+        state.commonSettings.displayMode = 1;
+        state.deviceConnected = false;
+        state.runState = 0;
+        state.displayClass = 0;
+    }
+
+    // A bar as the menu controller makes it: created, then sized to the
+    // visible width and rebuilt.
+    MenuBar* makeBar(float width, float height = 75.0f)
+    {
+        MenuBar* bar = MenuBar::create(3);
+        bar->setContentSize({width, height});
+        bar->recreateMenuBar();
+        bar->setHost(&host);
+        stage.scene->addChild(bar, 70);
+        return bar;
+    }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            stage.director->mainLoop();
+    }
+
+    static std::string normalImage(const kite::ui::Button* button) { return button->getNormalFile().file; }
+
+    AppState& state = *AppState::getInstance();
+    RecordingToolbarHost host;
+};
+
+TEST_F(MenuBarTest, WideAndNarrowBuilds)
+{
+    MenuBar* wide = makeBar(960.0f);
+    EXPECT_TRUE(wide->isWide());
+    ASSERT_NE(wide->spacerButton(), nullptr);
+    ASSERT_NE(wide->settingsButton(), nullptr);
+    // The groups stand side by side from the handle on.
+    const float handle = wide->getHandleWidth();
+    EXPECT_GT(handle, 0.0f);
+    EXPECT_FLOAT_EQ(wide->leftGroup()->getPositionX(), handle);
+    EXPECT_FLOAT_EQ(wide->middleGroup()->getPositionX(), handle + wide->leftGroup()->getContentSize().width);
+    EXPECT_FLOAT_EQ(wide->rightGroup()->getPositionX(),
+                    wide->middleGroup()->getPositionX() + wide->pauseButton()->getBoundingBox().size.width);
+    // The time bar takes the left group's width.
+    EXPECT_FLOAT_EQ(wide->playMenuBar()->getContentSize().width, wide->leftGroup()->getContentSize().width);
+    // The whole strip is filled: left + Pause + right = width - handle.
+    EXPECT_NEAR(wide->rightGroup()->getPositionX() + wide->rightGroup()->getContentSize().width, 960.0f, 0.01f);
+
+    MenuBar* narrow = makeBar(500.0f);
+    EXPECT_FALSE(narrow->isWide());
+    EXPECT_EQ(narrow->spacerButton(), nullptr);
+    EXPECT_EQ(narrow->settingsButton(), nullptr);
+    // Rebuilt wider, it turns wide; rebuilt narrow again it stays so.
+    narrow->setContentSize({960.0f, 75.0f});
+    narrow->recreateMenuBar();
+    EXPECT_TRUE(narrow->isWide());
+    narrow->setContentSize({500.0f, 75.0f});
+    narrow->recreateMenuBar();
+    EXPECT_TRUE(narrow->isWide());
+}
+
+TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
+{
+    MenuBar* bar = makeBar(500.0f);
+    EXPECT_EQ(normalImage(bar->demoButton()), "DemoIconUnselected.png");
+    EXPECT_EQ(normalImage(bar->pauseButton()), "CaptureFlyOutUnselected.png");
+    EXPECT_EQ(bar->connectionImage(), "disconnectedIcon.png");
+
+    // On a narrow bar a connected instrument turns Demo into Settings; the
+    // icon is tinted by the battery level, white at level 0.
+    bar->setConnected(true);
+    EXPECT_EQ(normalImage(bar->demoButton()), "SettingsIconUnselected.png");
+    EXPECT_EQ(bar->connectionImage(), "connectedIcon.png");
+    EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 255, 255));
+    bar->setBatteryLevel(2);
+    EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 0, 0));
+    bar->setBatteryLevel(4);
+    EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(0, 255, 0));
+
+    // The power view forces the panel closed and shows its run state.
+    state.commonSettings.displayMode = 0;
+    state.runState = 1;
+    bar->updateMenuBar();
+    EXPECT_EQ(normalImage(bar->pauseButton()), "PlayIconUnselected.png");
+    EXPECT_EQ(normalImage(bar->switchButton()), "SpectrumIconUnselected.png");
+    EXPECT_EQ(normalImage(bar->spectrumButton()), "QuenlowIconUnselected.png");
+    EXPECT_FALSE(bar->isCapturePanelOpen());
+}
+
+TEST_F(MenuBarTest, IndicatorsAndSlides)
+{
+    MenuBar* bar = makeBar(960.0f);
+    EXPECT_FLOAT_EQ(bar->getFlyPercent(), 100.0f);
+    EXPECT_EQ(bar->liveText()->getOpacity(), 255);
+    bar->hideLiveIndicator();
+    EXPECT_EQ(bar->liveText()->getOpacity(), 0);
+    bar->hideBusyIndicator();
+    EXPECT_EQ(bar->outerWheel()->getOpacity(), 0);
+
+    bar->flyIn(false);
+    EXPECT_FLOAT_EQ(bar->getPositionX(), 960.0f - bar->getHandleWidth());
+    EXPECT_FLOAT_EQ(bar->getFlyPercent(), 0.0f);
+    // The refresh that follows (a timer's first tick only starts it) shows
+    // the fly-out handle.
+    frames(2);
+    EXPECT_EQ(bar->handleImage(), "FlyoutUnselected.png");
+    bar->flyOut(false);
+    frames(2);
+    EXPECT_EQ(bar->handleImage(), "FlyinUnselected.png");
+    // Exactly at the centre counts as closed.
+    bar->setPositionX(480.0f);
+    bar->updateMenuBar();
+    EXPECT_EQ(bar->handleImage(), "FlyoutUnselected.png");
+}
+
+TEST_F(MenuBarTest, HandleTapsBounceAndLongTouchesSettle)
+{
+    MenuBar* bar = makeBar(960.0f);
+    const kite::Vec2 onHandle{bar->getHandleWidth() / 2.0f, 30.0f};
+    ASSERT_TRUE(bar->onHandleTouchBegan(onHandle, 1000));
+    bar->onHandleTouchMoved(600.0f);
+    EXPECT_FLOAT_EQ(bar->getPositionX(), 600.0f);
+    // A drag past the middle released after 1000 ms flies in.
+    bar->onHandleTouchEnded({1000, 2000, onHandle.x, 30.0f, onHandle.x + 600.0f, 30.0f});
+    EXPECT_GT(bar->getNumberOfRunningActions(), 0);
+    // While the slide runs, a new touch is refused.
+    EXPECT_FALSE(bar->onHandleTouchBegan(onHandle, 2100));
+    bar->stopAllActions();
+
+    // The same drag released at 999 ms is a swipe to the right: also in.
+    bar->setPositionX(0.0f);
+    bar->onHandleTouchEnded({1000, 1999, 10.0f, 30.0f, 50.0f, 30.0f});
+    EXPECT_GT(bar->getNumberOfRunningActions(), 0);
+    bar->stopAllActions();
+    // A tap bounces and comes home.
+    bar->setPositionX(0.0f);
+    bar->onHandleTouchEnded({1000, 1100, 10.0f, 30.0f, 10.0f, 30.0f});
+    EXPECT_EQ(bar->getNumberOfRunningActions(), 1);
+    bar->stopAllActions();
+}
+
+TEST_F(MenuBarTest, PowerViewPauseButtonPressAndHold)
+{
+    state.commonSettings.displayMode = 0;
+    MenuBar* bar = makeBar(960.0f);
+    const kite::Rect box = bar->pauseButton()->getBoundingBox();
+    const kite::Vec2 onPause = bar->middleGroup()->convertToWorldSpace(box.origin) + kite::Vec2(5.0f, 5.0f);
+    ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 1000));
+    bar->onPauseTouchEnded({1000, 1100, onPause.x, onPause.y, onPause.x, onPause.y});
+    EXPECT_EQ(state.runState, 1);
+    ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 2000));
+    bar->onPauseTouchEnded({2000, 2100, onPause.x, onPause.y, onPause.x, onPause.y});
+    EXPECT_EQ(state.runState, 0);
+
+    // Held a second: single-trace mode at once, and the release asks for
+    // the trace with restart and clearing.
+    ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 3000));
+    bar->onPauseHold(1.0f);
+    EXPECT_EQ(state.runState, 2);
+    EXPECT_EQ(normalImage(bar->pauseButton()), "SingleShotIconUnselected.png");
+    bar->onPauseTouchEnded({3000, 4100, onPause.x, onPause.y, onPause.x, onPause.y});
+    EXPECT_EQ(state.runState, 2);
+    const std::vector<std::string> expected{"pause", "resume", "resume restart clear"};
+    EXPECT_EQ(host.calls, expected);
+}
+
+TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
+{
+    MenuBar* bar = makeBar(960.0f);
+    bar->onMenuButton(bar->cursorsButton(), bar->leftGroup(), ToolbarHost::SpectrumCursors);
+    EXPECT_TRUE(bar->cursorsButton()->isHighlighted());
+    bar->clearButtonHighlights();
+    EXPECT_FALSE(bar->cursorsButton()->isHighlighted());
+
+    // An instrument without power measurement refuses the power view.
+    state.deviceConnected = true;
+    state.hardware.supportsPower = 0;
+    bar->onSwitchButton();
+    EXPECT_EQ(state.commonSettings.displayMode, 1);
+    ASSERT_EQ(host.alerts.size(), 1u);
+    EXPECT_EQ(host.alerts[0], localize("MENU_BAR_NO_POWER_MODE_ALERT_MSG"));
+    state.deviceConnected = false;
+    bar->onSwitchButton();
+    EXPECT_EQ(state.commonSettings.displayMode, 0);
+
+    // Back to the spectrum: a fresh five-minute live window.
+    state.displaySpanMs = 60'000;
+    bar->onSwitchButton();
+    EXPECT_EQ(state.commonSettings.displayMode, 1);
+    EXPECT_EQ(state.displaySpanMs, 300'000);
+    EXPECT_EQ(state.windowStart, state.windowEnd);
+    EXPECT_EQ(host.menus, std::vector<int>{ToolbarHost::SpectrumCursors});
+    state.hardware = HardwareInfo{};
+}
+
+TEST_F(MenuBarTest, NarrowDemoButtonTurnsIntoSettingsWhenHeldAndAlwaysWithAnInstrument)
+{
+    MenuBar* bar = makeBar(500.0f);
+    using Type = kite::ui::Widget::TouchEventType;
+    bar->onDemoSettingsTouch(static_cast<int>(Type::BEGAN));
+    bar->toggleSettings(1.0f); // the one-second timer fires while held
+    EXPECT_EQ(normalImage(bar->demoButton()), "SettingsIconUnselected.png");
+    bar->onDemoSettingsTouch(static_cast<int>(Type::ENDED));
+    bar->toggleSettings(1.0f); // flipped back by the next long press
+    bar->onDemoSettingsTouch(static_cast<int>(Type::ENDED));
+    state.deviceConnected = true;
+    bar->onDemoSettingsTouch(static_cast<int>(Type::ENDED));
+    const std::vector<int> expected{ToolbarHost::SettingsMenu, ToolbarHost::DemoMenu, ToolbarHost::SettingsMenu};
+    EXPECT_EQ(host.menus, expected);
+
+    // The status area says what is connected, and nothing without it.
+    bar->onStatusButton();
+    state.deviceConnected = false;
+    bar->onStatusButton();
+    EXPECT_EQ(host.alerts.size(), kite::Application::getInstance() ? 1u : 0u);
+}
+
+} // namespace

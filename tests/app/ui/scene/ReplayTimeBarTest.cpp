@@ -1,0 +1,98 @@
+#include "ui/scene/ReplayTimeBar.h"
+
+#include "../views/ViewResources.h"
+
+#include "state/AppState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kite::test::ViewLayerStage;
+
+constexpr int64_t hour = 3'600'000;
+constexpr int64_t now = 1'780'000'000'000;
+
+class ReplayTimeBarTest : public ViewLayerStage {
+protected:
+    ReplayTimeBarTest()
+    {
+        state.windowStart = now - 4 * hour;
+        state.windowEnd = now;
+        state.selectionStart = now - 4 * hour;
+        state.selectionEnd = now;
+        // Away from the range markers: the play marker is hit first.
+        state.playPosition = now - 2 * hour;
+        state.rangeEditing = true;
+        state.replayPaused = 0;
+        bar = PlayMenuBar::create();
+        bar->setContentSize({600.0f, 75.0f});
+        stage.scene->addChild(bar);
+        bar->update(0.0f);
+    }
+    ~ReplayTimeBarTest() override
+    {
+        state.rangeEditing = false;
+        state.replayPaused = 0;
+        state.followWindowStart = true;
+        state.followWindowEnd = true;
+        state.followPlayPosition = true;
+    }
+
+    kite::Vec2 at(float x) const { return {x, 37.5f}; }
+
+    AppState& state = *AppState::getInstance();
+    PlayMenuBar* bar = nullptr;
+};
+
+TEST_F(ReplayTimeBarTest, FourHourWindowSitsAtTheEndOfASixHourTrack)
+{
+    const ReplayTrack& track = bar->track();
+    EXPECT_EQ(track.end - track.start, 6 * hour);
+    const float right = track.x + track.width;
+    EXPECT_FLOAT_EQ(bar->rangeEndX(), right);
+    EXPECT_NEAR(bar->rangeStartX(), track.x + track.width / 3.0f, 1e-3);
+}
+
+TEST_F(ReplayTimeBarTest, ReleasingTheEndMarkerShortOfTheEndStopsItFollowing)
+{
+    const ReplayTrack track = bar->track();
+    const float right = track.x + track.width;
+    ASSERT_TRUE(bar->beginDrag(at(bar->rangeEndX())));
+    ASSERT_EQ(bar->drag(), PlayMenuBar::Drag::RangeEnd);
+    bar->moveDrag(-0.02f * track.width, right - 0.02f * track.width);
+    bar->endDrag();
+    EXPECT_FALSE(state.followWindowEnd);
+    EXPECT_NEAR(static_cast<double>(now - state.selectionEnd), 0.02 * 6 * hour, 200.0);
+
+    // Back to the end: following again.
+    bar->update(0.0f);
+    ASSERT_TRUE(bar->beginDrag(at(bar->rangeEndX())));
+    bar->moveDrag(track.width, right);
+    bar->endDrag();
+    EXPECT_TRUE(state.followWindowEnd);
+    EXPECT_EQ(state.selectionEnd, now);
+    EXPECT_EQ(bar->drag(), PlayMenuBar::Drag::None);
+}
+
+TEST_F(ReplayTimeBarTest, PlayButtonTogglesThePauseAndBack)
+{
+    bar->togglePause();
+    EXPECT_EQ(state.replayPaused, 1);
+    bar->togglePause();
+    EXPECT_EQ(state.replayPaused, 0);
+}
+
+TEST_F(ReplayTimeBarTest, CancelledDragWritesNothing)
+{
+    const int64_t before = state.playPosition;
+    ASSERT_TRUE(bar->beginDrag(at(bar->playX())));
+    ASSERT_EQ(bar->drag(), PlayMenuBar::Drag::Play);
+    bar->moveDrag(-100.0f, bar->playX() - 100.0f);
+    bar->cancelDrag();
+    EXPECT_EQ(state.playPosition, before);
+    // A touch outside the bar is refused.
+    EXPECT_FALSE(bar->beginDrag({700.0f, 10.0f}));
+}
+
+} // namespace
