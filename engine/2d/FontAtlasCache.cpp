@@ -45,6 +45,24 @@ std::vector<FontAtlas*>& atlasesBeingPurged()
     return buffer;
 }
 
+// Atlases the cache gave up while holders that did not hear of it (a purge
+// as the director ends, after its listeners are gone; an unload) still hold
+// them, so those holders' releases still reach them.
+std::vector<FontAtlas*>& atlasesLetGo()
+{
+    static std::vector<FontAtlas*> atlases;
+    return atlases;
+}
+
+// Drops the cache's own reference to an atlas it no longer lists.
+void letGo(FontAtlas* atlas)
+{
+    if (atlas->getReferenceCount() > 1) {
+        atlasesLetGo().push_back(atlas);
+    }
+    atlas->release();
+}
+
 std::string mapped(const std::string& name)
 {
     return FileUtils::getInstance()->getMappedFilename(name);
@@ -144,7 +162,16 @@ bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)
     auto& map = atlasMap();
     const auto found = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.second == atlas; });
     if (found == map.end()) {
-        return false;
+        auto& given = atlasesLetGo();
+        const auto held = std::find(given.begin(), given.end(), atlas);
+        if (held == given.end()) {
+            return false;
+        }
+        if (atlas->getReferenceCount() == 1) {
+            given.erase(held);
+        }
+        atlas->release();
+        return true;
     }
     if (atlas->getReferenceCount() == 1) {
         map.erase(found);
@@ -170,7 +197,7 @@ void FontAtlasCache::purgeCachedData()
             atlas->purgeTexturesAtlas();
         }
         purging.erase(std::find(purging.begin(), purging.end(), atlas));
-        atlas->release();
+        letGo(atlas);
     }
 }
 
@@ -180,7 +207,7 @@ void FontAtlasCache::reloadFontAtlasFNT(const std::string& fontFileName, const V
     auto& map = atlasMap();
     const auto found = map.find(key);
     if (found != map.end()) {
-        found->second->release();
+        letGo(found->second);
         map.erase(found);
     }
     FontFNT::reloadBMFontResource(fontFileName);
@@ -197,7 +224,7 @@ void FontAtlasCache::unloadFontAtlasTTF(const std::string& fontFileName)
         if (entry.first.find(fontFileName) == std::string::npos) {
             return false;
         }
-        entry.second->release();
+        letGo(entry.second);
         return true;
     });
 }

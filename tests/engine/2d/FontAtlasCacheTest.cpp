@@ -76,6 +76,28 @@ TEST_F(FontAtlasCacheTest, ReleasingKeepsTheEntryUntilOnlyTheCacheHoldsIt)
     EXPECT_EQ(FontAtlasCache::size(), 0u);
 }
 
+TEST_F(FontAtlasCacheTest, AHolderThatMissedThePurgeStillGivesItsAtlasBack)
+{
+    // As when the director ends: its listeners are gone before the purge,
+    // and a label freed later still holds the atlas it had.
+    const TTFConfig config = configOf(15);
+    FontAtlas* held = FontAtlasCache::getFontAtlasTTF(&config);
+    ASSERT_NE(held, nullptr);
+    held->retain();
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(false);
+    FontAtlasCache::purgeCachedData();
+    dispatcher->setEnabled(wasEnabled);
+    EXPECT_EQ(FontAtlasCache::size(), 0u);
+    ASSERT_EQ(held->getReferenceCount(), 1u);
+
+    held->retain();
+    EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(held));
+    EXPECT_EQ(held->getReferenceCount(), 1u);
+    held->release();
+}
+
 TEST_F(FontAtlasCacheTest, PurgeTellsHoldersPurgeThenResetAndCachesTheirFreshAtlases)
 {
     const TTFConfig config = configOf(16);
