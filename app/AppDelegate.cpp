@@ -6,6 +6,7 @@
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "console/Log.h"
+#include "controller/DemoFiles.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
 #include "platform/Device.h"
@@ -381,7 +382,10 @@ void AppDelegate::monitorTick()
     scene->updateHistoryReplay();
     if (!scanning)
         postBusyIndicator(false);
-    if (spectrum && state.deviceConnected) {
+    // Sweeps arrive from the instrument, or without one from the demo's
+    // files; either way the waterfall has new rows to take.
+    const bool streaming = state.deviceConnected || demoModelFor(state.demoSettings.demoModel) != nullptr;
+    if (spectrum && streaming) {
         lockMutexPolling(state.traceMutex);
         state.markWaterfallsDirty();
         state.traceMutex.unlock();

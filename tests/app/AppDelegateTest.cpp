@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "controller/DemoFiles.h"
 #include "history/HistoryDatabase.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
@@ -11,6 +12,7 @@
 #include "usb/AccessoryCommunication.h"
 
 #include "AppDelegateTestSupport.h"
+#include "controller/DemoFiles.h"
 #include "../support/FileEvents.h"
 #include "history/HistoryTestSupport.h"
 #include "history/ScratchMount.h"
@@ -192,6 +194,20 @@ TEST_F(AppDelegateTest, MonitorRunsTheReplayOnceTheSceneRunsAndMarksWaterfallsWh
     }
     EXPECT_TRUE(marked);
     state().deviceConnected = false;
+
+    // Without an instrument the demo's sweeps keep arriving, and the
+    // waterfall keeps taking them.
+    ASSERT_NE(demoModelFor(state().demoSettings.demoModel), nullptr);
+    const uint64_t disconnectedAt = app->monitorTickCount();
+    while (app->monitorTickCount() < disconnectedAt + 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clearWaterfallMarks();
+    marked = false;
+    while (!marked && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        marked = waterfallsMarked();
+    }
+    EXPECT_TRUE(marked) << "the demo streams without an instrument";
     EXPECT_FALSE(scene->isHistoryReloadPending());
 
     // The busy wheels a reload shows reach the scene on the main thread.
