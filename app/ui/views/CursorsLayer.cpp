@@ -9,6 +9,7 @@
 #include "platform/GLView.h"
 #include "state/AppState.h"
 #include "ui/views/CursorDrawing.h"
+#include "ui/views/LayerFactory.h"
 
 CursorsLayer::~CursorsLayer()
 {
@@ -18,19 +19,7 @@ CursorsLayer::~CursorsLayer()
 
 CursorsLayer* CursorsLayer::create() { return create(*AppState::getInstance()); }
 
-CursorsLayer* CursorsLayer::create(AppState& state)
-{
-    auto* layer = new (std::nothrow) CursorsLayer;
-    if (!layer)
-        return nullptr;
-    layer->state_ = &state;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+CursorsLayer* CursorsLayer::create(AppState& state) { return LayerFactory::make<CursorsLayer>(state); }
 
 bool CursorsLayer::init()
 {

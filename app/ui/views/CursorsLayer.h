@@ -11,6 +11,8 @@ class DrawNode;
 // The measurement cursors over a plot, dragged by single touches. The
 // positions live in the state's cursor settings, so the layer rebuilds its
 // lines every frame and keeps only which pairs the touch in progress drags.
+struct LayerFactory;
+
 class CursorsLayer : public kite::Layer {
 public:
     static CursorsLayer* create();
@@ -38,8 +40,8 @@ public:
     kite::DrawNode* drawNode() const { return drawNode_; }
 
 protected:
-    friend class kite::Node;
-    CursorsLayer() = default;
+    friend struct LayerFactory;
+    explicit CursorsLayer(AppState& state) : state_(&state) {}
     ~CursorsLayer() override;
 
 private:

@@ -11,9 +11,8 @@
 #include "renderer/backend/ProgramState.h"
 #include "state/AppState.h"
 #include "ui/views/CursorDrag.h"
+#include "ui/views/LayerFactory.h"
 #include "ui/views/PowerTrace.h"
-
-#include <new>
 
 namespace {
 
@@ -63,16 +62,7 @@ std::vector<float> mapped(std::vector<float> vertices, const power::LevelMapping
 
 } // namespace
 
-PowerLayer* PowerLayer::create()
-{
-    auto* layer = new (std::nothrow) PowerLayer;
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+PowerLayer* PowerLayer::create() { return LayerFactory::make<PowerLayer>(); }
 
 PowerLayer::PowerLayer() = default;
 

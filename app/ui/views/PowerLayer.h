@@ -22,6 +22,8 @@ struct PowerChannel;
 // from a pool kept across frames, with the power trace shader. The draw
 // also leaves the levels under the power cursors in AppState. Everything
 // drawn comes from AppState; the traces are clipped to the plot.
+struct LayerFactory;
+
 class PowerLayer : public kite::Layer {
 public:
     // Autoreleased; null when initialisation fails.
@@ -38,6 +40,7 @@ public:
     const kite::CustomCommand& pooledCommand(size_t i) const { return *commandPool_[i]; }
 
 protected:
+    friend struct LayerFactory;
     PowerLayer();
     ~PowerLayer() override;
 

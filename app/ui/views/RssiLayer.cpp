@@ -9,6 +9,7 @@
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/Texture.h"
 #include "state/AppState.h"
+#include "ui/views/LayerFactory.h"
 
 #include <mutex>
 
@@ -22,7 +23,7 @@ kite::Texture2D* heatMapTexture(kite::Sprite* sprite) { return sprite ? sprite->
 
 } // namespace
 
-RssiLayer::RssiLayer() : clip_(*this) {}
+RssiLayer::RssiLayer(AppState& state) : state_(&state), clip_(*this) {}
 
 RssiLayer::~RssiLayer()
 {
@@ -40,19 +41,7 @@ RssiLayer::~RssiLayer()
 
 RssiLayer* RssiLayer::create() { return create(*AppState::getInstance()); }
 
-RssiLayer* RssiLayer::create(AppState& state)
-{
-    auto* layer = new (std::nothrow) RssiLayer;
-    if (!layer)
-        return nullptr;
-    layer->state_ = &state;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+RssiLayer* RssiLayer::create(AppState& state) { return LayerFactory::make<RssiLayer>(state); }
 
 bool RssiLayer::init()
 {

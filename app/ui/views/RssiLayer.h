@@ -24,6 +24,8 @@ class ProgramState;
 // them through two sprites (A smooth, B sharp through the heat-map
 // program), all clipped to the plot. It computes the traces itself every
 // frame while holding the state's trace mutex.
+struct LayerFactory;
+
 class RssiLayer : public kite::Layer, private HeatMapTarget {
 public:
     static RssiLayer* create();
@@ -54,8 +56,8 @@ public:
     uint8_t traceFlags() const { return cache_.flags(); }
 
 protected:
-    friend class kite::Node;
-    RssiLayer();
+    friend struct LayerFactory;
+    explicit RssiLayer(AppState& state);
     ~RssiLayer() override;
 
 private:

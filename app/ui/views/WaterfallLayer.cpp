@@ -8,6 +8,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
+#include "ui/views/LayerFactory.h"
 #include "ui/views/WaterfallComputation.h"
 
 #include <cmath>
@@ -20,16 +21,7 @@ constexpr const char* peakIconFile = "PeakIcon.png";
 
 } // namespace
 
-WaterfallLayer* WaterfallLayer::create()
-{
-    auto* layer = new (std::nothrow) WaterfallLayer;
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+WaterfallLayer* WaterfallLayer::create() { return LayerFactory::make<WaterfallLayer>(); }
 
 WaterfallLayer::WaterfallLayer() = default;
 

@@ -16,6 +16,8 @@ class WaterfallComputation;
 // from the band's sweep history whenever the band's waterfall is marked for
 // redrawing, stacked from the top edge down, with peak icons along the
 // cursors and its children clipped to its own rectangle.
+struct LayerFactory;
+
 class WaterfallLayer : public kite::Layer, private WaterfallTarget {
 public:
     // Autoreleased; null when initialisation fails.
@@ -54,6 +56,7 @@ public:
     int64_t timeSpanMs() const;
 
 protected:
+    friend struct LayerFactory;
     WaterfallLayer();
     ~WaterfallLayer() override;
 
