@@ -21,30 +21,14 @@ const std::string interfaceFont =
     std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
 
 // Labels drawn on the GPU into a strip of 256 x 64 over opaque black.
-class LabelDrawingTest : public NodeDrawing {
+class LabelDrawingTest : public NodeDrawingOf<256, 64> {
 protected:
-    static constexpr int kWidth = 256;
-    static constexpr int kHeight = 64;
-
-    void SetUp() override
-    {
-        NodeDrawing::SetUp();
-        useDrawable(kWidth, kHeight);
-    }
-
-    // The pixel at (x, y) counted from the bottom left of this drawable.
-    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
-    {
-        const unsigned char* p = &image[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-
     void TearDown() override
     {
         pool.clear();
         resetFontCaches();
         FileUtils::getInstance()->purgeCachedEntries();
-        NodeDrawing::TearDown();
+        NodeDrawingOf::TearDown();
     }
 
     static Label* placed(Label* label, float x, float y)

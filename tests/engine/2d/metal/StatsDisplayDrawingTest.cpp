@@ -16,24 +16,8 @@ namespace {
 
 // The director's three statistics labels drawn on the GPU, and the counts
 // of what the director's own renderer drew.
-class StatsDisplayDrawingTest : public NodeDrawing {
+class StatsDisplayDrawingTest : public NodeDrawingOf<192, 80> {
 protected:
-    static constexpr int kWidth = 192;
-    static constexpr int kHeight = 80;
-
-    void SetUp() override
-    {
-        NodeDrawing::SetUp();
-        useDrawable(kWidth, kHeight);
-    }
-
-    // The pixel at (x, y) counted from the bottom left of this drawable.
-    static Pixel at(const std::vector<unsigned char>& image, int x, int y)
-    {
-        const unsigned char* p = &image[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-
     void TearDown() override
     {
         Director* director = Director::getInstance();
@@ -43,7 +27,7 @@ protected:
         if (TextureCache* textures = director->getTextureCache()) {
             textures->removeTextureForKey("/kite_fps_images");
         }
-        NodeDrawing::TearDown();
+        NodeDrawingOf::TearDown();
     }
 };
 
