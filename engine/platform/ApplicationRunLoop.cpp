@@ -1,12 +1,14 @@
 #include "platform/Application.h"
 
 #include "base/Director.h"
+#include "platform/ApplicationHeap.h"
 #include "platform/GLView.h"
 
 namespace kite {
 
 int Application::run()
 {
+    keepFreedHeap();
     initContextAttributes();
     if (!applicationDidFinishLaunching()) {
         return 1;

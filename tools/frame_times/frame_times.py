@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Measures morvane-scout's frame times on the default demo under Xvfb.
+
+    python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
+        [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--analyse DIR]
+
+Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
+runs build/<tree>/app/morvane-scout --home <a new temporary folder>
+--close-after N with tools/frame_times' LD_PRELOAD library, skips the warm-up
+frames and prints, over the next --frames frames:
+  work      the main thread's time per pass of the run loop (update, draw,
+            present, event polling), without the pacer's sleep;
+  interval  the time from one presented frame to the next (what a person
+            sees);
+  period    the time from one frame's start to the next (the pacer aims at
+            16 ms);
+the median, 99th percentile, maximum and the count over 16.7 ms of each, the
+median of each phase, and every slow frame (work or interval over 16.7 ms)
+with its phases, so slow frames that come at a period stand out. With
+--perf the program runs under `perf record -k mono` and the samples of every
+thread inside the slow frames are summed by thread and symbol beside those
+of the other frames. Only the Xvfb and the program this script starts are
+ever stopped, by their process ids. Build the `frame_times` and
+`morvane-scout` targets of the tree first.
+"""
+
+import argparse
+import bisect
+import collections
+import csv
+import math
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SLOW_MS = 16.7
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def start_xvfb():
+    """Starts Xvfb on a display it picks itself; returns (process, display)."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        xvfb.wait()
+        sys.exit("frame_times: Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def run_once(args, csv_path, perf_path):
+    frames = args.warmup + args.frames
+    # Launch takes a second or two; frames that run long make the run longer.
+    close_after = math.ceil(frames * 0.025) + 5
+    program = os.path.join(args.build, "app", "morvane-scout")
+    library = os.path.join(args.build, "tools", "frame_times", "libframe_times.so")
+    for path in (program, library):
+        if not os.path.exists(path):
+            sys.exit(f"frame_times: {path} is missing; build morvane-scout and frame_times first")
+    home = tempfile.mkdtemp(prefix="frame-times-home-")
+    xvfb, display = start_xvfb()
+    try:
+        command = ["env", f"LD_PRELOAD={os.path.abspath(library)}", f"FRAME_TIMES_OUTPUT={csv_path}",
+                   f"FRAME_TIMES_FRAMES={frames}", f"FRAME_TIMES_SERVER_PID={xvfb.pid}", program, "--home", home, "--close-after", str(close_after)]
+        if perf_path:
+            command = ["perf", "record", "-q", "-k", "mono", "-F", "4000", "-o", perf_path, "--"] + command
+        environment = dict(os.environ, DISPLAY=display)
+        app = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            _, errors = app.communicate(timeout=close_after + 60)
+        except subprocess.TimeoutExpired:
+            stop(app)
+            sys.exit("frame_times: the program did not close")
+        if app.returncode != 0:
+            sys.stderr.write(errors.decode(errors="replace"))
+            sys.exit(f"frame_times: the program ended with {app.returncode}")
+    finally:
+        stop(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
+    return measured_rows(args, csv_path)
+
+
+def measured_rows(args, csv_path):
+    frames = args.warmup + args.frames
+    with open(csv_path) as file:
+        rows = [{key: int(value) for key, value in row.items()} for row in csv.DictReader(file)]
+    if len(rows) < frames:
+        sys.exit(f"frame_times: only {len(rows)} of {frames} frames were recorded")
+    # One more frame before the measured ones gives the first interval.
+    return rows[args.warmup - 1:frames]
+
+
+def ms(nanoseconds):
+    return nanoseconds / 1e6
+
+
+def percentile(values, fraction):
+    """Nearest rank: the smallest value at or above `fraction` of them."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(fraction * len(ordered)) - 1)]
+
+
+def phases(row):
+    """The frame's main-thread time by phase, in ms; `ours` is what is left:
+    the scene's update and drawing and the GL calls that record it."""
+    work = row["end"] - row["start"]
+    parts = {
+        "swap": row["swap"],
+        "make_current": row["make_current"],
+        "fence_wait": row["fence_wait"],
+        "upload": row["upload"],
+        "readback": row["readback"],
+        "lock": row["lock_wait"] + row["lock_sleep"],
+        "poll": row["poll"],
+    }
+    parts["ours"] = work - sum(parts.values())
+    return {name: ms(value) for name, value in parts.items()}
+
+
+def summary(name, values):
+    slow = sum(1 for v in values if v > SLOW_MS)
+    return (f"{name:9s} median {statistics.median(values):6.2f} ms  p99 {percentile(values, 0.99):6.2f} ms  "
+            f"max {max(values):6.2f} ms  over {SLOW_MS} ms: {slow} of {len(values)}")
+
+
+def perf_samples(perf_path):
+    """Yields (time ns, thread name, tid, symbol) for each sample."""
+    output = subprocess.run(["perf", "script", "-i", perf_path, "-F", "comm,tid,time,ip,sym,dso"],
+                            capture_output=True, text=True, check=True).stdout
+    pattern = re.compile(r"^\s*(.+?)\s+(\d+)\s+(\d+)\.(\d+):\s+\S+\s+(.*?)\s+\((.*)\)\s*$")
+    for line in output.splitlines():
+        match = pattern.match(line)
+        if not match:
+            continue
+        comm, tid, seconds, fraction, symbol, dso = match.groups()
+        time = int(seconds) * 1_000_000_000 + int(fraction.ljust(9, "0")[:9])
+        if symbol == "[unknown]":
+            symbol = "[" + os.path.basename(dso) + "]"
+        yield time, comm, int(tid), symbol
+
+
+def report_perf(perf_path, rows, slow):
+    """Sums the samples inside slow frames and inside the others, by thread
+    kind and by symbol, as a share of each set's samples."""
+    windows = [(r["start"], r["end"], i in slow) for i, r in enumerate(rows)]
+    windows.sort()
+    starts = [w[0] for w in windows]
+    totals = {True: collections.Counter(), False: collections.Counter()}
+    symbols = {True: collections.Counter(), False: collections.Counter()}
+    main_tid = None
+
+    for time, comm, tid, symbol in perf_samples(perf_path):
+        if main_tid is None and comm.startswith("morvane"):
+            main_tid = tid
+        at = bisect.bisect_right(starts, time) - 1
+        if at < 0 or time >= windows[at][1]:
+            continue
+        kind = "main" if tid == main_tid else comm
+        kind = re.sub(r"\d+$", "N", kind)
+        in_slow = windows[at][2]
+        totals[in_slow][kind] += 1
+        symbols[in_slow][(kind, symbol)] += 1
+    for in_slow, title in ((True, "slow frames"), (False, "other frames")):
+        count = sum(totals[in_slow].values())
+        frames = len(slow) if in_slow else len(rows) - len(slow)
+        print(f"perf, {title}: {count} samples in {frames} frames")
+        if not count:
+            continue
+        for kind, n in totals[in_slow].most_common(6):
+            print(f"  {100 * n / count:5.1f} %  {kind}")
+        for (kind, symbol), n in symbols[in_slow].most_common(14):
+            print(f"  {100 * n / count:5.1f} %  {kind:16s} {symbol}")
+
+
+# Each frame's scheduler figures, in ms: the main thread's CPU time and its
+# time runnable without a core, the same summed over llvmpipe's rasteriser
+# threads, and the X server's.
+SCHEDULER = (("cpu", "cpu"), ("run_wait", "main waits for a core"), ("raster_cpu", "raster cpu"),
+             ("raster_wait", "raster waits for a core"), ("server_cpu", "X cpu"), ("server_wait", "X waits"))
+
+
+def medians(title, rows):
+    return title + "  ".join(f"{name} {statistics.median(row[name] for row in rows):.2f}" for name in rows[0])
+
+
+def report(rows, perf_path):
+    measured = rows[1:]
+    work = [ms(r["end"] - r["start"]) for r in measured]
+    interval = [ms(r["swap_end"] - p["swap_end"]) for p, r in zip(rows, rows[1:])]
+    print(summary("work", work))
+    print(summary("interval", interval))
+    period = [ms(r["start"] - p["start"]) for p, r in zip(rows, rows[1:])]
+    print(summary("period", period))
+    late = sum(1 for w, v in zip(work, interval) if v > SLOW_MS and w <= SLOW_MS)
+    if late:
+        print(f"  {late} intervals over {SLOW_MS} ms follow a frame under it: the pacer sleeps until 16 ms after "
+              f"the frame's start, so a present later in its frame than the one before, or a late wake-up "
+              f"(period: frame start to frame start), passes 16.7 ms")
+    split = [phases(r) for r in measured]
+    scheduler = [{label: ms(r[key]) for key, label in SCHEDULER} for r in measured]
+    print(medians("phase medians (ms): ", split))
+    print(medians("scheduler medians (ms): ", scheduler))
+    print(f"main-thread page faults per frame: median {statistics.median(r['faults'] for r in measured)}")
+    slow = {i for i, w in enumerate(work) if w > SLOW_MS}
+    if slow:
+        origin = measured[0]["start"]
+        print("slow frames: at (s), work (ms), its phases, scheduler figures, upload, draws, preemptions, faults")
+        for i in sorted(slow):
+            r = measured[i]
+            parts = " ".join(f"{name} {value:.2f}" for name, value in split[i].items())
+            times = " ".join(f"{name} {value:.2f}" for name, value in scheduler[i].items())
+            print(f"  {ms(r['start'] - origin) / 1000:7.3f}  {work[i]:6.2f}  {parts} | {times} | "
+                  f"{r['upload_bytes'] / 1024:.0f} KiB {r['draws']} draws {r['preemptions']} preempted {r['faults']} faults")
+        fast = [scheduler[i] for i in range(len(measured)) if i not in slow]
+        print(medians("scheduler medians of the slow frames (ms): ", [scheduler[i] for i in sorted(slow)]))
+        print(medians("scheduler medians of the others (ms):      ", fast))
+    if perf_path:
+        report_perf(perf_path, measured, slow)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(REPO, "build", "plain"))
+    parser.add_argument("--frames", type=int, default=600)
+    parser.add_argument("--warmup", type=int, default=300)
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--keep", help="a folder to keep each run's CSV (and perf data) in")
+    parser.add_argument("--perf", action="store_true", help="profile the slow frames with perf")
+    parser.add_argument("--analyse", metavar="DIR", help="report again on the runs kept in DIR, running nothing")
+    args = parser.parse_args()
+    if args.warmup < 1 or args.frames < 1:
+        sys.exit("frame_times: --warmup and --frames must be positive")
+    if args.analyse:
+        for run in range(1, args.runs + 1):
+            csv_path = os.path.join(args.analyse, f"run{run}.csv")
+            perf_path = os.path.join(args.analyse, f"run{run}.perf")
+            print(f"run {run} ({csv_path})")
+            report(measured_rows(args, csv_path), perf_path if os.path.exists(perf_path) else None)
+        return
+    folder = args.keep or tempfile.mkdtemp(prefix="frame-times-")
+    os.makedirs(folder, exist_ok=True)
+    print(f"cores {os.cpu_count()}")
+    for run in range(1, args.runs + 1):
+        csv_path = os.path.join(folder, f"run{run}.csv")
+        perf_path = os.path.join(folder, f"run{run}.perf") if args.perf else None
+        before = os.getloadavg()[0]
+        rows = run_once(args, csv_path, perf_path)
+        print(f"run {run}: load {before:.2f} before, {os.getloadavg()[0]:.2f} after ({csv_path})")
+        report(rows, perf_path)
+    if not args.keep:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
