@@ -289,19 +289,19 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     const int64_t start = state.windowStart;
     const int64_t end = state.windowEnd;
 
-    const int64_t selectionStart = state.followWindowStart ? start : std::clamp<int64_t>(state.selectionStart, start, end);
-    const int64_t selectionEnd = state.followWindowEnd ? end : std::clamp<int64_t>(state.selectionEnd, start, end);
+    // One bound after the other, so that a window ending before its start
+    // (a clock set back, or the link restarting the timeline meanwhile)
+    // still gives a defined time: its start.
+    const auto intoWindow = [start, end](int64_t t) { return std::max(std::min(t, end), start); };
+    const int64_t selectionStart = state.followWindowStart ? start : intoWindow(state.selectionStart);
+    const int64_t selectionEnd = state.followWindowEnd ? end : intoWindow(state.selectionEnd);
     state.selectionStart = selectionStart;
     state.selectionEnd = std::max(selectionEnd, selectionStart);
 
     int64_t play = state.playPosition;
     if (state.replayPaused == 0)
         play = state.followPlayPosition ? end : play + delta;
-    // One bound after the other, so that a window ending before its start
-    // (a clock set back) still gives a defined position: its start.
-    play = std::min(play, end);
-    play = std::max(play, start);
-    state.playPosition = play;
+    state.playPosition = intoWindow(play);
 }
 
 void MainScene::pruneHistory(int64_t nowMs)

@@ -337,4 +337,6 @@ private:
     // without an instrument ever seen.
     int64_t _startTime = 0;
     bool _hardwareSeen = false;
+    // The band check found no band to switch to and has said so.
+    bool _noBandAvailable = false;
 };

@@ -157,11 +157,20 @@ void MainScene::checkBand()
 {
     AppState& state = *AppState::getInstance();
     SpectrumSettings& spectrum = state.spectrumSettings;
-    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion))
+    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
+        _noBandAvailable = false;
         return;
+    }
     if (const std::optional<BandChoice> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
         spectrum.band = choice->band;
         spectrum.subGhzRegion = choice->region;
+        _noBandAvailable = false;
+    } else {
+        // An instrument without any spectrum band is told once, not every
+        // frame: each request stops, resends and restarts its stream.
+        if (_noBandAvailable)
+            return;
+        _noBandAvailable = true;
     }
     state.resetAmplitudeAxis();
     // Only the views that show the spectrum have networks to scan for.

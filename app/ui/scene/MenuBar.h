@@ -96,6 +96,9 @@ public:
     // The application's host unless a test hands in its own.
     void setHost(ToolbarHost* host) { _host = host; }
 
+    // Whether the bar or its capture panel is sliding or bouncing; touches
+    // that begin meanwhile are refused, so no gesture fights an animation.
+    bool isSliding() const;
     // The gestures, in world coordinates; the touch listeners call them.
     bool onHandleTouchBegan(const kite::Vec2& location, int64_t nowMs);
     void onHandleTouchMoved(float dx);

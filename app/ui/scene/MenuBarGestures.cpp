@@ -104,9 +104,21 @@ void MenuBar::addGestureListener(kite::Node* node, bool pause)
     getEventDispatcher()->addEventListenerForNode(listener, node);
 }
 
+bool MenuBar::isSliding() const
+{
+    if (getNumberOfRunningActions() > 0)
+        return true;
+    // The capture panel slides and bounces its groups, not the bar.
+    for (const kite::Node* part : {static_cast<const kite::Node*>(_leftGroup), static_cast<const kite::Node*>(_middleGroup),
+                                   static_cast<const kite::Node*>(_replayContainer)})
+        if (part && part->getNumberOfRunningActions() > 0)
+            return true;
+    return false;
+}
+
 bool MenuBar::onHandleTouchBegan(const kite::Vec2& location, int64_t nowMs)
 {
-    if (getNumberOfRunningActions() > 0 || !_handleButton || !inside(_handleButton, location))
+    if (isSliding() || !_handleButton || !inside(_handleButton, location))
         return false;
     _touchStartTime = nowMs;
     return true;
@@ -159,7 +171,7 @@ void MenuBar::bounceClosedBar()
 
 bool MenuBar::onPauseTouchBegan(const kite::Vec2& location, int64_t nowMs)
 {
-    if (getNumberOfRunningActions() > 0 || !_pauseButton || !inside(_pauseButton, location))
+    if (isSliding() || !_pauseButton || !inside(_pauseButton, location))
         return false;
     _touchStartTime = nowMs;
     unschedule(holdKey);

@@ -281,13 +281,20 @@ TEST_F(MainSceneFrameTest, AnUnavailableBandMovesToTheFirstSupportedOneAndResend
     frame(now + 300); // available now: nothing more is sent
     EXPECT_EQ(requests, (std::vector<std::string>{"change", "scan"}));
 
+    // An instrument with no spectrum band at all is told once.
+    state.hardware.supports6GHz = 0;
+    frame(now + 310);
+    frame(now + 320);
+    EXPECT_EQ(requests, (std::vector<std::string>{"change", "scan", "scan"}));
+    EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
+
     // The power view keeps its band.
     state.commonSettings.displayMode = 0;
     state.hardware.supports6GHz = 0;
     state.hardware.supports2p4GHz = 1;
     frame(now + 400);
     EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
-    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests.size(), 3u);
 }
 
 } // namespace

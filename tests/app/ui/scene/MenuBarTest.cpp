@@ -4,6 +4,7 @@
 
 #include "../views/ViewResources.h"
 
+#include "2d/ActionManager.h"
 #include "2d/Sprite.h"
 #include "records/Time.h"
 #include "services/UsageCounters.h"
@@ -120,6 +121,9 @@ TEST_F(MenuBarTest, WideAndNarrowBuilds)
     narrow->setContentSize({500.0f, 75.0f});
     narrow->recreateMenuBar();
     EXPECT_TRUE(narrow->isWide());
+    // Too narrow for its spacer, which then takes no room at all.
+    ASSERT_NE(narrow->spacerButton(), nullptr);
+    EXPECT_EQ(narrow->spacerButton()->getContentSize().width, 0.0f);
 }
 
 TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
@@ -309,6 +313,23 @@ TEST_F(MenuBarTest, AnOpenCapturePanelDisablesTheLeftButtonsAndClosingItEnablesT
     bar->updateMenuBar();
     for (kite::ui::Button* button : left)
         EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(MenuBarTest, TouchesAreRefusedWhileTheCapturePanelSlides)
+{
+    MenuBar* bar = makeBar(960.0f);
+    const kite::Rect box = bar->pauseButton()->getBoundingBox();
+    const kite::Vec2 onPause = bar->middleGroup()->convertToWorldSpace(box.origin) + kite::Vec2(5.0f, 5.0f);
+    const kite::Vec2 onHandle = bar->convertToWorldSpace(kite::Vec2(5.0f, 5.0f));
+    bar->bounceClosedCapturePanel(); // out and back to where it is now
+    EXPECT_TRUE(bar->isSliding());
+    EXPECT_FALSE(bar->onPauseTouchBegan(onPause, 1000));
+    EXPECT_FALSE(bar->onHandleTouchBegan(onHandle, 1000));
+    for (int step = 0; step < 20; ++step) // the bounce is over in under a second
+        stage.director->getActionManager()->update(0.05f);
+    EXPECT_FALSE(bar->isSliding());
+    EXPECT_TRUE(bar->onPauseTouchBegan(onPause, 3000));
+    bar->onPauseTouchCancelled();
 }
 
 } // namespace
