@@ -66,7 +66,7 @@ void MainScene::gatherSiteEvaluationFigures()
     data.accountName = state.accountName;
     data.accountAddress = state.accountAddress;
     data.bssid = state.siteEvaluationTarget.bssid;
-    data.internalHardware = state.deviceConnected ? 0 : (state.demoSettings.demoOption ? 1 : 0);
+    data.internalHardware = state.deviceConnected ? 0 : (state.demoSettings.demoActive ? 1 : 0);
 }
 
 void MainScene::prepareSiteEvaluationReport()

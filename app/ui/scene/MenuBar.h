@@ -124,6 +124,7 @@ public:
     kite::ui::Button* handleButton() const { return _handleButton; }
     kite::ui::Button* spectrumButton() const { return _spectrumButton; }
     kite::ui::Button* cursorsButton() const { return _cursorsButton; }
+    kite::ui::Button* measureButton() const { return _measureButton; }
     kite::ui::Button* triggerButton() const { return _triggerButton; }
     kite::ui::Button* spacerButton() const { return _spacerButton; }
     kite::ui::Button* demoButton() const { return _demoButton; }

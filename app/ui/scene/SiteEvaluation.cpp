@@ -12,11 +12,10 @@
 
 namespace {
 
-// A choice of none, or of a network whose BSSID is all zero, names none.
 const AccessPoint* selectedAccessPoint(const SiteEvaluationInputs& inputs)
 {
     const SiteEvaluationTarget& target = inputs.target;
-    if (target.selector == 255 || target.bssid == std::array<uint8_t, 6>{})
+    if (!target.isChosen())
         return nullptr;
     for (const AccessPoint* ap : inputs.accessPoints)
         if (ap && ap->bssid == target.bssid)
