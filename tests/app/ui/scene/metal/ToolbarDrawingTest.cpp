@@ -212,20 +212,6 @@ protected:
         return pixelAt(pixels, kWidth, kHeight, x, y);
     }
 
-    // The one value of every pixel whose centre lies inside the rectangle.
-    static std::optional<Pixel> uniform(const std::vector<unsigned char>& pixels, const kite::Rect& r)
-    {
-        std::optional<Pixel> value;
-        for (int y = static_cast<int>(std::ceil(r.getMinY() - 0.5f)); y + 0.5f < r.getMaxY(); ++y)
-            for (int x = static_cast<int>(std::ceil(r.getMinX() - 0.5f)); x + 0.5f < r.getMaxX(); ++x) {
-                const Pixel p = at(pixels, x, y);
-                if (value && p != *value)
-                    return std::nullopt;
-                value = p;
-            }
-        return value;
-    }
-
     MainScene* scene = nullptr;
     MenuBar* bar = nullptr;
 };
@@ -254,7 +240,8 @@ TEST_F(WideToolbarDrawingTest, EveryButtonShowsItsImageWhereTheLayoutPutsIt)
 {
     ASSERT_TRUE(bar->isWide());
     const std::vector<unsigned char> pixels = draw("toolbar_wide");
-    // Left to right; the Trigger button is blank in the spectrum view, and
+    // Left to right; the Trigger button is blank in the spectrum view, the
+    // spacer stretches the blank image, and
     // the Switch button stands over the right group's black backing.
     const Drawn row[] = {
         {"FlyinUnselected.png", icon(0.0f, handleWidth)},
@@ -262,6 +249,7 @@ TEST_F(WideToolbarDrawingTest, EveryButtonShowsItsImageWhereTheLayoutPutsIt)
         {"CursorIconUnselected.png", icon(spectrumX + iconWidth), iconRows},
         {"MeasureIconUnselected.png", icon(spectrumX + 2 * iconWidth), iconRows},
         {"BlankIcon.png", icon(spectrumX + 3 * iconWidth)},
+        {"BlankIcon.png", icon(spectrumX + 4 * iconWidth, spacer)},
         {"DemoIconUnselected.png", icon(demoX), iconRows},
         {"SettingsIconUnselected.png", icon(settingsX), iconRows},
         {"CaptureFlyOutUnselected.png", icon(pauseX)},
@@ -269,11 +257,6 @@ TEST_F(WideToolbarDrawingTest, EveryButtonShowsItsImageWhereTheLayoutPutsIt)
     };
     for (const Drawn& drawn : row)
         EXPECT_TRUE(matches(pixels, drawn)) << drawn.image << " at x " << drawn.rect.origin.x;
-    // The spacer is the blank image in its disabled look: one grey, all over.
-    const std::optional<Pixel> filler = uniform(pixels, icon(spectrumX + 4 * iconWidth, spacer));
-    ASSERT_TRUE(filler.has_value());
-    EXPECT_TRUE((*filler)[0] == (*filler)[1] && (*filler)[1] == (*filler)[2] && (*filler)[0] < 128)
-        << describe(*filler);
     // Either side of the right group's edge, in both buttons' empty corners.
     EXPECT_EQ(at(pixels, static_cast<int>(switchX) - 2, 72), white);
     EXPECT_EQ(at(pixels, static_cast<int>(switchX) + 2, 72), black);
