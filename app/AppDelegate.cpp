@@ -60,6 +60,26 @@ MainScene* runningMainScene()
     return dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
 }
 
+// What the scene's hooks run on the application, or on its instrument
+// link's controller, while they exist; nothing otherwise.
+template <typename F>
+std::function<void()> onApplication(F action)
+{
+    return [action] {
+        if (auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance()))
+            action(*application);
+    };
+}
+
+template <typename F>
+std::function<void()> onConnection(F action)
+{
+    return onApplication([action](AppDelegate& application) {
+        if (application.communicationDelegate)
+            action(*application.communicationDelegate);
+    });
+}
+
 // The controller's reach into the scene and the on-screen log, which sit
 // above it.
 void reloadMainSceneHistory()
@@ -164,19 +184,19 @@ bool AppDelegate::applicationDidFinishLaunching()
         kite::logError("Could not create the main scene");
         return false;
     }
-    scene->setStopInstrument([] {
-        if (auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance()))
-            application->shutDown();
-    });
+    scene->setStopInstrument(onApplication([](AppDelegate& application) { application.shutDown(); }));
+    scene->setPauseInstrumentLink(onApplication([](AppDelegate& application) {
+        if (application.communication)
+            application.communication->setPaused(true);
+    }));
+    scene->setDemoRestart(onConnection([](AccessoryCommunicationDelegate& link) { link.setConnectionState(0); }));
     scene->setSettingsChangeRequest([](bool resend, bool clear, bool keep) {
-        auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance());
-        if (application && application->communicationDelegate)
-            application->communicationDelegate->requestSettingsChange(resend, clear, keep);
+        onConnection([=](AccessoryCommunicationDelegate& link) { link.requestSettingsChange(resend, clear, keep); })();
     });
     scene->setSettingsChangeWithScanRequest([](bool resend, bool clear, bool keep) {
-        auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance());
-        if (application && application->communicationDelegate)
-            application->communicationDelegate->requestSettingsChangeWithSsidScan(resend, clear, keep);
+        onConnection([=](AccessoryCommunicationDelegate& link) {
+            link.requestSettingsChangeWithSsidScan(resend, clear, keep);
+        })();
     });
     createScreenLog();
     director->runWithScene(scene);

@@ -11,6 +11,10 @@ class AppState;
 namespace usage {
 
 inline constexpr int minuteCount = 284;
+// Presses of the toolbar's and the menus' buttons.
+inline constexpr int buttonPresses = 574;
+// The power view's single-trace requests from the toolbar's Pause button.
+inline constexpr int singleShots = 390;
 inline constexpr int firstHourByte = 592;
 
 // Adds one (wrapping) to the counter sent at recordOffset; offsets with no

@@ -30,10 +30,14 @@ class SettingsStore;
 
 // The network chosen for the site-evaluation report.
 struct SiteEvaluationTarget {
-    uint8_t selector = 255; // 255 = none
+    static constexpr uint8_t none = 255;
+    uint8_t selector = none;
     uint8_t ssidLength = 0;
     std::array<uint8_t, 6> bssid{};
     std::array<uint8_t, 32> ssid{};
+
+    // A choice of none, or of a network whose BSSID is all zero, names none.
+    bool isChosen() const { return selector != none && bssid != std::array<uint8_t, 6>{}; }
 };
 
 // Where a drag of the reference power trace started: the power touch layer
@@ -248,6 +252,8 @@ public:
 
     std::atomic<float> bandNoiseFloorDbm{std::numeric_limits<float>::quiet_NaN()};
     SiteEvaluationTarget siteEvaluationTarget; // accessPointMutex
+    // Asks the main scene to forget the target on its next frame.
+    std::atomic<bool> clearSelectedNetwork{false};
     std::atomic<bool> utilizationPaused{false};
     std::atomic<bool> connectionChanged{false};
 

@@ -5,6 +5,7 @@
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "records/Time.h"
+#include "records/UserDefaultStore.h"
 #include "replay/HistoryReplayLoader.h"
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
@@ -23,9 +24,12 @@
 #include "ui/ImageView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 
 MainScene::MainScene()
+    : _waitOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
 {
     AppState& state = *AppState::getInstance();
     _channelAnalysis = std::make_unique<ChannelUtilisation>(state);
@@ -80,6 +84,10 @@ bool MainScene::init()
 void MainScene::onEnter()
 {
     kite::Scene::onEnter();
+    AppState& state = *AppState::getInstance();
+    _startTime = currentTimeMillis();
+    UserDefaultStore store;
+    _hardwareSeen = state.hasHardwareEverConnected(store);
     MenuController::getInstance()->setScene(this);
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     setupLayers();
@@ -87,7 +95,7 @@ void MainScene::onEnter()
     _layoutKey = currentLayoutKey();
     const SceneGeometry geometry = SceneGeometry::current();
     if (!_scalingPopover) {
-        kite::assignRetained(_scalingPopover, ScalingPopoverLayer::create(*AppState::getInstance()));
+        kite::assignRetained(_scalingPopover, ScalingPopoverLayer::create(state));
         if (_scalingPopover) {
             _scalingPopover->setOpacity(0);
             addChild(_scalingPopover, scalingPopoverZOrder);
@@ -211,6 +219,17 @@ void MainScene::onExit()
         StateLocks locks(state, StateLocks::all);
         state.saveConfiguration(0);
     }
+    // A paused link closes the instrument, which then reports itself gone;
+    // the wait is bounded for one that never does.
+    if (state.deviceConnected) {
+        if (_pauseInstrumentLink)
+            _pauseInstrumentLink();
+        state.inBackground = true;
+        for (int i = 0; i < disconnectWaitSeconds && state.deviceConnected; ++i)
+            _waitOneSecond();
+    } else {
+        state.inBackground = true;
+    }
     // The instrument stops with the threads that talk to it, while the
     // engine they reach is still whole.
     if (_stopInstrument)
@@ -233,10 +252,12 @@ void MainScene::updateAt(float dt, int64_t nowMs)
     _lastFrameDelta = dt;
     kite::Scene::update(dt);
     updateToolbarStatus();
+    applyInternalHardwareDemo();
     updateWatermarks();
     checkBand();
     checkInstrumentPresence(nowMs);
     relayoutIfNeeded();
+    applyGraticule();
     updateGridDivisions();
     updateReadouts();
     if (const MenuBar* bar = menuBar())
@@ -248,6 +269,7 @@ void MainScene::updateAt(float dt, int64_t nowMs)
     AppState& state = *AppState::getInstance();
     if (state.commonSettings.displayMode == 0)
         state.ssidScanPending = false;
+    clearSelectedNetworkIfAsked();
     confirmSiteEvaluation();
 }
 
@@ -267,19 +289,19 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     const int64_t start = state.windowStart;
     const int64_t end = state.windowEnd;
 
-    const int64_t selectionStart = state.followWindowStart ? start : std::clamp<int64_t>(state.selectionStart, start, end);
-    const int64_t selectionEnd = state.followWindowEnd ? end : std::clamp<int64_t>(state.selectionEnd, start, end);
+    // One bound after the other, so that a window ending before its start
+    // (a clock set back, or the link restarting the timeline meanwhile)
+    // still gives a defined time: its start.
+    const auto intoWindow = [start, end](int64_t t) { return std::max(std::min(t, end), start); };
+    const int64_t selectionStart = state.followWindowStart ? start : intoWindow(state.selectionStart);
+    const int64_t selectionEnd = state.followWindowEnd ? end : intoWindow(state.selectionEnd);
     state.selectionStart = selectionStart;
     state.selectionEnd = std::max(selectionEnd, selectionStart);
 
     int64_t play = state.playPosition;
     if (state.replayPaused == 0)
         play = state.followPlayPosition ? end : play + delta;
-    // One bound after the other, so that a window ending before its start
-    // (a clock set back) still gives a defined position: its start.
-    play = std::min(play, end);
-    play = std::max(play, start);
-    state.playPosition = play;
+    state.playPosition = intoWindow(play);
 }
 
 void MainScene::pruneHistory(int64_t nowMs)

@@ -73,14 +73,24 @@ public:
     static MainScene* create();
 
     bool init() override;
+    // How long leaving waits at most for a connected instrument to let go.
+    static constexpr int disconnectWaitSeconds = 15;
+
     // Entering builds the views, the read-outs, the popovers and the
     // watermarks and starts the per-frame update; leaving saves settings
-    // slot 0 and stops it.
+    // slot 0, pauses the instrument link and waits (a second at a time) for
+    // the instrument to disconnect, then stops the update.
     void onEnter() override;
     void onExit() override;
-    // What leaving runs after saving the settings; start-up gives the
-    // application's shut-down.
+    // What leaving runs after the wait; start-up gives the application's
+    // shut-down.
     void setStopInstrument(std::function<void()> stop) { _stopInstrument = std::move(stop); }
+    // Pauses the USB link, which closes the instrument; start-up hands it in.
+    void setPauseInstrumentLink(std::function<void()> pause) { _pauseInstrumentLink = std::move(pause); }
+    // One step of leaving's wait: a second's sleep unless a test gives another.
+    void setDisconnectWait(std::function<void()> waitOneSecond) { _waitOneSecond = std::move(waitOneSecond); }
+    // Restarts the demo session with the demo model and signal in force.
+    void setDemoRestart(std::function<void()> restart) { _demoRestart = std::move(restart); }
 
     // The per-frame update at the system clock's time.
     void update(float dt) override;
@@ -281,12 +291,18 @@ private:
     void updateGridDivisions();
     void updateBatteryAlerts();
     void adaptToDesignSize(const kite::Size& design);
+    void applyInternalHardwareDemo();
     void updateWatermarks();
+    void applyGraticule();
+    void clearSelectedNetworkIfAsked();
     void checkInstrumentPresence(int64_t nowMs);
     void updateConnectionPopover();
     void confirmSiteEvaluation();
 
     std::function<void()> _stopInstrument;
+    std::function<void()> _pauseInstrumentLink;
+    std::function<void()> _waitOneSecond;
+    std::function<void()> _demoRestart;
     SettingsChangeRequest _settingsChangeRequest;
     SettingsChangeRequest _settingsChangeWithScanRequest;
     std::function<void(const std::string&)> _urlOpener;
@@ -321,4 +337,6 @@ private:
     // without an instrument ever seen.
     int64_t _startTime = 0;
     bool _hardwareSeen = false;
+    // The band check found no band to switch to and has said so.
+    bool _noBandAvailable = false;
 };

@@ -87,6 +87,10 @@ AlertViewLayer* MainScene::raiseAlert(AlertKind kind)
         return nullptr;
     alert->setDelegate(this);
     alert->show();
+    // Only a shown alert is held by the stage; one that found no stage is
+    // gone with the autorelease pool and must not be remembered.
+    if (!alert->getParent())
+        return nullptr;
     member = alert;
     return alert;
 }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint8_t watermarkOpacity = 65;
 constexpr int64_t buyHardwareDelayMs = 300'000;
+// The demo model that stands for the analyzer's internal hardware.
+constexpr uint8_t internalHardwareDemoModel = 5;
 
 // The sample texts' widths, measured once per process with the font of
 // the amplitude-scale label: a layout of a whole label each.
@@ -73,11 +75,31 @@ void MainScene::updateToolbarStatus()
         bar->hideBusyIndicator();
 }
 
+void MainScene::applyInternalHardwareDemo()
+{
+    AppState& state = *AppState::getInstance();
+    DemoSettings& demo = state.demoSettings;
+    if (state.deviceConnected || demo.demoActive == 0)
+        return;
+    // The internal hardware is a scanning 2.4/5 GHz model showing its
+    // networks, whatever demo was chosen before.
+    if (state.spectrumSettings.ssidScanOn == 0) {
+        state.spectrumSettings.ssidScanOn = 1;
+        state.spectrumSettings.ssidScanOff = 0;
+    }
+    if (demo.demoModel != internalHardwareDemoModel) {
+        demo.demoModel = internalHardwareDemoModel;
+        demo.demoScenario = 1;
+        if (_demoRestart)
+            _demoRestart();
+    }
+}
+
 void MainScene::updateWatermarks()
 {
     const AppState& state = *AppState::getInstance();
     const bool capture = state.captureReplayMode;
-    const bool demo = !capture && !state.deviceConnected && state.demoSettings.demoOption == 0;
+    const bool demo = !capture && !state.deviceConnected && state.demoSettings.demoActive == 0;
     if (_demoImage)
         _demoImage->setOpacity(demo ? watermarkOpacity : 0);
     if (_replayImage)
@@ -135,15 +157,42 @@ void MainScene::checkBand()
 {
     AppState& state = *AppState::getInstance();
     SpectrumSettings& spectrum = state.spectrumSettings;
-    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion))
+    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
+        _noBandAvailable = false;
         return;
+    }
     if (const std::optional<BandChoice> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
         spectrum.band = choice->band;
         spectrum.subGhzRegion = choice->region;
+        _noBandAvailable = false;
+    } else {
+        // An instrument without any spectrum band is told once, not every
+        // frame: each request stops, resends and restarts its stream.
+        if (_noBandAvailable)
+            return;
+        _noBandAvailable = true;
     }
-    state.amplitudeBottom = state.bandMinimumAmplitude();
-    state.amplitudeTop = state.bandMaximumAmplitude();
-    requestSettingsChange(true, true, true);
+    state.resetAmplitudeAxis();
+    // Only the views that show the spectrum have networks to scan for.
+    if (spectrum.viewMode == 1)
+        requestSettingsChange(true, true, true);
+    else
+        requestSettingsChangeWithSsidScan(true, true, true);
+}
+
+void MainScene::applyGraticule()
+{
+    const int32_t bits = AppState::getInstance()->graticuleBits;
+    // The crosshair bit is the settings menu's alone: the plots draw none.
+    for (GridLayer* grid : {_plot.grid, _plot.lowerGrid}) {
+        if (!grid)
+            continue;
+        grid->setCrosshairs(false);
+        grid->setMajorTics((bits & 0x02) != 0);
+        grid->setMinorTics((bits & 0x04) != 0);
+        grid->setMajorGrid((bits & 0x08) != 0);
+        grid->setMinorGrid((bits & 0x10) != 0);
+    }
 }
 
 void MainScene::updateGridDivisions()
@@ -203,6 +252,19 @@ void MainScene::layoutReadouts(float alpha)
             label->setPosition({p.x, p.y});
         }
     }
+}
+
+void MainScene::clearSelectedNetworkIfAsked()
+{
+    AppState& state = *AppState::getInstance();
+    if (!state.clearSelectedNetwork.exchange(false))
+        return;
+    lockMutexPolling(state.accessPointMutex);
+    SiteEvaluationTarget& target = state.siteEvaluationTarget;
+    target.selector = SiteEvaluationTarget::none;
+    target.ssidLength = 0;
+    target.bssid = {};
+    state.accessPointMutex.unlock();
 }
 
 void MainScene::updateBatteryAlerts()

@@ -5,6 +5,7 @@
 #include "2d/TimingActions.h"
 #include "base/RefHolding.h"
 #include "base/Utils.h"
+#include "console/Log.h"
 #include "platform/FileUtils.h"
 #include "services/AppFiles.h"
 #include "state/AppState.h"
@@ -66,7 +67,7 @@ void MainScene::gatherSiteEvaluationFigures()
     data.accountName = state.accountName;
     data.accountAddress = state.accountAddress;
     data.bssid = state.siteEvaluationTarget.bssid;
-    data.internalHardware = state.deviceConnected ? 0 : (state.demoSettings.demoOption ? 1 : 0);
+    data.internalHardware = state.deviceConnected ? 0 : (state.demoSettings.demoActive ? 1 : 0);
 }
 
 void MainScene::prepareSiteEvaluationReport()
@@ -79,8 +80,14 @@ void MainScene::prepareSiteEvaluationReport()
         name = siteEvaluationNetworkName(siteEvaluationInputs(state));
     }
     const std::string folder = reportFolder();
-    const std::string fileName = freeReportFileName(
-        folder, siteEvaluationFileName(state.accountName, name.ssid, name.bandSuffix, siteEvaluationStamp(local)));
+    const std::string wanted =
+        siteEvaluationFileName(state.accountName, name.ssid, name.bandSuffix, siteEvaluationStamp(local));
+    const std::optional<std::string> free = freeReportFileName(folder, wanted);
+    if (!free) {
+        kite::logError("Site report: every name like %s is taken in %s", wanted.c_str(), folder.c_str());
+        return;
+    }
+    const std::string& fileName = *free;
     _siteEvaluationData.reportPath = folder + fileName;
     _siteEvaluationData.displayFileName = " " + fileName;
     _siteEvaluationData.created = siteEvaluationCreatedText(local);

@@ -17,6 +17,7 @@
 #include "ui/scene/SpriteOrEmpty.h"
 #include "ui/views/ViewLabels.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -225,7 +226,9 @@ void MenuBar::recreateMenuBar()
     if (_isWide) {
         _spacerButton = keep(kite::ui::Button::create("BlankIcon.png", "", ""));
         _spacerButton->ignoreContentAdaptWithSize(false);
-        _spacerButton->setContentSize({W - T, _spacerButton->getVirtualRendererSize().height * _scale});
+        // A bar made wide once stays so, also when rebuilt narrower than T.
+        _spacerButton->setContentSize(
+            {std::max(0.0f, W - T), _spacerButton->getVirtualRendererSize().height * _scale});
         _spacerButton->setEnabled(false);
         _leftGroup->addChild(_spacerButton);
     }
@@ -340,5 +343,9 @@ float MenuBar::getFlyPercent() const
     const kite::Director* director = kite::Director::getInstance();
     const float vx = director->getVisibleOrigin().x;
     const float vw = director->getVisibleSize().width;
-    return 100.0f - 100.0f * (getPositionX() - vx) / (vw - getHandleWidth());
+    const float travel = vw - getHandleWidth();
+    // A window no wider than the handle leaves the bar nowhere to fly: open.
+    if (!(travel > 0.0f))
+        return 100.0f;
+    return 100.0f - 100.0f * (getPositionX() - vx) / travel;
 }

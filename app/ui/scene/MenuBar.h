@@ -96,6 +96,9 @@ public:
     // The application's host unless a test hands in its own.
     void setHost(ToolbarHost* host) { _host = host; }
 
+    // Whether the bar or its capture panel is sliding or bouncing; touches
+    // that begin meanwhile are refused, so no gesture fights an animation.
+    bool isSliding() const;
     // The gestures, in world coordinates; the touch listeners call them.
     bool onHandleTouchBegan(const kite::Vec2& location, int64_t nowMs);
     void onHandleTouchMoved(float dx);
@@ -124,6 +127,7 @@ public:
     kite::ui::Button* handleButton() const { return _handleButton; }
     kite::ui::Button* spectrumButton() const { return _spectrumButton; }
     kite::ui::Button* cursorsButton() const { return _cursorsButton; }
+    kite::ui::Button* measureButton() const { return _measureButton; }
     kite::ui::Button* triggerButton() const { return _triggerButton; }
     kite::ui::Button* spacerButton() const { return _spacerButton; }
     kite::ui::Button* demoButton() const { return _demoButton; }

@@ -13,6 +13,7 @@
 #include "platform/Device.h"
 #include "records/Time.h"
 #include "services/Localization.h"
+#include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -103,9 +104,21 @@ void MenuBar::addGestureListener(kite::Node* node, bool pause)
     getEventDispatcher()->addEventListenerForNode(listener, node);
 }
 
+bool MenuBar::isSliding() const
+{
+    if (getNumberOfRunningActions() > 0)
+        return true;
+    // The capture panel slides and bounces its groups, not the bar.
+    for (const kite::Node* part : {static_cast<const kite::Node*>(_leftGroup), static_cast<const kite::Node*>(_middleGroup),
+                                   static_cast<const kite::Node*>(_replayContainer)})
+        if (part && part->getNumberOfRunningActions() > 0)
+            return true;
+    return false;
+}
+
 bool MenuBar::onHandleTouchBegan(const kite::Vec2& location, int64_t nowMs)
 {
-    if (getNumberOfRunningActions() > 0 || !_handleButton || !inside(_handleButton, location))
+    if (isSliding() || !_handleButton || !inside(_handleButton, location))
         return false;
     _touchStartTime = nowMs;
     return true;
@@ -158,7 +171,7 @@ void MenuBar::bounceClosedBar()
 
 bool MenuBar::onPauseTouchBegan(const kite::Vec2& location, int64_t nowMs)
 {
-    if (getNumberOfRunningActions() > 0 || !_pauseButton || !inside(_pauseButton, location))
+    if (isSliding() || !_pauseButton || !inside(_pauseButton, location))
         return false;
     _touchStartTime = nowMs;
     unschedule(holdKey);
@@ -175,7 +188,10 @@ void MenuBar::onPauseHold(float)
     unschedule(holdKey);
     AppState& state = *AppState::getInstance();
     _holdFired = true;
-    state.runState = runStateAfterHold(state.runState).runState;
+    const RunStep step = runStateAfterHold(state.runState);
+    state.runState = step.runState;
+    if (step.countSingleShot)
+        usage::increment(state, usage::singleShots);
     updateMenuBar();
 }
 
@@ -220,9 +236,12 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
             break;
         }
     } else {
-        const int32_t run = state.runState;
-        if (!_holdFired)
-            state.runState = runStateAfterPress(run).runState;
+        if (!_holdFired) {
+            const RunStep step = runStateAfterPress(state.runState);
+            state.runState = step.runState;
+            if (step.countSingleShot)
+                usage::increment(state, usage::singleShots);
+        }
         // What the instrument is asked follows the state the press left.
         switch (state.runState) {
         case 0:
@@ -246,6 +265,7 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
             updateMenuBar();
     }
     _pauseButton->setHighlighted(false);
+    usage::increment(state, usage::buttonPresses);
 }
 
 void MenuBar::onPauseTouchCancelled()
@@ -303,6 +323,7 @@ void MenuBar::onMenuButton(kite::ui::Button* button, kite::ui::Layout* group, in
     if (_host)
         _host->showMenu(menuType, anchor);
     button->setHighlighted(true);
+    usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
 
 void MenuBar::onDemoSettingsTouch(int eventType)
@@ -383,14 +404,17 @@ void MenuBar::onSwitchButton()
     }
     state.powerPreview.active = false;
     updateMenuBar();
+    usage::increment(state, usage::buttonPresses);
 }
 
 void MenuBar::onStatusButton()
 {
-    if (!AppState::getInstance()->deviceConnected)
+    AppState& state = *AppState::getInstance();
+    if (!state.deviceConnected)
         return;
     if (kite::Application* application = kite::Application::getInstance(); application && _host)
         _host->showAlert("Hardware Info:", "App Version: " + application->getVersion() + "\n" +
                                                _host->deviceDescription(),
                          "OK");
+    usage::increment(state, usage::buttonPresses);
 }

@@ -104,7 +104,7 @@ void MenuBar::updateMenuBar()
         _leftGroup->setOpacity(capture ? 0 : 255);
         for (kite::ui::Button* button : {_spectrumButton, _cursorsButton, _measureButton, _triggerButton,
                                          _spacerButton, _demoButton, _settingsButton})
-            if (button && button != _spacerButton)
+            if (button)
                 button->setEnabled(!capture);
     }
 }

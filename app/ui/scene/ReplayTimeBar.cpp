@@ -312,7 +312,9 @@ void PlayMenuBar::update(float)
     if (_needsLayout)
         layout();
     const AppState& state = *AppState::getInstance();
-    _track = trackFor(state.windowStart, state.windowEnd);
+    // A drag works on the window as it was when the drag began, so that its
+    // markers and labels mean what its release will write.
+    _track = _drag == Drag::None ? trackFor(state.windowStart, state.windowEnd) : trackFor(_snapshotStart, _snapshotEnd);
     const bool captureOpen = state.captureReplayMode;
     if (_drag == Drag::None)
         placeMarkers();

@@ -12,11 +12,10 @@
 
 namespace {
 
-// A choice of none, or of a network whose BSSID is all zero, names none.
 const AccessPoint* selectedAccessPoint(const SiteEvaluationInputs& inputs)
 {
     const SiteEvaluationTarget& target = inputs.target;
-    if (target.selector == 255 || target.bssid == std::array<uint8_t, 6>{})
+    if (!target.isChosen())
         return nullptr;
     for (const AccessPoint* ap : inputs.accessPoints)
         if (ap && ap->bssid == target.bssid)
@@ -163,7 +162,7 @@ std::string siteEvaluationFileName(const std::string& account, const std::string
            (ssidPart.empty() ? std::string("[HIDDEN]") : ssidPart) + bandSuffix + "_" + stamp + ".pdf";
 }
 
-std::string freeReportFileName(const std::string& folder, const std::string& fileName)
+std::optional<std::string> freeReportFileName(const std::string& folder, const std::string& fileName)
 {
     const kite::FileUtils* files = kite::FileUtils::getInstance();
     if (!files->isFileExist(folder + fileName))
@@ -171,9 +170,10 @@ std::string freeReportFileName(const std::string& folder, const std::string& fil
     const std::string::size_type dot = fileName.rfind('.');
     const std::string stem = fileName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-    for (int n = 2;; ++n) {
+    for (int n = 2; n <= maxReportNameSuffix; ++n) {
         std::string candidate = stem + "-" + std::to_string(n) + extension;
         if (!files->isFileExist(folder + candidate))
             return candidate;
     }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "ui/report/SiteEvaluationData.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ std::string siteEvaluationFileName(const std::string& account, const std::string
                                    const std::string& bandSuffix, const std::string& stamp);
 
 // The file name itself when the folder holds no such file, else the first
-// of "stem-2.pdf", "stem-3.pdf", ... that is free, so an earlier report is
-// never overwritten.
-std::string freeReportFileName(const std::string& folder, const std::string& fileName);
+// of "stem-2.pdf", "stem-3.pdf", ... up to maxReportNameSuffix that is free,
+// so an earlier report is never overwritten; none when all are taken.
+inline constexpr int maxReportNameSuffix = 999;
+std::optional<std::string> freeReportFileName(const std::string& folder, const std::string& fileName);

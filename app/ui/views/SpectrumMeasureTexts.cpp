@@ -28,14 +28,6 @@ constexpr std::array<GradeStep, 4> gradeSteps{{
 }};
 constexpr SpectrumGrade failing{"SSID_GRADE_F", red};
 
-constexpr uint8_t noTarget = 255;
-
-bool isSelected(const SiteEvaluationTarget& target)
-{
-    return target.selector != noTarget &&
-           std::any_of(target.bssid.begin(), target.bssid.end(), [](uint8_t b) { return b != 0; });
-}
-
 // A 2.4 or 5 GHz access point is measured only over its own spectrum.
 bool fitsShownBand(const AccessPoint& ap, SpectrumBand band)
 {
@@ -65,7 +57,7 @@ SpectrumMeasureTexts spectrumMeasureTexts(const AppState& state, const kite::Col
 {
     const SiteEvaluationTarget& target = state.siteEvaluationTarget;
     SpectrumMeasureTexts texts;
-    if (!isSelected(target)) {
+    if (!target.isChosen()) {
         if (state.hardware.product != 12 && !state.channelGuideSelectionActive)
             texts.network = localize("SPECTRUM_SSID_MEASURE_NO_SSID_SELECTED");
         texts.gradeColour = textColour;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,9 +38,31 @@ protected:
         state.batteryAlertLevel = 0;
         state.amplitudeBottom = AppState::defaultAmplitudeBottom;
         state.amplitudeTop = -10.0f;
+        state.demoSettings = DemoSettings{};
+        state.graticuleBits = AppState::allGraticuleBits;
+        state.siteEvaluationTarget = SiteEvaluationTarget{};
+        state.clearSelectedNetwork = false;
     }
 
     void frame(int64_t at) { scene->updateAt(0.016f, at); }
+
+    // The scene's grids, main (or upper) first.
+    std::vector<GridLayer*> grids() const
+    {
+        std::vector<GridLayer*> found;
+        for (kite::Node* child : scene->getChildren())
+            if (auto* grid = dynamic_cast<GridLayer*>(child))
+                found.push_back(grid);
+        return found;
+    }
+
+    // What the scene asked of the instrument link.
+    std::vector<std::string> requests;
+    void recordRequests()
+    {
+        scene->setSettingsChangeRequest([this](bool, bool, bool) { requests.push_back("change"); });
+        scene->setSettingsChangeWithScanRequest([this](bool, bool, bool) { requests.push_back("scan"); });
+    }
 
     const int64_t now = currentTimeMillis() + 3 * MainScene::historySpanMs;
 };
@@ -158,6 +182,119 @@ TEST_F(MainSceneFrameTest, SiteEvaluationConfirmationWaitsForAGradedNetwork)
     frame(now + 300);
     EXPECT_FALSE(state.siteEvaluationPending);
     EXPECT_NE(scene->shownAlert(MainScene::AlertKind::SiteEvaluationConfirm), nullptr);
+}
+
+TEST_F(MainSceneFrameTest, InternalHardwareDemoTurnsIntoTheScanningModelOnce)
+{
+    state.hardware.supports2p4GHz = 1;
+    int restarts = 0;
+    scene->setDemoRestart([&restarts] { ++restarts; });
+    state.spectrumSettings.ssidScanOn = 0;
+    state.spectrumSettings.ssidScanOff = 1;
+
+    // The option off (as every settings load leaves it): the chosen demo runs.
+    frame(now + 100);
+    EXPECT_EQ(state.demoSettings.demoModel, 6);
+    EXPECT_EQ(restarts, 0);
+
+    state.demoSettings.demoActive = 1;
+    state.demoSettings.demoScenario = 4;
+    frame(now + 200);
+    EXPECT_EQ(state.demoSettings.demoModel, 5);
+    EXPECT_EQ(state.demoSettings.demoScenario, 1);
+    EXPECT_EQ(state.spectrumSettings.ssidScanOn, 1);
+    EXPECT_EQ(state.spectrumSettings.ssidScanOff, 0);
+    EXPECT_EQ(restarts, 1);
+    frame(now + 300);
+    EXPECT_EQ(restarts, 1);
+
+    // An instrument replaces every demo.
+    state.deviceConnected = true;
+    state.demoSettings.demoModel = 2;
+    frame(now + 400);
+    EXPECT_EQ(state.demoSettings.demoModel, 2);
+    state.deviceConnected = false;
+}
+
+TEST_F(MainSceneFrameTest, GraticuleBitsSwitchTheElementsOfBothGrids)
+{
+    state.hardware.supports2p4GHz = 1;
+    state.spectrumSettings.viewMode = 2;
+    state.graticuleBits = 0x02 | 0x08 | 0x01; // major tics and grid, and the crosshair bit
+    frame(now + 100);
+    const std::vector<GridLayer*> both = grids();
+    ASSERT_EQ(both.size(), 2u);
+    for (const GridLayer* grid : both) {
+        EXPECT_FALSE(grid->options().hasCrosshairs());
+        EXPECT_TRUE(grid->options().hasMajorTics());
+        EXPECT_FALSE(grid->options().hasMinorTics());
+        EXPECT_TRUE(grid->options().hasMajorGrid());
+        EXPECT_FALSE(grid->options().hasMinorGrid());
+    }
+    state.graticuleBits = 0x04 | 0x10;
+    frame(now + 200);
+    for (const GridLayer* grid : both) {
+        EXPECT_FALSE(grid->options().hasMajorTics());
+        EXPECT_TRUE(grid->options().hasMinorTics());
+        EXPECT_FALSE(grid->options().hasMajorGrid());
+        EXPECT_TRUE(grid->options().hasMinorGrid());
+    }
+}
+
+TEST_F(MainSceneFrameTest, AClearRequestForgetsTheSelectedNetwork)
+{
+    state.hardware.supports2p4GHz = 1;
+    SiteEvaluationTarget& target = state.siteEvaluationTarget;
+    target.selector = 0;
+    target.ssidLength = 6;
+    target.bssid = {0x02, 0, 0, 0, 0, 9};
+    frame(now + 100);
+    EXPECT_TRUE(target.isChosen());
+    state.clearSelectedNetwork = true;
+    frame(now + 200);
+    EXPECT_FALSE(state.clearSelectedNetwork);
+    EXPECT_FALSE(target.isChosen());
+    EXPECT_EQ(target.ssidLength, 0);
+    EXPECT_EQ(target.bssid, (std::array<uint8_t, 6>{}));
+}
+
+TEST_F(MainSceneFrameTest, AnUnavailableBandMovesToTheFirstSupportedOneAndResends)
+{
+    recordRequests();
+    state.hardware.supports5GHz = 1;
+    state.spectrumSettings.band = SpectrumBand::Ghz2p4;
+    state.spectrumSettings.viewMode = 1;
+    frame(now + 100);
+    EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz5);
+    EXPECT_FLOAT_EQ(state.amplitudeBottom, state.bandMinimumAmplitude());
+    EXPECT_FLOAT_EQ(state.amplitudeTop, state.bandMaximumAmplitude());
+
+    // With the spectrum shown the resend scans for networks too, and the
+    // zoomed amplitude range starts at the band's default top.
+    state.hardware.supports5GHz = 0;
+    state.hardware.supports6GHz = 1;
+    state.spectrumSettings.viewMode = 2;
+    state.spectrumSettings.amplitudeZoom = 1;
+    frame(now + 200);
+    EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
+    EXPECT_FLOAT_EQ(state.amplitudeTop, state.bandDefaultTopAmplitude());
+    frame(now + 300); // available now: nothing more is sent
+    EXPECT_EQ(requests, (std::vector<std::string>{"change", "scan"}));
+
+    // An instrument with no spectrum band at all is told once.
+    state.hardware.supports6GHz = 0;
+    frame(now + 310);
+    frame(now + 320);
+    EXPECT_EQ(requests, (std::vector<std::string>{"change", "scan", "scan"}));
+    EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
+
+    // The power view keeps its band.
+    state.commonSettings.displayMode = 0;
+    state.hardware.supports6GHz = 0;
+    state.hardware.supports2p4GHz = 1;
+    frame(now + 400);
+    EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
+    EXPECT_EQ(requests.size(), 3u);
 }
 
 } // namespace

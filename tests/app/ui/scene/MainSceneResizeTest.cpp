@@ -69,8 +69,12 @@ TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
     scene->addChild(alert, 100);
     for (SpectrumBandData& band : state.bands) {
         band.waterfallDirty = false;
+        band.heatMapRebuild = false;
         band.heatMapChanged = false;
     }
+    // The loader has just put fresh, uncumulated counts into one band.
+    SpectrumBandData& fresh = state.bands[0];
+    fresh.heatMapRebuild = true;
     scene->showSSIDTable();
     SSIDTableLayer* table = scene->ssidTableLayer();
     ASSERT_NE(table, nullptr);
@@ -84,9 +88,12 @@ TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
     ASSERT_NE(bar, nullptr);
     EXPECT_NE(bar, oldBar);
     EXPECT_FLOAT_EQ(bar->getFlyPercent(), 0.0f);
+    // Every heat map is filled again for the new layers; only counts that
+    // were filled before count as cumulated.
     for (const SpectrumBandData& band : state.bands) {
         EXPECT_TRUE(band.waterfallDirty);
-        EXPECT_TRUE(band.heatMapChanged);
+        EXPECT_TRUE(band.heatMapRebuild);
+        EXPECT_EQ(band.heatMapChanged, &band != &fresh);
     }
     // The open table is made anew for the new size.
     ASSERT_NE(scene->ssidTableLayer(), nullptr);

@@ -4,6 +4,8 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Label.h"
+#include "records/Time.h"
+#include "records/UserDefaultStore.h"
 #include "services/Localization.h"
 #include "ui/ImageView.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
@@ -269,6 +271,95 @@ TEST_F(MainSceneStageTest, APreviewClosesOnlyItselfAndTakesTheScreenshotWithIt)
     EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(screenshot));
     first->release();
+}
+
+TEST_F(MainSceneStageTest, LeavingPausesTheLinkAndWaitsAtMostFifteenSecondsForTheInstrument)
+{
+    int pauses = 0;
+    int waits = 0;
+    scene->setPauseInstrumentLink([&pauses] { ++pauses; });
+    // The instrument lets go during the third second.
+    scene->setDisconnectWait([&] {
+        if (++waits == 3)
+            state.deviceConnected = false;
+    });
+    state.deviceConnected = true;
+    stage.scene->removeChild(scene, true);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(state.inBackground);
+
+    // One that never lets go holds the exit up fifteen seconds.
+    stage.scene->addChild(scene);
+    waits = 0;
+    scene->setDisconnectWait([&waits] { ++waits; });
+    state.deviceConnected = true;
+    stage.scene->removeChild(scene, true);
+    EXPECT_EQ(waits, MainScene::disconnectWaitSeconds);
+    EXPECT_EQ(pauses, 2);
+
+    // Without an instrument only the flag is set.
+    stage.scene->addChild(scene);
+    state.deviceConnected = false;
+    state.inBackground = false;
+    waits = 0;
+    stage.scene->removeChild(scene, true);
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_TRUE(state.inBackground);
+}
+
+TEST_F(MainSceneStageTest, TheBuyHardwareOfferCountsFromEnteringAndNeverComesForAKnownInstrument)
+{
+    // Entered by the fixture with a store that never saw an instrument.
+    stage.scene->removeChild(scene, true);
+    const int64_t entered = currentTimeMillis();
+    stage.scene->addChild(scene);
+    scene->updateAt(0.016f, entered + 299'999);
+    EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+    scene->updateAt(0.016f, currentTimeMillis() + 300'000);
+    ASSERT_NE(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+    scene->dismissAlert(MainScene::AlertKind::BuyHardware);
+
+    // An instrument connected on an earlier run: no offer at all.
+    UserDefaultStore store;
+    state.recordHardwareFirstConnect(store);
+    stage.scene->removeChild(scene, true);
+    stage.scene->addChild(scene);
+    scene->updateAt(0.016f, currentTimeMillis() + 900'000);
+    EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+}
+
+TEST_F(MainSceneStageTest, WatermarksSayDemoWithoutAnInstrumentAndReplayWithACapture)
+{
+    const std::vector<ui::ImageView*> watermarks = childrenOf<ui::ImageView>(*scene);
+    ASSERT_EQ(watermarks.size(), 2u);
+    ui::ImageView* demo = watermarks[0];
+    ui::ImageView* replay = watermarks[1];
+    struct Case {
+        bool connected, internalHardware, capture;
+        uint8_t demoOpacity, replayOpacity;
+    };
+    const Case cases[] = {
+        {false, false, false, 65, 0},
+        {true, false, false, 0, 0},
+        // The internal hardware stands in for an instrument.
+        {false, true, false, 0, 0},
+        {false, false, true, 0, 65},
+        {true, false, true, 0, 65},
+    };
+    int64_t at = currentTimeMillis();
+    for (const Case& c : cases) {
+        state.deviceConnected = c.connected;
+        state.demoSettings.demoActive = c.internalHardware ? 1 : 0;
+        state.captureReplayMode = c.capture;
+        scene->updateAt(0.016f, at += 16);
+        EXPECT_EQ(demo->getOpacity(), c.demoOpacity) << c.connected << c.internalHardware << c.capture;
+        EXPECT_EQ(replay->getOpacity(), c.replayOpacity) << c.connected << c.internalHardware << c.capture;
+    }
+    state.deviceConnected = false;
+    state.captureReplayMode = false;
+    state.demoSettings = DemoSettings{};
 }
 
 } // namespace

@@ -95,6 +95,21 @@ TEST_F(MainSceneTest, LiveTimelineFollowsTheClockAndKeepsADay)
     EXPECT_EQ(state.windowEnd, start + day + 2000);
 }
 
+TEST_F(MainSceneTest, AClockSetBackPutsTheUnfollowedRangeAndPlayAtTheWindowStart)
+{
+    state.followWindowStart = false;
+    state.followWindowEnd = false;
+    state.followPlayPosition = false;
+    state.selectionStart = start - 5000;
+    state.selectionEnd = start + 5000;
+    // The window started at `start`; the clock now reads a minute earlier.
+    scene->updateAt(0.016f, start - 60'000);
+    EXPECT_EQ(state.windowEnd, start - 60'000);
+    EXPECT_EQ(state.selectionStart, start);
+    EXPECT_EQ(state.selectionEnd, start);
+    EXPECT_EQ(state.playPosition, start);
+}
+
 TEST_F(MainSceneTest, UnfollowedPlayPositionAdvancesByTheClockAndStaysInTheWindow)
 {
     state.followPlayPosition = false;

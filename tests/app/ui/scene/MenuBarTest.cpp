@@ -4,8 +4,10 @@
 
 #include "../views/ViewResources.h"
 
+#include "2d/ActionManager.h"
 #include "2d/Sprite.h"
 #include "records/Time.h"
+#include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -55,6 +57,7 @@ protected:
         state.runState = 0;
         state.captureReplayMode = false;
         state.displayClass = 3;
+        usage::clear(state);
     }
     ~MenuBarTest() override
     {
@@ -62,6 +65,7 @@ protected:
         state.deviceConnected = false;
         state.runState = 0;
         state.displayClass = 0;
+        usage::clear(state);
     }
 
     // A bar as the menu controller makes it: created, then sized to the
@@ -117,6 +121,9 @@ TEST_F(MenuBarTest, WideAndNarrowBuilds)
     narrow->setContentSize({500.0f, 75.0f});
     narrow->recreateMenuBar();
     EXPECT_TRUE(narrow->isWide());
+    // Too narrow for its spacer, which then takes no room at all.
+    ASSERT_NE(narrow->spacerButton(), nullptr);
+    EXPECT_EQ(narrow->spacerButton()->getContentSize().width, 0.0f);
 }
 
 TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
@@ -220,14 +227,23 @@ TEST_F(MenuBarTest, PowerViewPauseButtonPressAndHold)
     EXPECT_EQ(normalImage(bar->pauseButton()), "SingleShotIconUnselected.png");
     bar->onPauseTouchEnded({3000, 4100, onPause.x, onPause.y, onPause.x, onPause.y});
     EXPECT_EQ(state.runState, 2);
-    const std::vector<std::string> expected{"pause", "resume", "resume restart clear"};
+    // A short press in single-trace mode asks for the next trace.
+    ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 5000));
+    bar->onPauseTouchEnded({5000, 5100, onPause.x, onPause.y, onPause.x, onPause.y});
+    EXPECT_EQ(state.runState, 2);
+    const std::vector<std::string> expected{"pause", "resume", "resume restart clear", "resume restart clear"};
     EXPECT_EQ(host.calls, expected);
+    // Every release is a press; the hold into single-trace mode and the
+    // press asking for the next trace are single shots.
+    EXPECT_EQ(usage::value(state, usage::buttonPresses), 4u);
+    EXPECT_EQ(usage::value(state, usage::singleShots), 2u);
 }
 
 TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
 {
     MenuBar* bar = makeBar(960.0f);
     bar->onMenuButton(bar->cursorsButton(), bar->leftGroup(), ToolbarHost::SpectrumCursors);
+    EXPECT_EQ(usage::value(state, usage::buttonPresses), 1u);
     EXPECT_TRUE(bar->cursorsButton()->isHighlighted());
     bar->clearButtonHighlights();
     EXPECT_FALSE(bar->cursorsButton()->isHighlighted());
@@ -250,6 +266,8 @@ TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
     EXPECT_EQ(state.displaySpanMs, 300'000);
     EXPECT_EQ(state.windowStart, state.windowEnd);
     EXPECT_EQ(host.menus, std::vector<int>{ToolbarHost::SpectrumCursors});
+    // The refused switch counts as a press too.
+    EXPECT_EQ(usage::value(state, usage::buttonPresses), 4u);
     state.hardware = HardwareInfo{};
 }
 
@@ -273,6 +291,45 @@ TEST_F(MenuBarTest, NarrowDemoButtonTurnsIntoSettingsWhenHeldAndAlwaysWithAnInst
     state.deviceConnected = false;
     bar->onStatusButton();
     EXPECT_EQ(host.alerts.size(), kite::Application::getInstance() ? 1u : 0u);
+    EXPECT_EQ(usage::value(state, usage::buttonPresses), 4u);
+}
+
+TEST_F(MenuBarTest, AnOpenCapturePanelDisablesTheLeftButtonsAndClosingItEnablesThemAll)
+{
+    MenuBar* bar = makeBar(960.0f);
+    const std::vector<kite::ui::Button*> left{bar->spectrumButton(), bar->cursorsButton(), bar->measureButton(),
+                                              bar->triggerButton(),  bar->spacerButton(),  bar->demoButton(),
+                                              bar->settingsButton()};
+    bar->openCapturePanel(false);
+    frames(2); // the slide runs as an action
+    bar->updateMenuBar();
+    ASSERT_TRUE(bar->isCapturePanelOpen());
+    for (kite::ui::Button* button : left) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled());
+    }
+    bar->closeCapturePanel(false);
+    frames(2);
+    bar->updateMenuBar();
+    for (kite::ui::Button* button : left)
+        EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(MenuBarTest, TouchesAreRefusedWhileTheCapturePanelSlides)
+{
+    MenuBar* bar = makeBar(960.0f);
+    const kite::Rect box = bar->pauseButton()->getBoundingBox();
+    const kite::Vec2 onPause = bar->middleGroup()->convertToWorldSpace(box.origin) + kite::Vec2(5.0f, 5.0f);
+    const kite::Vec2 onHandle = bar->convertToWorldSpace(kite::Vec2(5.0f, 5.0f));
+    bar->bounceClosedCapturePanel(); // out and back to where it is now
+    EXPECT_TRUE(bar->isSliding());
+    EXPECT_FALSE(bar->onPauseTouchBegan(onPause, 1000));
+    EXPECT_FALSE(bar->onHandleTouchBegan(onHandle, 1000));
+    for (int step = 0; step < 20; ++step) // the bounce is over in under a second
+        stage.director->getActionManager()->update(0.05f);
+    EXPECT_FALSE(bar->isSliding());
+    EXPECT_TRUE(bar->onPauseTouchBegan(onPause, 3000));
+    bar->onPauseTouchCancelled();
 }
 
 } // namespace

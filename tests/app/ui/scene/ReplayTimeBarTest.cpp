@@ -95,4 +95,15 @@ TEST_F(ReplayTimeBarTest, CancelledDragWritesNothing)
     EXPECT_FALSE(bar->beginDrag({700.0f, 10.0f}));
 }
 
+TEST_F(ReplayTimeBarTest, ADragKeepsTheTrackOfItsStartWhileTheLiveWindowMoves)
+{
+    ASSERT_TRUE(bar->beginDrag(at(bar->playX())));
+    state.windowEnd = now + 10 * 60'000; // ten minutes of live data meanwhile
+    bar->update(0.0f);
+    EXPECT_EQ(bar->track().end, now);
+    bar->endDrag();
+    bar->update(0.0f);
+    EXPECT_EQ(bar->track().end, now + 10 * 60'000);
+}
+
 } // namespace

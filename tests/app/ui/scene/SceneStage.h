@@ -36,6 +36,8 @@ protected:
         state.ssidTableShown = false;
         state.utilizationTableShown = false;
         state.utilizationEditMode = false;
+        // Leaving the stage marks the application as going away.
+        state.inBackground = false;
     }
 
     AppState& state = *AppState::getInstance();

@@ -214,6 +214,10 @@ TEST(SiteEvaluationNamingTest, AnExistingReportIsNeverOverwritten)
     EXPECT_EQ(freeReportFileName(folder, "r.pdf"), "r-2.pdf");
     std::ofstream(folder + "r-2.pdf") << "second";
     EXPECT_EQ(freeReportFileName(folder, "r.pdf"), "r-3.pdf");
+    // The search ends: with every numbered name taken there is none.
+    for (int n = 3; n <= maxReportNameSuffix; ++n)
+        std::ofstream(folder + "r-" + std::to_string(n) + ".pdf") << n;
+    EXPECT_EQ(freeReportFileName(folder, "r.pdf"), std::nullopt);
     kite::FileUtils::getInstance()->removeDirectory(folder);
 }
 

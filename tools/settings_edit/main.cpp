@@ -1,0 +1,111 @@
+// settings-edit: changes the stored settings of one configuration slot in the
+// settings store of a home folder, through the application's own loading and
+// saving, so the next run of morvane-scout with that --home starts with them.
+//
+//   settings-edit --home FOLDER [--slot N] [--trace-waves A,B,C]
+//
+// --home      the folder given to morvane-scout --home; it must hold settings
+//             already (run the program there once first)
+// --slot      the configuration slot, 0 (the one the program starts with) to 3
+// --trace-waves
+//             the spectrum's three trace slots, each 0 none, 1 raw, 2 decay,
+//             3 average, 4 max hold, 5 min hold or 6 heat map; e.g. 1,4,6
+//
+// Without a change it only prints the slot's trace slots. Exit status 0 when
+// done, 1 when the store cannot be read, 2 for a wrong command line.
+
+#include "CommandLine.h"
+#include "records/UserDefaultStore.h"
+#include "state/AppState.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage = "usage: settings-edit --home FOLDER [--slot N] [--trace-waves A,B,C]\n";
+
+std::optional<std::array<uint8_t, 3>> parseWaves(const std::string& text)
+{
+    std::array<uint8_t, 3> waves{};
+    std::istringstream in(text);
+    std::string item;
+    size_t count = 0;
+    while (std::getline(in, item, ',')) {
+        if (count == waves.size() || item.size() != 1 || item[0] < '0' || item[0] > '6')
+            return std::nullopt;
+        waves[count++] = static_cast<uint8_t>(item[0] - '0');
+    }
+    if (count != waves.size() || (!text.empty() && text.back() == ','))
+        return std::nullopt;
+    return waves;
+}
+
+std::string describe(const std::array<uint8_t, 3>& waves)
+{
+    return std::to_string(waves[0]) + "," + std::to_string(waves[1]) + "," + std::to_string(waves[2]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine line;
+    int slot = 0;
+    std::optional<std::array<uint8_t, 3>> waves;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (i + 1 == arguments.size()) {
+            std::fprintf(stderr, "settings-edit: %s needs a value\n%s", argument.c_str(), usage);
+            return 2;
+        }
+        const std::string& value = arguments[++i];
+        bool usable = true;
+        if (argument == "--home") {
+            line.homeFolder = value;
+        } else if (argument == "--slot") {
+            usable = value.size() == 1 && value[0] >= '0' && value[0] <= '3';
+            slot = usable ? value[0] - '0' : slot;
+        } else if (argument == "--trace-waves") {
+            waves = parseWaves(value);
+            usable = waves.has_value();
+        } else {
+            usable = false;
+        }
+        if (!usable) {
+            std::fprintf(stderr, "settings-edit: cannot use %s %s\n%s", argument.c_str(), value.c_str(), usage);
+            return 2;
+        }
+    }
+    if (line.homeFolder.empty()) {
+        std::fprintf(stderr, "settings-edit: --home is needed\n%s", usage);
+        return 2;
+    }
+    if (!line.applyHomeFolder()) {
+        std::fprintf(stderr, "settings-edit: cannot use %s as the home folder\n", line.homeFolder.c_str());
+        return 1;
+    }
+
+    AppState& state = *AppState::getInstance();
+    UserDefaultStore store;
+    // A slot never written would be loaded as the defaults and saved as
+    // such: refuse rather than make settings the program never had.
+    if (state.storedAppVersion(slot, store) < 0 || !state.loadConfiguration(slot, store)) {
+        std::fprintf(stderr, "settings-edit: no settings of slot %d under %s; run morvane-scout --home there first\n",
+                     slot, line.homeFolder.c_str());
+        return 1;
+    }
+    std::printf("slot %d trace waves: %s", slot, describe(state.spectrumSettings.traceWave).c_str());
+    if (waves) {
+        state.spectrumSettings.traceWave = *waves;
+        state.saveConfiguration(slot, store);
+        std::printf(" -> %s", describe(*waves).c_str());
+    }
+    std::printf("\n");
+    return 0;
+}
