@@ -1,0 +1,129 @@
+#include "FrameRecorder.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace frame_times {
+
+namespace {
+
+// The calling thread's involuntary context switches and page faults so far.
+std::pair<int64_t, int64_t> preemptionsAndFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt};
+}
+
+} // namespace
+
+FrameRecorder& FrameRecorder::shared()
+{
+    static FrameRecorder recorder;
+    return recorder;
+}
+
+bool FrameRecorder::recording()
+{
+    static thread_local const bool mainThread = gettid() == getpid();
+    return mainThread && shared().active();
+}
+
+FrameRecorder::FrameRecorder()
+    : _output(std::getenv("FRAME_TIMES_OUTPUT")), _scheduler(std::getenv("FRAME_TIMES_SERVER_PID"))
+{
+    if (const char* limit = std::getenv("FRAME_TIMES_FRAMES")) {
+        if (const size_t frames = std::strtoul(limit, nullptr, 10); frames > 0) {
+            _limit = frames;
+        }
+    }
+    _frames.reserve(_limit);
+}
+
+FrameRecorder::~FrameRecorder() { write(); }
+
+void FrameRecorder::beginFrame(int64_t at)
+{
+    _frame = Frame{};
+    _frame.start = at;
+    if (_frames.size() % kThreadListFrames == 0) {
+        _scheduler.listThreads();
+    }
+    _scheduler.begin();
+    _countsAtStart = preemptionsAndFaults();
+}
+
+void FrameRecorder::swapped(int64_t begin, int64_t end)
+{
+    _frame.swapBegin = begin;
+    _frame.swapEnd = end;
+    _frame.swap += end - begin;
+    ++_frame.swaps;
+}
+
+void FrameRecorder::polled(int64_t begin, int64_t end)
+{
+    _frame.poll += end - begin;
+    if (_frame.start == 0) {
+        beginFrame(begin);
+    }
+    if (_frame.swaps == 0) {
+        return;
+    }
+    _frame.end = end;
+    _scheduler.end(_frame);
+    const auto [preemptions, faults] = preemptionsAndFaults();
+    _frame.preemptions = preemptions - _countsAtStart.first;
+    _frame.faults = faults - _countsAtStart.second;
+    _frames.push_back(_frame);
+    if (_frames.size() >= _limit) {
+        write();
+        return;
+    }
+    _pacingPending = true;
+    beginFrame(end);
+}
+
+void FrameRecorder::slept(int64_t begin, int64_t end)
+{
+    if (!_pacingPending) {
+        _frame.lockSleep += end - begin;
+        return;
+    }
+    _pacingPending = false;
+    _frames.back().pacing = end - begin;
+    beginFrame(end);
+}
+
+void FrameRecorder::write()
+{
+    if (!_output || _written) {
+        return;
+    }
+    _written = true;
+    FILE* file = std::fopen(_output, "w");
+    if (!file) {
+        std::fprintf(stderr, "frame_times: cannot write %s\n", _output);
+        return;
+    }
+    const char* separator = "";
+    for (const auto& [name, member] : kColumns) {
+        std::fprintf(file, "%s%s", separator, name);
+        separator = ",";
+    }
+    std::fputc('\n', file);
+    for (const Frame& frame : _frames) {
+        separator = "";
+        for (const auto& [name, member] : kColumns) {
+            std::fprintf(file, "%s%lld", separator, static_cast<long long>(frame.*member));
+            separator = ",";
+        }
+        std::fputc('\n', file);
+    }
+    std::fclose(file);
+}
+
+} // namespace frame_times
