@@ -15,8 +15,11 @@ frames and prints, over the next --frames frames:
   period    the time from one frame's start to the next (the pacer aims at
             16 ms);
 the median, 99th percentile, maximum and the count over 16.7 ms of each, the
-median of each phase, and every slow frame (work or interval over 16.7 ms)
-with its phases, so slow frames that come at a period stand out. With
+median of each phase and of the scheduler's figures (CPU time, and time
+runnable but waiting for a core, of the main thread, llvmpipe's rasteriser
+threads and the X server), and every slow frame (work over 16.7 ms) with the
+same, so slow frames that come at a period, or while the machine is busy,
+stand out. With
 --perf the program runs under `perf record -k mono` and the samples of every
 thread inside the slow frames are summed by thread and symbol beside those
 of the other frames. Only the Xvfb and the program this script starts are
@@ -79,7 +82,8 @@ def run_once(args, csv_path, perf_path):
     xvfb, display = start_xvfb()
     try:
         command = ["env", f"LD_PRELOAD={os.path.abspath(library)}", f"FRAME_TIMES_OUTPUT={csv_path}",
-                   f"FRAME_TIMES_FRAMES={frames}", f"FRAME_TIMES_SERVER_PID={xvfb.pid}", program, "--home", home, "--close-after", str(close_after)]
+                   f"FRAME_TIMES_FRAMES={frames}", f"FRAME_TIMES_SERVER_PID={xvfb.pid}",
+                   program, "--home", home, "--close-after", str(close_after)]
         if perf_path:
             command = ["perf", "record", "-q", "-k", "mono", "-F", "4000", "-o", perf_path, "--"] + command
         environment = dict(os.environ, DISPLAY=display)
@@ -228,7 +232,8 @@ def report(rows, perf_path):
             parts = " ".join(f"{name} {value:.2f}" for name, value in split[i].items())
             times = " ".join(f"{name} {value:.2f}" for name, value in scheduler[i].items())
             print(f"  {ms(r['start'] - origin) / 1000:7.3f}  {work[i]:6.2f}  {parts} | {times} | "
-                  f"{r['upload_bytes'] / 1024:.0f} KiB {r['draws']} draws {r['preemptions']} preempted {r['faults']} faults")
+                  f"{r['upload_bytes'] / 1024:.0f} KiB {r['draws']} draws {r['preemptions']} preempted "
+                  f"{r['faults']} faults")
         fast = [scheduler[i] for i in range(len(measured)) if i not in slow]
         print(medians("scheduler medians of the slow frames (ms): ", [scheduler[i] for i in sorted(slow)]))
         print(medians("scheduler medians of the others (ms):      ", fast))
