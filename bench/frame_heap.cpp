@@ -22,10 +22,12 @@ constexpr size_t kBlocks = 38;
 
 void frameBlocks(benchmark::State& state)
 {
+    if (!kite::keepFreedHeap()) {
+        state.SkipWithError("this build's allocator keeps its own heap");
+        return;
+    }
     const bool kept = state.range(0) != 0;
-    if (kept) {
-        kite::keepFreedHeap();
-    } else {
+    if (!kept) {
         mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
     }
     std::vector<void*> blocks(kBlocks);
