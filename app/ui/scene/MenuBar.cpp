@@ -276,7 +276,9 @@ void MenuBar::recreateMenuBar()
             onSwitchButton();
     });
     const float S = _switchButton->getBoundingBox().size.width;
-    buildStatusArea(W - (_leftWidth + P + S) - handleWidth);
+    // What is left of a narrow window; none rather than a negative width,
+    // which would mirror the live text it is scaled to.
+    buildStatusArea(std::max(0.0f, W - (_leftWidth + P + S) - handleWidth));
 
     updateMenuBar();
 

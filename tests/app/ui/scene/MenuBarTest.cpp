@@ -121,9 +121,12 @@ TEST_F(MenuBarTest, WideAndNarrowBuilds)
     narrow->setContentSize({500.0f, 75.0f});
     narrow->recreateMenuBar();
     EXPECT_TRUE(narrow->isWide());
-    // Too narrow for its spacer, which then takes no room at all.
+    // Too narrow for its spacer and its status area, which then take no
+    // room at all.
     ASSERT_NE(narrow->spacerButton(), nullptr);
     EXPECT_EQ(narrow->spacerButton()->getContentSize().width, 0.0f);
+    EXPECT_EQ(narrow->statusButton()->getContentSize().width, 0.0f);
+    EXPECT_GE(narrow->liveText()->getScaleX(), 0.0f);
 }
 
 TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
