@@ -40,7 +40,10 @@ TEST_F(WaterfallThresholdThreads, RedrawFlagsRaisedUnderTheTraceLock)
     std::atomic<int> rebuilds{0};
     std::thread waterfall([&] {
         started = true;
-        do {
+        // One whole pass always follows the end of the drag, however the
+        // threads were scheduled: the last flag raised is then seen.
+        for (bool last = false; !last;) {
+            last = done;
             lockMutexPolling(state->traceMutex);
             for (SpectrumBandData& band : state->bands)
                 if (band.waterfallDirty) {
@@ -48,7 +51,7 @@ TEST_F(WaterfallThresholdThreads, RedrawFlagsRaisedUnderTheTraceLock)
                     ++rebuilds;
                 }
             state->traceMutex.unlock();
-        } while (!done);
+        }
     });
     while (!started)
         std::this_thread::yield();
