@@ -60,24 +60,17 @@ MainScene* runningMainScene()
     return dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
 }
 
-// What the scene's hooks run on the application, or on its instrument
-// link's controller, while they exist; nothing otherwise.
-template <typename F>
-std::function<void()> onApplication(F action)
+// The application and its instrument link's controller, for the scene's
+// hooks: null once (or before) they exist.
+AppDelegate* runningApplication()
 {
-    return [action] {
-        if (auto* application = dynamic_cast<AppDelegate*>(kite::Application::getInstance()))
-            action(*application);
-    };
+    return dynamic_cast<AppDelegate*>(kite::Application::getInstance());
 }
 
-template <typename F>
-std::function<void()> onConnection(F action)
+AccessoryCommunicationDelegate* runningConnection()
 {
-    return onApplication([action](AppDelegate& application) {
-        if (application.communicationDelegate)
-            action(*application.communicationDelegate);
-    });
+    AppDelegate* application = runningApplication();
+    return application ? application->communicationDelegate.get() : nullptr;
 }
 
 // The controller's reach into the scene and the on-screen log, which sit
@@ -184,19 +177,25 @@ bool AppDelegate::applicationDidFinishLaunching()
         kite::logError("Could not create the main scene");
         return false;
     }
-    scene->setStopInstrument(onApplication([](AppDelegate& application) { application.shutDown(); }));
-    scene->setPauseInstrumentLink(onApplication([](AppDelegate& application) {
-        if (application.communication)
-            application.communication->setPaused(true);
-    }));
-    scene->setDemoRestart(onConnection([](AccessoryCommunicationDelegate& link) { link.setConnectionState(0); }));
+    scene->setStopInstrument([] {
+        if (AppDelegate* application = runningApplication())
+            application->shutDown();
+    });
+    scene->setPauseInstrumentLink([] {
+        if (AppDelegate* application = runningApplication(); application && application->communication)
+            application->communication->setPaused(true);
+    });
+    scene->setDemoRestart([] {
+        if (AccessoryCommunicationDelegate* link = runningConnection())
+            link->setConnectionState(0);
+    });
     scene->setSettingsChangeRequest([](bool resend, bool clear, bool keep) {
-        onConnection([=](AccessoryCommunicationDelegate& link) { link.requestSettingsChange(resend, clear, keep); })();
+        if (AccessoryCommunicationDelegate* link = runningConnection())
+            link->requestSettingsChange(resend, clear, keep);
     });
     scene->setSettingsChangeWithScanRequest([](bool resend, bool clear, bool keep) {
-        onConnection([=](AccessoryCommunicationDelegate& link) {
-            link.requestSettingsChangeWithSsidScan(resend, clear, keep);
-        })();
+        if (AccessoryCommunicationDelegate* link = runningConnection())
+            link->requestSettingsChangeWithSsidScan(resend, clear, keep);
     });
     createScreenLog();
     director->runWithScene(scene);

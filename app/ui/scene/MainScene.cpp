@@ -221,15 +221,11 @@ void MainScene::onExit()
     }
     // A paused link closes the instrument, which then reports itself gone;
     // the wait is bounded for one that never does.
-    if (state.deviceConnected) {
-        if (_pauseInstrumentLink)
-            _pauseInstrumentLink();
-        state.inBackground = true;
-        for (int i = 0; i < disconnectWaitSeconds && state.deviceConnected; ++i)
-            _waitOneSecond();
-    } else {
-        state.inBackground = true;
-    }
+    if (state.deviceConnected && _pauseInstrumentLink)
+        _pauseInstrumentLink();
+    state.inBackground = true;
+    for (int i = 0; i < disconnectWaitSeconds && state.deviceConnected; ++i)
+        _waitOneSecond();
     // The instrument stops with the threads that talk to it, while the
     // engine they reach is still whole.
     if (_stopInstrument)

@@ -108,11 +108,8 @@ TEST_F(MainSceneFrameTest, GridRowsFollowTheAxisAndACollapsedAxisLeavesThemAlone
     state.amplitudeBottom = -95.0f;
     state.amplitudeTop = -5.0f;
     frame(now + 100);
-    GridLayer* grid = nullptr;
-    for (kite::Node* child : scene->getChildren())
-        if ((grid = dynamic_cast<GridLayer*>(child)))
-            break;
-    ASSERT_NE(grid, nullptr);
+    ASSERT_FALSE(grids().empty());
+    GridLayer* grid = grids().front();
     const float height = grid->getContentSize().height;
     const float spacing = grid->options().rowSpacing();
     EXPECT_NEAR(spacing, (height - 4.0f) / 9.0f, 1e-3);
