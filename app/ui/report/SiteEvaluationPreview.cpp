@@ -396,7 +396,8 @@ void SiteEvaluationPreview::close()
 {
     // The scene forgets the preview (and drops its reference) only after it
     // is off the tree; the caller holds one of its own meanwhile.
+    auto* scene = dynamic_cast<MainScene*>(getParent());
     removeFromParent();
-    if (auto* scene = dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene()))
+    if (scene)
         scene->closeSiteEvaluationPreview(this);
 }

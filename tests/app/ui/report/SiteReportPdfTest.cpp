@@ -30,6 +30,16 @@ protected:
         return writeSiteReportPdf(data, SiteEvaluationPreview::reportFiles(data.screenshotPath), data.reportPath);
     }
 
+    // The first page as a PNG in the build tree, for a person to look at.
+    static void render(const std::string& pdf, const std::string& name)
+    {
+        bool rendered = false;
+        runCommand("pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + std::string(KITE_BINARY_DIR) + "/tests/" + name +
+                       "'",
+                   &rendered);
+        EXPECT_TRUE(rendered);
+    }
+
     static std::string tool(const std::string& command, const std::string& path, bool* ok = nullptr)
     {
         return runCommand(command + " '" + path + "' 2>&1", ok);
@@ -67,11 +77,7 @@ TEST_F(SiteReportPdfTest, OneLetterPageWithBothFontsEmbeddedAndTheRows)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("Figures marked"), std::string::npos);
 
-    bool rendered = false;
-    runCommand("pdftoppm -png -r 60 -singlefile '" + data.reportPath + "' '" + std::string(KITE_BINARY_DIR) +
-                   "/tests/site-report-graded'",
-               &rendered);
-    EXPECT_TRUE(rendered);
+    render(data.reportPath, "site-report-graded");
 }
 
 TEST_F(SiteReportPdfTest, ASimulatedReportWithALongNameWrapsAndCarriesTheFootnote)
@@ -90,11 +96,7 @@ TEST_F(SiteReportPdfTest, ASimulatedReportWithALongNameWrapsAndCarriesTheFootnot
     EXPECT_NE(text.find("Figures marked with an asterisk"), std::string::npos) << text;
     EXPECT_NE(text.find("--*"), std::string::npos) << text;
     EXPECT_NE(text.find("-- *"), std::string::npos) << text;
-    bool rendered = false;
-    runCommand("pdftoppm -png -r 60 -singlefile '" + data.reportPath + "' '" + std::string(KITE_BINARY_DIR) +
-                   "/tests/site-report-simulated'",
-               &rendered);
-    EXPECT_TRUE(rendered);
+    render(data.reportPath, "site-report-simulated");
 }
 
 TEST_F(SiteReportPdfTest, AFailedReportLeavesNoFileAndAnExistingOneIsNeverReplaced)
