@@ -35,6 +35,28 @@ void setTitle(kite::ui::Button* button, const std::string& title)
         button->setTitleText(title);
 }
 
+// The alert of a failed precondition, title and message; null for a
+// decision that runs or waits.
+const char* const* refusalAlert(ReportCheck check, int32_t bandSelector)
+{
+    static constexpr const char* texts[][2] = {
+        {"ACCOUNT_MENU_INTERNAL_HDWR_ALERT_TITLE", "ACCOUNT_MENU_INTERNAL_HDWR_ALERT_MSG"},
+        {"ACCOUNT_MENU_NO_SSID_ALERT_TITLE", "ACCOUNT_MENU_NO_SSID_ALERT_MSG"},
+        {"ACCOUNT_MENU_WRONG_BAND_ALERT_TITLE", "ACCOUNT_MENU_WRONG_BAND_ALERT_MSG"},
+        {"ACCOUNT_MENU_SSID_ABSENT_ALERT_TITLE", "ACCOUNT_MENU_SSID_ABSENT_ALERT_MSG"},
+        {"ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE", "ACCOUNT_MENU_SSID_BAND_WRONG_2_4GHZ_ALERT_MSG"},
+        {"ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE", "ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"},
+    };
+    switch (check) {
+    case ReportCheck::NeedsInstrument: return texts[0];
+    case ReportCheck::NoNetworkChosen: return texts[1];
+    case ReportCheck::WrongBand: return texts[2];
+    case ReportCheck::NetworkAbsent: return texts[3];
+    case ReportCheck::NetworkOnOtherBand: return texts[bandSelector == 1 ? 5 : 4];
+    default: return nullptr;
+    }
+}
+
 // The main scene this menu's report runs in: the running scene or, on a
 // test stage, the one among its children.
 MainScene* mainScene()
@@ -326,29 +348,12 @@ void AccountMenu::generateReport()
     }
 
     const ReportDecision decision = checkReport(p);
-    switch (decision.check) {
-    case ReportCheck::NeedsInstrument:
-        showAlert("ACCOUNT_MENU_INTERNAL_HDWR_ALERT_TITLE", "ACCOUNT_MENU_INTERNAL_HDWR_ALERT_MSG");
-        break;
-    case ReportCheck::NoNetworkChosen:
-        showAlert("ACCOUNT_MENU_NO_SSID_ALERT_TITLE", "ACCOUNT_MENU_NO_SSID_ALERT_MSG");
-        break;
-    case ReportCheck::WrongBand:
-        showAlert("ACCOUNT_MENU_WRONG_BAND_ALERT_TITLE", "ACCOUNT_MENU_WRONG_BAND_ALERT_MSG");
-        break;
-    case ReportCheck::NetworkAbsent:
-        showAlert("ACCOUNT_MENU_SSID_ABSENT_ALERT_TITLE", "ACCOUNT_MENU_SSID_ABSENT_ALERT_MSG");
-        break;
-    case ReportCheck::NetworkOnOtherBand:
-        showAlert("ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE", p.bandSelector == 1
-                                                                  ? "ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"
-                                                                  : "ACCOUNT_MENU_SSID_BAND_WRONG_2_4GHZ_ALERT_MSG");
-        break;
-    case ReportCheck::Ready:
+    if (const char* const* texts = refusalAlert(decision.check, p.bandSelector)) {
+        showAlert(texts[0], texts[1]);
+    } else if (decision.check == ReportCheck::Ready) {
         if (MainScene* scene = mainScene())
             scene->performSiteEvaluationSequence();
-        break;
-    case ReportCheck::WaitForAnalysis:
+    } else if (decision.check == ReportCheck::WaitForAnalysis) {
         if (AlertViewLayer* alert = AlertViewLayer::create(
                 localize("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_TITLE"),
                 LOCALIZE_FORMAT("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_MSG", "%s",
@@ -357,10 +362,8 @@ void AccountMenu::generateReport()
             alert->setDelegate(this);
             alert->show();
         }
-        break;
-    case ReportCheck::PendAtOnce:
+    } else {
         state.siteEvaluationPending = true;
-        break;
     }
     setNeedsContentUpdate();
     usage::increment(state, usage::buttonPresses);
