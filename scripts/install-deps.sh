@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 python3-pil python3-scapy xvfb xauth
+  # the site report's checks: page count, fonts, structure and text of the PDF
+  poppler-utils qpdf
   # the reference natural cubic spline the views' spline test compares with
   libgsl-dev
   # images rendered from their SVG sources

@@ -1,11 +1,438 @@
 #include "ui/menus/SpectrumMeasureMenu.h"
 
+#include "base/Director.h"
+#include "platform/FontDefinition.h"
+#include "services/Localization.h"
+#include "services/UsageCounters.h"
+#include "state/AppState.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
+#include "ui/menus/AccountMenu.h"
+#include "ui/menus/MenuController.h"
+#include "ui/menus/PickerViewMenu.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, 7> waveKeys{
+    "SPECTRUM_WAVE_NONE",     "SPECTRUM_WAVE_RAW",      "SPECTRUM_WAVE_DECAY",   "SPECTRUM_WAVE_AVERAGE",
+    "SPECTRUM_WAVE_MAX_HOLD", "SPECTRUM_WAVE_MIN_HOLD", "SPECTRUM_WAVE_HEAT_MAP",
+};
+
+constexpr std::array<const char*, 14> guideKeys{
+    "SPECTRUM_MEASURE_GUIDE_NONE",
+    "SPECTRUM_MEASURE_GUIDE_B",
+    "SPECTRUM_MEASURE_GUIDE_G",
+    "SPECTRUM_MEASURE_GUIDE_2_4GHZ_20MHZ",
+    "SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW",
+    "SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_ABOVE",
+    "SPECTRUM_MEASURE_GUIDE_ZIGBEE",
+    "SPECTRUM_MEASURE_GUIDE_SES_CUSTOM",
+    "SPECTRUM_MEASURE_GUIDE_5GHZ_20MHZ",
+    "SPECTRUM_MEASURE_GUIDE_5GHZ_40MHZ",
+    "SPECTRUM_MEASURE_GUIDE_5GHZ_80MHZ",
+    "SPECTRUM_MEASURE_GUIDE_5GHZ_160MHZ",
+    "SPECTRUM_MEASURE_GUIDE_6E_80MHZ",
+    "SPECTRUM_MEASURE_GUIDE_6E_160MHZ",
+};
+
+// Peak-row titles of the waves raw to min hold.
+constexpr std::array<const char*, 5> peakWaveKeys{
+    "SPECTRUM_MEASURE_PEAKS_RAW_TITLE",      "SPECTRUM_MEASURE_PEAKS_DECAY_TITLE",
+    "SPECTRUM_MEASURE_PEAKS_AVERAGE_TITLE",  "SPECTRUM_MEASURE_PEAKS_MAX_HOLD_TITLE",
+    "SPECTRUM_MEASURE_PEAKS_MIN_HOLD_TITLE",
+};
+// peakCounts holds the five traces' counts, then the waterfall's two.
+constexpr size_t waterfallHorizontal = 5;
+constexpr size_t waterfallVertical = 6;
+constexpr int maxPeaks = 5;
+
+bool isTraceWave(int wave)
+{
+    return wave >= 1 && wave <= 5;
+}
+
+// The wave of peak row index in the trace views: a slot repeating an
+// earlier slot's wave marks no peaks of its own.
+int waveOfRow(const SpectrumSettings& s, int index)
+{
+    const auto& w = s.traceWave;
+    const int wave = w[static_cast<size_t>(index)];
+    for (int earlier = 0; earlier < index; ++earlier)
+        if (w[static_cast<size_t>(earlier)] == wave)
+            return 0;
+    return wave;
+}
+
+int32_t* guideOf(SpectrumSettings& s, int kind)
+{
+    switch (kind) {
+    case SpectrumMeasureMenu::Guide24: return &s.guide24;
+    case SpectrumMeasureMenu::Guide5: return &s.guide5;
+    case SpectrumMeasureMenu::Guide6: return &s.guide6;
+    default: return nullptr;
+    }
+}
+
+void countPress()
+{
+    usage::increment(*AppState::getInstance(), usage::buttonPresses);
+}
+
+bool accessPointsReported(const HardwareInfo& h)
+{
+    return h.supportsSsid || h.ssid2p4GHz || h.ssid5GHz || h.ssid6GHz;
+}
+
+} // namespace
+
 SpectrumMeasureMenu* SpectrumMeasureMenu::create()
 {
     return createNode<SpectrumMeasureMenu>();
 }
 
+SpectrumMeasureMenu::~SpectrumMeasureMenu() = default;
+
+std::string SpectrumMeasureMenu::waveTitle(int wave)
+{
+    return wave >= 0 && wave < static_cast<int>(waveKeys.size()) ? localize(waveKeys[static_cast<size_t>(wave)])
+                                                                  : "UNKNOWN";
+}
+
+std::string SpectrumMeasureMenu::guideTitle(int guide)
+{
+    return guide >= 0 && guide < static_cast<int>(guideKeys.size()) ? localize(guideKeys[static_cast<size_t>(guide)])
+                                                                    : "UNKNOWN";
+}
+
+int SpectrumMeasureMenu::peakCountForPercent(int percent)
+{
+    return percent < 0 ? 0 : static_cast<int>(std::min(percent, 100) * 0.05);
+}
+
+SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::peakRow(int index)
+{
+    const SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
+    if (s.viewMode == 1) {
+        if (index == 0)
+            return {"SPECTRUM_MEASURE_PEAKS_HORZ_TITLE", s.peakCounts[waterfallHorizontal], true};
+        if (index == 1)
+            return {"SPECTRUM_MEASURE_PEAKS_VERT_TITLE", s.peakCounts[waterfallVertical], true};
+        return {"SPECTRUM_MEASURE_PEAKS_NONE_TITLE", 0, false};
+    }
+    const int wave = waveOfRow(s, index);
+    if (!isTraceWave(wave))
+        return {"SPECTRUM_MEASURE_PEAKS_NONE_TITLE", 0, false};
+    return {peakWaveKeys[static_cast<size_t>(wave - 1)], s.peakCounts[static_cast<size_t>(wave - 1)], true};
+}
+
+int SpectrumMeasureMenu::pickerRowCount(int kind)
+{
+    switch (kind) {
+    case TopPeaks: return 6;
+    case Guide24: return 8;
+    case Guide5: return 5;
+    case Guide6: return 3;
+    default: return 0;
+    }
+}
+
+int SpectrumMeasureMenu::pickerRowValue(int kind, int row)
+{
+    switch (kind) {
+    case TopPeaks: return row >= 0 && row < 6 ? row : 0;
+    case Guide24: return row >= 1 && row <= 7 ? row : 0;
+    case Guide5: return row >= 1 && row <= 4 ? row + 7 : 0;
+    case Guide6: return row == 1 ? 12 : row == 2 ? 13 : 0;
+    default: return 0;
+    }
+}
+
+int SpectrumMeasureMenu::pickerRowOfStored(int kind, int stored)
+{
+    switch (kind) {
+    case TopPeaks: return stored >= 1 && stored <= 5 ? stored : 0;
+    case Guide24: return stored >= 1 && stored <= 7 ? stored : 0;
+    case Guide5: return stored >= 8 && stored <= 11 ? stored - 7 : 0;
+    case Guide6: return stored == 13 ? 2 : stored == 12 ? 1 : 0;
+    default: return 0;
+    }
+}
+
+kite::ui::Layout* SpectrumMeasureMenu::addRow()
+{
+    kite::ui::Layout* row = createHorizontalLayout();
+    held_.pushBack(row);
+    addContent(row);
+    return row;
+}
+
+kite::ui::Text* SpectrumMeasureMenu::addTitle(kite::ui::Layout* row, const std::string& text)
+{
+    kite::ui::Text* label = createLabel(text, getFontSize());
+    label->setTextHorizontalAlignment(kite::TextHAlignment::CENTER);
+    held_.pushBack(label);
+    row->addChild(label);
+    return label;
+}
+
+kite::ui::Button* SpectrumMeasureMenu::addButton(kite::ui::Layout* row, const std::string& title,
+                                                 std::function<void()> act)
+{
+    kite::ui::Button* button = createButton(title, getFontSize());
+    held_.pushBack(button);
+    button->addTouchEventListener([act = std::move(act)](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+        if (type == kite::ui::Widget::TouchEventType::ENDED)
+            act();
+    });
+    row->addChild(button);
+    return button;
+}
+
 bool SpectrumMeasureMenu::init()
 {
-    return MenuLayer::init();
+    if (!MenuLayer::init())
+        return false;
+    const AppState& state = *AppState::getInstance();
+    const HardwareInfo& h = state.hardware;
+
+    topPeaksRow_ = addRow();
+    topPeaksTitle_ = addTitle(topPeaksRow_, localize("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
+    topPeaksButton_ = addButton(topPeaksRow_, localize("SPECTRUM_WAVE_NONE"), [this] { openPicker(TopPeaks); });
+
+    for (size_t i = 0; i < peakRows_.size(); ++i) {
+        peakRows_[i] = addRow();
+        peakTitles_[i] = addTitle(peakRows_[i], localize("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
+        kite::ui::Slider* slider = createSlider();
+        held_.pushBack(slider);
+        slider->addEventListener([this](kite::Ref* sender, kite::ui::Slider::EventType type) {
+            onSliderEvent(sender, type);
+        });
+        peakRows_[i]->addChild(slider);
+        peakSliders_[i] = slider;
+        peakCounts_[i] = addTitle(peakRows_[i], std::to_string(i + 1));
+    }
+
+    struct GuideRow {
+        int kind;
+        const char* titleKey;
+        bool shown;
+    };
+    const GuideRow guides[] = {
+        {Guide24, "SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE", h.supports2p4GHz || h.ssid2p4GHz},
+        {Guide5, "SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE", h.supports5GHz || h.ssid5GHz},
+        {Guide6, "SPECTRUM_MEASURE_GUIDE_6E_TITLE", h.supports6GHz != 0},
+    };
+    for (const GuideRow& g : guides) {
+        if (!g.shown)
+            continue;
+        const size_t i = static_cast<size_t>(g.kind - Guide24);
+        guideRows_[i] = addRow();
+        guideTitles_[i] = addTitle(guideRows_[i], localize(g.titleKey));
+        const int kind = g.kind;
+        guideButtons_[i] = addButton(guideRows_[i], localize("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
+                                     [this, kind] { openPicker(kind); });
+    }
+
+    if (state.spectrumSettings.ssidScanOn && accessPointsReported(h)) {
+        infoRow_ = addRow();
+        infoTitle_ = addTitle(infoRow_, localize("SPECTRUM_MEASURE_SSID_INFO_BUTTON"));
+        infoOff_ = addButton(infoRow_, localize("BUTTON_OFF"), [this] { setInformationShown(false); });
+        infoOn_ = addButton(infoRow_, localize("BUTTON_ON"), [this] { setInformationShown(true); });
+        siteEvaluationRow_ = addRow();
+        siteEvaluationTitle_ = addTitle(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_TITLE"));
+        siteEvaluation_ =
+            addButton(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"), [this] { openAccountMenu(); });
+    }
+    return true;
+}
+
+float SpectrumMeasureMenu::getMenuWidth() const
+{
+    const float visible = kite::Director::getInstance()->getVisibleSize().width;
+    switch (AppState::getInstance()->displayClass) {
+    case 0: return 3 * 0.25f * visible;
+    case 1: return 0.5f * visible;
+    case 2: return 0.4f * visible;
+    default: return 384.0f;
+    }
+}
+
+float SpectrumMeasureMenu::labelWidth(const std::string& text) const
+{
+    kite::ui::Text* probe = createLabel(text, getFontSize());
+    return probe ? probe->getContentSize().width : 0.0f;
+}
+
+void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
+{
+    MenuLayer::applyItemSpacing(row);
+    const kite::ui::Margin& margin = getMargin();
+    const float w = getContentSize().width - margin.left - margin.right;
+    const float s = getItemSpacing();
+    const float t = labelWidth("CHANNEL \n(ON TOP): ");
+    auto fixTitle = [t](kite::ui::Text* title) {
+        title->ignoreContentAdaptWithSize(false);
+        setWidgetWidth(title, t);
+    };
+    if (row == topPeaksRow_) {
+        fixTitle(topPeaksTitle_);
+        setWidgetWidth(topPeaksButton_, w - (s + t));
+        // Laid out anew at its fixed width.
+        topPeaksTitle_->setString(topPeaksTitle_->getString());
+        return;
+    }
+    for (size_t i = 0; i < guideRows_.size(); ++i) {
+        if (row && row == guideRows_[i]) {
+            fixTitle(guideTitles_[i]);
+            setWidgetWidth(guideButtons_[i], w - (s + t));
+            return;
+        }
+    }
+    for (size_t i = 0; i < peakRows_.size(); ++i) {
+        if (row == peakRows_[i]) {
+            const float v = labelWidth("  99");
+            fixTitle(peakTitles_[i]);
+            peakCounts_[i]->ignoreContentAdaptWithSize(false);
+            setWidgetWidth(peakCounts_[i], v);
+            setWidgetWidth(peakSliders_[i], w - (2 * s + t + v));
+            return;
+        }
+    }
+    if (row && row == infoRow_) {
+        const float buttonWidth = (w - (2 * s + infoTitle_->getContentSize().width)) / 2;
+        setWidgetWidth(infoOff_, buttonWidth);
+        setWidgetWidth(infoOn_, buttonWidth);
+        fixTitle(infoTitle_);
+    } else if (row && row == siteEvaluationRow_) {
+        setWidgetWidth(siteEvaluation_, w - (siteEvaluationTitle_->getContentSize().width + s));
+    }
+}
+
+void SpectrumMeasureMenu::updatePeakRow(int index)
+{
+    const PeakRow r = peakRow(index);
+    peakTitles_[static_cast<size_t>(index)]->setString(localize(r.titleKey));
+    peakCounts_[static_cast<size_t>(index)]->setString(std::to_string(r.count));
+}
+
+void SpectrumMeasureMenu::updateContent()
+{
+    const AppState& state = *AppState::getInstance();
+    const SpectrumSettings& s = state.spectrumSettings;
+    topPeaksButton_->setTitleText(waveTitle(s.peakTrace));
+    for (int i = 0; i < static_cast<int>(peakSliders_.size()); ++i) {
+        const PeakRow r = peakRow(i);
+        kite::ui::Slider* slider = peakSliders_[static_cast<size_t>(i)];
+        setWidgetDisabled(slider, !r.enabled);
+        slider->setPercent(std::min(r.count, maxPeaks) * 20);
+        updatePeakRow(i);
+    }
+    const int32_t stored[] = {s.guide24, s.guide5, s.guide6};
+    for (size_t i = 0; i < guideButtons_.size(); ++i)
+        if (guideButtons_[i])
+            guideButtons_[i]->setTitleText(guideTitle(stored[i]));
+    if (!infoRow_)
+        return;
+    if (!s.ssidScanOn) {
+        disableButton(infoOff_);
+        disableButton(infoOn_);
+        disableButton(siteEvaluation_);
+        return;
+    }
+    setWidgetDisabled(infoOff_, false);
+    setWidgetDisabled(infoOn_, false);
+    setButtonSelected(infoOff_, s.ssidInfoShown == 0);
+    setButtonSelected(infoOn_, s.ssidInfoShown != 0);
+    setWidgetDisabled(siteEvaluation_, false);
+    setButtonSelected(siteEvaluation_, false);
+}
+
+void SpectrumMeasureMenu::onSliderEvent(kite::Ref* sender, kite::ui::Slider::EventType type)
+{
+    // A refresh sets the sliders to the stored counts: it stores nothing.
+    if (type != kite::ui::Slider::EventType::ON_PERCENTAGE_CHANGED || isRefreshingContent())
+        return;
+    const auto found = std::find(peakSliders_.begin(), peakSliders_.end(), sender);
+    if (found == peakSliders_.end())
+        return;
+    const int index = static_cast<int>(found - peakSliders_.begin());
+    if (!peakRow(index).enabled)
+        return;
+    const int n = peakCountForPercent((*found)->getPercent());
+    SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
+    if (s.viewMode == 1) {
+        if (index < 2)
+            s.peakCounts[index == 0 ? waterfallHorizontal : waterfallVertical] = static_cast<uint8_t>(n);
+    } else {
+        const int wave = waveOfRow(s, index);
+        if (isTraceWave(wave))
+            s.peakCounts[static_cast<size_t>(wave - 1)] = static_cast<uint8_t>(n);
+    }
+    updatePeakRow(index);
+}
+
+void SpectrumMeasureMenu::openPicker(int kind)
+{
+    pickerKind_ = kind;
+    PickerViewMenu* picker = PickerViewMenu::create();
+    if (!picker)
+        return;
+    picker->setDataSource(this);
+    picker->setDelegate(this);
+    MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO);
+    SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
+    const int32_t* guide = guideOf(s, kind);
+    picker->selectRow(0, pickerRowOfStored(kind, guide ? *guide : s.peakTrace), false);
+    setNeedsContentUpdate();
+    countPress();
+}
+
+int SpectrumMeasureMenu::numberOfComponents()
+{
+    return 1;
+}
+
+int SpectrumMeasureMenu::numberOfRowsInComponent(int)
+{
+    return pickerRowCount(pickerKind_);
+}
+
+std::string SpectrumMeasureMenu::titleForRow(int, int row)
+{
+    if (row < 0 || row >= pickerRowCount(pickerKind_))
+        return "UNKNOWN";
+    const int value = pickerRowValue(pickerKind_, row);
+    return pickerKind_ == TopPeaks ? waveTitle(value) : guideTitle(value);
+}
+
+void SpectrumMeasureMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
+{
+    const std::vector<int> rows = picker->getSelectedRows();
+    if (!rows.empty()) {
+        SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
+        const int value = pickerRowValue(pickerKind_, rows.front());
+        if (int32_t* guide = guideOf(s, pickerKind_))
+            *guide = value;
+        else if (pickerKind_ == TopPeaks)
+            s.peakTrace = static_cast<uint8_t>(value);
+    }
+    setNeedsContentUpdate();
+}
+
+void SpectrumMeasureMenu::setInformationShown(bool shown)
+{
+    AppState::getInstance()->spectrumSettings.ssidInfoShown = shown ? 1 : 0;
+    setNeedsContentUpdate();
+    countPress();
+}
+
+void SpectrumMeasureMenu::openAccountMenu()
+{
+    MenuController::getInstance()->addMenu(AccountMenu::create(), kite::Rect::ZERO);
+    setNeedsContentUpdate();
+    countPress();
 }

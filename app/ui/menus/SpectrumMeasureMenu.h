@@ -1,15 +1,95 @@
 #pragma once
 
+#include "ui/Slider.h"
 #include "ui/menus/MenuLayer.h"
+#include "ui/menus/PickerViewDataSource.h"
+#include "ui/menus/PickerViewDelegate.h"
 
-// The toolbar menu of the spectrum measurements; the menu controller creates it.
-class SpectrumMeasureMenu : public MenuLayer {
+#include <array>
+#include <string>
+
+// The spectrum's measurement menu: how many peaks each shown trace marks
+// (in the waterfall view, along its two axes), whose peaks are drawn on
+// top, the channel guide of each Wi-Fi band, the access-point information
+// over the spectrum, and the way into the account menu and its site
+// report. Nothing here is sent to the instrument.
+class SpectrumMeasureMenu : public MenuLayer, public PickerViewDataSource, public PickerViewDelegate {
 public:
     static SpectrumMeasureMenu* create();
 
     bool init() override;
+    float getMenuWidth() const override;
+    void applyItemSpacing(kite::ui::Layout* row) override;
+    void updateContent() override;
+
+    int numberOfComponents() override;
+    int numberOfRowsInComponent(int column) override;
+    std::string titleForRow(int column, int row) override;
+    void pickerViewMenuDidClose(PickerViewMenu* picker) override;
+
+    // What the open picker edits.
+    enum PickerKind { NoPicker = 0, TopPeaks = 1, Guide24 = 2, Guide5 = 3, Guide6 = 4 };
+    // The picker's rows and the stored value of a row, per kind.
+    static int pickerRowCount(int kind);
+    static int pickerRowValue(int kind, int row);
+    static int pickerRowOfStored(int kind, int stored);
+    // Peaks marked for a slider position: 0 below 20 %, 5 at 100 %.
+    static int peakCountForPercent(int percent);
+
+    static std::string waveTitle(int wave);
+    static std::string guideTitle(int guide);
+    // The title key and the count of a peak row (0 to 2) for the settings
+    // in force; a row with nothing to count is disabled.
+    struct PeakRow {
+        const char* titleKey;
+        int count;
+        bool enabled;
+    };
+    static PeakRow peakRow(int index);
+
+    void onSliderEvent(kite::Ref* sender, kite::ui::Slider::EventType type);
+    void openPicker(int kind);
+    void setInformationShown(bool shown);
+    void openAccountMenu();
+
+    kite::ui::Button* topPeaksButton() const { return topPeaksButton_; }
+    kite::ui::Slider* peakSlider(int index) const { return peakSliders_[static_cast<size_t>(index)]; }
+    kite::ui::Text* peakTitle(int index) const { return peakTitles_[static_cast<size_t>(index)]; }
+    kite::ui::Text* peakCountLabel(int index) const { return peakCounts_[static_cast<size_t>(index)]; }
+    kite::ui::Button* guideButton(int kind) const { return guideButtons_[static_cast<size_t>(kind - Guide24)]; }
+    kite::ui::Button* informationButton(bool on) const { return on ? infoOn_ : infoOff_; }
+    kite::ui::Button* siteEvaluationButton() const { return siteEvaluation_; }
+    int pickerKind() const { return pickerKind_; }
 
 protected:
     friend class kite::Node;
     SpectrumMeasureMenu() = default;
+    ~SpectrumMeasureMenu() override;
+
+private:
+    void updatePeakRow(int index);
+    kite::ui::Button* addButton(kite::ui::Layout* row, const std::string& title, std::function<void()> act);
+    kite::ui::Text* addTitle(kite::ui::Layout* row, const std::string& text);
+    kite::ui::Layout* addRow();
+    float labelWidth(const std::string& text) const;
+
+    int pickerKind_ = NoPicker;
+    kite::Vector<kite::Node*> held_;
+    kite::ui::Layout* topPeaksRow_ = nullptr;
+    kite::ui::Text* topPeaksTitle_ = nullptr;
+    kite::ui::Button* topPeaksButton_ = nullptr;
+    std::array<kite::ui::Layout*, 3> peakRows_{};
+    std::array<kite::ui::Text*, 3> peakTitles_{};
+    std::array<kite::ui::Slider*, 3> peakSliders_{};
+    std::array<kite::ui::Text*, 3> peakCounts_{};
+    std::array<kite::ui::Layout*, 3> guideRows_{};
+    std::array<kite::ui::Text*, 3> guideTitles_{};
+    std::array<kite::ui::Button*, 3> guideButtons_{};
+    kite::ui::Layout* infoRow_ = nullptr;
+    kite::ui::Text* infoTitle_ = nullptr;
+    kite::ui::Button* infoOff_ = nullptr;
+    kite::ui::Button* infoOn_ = nullptr;
+    kite::ui::Layout* siteEvaluationRow_ = nullptr;
+    kite::ui::Text* siteEvaluationTitle_ = nullptr;
+    kite::ui::Button* siteEvaluation_ = nullptr;
 };

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* screenshotFile = "__TMP.png";
-
 SiteEvaluationInputs siteEvaluationInputs(const AppState& state)
 {
     return {state.accessPoints, state.siteEvaluationTarget, state.bandNoiseFloorDbm, state.spectrumSettings.band};
@@ -55,7 +53,7 @@ void MainScene::performSiteEvaluationSequence()
 void MainScene::captureSiteEvaluationScreenshot()
 {
     // The preview reads whatever the next frame leaves in the file.
-    kite::utils::captureScreen([](bool, const std::string&) {}, reportFolder() + screenshotFile);
+    kite::utils::captureScreen([](bool, const std::string&) {}, reportFolder() + temporaryImageFileName);
 }
 
 void MainScene::gatherSiteEvaluationFigures()
@@ -89,6 +87,7 @@ void MainScene::prepareSiteEvaluationReport()
     }
     const std::string& fileName = *free;
     _siteEvaluationData.reportPath = folder + fileName;
+    _siteEvaluationData.screenshotPath = folder + temporaryImageFileName;
     _siteEvaluationData.displayFileName = " " + fileName;
     _siteEvaluationData.created = siteEvaluationCreatedText(local);
     showSiteEvaluationPreview();
@@ -118,7 +117,7 @@ void MainScene::closeSiteEvaluationPreview(SiteEvaluationPreview* preview)
 
 void MainScene::deleteSiteEvaluationScreenshot()
 {
-    kite::FileUtils::getInstance()->removeFile(reportFolder() + screenshotFile);
+    kite::FileUtils::getInstance()->removeFile(reportFolder() + temporaryImageFileName);
 }
 
 void MainScene::hideMenusForCapture()

@@ -54,6 +54,7 @@ void clearFigures(SiteEvaluationData& data)
     data.coChannelNetworks = -1;
     data.adjacentNetworks = -1;
     data.maximumDataRate = 0;
+    data.band = SiteEvaluationData::bandUnknown;
 }
 
 void countNeighbours(const SiteEvaluationInputs& inputs, const AccessPoint& selected, SiteEvaluationData& data)
@@ -97,6 +98,7 @@ void fillSiteEvaluationFigures(const SiteEvaluationInputs& inputs, SiteEvaluatio
     data.gradePercentage = ap->grade;
     data.analysed = ap->analyzed ? 1 : 0;
     data.channel = ap->channel;
+    data.band = ap->band;
     data.maximumDataRate = static_cast<int32_t>(std::min<uint32_t>(ap->maxDataRateKbps, INT32_MAX));
     countNeighbours(inputs, *ap, data);
 }

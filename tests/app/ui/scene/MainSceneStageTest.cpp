@@ -22,16 +22,6 @@
 namespace kite::test {
 namespace {
 
-template <typename T>
-std::vector<T*> childrenOf(const Node& node)
-{
-    std::vector<T*> found;
-    for (Node* child : node.getChildren())
-        if (auto* t = dynamic_cast<T*>(child))
-            found.push_back(t);
-    return found;
-}
-
 // The main scene entered on the running stage, its settings saved into a
 // scratch home when it leaves; the requests it makes are recorded.
 class MainSceneStageTest : public SceneStage {

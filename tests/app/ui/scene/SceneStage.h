@@ -10,7 +10,20 @@
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
 
+#include <vector>
+
 namespace kite::test {
+
+// The node's children of one type, in order.
+template <typename T>
+std::vector<T*> childrenOf(const Node& node)
+{
+    std::vector<T*> found;
+    for (Node* child : node.getChildren())
+        if (auto* t = dynamic_cast<T*>(child))
+            found.push_back(t);
+    return found;
+}
 
 class SceneStage : public ViewLayerStage {
 protected:

@@ -87,6 +87,7 @@ TEST_F(SiteEvaluationTest, FiguresOfTheChosenNetworkAndItsNeighbours)
     EXPECT_EQ(data.coChannelNetworks, 2);
     EXPECT_EQ(data.adjacentNetworks, 0);
     EXPECT_EQ(data.maximumDataRate, 866'700);
+    EXPECT_EQ(data.band, SiteEvaluationData::band5GHz);
 
     // No noise reading yet: no SNR, the SINR still.
     const SiteEvaluationData noNoise = figures(SpectrumBand::Ghz5, NAN);

@@ -1,0 +1,88 @@
+#include "ui/menus/AccountMenuRules.h"
+
+#include "radio/AccessPoint.h"
+#include "records/Utf8.h"
+#include "ui/views/SsidText.h"
+
+#include <algorithm>
+
+namespace {
+
+// The byte count cut back to a character's start.
+size_t characterStart(const std::string& text, size_t at)
+{
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+// The first head bytes, "..." and the last tail bytes, cut on characters.
+std::string shortenBytes(const std::string& text, size_t head, size_t tail)
+{
+    const size_t tailStart = characterStart(text, text.size() - tail);
+    return text.substr(0, characterStart(text, head)) + "..." + text.substr(tailStart);
+}
+
+} // namespace
+
+std::string accountFieldTitle(const std::string& text)
+{
+    if (text.empty())
+        return " ";
+    const size_t length = utf8Length(text);
+    if (length <= 17)
+        return text;
+    return utf8Substring(text, 0, 7) + "..." + utf8Substring(text, length - 7, 7);
+}
+
+std::string accessPointButtonTitle(const std::string& text)
+{
+    return text.size() > 25 ? shortenBytes(text, 11, 11) : text;
+}
+
+std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hiddenName)
+{
+    const size_t length = std::min<size_t>(ap.ssidLength, ap.ssid.size());
+    const std::string ssid = length == 0 ? hiddenName : displayableSsid(ap.ssid.data(), length);
+    const std::string title = ssid + " [" + bssidText(ap.bssid) + "]";
+    return title.size() >= 30 ? shortenBytes(title, 4, 23) : title;
+}
+
+int32_t accessPointBandOfSelector(int32_t selector)
+{
+    switch (selector) {
+    case 0: return AccessPoint::Band24Ghz;
+    case 1: return AccessPoint::Band5Ghz;
+    case 3: return AccessPoint::Band6Ghz;
+    default: return -1;
+    }
+}
+
+bool accountNameAcceptable(const std::string& name)
+{
+    return name.find_first_of("/\\\x7f") == std::string::npos;
+}
+
+ReportDecision checkReport(const ReportPreconditions& p)
+{
+    if (!p.instrumentConnected && !p.internalHardwareDemo)
+        return {ReportCheck::NeedsInstrument};
+    if (p.bssid == std::array<uint8_t, 6>{})
+        return {ReportCheck::NoNetworkChosen};
+    // The channel analysis grades 2.4 and 5 GHz networks only: a 6 GHz
+    // report would wait for a grade that never comes.
+    if (p.bandSelector != 0 && p.bandSelector != 1)
+        return {ReportCheck::WrongBand};
+    if (!p.found)
+        return {ReportCheck::NetworkAbsent};
+    if (!p.bandMatches)
+        return {ReportCheck::NetworkOnOtherBand};
+    if (p.analysed)
+        return {ReportCheck::Ready};
+    if (p.sweepsHeld < analysisSweeps) {
+        const float wait = static_cast<float>(analysisSweeps - p.sweepsHeld) * p.sweepSeconds;
+        if (wait > 0)
+            return {ReportCheck::WaitForAnalysis, wait};
+    }
+    return {ReportCheck::PendAtOnce};
+}

@@ -1,0 +1,163 @@
+#include "MenuStage.h"
+
+#include "services/Localization.h"
+#include "ui/Button.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/menus/PickerViewMenu.h"
+#include "ui/menus/SpectrumMeasureMenu.h"
+
+#include <cstring>
+
+namespace {
+
+using kite::Rect;
+using menus_test::MenuStage;
+using M = SpectrumMeasureMenu;
+
+TEST(SpectrumMeasureMenuRulesTest, PickerRowsAndTheValuesTheyStore)
+{
+    struct Case {
+        int kind;
+        int rows;
+        std::vector<int> values; // per row
+    };
+    const Case cases[] = {
+        {M::TopPeaks, 6, {0, 1, 2, 3, 4, 5}},
+        {M::Guide24, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {M::Guide5, 5, {0, 8, 9, 10, 11}},
+        {M::Guide6, 3, {0, 12, 13}},
+        {M::NoPicker, 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(M::pickerRowCount(c.kind), c.rows) << c.kind;
+        for (int row = 0; row < c.rows; ++row) {
+            EXPECT_EQ(M::pickerRowValue(c.kind, row), c.values[static_cast<size_t>(row)]) << c.kind << " " << row;
+            // Each stored value opens the picker on its own row.
+            EXPECT_EQ(M::pickerRowOfStored(c.kind, c.values[static_cast<size_t>(row)]), row) << c.kind;
+        }
+    }
+    EXPECT_EQ(M::pickerRowOfStored(M::Guide5, 3), 0);
+    EXPECT_EQ(M::pickerRowOfStored(M::Guide6, 99), 0);
+    EXPECT_EQ(M::guideTitle(14), "UNKNOWN");
+    EXPECT_EQ(M::waveTitle(-1), "UNKNOWN");
+    for (const auto& [percent, count] : std::vector<std::pair<int, int>>{
+             {-5, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {99, 4}, {100, 5}, {250, 5}})
+        EXPECT_EQ(M::peakCountForPercent(percent), count) << percent;
+}
+
+class SpectrumMeasureMenuTest : public MenuStage {
+protected:
+    void SetUp() override
+    {
+        controller->setScene(stage.scene);
+        state.spectrumSettings = SpectrumSettings{};
+        state.hardware.supports2p4GHz = 1;
+        state.hardware.supports6GHz = 1;
+        state.hardware.supportsSsid = 1;
+    }
+    void TearDown() override
+    {
+        controller->removeAllMenus();
+        state.spectrumSettings = SpectrumSettings{};
+        state.hardware = HardwareInfo{};
+    }
+
+    M* open()
+    {
+        M* menu = M::create();
+        controller->addMenu(menu, Rect::ZERO);
+        advance(0.5f);
+        frame();
+        return menu;
+    }
+};
+
+TEST_F(SpectrumMeasureMenuTest, PeakRowsFollowTheTraceSlotsAndARepeatedWaveMarksNothing)
+{
+    state.spectrumSettings.viewMode = 0;
+    state.spectrumSettings.traceWave = {1, 1, 4};
+    state.spectrumSettings.peakCounts[3] = 2;
+    M* menu = open();
+    EXPECT_EQ(menu->peakTitle(0)->getString(), localize("SPECTRUM_MEASURE_PEAKS_RAW_TITLE"));
+    EXPECT_EQ(menu->peakTitle(1)->getString(), localize("SPECTRUM_MEASURE_PEAKS_NONE_TITLE"));
+    EXPECT_EQ(menu->peakCountLabel(1)->getString(), "0");
+    EXPECT_FALSE(menu->peakSlider(1)->isEnabled());
+    EXPECT_EQ(menu->peakTitle(2)->getString(), localize("SPECTRUM_MEASURE_PEAKS_MAX_HOLD_TITLE"));
+    EXPECT_EQ(menu->peakSlider(2)->getPercent(), 40);
+
+    // A move of the slider stores its count; a refresh stores nothing.
+    menu->peakSlider(2)->setPercent(39);
+    EXPECT_EQ(state.spectrumSettings.peakCounts[3], 1);
+    EXPECT_EQ(menu->peakCountLabel(2)->getString(), "1");
+    menu->peakSlider(2)->setPercent(40);
+    EXPECT_EQ(state.spectrumSettings.peakCounts[3], 2);
+    // The 6 GHz guide row is there, the 5 GHz one is not.
+    EXPECT_NE(menu->guideButton(M::Guide6), nullptr);
+    EXPECT_EQ(menu->guideButton(M::Guide5), nullptr);
+}
+
+TEST_F(SpectrumMeasureMenuTest, InTheWaterfallViewTheRowsEditItsTwoAxes)
+{
+    state.spectrumSettings.viewMode = 1;
+    M* menu = open();
+    EXPECT_EQ(menu->peakTitle(0)->getString(), localize("SPECTRUM_MEASURE_PEAKS_HORZ_TITLE"));
+    EXPECT_EQ(menu->peakTitle(1)->getString(), localize("SPECTRUM_MEASURE_PEAKS_VERT_TITLE"));
+    EXPECT_FALSE(menu->peakSlider(2)->isEnabled());
+    menu->peakSlider(0)->setPercent(20);
+    menu->peakSlider(1)->setPercent(60);
+    const std::array<uint8_t, 7> before = state.spectrumSettings.peakCounts;
+    menu->peakSlider(2)->setPercent(100);
+    EXPECT_EQ(state.spectrumSettings.peakCounts[5], 1);
+    EXPECT_EQ(state.spectrumSettings.peakCounts[6], 3);
+    EXPECT_EQ(state.spectrumSettings.peakCounts, before);
+}
+
+TEST_F(SpectrumMeasureMenuTest, OpeningAndRefreshingLeaveTheSettingsByteForByte)
+{
+    state.spectrumSettings.viewMode = 0;
+    state.spectrumSettings.traceWave = {1, 1, 0};
+    state.spectrumSettings.peakCounts = {3, 2, 1, 4, 0, 5, 2};
+    SpectrumSettings before = state.spectrumSettings;
+    M* menu = open();
+    for (int i = 0; i < 3; ++i) {
+        menu->setNeedsContentUpdate();
+        frame();
+    }
+    EXPECT_EQ(std::memcmp(&before, &state.spectrumSettings, sizeof before), 0);
+}
+
+TEST_F(SpectrumMeasureMenuTest, TheSixGigahertzGuidePickerAndTheInformationSwitch)
+{
+    M* menu = open();
+    menu->openPicker(M::Guide6);
+    EXPECT_EQ(menu->numberOfRowsInComponent(0), 3);
+    EXPECT_EQ(menu->titleForRow(0, 1), localize("SPECTRUM_MEASURE_GUIDE_6E_80MHZ"));
+    PickerViewMenu* picker = PickerViewMenu::create();
+    picker->setSelectedRows({1});
+    menu->pickerViewMenuDidClose(picker);
+    EXPECT_EQ(state.spectrumSettings.guide6, 12);
+    picker->setSelectedRows({2});
+    menu->pickerViewMenuDidClose(picker);
+    EXPECT_EQ(state.spectrumSettings.guide6, 13);
+
+    ASSERT_NE(menu->informationButton(false), nullptr);
+    menu->setInformationShown(false);
+    EXPECT_EQ(state.spectrumSettings.ssidInfoShown, 0);
+    // Switched off while open: the rows stay, disabled.
+    state.spectrumSettings.ssidScanOn = 0;
+    menu->setNeedsContentUpdate();
+    frame();
+    EXPECT_FALSE(menu->informationButton(true)->isEnabled());
+    EXPECT_FALSE(menu->siteEvaluationButton()->isEnabled());
+}
+
+TEST_F(SpectrumMeasureMenuTest, WithoutAccessPointsThereIsNoSiteEvaluationRow)
+{
+    state.hardware.supportsSsid = 0;
+    M* menu = open();
+    EXPECT_EQ(menu->siteEvaluationButton(), nullptr);
+    EXPECT_EQ(menu->informationButton(true), nullptr);
+}
+
+} // namespace
