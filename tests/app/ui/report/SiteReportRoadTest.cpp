@@ -1,0 +1,119 @@
+#include "../scene/SceneStage.h"
+
+#include "../../../support/RunCommand.h"
+#include "../../AppDelegateTestSupport.h"
+
+#include "2d/ActionManager.h"
+#include "ui/menus/AccountMenu.h"
+#include "ui/menus/AlertViewLayer.h"
+#include "ui/menus/MenuController.h"
+#include "ui/menus/PickerViewMenu.h"
+#include "ui/report/SiteEvaluationPreview.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using kite::test::childrenOf;
+using kite::test::runCommand;
+
+// The road of a report inside the program: the account menu's Generate,
+// the main scene's sequence, the preview's Save, a PDF in the data folder.
+class SiteReportRoadTest : public kite::test::SceneStage {
+protected:
+    SiteReportRoadTest()
+    {
+        scene->setReportFolder(home.folder.path() + "/");
+        stage.scene->addChild(scene);
+        MenuController::getInstance()->setScene(stage.scene);
+    }
+    ~SiteReportRoadTest() override
+    {
+        MenuController::getInstance()->removeAllMenus();
+        MenuController::getInstance()->setScene(nullptr);
+        stage.scene->removeChild(scene, true);
+        for (AlertViewLayer* alert : childrenOf<AlertViewLayer>(*stage.scene))
+            alert->removeFromParentAndCleanup(true);
+        state.siteEvaluationTarget = SiteEvaluationTarget{};
+        state.accountName.clear();
+        state.demoSettings = DemoSettings{};
+        state.siteEvaluationPending = false;
+    }
+
+    void runActions(float seconds)
+    {
+        for (float t = 0; t < seconds; t += 0.05f)
+            stage.director->getActionManager()->update(0.05f);
+    }
+
+    // One graded 2.4 GHz network in the list, chosen in the account menu.
+    AccountMenu* chooseGradedNetwork()
+    {
+        auto* ap = new AccessPoint();
+        ap->band = AccessPoint::Band24Ghz;
+        ap->bssid = {2, 0, 0, 0, 0, 1};
+        ap->ssidLength = 6;
+        std::memcpy(ap->ssid.data(), "Office", 6);
+        ap->levelDbm = -58.0f;
+        ap->channel = 6;
+        ap->analyzed = true;
+        ap->grade = 84.0f;
+        state.accessPoints.push_back(ap);
+        state.spectrumSettings.band = SpectrumBand::Ghz2p4;
+        AccountMenu* menu = AccountMenu::create();
+        MenuController::getInstance()->addMenu(menu, kite::Rect::ZERO);
+        menu->numberOfComponents();
+        PickerViewMenu* picker = PickerViewMenu::create();
+        picker->setSelectedRows({0});
+        menu->pickerViewMenuDidClose(picker);
+        return menu;
+    }
+
+    ScratchHome home;
+};
+
+TEST_F(SiteReportRoadTest, TheInternalHardwareDemoMakesASimulatedReportFromGenerateToPdf)
+{
+    state.deviceConnected = false;
+    state.demoSettings.demoActive = 1;
+    state.accountName = "Clinic";
+    AccountMenu* menu = chooseGradedNetwork();
+    menu->generateReport();
+    runActions(3);
+    SiteEvaluationPreview* preview = scene->siteEvaluationPreview();
+    ASSERT_NE(preview, nullptr);
+    const SiteEvaluationData report = preview->reportData();
+    EXPECT_EQ(report.internalHardware, 1);
+    EXPECT_EQ(report.ssid, "Office");
+    EXPECT_EQ(report.band, SiteEvaluationData::band24GHz);
+    // The recording stage draws no pixels: the window's picture stands in.
+    bool made = false;
+    runCommand(std::string(kite::test::python()) + " -c \"from PIL import Image; Image.new('RGB', (960, 600), (0, 0, 0)).save('" +
+                   report.screenshotPath + "')\"",
+               &made);
+    ASSERT_TRUE(made);
+    preview->update(0);
+    preview->retain();
+    preview->save();
+    preview->release();
+    ASSERT_TRUE(std::filesystem::exists(report.reportPath)) << report.reportPath;
+    EXPECT_EQ(report.reportPath.rfind(scene->reportFolder() + "Clinic_Office_2p4GHz_", 0), 0u);
+    const std::string text = runCommand("pdftotext '" + report.reportPath + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Figures marked with an asterisk"), std::string::npos) << text;
+    EXPECT_NE(text.find("Channel Grade: B (84%)"), std::string::npos) << text;
+    EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
+}
+
+TEST_F(SiteReportRoadTest, ThePlainDemoStopsAtTheFirstPreconditionWithoutARun)
+{
+    state.deviceConnected = false;
+    state.demoSettings.demoActive = 0;
+    AccountMenu* menu = chooseGradedNetwork();
+    menu->generateReport();
+    runActions(3);
+    EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
+    EXPECT_EQ(childrenOf<AlertViewLayer>(*stage.scene).size(), 1u);
+}
+
+} // namespace
