@@ -147,11 +147,15 @@ void Console::removeSubCommand(Command& command, const std::string& subCommandNa
 
 void Console::forwardLogText(const std::string& text)
 {
-    if (!_forwardLog || !_running) {
+    if (!_forwardLog) {
         return;
     }
+    // Checked under the lock that stop() clears the texts under, so no line
+    // outlives a stop.
     std::lock_guard<std::mutex> lock(_pendingMutex);
-    _pendingTexts.push_back(text);
+    if (_running) {
+        _pendingTexts.push_back(text);
+    }
 }
 
 void Console::logLine(const std::string& line) { forwardLogText(line); }
@@ -210,19 +214,24 @@ void Console::acceptClient()
     Utility::sendPrompt(client);
 }
 
+// Taken without waiting, and sent outside the lock, so that neither a busy
+// logger nor a slow client holds up the other.
 void Console::sendPendingTexts()
 {
-    std::unique_lock<std::mutex> lock(_pendingMutex, std::try_to_lock);
-    if (!lock.owns_lock() || _pendingTexts.empty()) {
-        return;
+    std::vector<std::string> texts;
+    {
+        std::unique_lock<std::mutex> lock(_pendingMutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            return;
+        }
+        texts.swap(_pendingTexts);
     }
     const std::vector<int> clients = _clients->list();
-    for (const std::string& text : _pendingTexts) {
+    for (const std::string& text : texts) {
         for (int client : clients) {
             sendText(client, text);
         }
     }
-    _pendingTexts.clear();
 }
 
 bool Console::serveClient(int descriptor)
