@@ -1,15 +1,40 @@
 #include "console/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace kite {
 
 namespace {
 
 std::atomic<LogForwarder> logForwarder{nullptr};
+
+// Held while lines are handed to the listeners, so that a listener being
+// removed is never called afterwards.
+std::mutex& listenersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<LogListener*>& listeners()
+{
+    static std::vector<LogListener*> registered;
+    return registered;
+}
+
+void tellListeners(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(listenersMutex());
+    for (LogListener* listener : listeners()) {
+        listener->logLine(line);
+    }
+}
 
 void writeLine(FILE* stream, const char* format, va_list args)
 {
@@ -32,6 +57,7 @@ void writeLine(FILE* stream, const char* format, va_list args)
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fflush(stream);
+    tellListeners(line);
     line.pop_back();
 
     if (LogForwarder forwarder = logForwarder.load()) {
@@ -42,6 +68,19 @@ void writeLine(FILE* stream, const char* format, va_list args)
 } // namespace
 
 void setLogForwarder(LogForwarder forwarder) { logForwarder.store(forwarder); }
+
+void addLogListener(LogListener* listener)
+{
+    std::lock_guard<std::mutex> lock(listenersMutex());
+    listeners().push_back(listener);
+}
+
+void removeLogListener(LogListener* listener)
+{
+    std::lock_guard<std::mutex> lock(listenersMutex());
+    std::vector<LogListener*>& registered = listeners();
+    registered.erase(std::remove(registered.begin(), registered.end(), listener), registered.end());
+}
 
 void log(const char* format, ...)
 {

@@ -70,6 +70,11 @@ void FileUtils::purgeCachedEntries() {
     _directoryCache.clear();
 }
 
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const {
+    std::lock_guard lock(_mutex);
+    return _fullPathCache;
+}
+
 std::string FileUtils::getDefaultResourceRootPath() const {
     std::lock_guard lock(_mutex);
     return _defaultResourceRoot;

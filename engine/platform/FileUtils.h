@@ -48,6 +48,8 @@ public:
     virtual ~FileUtils();
 
     virtual void purgeCachedEntries();
+    // A copy of the names resolved so far, each with the full path found.
+    std::unordered_map<std::string, std::string> getFullPathCache() const;
 
     virtual std::string getStringFromFile(const std::string& filename) const;
     virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const;

@@ -41,10 +41,15 @@ TEST(LogTest, ErrorsAndWarningsGoToStandardErrorAndTheRestToStandardOutput)
 
 TEST(LogTest, LongMessagesAreNotTruncated)
 {
+    // 16381 characters fill a 16 KiB line buffer with its newline and end;
+    // 20000 take a second pass.
+    for (size_t length : {5000u, 16381u, 16382u, 20000u}) {
+        const std::string big(length, 'x');
+        testing::internal::CaptureStdout();
+        kite::log("%s", big.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), big + "\n") << length;
+    }
     const std::string big(5000, 'x');
-    testing::internal::CaptureStdout();
-    kite::log("<%s>", big.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "<" + big + ">\n");
     testing::internal::CaptureStderr();
     kite::logError("<%s>", big.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "<" + big + ">\n");
