@@ -72,6 +72,10 @@ void Director::drawScene()
         dispatch(_eventBeforeUpdate);
         _scheduler->update(_deltaTime);
         dispatch(_eventAfterUpdate);
+    } else {
+        // Work other threads hand over still reaches the main thread while
+        // paused; among it the request that resumes.
+        _scheduler->runPostedFunctions();
     }
 
     _renderer->clear(ClearFlag::ALL, _clearColor, 1.0f, 0, kClearGlobalOrder);

@@ -161,6 +161,9 @@ public:
     // phase of a coming step, in posting order.
     void postToMainThread(std::function<void()> function);
     void clearPostedFunctions();
+    // Runs what was posted so far; a step does it after its timers, and a
+    // paused director, which skips the step, still does it each frame.
+    void runPostedFunctions();
 
     void update(float dt);
 
@@ -188,7 +191,6 @@ private:
     void runUpdates(UpdateEntry* list, float dt);
     void runTimers(float dt);
     void runScriptHandlers(float dt);
-    void runPostedFunctions();
 
     float _timeScale = 1.0f;
     UpdateEntry* _updatesNegList = nullptr;

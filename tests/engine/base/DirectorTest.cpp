@@ -120,6 +120,13 @@ TEST_F(DirectorTest, FrameEventsInOrderAndPauseSkipsOnlyTheUpdate)
                             "director_before_draw", "director_after_visit", "director_after_draw"}));
     EXPECT_EQ(updates, updatesBefore) << "the scheduler does not run while paused";
     EXPECT_EQ(director->getTotalFrames(), 4u) << "paused frames are still drawn";
+    // What another thread posts still runs while paused: a request to resume
+    // has to be able to arrive.
+    bool posted = false;
+    director->getScheduler()->postToMainThread([&posted] { posted = true; });
+    frame();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(updates, updatesBefore);
     director->getScheduler()->unscheduleAllForTarget(this);
 }
 
