@@ -31,7 +31,7 @@ FontAtlas::FontAtlas(Font& font) : _font(&font)
     _font->retain();
     _fontFreeType = dynamic_cast<FontFreeType*>(_font);
     if (_fontFreeType) {
-        _lineHeight = static_cast<float>(_fontFreeType->getFontMaxHeight());
+        _lineHeight = trueTypeLineHeight();
         _fontAscender = _fontFreeType->getFontAscender();
         _letterEdgeExtend = 2;
         if (_fontFreeType->isDistanceFieldEnabled()) {
@@ -50,6 +50,11 @@ FontAtlas::~FontAtlas()
     if (_gb2312ConverterTried && static_cast<iconv_t>(_gb2312Converter) != kNoConverter) {
         iconv_close(static_cast<iconv_t>(_gb2312Converter));
     }
+}
+
+float FontAtlas::trueTypeLineHeight() const
+{
+    return static_cast<float>(_fontFreeType->getFontMaxHeight()) + 2 * _fontFreeType->getOutlineSize();
 }
 
 void FontAtlas::releaseTextures()
@@ -82,7 +87,6 @@ void FontAtlas::reinit()
     _currentPageDataRGBA.clear();
     size_t pageBytes = kPagePixels;
     if (_fontFreeType->getOutlineSize() > 0.0f) {
-        _lineHeight += 2 * _fontFreeType->getOutlineSize();
         pageBytes = 2 * kPagePixels;
         _currentPageDataRGBA.assign(4 * kPagePixels, 0);
     }
@@ -100,7 +104,7 @@ void FontAtlas::reset()
     _currentPageOrigX = 0.0f;
     _currentPageOrigY = 0.0f;
     if (_fontFreeType) {
-        _lineHeight = static_cast<float>(_fontFreeType->getFontMaxHeight());
+        _lineHeight = trueTypeLineHeight();
         reinit();
     }
 }

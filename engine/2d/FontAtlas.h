@@ -83,6 +83,9 @@ public:
     void reset();
 
 private:
+    // The font's maximum height, grown by the outline on both sides: the
+    // same before and after the first page is made.
+    float trueTypeLineHeight() const;
     void reinit();
     Texture2D* newPage() const;
     void releaseTextures();

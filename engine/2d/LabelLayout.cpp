@@ -326,6 +326,7 @@ Sprite* Label::getLetter(int letterIndex)
                                     _linesOffsetX[static_cast<size_t>(info.lineIndex)],
                                 info.positionY - rect.size.height * _bmfontScale * 0.5f + _letterOffsetY);
             letter->setOpacity(getOpacity());
+            letter->updateDisplayedColor(getDisplayedColor());
         }
     }
     if (!letter) {

@@ -51,14 +51,11 @@ void LabelLetter::updateTransform()
         quad.br.vertices = place(x2, y1);
         quad.tl.vertices = place(x1, y2);
         quad.tr.vertices = place(x2, y2);
-        // The colours in the atlas are the label's; only the corners move.
+        // A re-layout writes the label's colour into the atlas; the letter
+        // keeps its own, hidden or not.
         TextureAtlas* atlas = getTextureAtlas();
         if (atlas && getAtlasIndex() < atlas->getTotalQuads()) {
-            const V3F_C4B_T2F_Quad& placed = atlas->getQuads()[getAtlasIndex()];
-            quad.bl.colors = placed.bl.colors;
-            quad.br.colors = placed.br.colors;
-            quad.tl.colors = placed.tl.colors;
-            quad.tr.colors = placed.tr.colors;
+            setQuadColor(quad, ownColor());
             atlas->updateQuad(quad, getAtlasIndex());
         }
         setDirty(false);
@@ -72,10 +69,15 @@ void LabelLetter::updateColor()
     if (!atlas || getAtlasIndex() >= atlas->getTotalQuads()) {
         return;
     }
-    const uint8_t alpha = _letterVisible ? getDisplayedOpacity() : 0;
     V3F_C4B_T2F_Quad quad = atlas->getQuads()[getAtlasIndex()];
-    setQuadColor(quad, quadColor(getDisplayedColor(), alpha, isOpacityModifyRGB()));
+    setQuadColor(quad, ownColor());
     atlas->updateQuad(quad, getAtlasIndex());
+}
+
+Color4B LabelLetter::ownColor() const
+{
+    const uint8_t alpha = _letterVisible ? getDisplayedOpacity() : 0;
+    return quadColor(getDisplayedColor(), alpha, isOpacityModifyRGB());
 }
 
 } // namespace kite

@@ -27,6 +27,10 @@ protected:
     ~LabelLetter() override = default;
 
 private:
+    // The quad colour of the letter's displayed colour and opacity; alpha 0
+    // while hidden.
+    Color4B ownColor() const;
+
     bool _letterVisible = true;
 };
 

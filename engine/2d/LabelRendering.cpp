@@ -338,6 +338,11 @@ void Label::updateColor()
         return;
     }
     setQuadColors(quadColor(getDisplayedColor(), getDisplayedOpacity(), _isOpacityModifyRGB));
+    // A letter handed out keeps its own colour and visibility, also over a
+    // re-layout.
+    for (auto& entry : _letters) {
+        entry.second->updateColor();
+    }
 }
 
 void Label::updateDisplayedColor(const Color3B& parentColor)

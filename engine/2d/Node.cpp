@@ -93,9 +93,12 @@ void Node::setLocalZOrder(int localZOrder)
     if (getLocalZOrder() == localZOrder) {
         return;
     }
-    storeLocalZOrder(localZOrder);
+    // The parent's reorder stores the order, and may compare it with the
+    // one stored until then.
     if (_parent) {
         _parent->reorderChild(this, localZOrder);
+    } else {
+        storeLocalZOrder(localZOrder);
     }
     if (_eventDispatcher) {
         _eventDispatcher->markNodeTreeDirty(this);

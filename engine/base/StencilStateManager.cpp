@@ -60,6 +60,8 @@ StencilStateManager::StencilStateManager()
     }
     const Color4F white(1, 1, 1, 1);
     _programState->setUniform(_colorUniformLocation, &white, sizeof white);
+    _customCommand.setBeforeCallback([this] { claimLayer(); });
+    _customCommand.setAfterCallback([this] { afterClearQuad(); });
 }
 
 StencilStateManager::~StencilStateManager()
@@ -69,30 +71,39 @@ StencilStateManager::~StencilStateManager()
 
 void StencilStateManager::beginClipping(float globalOrder)
 {
-    ++currentLayer;
-    _clipping = currentLayer < STENCIL_BITS;
-    if (!_clipping) {
-        log("StencilStateManager: clipping nested %d deep exceeds the %d stencil bits; drawn unclipped",
-            currentLayer + 1, STENCIL_BITS);
-        return;
-    }
-    const unsigned layerBit = 1u << currentLayer;
-    _layerMask = layerBit | (layerBit - 1);
-    _customCommand.setBeforeCallback([this, layerBit] { prepareClearQuad(layerBit); });
-    _customCommand.setAfterCallback([this, layerBit] { prepareStencilDraw(layerBit); });
-    queueClearQuad(globalOrder);
-}
-
-void StencilStateManager::queueClearQuad(float globalOrder)
-{
     _customCommand.init(globalOrder);
     renderer()->addCommand(&_customCommand);
     _programState->setUniform(_mvpMatrixLocation, Mat4::IDENTITY.m, sizeof(Mat4::IDENTITY.m));
 }
 
-void StencilStateManager::prepareClearQuad(unsigned layerBit)
+void StencilStateManager::claimLayer()
 {
-    Renderer* target = renderer();
+    ++currentLayer;
+    _clipping = currentLayer < STENCIL_BITS;
+    saveRendererState();
+    if (!_clipping) {
+        log("StencilStateManager: clipping nested %d deep exceeds the %d stencil bits; drawn unclipped",
+            currentLayer + 1, STENCIL_BITS);
+        ignoreClearQuad();
+        return;
+    }
+    const unsigned layerBit = 1u << currentLayer;
+    _layerMask = layerBit | (layerBit - 1);
+    prepareClearQuad(layerBit);
+}
+
+void StencilStateManager::afterClearQuad()
+{
+    if (!_clipping) {
+        restoreRendererState();
+        return;
+    }
+    prepareStencilDraw(1u << currentLayer);
+}
+
+void StencilStateManager::saveRendererState()
+{
+    const Renderer* target = renderer();
     _savedStencilEnabled = target->getStencilTest();
     _savedStencilWriteMask = target->getStencilWriteMask();
     _savedStencilFunc = target->getStencilCompareFunction();
@@ -101,10 +112,39 @@ void StencilStateManager::prepareClearQuad(unsigned layerBit)
     _savedStencilFail = target->getStencilFailureOperation();
     _savedStencilPassDepthFail = target->getStencilDepthFailureOperation();
     _savedStencilPassDepthPass = target->getStencilPassOperation();
+    _savedDepthWrite = target->getDepthWrite();
+}
 
+void StencilStateManager::restoreStencilState()
+{
+    Renderer* target = renderer();
+    target->setStencilCompareFunction(_savedStencilFunc, _savedStencilRef, _savedStencilReadMask);
+    target->setStencilOperation(_savedStencilFail, _savedStencilPassDepthFail, _savedStencilPassDepthPass);
+    target->setStencilWriteMask(_savedStencilWriteMask);
+    target->setStencilTest(_savedStencilEnabled);
+}
+
+void StencilStateManager::restoreRendererState()
+{
+    restoreStencilState();
+    renderer()->setDepthWrite(_savedDepthWrite);
+}
+
+void StencilStateManager::ignoreClearQuad()
+{
+    Renderer* target = renderer();
+    target->setStencilTest(true);
+    target->setStencilWriteMask(0);
+    target->setDepthWrite(false);
+    target->setStencilCompareFunction(CompareFunction::NEVER, 0, 0);
+    target->setStencilOperation(StencilOperation::KEEP, StencilOperation::KEEP, StencilOperation::KEEP);
+}
+
+void StencilStateManager::prepareClearQuad(unsigned layerBit)
+{
+    Renderer* target = renderer();
     target->setStencilTest(true);
     target->setStencilWriteMask(layerBit);
-    _savedDepthWrite = target->getDepthWrite();
     target->setDepthWrite(false);
     target->setStencilCompareFunction(CompareFunction::NEVER, layerBit, layerBit);
     target->setStencilOperation(_inverted ? StencilOperation::REPLACE : StencilOperation::ZERO,
@@ -133,13 +173,7 @@ void StencilStateManager::beginContent()
 void StencilStateManager::endClipping()
 {
     if (_clipping) {
-        Renderer* target = renderer();
-        target->setStencilCompareFunction(_savedStencilFunc, _savedStencilRef, _savedStencilReadMask);
-        target->setStencilOperation(_savedStencilFail, _savedStencilPassDepthFail, _savedStencilPassDepthPass);
-        target->setStencilWriteMask(_savedStencilWriteMask);
-        if (!_savedStencilEnabled) {
-            target->setStencilTest(false);
-        }
+        restoreStencilState();
         _clipping = false;
     }
     --currentLayer;

@@ -14,10 +14,11 @@ class ProgramState;
 // Clips the drawing of a subtree to the shape a stencil node draws, with
 // one stencil bit per nesting level. While the clipping node is visited:
 // beginClipping, visit the stencil node, queue a callback of beginContent,
-// visit the content, queue a callback of endClipping. The stencil and depth
-// state change when the renderer runs those commands, and the renderer's
-// state is restored at the end. Levels beyond the stencil buffer's bits
-// draw unclipped.
+// visit the content, queue a callback of endClipping. The layer is claimed
+// and freed, and the stencil and depth state change, when the renderer runs
+// those commands, so clips side by side reuse one layer and only nesting
+// takes the next. The renderer's state is restored at the end. Levels
+// beyond the stencil buffer's bits draw unclipped.
 class StencilStateManager {
 public:
     // The stencil buffer's bits (depth 24, stencil 8).
@@ -28,7 +29,7 @@ public:
     StencilStateManager(const StencilStateManager&) = delete;
     StencilStateManager& operator=(const StencilStateManager&) = delete;
 
-    // Claims the next layer and queues the quad that clears its bit.
+    // Queues the quad that claims the next layer and clears its bit.
     void beginClipping(float globalOrder);
     // After the stencil node's draws: the content draws where the bits of
     // all layers up to this one are set.
@@ -42,13 +43,21 @@ public:
     void setInverted(bool inverted) { _inverted = inverted; }
     bool isInverted() const { return _inverted; }
 
-    // The nesting level now claimed; -1 when nothing is clipped.
+    // The nesting level the renderer has now claimed; -1 when nothing is
+    // clipped.
     static int getCurrentLayer();
 
 private:
+    // Around the clear quad's draw.
+    void claimLayer();
+    void afterClearQuad();
+    void saveRendererState();
+    void restoreStencilState();
+    void restoreRendererState();
+    // A level without a bit: the quad changes neither colour nor stencil.
+    void ignoreClearQuad();
     void prepareClearQuad(unsigned layerBit);
     void prepareStencilDraw(unsigned layerBit);
-    void queueClearQuad(float globalOrder);
 
     float _alphaThreshold = 1.0f;
     bool _inverted = false;

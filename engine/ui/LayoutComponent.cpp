@@ -5,6 +5,7 @@
 #include "ui/WidgetUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <typeinfo>
 
@@ -202,6 +203,9 @@ void LayoutComponent::setAnchorPosition(const Vec2& anchor)
 
 void LayoutComponent::setPositionPercentX(float percent)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     _positionPercentX = percent;
     Node* parent = parentOfOwner();
     if ((_usingPositionPercentX || _horizontalEdge == HorizontalEdge::CENTER) && parent) {
@@ -212,6 +216,9 @@ void LayoutComponent::setPositionPercentX(float percent)
 
 void LayoutComponent::setPositionPercentY(float percent)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     _positionPercentY = percent;
     Node* parent = parentOfOwner();
     if ((_usingPositionPercentY || _verticalEdge == VerticalEdge::CENTER) && parent) {
@@ -312,6 +319,9 @@ void LayoutComponent::setSizeHeight(float height)
 
 void LayoutComponent::setPercentWidth(float percent)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     _percentWidth = percent;
     Node* parent = parentOfOwner();
     if (_usingPercentWidth && parent) {
@@ -325,6 +335,9 @@ void LayoutComponent::setPercentWidth(float percent)
 
 void LayoutComponent::setPercentHeight(float percent)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     _percentHeight = percent;
     Node* parent = parentOfOwner();
     if (_usingPercentHeight && parent) {

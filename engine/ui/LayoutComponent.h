@@ -69,6 +69,7 @@ public:
     const Vec2& getAnchorPosition() const;
     // Moves the anchor while the owner's box stays where it is.
     void setAnchorPosition(const Vec2& anchor);
+    // A percent that is not finite, here and for the size, changes nothing.
     float getPositionPercentX() const { return _positionPercentX; }
     void setPositionPercentX(float percent);
     float getPositionPercentY() const { return _positionPercentY; }

@@ -5,6 +5,7 @@
 #include "ui/WidgetUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kite::ui {
 
@@ -111,6 +112,10 @@ void LoadingBar::placeByDirection()
 
 void LoadingBar::setPercent(float percent)
 {
+    // std::clamp lets a NaN through.
+    if (!std::isfinite(percent)) {
+        return;
+    }
     percent = std::clamp(percent, 0.0f, 100.0f);
     if (_percent == percent) {
         return;

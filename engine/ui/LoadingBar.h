@@ -31,7 +31,7 @@ public:
 
     void loadTexture(const std::string& texture, TextureResType texType = TextureResType::FILE);
     void loadTexture(SpriteFrame* spriteFrame);
-    // Clamped to 0 .. 100.
+    // Clamped to 0 .. 100; a percent that is not finite changes nothing.
     void setPercent(float percent);
     float getPercent() const { return _percent; }
     void setDirection(Direction direction);

@@ -72,6 +72,7 @@ public:
     virtual void scrollToTopRight(float timeInSec, bool attenuated);
     virtual void scrollToBottomLeft(float timeInSec, bool attenuated);
     virtual void scrollToBottomRight(float timeInSec, bool attenuated);
+    // A percent that is not finite, here and for the jumps, moves nothing.
     virtual void scrollToPercentVertical(float percent, float timeInSec, bool attenuated);
     virtual void scrollToPercentHorizontal(float percent, float timeInSec, bool attenuated);
     virtual void scrollToPercentBothDirection(const Vec2& percent, float timeInSec, bool attenuated);

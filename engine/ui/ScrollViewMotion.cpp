@@ -21,6 +21,12 @@ bool fuzzyIsZero(const Vec2& v)
     return std::fabs(v.x) <= kFuzzyZero && std::fabs(v.y) <= kFuzzyZero;
 }
 
+// A percent that is not a number (or infinite) moves nothing.
+bool finite(const Vec2& percent)
+{
+    return std::isfinite(percent.x) && std::isfinite(percent.y);
+}
+
 } // namespace
 
 Vec2 ScrollView::flattenVectorByDirection(const Vec2& vector) const
@@ -421,17 +427,23 @@ void ScrollView::scrollToBottomRight(float timeInSec, bool attenuated)
 
 void ScrollView::scrollToPercentVertical(float percent, float timeInSec, bool attenuated)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     startAutoScrollToDestination(destinationOfPercentVertical(percent), timeInSec, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float timeInSec, bool attenuated)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     startAutoScrollToDestination(destinationOfPercentHorizontal(percent), timeInSec, attenuated);
 }
 
 void ScrollView::scrollToPercentBothDirection(const Vec2& percent, float timeInSec, bool attenuated)
 {
-    if (_direction != Direction::BOTH) {
+    if (_direction != Direction::BOTH || !finite(percent)) {
         return;
     }
     startAutoScrollToDestination(destinationOfPercentBoth(percent), timeInSec, attenuated);
@@ -492,17 +504,23 @@ void ScrollView::jumpToBottomRight()
 
 void ScrollView::jumpToPercentVertical(float percent)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     jumpToDestination(destinationOfPercentVertical(percent));
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent)
 {
+    if (!std::isfinite(percent)) {
+        return;
+    }
     jumpToDestination(destinationOfPercentHorizontal(percent));
 }
 
 void ScrollView::jumpToPercentBothDirection(const Vec2& percent)
 {
-    if (_direction != Direction::BOTH) {
+    if (_direction != Direction::BOTH || !finite(percent)) {
         return;
     }
     jumpToDestination(destinationOfPercentBoth(percent));

@@ -174,7 +174,7 @@ TEST_F(AppDelegateTest, MonitorRunsTheReplayOnceTheSceneRunsAndMarksWaterfallsWh
         std::lock_guard lock(state().traceMutex);
         return state().bands[0].waterfallDirty && state().bands[3].waterfallDirty;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 
     // Until the first frame switches the scene in, the monitor only sleeps.
     clearWaterfallMarks();

@@ -1,9 +1,10 @@
 #pragma once
 
 // Runs the built program as a user would: in a virtual display, with its
-// documents, caches and settings below a scratch home folder, closing its
-// window after a given time. Its standard output and standard error are
-// kept in files of the home folder.
+// documents, caches and settings below a scratch home folder. Its window
+// closes after a given time, or when the test closes it as a person would
+// once the run has reached what the test waits for. Its standard output and
+// standard error are kept in files of the home folder.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,14 +28,27 @@ public:
     // Starts the program; extraEnvironment holds "NAME=value" entries that
     // are added to (or replace those of) the test's own environment.
     ProgramRun(const std::string& home, int closeAfterSeconds, std::vector<std::string> extraEnvironment = {})
-        : _pidFile(home + "/program.pid"), _out(home + "/program.out"), _err(home + "/program.err")
+        : _pidFile(home + "/program.pid"), _displayFile(home + "/program.display"), _out(home + "/program.out"),
+          _err(home + "/program.err")
     {
         std::remove(_pidFile.c_str());
-        // The shell writes its own pid and then becomes the program, so the
-        // pid is the program's, not the display wrapper's.
-        const std::vector<std::string> arguments = {
-            "xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", _pidFile,
-            program(), "--home", home, "--close-after", std::to_string(closeAfterSeconds)};
+        std::remove(_displayFile.c_str());
+        // The shell writes its display with the display's authority file and
+        // its own pid, and then becomes the program, so the pid is the
+        // program's, not the display wrapper's.
+        const std::vector<std::string> arguments = {"xvfb-run",
+                                                    "-a",
+                                                    "-s",
+                                                    "-screen 0 1280x800x24",
+                                                    "sh",
+                                                    "-c",
+                                                    "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
+                                                    home + "/program",
+                                                    program(),
+                                                    "--home",
+                                                    home,
+                                                    "--close-after",
+                                                    std::to_string(closeAfterSeconds)};
         std::vector<std::string> environment = std::move(extraEnvironment);
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string variable(*entry);
@@ -86,6 +100,30 @@ public:
         }
     }
 
+    // Closes the program's window as a person would and waits for the end
+    // of the run; the exit status, or -1 when the window could not be asked
+    // or the run did not exit normally.
+    int close()
+    {
+        const pid_t pid = programPid();
+        std::ifstream file(_displayFile);
+        std::string display;
+        std::string authority;
+        if (pid <= 0 || !(file >> display >> authority))
+            return -1;
+        const std::string command = "XAUTHORITY='" + authority + "' /usr/bin/python3 " KITE_SOURCE_DIR
+                                    "/tools/x_close/x_close.py " +
+                                    display + " " + std::to_string(pid);
+        // The window may still be on its way while the program starts.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::system(command.c_str()) != 0) {
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return wait();
+    }
+
     // Waits for the end of the run; the exit status, or -1 when it did not
     // exit normally.
     int wait()
@@ -116,6 +154,7 @@ private:
     }
 
     std::string _pidFile;
+    std::string _displayFile;
     std::string _out;
     std::string _err;
     pid_t _wrapper = -1;

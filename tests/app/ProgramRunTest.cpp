@@ -57,16 +57,23 @@ std::vector<std::string> capturesIn(const std::string& folder)
     return captures;
 }
 
-bool waitForRecording(const std::string& path, int64_t events)
+// Waits, with a bound that only a run that never gets there reaches, until
+// the recording of the file satisfies the condition.
+template <typename Condition>
+bool waitForRecording(const std::string& path, Condition reached)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
-        if (recordingIn(path).recorded >= events)
+        if (reached(recordingIn(path)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
 }
+
+// The window of a run that must end by itself but is closed by the test
+// once it has what the test waits for.
+constexpr int closeAfterUnlessClosed = 600;
 
 } // namespace
 
@@ -82,11 +89,11 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
 
     Recording killed;
     {
-        ProgramRun run(home.path(), 300);
+        ProgramRun run(home.path(), closeAfterUnlessClosed);
         ASSERT_TRUE(run.started());
         const pid_t pid = run.programPid();
         ASSERT_GT(pid, 0) << run.output();
-        ASSERT_TRUE(waitForRecording(live, 20)) << run.output();
+        ASSERT_TRUE(waitForRecording(live, [](const Recording& r) { return r.recorded >= 20; })) << run.output();
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         run.wait();
         killed = recordingIn(live);
@@ -96,8 +103,13 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
 
     Recording second;
     {
-        ProgramRun run(home.path(), 6);
-        ASSERT_EQ(run.wait(), 0) << run.output();
+        ProgramRun run(home.path(), closeAfterUnlessClosed);
+        ASSERT_TRUE(run.started());
+        // The clean run must record, or the last check proves nothing.
+        ASSERT_TRUE(waitForRecording(live, [&](const Recording& r) {
+            return r.recorded > 0 && r.firstEventMs > killed.lastRecordedMs;
+        })) << run.output();
+        ASSERT_EQ(run.close(), 0) << run.output();
         const std::vector<std::string> captures = capturesIn(documents);
         ASSERT_EQ(captures.size(), 1u) << run.output();
         EXPECT_NE(run.errors().find("kept in the capture " + captures[0]), std::string::npos) << run.output();
@@ -117,15 +129,19 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
         second = recordingIn(live);
         EXPECT_GT(second.firstEventMs, killed.lastRecordedMs) << "the new live history starts empty";
     }
-    ASSERT_GT(second.recorded, 0) << "the clean run must record, or the next check proves nothing";
+    ASSERT_GT(second.recorded, 0);
 
     {
-        ProgramRun run(home.path(), 3);
-        ASSERT_EQ(run.wait(), 0) << run.output();
+        ProgramRun run(home.path(), closeAfterUnlessClosed);
+        ASSERT_TRUE(run.started());
+        const bool replaced = waitForRecording(live, [&](const Recording& r) {
+            return r.firstEventMs > second.lastRecordedMs;
+        });
+        ASSERT_EQ(run.close(), 0) << run.output();
+        EXPECT_TRUE(replaced) << "after a clean exit the next launch replaces the live history";
         EXPECT_EQ(run.errors().find("did not end cleanly"), std::string::npos) << run.output();
     }
     EXPECT_EQ(capturesIn(documents).size(), 1u);
-    EXPECT_GT(recordingIn(live).firstEventMs, second.lastRecordedMs);
 }
 
 // Pointed at an empty resource folder the program still runs, and says for

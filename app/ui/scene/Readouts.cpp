@@ -28,9 +28,17 @@ enum UnitType : uint8_t { baseUnits = 0, phaseUnits = 1, ratioUnits = 2 };
 constexpr TraceKind traceKindOfType[] = {TraceKind::Raw, TraceKind::Decay, TraceKind::Average, TraceKind::MaxHold,
                                          TraceKind::MinHold};
 
+// Float arithmetic can leave a position that lies on a step a hair short
+// of it; a quotient this close to a whole number counts as that number.
+constexpr float snapTolerance = 1e-5f;
+
 float snap(float position, float step)
 {
-    return std::trunc(position / step) * step;
+    const float steps = position / step;
+    const float whole = std::round(steps);
+    if (std::fabs(steps - whole) <= snapTolerance * std::max(1.0f, std::fabs(whole)))
+        return whole * step;
+    return std::trunc(steps) * step;
 }
 
 std::string autoText(float value)

@@ -6,6 +6,7 @@
 #include "platform/FileUtils.h"
 #include "records/StateLock.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/Texture.h"
 #include "state/AppState.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int textureWidth = HeatMapTexels::maxColumns;
 constexpr int textureHeight = HeatMapTexels::maxRows;
 constexpr float markerScale = 0.5f;
+constexpr const char* peakIconFile = "PeakIcon.png";
 
 kite::Texture2D* heatMapTexture(kite::Sprite* sprite) { return sprite ? sprite->getTexture() : nullptr; }
 
@@ -203,12 +205,8 @@ void RssiLayer::drawBand(SpectrumBandData& band, bool changed)
     if (!changed && !band.tracesNeedRedraw)
         return;
     traces_->clear();
-    if (markers_.empty())
-        if (kite::Sprite* first = createPeakMarker())
-            markers_.push_back(first);
-    const float markerHeight = markers_.empty() ? 0.0f : markers_.front()->getBoundingBox().size.height;
     const TracePlan plan = planTraces(band, state_->spectrumSettings, cache_.flags(), getContentSize(),
-                                      state_->amplitudeBottom, state_->amplitudeTop, markerHeight);
+                                      state_->amplitudeBottom, state_->amplitudeTop, markerHeight());
     const bool dots = state_->commonSettings.traceStyle == 1;
     for (const PlannedTrace& trace : plan.traces) {
         const auto count = static_cast<unsigned>(trace.points.size());
@@ -234,9 +232,17 @@ void RssiLayer::drawBand(SpectrumBandData& band, bool changed)
         band.tracesNeedRedraw = false;
 }
 
+float RssiLayer::markerHeight()
+{
+    if (!markerHeight_)
+        if (kite::Texture2D* icon = kite::Director::getInstance()->getTextureCache()->addImage(peakIconFile))
+            markerHeight_ = icon->getContentSize().height * markerScale;
+    return markerHeight_.value_or(0.0f);
+}
+
 kite::Sprite* RssiLayer::createPeakMarker()
 {
-    kite::Sprite* marker = kite::Sprite::create("PeakIcon.png");
+    kite::Sprite* marker = kite::Sprite::create(peakIconFile);
     if (!marker)
         return nullptr;
     marker->setAnchorPoint({0.5f, 0.0f});

@@ -7,6 +7,7 @@
 #include "ui/views/SpectrumDrawing.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class AppState;
@@ -67,6 +68,9 @@ private:
     void initHeatMapProgram();
     void placeHeatMaps();
     void drawBand(SpectrumBandData& band, bool changed);
+    // The drawn height of the peak icon, measured from its image once it
+    // loads; 0 until then.
+    float markerHeight();
     kite::Sprite* createPeakMarker();
     void trimMarkers(size_t used);
 
@@ -75,6 +79,7 @@ private:
     TraceDrawCache cache_;
     kite::DrawNode* traces_ = nullptr;
     std::vector<kite::Sprite*> markers_;
+    std::optional<float> markerHeight_;
     std::array<kite::Sprite*, 2> heatMaps_{};
     kite::backend::ProgramState* program_ = nullptr;
     kite::backend::UniformLocation textureLocation_;

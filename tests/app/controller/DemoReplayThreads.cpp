@@ -40,7 +40,15 @@ TEST(DemoReplayThreads, TheConnectionThreadFeedsWhileTheLoaderReads)
     services.environment = std::make_shared<RealTimeEnvironment>();
     auto delegate = std::make_unique<AccessoryCommunicationDelegate>(services);
     HistoryReplayLoader loader(app, app.liveHistory.get(), nullptr, nullptr);
-    for (int step = 0; step < 30; ++step) {
+    // The loader steps as the monitor does until the demo's sweeps and its
+    // access points have come through; only a stream that never comes
+    // reaches the bound.
+    const auto loaded = [&app] {
+        StateLocks locks(app, StateLocks::all);
+        return app.bandData(SpectrumBand::Ghz2p4).sweeps.size() >= 5u && app.accessPoints.size() == 17u;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int step = 0; step < 30 || (!loaded() && std::chrono::steady_clock::now() < deadline); ++step) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         app.playPosition = currentTimeMillis() + 1000;
         loader.update();

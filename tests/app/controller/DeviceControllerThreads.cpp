@@ -53,10 +53,11 @@ TEST(DeviceControllerThreads, StreamsWhileMenusSteer)
     };
     ASSERT_TRUE(ControllerRig::waitUntil(streaming));
 
-    std::atomic<bool> stop{false};
+    // A fixed number of requests, not a time window, so a loaded machine
+    // makes as many as an idle one.
     std::thread menus([&] {
         std::mt19937 random(7);
-        while (!stop) {
+        for (int request = 0; request < 200; ++request) {
             switch (random() % 6) {
             case 0: rig.controller->requestSettingsChange(true, random() % 2, random() % 2); break;
             case 1: rig.controller->requestSettingsChange(false, false, false); break;
@@ -69,8 +70,6 @@ TEST(DeviceControllerThreads, StreamsWhileMenusSteer)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    stop = true;
     menus.join();
 
     // Whatever the last request was, a restart brings the stream back.

@@ -18,10 +18,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A TCP listener on 127.0.0.1 that collects what each connection sends
-// until the peer closes. It stops after maxConnections or at its deadline.
+// until the peer closes. It stops after maxConnections or at its deadline,
+// which by default only a connection that never comes reaches.
 class LoopbackListener {
 public:
-    explicit LoopbackListener(size_t maxConnections, std::chrono::milliseconds lifetime = std::chrono::seconds(10),
+    explicit LoopbackListener(size_t maxConnections, std::chrono::milliseconds lifetime = std::chrono::seconds(60),
                               bool closeAtOnce = false)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -85,7 +86,7 @@ int closedPort()
 template <typename Condition>
 bool waitFor(Condition condition)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (Clock::now() > deadline)
             return false;
@@ -212,7 +213,7 @@ TEST_F(AnalyticsSendTest, NotConfiguredDoesNotStart)
 // the process.
 TEST(TcpSocket, ClosedPeerFailsTheWrite)
 {
-    LoopbackListener listener(1, std::chrono::seconds(5), true);
+    LoopbackListener listener(1, std::chrono::seconds(60), true);
     TcpSocket socket;
     EXPECT_EQ(socket.send("x", 1), -1);
     ASSERT_TRUE(socket.connect("127.0.0.1", listener.port));

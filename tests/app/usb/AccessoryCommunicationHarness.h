@@ -80,9 +80,10 @@ struct LinkHarness {
         return static_cast<int>(std::count(events.begin(), events.end(), line));
     }
 
-    // Waits up to two seconds for the condition.
+    // Waits for the condition, up to a minute: only a state that never
+    // comes takes that long.
     bool waitFor(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;

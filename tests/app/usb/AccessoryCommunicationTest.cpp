@@ -206,12 +206,18 @@ TEST(AccessoryCommunication, LibusbLinkEnumeratesWithoutAnInstrumentAtTheIdleCad
             },
             [&](AccessoryCommunication*, VarnelAccessoryDevice*) { ++connects; }, nullptr,
             nullptr);
+        const auto started = std::chrono::steady_clock::now();
         link.start();
         EXPECT_TRUE(link.isRunning());
-        std::this_thread::sleep_for(std::chrono::milliseconds(550));
+        // Five scans take four idle intervals at least, however loaded the
+        // machine; a busy loop would take a few milliseconds.
+        const auto deadline = started + std::chrono::seconds(60);
+        while (*listings < 5 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        ASSERT_GE(*listings, 5);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(350)) << "an idle link scans every 100 ms, not in a busy loop";
     }
-    EXPECT_GE(*listings, 3);
-    EXPECT_LE(*listings, 8) << "an idle link scans every 100 ms, not in a busy loop";
     EXPECT_EQ(*failures, 0);
     EXPECT_EQ(connects, 0);
 }

@@ -117,6 +117,7 @@ TEST_F(FontAtlasTest, OutlinedPagesAreRGBAWithOutlineInRedAndFillInAlpha)
     ASSERT_NE(font, nullptr);
     FontAtlas* atlas = font->createFontAtlas();
     const float height = static_cast<float>(font->getFontMaxHeight());
+    EXPECT_FLOAT_EQ(atlas->getLineHeight(), height + 2) << "before the first page";
     atlas->prepareLetterDefinitions(U"Ob");
     EXPECT_FLOAT_EQ(atlas->getLineHeight(), height + 2);
     Texture2D* page = atlas->getTexture(0);

@@ -193,6 +193,25 @@ TEST_F(LabelTest, TrueTypeLabelNeedsAFontThatLoads)
     EXPECT_NE(label->getTextSprite(), nullptr);
 }
 
+TEST_F(LabelTest, IdenticalOutlinedLabelsLayOutAlikeWhetherOrNotTheirAtlasIsPrepared)
+{
+    TTFConfig outlined;
+    outlined.fontFilePath = font;
+    outlined.fontSize = 20.0f;
+    outlined.outlineSize = 2;
+    Label* first = Label::createWithTTF(outlined, "Scan");
+    ASSERT_NE(first, nullptr);
+    first->updateContent();
+    Label* second = Label::createWithTTF(outlined, "Scan");
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->getFontAtlas(), first->getFontAtlas()) << "one cached atlas";
+    second->updateContent();
+    const auto* face = static_cast<const FontFreeType*>(first->getFontAtlas()->getFont());
+    EXPECT_FLOAT_EQ(first->getLineHeight(), static_cast<float>(face->getFontMaxHeight()) + 4);
+    EXPECT_FLOAT_EQ(second->getLineHeight(), first->getLineHeight());
+    EXPECT_EQ(second->getContentSize(), first->getContentSize());
+}
+
 TEST_F(LabelTest, AFontThatFailsResetsTheLabel)
 {
     Label* label = Label::createWithTTF("kept?", font, 30.0f, Size(50.0f, 60.0f), TextHAlignment::CENTER,

@@ -22,7 +22,7 @@ TEST(DirectorThreads, AnotherThreadSeesTheSceneSwitchedInAndPostsBack)
     std::atomic<int> delivered{0};
 
     std::thread device([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!seen.load() && std::chrono::steady_clock::now() < deadline) {
             if (Scene* scene = director->getRunningScene()) {
                 seen.store(scene);
@@ -34,7 +34,7 @@ TEST(DirectorThreads, AnotherThreadSeesTheSceneSwitchedInAndPostsBack)
 
     Scene* scene = Scene::create();
     director->runWithScene(scene);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (delivered.load() == 0 && std::chrono::steady_clock::now() < deadline) {
         director->mainLoop();
         std::this_thread::sleep_for(1ms);

@@ -112,6 +112,25 @@ TEST_F(StencilStateManagerTest, ANestedClipUsesTheNextBitAndRestoresTheOuterClip
                                                 "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
 }
 
+TEST_F(StencilStateManagerTest, ClipsSideBySideReuseTheFirstBitAndANestedOneInTheSecondTakesTheNext)
+{
+    StencilStateManager first;
+    StencilStateManager second;
+    StencilStateManager nested;
+    clip(first, "first", [] {});
+    clip(second, "second", [&] { clip(nested, "nested", [] {}); });
+    note("after");
+    renderer->render();
+    EXPECT_EQ(notes, (std::vector<std::string>{"first stencil on 0 ref 1 read 1 write 1 ops 200",
+                                                "first content on 5 ref 1 read 1 write 1 ops 000 depth",
+                                                "second stencil on 0 ref 1 read 1 write 1 ops 200",
+                                                "second content on 5 ref 1 read 1 write 1 ops 000 depth",
+                                                "nested stencil on 0 ref 2 read 2 write 2 ops 200",
+                                                "nested content on 5 ref 3 read 3 write 2 ops 000 depth",
+                                                "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
+    EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);
+}
+
 TEST_F(StencilStateManagerTest, AnInvertedClipSetsTheBitEverywhereAndClearsItUnderTheShape)
 {
     StencilStateManager manager;
@@ -133,14 +152,19 @@ TEST_F(StencilStateManagerTest, NestingDeeperThanTheStencilBitsDrawsUnclipped)
         manager->beginClipping(0);
         queue([&manager] { manager->beginContent(); });
     }
-    EXPECT_EQ(StencilStateManager::getCurrentLayer(), 32);
+    EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1) << "layers are claimed as the renderer runs";
     note("deepest");
     for (auto it = managers.rbegin(); it != managers.rend(); ++it) {
         queue([manager = it->get()] { manager->endClipping(); });
     }
     note("after");
     renderer->render();
-    EXPECT_EQ(gpu.device->lastCommandBuffer->draws.size(), 8u) << "one clearing quad per stencil bit";
+    ASSERT_EQ(gpu.device->lastCommandBuffer->draws.size(), 33u);
+    for (std::size_t draw = 0; draw < 33; ++draw) {
+        const bool hasBit = draw < 8;
+        EXPECT_EQ(quadStencil(draw).writeMask, hasBit ? 1u << draw : 0u) << draw;
+        EXPECT_EQ(quadStencil(draw).stencilCompareFunction, CompareFunction::NEVER) << "no colour from quad " << draw;
+    }
     EXPECT_EQ(notes, (std::vector<std::string>{"deepest on 5 ref 255 read 255 write 128 ops 000 depth",
                                                 "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
     EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);

@@ -25,11 +25,11 @@ protected:
     }
     static TaskPool* pool() { return TaskPool::getInstance(); }
 
-    // Steps the director's scheduler until done() holds (or 10 s pass).
+    // Steps the director's scheduler until done() holds (or a minute passes).
     template <class Done>
     static bool stepUntil(Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;

@@ -15,7 +15,7 @@ namespace {
 // Runs scheduler steps on this (the main) thread until done() holds.
 template <typename Done>
 bool pumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

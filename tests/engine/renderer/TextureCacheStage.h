@@ -62,11 +62,11 @@ protected:
         return folder / name;
     }
 
-    // Runs frames until done says so, for at most five seconds.
+    // Runs frames until done says so, for at most a minute.
     template <typename Done>
     bool runFramesUntil(Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;

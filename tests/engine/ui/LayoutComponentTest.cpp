@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace kite::test {
 
 namespace {
@@ -129,6 +132,25 @@ TEST_F(LayoutComponentTest, SizeUnderAParentWithoutWidthKeepsTheWidthUnlessAPerc
     component->setPercentWidthEnabled(true);
     component->setSize(Size(30, 20));
     EXPECT_EQ(owner->getContentSize().width, 0);
+}
+
+TEST_F(LayoutComponentTest, APercentThatIsNotFiniteLeavesPlaceAndSizeAsTheyWere)
+{
+    component->setPositionPercentXEnabled(true);
+    component->setPositionPercentYEnabled(true);
+    component->setPercentContentSizeEnabled(true);
+    component->setPositionPercentX(0.25f);
+    component->setPositionPercentY(0.5f);
+    component->setPercentContentSize(Vec2(0.1f, 0.2f));
+    for (const float percent : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        component->setPositionPercentX(percent);
+        component->setPositionPercentY(percent);
+        component->setPercentContentSize(Vec2(percent, percent));
+        EXPECT_EQ(owner->getPosition(), Vec2(50, 50)) << percent;
+        EXPECT_EQ(owner->getContentSize(), Size(20, 20)) << percent;
+        EXPECT_FLOAT_EQ(component->getPositionPercentX(), 0.25f);
+        EXPECT_FLOAT_EQ(component->getPercentHeight(), 0.2f);
+    }
 }
 
 TEST_F(LayoutComponentTest, MovingTheAnchorKeepsTheBox)

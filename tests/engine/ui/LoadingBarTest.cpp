@@ -5,6 +5,9 @@
 #include "ui/LoadingBar.h"
 #include "ui/Scale9Sprite.h"
 
+#include <cmath>
+#include <limits>
+
 namespace kite::test {
 
 namespace {
@@ -39,6 +42,17 @@ TEST_F(LoadingBarTest, PercentsAreClampedAndAPlainBarCutsItsImage)
     EXPECT_FLOAT_EQ(b->getBarRenderer()->getTextureRect().size.width, 0.0f);
     EXPECT_EQ(b->getDescription(), "LoadingBar");
     EXPECT_EQ(b->getRenderFile().file, images.folder / "bar.png");
+}
+
+TEST_F(LoadingBarTest, APercentThatIsNotFiniteLeavesTheBarAsItWas)
+{
+    LoadingBar* b = bar(25);
+    for (const float percent : {std::nanf(""), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()}) {
+        b->setPercent(percent);
+        EXPECT_FLOAT_EQ(b->getPercent(), 25.0f) << percent;
+        EXPECT_FLOAT_EQ(b->getBarRenderer()->getTextureRect().size.width, 5.0f) << percent;
+    }
 }
 
 TEST_F(LoadingBarTest, ANineSliceBarAt40PercentOf200Is80Wide)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kite::test {
 
@@ -206,6 +207,28 @@ TEST_F(ScrollViewTest, DirectionLimitsTheDestinations)
     EXPECT_FLOAT_EQ(view->getScrolledPercentVertical(), 50.0f);
     view->jumpToTop();
     EXPECT_FLOAT_EQ(view->getScrolledPercentVertical(), 0.0f);
+}
+
+TEST_F(ScrollViewTest, APercentThatIsNotFiniteMovesNothing)
+{
+    OpenScrollView* view = viewOnStage();
+    view->jumpToPercentVertical(50);
+    OpenScrollView* both = viewOnStage(ScrollView::Direction::BOTH);
+    const Vec2 bothStart = both->getInnerContainerPosition();
+    takeEvents();
+    for (const float percent : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        view->jumpToPercentVertical(percent);
+        view->jumpToPercentHorizontal(percent);
+        view->scrollToPercentVertical(percent, 1.0f, true);
+        view->scrollToPercentHorizontal(percent, 1.0f, true);
+        EXPECT_FALSE(view->isAutoScrolling()) << percent;
+        EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, -300)) << percent;
+        both->jumpToPercentBothDirection(Vec2(10, percent));
+        both->scrollToPercentBothDirection(Vec2(percent, 10), 1.0f, true);
+        EXPECT_FALSE(both->isAutoScrolling()) << percent;
+        EXPECT_EQ(both->getInnerContainerPosition(), bothStart) << percent;
+    }
+    EXPECT_TRUE(takeEvents().empty());
 }
 
 // Content exactly as wide as the view cannot scroll across: its percent

@@ -310,6 +310,27 @@ TEST_F(ReadoutsTest, PowerTimesAndTheirUnits)
     EXPECT_EQ(text(Readout::CursorX), "@t: 250 ms");
 }
 
+// The default cursors sit on -250 ms and +250 ms of a one-second view at
+// every plot width, also where float arithmetic leaves the quotient of a
+// position and its snapping step a hair below a whole step.
+TEST_F(ReadoutsTest, TheDefaultPowerCursorsReadWholeStepsAtEveryPlotWidth)
+{
+    powerView();
+    state.hardware.powerTimeScales.clear();
+    int wrong = 0;
+    for (int halfPoints = 400; halfPoints <= 8000; ++halfPoints) {
+        const float width = static_cast<float>(halfPoints) / 2;
+        const ReadoutChanges changes = computeReadouts(state, shown, {width, 800});
+        const bool right = changes[Readout::CursorX].text == "@t: -250 ms" &&
+                           changes[Readout::CursorXDelta].text == "Δt: 500 ms";
+        if (!right && ++wrong <= 5) {
+            ADD_FAILURE() << "width " << width << ": " << changes[Readout::CursorX].text.value_or("-") << " "
+                          << changes[Readout::CursorXDelta].text.value_or("-");
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ReadoutsTest, PowerLevelsInTheChannelColour)
 {
     powerView();

@@ -162,5 +162,38 @@ TEST_F(RssiLayerTest, PeakMarkersShowThePeakIconTintedOnTheirPeaks)
     EXPECT_EQ(layer->peakMarkers().size(), 4u) << "an empty peak is skipped and the pool shrinks";
 }
 
+TEST_F(RssiLayerTest, RedrawsWithoutPeaksMakeNoMarkerAndStillKnowTheIconsHeight)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
+    SpectrumBandData& band = state->bands[slotIndex(BandSlot::Ghz2p4)];
+    band.tracePointCount = 256;
+    for (auto& peaks : band.tracePeaks)
+        for (auto& peak : peaks)
+            peak.index = -1;
+    state->spectrumSettings.traceWave = {1, 0, 0};
+    // Every child added to the layer takes the next order of arrival.
+    Node* before = Node::create();
+    layer->addChild(before);
+    for (int redraw = 0; redraw < 10; ++redraw) {
+        band.tracesNeedRedraw = true;
+        layer->redrawTraces();
+    }
+    Node* after = Node::create();
+    layer->addChild(after);
+    EXPECT_EQ(after->getOrderOfArrival(), before->getOrderOfArrival() + 1) << "a marker was made and dropped";
+    EXPECT_TRUE(layer->peakMarkers().empty());
+
+    // A first peak near the top hangs from the top edge: the icon's height
+    // is known without a marker to measure.
+    band.tracePeaks[0][0] = {40, -21.0f};
+    band.tracesNeedRedraw = true;
+    layer->redrawTraces();
+    files->setSearchPaths(searchPaths);
+    ASSERT_EQ(layer->peakMarkers().size(), 1u);
+    EXPECT_EQ(layer->peakMarkers()[0]->getAnchorPoint(), Vec2(0.5f, 1.0f));
+}
+
 } // namespace
 } // namespace kite::test

@@ -6,6 +6,7 @@
 #include "../FontCaches.h"
 
 #include "2d/Label.h"
+#include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
 #include "renderer/TextureAtlas.h"
 #include "platform/FileUtils.h"
@@ -120,6 +121,37 @@ TEST_F(LabelDrawingTest, ATrueTypeLabelInJapanese)
         EXPECT_GT(lit(image, x0, 12, x0 + 36, 12 + 40), 60) << "character " << i;
     }
     EXPECT_TRUE(near(at(image, 250, 32), black, 0));
+}
+
+TEST_F(LabelDrawingTest, AHiddenLetterStaysHiddenWhenTheStringChanges)
+{
+    Label* label = placed(Label::createWithTTF("IIII", sans, 40.0f), 10, 8);
+    ASSERT_NE(label, nullptr);
+    Sprite* hidden = label->getLetter(1);
+    ASSERT_NE(hidden, nullptr);
+    hidden->setVisible(false);
+    // The columns of the first two letters, in the strip's pixels.
+    const auto column = [&](int index) {
+        Sprite* letter = label->getLetter(index);
+        const float middle = 10 + letter->getPositionX();
+        const float half = letter->getContentSize().width * letter->getScaleX() / 2;
+        return std::pair{static_cast<int>(middle - half), static_cast<int>(middle + half)};
+    };
+    const auto [firstFrom, firstTo] = column(0);
+    const auto [hiddenFrom, hiddenTo] = column(1);
+    ASSERT_LE(firstTo, hiddenFrom + 1);
+
+    std::vector<unsigned char> image = drawAndSave({label}, "label_letter_hidden");
+    ASSERT_FALSE(image.empty());
+    EXPECT_GT(lit(image, firstFrom, 0, firstTo, kHeight), 40);
+    EXPECT_EQ(lit(image, hiddenFrom, 0, hiddenTo, kHeight), 0);
+
+    label->setString("IIIH");
+    image = drawAndSave({label}, "label_letter_hidden_after_relayout");
+    ASSERT_FALSE(image.empty());
+    EXPECT_GT(lit(image, firstFrom, 0, firstTo, kHeight), 40);
+    EXPECT_EQ(lit(image, hiddenFrom, 0, hiddenTo, kHeight), 0) << "the hidden letter shows again";
+    EXPECT_FALSE(label->getLetter(1)->isVisible());
 }
 
 TEST_F(LabelDrawingTest, AnOutlinedLabel)

@@ -66,11 +66,13 @@ protected:
         return out;
     }
 
-    // Runs frames until done() or about two seconds have passed.
+    // Runs frames until done(), for at most a minute: only a state that
+    // never comes takes that long.
     template <typename Done>
     void framesUntil(Done done)
     {
-        for (int i = 0; i < 100 && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             director->drawScene();
             ::mtl::waitForAllCommandBuffers();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

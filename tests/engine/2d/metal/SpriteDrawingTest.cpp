@@ -4,6 +4,7 @@
 #include "../../../support/TempFolder.h"
 
 #include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -80,6 +81,41 @@ TEST_F(SpriteDrawingTest, APngSpriteAndANineSliceSpriteShowTheirPixels)
     EXPECT_TRUE(near(at(image, 40, 16), blue, 0)) << "the centre";
     EXPECT_TRUE(near(at(image, 25, 11), blue, 0));
     EXPECT_TRUE(near(at(image, 19, 16), black, 0)) << "outside the panel";
+}
+
+TEST_F(SpriteDrawingTest, BatchedSpritesDrawInTheirNewZOrderAfterAChangeAndARemoval)
+{
+    Texture2D* colours = png("colours.png", "(3, 1)", "[(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255)]");
+    ASSERT_NE(colours, nullptr);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(colours);
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 3; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(colours, Rect(static_cast<float>(i), 0, 1, 1));
+        sprite->setScale(16);
+        sprite->setPosition(32, 32);
+        batch->addChild(sprite, i);
+        sprites.push_back(sprite);
+    }
+    Sprite* red = sprites[0];
+    Sprite* green = sprites[1];
+    const Pixel redPixel{255, 0, 0, 255}, greenPixel{0, 255, 0, 255}, bluePixel{0, 0, 255, 255};
+
+    std::vector<unsigned char> image = drawFrame({batch});
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(kSide * kSide * 4));
+    EXPECT_TRUE(near(at(image, 32, 32), bluePixel, 0)) << "the highest z on top";
+
+    red->setLocalZOrder(5);
+    image = drawFrame({batch});
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(kSide * kSide * 4));
+    savePNG("sprite_batch_reordered", image.data(), kSide, kSide);
+    EXPECT_TRUE(near(at(image, 32, 32), redPixel, 0)) << "raised above the others";
+
+    green->setLocalZOrder(3);
+    batch->removeChild(red, true);
+    image = drawFrame({batch});
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(kSide * kSide * 4));
+    savePNG("sprite_batch_after_removal", image.data(), kSide, kSide);
+    EXPECT_TRUE(near(at(image, 32, 32), greenPixel, 0)) << "now the highest z";
 }
 
 } // namespace

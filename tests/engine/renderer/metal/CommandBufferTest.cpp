@@ -169,15 +169,18 @@ TEST_F(CommandBufferTest, FourthFrameWaitsForTheOldestToComplete)
     }
     EXPECT_EQ(commands->getFrameSemaphoreValue(), 0);
     EXPECT_EQ(::mtl::testing::heldCompletionCount(), 3U);
-    std::thread gpu([] {
+    // The frame may only begin after the completion, however the threads
+    // are scheduled.
+    std::chrono::steady_clock::time_point released;
+    std::thread gpu([&released] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        released = std::chrono::steady_clock::now();
         ::mtl::testing::releaseHeldCompletion();
     });
-    const auto start = std::chrono::steady_clock::now();
     commands->beginFrame();
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto begun = std::chrono::steady_clock::now();
     gpu.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    EXPECT_GE(begun, released);
     EXPECT_EQ(::mtl::testing::heldCompletionCount(), 2U) << "only the oldest frame completed";
     commands->endFrame();
 }

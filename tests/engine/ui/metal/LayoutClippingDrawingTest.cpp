@@ -116,6 +116,24 @@ TEST_F(LayoutClippingDrawingTest, NestedStencilClipsDrawOnlyTheIntersection)
     EXPECT_TRUE(near(at(image, 4, 4), kBlack, 0));
 }
 
+TEST_F(LayoutClippingDrawingTest, StencilClipsSideBySideEachShowTheirOwnContent)
+{
+    Node* row = Node::create();
+    row->addChild(clipping(Layout::ClippingType::STENCIL, Rect(4, 8, 24, 24), Color4B(255, 0, 0, 255)));
+    Layout* right = clipping(Layout::ClippingType::STENCIL, Rect(36, 8, 24, 24), Color4B(0, 255, 0, 255));
+    Layout* nested = clipping(Layout::ClippingType::STENCIL, Rect(44, 16, 8, 8), Color4B(0, 0, 255, 255));
+    nested->setPosition(Vec2(8, 8));
+    right->addChild(nested);
+    row->addChild(right);
+    const auto image = drawWithDirector("ui_layout_stencil_siblings", row);
+    EXPECT_TRUE(near(at(image, 10, 20), kRed, 0));
+    EXPECT_TRUE(near(at(image, 40, 12), kGreen, 0)) << "the second clip draws its content";
+    EXPECT_TRUE(near(at(image, 59, 31), kGreen, 0));
+    EXPECT_TRUE(near(at(image, 48, 20), Pixel{0, 0, 255, 255}, 0)) << "a clip nested in the second";
+    EXPECT_TRUE(near(at(image, 32, 20), kBlack, 0)) << "between the two";
+    EXPECT_TRUE(near(at(image, 40, 40), kBlack, 0));
+}
+
 TEST_F(LayoutClippingDrawingTest, AScrollViewShowsItsContentAndItsBar)
 {
     ui::ScrollView* view = ui::ScrollView::create();
