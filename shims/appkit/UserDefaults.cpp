@@ -89,7 +89,8 @@ void UserDefaults::sayUnlessAbsent() const {
     }
     // A folder (or a device) in the file's place is neither read nor moved;
     // every write fails until it is gone, which this says once.
-    std::fprintf(stderr, "user defaults: %s is %s, not a settings file; starting on defaults, which cannot be saved there\n",
+    std::fprintf(stderr,
+                 "user defaults: %s is %s, not a settings file; starting on defaults, which cannot be saved there\n",
                  _path.c_str(), S_ISDIR(status.st_mode) ? "a folder" : "not a regular file");
 }
 
