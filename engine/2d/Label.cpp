@@ -38,10 +38,11 @@ Color4F toColor4F(const Color4B& color)
 }
 
 // Every label of a font meets its failure again (a view has dozens): one
-// line for each font and failure in the run.
+// line for each font and failure in the run. A label that a failed font
+// left without one asks again with no name: that was said with the font.
 void sayFontFailure(const char* format, const std::string& fontFile)
 {
-    if (firstMention(std::string(format) + fontFile)) {
+    if (!fontFile.empty() && firstMention(std::string(format) + fontFile)) {
         logError(format, fontFile.c_str());
     }
 }

@@ -278,6 +278,7 @@ TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
               1u)
         << errors;
     EXPECT_EQ(linesWith(errors, font), 1u) << errors;
+    EXPECT_EQ(linesWith(errors, "Label: "), 1u) << "the font is the labels' one line: " << errors;
     EXPECT_EQ(linesWith(errors, "The shader shaders/WaterfallShader.fsh does not translate: ERROR"), 1u) << errors;
     EXPECT_EQ(errors.find(noise(3000).substr(0, 16)), std::string::npos) << "the shader's bytes are not printed";
     EXPECT_EQ(linesWith(errors, "Missing resources"), 0u) << errors;
