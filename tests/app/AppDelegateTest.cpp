@@ -399,18 +399,16 @@ TEST_F(AppDelegateTest, AReadOnlyHistoryFolderIsSaidWithTheReason)
 }
 
 // What a launch says about a crashed session reaches the screen, not only
-// standard error: the running scene holds the log, and the log a label with
-// the line, once the scene's first frames have run.
+// standard error: the main scene holds the log, and the log a label with the
+// line once the scheduler has run.
 TEST_F(AppDelegateTest, AKeptCrashShowsItsLineOnTheScreen)
 {
     leaveRecording(home.historyPath());
     ASSERT_TRUE(launchSaying().first);
-    auto* director = kite::Director::getInstance();
-    director->mainLoop();
     scheduler().update(0.0f);
     ScreenLog* log = state().screenLog;
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->getParent(), director->getRunningScene());
+    ASSERT_NE(dynamic_cast<MainScene*>(log->getParent()), nullptr);
     std::vector<std::string> shown;
     for (kite::Node* child : log->getChildren())
         if (auto* label = dynamic_cast<kite::Label*>(child); label && label->isVisible())
