@@ -2,6 +2,7 @@
 
 #include "CleanShutdownMark.h"
 #include "ResourceCheck.h"
+#include "ShaderCacheSpace.h"
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
@@ -156,6 +157,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     prepareSettings();
     configureAnalytics();
     createLiveHistory();
+    reportFullShaderCache();
     if (!createWindow())
         return false;
 
@@ -200,8 +202,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (AccessoryCommunicationDelegate* link = runningConnection())
             link->requestSettingsChangeWithSsidScan(resend, clear, keep);
     });
-    createScreenLog();
     director->runWithScene(scene);
+    createScreenLog(scene);
 
     startInstrumentLink();
     scheduleAfterLaunch();
@@ -277,6 +279,10 @@ bool AppDelegate::keepCrashedRecording(const std::string& path)
         if (!crashed.reason.empty())
             tell(true, "A log file of that capture could not be moved beside it: " + crashed.reason);
         return true;
+    case CrashedHistory::Outcome::Unchangeable:
+        tell(true, "The previous session did not end cleanly, but " + crashed.reason +
+                       ": its recording stays in place in " + path + " and this session records no history");
+        return false;
     case CrashedHistory::Outcome::Failed:
         break;
     }
@@ -290,6 +296,12 @@ void AppDelegate::reportMissingResources()
 {
     for (const std::string& line : missingResources())
         tell(true, line);
+}
+
+void AppDelegate::reportFullShaderCache()
+{
+    if (const std::string line = shaderCacheSpace::disableCacheWhenFolderIsFull(); !line.empty())
+        tell(false, line);
 }
 
 void AppDelegate::tell(bool error, const std::string& line)
@@ -315,19 +327,28 @@ bool AppDelegate::createWindow()
     if (!view)
         return false;
     director->setOpenGLView(view);
+    holdMinimumWindowSize(view);
     return true;
 }
 
-void AppDelegate::createScreenLog()
+void AppDelegate::holdMinimumWindowSize(kite::GLView* view)
+{
+    if (auto* window = dynamic_cast<kite::GLViewImpl*>(view))
+        window->setMinimumWindowSize(minimumWindowWidth, minimumWindowHeight);
+}
+
+void AppDelegate::createScreenLog(kite::Scene* scene)
 {
     auto* director = kite::Director::getInstance();
-    // Held by the application state and never added to a scene: its lines
-    // are kept and expire but are not drawn.
+    // Held by the application state and drawn in the scene, above its views
+    // and below its menus: a person who started the program from a desktop
+    // menu sees what it says nowhere else.
     auto* log = new ScreenLog;
     log->setLevelMask(screenLogLevelMask);
     log->setLifetime(screenLogLifetimeSeconds);
     log->setPosition(director->getVisibleOrigin());
     log->setContentSize(director->getVisibleSize());
+    log->attachToScene(scene);
     AppState::getInstance()->screenLog = log;
     for (const auto& [error, line] : std::exchange(heldNotices, {}))
         log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", line.c_str());

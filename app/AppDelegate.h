@@ -16,6 +16,7 @@
 
 namespace kite {
 class GLView;
+class Scene;
 }
 class AccessoryCommunication;
 class UsbDeviceContext;
@@ -50,6 +51,10 @@ public:
 
     static constexpr float designWidth = 960.0f;
     static constexpr float designHeight = 640.0f;
+    // Below this the narrow toolbar is cropped and its last buttons run past
+    // the window's edge.
+    static constexpr int minimumWindowWidth = 730;
+    static constexpr int minimumWindowHeight = 400;
     static constexpr const char* windowTitle = "Morvane Scout";
     static constexpr const char* historyFileName = "history.db";
     static constexpr float usbStartDelaySeconds = 1.0f;
@@ -90,8 +95,12 @@ private:
     // must not be replaced.
     bool keepCrashedRecording(const std::string& path);
     void reportMissingResources();
+    // Before the window: a cache folder too full for Mesa's shader cache.
+    void reportFullShaderCache();
     bool createWindow();
-    void createScreenLog();
+    static void holdMinimumWindowSize(kite::GLView* view);
+    // The on-screen log, in the running scene, with the notices said before it.
+    void createScreenLog(kite::Scene* scene);
     void startInstrumentLink();
     void scheduleAfterLaunch();
     void startTimeline();

@@ -1,13 +1,22 @@
 #include "ResourceCheck.h"
 
-#include "services/AppFiles.h"
-#include "services/Localization.h"
+#include "base/Data.h"
 #include "controller/DemoFiles.h"
 #include "platform/FileUtilsApple.h"
+#include "protocols/AccessoryProtocol.h"
+#include "protocols/FamilyProtocols.h"
+#include "renderer/Image.h"
+#include "services/AppFiles.h"
+#include "services/ListedImages.h"
+#include "services/Localization.h"
 
+#include <memory>
 #include <string>
 
 namespace {
+
+constexpr int demoScenarios = 4; // none, Wi-Fi, DECT, DSSS: the scenarios with files of their own
+constexpr int subGhzRegions = 8;
 
 std::vector<std::string> demoPacketFiles()
 {
@@ -30,7 +39,7 @@ std::vector<std::string> interfaceFonts()
 }
 
 // Every kind of resource the program needs, with the files that stand for
-// it. Images join this table when the program starts loading them.
+// it.
 struct ResourceKind {
     const char* name;
     std::vector<std::string> (*files)();
@@ -41,6 +50,100 @@ constexpr ResourceKind requiredResources[] = {
     {"localisation files", localisationFiles},
     {"interface fonts", interfaceFonts},
 };
+
+std::vector<std::string> damagedImages()
+{
+    std::vector<std::string> damaged;
+    for (const ListedImage& listed : listedImages()) {
+        const std::string file = std::string(listed.folder) + "/" + listed.file;
+        const std::string path = kite::FileUtils::getInstance()->fullPathForFilename(file);
+        auto* image = new kite::Image;
+        if (path.empty() || !image->initWithImageFile(path))
+            damaged.push_back(file);
+        image->release();
+    }
+    return damaged;
+}
+
+// Every demo file a model may play, with the bytes the demo feeds at a time
+// (0: the whole file at once).
+struct DemoFile {
+    std::string name;
+    unsigned chunk;
+};
+
+std::vector<DemoFile> playedFiles(const DemoModel& model)
+{
+    std::vector<DemoFile> files = {{demoSettingsFile(model), 0}, {demoSsidFile(model), 0}};
+    for (const BandSlot band : {BandSlot::Ghz2p4, BandSlot::Ghz5, BandSlot::Ghz6})
+        if (const unsigned chunk = demoChunkFor(model, band))
+            for (int scenario = 0; scenario < demoScenarios; ++scenario)
+                files.push_back({demoSpectrumFile(model, band, scenario, 0), chunk});
+    for (int region = 0; region < subGhzRegions; ++region)
+        files.push_back({demoSpectrumFile(model, BandSlot::SubGhz, 0, region), demoSubGhzChunk});
+    if (model.powerChunk != 0)
+        for (int scenario = 0; scenario < demoScenarios; ++scenario)
+            files.push_back({demoPowerFile(model, scenario), model.powerChunk});
+    return files;
+}
+
+// Whether the bytes start with a whole packet of the family, as every demo
+// file the build writes does, and hold a chunk's worth at least. Random
+// bytes almost never start with the sync byte and a type and length the
+// family sends.
+bool holdsAWholePacket(const kite::Data& data, unsigned chunk, const AccessoryProtocol& protocol)
+{
+    const auto size = static_cast<unsigned>(data.getSize());
+    if (data.isNull() || size == 0 || size < chunk)
+        return false;
+    const int length = protocol.getFrameLength(data.getBytes(), size);
+    return length > 0 && static_cast<unsigned>(length) <= size;
+}
+
+// The demo files there are that the demo would play as nothing: for each
+// model its discover reply (which names the family) and then every file of
+// its own that is there.
+std::vector<std::string> demoFilesWithoutPackets()
+{
+    kite::FileUtils* fileUtils = kite::FileUtils::getInstance();
+    std::vector<std::string> damaged;
+    for (int index = 0; const DemoModel* model = demoModelFor(index); ++index) {
+        const std::string discover = demoDiscoverFile(*model);
+        if (!fileUtils->isFileExist(discover))
+            continue;
+        const kite::Data reply = fileUtils->getDataFromFile(discover);
+        const std::unique_ptr<AccessoryProtocol> protocol =
+            reply.getSize() > 2 ? createFamilyProtocol(reply.getBytes()[2], nullptr) : nullptr;
+        if (!protocol || !holdsAWholePacket(reply, 0, *protocol)) {
+            damaged.push_back(discover);
+            continue;
+        }
+        for (const DemoFile& file : playedFiles(*model))
+            if (!file.name.empty() && fileUtils->isFileExist(file.name) &&
+                !holdsAWholePacket(fileUtils->getDataFromFile(file.name), file.chunk, *protocol))
+                damaged.push_back(file.name);
+    }
+    return damaged;
+}
+
+// Resources that are there but unusable, each file named.
+struct DamageCheck {
+    const char* name;
+    std::vector<std::string> (*damaged)();
+};
+
+constexpr DamageCheck damageChecks[] = {
+    {"images missing or not decodable", damagedImages},
+    {"demo files that hold no whole packet", demoFilesWithoutPackets},
+};
+
+std::string joined(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files)
+        text += (text.empty() ? "" : ", ") + file;
+    return text;
+}
 
 } // namespace
 
@@ -62,5 +165,8 @@ std::vector<std::string> missingResources()
                            " missing, the first " + missing.front() + ")";
         lines.push_back(std::move(line));
     }
+    for (const DamageCheck& check : damageChecks)
+        if (const std::vector<std::string> damaged = check.damaged(); !damaged.empty())
+            lines.push_back(std::string("Damaged resources: ") + check.name + " in " + root + ": " + joined(damaged));
     return lines;
 }

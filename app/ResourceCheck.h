@@ -7,5 +7,8 @@
 // a wrong or empty folder is said instead of leaving the user with a silent
 // window: one line for each kind of resource of which a file cannot be found
 // through the file search paths, naming the kind, the first file missing and
-// the resource folder searched. Empty when everything is there.
+// the resource folder searched; and one line for each kind of damage that
+// leaves a resource there but unusable, naming every such file: a listed
+// image that is missing or does not decode, a demo file that holds no whole
+// packet of its instrument family. Empty when everything is there.
 std::vector<std::string> missingResources();

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
+#include "TerminationSignals.h"
 
 #include <cstdio>
 #include <string>
@@ -28,5 +29,6 @@ int main(int argc, char** argv)
     AppDelegate::Seams seams;
     seams.closeAfterSeconds = line.closeAfterSeconds;
     AppDelegate app(std::move(seams));
+    closeOnTerminationSignals();
     return kite::Application::getInstance()->run();
 }

@@ -28,10 +28,14 @@ set(scout_image_list "${CMAKE_SOURCE_DIR}/res-src/images.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${scout_image_list}")
 file(STRINGS "${scout_image_list}" scout_image_rows REGEX "^[^#]")
 set(scout_rendered_images "")
+set(scout_listed_images "")
 foreach(row ${scout_image_rows})
   string(REPLACE "\t" ";" fields "${row}")
   list(GET fields 0 image_name)
   list(GET fields 1 image_folder)
+  list(GET fields 2 image_size)
+  string(REPLACE "x" ", " image_size "${image_size}")
+  string(APPEND scout_listed_images "    {\"${image_name}\", \"${image_folder}\", ${image_size}},\n")
   get_filename_component(image_stem "${image_name}" NAME_WLE)
   set(image_source "${CMAKE_SOURCE_DIR}/res-src/${image_stem}.svg")
   set(image_output "${SCOUT_RESOURCE_ROOT}/${image_folder}/${image_name}")
@@ -43,6 +47,12 @@ foreach(row ${scout_image_rows})
     VERBATIM)
   list(APPEND scout_rendered_images "${image_output}")
 endforeach()
+
+# The same list for the program, which checks each image at launch and
+# keeps a failed image's listed size (services/ListedImages.h).
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/ListedImages.inc"
+     CONTENT "// Made by cmake/ScoutResources.cmake from res-src/images.txt.\n${scout_listed_images}")
+target_include_directories(scout PRIVATE "${CMAKE_BINARY_DIR}/generated")
 
 # Every image on one grey sheet with its name, for looking them over.
 set(scout_contact_sheet "${CMAKE_BINARY_DIR}/res-contact-sheet.png")

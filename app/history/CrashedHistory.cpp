@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +18,26 @@ namespace {
 bool exists(const std::string& path)
 {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Only a file of its own is a recording: a link or a device named like the
+// live history is neither opened nor moved.
+bool isRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Why the folder of path takes no change (its files can be neither
+// checkpointed nor moved), empty when it does.
+std::string folderRefusal(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::access(folder.c_str(), W_OK) == 0)
+        return {};
+    return errno == EROFS ? "the folder " + folder + " is read-only" : folder + ": " + std::strerror(errno);
 }
 
 // The events a session records; a fresh file holds only the settings event
@@ -37,7 +57,7 @@ bool checkpointRecording(const std::string& path, CrashedHistory& found)
 {
     sqlite3* db = nullptr;
     bool recorded = false;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
         {
             HistoryStatement count(db, recordedEventsQuery().c_str());
             if (count.step() == SQLITE_ROW && count.columnInt64(0) > 0) {
@@ -80,7 +100,16 @@ std::string crashedHistoryCaptureName(int64_t lastEventMs)
 CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string& captureFolder)
 {
     CrashedHistory found;
-    if (!exists(livePath) || !checkpointRecording(livePath, found))
+    if (!isRegularFile(livePath))
+        return found;
+    // Opening the file would need its log files beside it, and moving it a
+    // change of its folder: neither works, so it stays as it is.
+    if (std::string refusal = folderRefusal(livePath); !refusal.empty()) {
+        found.outcome = CrashedHistory::Outcome::Unchangeable;
+        found.reason = std::move(refusal);
+        return found;
+    }
+    if (!checkpointRecording(livePath, found))
         return found;
 
     found.capturePath = freeCapturePath(captureFolder, found.lastEventMs);

@@ -7,19 +7,21 @@
 // without closing it (killed, a power cut, a fault).
 struct CrashedHistory {
     enum class Outcome {
-        NothingToKeep, // no file, not a history file, or no recorded event in it
+        NothingToKeep, // no regular file, not a history file, or no recorded event in it
         Kept,          // moved into the capture folder
         Failed,        // it holds events but could not be moved; it is still in place
+        Unchangeable,  // its folder takes no change (read-only): not opened, still in place
     };
     Outcome outcome = Outcome::NothingToKeep;
     std::string capturePath;  // Kept: where the file went
     int64_t recordedEvents = 0; // sweeps, power traces and access-point lists in it
     int64_t lastEventMs = 0;
-    std::string reason;       // Failed: why
+    std::string reason;       // Failed, Unchangeable: why
 };
 
 // Keeps the recording of a session that ended without closing its live
-// history: when the file at livePath holds recorded events, its log is
+// history: when the file at livePath (a regular file, never followed
+// through a link) holds recorded events, its log is
 // checkpointed into it and it is moved, with any log files left beside it,
 // into captureFolder (which ends with "/") as a capture named by the local
 // time of its last event ("2026-12-15_13-05-22.db", "_2" and so on added

@@ -1,8 +1,22 @@
 #include "history/HistoryCheckpointer.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path folderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+} // namespace
 
 HistoryCheckpointer::HistoryCheckpointer(const std::string& path)
+    : folder_(folderOf(path))
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db_);
@@ -30,13 +44,28 @@ HistoryCheckpointer::~HistoryCheckpointer()
     sqlite3_close(db_);
 }
 
-int HistoryCheckpointer::onCommit(void* checkpointer, sqlite3*, const char*, int frames)
+int HistoryCheckpointer::onCommit(void* checkpointer, sqlite3* db, const char* schema, int frames)
 {
     auto* self = static_cast<HistoryCheckpointer*>(checkpointer);
+    // Here and now, between two commits: a checkpoint of this thread's that
+    // ran while the writer appended would never catch up with the log, and
+    // the log starts over only once all of it is in the file.
+    if (frames >= framesWhenSpaceIsShort && frames < framesPerCheckpoint && self->spaceIsShort()) {
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        ++self->checkpoints_;
+        return SQLITE_OK;
+    }
     if (frames >= framesPerCheckpoint && !self->requested_.exchange(true)) {
         self->requested_.notify_one();
     }
     return SQLITE_OK;
+}
+
+bool HistoryCheckpointer::spaceIsShort() const
+{
+    struct statvfs space {};
+    return ::statvfs(folder_.c_str(), &space) == 0
+        && static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < shortSpaceBytes;
 }
 
 void HistoryCheckpointer::run()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -15,8 +16,14 @@ struct sqlite3;
 class HistoryCheckpointer {
 public:
     // Log pages after which the writer asks for a checkpoint, SQLite's own
-    // automatic threshold.
+    // automatic threshold: a log of about 4 MB.
     static constexpr int framesPerCheckpoint = 1000;
+    // On a disk with less than shortSpaceBytes free a log that size could
+    // fill it before its first checkpoint, and recording would stop with
+    // the disk full of log: there the writer checkpoints after fewer pages
+    // itself, a short wait for a disk that is nearly full anyway.
+    static constexpr int framesWhenSpaceIsShort = 64;
+    static constexpr unsigned long long shortSpaceBytes = 16ull << 20;
 
     // Opens its connection on the file and starts its thread; throws
     // std::system_error when the thread cannot start.
@@ -27,8 +34,9 @@ public:
     HistoryCheckpointer& operator=(const HistoryCheckpointer&) = delete;
 
     // The writer connection's commit hook (sqlite3_wal_hook, context this):
-    // asks for a checkpoint once the log holds framesPerCheckpoint pages.
-    // Never waits.
+    // asks for a checkpoint once the log holds framesPerCheckpoint pages,
+    // never waiting; on a disk short of space it checkpoints itself once the
+    // log holds framesWhenSpaceIsShort pages.
     static int onCommit(void* checkpointer, sqlite3* db, const char* schema, int frames);
 
     // False when the file could not be opened: nothing is checkpointed here.
@@ -38,7 +46,9 @@ public:
 
 private:
     void run();
+    bool spaceIsShort() const;
 
+    std::filesystem::path folder_;
     sqlite3* db_ = nullptr;
     std::atomic<bool> requested_{false};
     std::atomic<bool> stopping_{false};

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,19 @@ std::string folderRefusal(const std::string& path)
     return std::strerror(errno);
 }
 
+// History files and captures hold the surveyed site's network names and
+// addresses: a new one is made readable by its owner only, before SQLite
+// opens it, and SQLite gives its log files the mode of the file. An empty
+// file is an empty database to SQLite. A file that cannot be made here is
+// left to SQLite, whose failure says why.
+void createPrivateFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 HistoryDatabaseConnection::HistoryDatabaseConnection(HistorySources sources)
@@ -118,6 +132,9 @@ HistoryDatabaseConnection::~HistoryDatabaseConnection()
 bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
 {
     openError_.clear();
+    if (flags & SQLITE_OPEN_CREATE) {
+        createPrivateFile(path);
+    }
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         openError_ = lastError();
         // A file SQLite cannot create it tries again read-only, so its

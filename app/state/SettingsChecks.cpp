@@ -194,6 +194,18 @@ void checkStoredSettings(int slot, CommonSettings& record)
 void checkStoredSettings(int slot, SpectrumSettings& record)
 {
     checkRecord(slot, "SpectrumSettings", record, SpectrumSettings{}, spectrumFields);
+    // Each threshold may be anywhere, but the pair only in order: a low
+    // above the high leaves every row of the waterfall empty. The drag keeps
+    // low <= high, so this order comes only from a damaged store.
+    if (record.waterfallLowDbm <= record.waterfallHighDbm)
+        return;
+    const SpectrumSettings defaults;
+    kite::logWarning("Settings slot %d: SpectrumSettings.waterfallLowDbm %g lies above waterfallHighDbm %g; both "
+                     "take their defaults %g and %g",
+                     slot, record.waterfallLowDbm, record.waterfallHighDbm, defaults.waterfallLowDbm,
+                     defaults.waterfallHighDbm);
+    record.waterfallLowDbm = defaults.waterfallLowDbm;
+    record.waterfallHighDbm = defaults.waterfallHighDbm;
 }
 
 void checkStoredSettings(int slot, PowerSettings& record)

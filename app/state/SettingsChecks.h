@@ -15,7 +15,8 @@
 // menus set) takes its default, with one warning naming the slot, the record
 // and the field. The other fields keep what was stored. Colours, reserved
 // bytes and the trace-wave slots (any value outside 1-6 means none) hold no
-// value that could be wrong.
+// value that could be wrong. The waterfall's low threshold above its high
+// one makes both take their defaults.
 void checkStoredSettings(int slot, CursorSettings& record);
 void checkStoredSettings(int slot, CommonSettings& record);
 void checkStoredSettings(int slot, SpectrumSettings& record);

@@ -14,6 +14,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/RefHolding.h"
 #include "base/StringUtils.h"
+#include "console/FirstMention.h"
 #include "console/Log.h"
 #include "renderer/backend/ProgramState.h"
 #include "platform/FileUtils.h"
@@ -34,6 +35,16 @@ constexpr int kLineNodeZOrder = 100000;
 Color4F toColor4F(const Color4B& color)
 {
     return Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+
+// Every label of a font meets its failure again (a view has dozens): one
+// line for each font and failure in the run. A label that a failed font
+// left without one asks again with no name: that was said with the font.
+void sayFontFailure(const char* format, const std::string& fontFile)
+{
+    if (!fontFile.empty() && firstMention(std::string(format) + fontFile)) {
+        logError(format, fontFile.c_str());
+    }
 }
 
 } // namespace
@@ -169,7 +180,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
                         const Size& dimensions, TextHAlignment, TextVAlignment)
 {
     if (!FileUtils::getInstance()->isFileExist(fontFilePath)) {
-        logError("Label: font file %s does not exist", fontFilePath.c_str());
+        sayFontFailure("Label: font file %s does not exist", fontFilePath);
         return false;
     }
     TTFConfig config;
@@ -186,7 +197,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
 bool Label::initWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment, int maxLineWidth)
 {
     if (!FileUtils::getInstance()->isFileExist(config.fontFilePath)) {
-        logError("Label: font file %s does not exist", config.fontFilePath.c_str());
+        sayFontFailure("Label: font file %s does not exist", config.fontFilePath);
         return false;
     }
     if (!setTTFConfig(config)) {
@@ -291,7 +302,7 @@ bool Label::setTTFConfigInternal(const TTFConfig& config)
 {
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&config);
     if (!atlas) {
-        logError("Label: cannot load the font %s", config.fontFilePath.c_str());
+        sayFontFailure("Label: cannot load the font %s", config.fontFilePath);
         reset();
         return false;
     }

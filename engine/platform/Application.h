@@ -22,6 +22,11 @@ public:
 
     // 0 after the window closed, 1 when the launch failed.
     int run();
+    // Asks run() to end as a closed window does, after the frame under way;
+    // the run that ends takes the request back. Safe from any thread and
+    // from a signal handler.
+    static void requestClose();
+    static bool isCloseRequested();
 
     // Stored in whole milliseconds, truncated: 1/60 s is 16 ms.
     void setAnimationInterval(float interval) override;

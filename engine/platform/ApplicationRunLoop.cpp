@@ -4,7 +4,27 @@
 #include "platform/ApplicationHeap.h"
 #include "platform/GLView.h"
 
+#include <atomic>
+
 namespace kite {
+
+namespace {
+
+// Set from a signal handler, so lock-free: a store that takes no lock.
+std::atomic<bool> closeRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+} // namespace
+
+void Application::requestClose()
+{
+    closeRequested.store(true);
+}
+
+bool Application::isCloseRequested()
+{
+    return closeRequested.load();
+}
 
 int Application::run()
 {
@@ -19,12 +39,14 @@ int Application::run()
         return 1;
     }
     view->retain();
-    while (!view->windowShouldClose()) {
+    while (!view->windowShouldClose() && !isCloseRequested()) {
         _pacer.beginFrame();
         director->mainLoop();
         view->pollEvents();
         _pacer.endFrame(_animationInterval);
     }
+    // Answered: a later run starts without it.
+    closeRequested.store(false);
     // The last frame entry purges the director and ends the view.
     if (view->isReady()) {
         director->end();

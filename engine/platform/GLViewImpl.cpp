@@ -19,6 +19,7 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -376,6 +377,8 @@ void GLViewImpl::setFullscreen(int monitorIndex)
 
 void GLViewImpl::setWindowed(int width, int height)
 {
+    width = heldWidth(width);
+    height = heldHeight(height);
     if (!isFullscreen()) {
         setFrameSize(static_cast<float>(width), static_cast<float>(height));
         return;
@@ -389,6 +392,33 @@ void GLViewImpl::setWindowed(int width, int height)
     _monitor = nullptr;
     glfwSetWindowMonitor(_mainWindow, nullptr, x, y, width, height, GLFW_DONT_CARE);
     glfwSetWindowTitle(_mainWindow, _viewName.c_str());
+}
+
+void GLViewImpl::setMinimumWindowSize(int width, int height)
+{
+    _minimumWindowSize = Size(static_cast<float>(std::max(0, width)), static_cast<float>(std::max(0, height)));
+    if (!_mainWindow) {
+        return;
+    }
+    const int limitWidth = width > 0 ? heldWidth(0) : GLFW_DONT_CARE;
+    const int limitHeight = height > 0 ? heldHeight(0) : GLFW_DONT_CARE;
+    glfwSetWindowSizeLimits(_mainWindow, limitWidth, limitHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    int currentWidth = 0;
+    int currentHeight = 0;
+    glfwGetWindowSize(_mainWindow, &currentWidth, &currentHeight);
+    if (!isFullscreen() && (heldWidth(currentWidth) != currentWidth || heldHeight(currentHeight) != currentHeight)) {
+        glfwSetWindowSize(_mainWindow, heldWidth(currentWidth), heldHeight(currentHeight));
+    }
+}
+
+int GLViewImpl::heldWidth(int width) const
+{
+    return std::max(width, static_cast<int>(std::ceil(_minimumWindowSize.width * _frameZoomFactor)));
+}
+
+int GLViewImpl::heldHeight(int height) const
+{
+    return std::max(height, static_cast<int>(std::ceil(_minimumWindowSize.height * _frameZoomFactor)));
 }
 
 int GLViewImpl::getMonitorCount() const
@@ -577,6 +607,12 @@ void GLViewImpl::onGLFWWindowPosCallback(GLFWwindow*, int, int)
 
 void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height)
 {
+    // An iconified window may report no size at all; that is no resize.
+    const bool shown = width > 0 && height > 0;
+    if (shown && window && !isFullscreen() && (heldWidth(width) != width || heldHeight(height) != height)) {
+        glfwSetWindowSize(window, heldWidth(width), heldHeight(height));
+        return;
+    }
     const float frameWidth = static_cast<float>(width) / _frameZoomFactor;
     const float frameHeight = static_cast<float>(height) / _frameZoomFactor;
     const ResolutionPolicy policy = _resolutionPolicy;

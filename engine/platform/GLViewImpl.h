@@ -72,6 +72,12 @@ public:
     void setFullscreen(const GLFWvidmode& videoMode, GLFWmonitor* monitor);
     void setFullscreen(int monitorIndex);
     void setWindowed(int width, int height);
+    // The smallest size of the window in points. The window manager holds a
+    // person's resize there; a smaller size that reaches the window anyway
+    // (a request, or a display without a window manager) is raised back to
+    // it. Zero in either dimension means no limit.
+    void setMinimumWindowSize(int width, int height);
+    Size getMinimumWindowSize() const { return _minimumWindowSize; }
     int getMonitorCount() const;
     Size getMonitorSize() const;
 
@@ -99,6 +105,9 @@ protected:
 
 private:
     void updateFrameSize();
+    // The window size (in screen units) raised to the minimum.
+    int heldWidth(int width) const;
+    int heldHeight(int height) const;
     // The mouse position in design points, y up.
     Vec2 cursorInDesignPoints() const;
     float pixelFactor() const { return static_cast<float>(_retinaFactor) * _frameZoomFactor; }
@@ -118,6 +127,7 @@ private:
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;
     std::unique_ptr<appkit::Window> _nativeWindow;
+    Size _minimumWindowSize;
     GLFWKeyCodeTable _keyCodes;
 };
 

@@ -60,6 +60,7 @@ void UserDefaults::resetStandard() {
 
 UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
     if (!isRegularFile(_path)) {
+        sayUnlessAbsent();
         return;
     }
     const auto text = contentsAtPath(_path);
@@ -79,6 +80,18 @@ UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
     }
     std::fprintf(stderr, "user defaults: %s cannot be read; kept as %s, starting empty\n", _path.c_str(),
                  kept.c_str());
+}
+
+void UserDefaults::sayUnlessAbsent() const {
+    struct stat status {};
+    if (::stat(_path.c_str(), &status) != 0) {
+        return;  // a first launch: the first write makes it
+    }
+    // A folder (or a device) in the file's place is neither read nor moved;
+    // every write fails until it is gone, which this says once.
+    std::fprintf(stderr,
+                 "user defaults: %s is %s, not a settings file; starting on defaults, which cannot be saved there\n",
+                 _path.c_str(), S_ISDIR(status.st_mode) ? "a folder" : "not a regular file");
 }
 
 UserDefaults::~UserDefaults() {

@@ -45,6 +45,9 @@ public:
     bool synchronize();
 
 private:
+    // Says that something other than a file is at the path.
+    void sayUnlessAbsent() const;
+
     std::string _path;
     mutable std::mutex _mutex;
     PlistValue::Dictionary _entries;

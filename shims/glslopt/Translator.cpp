@@ -126,16 +126,16 @@ Shader* optimize(Context* context, ShaderType type, const char* source, unsigned
         return nullptr;
     }
     FrontResult front = parseWithGlslang(type, source);
-    if (!front.parsed) {
-        return nullptr;
-    }
     auto* shader = new (std::nothrow) Shader;
     if (!shader) {
         return nullptr;
     }
     shader->type = type;
-    shader->declarations = std::move(front.declarations);
     shader->log = std::move(front.log);
+    if (!front.parsed) {
+        return shader; // the log says why; no output
+    }
+    shader->declarations = std::move(front.declarations);
     shader->rawOutput = std::move(front.preprocessed);
     numberInOrder(shader->declarations.inputs);
     numberInOrder(shader->declarations.textures);

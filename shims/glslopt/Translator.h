@@ -34,7 +34,9 @@ struct VariableDesc {
 Context* initialize(Target target);
 void cleanup(Context* context);
 
-// Null when the source does not parse as OpenGL ES 2.0 GLSL of that stage.
+// Null without a Metal context or a source. A source that does not parse as
+// OpenGL ES 2.0 GLSL of that stage gives a shader without output whose log
+// says why.
 Shader* optimize(Context* context, ShaderType type, const char* source, unsigned options);
 // Null when the shader has no translation.
 const char* getOutput(Shader* shader);

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "2d/Label.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "controller/DemoFiles.h"
@@ -19,12 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +83,25 @@ protected:
     }
 
     void TearDown() override { shutDown(); }
+
+    // Launches with standard error captured: whether the launch worked, and
+    // what it said.
+    std::pair<bool, std::string> launchSaying()
+    {
+        testing::internal::CaptureStderr();
+        const bool launched = launch();
+        return {launched, testing::internal::GetCapturedStderr()};
+    }
+
+    // A history file holding one recorded sweep, as a session that did not
+    // end cleanly leaves its live history.
+    static void leaveRecording(const std::string& path)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        HistoryDatabase recorded;
+        ASSERT_TRUE(recorded.create(path));
+        HistorySql(path).insertEvent(12345, 2, 1);
+    }
 
     static kite::Scheduler& scheduler() { return *kite::Director::getInstance()->getScheduler(); }
     static AppState& state() { return *AppState::getInstance(); }
@@ -144,7 +167,8 @@ TEST_F(AppDelegateTest, LaunchMakesTheWindowHistoryAndTimelineAndHoldsTheUsbStar
     EXPECT_FLOAT_EQ(log->getLifetimeMs(), 15000.0f);
     EXPECT_EQ(log->getContentSize().width, kite::Director::getInstance()->getVisibleSize().width);
     EXPECT_EQ(log->getContentSize().height, 640.0f);
-    EXPECT_EQ(log->getParent(), nullptr);
+    EXPECT_NE(dynamic_cast<MainScene*>(log->getParent()), nullptr) << "the log is drawn in the main scene";
+    EXPECT_EQ(log->getLocalZOrder(), ScreenLog::sceneZOrder);
 
     ASSERT_NE(app->communication, nullptr);
     ASSERT_NE(app->communicationDelegate, nullptr);
@@ -387,15 +411,91 @@ TEST_F(AppDelegateTest, AReadOnlyHistoryFolderIsSaidWithTheReason)
     if (!disk.mounted())
         GTEST_SKIP() << disk.reason();
     ASSERT_TRUE(disk.makeReadOnly());
-    testing::internal::CaptureStderr();
-    const bool launched = launch();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const auto [launched, err] = launchSaying();
     ASSERT_TRUE(launched);
     EXPECT_FALSE(state().liveHistory->isOpen());
     EXPECT_NE(err.find("Could not create the history database " + historyPath +
                        ": unable to open database file (Read-only file system)"),
               std::string::npos)
         << err;
+    shutDown();
+}
+
+// What a launch says about a crashed session reaches the screen, not only
+// standard error: the main scene holds the log, and the log a label with the
+// line once the scheduler has run.
+TEST_F(AppDelegateTest, AKeptCrashShowsItsLineOnTheScreen)
+{
+    leaveRecording(home.historyPath());
+    ASSERT_TRUE(launchSaying().first);
+    scheduler().update(0.0f);
+    ScreenLog* log = state().screenLog;
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(dynamic_cast<MainScene*>(log->getParent()), nullptr);
+    std::vector<std::string> shown;
+    for (kite::Node* child : log->getChildren())
+        if (auto* label = dynamic_cast<kite::Label*>(child); label && label->isVisible())
+            shown.push_back(label->getString());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("The previous session did not end cleanly; its 1 recorded events are kept in the capture"),
+              std::string::npos)
+        << shown[0];
+    shutDown();
+}
+
+// A crashed session's recording in a folder that has since become
+// read-only: the launch says the folder is read-only and that the recording
+// stays where it is, not that a file is missing.
+TEST_F(AppDelegateTest, ACrashedRecordingInAReadOnlyFolderIsSaidToStayInPlace)
+{
+    const std::string historyPath = home.historyPath();
+    ScratchMount disk(std::filesystem::path(historyPath).parent_path(), 1 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    leaveRecording(historyPath);
+    ASSERT_TRUE(disk.makeReadOnly());
+    const auto [launched, err] = launchSaying();
+    ASSERT_TRUE(launched);
+    EXPECT_FALSE(state().liveHistory->isOpen());
+    EXPECT_NE(err.find("is read-only: its recording stays in place in " + historyPath), std::string::npos) << err;
+    EXPECT_EQ(err.find("No such file"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(historyPath));
+    shutDown();
+}
+
+// A live history name that is a link: the crashed-history check neither
+// follows it nor moves what it points to, and the launch's new history
+// takes the link's place while the file behind it keeps its events.
+TEST_F(AppDelegateTest, ALinkInPlaceOfTheLiveHistoryIsNeitherFollowedNorKept)
+{
+    const std::string historyPath = home.historyPath();
+    std::filesystem::create_directories(std::filesystem::path(historyPath).parent_path());
+    const std::string elsewhere = home.folder / "elsewhere.db";
+    leaveRecording(elsewhere);
+    std::filesystem::create_symlink(elsewhere, historyPath);
+    const auto [launched, err] = launchSaying();
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(err.find("did not end cleanly"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::is_symlink(historyPath));
+    EXPECT_EQ(HistorySql(elsewhere).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "1");
+    shutDown();
+}
+
+// The live history and its log hold the site's network names: readable by
+// the owner only, whatever the umask.
+TEST_F(AppDelegateTest, TheLiveHistoryAndItsLogAreTheOwnersOnly)
+{
+    const mode_t previous = ::umask(022);
+    const bool launched = launch();
+    ::umask(previous);
+    ASSERT_TRUE(launched);
+    const std::string historyPath = home.historyPath();
+    for (const std::string& file : {historyPath, historyPath + "-wal"}) {
+        SCOPED_TRACE(file);
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
     shutDown();
 }
 

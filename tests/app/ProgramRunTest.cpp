@@ -2,15 +2,19 @@
 #include "history/HistoryEvent.h"
 
 #include "ProgramRun.h"
+#include "history/ScratchMount.h"
 
 #include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +148,63 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
     EXPECT_EQ(capturesIn(documents).size(), 1u);
 }
 
+// A home partition filled to its last 200 KB: Mesa's on-disk shader cache
+// would die with SIGBUS on the first shader compile. The program starts,
+// plays its demo for its whole time, ends normally and says what it cannot
+// write: the shader cache it turned off, the history and the settings.
+TEST(ProgramRunTest, AFullHomeFolderStartsRunsTheDemoAndSaysWhatItCannotWrite)
+{
+    kite::test::TempFolder scratch;
+    ScratchMount disk(scratch / "home", 4 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    const std::string home = scratch / "home";
+    {
+        struct statvfs space {};
+        ASSERT_EQ(statvfs(home.c_str(), &space), 0);
+        const long long free = static_cast<long long>(space.f_bavail) * static_cast<long long>(space.f_frsize);
+        std::ofstream filler(disk.file("filler"), std::ios::binary);
+        const std::vector<char> block(4096, 0);
+        for (long long left = free - (200 << 10); left > 0; left -= 4096)
+            filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    ProgramRun run(home, 5);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    const std::string errors = run.errors();
+    EXPECT_NE(errors.find("the GL shader cache is off for this session"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("fails: database or disk is full"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("could not write " + home + "/config/morvane-scout/defaults.plist"), std::string::npos)
+        << errors;
+}
+
+// A logout's SIGTERM and a terminal's Ctrl-C (SIGINT) close the program as
+// its window's close does: it exits 0 with the clean-shutdown mark written,
+// so the next launch keeps no capture.
+TEST(ProgramRunTest, TerminationSignalsCloseTheProgramCleanly)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        kite::test::TempFolder home;
+        const std::string documents = home / "Documents/Tobrelin";
+        const std::string live = documents + "/TEMP/history.db";
+        ProgramRun run(home.path(), 300);
+        ASSERT_TRUE(run.started());
+        const pid_t pid = run.programPid();
+        ASSERT_GT(pid, 0) << run.output();
+        ASSERT_TRUE(waitForRecording(live, 5)) << run.output();
+        ASSERT_EQ(kill(pid, signal), 0);
+        EXPECT_EQ(run.wait(), 0) << run.output();
+        EXPECT_TRUE(std::filesystem::exists(documents + "/TEMP/clean-shutdown")) << run.output();
+        EXPECT_FALSE(std::filesystem::exists(live + "-wal")) << "the history was closed";
+
+        ProgramRun next(home.path(), 2);
+        ASSERT_EQ(next.wait(), 0) << next.output();
+        EXPECT_EQ(next.errors().find("did not end cleanly"), std::string::npos) << next.output();
+        EXPECT_TRUE(capturesIn(documents).empty());
+    }
+}
+
 // Pointed at an empty resource folder the program still runs, and says for
 // each kind of resource it lacks what is missing and where it looked.
 TEST(ProgramRunTest, MissingResourcesAreSaidOnceForEachKindWithTheFolderSearched)
@@ -163,4 +224,78 @@ TEST(ProgramRunTest, MissingResourcesAreSaidOnceForEachKindWithTheFolderSearched
         }
         EXPECT_EQ(lines, 1u) << kind << "\n" << errors;
     }
+}
+
+namespace {
+
+size_t linesWith(const std::string& text, const std::string& part)
+{
+    size_t lines = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++lines;
+    return lines;
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void replaceFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Bytes that are no resource of any kind, the same in every run.
+std::string noise(size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state | 1u); // odd: never the sync byte 0xAA, never a NUL
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A damaged install: a toolbar image cut to half its bytes, an empty demo
+// file and one of random bytes, a font and a shader replaced by noise. The
+// program runs on and says each damaged file once, by name: the image and
+// the demo files in the resource check, the font in one line however many
+// labels use it, the shader with the translator's message and none of its
+// bytes.
+TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
+{
+    kite::test::TempFolder home;
+    kite::test::TempFolder copy;
+    const std::string root = copy / "res";
+    std::filesystem::copy(SCOUT_RESOURCE_ROOT, root, std::filesystem::copy_options::recursive);
+    const std::string image = root + "/desktop/sd/SpectrumIconUnselected.png";
+    const std::string whole = bytesOf(image);
+    replaceFile(image, whole.substr(0, whole.size() / 2));
+    replaceFile(root + "/packets/Sondu6E/Sondu6E_spectrumWifi.bin", "");
+    replaceFile(root + "/packets/Sondu/Sondu_spectrumNone.bin", noise(6240));
+    const std::string font = "fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf";
+    replaceFile(root + "/" + font, noise(50000));
+    replaceFile(root + "/shaders/WaterfallShader.fsh", noise(3000));
+
+    ProgramRun run(home.path(), 4, {"MORVANE_SCOUT_RESOURCES=" + root});
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const std::string errors = run.errors();
+    EXPECT_EQ(linesWith(errors, "images missing or not decodable in " + root + "/: desktop/sd/SpectrumIconUnselected.png\n"), 1u)
+        << errors;
+    EXPECT_EQ(linesWith(errors, "demo files that hold no whole packet in " + root +
+                                    "/: packets/Sondu/Sondu_spectrumNone.bin, packets/Sondu6E/Sondu6E_spectrumWifi.bin\n"),
+              1u)
+        << errors;
+    EXPECT_EQ(linesWith(errors, font), 1u) << errors;
+    EXPECT_EQ(linesWith(errors, "Label: "), 1u) << "the font is the labels' one line: " << errors;
+    EXPECT_EQ(linesWith(errors, "The shader shaders/WaterfallShader.fsh does not translate: ERROR"), 1u) << errors;
+    EXPECT_EQ(errors.find(noise(3000).substr(0, 16)), std::string::npos) << "the shader's bytes are not printed";
+    EXPECT_EQ(linesWith(errors, "Missing resources"), 0u) << errors;
 }

@@ -7,6 +7,7 @@
 #include "2d/RotateActions.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "services/ListedImages.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
@@ -44,6 +45,18 @@ float heightOf(const kite::Node* node)
 {
     const float height = node->getContentSize().height;
     return height > 0.0f ? height : 1.0f;
+}
+
+// A button's image size, or the image's listed size when the image did not
+// load: a damaged image leaves a blank of its size, and the bar, whose
+// widths all derive from the buttons', keeps its layout.
+kite::Size imageSizeOf(kite::ui::Button* button, const char* file)
+{
+    const kite::Size loaded = button->getVirtualRendererSize();
+    if (loaded.width > 0.0f && loaded.height > 0.0f)
+        return loaded;
+    const ListedImage* listed = findListedImage(file);
+    return listed ? kite::Size(static_cast<float>(listed->width), static_cast<float>(listed->height)) : loaded;
 }
 
 void spinForever(kite::Sprite* wheel, float seconds, float degrees)
@@ -137,7 +150,7 @@ kite::ui::Button* MenuBar::makeIconButton(kite::ui::Layout* group, const char* n
 {
     kite::ui::Button* button = keep(kite::ui::Button::create(normal, pressed, ""));
     button->ignoreContentAdaptWithSize(false);
-    button->setContentSize(button->getVirtualRendererSize() * _scale);
+    button->setContentSize(imageSizeOf(button, normal) * _scale);
     group->addChild(button);
     const float height = getContentSize().height;
     setButtonTitle(button, localize(titleKey), boldFontFile, grey, height / 5.0f);
@@ -160,10 +173,10 @@ void MenuBar::recreateMenuBar()
 
     _handleButton = keep(kite::ui::Button::create("FlyinUnselected.png", "", ""));
     _handleImage = "FlyinUnselected.png";
-    const float natural = _handleButton->getVirtualRendererSize().height;
-    _scale = natural > 0.0f ? H / natural : 1.0f;
+    const kite::Size handleSize = imageSizeOf(_handleButton, _handleImage.c_str());
+    _scale = handleSize.height > 0.0f ? H / handleSize.height : 1.0f;
     _handleButton->ignoreContentAdaptWithSize(false);
-    _handleButton->setContentSize(_handleButton->getVirtualRendererSize() * _scale);
+    _handleButton->setContentSize(handleSize * _scale);
     _handleButton->setAnchorPoint({0.0f, 0.0f});
     _handleButton->setPosition({0.0f, 0.0f});
     _handleButton->setLocalZOrder(1);

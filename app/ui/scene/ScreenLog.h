@@ -52,7 +52,9 @@ public:
     static constexpr size_t formatBufferSize = 8192;
     static constexpr size_t maxLines = 101;
     static constexpr int updatePriority = 10000;
-    static constexpr int sceneZOrder = 1000;
+    // Above the scene's views, tables and watermark, below its menu bar
+    // and menus.
+    static constexpr int sceneZOrder = 68;
 
     ScreenLog();
     ScreenLog(const ScreenLog&) = delete;
@@ -68,7 +70,7 @@ public:
     void setLifetime(float seconds);
     float getLifetimeMs() const;
 
-    // Moves the layer into the scene, above the scene's views.
+    // Moves the layer into the scene at sceneZOrder.
     void attachToScene(kite::Scene* scene);
 
     // Adds a line when format is not null and level shares a bit with the

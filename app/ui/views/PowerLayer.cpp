@@ -3,7 +3,6 @@
 #include "2d/VertexAttributes.h"
 #include "base/Director.h"
 #include "base/Types.h"
-#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "records/StateLock.h"
 #include "renderer/CustomCommand.h"
@@ -13,6 +12,9 @@
 #include "ui/views/CursorDrag.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/PowerTrace.h"
+#include "ui/views/ShaderFiles.h"
+
+#include <utility>
 
 namespace {
 
@@ -78,12 +80,9 @@ bool PowerLayer::init()
     if (!kite::Layer::init())
         return false;
     lastDeltaTime_ = 0.0f;
-    const kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::string vertexPath = files->fullPathForFilename(vertexShaderFile);
-    const std::string fragmentPath = files->fullPathForFilename(fragmentShaderFile);
-    if (!vertexPath.empty() && !fragmentPath.empty()) {
-        vertexShaderSource_ = files->getStringFromFile(vertexPath);
-        fragmentShaderSource_ = files->getStringFromFile(fragmentPath);
+    if (ShaderSources sources = loadShaderSources(vertexShaderFile, fragmentShaderFile); sources.found) {
+        vertexShaderSource_ = std::move(sources.vertex);
+        fragmentShaderSource_ = std::move(sources.fragment);
         // Compiles and caches the program before the first frame.
         newProgramState()->release();
     }

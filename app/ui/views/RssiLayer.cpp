@@ -3,7 +3,6 @@
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
-#include "platform/FileUtils.h"
 #include "records/StateLock.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -11,6 +10,7 @@
 #include "renderer/backend/Texture.h"
 #include "state/AppState.h"
 #include "ui/views/LayerFactory.h"
+#include "ui/views/ShaderFiles.h"
 
 #include <mutex>
 
@@ -86,13 +86,10 @@ void RssiLayer::initHeatMap(size_t which, const uint8_t* texels)
 
 void RssiLayer::initHeatMapProgram()
 {
-    kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::string vertexPath = files->fullPathForFilename("shaders/WaterfallShader.vsh");
-    const std::string fragmentPath = files->fullPathForFilename("shaders/WaterfallShader.fsh");
-    if (vertexPath.empty() || fragmentPath.empty() || !heatMaps_[1])
+    const ShaderSources sources = loadShaderSources("shaders/WaterfallShader.vsh", "shaders/WaterfallShader.fsh");
+    if (!sources.found || !heatMaps_[1])
         return;
-    program_ = new (std::nothrow) kite::backend::ProgramState(files->getStringFromFile(vertexPath),
-                                                              files->getStringFromFile(fragmentPath));
+    program_ = new (std::nothrow) kite::backend::ProgramState(sources.vertex, sources.fragment);
     if (!program_)
         return;
     matrixLocation_ = program_->getUniformLocation("u_MVPMatrix");

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
 
@@ -89,6 +91,22 @@ TEST_F(CaptureExportTest, ExportOntoAnExistingHistoryFileReplacesItsRows)
     EXPECT_EQ(capture.rows("SELECT id, timestamp, appstate_index FROM EVENTS"),
               (Rows{{"1", "2000", "2"}, {"2", "2001", "1"}}));
     EXPECT_EQ(capture.value("SELECT COUNT(*) FROM INFO"), "3");
+}
+
+// A capture holds the site's network names: a new one is the owner's
+// only, whatever the umask, like the live file it came from.
+TEST_F(CaptureExportTest, ANewCaptureIsReadableByItsOwnerOnly)
+{
+    const mode_t previous = ::umask(022);
+    const bool exported = source.exportRange(capturePath, 1000, 2000);
+    ::umask(previous);
+    ASSERT_TRUE(exported);
+    for (const std::string& file : {sourcePath, capturePath}) {
+        SCOPED_TRACE(file);
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
 }
 
 TEST(CaptureExportPathTest, SourcePathWithSingleQuotesIsAttached)

@@ -87,6 +87,41 @@ TEST_F(HistoryWriteFailureTest, AFullDiskIsSaidOnceRemindedAndItsEndSaid)
     EXPECT_EQ(std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS")), std::stoll(eventsBefore) + 2);
 }
 
+// On a small disk the log is checkpointed long before SQLite's 4 MB, so
+// the disk fills with recorded sweeps rather than with log pages that can no
+// longer be copied into the file: most of the disk ends up holding sweeps,
+// and after the close the file (with what is left of its log) holds every
+// one of them.
+TEST_F(HistoryWriteFailureTest, ASmallDiskRecordsForAsLongAsItsSpaceAllows)
+{
+    constexpr size_t diskBytes = 2 << 20;
+    ScratchMount disk(folder.file("disk"), diskBytes);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    const std::string path = disk.file("history.db");
+    ASSERT_TRUE(history.create(path));
+    history.setStatusObserver([this](const HistoryWriteStatus& status) { seen.push_back(status); });
+    testing::internal::CaptureStderr();
+    int recorded = 0;
+    for (; recorded < 4000 && seen.empty(); ++recorded) {
+        insertSweep();
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(seen.empty()) << "the disk never filled";
+    EXPECT_GT(history.checkpoints(), 0);
+    history.close();
+
+    HistorySql sql(path);
+    EXPECT_EQ(sql.value("PRAGMA integrity_check"), "ok");
+    const long long sweeps = std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"));
+    EXPECT_EQ(sweeps, recorded - 1);
+    const long long sweepBytes = std::stoll(sql.value("SELECT SUM(LENGTH(data)) FROM EVENTS WHERE event_type = 2"));
+    RecordProperty("recordedSweepBytes", std::to_string(sweepBytes));
+    EXPECT_GE(sweepBytes, static_cast<long long>(diskBytes) * 6 / 10)
+        << sweeps << " sweeps of " << sweepBytes << " bytes on a disk of " << diskBytes;
+}
+
 TEST_F(HistoryWriteFailureTest, AReadOnlyFolderRefusesANewFileWithTheReasonAndStillReplaysACapture)
 {
     ScratchMount disk(folder.file("disk"), 1 << 20);

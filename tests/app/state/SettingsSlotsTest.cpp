@@ -541,6 +541,9 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
          floatBytes(500.0f)},
         {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
          floatBytes(infinity)},
+        // Finite, but above the stored high threshold.
+        {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
+         floatBytes(-30.0f)},
         {"power_setting", "PowerSettings", "timeScaleIndex", offsetof(PowerSettings, timeScaleIndex), intBytes(18)},
         {"power_setting", "PowerSettings", "amplitudeScaleIndex", offsetof(PowerSettings, amplitudeScaleIndex),
          intBytes(-1)},
@@ -592,6 +595,37 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
         const std::string named = std::string("slot 1: ") + c.record + "." + c.field + " ";
         EXPECT_NE(warnings.find(named), std::string::npos) << warnings;
         EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    }
+}
+
+// The waterfall thresholds are checked as a pair: a low above the high
+// (both moved from their defaults) makes both take their defaults, while
+// equal thresholds, which the drag can store, are kept.
+TEST_F(SettingsSlotsTest, WaterfallThresholdsOutOfOrderTakeTheirDefaults)
+{
+    const SpectrumSettings defaults;
+    const struct {
+        float low;
+        float high;
+        float loadedLow;
+        float loadedHigh;
+    } cases[] = {
+        {-40.0f, -60.0f, defaults.waterfallLowDbm, defaults.waterfallHighDbm},
+        {-50.0f, -50.0f, -50.0f, -50.0f},
+        {-90.0f, -20.0f, -90.0f, -20.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + " to " + std::to_string(c.high));
+        auto writer = std::make_unique<AppState>();
+        writer->spectrumSettings.waterfallLowDbm = c.low;
+        writer->spectrumSettings.waterfallHighDbm = c.high;
+        writer->saveConfiguration(1, store);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(state->loadConfiguration(1, store));
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state->spectrumSettings.waterfallLowDbm, c.loadedLow);
+        EXPECT_EQ(state->spectrumSettings.waterfallHighDbm, c.loadedHigh);
+        EXPECT_EQ(warnings.find("waterfallLowDbm") != std::string::npos, c.loadedLow != c.low) << warnings;
     }
 }
 

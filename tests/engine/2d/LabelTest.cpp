@@ -212,6 +212,29 @@ TEST_F(LabelTest, IdenticalOutlinedLabelsLayOutAlikeWhetherOrNotTheirAtlasIsPrep
     EXPECT_EQ(second->getContentSize(), first->getContentSize());
 }
 
+// A view makes dozens of labels of one font: a font that does not load, or
+// is not there, is said in one line naming it, not once for every label.
+TEST_F(LabelTest, AFontThatFailsIsSaidOnceForAllItsLabels)
+{
+    const std::string damaged = folder.write("fonts/damaged.ttf", std::string(4096, '\x5a'));
+    const std::string missing = folder / "fonts/gone.ttf";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 43; ++i) {
+        EXPECT_EQ(Label::createWithTTF("-40 dBm", damaged, 14.0f), nullptr);
+        EXPECT_EQ(Label::createWithTTF("2412", missing, 14.0f), nullptr);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const auto lines = [&said](const std::string& part) {
+        size_t count = 0;
+        for (size_t at = said.find(part); at != std::string::npos; at = said.find(part, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(lines(damaged), 1u) << said;
+    EXPECT_EQ(lines(missing), 1u) << said;
+    EXPECT_EQ(lines("\n"), 2u) << said;
+}
+
 TEST_F(LabelTest, AFontThatFailsResetsTheLabel)
 {
     Label* label = Label::createWithTTF("kept?", font, 30.0f, Size(50.0f, 60.0f), TextHAlignment::CENTER,

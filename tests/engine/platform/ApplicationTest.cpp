@@ -117,6 +117,30 @@ TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
     application.view->release();
 }
 
+// A close request (a signal's handler makes one) ends the loop with the
+// window still open, as a closed window does, and is taken back by the run
+// it ended.
+TEST(ApplicationTest, CloseRequestEndsTheLoopAsAClosedWindowDoes)
+{
+    LoopApplication application(1'000'000);
+    int frames = 0;
+    Director::getInstance()->getScheduler()->schedulePerFrame(
+        [&frames](float) {
+            if (++frames == 3)
+                Application::requestClose();
+        },
+        &frames, 0, false);
+    {
+        AutoreleasePool pool;
+        EXPECT_EQ(application.run(), 0);
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(application.view->windowShouldClose());
+    EXPECT_EQ(application.view->ended, 1);
+    EXPECT_FALSE(Application::isCloseRequested());
+    application.view->release();
+}
+
 TEST(ApplicationTest, ClosedWindowSkipsTheLoopButStillEndsTheDirector)
 {
     LoopApplication application(0);

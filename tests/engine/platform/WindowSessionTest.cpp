@@ -64,6 +64,19 @@ unsigned long screenPixel(GLFWwindow* window, int x, int y)
     return pixel;
 }
 
+// The minimum size in the window's size hints, which a window manager holds
+// a person's resize at; zero when the window sets none.
+Size windowManagerMinimum(GLFWwindow* window)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    if (!XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(window), &hints, &supplied) ||
+        !(hints.flags & PMinSize)) {
+        return Size(0, 0);
+    }
+    return Size(static_cast<float>(hints.min_width), static_cast<float>(hints.min_height));
+}
+
 class SessionApplication : public Application {
 public:
     bool applicationDidFinishLaunching() override
@@ -116,6 +129,10 @@ public:
     Size frameSize;
     Size resized;
     Size resizedDrawable;
+    // The minimum size the window tells a window manager, and the size a
+    // request below it came to.
+    Size minimumHint;
+    Size held;
 
 private:
     void listenToInput(EventDispatcher* dispatcher)
@@ -243,8 +260,14 @@ private:
             const mtl::DrawableSize drawable = _view->getMetalLayer()->drawableSize();
             resized = _view->getFrameSize();
             resizedDrawable = Size(static_cast<float>(drawable.width), static_cast<float>(drawable.height));
+            _view->setMinimumWindowSize(640, 400);
+            glfwSetWindowSize(window, 300, 200);
             break;
         }
+        case kFrames - 1:
+            minimumHint = windowManagerMinimum(window);
+            held = _view->getFrameSize();
+            break;
         case kFrames:
             elapsed = std::chrono::steady_clock::now() - _start;
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -284,6 +307,8 @@ TEST(WindowSessionTest, WindowRunsPacedFramesTakesInputAndClosesCleanly)
     EXPECT_EQ(application.frameSize, Size(960, 640));
     EXPECT_EQ(application.resized, Size(800, 500));
     EXPECT_EQ(application.resizedDrawable, Size(800, 500)) << "the drawable follows the window";
+    EXPECT_EQ(application.minimumHint, Size(640, 400));
+    EXPECT_EQ(application.held, Size(640, 400)) << "a resize below the minimum is held at it";
     EXPECT_EQ(application.frames, kFrames);
     // 16 ms a frame at 1/60 s; the first frames may still be settling.
     EXPECT_GE(application.elapsed, std::chrono::milliseconds(16 * (kFrames - 1) * 9 / 10));

@@ -75,6 +75,26 @@ TEST(UserDefaults, UnreadableFileIsKeptBesideTheNewOne) {
     }
 }
 
+// A folder where the settings file belongs: the store starts empty, says
+// so once however often its writes fail, and leaves the folder as it is.
+TEST(UserDefaults, AFolderInPlaceOfTheFileIsSaidOnceAndLeftAlone) {
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    std::filesystem::create_directories(path + "/inside");
+    testing::internal::CaptureStderr();
+    {
+        UserDefaults store(path);
+        EXPECT_FALSE(store.objectForKey("a"));
+        store.setObject("a", PlistValue(int64_t{2}));
+        EXPECT_FALSE(store.synchronize());
+        EXPECT_FALSE(store.synchronize());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "user defaults: " + path +
+                        " is a folder, not a settings file; starting on defaults, which cannot be saved there\n");
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
 TEST(UserDefaults, FailedWriteKeepsChangesPending) {
     kite::test::TempFolder folder;
     const std::string path = folder / "defaults.plist";

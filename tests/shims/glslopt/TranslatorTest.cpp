@@ -140,13 +140,26 @@ void main()
     EXPECT_NE(vertexOutput.find("layout(offset = 64) float u_alpha;"), std::string::npos) << vertexOutput;
 }
 
-TEST(Translator, SourcesThatDoNotParseGiveNoShader)
+// A source that does not parse gives a shader without output whose log says
+// why, as one that parses but cannot be translated does.
+TEST(Translator, SourcesThatDoNotParseGiveNoOutputAndTheirReason)
 {
     glslopt::Context* context = glslopt::initialize(glslopt::Target::Metal);
-    for (const char* source : {"void main() { gl_Position = undeclared; }", "this is not glsl",
-                               "struct S { float f; }; uniform S s; void main() { gl_Position = vec4(s.f); }"}) {
-        EXPECT_EQ(glslopt::optimize(context, glslopt::ShaderType::Vertex, source, 0), nullptr) << source;
+    const std::pair<const char*, const char*> cases[] = {
+        {"void main() { gl_Position = undeclared; }", "undeclared"},
+        {"this is not glsl", "ERROR"},
+        {"\x7f\x01\xfe\xff", "ERROR"},
+        {"struct S { float f; }; uniform S s; void main() { gl_Position = vec4(s.f); }", "cannot be translated"},
+    };
+    for (const auto& [source, reason] : cases) {
+        SCOPED_TRACE(source);
+        glslopt::Shader* shader = glslopt::optimize(context, glslopt::ShaderType::Vertex, source, 0);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(glslopt::getOutput(shader), nullptr);
+        EXPECT_NE(std::string(glslopt::getLog(shader)).find(reason), std::string::npos) << glslopt::getLog(shader);
+        glslopt::shaderDelete(shader);
     }
+    EXPECT_EQ(glslopt::optimize(context, glslopt::ShaderType::Vertex, nullptr, 0), nullptr);
     glslopt::cleanup(context);
 }
 

@@ -9,6 +9,24 @@ namespace kite::backend {
 
 namespace {
 
+// The translator's message with every byte that is not printable text
+// written as \xNN: it quotes the token it stopped at, which in a damaged
+// file may be any byte.
+std::string printable(const char* message)
+{
+    std::string text;
+    for (const char* at = message; *at; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if ((byte >= 0x20 && byte < 0x7f) || byte == '\n') {
+            text.push_back(*at);
+        } else {
+            static constexpr char digits[] = "0123456789abcdef";
+            text += {'\\', 'x', digits[byte >> 4], digits[byte & 0xf]};
+        }
+    }
+    return text;
+}
+
 // The context and the shader of one translation, freed on every path.
 class Translation {
 public:
@@ -97,17 +115,14 @@ ShaderModuleMTL::ShaderModuleMTL(::mtl::Device* device, ShaderStage stage, const
     _attributeInfo.max_load_factor(1.0F);
     Translation translation(stage, source);
     glslopt::Shader* shader = translation.shader();
-    if (!shader) {
-        appkit::systemLog("Can not translate GLSL shader to metal shader:");
-        appkit::systemLog("%s", source.c_str());
-        return;
-    }
-    const char* metalSource = glslopt::getOutput(shader);
+    const char* metalSource = shader ? glslopt::getOutput(shader) : nullptr;
     if (!metalSource) {
-        appkit::systemLog("Raw output %s", glslopt::getRawOutput(shader));
-        appkit::systemLog("log %s", glslopt::getLog(shader));
-        appkit::systemLog("Can not get metal shader:");
-        appkit::systemLog("%s", source.c_str());
+        // The message only: the source may be anything (a damaged file's
+        // bytes), and its name is the caller's to say.
+        const char* log = shader ? glslopt::getLog(shader) : nullptr;
+        setFailure(log && *log ? printable(log) : "the translator gave no reason");
+        appkit::systemLog("Can not translate a GLSL %s shader of %zu bytes: %s",
+                          stage == ShaderStage::VERTEX ? "vertex" : "fragment", source.size(), getFailure().c_str());
         return;
     }
     parseAttributes(shader, _attributeInfo);
@@ -119,6 +134,7 @@ ShaderModuleMTL::ShaderModuleMTL(::mtl::Device* device, ShaderStage stage, const
     std::string error;
     ::mtl::Library* library = device->newLibraryWithSource(metalSource, error);
     if (!library) {
+        setFailure(error);
         appkit::systemLog("Can not compile metal shader: %s", error.c_str());
         appkit::systemLog("%s", metalSource);
         return;

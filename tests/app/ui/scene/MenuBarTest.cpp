@@ -3,6 +3,7 @@
 #include "ui/scene/ReplayTimeBar.h"
 
 #include "../views/ViewResources.h"
+#include "../../../support/TempFolder.h"
 
 #include "2d/ActionManager.h"
 #include "2d/Sprite.h"
@@ -13,6 +14,7 @@
 #include "ui/Layout.h"
 #include "ui/Text.h"
 #include "platform/Application.h"
+#include "platform/FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,37 @@ TEST_F(MenuBarTest, WideAndNarrowBuilds)
     EXPECT_EQ(narrow->spacerButton()->getContentSize().width, 0.0f);
     EXPECT_EQ(narrow->statusButton()->getContentSize().width, 0.0f);
     EXPECT_GE(narrow->liveText()->getScaleX(), 0.0f);
+}
+
+// One toolbar image cut to half its bytes (a damaged install): the button
+// keeps the image's listed size, so the bar is laid out as with every image
+// whole, wide, with its last buttons inside the window.
+TEST_F(MenuBarTest, ADamagedButtonImageKeepsItsListedSizeAndTheBarItsLayout)
+{
+    MenuBar* whole = makeBar(960.0f);
+    const float spectrumWidth = whole->spectrumButton()->getBoundingBox().size.width;
+    const float switchX = whole->rightGroup()->getPositionX() + whole->switchButton()->getPositionX();
+
+    kite::test::TempFolder damaged;
+    const std::string image = kite::test::TempFolder::read(
+        kite::FileUtils::getInstance()->fullPathForFilename("SpectrumIconUnselected.png"));
+    ASSERT_GT(image.size(), 100u);
+    damaged.write("SpectrumIconUnselected.png", image.substr(0, image.size() / 2));
+    kite::FileUtils* files = kite::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), damaged.path());
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+    MenuBar* bar = makeBar(960.0f);
+    paths.erase(paths.begin());
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+
+    EXPECT_TRUE(bar->isWide());
+    EXPECT_FLOAT_EQ(bar->spectrumButton()->getBoundingBox().size.width, spectrumWidth);
+    ASSERT_NE(bar->settingsButton(), nullptr);
+    EXPECT_FLOAT_EQ(bar->rightGroup()->getPositionX() + bar->switchButton()->getPositionX(), switchX);
+    EXPECT_NEAR(bar->rightGroup()->getPositionX() + bar->rightGroup()->getContentSize().width, 960.0f, 0.01f);
 }
 
 TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)

@@ -7,6 +7,10 @@
 #include "renderer/backend/RenderPipeline.h"
 #include "renderer/backend/VertexLayout.h"
 #include "renderer/backend/metal/ProgramMTL.h"
+#include "platform/FileUtils.h"
+#include "ui/views/ShaderFiles.h"
+
+#include "../../../support/TempFolder.h"
 
 #include <array>
 #include <fstream>
@@ -169,6 +173,34 @@ TEST_F(PowerLayerShaderTest, DrawsALineStripAndThreePixelDotsInTheTraceColour)
             EXPECT_EQ(rgb(dots, x, y), inside ? (std::array<int, 3>{255, 255, 0}) : (std::array<int, 3>{0, 0, 0}))
                 << x << ", " << y;
         }
+}
+
+// A damaged shader file (random bytes where the source was): the launch
+// names the file with the translator's message, once however often the file
+// is loaded, and never prints the bytes themselves.
+TEST_F(PowerLayerShaderTest, AShaderThatDoesNotTranslateIsNamedOnceWithoutItsBytes)
+{
+    TempFolder folder;
+    folder.write("shaders/Damaged.vsh", std::string("\x7f\x01garbled-bytes\xff\xfe\x00tail", 24));
+    folder.write("shaders/PowerLayerShader.fsh", resource("shaders/PowerLayerShader.fsh"));
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->setSearchPaths({folder.path()});
+    testing::internal::CaptureStderr();
+    const ShaderSources first = loadShaderSources("shaders/Damaged.vsh", "shaders/PowerLayerShader.fsh");
+    const ShaderSources second = loadShaderSources("shaders/Damaged.vsh", "shaders/PowerLayerShader.fsh");
+    const std::string said = testing::internal::GetCapturedStderr();
+    files->setSearchPaths(saved);
+    EXPECT_TRUE(first.found);
+    EXPECT_EQ(first.vertex, second.vertex);
+    size_t named = 0;
+    for (size_t at = said.find("The shader shaders/Damaged.vsh does not translate: "); at != std::string::npos;
+         at = said.find("The shader shaders/Damaged.vsh does not translate: ", at + 1))
+        ++named;
+    EXPECT_EQ(named, 1u) << said;
+    EXPECT_EQ(said.find_first_of(std::string("\x7f\xff\xfe\x00", 4)), std::string::npos) << said;
+    EXPECT_EQ(said.find("tail"), std::string::npos) << "nothing of the source past its first token: " << said;
+    EXPECT_EQ(said.find("PowerLayerShader.fsh"), std::string::npos) << "the sound file is not named: " << said;
 }
 
 } // namespace
