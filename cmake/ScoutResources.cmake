@@ -94,6 +94,8 @@ foreach(t
         test_app_ui_views_layers_metal
         test_app_ui_menus
         test_app_ui_menus_metal
+        test_app_ui_accesspoints
+        tsan_app_ui_accesspoints
         test_res
         test_engine_2d
         test_engine_2d_metal
