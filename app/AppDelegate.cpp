@@ -38,7 +38,6 @@ namespace {
 // Settings older than this layout are replaced by defaults at launch.
 constexpr int firstCompatibleSettingsVersion = 11;
 constexpr int settingsSlotCount = 4;
-constexpr int64_t launchDisplaySpanMs = 300'000;
 constexpr int screenLogLevelMask = 31;
 constexpr int screenLogErrorLevel = 1;
 constexpr int screenLogWarningLevel = 4;
@@ -181,13 +180,17 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (AppDelegate* application = runningApplication())
             application->shutDown();
     });
-    scene->setPauseInstrumentLink([] {
+    scene->setLinkPauseControl([](bool paused) {
         if (AppDelegate* application = runningApplication(); application && application->communication)
-            application->communication->setPaused(true);
+            application->communication->setPaused(paused);
     });
-    scene->setDemoRestart([] {
+    scene->setConnectionRestart([] {
         if (AccessoryCommunicationDelegate* link = runningConnection())
             link->setConnectionState(0);
+    });
+    scene->setBatteryVoltageRequest([] {
+        if (AccessoryCommunicationDelegate* link = runningConnection())
+            link->requestBatteryVoltage();
     });
     scene->setSettingsChangeRequest([](bool resend, bool clear, bool keep) {
         if (AccessoryCommunicationDelegate* link = runningConnection())
@@ -357,13 +360,7 @@ void AppDelegate::scheduleAfterLaunch()
 void AppDelegate::startTimeline()
 {
     AppState& state = *AppState::getInstance();
-    const int64_t now = seams.clock();
-    for (auto* time : {&state.windowStart, &state.windowEnd, &state.playPosition, &state.selectionStart,
-                       &state.selectionEnd})
-        *time = now;
-    state.displaySpanMs = launchDisplaySpanMs;
-    state.followWindowStart = true;
-    state.followWindowEnd = true;
+    state.resetTimeline(seams.clock());
 }
 
 void AppDelegate::startMonitor()
@@ -438,9 +435,12 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     kite::Director::getInstance()->startAnimation();
-    if (communication)
+    // A capture being replayed keeps the instrument's input paused: the
+    // history menu resumes it when the replay ends.
+    AppState& state = *AppState::getInstance();
+    if (communication && !state.captureReplayMode)
         communication->setPaused(false);
-    AppState::getInstance()->inBackground = false;
+    state.inBackground = false;
 }
 
 void AppDelegate::shutDown()

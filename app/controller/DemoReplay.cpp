@@ -145,13 +145,8 @@ private:
             return;
         // The scenario picks the region the recording was made in.
         app_.spectrumSettings.band = SpectrumBand::SubGhz;
-        const int scenario = app_.demoSettings.demoScenario;
-        SubGhzRegion region;
-        if (app_.hardware.supports900MHz)
-            region = scenario >= 5 && scenario <= 9 ? static_cast<SubGhzRegion>(scenario - 4) : SubGhzRegion::Usa;
-        else
-            region = scenario == 10 ? SubGhzRegion::Band315MHz : SubGhzRegion::Band433MHz;
-        app_.spectrumSettings.subGhzRegion = region;
+        app_.spectrumSettings.subGhzRegion =
+            demoSubGhzRegion(app_.demoSettings.demoScenario, app_.hardware.supports900MHz);
     }
 
     void startStream()

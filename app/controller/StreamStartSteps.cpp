@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int64_t streamDisplaySpanMs = 300000;
 constexpr float accessPointHeadroomDb = 2.0f;
 
 bool liveHistoryOpen(const AppState& state) { return state.liveHistory && state.liveHistory->isOpen(); }
@@ -55,17 +54,7 @@ void AccessoryCommunicationDelegate::resetLiveHistory()
 
 void AccessoryCommunicationDelegate::resetTimeline()
 {
-    AppState& state = appState();
-    const int64_t t = now();
-    state.windowStart = t;
-    state.windowEnd = t;
-    state.playPosition = t;
-    state.selectionStart = t;
-    state.selectionEnd = t;
-    state.displaySpanMs = streamDisplaySpanMs;
-    state.followWindowStart = true;
-    state.followWindowEnd = true;
-    state.followPlayPosition = true;
+    appState().resetTimeline(now());
 }
 
 void AccessoryCommunicationDelegate::recordSettingsInHistory()

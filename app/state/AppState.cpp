@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -116,6 +117,46 @@ void AppState::markWaterfallsDirty()
 {
     for (SpectrumBandData& band : bands)
         band.waterfallDirty = true;
+}
+
+void AppState::markBandsForRedraw()
+{
+    for (SpectrumBandData& band : bands) {
+        band.tracesNeedRedraw = true;
+        if (!band.heatMapRebuild)
+            band.heatMapChanged = true;
+        band.heatMapRebuild = true;
+        band.waterfallDirty = true;
+    }
+}
+
+void AppState::resetTimeline(int64_t nowMs, int64_t spanMs)
+{
+    for (auto* time : {&windowStart, &windowEnd, &playPosition, &selectionStart, &selectionEnd})
+        *time = nowMs;
+    displaySpanMs = spanMs;
+    followWindowStart = true;
+    followWindowEnd = true;
+    followPlayPosition = true;
+}
+
+void AppState::chooseNetwork(uint8_t selector, const std::array<uint8_t, 6>& bssid, const uint8_t* ssid,
+                             size_t ssidLength)
+{
+    SiteEvaluationTarget& target = siteEvaluationTarget;
+    if (selector == SiteEvaluationTarget::none) {
+        target = SiteEvaluationTarget{};
+        return;
+    }
+    // Copied aside first: the SSID may be the target's own bytes.
+    std::array<uint8_t, 32> name{};
+    const size_t length = ssid ? std::min(ssidLength, name.size()) : 0;
+    if (length > 0)
+        std::memmove(name.data(), ssid, length);
+    target.selector = selector;
+    target.bssid = bssid;
+    target.ssid = name;
+    target.ssidLength = static_cast<uint8_t>(length);
 }
 
 void AppState::resetAllTraces(bool keepAccessPoints)

@@ -97,6 +97,18 @@ public:
 
     void clearUsageCounters();
 
+    // Starts the history window afresh at nowMs: window, play position and
+    // selection there, the span given, and all three follow flags set.
+    static constexpr int64_t freshTimelineSpanMs = 300'000;
+    void resetTimeline(int64_t nowMs, int64_t spanMs = freshTimelineSpanMs);
+
+    // The one way to choose the network of the site evaluation: selector,
+    // BSSID and SSID (cut to 32 bytes) written together, so no reader sees
+    // a selector of one network with the BSSID of another. Callers hold
+    // accessPointMutex; a selector of SiteEvaluationTarget::none forgets.
+    void chooseNetwork(uint8_t selector, const std::array<uint8_t, 6>& bssid, const uint8_t* ssid,
+                       size_t ssidLength);
+
     // Installation identifier, first-use times and the unsent analytics
     // records in the settings store ("UUID", "DemoFirstRunTimestamp",
     // "HardwareFirstConnectTimestamp", "analyticsPacket", "analytics").
@@ -117,6 +129,11 @@ public:
     void resetTraceBuffers(bool keepAccessPoints);
     void resetHeatMaps();
     void markWaterfallsDirty();
+    // Every band's pictures redrawn from what they hold, as after a resize
+    // or a new colour scheme: traces and waterfall redrawn, the heat map
+    // recoloured from its counts (a rebuild already pending still cumulates
+    // its fresh counts). Callers hold traceMutex.
+    void markBandsForRedraw();
     void resetAllTraces(bool keepAccessPoints);
 
     // Merges scanned records into the access-point list, one entry per

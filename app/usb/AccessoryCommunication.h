@@ -54,6 +54,7 @@ public:
 
     // A paused link closes the instrument and opens it again when resumed.
     void setPaused(bool paused) { paused_ = paused; }
+    bool isPaused() const { return paused_; }
     void requestDisconnect() { dropDevice_ = true; }
     bool reportConnectedWithoutDevice();
 

@@ -299,8 +299,31 @@ TEST_F(AppDelegateTest, IconifyingSavesSlotZeroAndRestoringClearsTheBackgroundFl
 
         app->applicationWillEnterForeground();
         EXPECT_FALSE(state().inBackground);
+        EXPECT_FALSE(app->communication->isPaused());
     }
     state().deviceConnected = false;
+
+    // A capture being replayed keeps the instrument's input paused through
+    // a minimise and restore; only the end of the replay resumes it.
+    state().captureReplayMode = true;
+    app->communication->setPaused(true);
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    EXPECT_TRUE(app->communication->isPaused());
+    EXPECT_FALSE(state().inBackground);
+    state().captureReplayMode = false;
+}
+
+TEST_F(AppDelegateTest, TheScenesLinkRequestsReachTheInstrumentLink)
+{
+    ASSERT_TRUE(launch());
+    kite::Director::getInstance()->mainLoop();
+    auto* scene = dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
+    ASSERT_NE(scene, nullptr);
+    scene->setLinkPaused(true);
+    EXPECT_TRUE(app->communication->isPaused());
+    scene->setLinkPaused(false);
+    EXPECT_FALSE(app->communication->isPaused());
 }
 
 size_t linesContaining(const std::list<std::string>& lines, const std::string& part)

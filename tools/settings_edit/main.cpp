@@ -3,6 +3,7 @@
 // saving, so the next run of morvane-scout with that --home starts with them.
 //
 //   settings-edit --home FOLDER [--slot N] [--trace-waves A,B,C]
+//                 [--demo-model M] [--demo-signal S]
 //
 // --home      the folder given to morvane-scout --home; it must hold settings
 //             already (run the program there once first)
@@ -10,8 +11,15 @@
 // --trace-waves
 //             the spectrum's three trace slots, each 0 none, 1 raw, 2 decay,
 //             3 average, 4 max hold, 5 min hold or 6 heat map; e.g. 1,4,6
+// --demo-model
+//             the instrument model the demo plays, 0 to 6: Sondu, Sondu-Aria,
+//             Sondu Tern, Sondu Marl, Sondu Sedge, Sondu Kelp, Sondu 6E
+// --demo-signal
+//             the demo's signal type, 0 to 10: 0 none, 1 Wi-Fi, 2 DECT,
+//             3 DSSS; for the sub-GHz models 5 to 9 also pick the region
+//             (China, Europe, Japan, Korea, Singapore) and 10 the 315 MHz band
 //
-// Without a change it only prints the slot's trace slots. Exit status 0 when
+// Without a change it only prints the slot's trace slots and demo. Exit status 0 when
 // done, 1 when the store cannot be read, 2 for a wrong command line.
 
 #include "CommandLine.h"
@@ -27,7 +35,19 @@
 
 namespace {
 
-constexpr const char* usage = "usage: settings-edit --home FOLDER [--slot N] [--trace-waves A,B,C]\n";
+constexpr const char* usage =
+    "usage: settings-edit --home FOLDER [--slot N] [--trace-waves A,B,C] [--demo-model M] [--demo-signal S]\n";
+constexpr int demoModelCount = 7;
+constexpr int demoSignalCount = 11;
+
+// A whole number from 0 to count - 1, written plainly.
+std::optional<uint8_t> parseIndex(const std::string& text, int count)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    return value < count ? std::optional<uint8_t>(static_cast<uint8_t>(value)) : std::nullopt;
+}
 
 std::optional<std::array<uint8_t, 3>> parseWaves(const std::string& text)
 {
@@ -57,6 +77,8 @@ int main(int argc, char** argv)
     CommandLine line;
     int slot = 0;
     std::optional<std::array<uint8_t, 3>> waves;
+    std::optional<uint8_t> demoModel;
+    std::optional<uint8_t> demoSignal;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -74,6 +96,12 @@ int main(int argc, char** argv)
         } else if (argument == "--trace-waves") {
             waves = parseWaves(value);
             usable = waves.has_value();
+        } else if (argument == "--demo-model") {
+            demoModel = parseIndex(value, demoModelCount);
+            usable = demoModel.has_value();
+        } else if (argument == "--demo-signal") {
+            demoSignal = parseIndex(value, demoSignalCount);
+            usable = demoSignal.has_value();
         } else {
             usable = false;
         }
@@ -100,12 +128,21 @@ int main(int argc, char** argv)
                      slot, line.homeFolder.c_str());
         return 1;
     }
+    DemoSettings& demo = state.demoSettings;
     std::printf("slot %d trace waves: %s", slot, describe(state.spectrumSettings.traceWave).c_str());
     if (waves) {
         state.spectrumSettings.traceWave = *waves;
-        state.saveConfiguration(slot, store);
         std::printf(" -> %s", describe(*waves).c_str());
     }
+    std::printf("\nslot %d demo model %d signal %d", slot, demo.demoModel, demo.demoScenario);
+    if (demoModel)
+        demo.demoModel = *demoModel;
+    if (demoSignal)
+        demo.demoScenario = *demoSignal;
+    if (demoModel || demoSignal)
+        std::printf(" -> model %d signal %d", demo.demoModel, demo.demoScenario);
     std::printf("\n");
+    if (waves || demoModel || demoSignal)
+        state.saveConfiguration(slot, store);
     return 0;
 }

@@ -212,6 +212,24 @@ void MainScene::updateReadouts()
     }
 }
 
+void MainScene::restartConnection()
+{
+    if (_connectionRestart)
+        _connectionRestart();
+}
+
+void MainScene::setLinkPaused(bool paused)
+{
+    if (_linkPauseControl)
+        _linkPauseControl(paused);
+}
+
+void MainScene::requestBatteryVoltage()
+{
+    if (_batteryVoltageRequest)
+        _batteryVoltageRequest();
+}
+
 void MainScene::onExit()
 {
     AppState& state = *AppState::getInstance();
@@ -221,8 +239,8 @@ void MainScene::onExit()
     }
     // A paused link closes the instrument, which then reports itself gone;
     // the wait is bounded for one that never does.
-    if (state.deviceConnected && _pauseInstrumentLink)
-        _pauseInstrumentLink();
+    if (state.deviceConnected)
+        setLinkPaused(true);
     state.inBackground = true;
     for (int i = 0; i < disconnectWaitSeconds && state.deviceConnected; ++i)
         _waitOneSecond();

@@ -85,12 +85,22 @@ public:
     // What leaving runs after the wait; start-up gives the application's
     // shut-down.
     void setStopInstrument(std::function<void()> stop) { _stopInstrument = std::move(stop); }
-    // Pauses the USB link, which closes the instrument; start-up hands it in.
-    void setPauseInstrumentLink(std::function<void()> pause) { _pauseInstrumentLink = std::move(pause); }
     // One step of leaving's wait: a second's sleep unless a test gives another.
     void setDisconnectWait(std::function<void()> waitOneSecond) { _waitOneSecond = std::move(waitOneSecond); }
-    // Restarts the demo session with the demo model and signal in force.
-    void setDemoRestart(std::function<void()> restart) { _demoRestart = std::move(restart); }
+
+    // What the menus ask of the instrument link, which the interface cannot
+    // reach itself; start-up hands each in, tests record them, and without
+    // one a request does nothing.
+    // Restarts the session from discovery: the instrument is identified
+    // again, or the demo plays the model and signal in force.
+    void setConnectionRestart(std::function<void()> restart) { _connectionRestart = std::move(restart); }
+    void restartConnection();
+    // Pauses (which closes the instrument) or resumes the USB link.
+    void setLinkPauseControl(std::function<void(bool paused)> control) { _linkPauseControl = std::move(control); }
+    void setLinkPaused(bool paused);
+    // Asks the instrument for its battery voltage.
+    void setBatteryVoltageRequest(std::function<void()> request) { _batteryVoltageRequest = std::move(request); }
+    void requestBatteryVoltage();
 
     // The per-frame update at the system clock's time.
     void update(float dt) override;
@@ -300,9 +310,10 @@ private:
     void confirmSiteEvaluation();
 
     std::function<void()> _stopInstrument;
-    std::function<void()> _pauseInstrumentLink;
     std::function<void()> _waitOneSecond;
-    std::function<void()> _demoRestart;
+    std::function<void()> _connectionRestart;
+    std::function<void(bool)> _linkPauseControl;
+    std::function<void()> _batteryVoltageRequest;
     SettingsChangeRequest _settingsChangeRequest;
     SettingsChangeRequest _settingsChangeWithScanRequest;
     std::function<void(const std::string&)> _urlOpener;

@@ -90,8 +90,7 @@ void MainScene::applyInternalHardwareDemo()
     if (demo.demoModel != internalHardwareDemoModel) {
         demo.demoModel = internalHardwareDemoModel;
         demo.demoScenario = 1;
-        if (_demoRestart)
-            _demoRestart();
+        restartConnection();
     }
 }
 
@@ -260,10 +259,7 @@ void MainScene::clearSelectedNetworkIfAsked()
     if (!state.clearSelectedNetwork.exchange(false))
         return;
     lockMutexPolling(state.accessPointMutex);
-    SiteEvaluationTarget& target = state.siteEvaluationTarget;
-    target.selector = SiteEvaluationTarget::none;
-    target.ssidLength = 0;
-    target.bssid = {};
+    state.chooseNetwork(SiteEvaluationTarget::none, {}, nullptr, 0);
     state.accessPointMutex.unlock();
 }
 

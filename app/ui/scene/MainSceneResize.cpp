@@ -35,18 +35,9 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
 
     AppState& state = *AppState::getInstance();
     if (state.commonSettings.displayMode == 1) {
-        // The cached pictures are redrawn at the new size: the peak markers
-        // placed again, the heat map recoloured from the counts it has (a
-        // rebuild the loader left pending still cumulates its fresh counts),
-        // the waterfall redrawn.
+        // The cached pictures are redrawn at the new size.
         lockMutexPolling(state.traceMutex);
-        for (SpectrumBandData& band : state.bands) {
-            band.tracesNeedRedraw = true;
-            if (!band.heatMapRebuild)
-                band.heatMapChanged = true;
-            band.heatMapRebuild = true;
-            band.waterfallDirty = true;
-        }
+        state.markBandsForRedraw();
         state.traceMutex.unlock();
         if (_siteEvaluationPreview)
             _siteEvaluationPreview->setNeedsRebuild();

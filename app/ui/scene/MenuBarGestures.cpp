@@ -30,7 +30,6 @@ constexpr float holdSeconds = 1.0f;
 constexpr const char* holdKey = "menuBarHold";
 constexpr const char* toggleKey = "menuBarSettingsToggle";
 constexpr const char* refreshKey = "menuBarRefresh";
-constexpr int64_t freshWindowMs = 300'000;
 
 float tapTolerance()
 {
@@ -375,17 +374,8 @@ void MenuBar::onSwitchButton()
                 state.commonSettings.displayMode = 1;
                 state.runState = 0;
                 state.replayPaused = 0;
-                const int64_t now = currentTimeMillis();
-                state.windowStart = now;
-                state.windowEnd = now;
-                state.playPosition = now;
-                state.selectionStart = now;
-                state.selectionEnd = now;
-                state.displaySpanMs = freshWindowMs;
+                state.resetTimeline(currentTimeMillis());
                 state.captureReplayMode = false;
-                state.followWindowStart = true;
-                state.followWindowEnd = true;
-                state.followPlayPosition = true;
                 if (ViewHost* host = runningViewHost())
                     host->requestHistoryReload();
                 if (_host)

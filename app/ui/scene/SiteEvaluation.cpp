@@ -1,9 +1,8 @@
 #include "ui/scene/SiteEvaluation.h"
 
-#include "platform/FileUtils.h"
 #include "radio/AccessPoint.h"
 #include "records/Format.h"
-#include "records/Utf8.h"
+#include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "ui/views/SsidText.h"
 
@@ -78,28 +77,6 @@ void countNeighbours(const SiteEvaluationInputs& inputs, const AccessPoint& sele
     }
 }
 
-// What a file name may not carry from outside text: path separators, the
-// characters shells and other systems' file names reserve, and controls.
-bool unsafeInFileName(unsigned char c)
-{
-    static constexpr std::string_view reserved = "/\\:*?\"<>|";
-    return c < 0x20 || c == 0x7F || reserved.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// Outside text as one safe part of a file name, at most maxCharacters
-// long; a leading dot (a hidden file) becomes "_" too.
-std::string fileNamePart(const std::string& text, size_t maxCharacters)
-{
-    std::string part = utf8Substring(
-        displayableSsid(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0, maxCharacters);
-    for (char& c : part)
-        if (unsafeInFileName(static_cast<unsigned char>(c)))
-            c = '_';
-    if (!part.empty() && part[0] == '.')
-        part[0] = '_';
-    return part;
-}
-
 } // namespace
 
 void fillSiteEvaluationFigures(const SiteEvaluationInputs& inputs, SiteEvaluationData& data)
@@ -156,24 +133,13 @@ std::string siteEvaluationFileName(const std::string& account, const std::string
     // Short enough, with the rest of the name, for any file system's limit.
     constexpr size_t maxAccountCharacters = 48;
     constexpr size_t maxSsidCharacters = 32;
-    const std::string accountPart = fileNamePart(account, maxAccountCharacters);
-    const std::string ssidPart = fileNamePart(ssid, maxSsidCharacters);
+    const std::string accountPart = safeFileNamePart(account, maxAccountCharacters);
+    const std::string ssidPart = safeFileNamePart(ssid, maxSsidCharacters);
     return (accountPart.empty() ? std::string("Name") : accountPart) + "_" +
            (ssidPart.empty() ? std::string("[HIDDEN]") : ssidPart) + bandSuffix + "_" + stamp + ".pdf";
 }
 
 std::optional<std::string> freeReportFileName(const std::string& folder, const std::string& fileName)
 {
-    const kite::FileUtils* files = kite::FileUtils::getInstance();
-    if (!files->isFileExist(folder + fileName))
-        return fileName;
-    const std::string::size_type dot = fileName.rfind('.');
-    const std::string stem = fileName.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-    for (int n = 2; n <= maxReportNameSuffix; ++n) {
-        std::string candidate = stem + "-" + std::to_string(n) + extension;
-        if (!files->isFileExist(folder + candidate))
-            return candidate;
-    }
-    return std::nullopt;
+    return freeFileName(folder, fileName, "-", maxReportNameSuffix);
 }

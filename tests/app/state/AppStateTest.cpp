@@ -328,3 +328,77 @@ TEST_F(AppStateTest, ZoomedAmplitudeAxisFollowsThePeak)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppStateTest, TimelineResetStartsEveryTimeAtNowAndFollowsAgain)
+{
+    state->windowStart = 5;
+    state->windowEnd = 6;
+    state->playPosition = 7;
+    state->selectionStart = 8;
+    state->selectionEnd = 9;
+    state->displaySpanMs = 60'000;
+    state->followWindowStart = false;
+    state->followWindowEnd = false;
+    state->followPlayPosition = false;
+    state->resetTimeline(1'700'000'000'000);
+    for (int64_t t : {state->windowStart.load(), state->windowEnd.load(), state->playPosition.load(),
+                      state->selectionStart.load(), state->selectionEnd.load()})
+        EXPECT_EQ(t, 1'700'000'000'000);
+    EXPECT_EQ(state->displaySpanMs, 300'000);
+    EXPECT_TRUE(state->followWindowStart && state->followWindowEnd && state->followPlayPosition);
+    state->resetTimeline(10, 1'000);
+    EXPECT_EQ(state->displaySpanMs, 1'000);
+}
+
+TEST_F(AppStateTest, ChoosingANetworkWritesSelectorBssidAndSsidTogether)
+{
+    const std::array<uint8_t, 6> bssid{0, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    const std::string ssid = "Office";
+    state->chooseNetwork(2, bssid, reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size());
+    const SiteEvaluationTarget& target = state->siteEvaluationTarget;
+    EXPECT_TRUE(target.isChosen());
+    EXPECT_EQ(target.selector, 2);
+    EXPECT_EQ(target.bssid, bssid);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.ssid.data()), target.ssidLength), "Office");
+
+    // A longer SSID than the record holds is cut to 32 bytes; a shorter one
+    // leaves none of the earlier bytes behind.
+    const std::string longName(40, 'x');
+    state->chooseNetwork(1, bssid, reinterpret_cast<const uint8_t*>(longName.data()), longName.size());
+    EXPECT_EQ(target.ssidLength, 32);
+    state->chooseNetwork(1, bssid, reinterpret_cast<const uint8_t*>("ab"), 2);
+    EXPECT_EQ(target.ssidLength, 2);
+    EXPECT_EQ(target.ssid[2], 0);
+
+    // Choosing the target's own SSID bytes again keeps them.
+    state->chooseNetwork(3, target.bssid, target.ssid.data(), target.ssidLength);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.ssid.data()), target.ssidLength), "ab");
+    EXPECT_EQ(target.selector, 3);
+
+    state->chooseNetwork(SiteEvaluationTarget::none, bssid, nullptr, 0);
+    EXPECT_FALSE(target.isChosen());
+    EXPECT_EQ(target.ssidLength, 0);
+    EXPECT_EQ(target.bssid, (std::array<uint8_t, 6>{}));
+}
+
+TEST_F(AppStateTest, RedrawingEveryBandKeepsFreshHeatMapCountsPending)
+{
+    state->bands[0].heatMapRebuild = false;
+    state->bands[0].heatMapChanged = false;
+    state->bands[1].heatMapRebuild = true;
+    state->bands[1].heatMapChanged = false;
+    state->markBandsForRedraw();
+    for (const SpectrumBandData& band : state->bands) {
+        EXPECT_TRUE(band.tracesNeedRedraw);
+        EXPECT_TRUE(band.heatMapRebuild);
+        EXPECT_TRUE(band.waterfallDirty);
+    }
+    // Counts already cumulated are recoloured as they are; fresh counts a
+    // pending rebuild has not cumulated yet are not marked as cumulated.
+    EXPECT_TRUE(state->bands[0].heatMapChanged);
+    EXPECT_FALSE(state->bands[1].heatMapChanged);
+}
+
+} // namespace

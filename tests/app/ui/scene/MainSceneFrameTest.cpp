@@ -185,7 +185,7 @@ TEST_F(MainSceneFrameTest, InternalHardwareDemoTurnsIntoTheScanningModelOnce)
 {
     state.hardware.supports2p4GHz = 1;
     int restarts = 0;
-    scene->setDemoRestart([&restarts] { ++restarts; });
+    scene->setConnectionRestart([&restarts] { ++restarts; });
     state.spectrumSettings.ssidScanOn = 0;
     state.spectrumSettings.ssidScanOff = 1;
 

@@ -277,7 +277,7 @@ TEST_F(MainSceneStageTest, LeavingPausesTheLinkAndWaitsAtMostFifteenSecondsForTh
 {
     int pauses = 0;
     int waits = 0;
-    scene->setPauseInstrumentLink([&pauses] { ++pauses; });
+    scene->setLinkPauseControl([&pauses](bool paused) { pauses += paused ? 1 : 0; });
     // The instrument lets go during the third second.
     scene->setDisconnectWait([&] {
         if (++waits == 3)

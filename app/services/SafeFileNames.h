@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one rule for every file name a person types or the air supplies
+// (captures, data logs, screenshots, reports): the name never leaves its
+// folder and never replaces a file that is there.
+
+// Outside text as one safe part of a file name, at most maxCharacters
+// characters: invalid UTF-8 and controls become U+FFFD, path separators and
+// the characters shells and other systems' file names reserve become "_",
+// and so does a leading dot (a hidden file).
+std::string safeFileNamePart(const std::string& text, size_t maxCharacters);
+
+// The file name itself when the folder holds no such file, else the first
+// free "stem<separator>2.ext", "stem<separator>3.ext", ... up to maxSuffix;
+// none when every one is taken. Reports use "-", logs and captures "_".
+inline constexpr int maxFileNameSuffix = 999;
+std::optional<std::string> freeFileName(const std::string& folder, const std::string& fileName,
+                                        std::string_view separator, int maxSuffix = maxFileNameSuffix);
+
+// Opens a new file for writing that must not exist yet (binary); an
+// existing file is refused, never truncated, with errno EEXIST. Null on
+// failure, errno set.
+std::FILE* createFileExclusively(const std::string& path);

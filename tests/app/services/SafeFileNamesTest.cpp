@@ -1,0 +1,65 @@
+#include "services/SafeFileNames.h"
+
+#include "../../support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+TEST(SafeFileNamesTest, OutsideTextBecomesOnePartThatStaysInItsFolder)
+{
+    struct Case {
+        std::string text;
+        size_t maxCharacters;
+        std::string part;
+    };
+    const Case cases[] = {
+        {"Office", 32, "Office"},
+        {"../../etc/passwd", 32, "_._.._etc_passwd"},
+        {"a\\b:c*d?e\"f<g>h|i", 32, "a_b_c_d_e_f_g_h_i"},
+        {".hidden", 32, "_hidden"},
+        {std::string("tab\there\x7f", 9), 32, "tab\xEF\xBF\xBDhere\xEF\xBF\xBD"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 2, "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"\xFF\xFE", 32, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"", 32, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(safeFileNamePart(c.text, c.maxCharacters), c.part) << c.text;
+}
+
+TEST(SafeFileNamesTest, AFreeNameNeverReplacesAFileAndKeepsTheCallersSuffixStyle)
+{
+    kite::test::TempFolder folder;
+    const std::string dir = folder.path() + "/";
+    EXPECT_EQ(freeFileName(dir, "log.csv", "_"), "log.csv");
+    folder.write("log.csv", "1");
+    EXPECT_EQ(freeFileName(dir, "log.csv", "_"), "log_2.csv");
+    folder.write("log_2.csv", "2");
+    EXPECT_EQ(freeFileName(dir, "log.csv", "_"), "log_3.csv");
+    EXPECT_EQ(freeFileName(dir, "log.csv", "-"), "log-2.csv");
+    folder.write("noext", "");
+    EXPECT_EQ(freeFileName(dir, "noext", "_"), "noext_2");
+    // Every suffix taken: none, rather than a loop without end.
+    EXPECT_EQ(freeFileName(dir, "log.csv", "_", 2), std::nullopt);
+}
+
+TEST(SafeFileNamesTest, ExclusiveCreationRefusesAnExistingFileAndLeavesItWhole)
+{
+    kite::test::TempFolder folder;
+    const std::string path = folder.write("kept.db", "contents");
+    errno = 0;
+    EXPECT_EQ(createFileExclusively(path), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(kite::test::TempFolder::read(path), "contents");
+
+    std::FILE* fresh = createFileExclusively(folder / "new.db");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(std::fputs("x", fresh), 1);
+    std::fclose(fresh);
+    EXPECT_EQ(kite::test::TempFolder::read(folder / "new.db"), "x");
+    EXPECT_EQ(createFileExclusively(folder / "missing/new.db"), nullptr);
+}
+
+} // namespace
