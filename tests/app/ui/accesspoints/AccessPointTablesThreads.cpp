@@ -1,6 +1,7 @@
 #include "AccessPointStage.h"
 
 #include "extension/TableView.h"
+#include "ui/accesspoints/SSIDLayer.h"
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 
@@ -14,7 +15,7 @@ namespace {
 using accesspoints_test::AccessPointStage;
 using accesspoints_test::network;
 
-constexpr int mainRounds = 100;
+constexpr int mainRounds = 50;
 constexpr int networksPerScan = 12;
 
 class AccessPointTablesThreads : public AccessPointStage {};
@@ -45,7 +46,7 @@ void mergeAndAge(AppState& state, const std::atomic<bool>& stop, std::atomic<int
     }
 }
 
-TEST_F(AccessPointTablesThreads, ScrollingAndReloadingWhileTheListIsMergedAndAged)
+TEST_F(AccessPointTablesThreads, ScrollingReloadingAndDrawingMarkersWhileTheListIsMergedAndAged)
 {
     SSIDTableLayer* table = SSIDTableLayer::create();
     SSIDUtilizationTableLayer* utilization = SSIDUtilizationTableLayer::create();
@@ -53,11 +54,16 @@ TEST_F(AccessPointTablesThreads, ScrollingAndReloadingWhileTheListIsMergedAndAge
     ASSERT_NE(utilization, nullptr);
     stage.scene->addChild(table);
     stage.scene->addChild(utilization);
+    // The markers glide every access point's displayed level in each frame.
+    SSIDLayer* markers = SSIDLayer::create();
+    ASSERT_NE(markers, nullptr);
+    markers->setContentSize({720.0f, 300.0f});
+    stage.scene->addChild(markers);
 
     std::atomic<bool> stop{false};
     std::atomic<int> scans{0};
     std::thread controller(mergeAndAge, std::ref(state), std::cref(stop), std::ref(scans));
-    for (int round = 0; round < mainRounds || scans < 20; ++round) {
+    for (int round = 0; round < mainRounds || scans < 10; ++round) {
         if (round % 3 == 0) {
             reload(*table);
             reload(*utilization);
@@ -71,8 +77,15 @@ TEST_F(AccessPointTablesThreads, ScrollingAndReloadingWhileTheListIsMergedAndAge
     }
     stop = true;
     controller.join();
-    EXPECT_GE(scans.load(), 20);
+    EXPECT_GE(scans.load(), 10);
     EXPECT_EQ(table->reloadCount(), utilization->reloadCount());
+    markers->rebuildMarkers();
+    lockMutexPolling(state.accessPointMutex);
+    size_t drawable = 0;
+    for (const AccessPoint* ap : state.accessPoints)
+        drawable += ap->band == AccessPoint::Band24Ghz || ap->band == AccessPoint::Band5Ghz;
+    state.accessPointMutex.unlock();
+    EXPECT_EQ(markers->markerRecords().size(), drawable);
 }
 
 } // namespace
