@@ -30,6 +30,7 @@ protected:
         layer->setContentSize({100.0f, 100.0f});
         layer->setShows5GHzNetworks(false);
         stage.scene->addChild(layer);
+        controller->setScene(stage.scene);
     }
     bool touchAt(float x, float y)
     {
