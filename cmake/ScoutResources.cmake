@@ -106,6 +106,8 @@ foreach(t
         test_app_ui_menus_metal
         test_app_ui_report
         test_app_ui_report_metal
+        test_app_ui_accesspoints
+        tsan_app_ui_accesspoints
         test_res
         test_engine_2d
         test_engine_2d_metal

@@ -5,11 +5,10 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
-#include "platform/Device.h"
-#include "platform/GLView.h"
 #include "state/AppState.h"
 #include "ui/views/CursorDrawing.h"
 #include "ui/views/LayerFactory.h"
+#include "ui/views/ViewTouches.h"
 
 CursorsLayer::~CursorsLayer()
 {
@@ -44,25 +43,16 @@ CursorPlot CursorsLayer::plot() const
     return {size.width, size.height, frequencyCursors_, waterfallMode_};
 }
 
-float CursorsLayer::catchTolerance()
-{
-    const kite::GLView* view = kite::Director::getInstance()->getOpenGLView();
-    const float frameWidth = view ? view->getFrameSize().width : 0.0f;
-    const float designWidth = view ? view->getDesignResolutionSize().width : 0.0f;
-    const float scale = frameWidth > 0.0f ? designWidth / frameWidth : 1.0f;
-    return static_cast<float>(kite::Device::getDPI()) * 0.123f * scale;
-}
-
 bool CursorsLayer::isNearCursor(const kite::Vec2& p) const
 {
-    return ::isNearCursor(state_->cursors, plot(), p, catchTolerance());
+    return ::isNearCursor(state_->cursors, plot(), p, touchSlop());
 }
 
 bool CursorsLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
 {
     if (getNumberOfRunningActions() > 0 || state_->touchActive)
         return false;
-    return drag_.begin(state_->cursors, plot(), convertToNodeSpace(touch->getLocation()), catchTolerance());
+    return drag_.begin(state_->cursors, plot(), convertToNodeSpace(touch->getLocation()), touchSlop());
 }
 
 void CursorsLayer::onTouchMoved(kite::Touch* touch, kite::Event*)

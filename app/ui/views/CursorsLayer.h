@@ -46,8 +46,6 @@ protected:
 
 private:
     CursorPlot plot() const;
-    // About 3 mm on the screen, in points.
-    static float catchTolerance();
 
     AppState* state_ = nullptr;
     kite::Color3B colour_{0, 255, 0};

@@ -12,6 +12,10 @@ class Touch;
 // (0, 0, content size).
 bool touchIsOn(const kite::Node& node, const kite::Touch& touch);
 
+// How far from a line or a shape a touch still catches it: about an eighth
+// of an inch on the screen, in design points.
+float touchSlop();
+
 // The touches down on a view layer, in arrival order, each retained while
 // it is held.
 class HeldTouches {
