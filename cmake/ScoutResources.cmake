@@ -94,6 +94,7 @@ foreach(t
         test_app_ui_views_layers_metal
         test_app_ui_menus
         test_app_ui_menus_metal
+        test_app_ui_connection
         test_res
         test_engine_2d
         test_engine_2d_metal
