@@ -62,16 +62,21 @@ bool ConnectionPopoverLayer::init()
     fontSize_ = fontSizeForClass(AppState::getInstance()->displayClass);
 
     const Size window = kite::Director::getInstance()->getWinSize();
-    dimLayer_ = kite::LayerColor::create(kite::Color4B(25, 25, 25, 217), window.width, window.height);
-    messageLabel_ = kite::Label::createWithTTF(LOCALIZE("CONNECTING_TO_ACCESSORY_MSG"), regularFontPath, fontSize_,
-                                               Size::ZERO, kite::TextHAlignment::CENTER);
-    panel_ = kite::ui::ImageView::create("ConnectionPopoverBackground.png", kite::ui::Widget::TextureResType::FILE);
-    if (!dimLayer_ || !messageLabel_ || !panel_)
+    auto* dim = kite::LayerColor::create(kite::Color4B(25, 25, 25, 217), window.width, window.height);
+    kite::Label* message = kite::Label::createWithTTF(LOCALIZE("CONNECTING_TO_ACCESSORY_MSG"), regularFontPath,
+                                                      fontSize_, Size::ZERO, kite::TextHAlignment::CENTER);
+    auto* panel =
+        kite::ui::ImageView::create("ConnectionPopoverBackground.png", kite::ui::Widget::TextureResType::FILE);
+    // Members hold only what they retain: the destructor releases them.
+    if (!dim || !message || !panel)
         return false;
-    for (kite::Node* node : std::array<kite::Node*, 3>{dimLayer_, messageLabel_, panel_}) {
+    for (kite::Node* node : std::array<kite::Node*, 3>{dim, message, panel}) {
         node->retain();
         node->setCascadeOpacityEnabled(true);
     }
+    dimLayer_ = dim;
+    messageLabel_ = message;
+    panel_ = panel;
     addChild(dimLayer_, kDimZOrder);
     addChild(messageLabel_, kMessageZOrder);
     panel_->setScale9Enabled(true);

@@ -92,20 +92,18 @@ bool DemoMenu::init()
     if (!MenuLayer::init())
         return false;
     const float fontSize = getFontSize();
-    headingRow_ = createHorizontalLayout();
-    modelRow_ = createHorizontalLayout();
-    signalRow_ = createHorizontalLayout();
-    headingLabel_ = createLabel(LOCALIZE("DEMO_VARNEL_HDWR_TITLE"), fontSize);
-    modelLabel_ = createLabel(LOCALIZE("DEMO_HDWR_TITLE"), fontSize);
-    signalLabel_ = createLabel(LOCALIZE("DEMO_SIGNAL_TYPE_TITLE"), fontSize);
-    modelButton_ = createButton(LOCALIZE("DEMO_HDWR_SONDU"), fontSize);
-    signalButton_ = createButton(LOCALIZE("DEMO_SIGNAL_TYPE_NONE"), fontSize);
+    kite::assignRetained(headingRow_, createHorizontalLayout());
+    kite::assignRetained(modelRow_, createHorizontalLayout());
+    kite::assignRetained(signalRow_, createHorizontalLayout());
+    kite::assignRetained(headingLabel_, createLabel(LOCALIZE("DEMO_VARNEL_HDWR_TITLE"), fontSize));
+    kite::assignRetained(modelLabel_, createLabel(LOCALIZE("DEMO_HDWR_TITLE"), fontSize));
+    kite::assignRetained(signalLabel_, createLabel(LOCALIZE("DEMO_SIGNAL_TYPE_TITLE"), fontSize));
+    kite::assignRetained(modelButton_, createButton(LOCALIZE("DEMO_HDWR_SONDU"), fontSize));
+    kite::assignRetained(signalButton_, createButton(LOCALIZE("DEMO_SIGNAL_TYPE_NONE"), fontSize));
     const std::array<kite::Node*, 8> nodes{headingRow_,  modelRow_,   signalRow_,   headingLabel_,
                                            modelLabel_, signalLabel_, modelButton_, signalButton_};
     if (std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end())
         return false;
-    for (kite::Node* node : nodes)
-        node->retain();
     headingRow_->addChild(headingLabel_);
     modelRow_->addChild(modelLabel_);
     modelRow_->addChild(modelButton_);

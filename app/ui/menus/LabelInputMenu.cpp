@@ -39,15 +39,12 @@ bool LabelInputMenu::init()
     if (!MenuLayer::init()) {
         return false;
     }
-    row_ = createHorizontalLayout();
-    label_ = createLabel("LABEL: ", getFontSize());
-    editBox_ = createEditBox("", "", getFontSize());
+    kite::assignRetained(row_, createHorizontalLayout());
+    kite::assignRetained(label_, createLabel("LABEL: ", getFontSize()));
+    kite::assignRetained(editBox_, createEditBox("", "", getFontSize()));
     if (!row_ || !label_ || !editBox_) {
         return false;
     }
-    row_->retain();
-    label_->retain();
-    editBox_->retain();
     addContent(row_);
     editBox_->setMaxLength(kMaxLength);
     editBox_->setDelegate(this);
