@@ -108,6 +108,7 @@ foreach(t
         test_app_ui_report_metal
         test_app_ui_accesspoints
         tsan_app_ui_accesspoints
+        test_app_ui_connection
         test_res
         test_engine_2d
         test_engine_2d_metal

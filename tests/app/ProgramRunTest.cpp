@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,23 +62,60 @@ std::vector<std::string> capturesIn(const std::string& folder)
     return captures;
 }
 
+// The first of a history file's SQL answers as an integer; -1 without one.
+int64_t firstAnswer(const std::string& path, const char* sql)
+{
+    int64_t answer = -1;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            answer = sqlite3_column_int64(query, 0);
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
 // Waits, with a bound that only a run that never gets there reaches, until
-// the recording of the file satisfies the condition.
-template <typename Condition>
-bool waitForRecording(const std::string& path, Condition reached)
+// the condition holds.
+bool waitFor(const std::function<bool()>& condition)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
-        if (reached(recordingIn(path)))
+        if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
 }
 
+// The same until the recording of the file satisfies the condition.
+template <typename Condition>
+bool waitForRecording(const std::string& path, Condition reached)
+{
+    return waitFor([&] { return reached(recordingIn(path)); });
+}
+
 // The window of a run that must end by itself but is closed by the test
 // once it has what the test waits for.
 constexpr int closeAfterUnlessClosed = 600;
+
+// Runs the settings editor on a home folder; its exit status.
+int editSettings(const std::string& home, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {KITE_BINARY_DIR "/tools/settings_edit/settings-edit", "--home", home});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace
 
@@ -192,7 +230,7 @@ TEST(ProgramRunTest, TerminationSignalsCloseTheProgramCleanly)
         ASSERT_TRUE(run.started());
         const pid_t pid = run.programPid();
         ASSERT_GT(pid, 0) << run.output();
-        ASSERT_TRUE(waitForRecording(live, 5)) << run.output();
+        ASSERT_TRUE(waitForRecording(live, [](const Recording& r) { return r.recorded >= 5; })) << run.output();
         ASSERT_EQ(kill(pid, signal), 0);
         EXPECT_EQ(run.wait(), 0) << run.output();
         EXPECT_TRUE(std::filesystem::exists(documents + "/TEMP/clean-shutdown")) << run.output();
@@ -298,4 +336,31 @@ TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
     EXPECT_EQ(linesWith(errors, "The shader shaders/WaterfallShader.fsh does not translate: ERROR"), 1u) << errors;
     EXPECT_EQ(errors.find(noise(3000).substr(0, 16)), std::string::npos) << "the shader's bytes are not printed";
     EXPECT_EQ(linesWith(errors, "Missing resources"), 0u) << errors;
+}
+
+// The demo model and signal chosen with the settings editor are what the
+// next launch plays: model 2 (a dual-band family 7 instrument) with the
+// Wi-Fi signal records access points, which the default model never does.
+TEST(ProgramRunTest, TheChosenDemoModelPlaysWithItsAccessPoints)
+{
+    kite::test::TempFolder home;
+    const std::string live = home / "Documents/Tobrelin/TEMP/history.db";
+    {
+        ProgramRun first(home.path(), 2);
+        ASSERT_EQ(first.wait(), 0) << first.output();
+    }
+    ASSERT_EQ(editSettings(home.path(), {"--demo-model", "2", "--demo-signal", "1"}), 0);
+
+    ProgramRun run(home.path(), 300);
+    ASSERT_TRUE(run.started());
+    const pid_t pid = run.programPid();
+    ASSERT_GT(pid, 0) << run.output();
+    const bool accessPoints = waitFor([&] {
+        return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;") > 0;
+    });
+    const int64_t product = firstAnswer(live, "SELECT product FROM HARDWARE_INFO ORDER BY id DESC LIMIT 1;");
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    run.wait();
+    EXPECT_TRUE(accessPoints) << run.output();
+    EXPECT_EQ(product, 7) << "the family of demo model 2";
 }

@@ -89,4 +89,55 @@ inline void sendPointerEvent(GLFWwindow* window, int type, int x, int y, unsigne
     XFlush(display);
 }
 
+// A key press and release as the server sends them for the key symbol,
+// with the modifier state (ShiftMask for a capital).
+inline void sendKeyEvent(GLFWwindow* window, KeySym symbol, unsigned state = 0)
+{
+    Display* display = glfwGetX11Display();
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = glfwGetX11Window(window);
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.keycode = XKeysymToKeycode(display, symbol);
+        event.xkey.state = state;
+        event.xkey.same_screen = True;
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, event.xkey.window, False, 0, &event);
+    }
+    XFlush(display);
+}
+
+// The window as the X server shows it, RGBA rows from the top; empty when
+// it cannot be read.
+inline std::vector<unsigned char> windowPixels(GLFWwindow* window, int width, int height)
+{
+    Display* display = glfwGetX11Display();
+    XSync(display, False);
+    std::vector<unsigned char> rgba;
+    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) {
+        return rgba;
+    }
+    rgba.reserve(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                                     static_cast<unsigned char>(pixel), 255});
+        }
+    }
+    XDestroyImage(image);
+    return rgba;
+}
+
+// A click of the first button at (x, y) in the window.
+inline void clickAt(GLFWwindow* window, int x, int y)
+{
+    sendPointerEvent(window, MotionNotify, x, y, 0);
+    sendPointerEvent(window, ButtonPress, x, y, Button1);
+    sendPointerEvent(window, ButtonRelease, x, y, Button1);
+}
+
 } // namespace kite::test

@@ -1,6 +1,7 @@
 #include "ui/menus/LabelInputMenu.h"
 
 #include "base/Director.h"
+#include "base/RefHolding.h"
 #include "state/AppState.h"
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
@@ -16,15 +17,6 @@ constexpr float kEditBoxInset = 10.0f;
 // The edit box's height over its font size.
 constexpr float kEditBoxExtraHeight = 15.0f;
 
-template <typename T>
-void releaseMember(T*& member)
-{
-    if (member) {
-        member->release();
-        member = nullptr;
-    }
-}
-
 } // namespace
 
 LabelInputMenu* LabelInputMenu::create()
@@ -37,9 +29,9 @@ LabelInputMenu::~LabelInputMenu()
     if (editBox_) {
         editBox_->setDelegate(nullptr);
     }
-    releaseMember(editBox_);
-    releaseMember(label_);
-    releaseMember(row_);
+    kite::releaseAndClear(editBox_);
+    kite::releaseAndClear(label_);
+    kite::releaseAndClear(row_);
 }
 
 bool LabelInputMenu::init()
@@ -47,15 +39,12 @@ bool LabelInputMenu::init()
     if (!MenuLayer::init()) {
         return false;
     }
-    row_ = createHorizontalLayout();
-    label_ = createLabel("LABEL: ", getFontSize());
-    editBox_ = createEditBox("", "", getFontSize());
+    kite::assignRetained(row_, createHorizontalLayout());
+    kite::assignRetained(label_, createLabel("LABEL: ", getFontSize()));
+    kite::assignRetained(editBox_, createEditBox("", "", getFontSize()));
     if (!row_ || !label_ || !editBox_) {
         return false;
     }
-    row_->retain();
-    label_->retain();
-    editBox_->retain();
     addContent(row_);
     editBox_->setMaxLength(kMaxLength);
     editBox_->setDelegate(this);

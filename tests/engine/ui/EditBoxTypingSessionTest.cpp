@@ -8,17 +8,14 @@
 
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
-#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
-#include "metal/CommandBuffer.h"
 #include "platform/Application.h"
 #include "platform/GLViewImpl.h"
-#include "renderer/backend/Device.h"
-#include "renderer/backend/metal/DeviceMTL.h"
 #include "ui/EditBox.h"
 #include "ui/EditBoxImpl.h"
 
+#include "../../support/RunWindowSession.h"
 #include "../../support/SavePNG.h"
 
 #include <gtest/gtest.h>
@@ -46,48 +43,6 @@ constexpr int kBoxHeight = 50;
 const Color4B kSceneColor(20, 40, 90, 255);
 const Color4B kPanelColor(45, 75, 140, 255);
 const Color4B kTextColor(255, 220, 0, 255);
-
-// A key press and release as the server sends them for the key symbol,
-// with the modifier state (ShiftMask for a capital).
-void sendKey(GLFWwindow* window, KeySym symbol, unsigned state = 0)
-{
-    Display* display = glfwGetX11Display();
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event{};
-        event.xkey.type = type;
-        event.xkey.display = display;
-        event.xkey.window = glfwGetX11Window(window);
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.keycode = XKeysymToKeycode(display, symbol);
-        event.xkey.state = state;
-        event.xkey.same_screen = True;
-        event.xkey.time = CurrentTime;
-        XSendEvent(display, event.xkey.window, False, 0, &event);
-    }
-    XFlush(display);
-}
-
-// The window as the X server shows it, RGBA rows from the top.
-std::vector<unsigned char> windowPixels(GLFWwindow* window)
-{
-    Display* display = glfwGetX11Display();
-    XSync(display, False);
-    std::vector<unsigned char> rgba;
-    XImage* image = XGetImage(display, glfwGetX11Window(window), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    if (!image) {
-        return rgba;
-    }
-    rgba.reserve(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
-                                     static_cast<unsigned char>(pixel), 255});
-        }
-    }
-    XDestroyImage(image);
-    return rgba;
-}
 
 // Pixels of the text colour (near enough) inside the box.
 int textPixelsInBox(const std::vector<unsigned char>& rgba)
@@ -169,29 +124,27 @@ private:
         constexpr int kTypingStart = 30;
         constexpr int kTyped = static_cast<int>(std::size(typed));
         if (_frames == 15) {
-            beforeClick = windowPixels(window);
-            test::sendPointerEvent(window, MotionNotify, x, y, 0);
-            test::sendPointerEvent(window, ButtonPress, x, y, Button1);
-            test::sendPointerEvent(window, ButtonRelease, x, y, Button1);
+            beforeClick = test::windowPixels(window, kWidth, kHeight);
+            test::clickAt(window, x, y);
         } else if (_frames == 25) {
             editingAfterClick = _box->getImpl()->isEditing();
         } else if (_frames >= kTypingStart && _frames < kTypingStart + 2 * kTyped && (_frames - kTypingStart) % 2 == 0) {
             const int index = (_frames - kTypingStart) / 2;
             if (typed[index] == XK_S) {
                 // A capital: the letter's key with Shift held.
-                sendKey(window, XK_s, ShiftMask);
+                test::sendKeyEvent(window, XK_s, ShiftMask);
             } else {
-                sendKey(window, typed[index]);
+                test::sendKeyEvent(window, typed[index]);
             }
         } else if (_frames == 50) {
             glfwSetClipboardString(window, "-5G");
         } else if (_frames == 52) {
-            sendKey(window, XK_v, ControlMask);
+            test::sendKeyEvent(window, XK_v, ControlMask);
         } else if (_frames == 60) {
-            whileEditing = windowPixels(window);
-            sendKey(window, XK_Return);
+            whileEditing = test::windowPixels(window, kWidth, kHeight);
+            test::sendKeyEvent(window, XK_Return);
         } else if (_frames == 75) {
-            afterReturn = windowPixels(window);
+            afterReturn = test::windowPixels(window, kWidth, kHeight);
             finalText = _box->getText();
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -209,16 +162,8 @@ TEST(EditBoxTypingSession, TypedTextShowsOverTheSceneAndReachesTheDelegate)
             << "the typing session under xvfb-run failed";
         return;
     }
-    int result = -1;
     TypingApplication application;
-    {
-        AutoreleasePool pool;
-        result = application.run();
-    }
-    mtl::waitForAllCommandBuffers();
-    backend::DeviceMTL::clearCurrentDrawable();
-    backend::Device::setInstance(nullptr);
-    ASSERT_EQ(result, 0);
+    ASSERT_EQ(test::runWindowSession(application), 0);
     EXPECT_TRUE(application.editingAfterClick);
     const std::vector<std::string> expected = {"began",        "changed S",    "changed Sc",    "changed Sco",
                                                "changed Scou", "changed Scout", "changed Scoutx", "changed Scout",

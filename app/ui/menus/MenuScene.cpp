@@ -1,0 +1,9 @@
+#include "ui/menus/MenuScene.h"
+
+#include "ui/menus/MenuController.h"
+#include "ui/scene/MainScene.h"
+
+MainScene* menuMainScene()
+{
+    return dynamic_cast<MainScene*>(MenuController::getInstance()->getScene());
+}
