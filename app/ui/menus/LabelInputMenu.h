@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/EditBoxDelegate.h"
+#include "ui/menus/MenuLayer.h"
+
+#include <string>
+
+class LabelInputMenuDelegate;
+
+// The sub-menu that asks for one line of text: a caption and an edit box
+// filling the rest of the row. It has no OK button: the text is taken when
+// the menu leaves the scene (a touch outside it, or the program closing
+// the menus), when the delegate is told. Return does not close it.
+class LabelInputMenu : public MenuLayer, public kite::ui::EditBoxDelegate {
+public:
+    static constexpr int kMaxLength = 100;
+
+    static LabelInputMenu* create();
+
+    bool init() override;
+    float getMenuWidth() const override;
+    void applyItemSpacing(kite::ui::Layout* row) override;
+    void onExit() override;
+
+    void setLabelText(const std::string& text);
+    void setText(const std::string& text);
+    std::string getText() const;
+    void setPlaceholder(const std::string& text);
+    void setDelegate(LabelInputMenuDelegate* delegate) { delegate_ = delegate; }
+
+    kite::ui::Layout* getRow() const { return row_; }
+    kite::ui::Text* getLabel() const { return label_; }
+    kite::ui::EditBox* getEditBox() const { return editBox_; }
+
+protected:
+    friend class kite::Node;
+    LabelInputMenu() = default;
+    ~LabelInputMenu() override;
+
+private:
+    kite::ui::Layout* row_ = nullptr;
+    kite::ui::Text* label_ = nullptr;
+    kite::ui::EditBox* editBox_ = nullptr;
+    LabelInputMenuDelegate* delegate_ = nullptr;
+    bool closeReported_ = false;
+};
