@@ -1,12 +1,9 @@
 #include "ui/menus/FilePickerViewMenu.h"
 
-#include "base/Director.h"
 #include "services/AppFiles.h"
-#include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/StoredFiles.h"
@@ -33,84 +30,30 @@ FilePickerViewMenu* FilePickerViewMenu::create()
     return createNode<FilePickerViewMenu>();
 }
 
-FilePickerViewMenu::~FilePickerViewMenu()
-{
-    for (kite::Ref* node : {static_cast<kite::Ref*>(buttonRow_), static_cast<kite::Ref*>(selectButton_),
-                            static_cast<kite::Ref*>(cancelButton_)}) {
-        if (node) {
-            node->release();
-        }
-    }
-}
-
 bool FilePickerViewMenu::init()
 {
-    if (!PickerViewMenu::init()) {
+    if (!PickerViewMenu::init() || !initButtonRow({"FILE_PICKER_SELECT_BUTTON", "FILE_PICKER_CANCEL_BUTTON"})) {
         return false;
     }
-    kite::ui::Layout* wheel = getColumnsLayout();
-    wheel->retain();
-    removeAllContent();
     setDataSource(this);
-
-    buttonRow_ = createHorizontalLayout();
-    buttonRow_->retain();
-    addContent(buttonRow_);
-    selectButton_ = createButton(localize("FILE_PICKER_SELECT_BUTTON"), getFontSize());
-    cancelButton_ = createButton(localize("FILE_PICKER_CANCEL_BUTTON"), getFontSize());
-    const std::pair<kite::ui::Button*, Result> buttons[] = {{selectButton_, selected}, {cancelButton_, cancelled}};
-    for (const auto& [button, how] : buttons) {
-        button->retain();
-        button->addTouchEventListener([this, how = how](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-            if (type == kite::ui::Widget::TouchEventType::ENDED) {
-                close(how);
-            }
-        });
-        buttonRow_->addChild(button);
-    }
-
-    addContent(wheel);
-    wheel->release();
     return true;
 }
 
-void FilePickerViewMenu::close(Result how)
+void FilePickerViewMenu::onButton(size_t index)
 {
     if (result_ != closedOutside) {
         return;
     }
-    result_ = how;
+    result_ = index == 0 ? selected : cancelled;
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
     MenuController::getInstance()->hideTopMenu(true);
 }
 
-float FilePickerViewMenu::getMenuWidth() const
+void FilePickerViewMenu::refreshButtonLooks()
 {
-    const float visibleWidth = kite::Director::getInstance()->getVisibleSize().width;
-    switch (AppState::getInstance()->displayClass) {
-    case 0:
-        return 0.9f * visibleWidth;
-    case 1:
-        return 0.6f * visibleWidth;
-    case 2:
-        return 0.5f * visibleWidth;
-    default:
-        return 480.0f;
-    }
-}
-
-void FilePickerViewMenu::applyItemSpacing(kite::ui::Layout* row)
-{
-    if (row == getColumnsLayout()) {
-        PickerViewMenu::applyItemSpacing(row);
-        return;
-    }
-    MenuLayer::applyItemSpacing(row);
-    if (row == buttonRow_) {
-        setButtonSelected(selectButton_, false);
-        setButtonSelected(cancelButton_, false);
-    }
+    setButtonSelected(getSelectButton(), false);
+    setButtonSelected(getCancelButton(), false);
 }
 
 std::string FilePickerViewMenu::getSelectedFilePath() const

@@ -7,10 +7,14 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "services/AppFiles.h"
 #include "ui/menus/CaptureReplay.h"
+#include "ui/menus/CaptureSave.h"
+#include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/MenuNotice.h"
+#include "ui/menus/NameInput.h"
 #include "ui/scene/MainScene.h"
 
 namespace {
@@ -28,6 +32,19 @@ constexpr ButtonSpec kButtons[HistoryMenu::buttonCount] = {
     {"CAPTURE_MENU_TRIM_SAVE_BUTTON", 2, -1},  {"CAPTURE_MENU_SAVE_LABEL_BUTTON", 3, -1},
 };
 constexpr float kSegmentFontSize = 10.0f;
+
+// The alert of each save result, in the order of capture_save::Result.
+struct SaveAlert {
+    const char* title;
+    const char* message;
+};
+constexpr SaveAlert kSaveAlerts[] = {
+    {"CAPTURE_MENU_EMPTY_FILENAME_ALERT_TITLE", "CAPTURE_MENU_EMPTY_FILENAME_ALERT_MSG"},
+    {"CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE", "CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"},
+    {"CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE", "CAPTURE_MENU_FILE_EXISTS_ALERT_MSG"},
+    {"CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", "CAPTURE_MENU_SAVE_FAILED_ALERT_MSG"},
+    {"CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", "CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"},
+};
 
 void setRightMargin(kite::ui::Widget* widget, bool right, float value)
 {
@@ -144,7 +161,11 @@ void HistoryMenu::onButton(ButtonIndex which)
         state.rangeEditing = !state.rangeEditing;
         break;
     case trimSave:
+        askForName(state.selectionStart, state.selectionEnd, true);
+        break;
     case saveLabel:
+        askForName(state.windowStart, state.windowEnd, false);
+        break;
     case buttonCount:
         break;
     }
@@ -196,5 +217,32 @@ void HistoryMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
     if (files && files->getResult() == FilePickerViewMenu::selected && !files->getSelectedFilePath().empty()) {
         openCaptureFile(files->getSelectedFilePath());
     }
+    setNeedsContentUpdate();
+}
+
+void HistoryMenu::askForName(int64_t from, int64_t to, bool openAfterSave)
+{
+    sourceIsCapture_ = AppState::getInstance()->captureReplayMode;
+    rangeFrom_ = from;
+    rangeTo_ = to;
+    openAfterSave_ = openAfterSave;
+    pushNameInput(this, "", "CAPTURE_MENU_SAVE_LABEL_TITLE", "CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER");
+}
+
+void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
+{
+    using capture_save::Result;
+    AppState& state = *AppState::getInstance();
+    HistoryDatabase* source = sourceIsCapture_ ? state.captureHistory.get() : state.liveHistory.get();
+    const capture_save::Outcome outcome =
+        capture_save::saveRange(source, appDataDirectory(), menu->getText(), rangeFrom_, rangeTo_);
+    const SaveAlert& alert = kSaveAlerts[static_cast<int>(outcome.result)];
+    showMenuNotice(alert.title, outcome.result == Result::fileExists
+                                    ? LOCALIZE_FORMAT("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG", "%s", outcome.fileName.c_str())
+                                    : localize(alert.message));
+    if (outcome.result == Result::saved && openAfterSave_) {
+        openCaptureFile(outcome.path);
+    }
+    openAfterSave_ = false;
     setNeedsContentUpdate();
 }
