@@ -12,9 +12,11 @@ struct CursorSettings {
     uint8_t tracking = 0;           // 0 independent, 1 tracking
     uint8_t verticalSelected = 1;   // always the complement of horizontalSelected
     uint8_t horizontalSelected = 0;
-    uint8_t unitType = 0;           // 0 base, 1 phase, 2 ratio
+    // Vertical cursors' unit (0 base, 1 phase, 2 ratio) and option, then the
+    // horizontal cursors'; each orientation is written on its own.
+    uint8_t unitType = 0;
     uint8_t unitOption = 0;
-    uint8_t unitType2 = 0;          // written together with unitType
+    uint8_t unitType2 = 0;
     uint8_t unitOption2 = 0;
     std::array<uint8_t, 3> color{0, 255, 0};
     uint8_t activeCursor = 0;       // cursor last grabbed by touch

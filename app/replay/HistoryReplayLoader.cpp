@@ -132,8 +132,9 @@ void HistoryReplayLoader::update()
         lastEventId_ = -1;
     }
 
-    const int64_t rangeEnd = state_.playPosition;
-    const int64_t rangeStart = std::max<int64_t>(state_.windowStart, rangeEnd - state_.displaySpanMs);
+    const AppState::TimelineWindow window = state_.timelineWindow();
+    const int64_t rangeEnd = window.playPosition;
+    const int64_t rangeStart = std::max<int64_t>(window.start, rangeEnd - window.spanMs);
     // From the last loaded event's own millisecond: events stored in that
     // millisecond after it are new, and the id tells which were loaded.
     const int64_t from = std::max(lastTimestampMs_, rangeStart);

@@ -27,6 +27,11 @@ std::string safeFileNamePart(const std::string& text, size_t maxCharacters)
     return part;
 }
 
+bool isTypedFileName(const std::string& name)
+{
+    return kite::FileUtils::isSafeFileName(name) && name.find('\\') == std::string::npos;
+}
+
 std::optional<std::string> freeFileName(const std::string& folder, const std::string& fileName,
                                         std::string_view separator, int maxSuffix)
 {

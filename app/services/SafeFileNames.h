@@ -16,6 +16,10 @@
 // and so does a leading dot (a hidden file).
 std::string safeFileNamePart(const std::string& text, size_t maxCharacters);
 
+// True for a whole file name a person typed that stays in its folder: no
+// '/' or '\\', not "." or "..", not empty, no NUL.
+bool isTypedFileName(const std::string& name);
+
 // The file name itself when the folder holds no such file, else the first
 // free "stem<separator>2.ext", "stem<separator>3.ext", ... up to maxSuffix;
 // none when every one is taken. Reports use "-", logs and captures "_".

@@ -132,12 +132,27 @@ void AppState::markBandsForRedraw()
 
 void AppState::resetTimeline(int64_t nowMs, int64_t spanMs)
 {
-    for (auto* time : {&windowStart, &windowEnd, &playPosition, &selectionStart, &selectionEnd})
-        *time = nowMs;
+    setTimeline(nowMs, nowMs, true, spanMs);
+}
+
+void AppState::setTimeline(int64_t startMs, int64_t endMs, bool followPlay, int64_t spanMs)
+{
+    std::lock_guard lock(timelineMutex);
+    windowStart = startMs;
+    windowEnd = endMs;
+    playPosition = startMs;
+    selectionStart = startMs;
+    selectionEnd = endMs;
     displaySpanMs = spanMs;
     followWindowStart = true;
     followWindowEnd = true;
-    followPlayPosition = true;
+    followPlayPosition = followPlay;
+}
+
+AppState::TimelineWindow AppState::timelineWindow() const
+{
+    std::lock_guard lock(timelineMutex);
+    return {windowStart, windowEnd, playPosition, displaySpanMs};
 }
 
 void AppState::chooseNetwork(uint8_t selector, const std::array<uint8_t, 6>& bssid, const uint8_t* ssid,

@@ -101,6 +101,19 @@ public:
     // selection there, the span given, and all three follow flags set.
     static constexpr int64_t freshTimelineSpanMs = 300'000;
     void resetTimeline(int64_t nowMs, int64_t spanMs = freshTimelineSpanMs);
+    // The history window set as one: start and end, play position and
+    // selection at the start, the span given; both selection flags set and
+    // the play position following the end when followPlay.
+    void setTimeline(int64_t startMs, int64_t endMs, bool followPlay, int64_t spanMs = freshTimelineSpanMs);
+    // Start, end, play position and span read as one set: never half of a
+    // window that setTimeline is writing.
+    struct TimelineWindow {
+        int64_t start;
+        int64_t end;
+        int64_t playPosition;
+        int64_t spanMs;
+    };
+    TimelineWindow timelineWindow() const;
 
     // The one way to choose the network of the site evaluation: selector,
     // BSSID and SSID (cut to 32 bytes) written together, so no reader sees
@@ -275,7 +288,6 @@ public:
     std::atomic<bool> connectionChanged{false};
 
     // Replay and timeline (times in ms since the epoch).
-    std::atomic<bool> replayPlaying{false};
     std::atomic<bool> captureReplayMode{false};
     std::atomic<bool> followWindowStart{true};
     std::atomic<bool> followWindowEnd{true};
@@ -288,6 +300,8 @@ public:
     std::atomic<int64_t> displaySpanMs{60000};
     std::atomic<int32_t> replayPaused{0};
     std::atomic<bool> rangeEditing{false}; // the time bar's range markers can be dragged
+    // Held while setTimeline writes and timelineWindow reads the window.
+    mutable std::mutex timelineMutex;
 
     // Battery, cleared on connect and disconnect.
     std::atomic<float> batteryVoltage{std::numeric_limits<float>::quiet_NaN()};

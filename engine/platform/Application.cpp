@@ -70,10 +70,10 @@ bool Application::openURL(const std::string& url)
     return appkit::openURL(url);
 }
 
-bool Application::sendEmail(const std::string&, const std::string&, const std::string&, const char*, size_t,
-                            const std::string&, const std::string&)
+bool Application::sendEmail(const std::string& recipient, const std::string& subject, const std::string& body,
+                            const char* attachment, size_t size, const std::string&, const std::string& attachmentName)
 {
-    return false;
+    return appkit::composeEmail(recipient, subject, body, attachment, size, attachmentName);
 }
 
 std::string Application::getOSVersion()

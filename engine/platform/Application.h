@@ -37,7 +37,8 @@ public:
     Platform getTargetPlatform() override { return Platform::MAC; }
     std::string getVersion() override;
     bool openURL(const std::string& url) override;
-    // Mail cannot be sent from here; callers show their own failure.
+    // Through the desktop's mail program (xdg-email); false when none
+    // answers, and callers show their own failure.
     bool sendEmail(const std::string& recipient, const std::string& subject, const std::string& body,
                    const char* attachment, size_t attachmentSize, const std::string& mimeType,
                    const std::string& fileName) override;

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <cctype>
 #include <thread>
 
@@ -20,6 +23,22 @@ bool hasScheme(const std::string& url, const std::string& scheme)
     }
     return std::equal(scheme.begin(), scheme.end(), url.begin(),
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+           && name.find('\0') == std::string::npos;
+}
+
+bool writeAttachment(const std::string& path, const char* bytes, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file) {
+        return false;
+    }
+    const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
 }
 
 } // namespace
@@ -55,6 +74,42 @@ bool openURL(const std::string& url)
         waitpid(child, &status, 0);
     }).detach();
     return true;
+}
+
+bool composeEmail(const std::string& recipient, const std::string& subject, const std::string& body,
+                  const char* attachment, size_t size, const std::string& attachmentName)
+{
+    if (!isPlainFileName(attachmentName)) {
+        return false;
+    }
+    char folder[] = "/tmp/scout-mail-XXXXXX";
+    if (!mkdtemp(folder)) {
+        return false;
+    }
+    // The mail program reads the file after xdg-email returns: it stays.
+    const std::string path = std::string(folder) + "/" + attachmentName;
+    if (!writeAttachment(path, attachment, size)) {
+        return false;
+    }
+    std::vector<std::string> arguments = {"xdg-email", "--subject", subject, "--body", body, "--attach", path};
+    if (!recipient.empty()) {
+        arguments.push_back("--");
+        arguments.push_back(recipient);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    const bool sent = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0
+                      && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!sent) {
+        std::remove(path.c_str());
+        std::remove(folder);
+    }
+    return sent;
 }
 
 } // namespace appkit

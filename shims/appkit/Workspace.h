@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace appkit {
@@ -12,5 +13,13 @@ bool openURL(const std::string& url);
 
 // Whether openURL accepts the URL's scheme and characters.
 bool isOpenableURL(const std::string& url);
+
+// Hands a message with one attachment to the desktop's mail program
+// (xdg-email --attach), started directly without a shell; the attachment's
+// bytes are written first to a private temporary folder under its base
+// name. True when xdg-email reports success; false when the name is not a
+// plain file name, the file cannot be written, or no mail program answers.
+bool composeEmail(const std::string& recipient, const std::string& subject, const std::string& body,
+                  const char* attachment, size_t size, const std::string& attachmentName);
 
 } // namespace appkit

@@ -1,11 +1,248 @@
 #include "ui/menus/HistoryMenu.h"
 
+#include "base/Director.h"
+#include "records/Time.h"
+#include "services/Localization.h"
+#include "services/UsageCounters.h"
+#include "state/AppState.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "services/AppFiles.h"
+#include "ui/menus/CaptureReplay.h"
+#include "ui/menus/CaptureSave.h"
+#include "ui/menus/LabelInputMenu.h"
+#include "ui/menus/FilePickerViewMenu.h"
+#include "ui/menus/MenuController.h"
+#include "ui/menus/MenuNotice.h"
+#include "ui/menus/NameInput.h"
+#include "ui/scene/MainScene.h"
+
+namespace {
+
+struct ButtonSpec {
+    const char* key;
+    int row;
+    // Segment position (0 start, 2 end), or -1 for a plain button.
+    int segment;
+};
+
+constexpr ButtonSpec kButtons[HistoryMenu::buttonCount] = {
+    {"CAPTURE_MENU_REPLAY_BUTTON", 0, 0},      {"CAPTURE_MENU_LIVE_BUTTON", 0, 2},
+    {"CAPTURE_MENU_OPEN_BUTTON", 1, -1},       {"CAPTURE_MENU_TRIM_GUIDE_BUTTON", 2, -1},
+    {"CAPTURE_MENU_TRIM_SAVE_BUTTON", 2, -1},  {"CAPTURE_MENU_SAVE_LABEL_BUTTON", 3, -1},
+};
+constexpr float kSegmentFontSize = 10.0f;
+
+// The alert of each save result, in the order of capture_save::Result.
+struct SaveAlert {
+    const char* title;
+    const char* message;
+};
+constexpr SaveAlert kSaveAlerts[] = {
+    {"CAPTURE_MENU_EMPTY_FILENAME_ALERT_TITLE", "CAPTURE_MENU_EMPTY_FILENAME_ALERT_MSG"},
+    {"CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE", "CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"},
+    {"CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE", "CAPTURE_MENU_FILE_EXISTS_ALERT_MSG"},
+    {"CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", "CAPTURE_MENU_SAVE_FAILED_ALERT_MSG"},
+    {"CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", "CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"},
+};
+
+void setRightMargin(kite::ui::Widget* widget, bool right, float value)
+{
+    if (auto* parameter = dynamic_cast<kite::ui::LinearLayoutParameter*>(widget->getLayoutParameter())) {
+        kite::ui::Margin margin = parameter->getMargin();
+        (right ? margin.right : margin.left) = value;
+        parameter->setMargin(margin);
+    }
+}
+
+} // namespace
+
 HistoryMenu* HistoryMenu::create()
 {
     return createNode<HistoryMenu>();
 }
 
+HistoryMenu::~HistoryMenu()
+{
+    for (kite::ui::Layout* row : rows_) {
+        if (row) {
+            row->release();
+        }
+    }
+    for (kite::ui::Button* each : buttons_) {
+        if (each) {
+            each->release();
+        }
+    }
+}
+
 bool HistoryMenu::init()
 {
-    return MenuLayer::init();
+    if (!MenuLayer::init()) {
+        return false;
+    }
+    for (kite::ui::Layout*& row : rows_) {
+        row = createHorizontalLayout();
+        row->retain();
+        addContent(row);
+    }
+    for (int i = 0; i < buttonCount; ++i) {
+        const ButtonSpec& spec = kButtons[i];
+        kite::ui::Button* made = spec.segment < 0
+                                     ? createButton(localize(spec.key), getFontSize())
+                                     : createSegmentButton(localize(spec.key), spec.segment, kSegmentFontSize);
+        made->retain();
+        const auto which = static_cast<ButtonIndex>(i);
+        made->addTouchEventListener([this, which](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+            if (type == kite::ui::Widget::TouchEventType::ENDED) {
+                onButton(which);
+            }
+        });
+        rows_[spec.row]->addChild(made);
+        buttons_[i] = made;
+    }
+    return true;
+}
+
+void HistoryMenu::applyItemSpacing(kite::ui::Layout* row)
+{
+    MenuLayer::applyItemSpacing(row);
+    const float width = getMenuWidth() - getMargin().left - getMargin().right;
+    if (row == rows_[0]) {
+        setRightMargin(buttons_[replay], true, 0.0f);
+        setRightMargin(buttons_[live], false, 0.0f);
+        setWidgetWidth(buttons_[replay], width / 2);
+        setWidgetWidth(buttons_[live], width / 2);
+    } else if (row == rows_[1]) {
+        setWidgetWidth(buttons_[open], width);
+    } else if (row == rows_[2]) {
+        setWidgetWidth(buttons_[trimGuide], (width - getItemSpacing()) / 2);
+        setWidgetWidth(buttons_[trimSave], (width - getItemSpacing()) / 2);
+    } else if (row == rows_[3]) {
+        setWidgetWidth(buttons_[saveLabel], width);
+    }
+}
+
+void HistoryMenu::updateContent()
+{
+    MenuLayer::updateContent();
+    const AppState& state = *AppState::getInstance();
+    const bool replaying = state.captureReplayMode;
+    setSegmentSelected(buttons_[replay], replaying);
+    setSegmentSelected(buttons_[live], !replaying);
+    const bool trimming = state.rangeEditing;
+    setButtonSelected(buttons_[trimGuide], trimming);
+    if (trimming) {
+        setButtonSelected(buttons_[trimSave], false);
+    } else {
+        disableButton(buttons_[trimSave]);
+    }
+    setButtonSelected(buttons_[saveLabel], false);
+}
+
+void HistoryMenu::onButton(ButtonIndex which)
+{
+    AppState& state = *AppState::getInstance();
+    switch (which) {
+    case replay:
+        if (!state.captureReplayMode) {
+            showCaptureFilePicker();
+        }
+        break;
+    case live:
+        if (state.captureReplayMode) {
+            switchToLive();
+        }
+        break;
+    case open:
+        showCaptureFilePicker();
+        break;
+    case trimGuide:
+        state.rangeEditing = !state.rangeEditing;
+        break;
+    case trimSave:
+        askForName(state.selectionStart, state.selectionEnd, true);
+        break;
+    case saveLabel:
+        askForName(state.windowStart, state.windowEnd, false);
+        break;
+    case buttonCount:
+        break;
+    }
+    setNeedsContentUpdate();
+    usage::increment(state, usage::buttonPresses);
+}
+
+MainScene* HistoryMenu::mainScene()
+{
+    return dynamic_cast<MainScene*>(MenuController::getInstance()->getScene());
+}
+
+void HistoryMenu::switchToLive()
+{
+    capture_replay::switchToLive(*AppState::getInstance(), mainScene(), currentTimeMillis());
+}
+
+void HistoryMenu::showCaptureFilePicker()
+{
+    FilePickerViewMenu* picker = FilePickerViewMenu::create();
+    if (!picker) {
+        return;
+    }
+    picker->setAnchorPoint(kite::Vec2(0.5f, 0.5f));
+    picker->setIgnoreAnchorPointForPosition(false);
+    picker->setDelegate(this);
+    const kite::Director* director = kite::Director::getInstance();
+    const kite::Vec2 origin = director->getVisibleOrigin();
+    const kite::Size size = director->getVisibleSize();
+    MenuController::getInstance()->addMenuAtPoint(picker,
+                                                  kite::Vec2(origin.x + size.width / 2, origin.y + size.height / 2));
+}
+
+void HistoryMenu::openCaptureFile(const std::string& path)
+{
+    using capture_replay::OpenResult;
+    if (capture_replay::openCapture(*AppState::getInstance(), mainScene(), path, currentTimeMillis())
+        != OpenResult::opened) {
+        showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", localize("CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
+    }
+    setNeedsContentUpdate();
+}
+
+void HistoryMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
+{
+    // Select with no file chosen opens nothing: an empty path would only
+    // fail and end a running replay.
+    auto* files = dynamic_cast<FilePickerViewMenu*>(picker);
+    if (files && files->getResult() == FilePickerViewMenu::selected && !files->getSelectedFilePath().empty()) {
+        openCaptureFile(files->getSelectedFilePath());
+    }
+    setNeedsContentUpdate();
+}
+
+void HistoryMenu::askForName(int64_t from, int64_t to, bool openAfterSave)
+{
+    sourceIsCapture_ = AppState::getInstance()->captureReplayMode;
+    rangeFrom_ = from;
+    rangeTo_ = to;
+    openAfterSave_ = openAfterSave;
+    pushNameInput(this, "", "CAPTURE_MENU_SAVE_LABEL_TITLE", "CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER");
+}
+
+void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
+{
+    using capture_save::Result;
+    AppState& state = *AppState::getInstance();
+    HistoryDatabase* source = sourceIsCapture_ ? state.captureHistory.get() : state.liveHistory.get();
+    const capture_save::Outcome outcome =
+        capture_save::saveRange(source, appDataDirectory(), menu->getText(), rangeFrom_, rangeTo_);
+    const SaveAlert& alert = kSaveAlerts[static_cast<int>(outcome.result)];
+    showMenuNotice(alert.title, outcome.result == Result::fileExists
+                                    ? LOCALIZE_FORMAT("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG", "%s", outcome.fileName.c_str())
+                                    : localize(alert.message));
+    if (outcome.result == Result::saved && openAfterSave_) {
+        openCaptureFile(outcome.path);
+    }
+    openAfterSave_ = false;
+    setNeedsContentUpdate();
 }

@@ -157,7 +157,13 @@ TEST(ApplicationTest, PlatformAnswers)
 {
     BareApplication application;
     EXPECT_EQ(application.getTargetPlatform(), ApplicationProtocol::Platform::MAC);
+    // An attachment name that leaves its folder is refused before any mail
+    // program starts; without one on the path the failure comes back.
+    EXPECT_FALSE(application.sendEmail("a@b.c", "s", "b", "x", 1, "text/plain", "../x.txt"));
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
     EXPECT_FALSE(application.sendEmail("a@b.c", "s", "b", "x", 1, "text/plain", "x.txt"));
+    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(application.getVersion(), MORVANE_SCOUT_VERSION);
     const std::string os = application.getOSVersion();
     EXPECT_EQ(std::count(os.begin(), os.end(), '.'), 2) << os;

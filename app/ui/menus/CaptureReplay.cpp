@@ -1,0 +1,57 @@
+#include "ui/menus/CaptureReplay.h"
+
+#include "history/HistoryDatabase.h"
+#include "state/AppState.h"
+#include "ui/scene/MainScene.h"
+
+namespace capture_replay {
+
+namespace {
+
+void reloadAndPause(MainScene* scene, bool paused)
+{
+    if (scene) {
+        scene->requestHistoryReload();
+        scene->setLinkPaused(paused);
+    }
+}
+
+} // namespace
+
+void switchToLive(AppState& state, MainScene* scene, int64_t nowMs)
+{
+    state.setTimeline(nowMs, nowMs, true, windowSpanMs);
+    state.captureReplayMode = false;
+    reloadAndPause(scene, false);
+}
+
+FileSpan fileSpan(int64_t earliest, int64_t latest)
+{
+    if (earliest < 0 && latest < 0) {
+        return {0, 0};
+    }
+    return {earliest < 0 ? latest : earliest, latest < 0 ? earliest : latest};
+}
+
+OpenResult openCapture(AppState& state, MainScene* scene, const std::string& path, int64_t nowMs)
+{
+    const bool wasLive = !state.captureReplayMode;
+    // The loader reads the capture while the mode says so: leave it first.
+    state.captureReplayMode = false;
+    HistoryDatabase& capture = *state.captureHistory;
+    capture.close();
+    if (!capture.open(path)) {
+        if (wasLive) {
+            return OpenResult::failedWhileLive;
+        }
+        switchToLive(state, scene, nowMs);
+        return OpenResult::failedEndingReplay;
+    }
+    const FileSpan span = fileSpan(capture.earliestTimestamp(), capture.latestTimestamp());
+    state.setTimeline(span.first, span.last, false, windowSpanMs);
+    state.captureReplayMode = true;
+    reloadAndPause(scene, true);
+    return OpenResult::opened;
+}
+
+} // namespace capture_replay

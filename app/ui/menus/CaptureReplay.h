@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class AppState;
+class MainScene;
+
+// The two modes of the history views: live (the window follows the present,
+// instrument input runs) and the replay of a capture file (the window spans
+// the file, instrument input paused). Each switch resets the window, asks
+// the scene to reload it and sets the link's pause through the scene; a
+// null scene is left out.
+namespace capture_replay {
+
+inline constexpr int64_t windowSpanMs = 300'000;
+
+void switchToLive(AppState& state, MainScene* scene, int64_t nowMs);
+
+enum class OpenResult {
+    opened,
+    // The file could not be opened: live goes on untouched, or a running
+    // replay has ended and the window is back at the present.
+    failedWhileLive,
+    failedEndingReplay,
+};
+OpenResult openCapture(AppState& state, MainScene* scene, const std::string& path, int64_t nowMs);
+
+// The capture file's first and last event times; a missing one takes the
+// other's, both missing give 0.
+struct FileSpan {
+    int64_t first;
+    int64_t last;
+};
+FileSpan fileSpan(int64_t earliest, int64_t latest);
+
+} // namespace capture_replay

@@ -1,0 +1,64 @@
+#include "ui/menus/CaptureSave.h"
+
+#include "history/HistoryDatabase.h"
+#include "services/SafeFileNames.h"
+#include "ui/menus/StoredFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace capture_save {
+
+namespace {
+
+bool isLineBreakOrTab(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+std::string trimmedName(const std::string& typed)
+{
+    static constexpr const char* edges = "\t\n\r ";
+    const size_t first = typed.find_first_not_of(edges);
+    if (first == std::string::npos) {
+        return {};
+    }
+    std::string name = typed.substr(first, typed.find_last_not_of(edges) - first + 1);
+    std::erase_if(name, isLineBreakOrTab);
+    return name;
+}
+
+std::string captureFileName(const std::string& name)
+{
+    return hasExtension(name, "db") ? name : name + ".db";
+}
+
+Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
+                  int64_t toMs)
+{
+    const std::string name = trimmedName(typed);
+    if (name.empty()) {
+        return {Result::emptyName, {}, {}};
+    }
+    const std::string file = captureFileName(name);
+    if (!isTypedFileName(file)) {
+        return {Result::invalidName, {}, {}};
+    }
+    Outcome outcome{Result::saved, file, folder + file};
+    std::FILE* claimed = createFileExclusively(outcome.path);
+    if (!claimed) {
+        outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
+        return outcome;
+    }
+    std::fclose(claimed);
+    if (!source || !source->isOpen() || !source->exportRange(outcome.path, fromMs, toMs)) {
+        std::remove(outcome.path.c_str());
+        outcome.result = Result::failed;
+    }
+    return outcome;
+}
+
+} // namespace capture_save

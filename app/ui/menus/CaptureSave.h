@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class HistoryDatabase;
+
+// Saving a range of the history as a new capture file under a typed name.
+namespace capture_save {
+
+// The typed name without leading and trailing tabs, line feeds, carriage
+// returns and spaces, and without the tabs and line breaks inside it.
+std::string trimmedName(const std::string& typed);
+
+// The capture's file name: the name as it is when it ends in ".db" (any
+// case), else with ".db" appended.
+std::string captureFileName(const std::string& name);
+
+enum class Result { emptyName, invalidName, fileExists, failed, saved };
+
+struct Outcome {
+    Result result;
+    // The capture's file name and its path in the folder (set from the
+    // file-exists check on).
+    std::string fileName;
+    std::string path;
+};
+
+// Writes the events of [fromMs, toMs] of source into a new file of folder
+// (which ends with '/'). The name is claimed by creating the file
+// exclusively, so an existing file is never replaced; a failed export
+// removes what it claimed.
+Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
+                  int64_t toMs);
+
+} // namespace capture_save

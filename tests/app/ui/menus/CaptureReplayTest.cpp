@@ -1,0 +1,218 @@
+#include "../../history/HistoryTestSupport.h"
+#include "DataFolder.h"
+#include "MenuStage.h"
+
+#include "history/HistoryDatabase.h"
+#include "ui/Button.h"
+#include "ui/menus/AlertViewLayer.h"
+#include "ui/menus/CaptureReplay.h"
+#include "ui/menus/FilePickerViewMenu.h"
+#include "ui/menus/HistoryMenu.h"
+#include "ui/menus/PickerViewDelegate.h"
+#include "ui/scene/MainScene.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using menus_test::MenuStage;
+
+constexpr int64_t kNow = 1'700'000'000'000;
+
+// The application state's timeline and mode put back after each test.
+class ReplayStage : public MenuStage {
+protected:
+    ReplayStage()
+    {
+        scene->retain();
+        scene->setLinkPauseControl([this](bool paused) { pauses.push_back(paused); });
+        state.resetTimeline(kNow);
+        state.captureReplayMode = false;
+    }
+    ~ReplayStage() override
+    {
+        state.captureHistory->close();
+        state.captureReplayMode = false;
+        state.rangeEditing = false;
+        state.resetTimeline(0);
+        scene->release();
+    }
+
+    // A capture whose events run from 5000 to 8000 ms.
+    std::string writeCapture(const std::string& name)
+    {
+        HistoryDatabase file(records.sources());
+        EXPECT_TRUE(file.create(folder.file(name)));
+        file.close();
+        HistorySql sql(folder.file(name));
+        EXPECT_TRUE(sql.run("DELETE FROM EVENTS;"));
+        sql.insertEvent(5000, 2, 1, {1});
+        sql.insertEvent(8000, 2, 1, {2});
+        return folder.file(name);
+    }
+
+    void expectWindow(int64_t start, int64_t end, bool followEnd)
+    {
+        const AppState::TimelineWindow window = state.timelineWindow();
+        EXPECT_EQ(window.start, start);
+        EXPECT_EQ(window.end, end);
+        EXPECT_EQ(window.playPosition, start);
+        EXPECT_EQ(window.spanMs, capture_replay::windowSpanMs);
+        EXPECT_EQ(state.selectionStart.load(), start);
+        EXPECT_EQ(state.selectionEnd.load(), end);
+        EXPECT_TRUE(state.followWindowStart);
+        EXPECT_TRUE(state.followWindowEnd);
+        EXPECT_EQ(state.followPlayPosition.load(), followEnd);
+    }
+
+    menus_test::DataFolder folder;
+    HistoryTestRecords records;
+    MainScene* scene = MainScene::create();
+    std::vector<bool> pauses;
+};
+
+TEST_F(ReplayStage, OpeningAndClosingACapturePauseAndResumeTheLink)
+{
+    using capture_replay::OpenResult;
+    const std::string path = writeCapture("survey.db");
+    EXPECT_EQ(capture_replay::openCapture(state, scene, path, kNow), OpenResult::opened);
+    EXPECT_TRUE(state.captureReplayMode);
+    expectWindow(5000, 8000, false);
+    EXPECT_TRUE(scene->isHistoryReloadPending());
+
+    // A failed open during a replay ends it at the present.
+    EXPECT_EQ(capture_replay::openCapture(state, scene, folder.file("gone.db"), kNow + 1),
+              OpenResult::failedEndingReplay);
+    EXPECT_FALSE(state.captureReplayMode);
+    expectWindow(kNow + 1, kNow + 1, true);
+
+    // A failed open while live leaves live untouched and the link as it is.
+    state.resetTimeline(kNow + 2);
+    EXPECT_EQ(capture_replay::openCapture(state, scene, "", kNow + 3), OpenResult::failedWhileLive);
+    expectWindow(kNow + 2, kNow + 2, true);
+
+    EXPECT_EQ(capture_replay::openCapture(state, scene, path, kNow), OpenResult::opened);
+    capture_replay::switchToLive(state, scene, kNow + 4);
+    EXPECT_FALSE(state.captureReplayMode);
+    expectWindow(kNow + 4, kNow + 4, true);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(CaptureFileSpanTest, AMissingEndTakesTheOther)
+{
+    const struct {
+        int64_t earliest, latest, first, last;
+    } cases[] = {{5, 9, 5, 9}, {-1, 9, 9, 9}, {5, -1, 5, 5}, {-1, -1, 0, 0}};
+    for (const auto& c : cases) {
+        const capture_replay::FileSpan span = capture_replay::fileSpan(c.earliest, c.latest);
+        EXPECT_EQ(span.first, c.first);
+        EXPECT_EQ(span.last, c.last);
+    }
+}
+
+TEST_F(ReplayStage, AnEmptyCaptureOpensWithTheWholeWindowAtZero)
+{
+    HistoryDatabase file(records.sources());
+    ASSERT_TRUE(file.create(folder.file("empty.db")));
+    file.close();
+    ASSERT_TRUE(HistorySql(folder.file("empty.db")).run("DELETE FROM EVENTS;"));
+    EXPECT_EQ(capture_replay::openCapture(state, scene, folder.file("empty.db"), kNow),
+              capture_replay::OpenResult::opened);
+    expectWindow(0, 0, false);
+}
+
+// The history menu over the data folder, with the capture-file picker.
+class HistoryMenuTest : public ReplayStage {
+protected:
+    void SetUp() override
+    {
+        controller->setScene(stage.scene);
+        controller->showMenu(10, kite::Rect(400, 0, 100, 75));
+        advance(0.6f);
+        frame();
+        menu = dynamic_cast<HistoryMenu*>(controller->getMenus().back());
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override { controller->removeAllMenus(); }
+
+    FilePickerViewMenu* openPicker()
+    {
+        tapCentreOf(menu->button(HistoryMenu::open));
+        advance(0.6f);
+        frame();
+        auto* picker = dynamic_cast<FilePickerViewMenu*>(controller->getMenus().back());
+        EXPECT_NE(picker, nullptr);
+        return picker;
+    }
+    int alerts() const
+    {
+        const auto& children = stage.scene->getChildren();
+        return static_cast<int>(std::count_if(children.begin(), children.end(), [](kite::Node* node) {
+            return dynamic_cast<AlertViewLayer*>(node) != nullptr;
+        }));
+    }
+
+    HistoryMenu* menu = nullptr;
+};
+
+TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
+{
+    writeCapture("Lab.DB");
+    folder.write("notes.csv");
+    folder.write("db");
+    folder.write("capture.dbx");
+    std::filesystem::create_directory(folder.file("folder.db"));
+    FilePickerViewMenu* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->getFiles(), (std::vector<std::string>{"Lab.DB"}));
+    EXPECT_EQ(picker->getMenuWidth(), 480.0f);
+
+    tapCentreOf(picker->getSelectButton());
+    tapCentreOf(picker->getCancelButton());
+    EXPECT_EQ(picker->getResult(), FilePickerViewMenu::selected);
+    advance(0.6f);
+    EXPECT_TRUE(state.captureReplayMode);
+    expectWindow(5000, 8000, false);
+    frame();
+    EXPECT_FALSE(menu->button(HistoryMenu::trimSave)->isEnabled());
+}
+
+TEST_F(HistoryMenuTest, SelectInAnEmptyPickerOpensNothing)
+{
+    FilePickerViewMenu* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->getFiles().empty());
+    tapCentreOf(picker->getSelectButton());
+    advance(0.6f);
+    EXPECT_EQ(picker->getSelectedFilePath(), "");
+    EXPECT_FALSE(state.captureReplayMode);
+    EXPECT_EQ(alerts(), 0);
+    expectWindow(kNow, kNow, true);
+}
+
+TEST_F(HistoryMenuTest, TouchOutsideThePickerOpensNothing)
+{
+    writeCapture("a.db");
+    FilePickerViewMenu* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    controller->hideTopMenu(true);
+    advance(0.6f);
+    EXPECT_EQ(picker->getResult(), FilePickerViewMenu::closedOutside);
+    EXPECT_FALSE(state.captureReplayMode);
+}
+
+TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)
+{
+    EXPECT_FALSE(menu->button(HistoryMenu::trimSave)->isEnabled());
+    tapCentreOf(menu->button(HistoryMenu::trimGuide));
+    frame();
+    EXPECT_TRUE(state.rangeEditing);
+    EXPECT_TRUE(menu->button(HistoryMenu::trimSave)->isEnabled());
+    // Live while live only refreshes.
+    tapCentreOf(menu->button(HistoryMenu::live));
+    frame();
+    expectWindow(kNow, kNow, true);
+}
+
+} // namespace

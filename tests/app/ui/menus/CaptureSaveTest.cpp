@@ -1,0 +1,115 @@
+#include "../../history/HistoryTestSupport.h"
+#include "DataFolder.h"
+
+#include "history/HistoryDatabase.h"
+#include "ui/menus/CaptureSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using capture_save::Result;
+
+TEST(CaptureSaveTest, TypedNamesLoseOuterBlanksAndInnerBreaks)
+{
+    const struct {
+        const char* typed;
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"  Kitchen survey.DB \t", "Kitchen survey.DB", "Kitchen survey.DB"},
+        {"\r\nlab\trun\n", "labrun", "labrun.db"},
+        {"plain", "plain", "plain.db"},
+        {"longer.dbx", "longer.dbx", "longer.dbx.db"},
+        {"db", "db", "db.db"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(capture_save::trimmedName(c.typed), c.name) << c.typed;
+        EXPECT_EQ(capture_save::captureFileName(c.name), c.file) << c.name;
+    }
+    EXPECT_EQ(capture_save::trimmedName(" \t \r\n "), "");
+}
+
+class CaptureSaveRangeTest : public ::testing::Test {
+protected:
+    // Events at 1000 ms steps from 1000 to 9000, two in the 4000 ms
+    // millisecond, with distinct types and data.
+    void SetUp() override
+    {
+        ASSERT_TRUE(source.create(folder.file("live.db")));
+        HistorySql sql(folder.file("live.db"));
+        ASSERT_TRUE(sql.run("DELETE FROM EVENTS;"));
+        for (int i = 1; i <= 9; ++i) {
+            sql.insertEvent(i * 1000, 2 + i % 3, 1, {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i)});
+            if (i == 4) {
+                sql.insertEvent(4000, 7, 1, {42});
+            }
+        }
+    }
+
+    capture_save::Outcome save(const std::string& typed, int64_t from = 3000, int64_t to = 6000)
+    {
+        return capture_save::saveRange(&source, folder.path(), typed, from, to);
+    }
+
+    menus_test::DataFolder folder;
+    HistoryTestRecords records;
+    HistoryDatabase source{records.sources()};
+};
+
+TEST_F(CaptureSaveRangeTest, SavedRangeMatchesTheSourceRowByRow)
+{
+    const capture_save::Outcome outcome = save(" trimmed ");
+    ASSERT_EQ(outcome.result, Result::saved);
+    EXPECT_EQ(outcome.fileName, "trimmed.db");
+    // Python's sqlite3 compares the capture with the source's range.
+    const std::string command = "/usr/bin/python3 -c '"
+                                "import sqlite3, sys\n"
+                                "q = \"SELECT timestamp, event_type, hex(data) FROM EVENTS\"\n"
+                                "src = sqlite3.connect(sys.argv[1]).execute(q + \" WHERE timestamp BETWEEN 3000 AND 6000"
+                                " ORDER BY id\").fetchall()\n"
+                                "dst = sqlite3.connect(sys.argv[2]).execute(q + \" ORDER BY id\").fetchall()\n"
+                                "print(len(src), len(dst))\n"
+                                "sys.exit(0 if src == dst and len(src) == 5 else 1)' "
+                                + folder.file("live.db") + " " + outcome.path;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    HistoryDatabase replay(records.sources());
+    ASSERT_TRUE(replay.open(outcome.path));
+    EXPECT_EQ(replay.earliestTimestamp(), 3000);
+    EXPECT_EQ(replay.latestTimestamp(), 6000);
+}
+
+TEST_F(CaptureSaveRangeTest, RefusedNamesWriteNothing)
+{
+    folder.write("taken.db", "keep me");
+    const struct {
+        const char* typed;
+        Result result;
+    } cases[] = {
+        {" \t ", Result::emptyName},   {"a/b", Result::invalidName},   {"a\\b", Result::invalidName},
+        {"taken", Result::fileExists}, {"TAKEN.db", Result::saved},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(save(c.typed).result, c.result) << c.typed;
+    }
+    EXPECT_EQ(folder.read("taken.db"), "keep me");
+    EXPECT_FALSE(folder.exists("a"));
+}
+
+TEST_F(CaptureSaveRangeTest, FailedExportLeavesNoFileBehind)
+{
+    source.close();
+    const capture_save::Outcome closed = save("from-closed");
+    EXPECT_EQ(closed.result, Result::failed);
+    EXPECT_FALSE(folder.exists("from-closed.db"));
+    EXPECT_EQ(capture_save::saveRange(nullptr, folder.path(), "none", 0, 1).result, Result::failed);
+    EXPECT_FALSE(folder.exists("none.db"));
+    // A folder that cannot hold the file fails too.
+    EXPECT_EQ(capture_save::saveRange(&source, folder.file("missing/"), "x", 0, 1).result, Result::failed);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "DataFolder.h"
+#include "MenuStage.h"
+
+#include "ui/Button.h"
+#include "ui/menus/DataLogPickerViewMenu.h"
+#include "ui/menus/LabelInputMenu.h"
+
+#include <algorithm>
+
+namespace {
+
+using menus_test::MenuStage;
+
+class DataLogPickerViewMenuTest : public MenuStage {
+protected:
+    void SetUp() override
+    {
+        folder.write("Tobrelin_20250101_101010.csv", "first");
+        folder.write("Tobrelin_20250101_111111.csv", "second");
+        controller->setScene(stage.scene);
+        controller->showMenu(9, kite::Rect(400, 0, 100, 75));
+        advance(0.6f);
+        menu = DataLogPickerViewMenu::create();
+        controller->addMenu(menu, kite::Rect::ZERO);
+        advance(0.6f);
+        frame();
+    }
+    void TearDown() override { controller->removeAllMenus(); }
+
+    std::string nameAt(int row) const { return menu->getFileNames().at(static_cast<size_t>(row)); }
+    // Types the new name into the pushed input and closes it.
+    void typeNewName(const std::string& text)
+    {
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->getText(), renamed);
+        input->setText(text);
+        controller->hideTopMenu(false);
+        advance(0.6f);
+    }
+
+    menus_test::DataFolder folder;
+    DataLogPickerViewMenu* menu = nullptr;
+    std::string renamed;
+};
+
+TEST_F(DataLogPickerViewMenuTest, DeleteRemovesTheFileShownAtThePress)
+{
+    ASSERT_EQ(menu->getFileNames().size(), 2u);
+    EXPECT_FALSE(menu->button(DataLogPickerViewMenu::emailButton)->isEnabled());
+    const std::string shown = nameAt(0);
+    const std::string other = nameAt(1);
+    tapCentreOf(menu->button(DataLogPickerViewMenu::deleteButton));
+    EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::deleteFile);
+    // The wheel turns before the answer arrives: the shown file still goes.
+    menu->selectRow(0, 1, false);
+    menu->alertViewButtonClicked(nullptr, 0);
+    EXPECT_FALSE(folder.exists(shown));
+    EXPECT_TRUE(folder.exists(other));
+    // A second answer does nothing more.
+    menu->alertViewButtonClicked(nullptr, 0);
+    EXPECT_TRUE(folder.exists(other));
+    frame();
+    EXPECT_EQ(menu->getFileNames(), (std::vector<std::string>{other}));
+}
+
+TEST_F(DataLogPickerViewMenuTest, CancelledDeleteKeepsTheFile)
+{
+    const std::string shown = nameAt(0);
+    menu->pressDelete();
+    menu->alertViewButtonClicked(nullptr, -1);
+    EXPECT_TRUE(folder.exists(shown));
+    EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::none);
+}
+
+TEST_F(DataLogPickerViewMenuTest, RenameActsOnceAndNeverReplaces)
+{
+    renamed = nameAt(0);
+    const std::string other = nameAt(1);
+    const std::string bytes = folder.read(renamed);
+    const struct {
+        std::string typed;
+        bool confirms;
+        bool renames;
+    } cases[] = {
+        {"", false, false},           {"a/b.csv", false, false}, {"a\\b.csv", false, false},
+        {"..", false, false},         {other, true, false},      {"kitchen.csv", true, true},
+    };
+    for (const auto& c : cases) {
+        menu->pressRename();
+        typeNewName(c.typed);
+        EXPECT_EQ(menu->getPendingAction(), c.confirms ? DataLogPickerViewMenu::renameFile : DataLogPickerViewMenu::none)
+            << c.typed;
+        if (!c.confirms) {
+            continue;
+        }
+        menu->alertViewButtonClicked(nullptr, 0);
+        EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::none);
+        EXPECT_EQ(folder.exists("kitchen.csv"), c.renames) << c.typed;
+        EXPECT_EQ(folder.exists(renamed), !c.renames) << c.typed;
+    }
+    EXPECT_EQ(folder.read("kitchen.csv"), bytes);
+    EXPECT_NE(folder.read(other), bytes);
+    // A second YES does nothing.
+    menu->alertViewButtonClicked(nullptr, 0);
+    EXPECT_TRUE(folder.exists("kitchen.csv"));
+}
+
+TEST_F(DataLogPickerViewMenuTest, AnsweringNoLeavesTheFile)
+{
+    renamed = nameAt(0);
+    menu->pressRename();
+    typeNewName("other.csv");
+    menu->alertViewButtonClicked(nullptr, 1);
+    EXPECT_TRUE(folder.exists(renamed));
+    EXPECT_FALSE(folder.exists("other.csv"));
+    EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::none);
+}
+
+TEST_F(DataLogPickerViewMenuTest, RowTitlesFollowTheDeviceClass)
+{
+    const std::string name38 = std::string(8, 'h') + std::string(4, 'm') + std::string(26, 't');
+    folder.write(name38);
+    state.displayClass = 0;
+    menu->numberOfRowsInComponent(0);
+    const auto found = std::find(menu->getFileNames().begin(), menu->getFileNames().end(), name38);
+    ASSERT_NE(found, menu->getFileNames().end());
+    const int row = static_cast<int>(found - menu->getFileNames().begin());
+    EXPECT_EQ(menu->titleForRow(0, row), std::string(8, 'h') + "..." + std::string(26, 't'));
+    state.displayClass = 3;
+    EXPECT_EQ(menu->titleForRow(0, row), name38);
+    state.displayClass = 7;
+    EXPECT_EQ(menu->titleForRow(0, row), "...");
+    state.displayClass = 3;
+    EXPECT_EQ(menu->titleForRow(0, 99), "[Unknown]");
+}
+
+} // namespace
