@@ -422,23 +422,19 @@ void PhysicsBody::setEnabled(bool enabled)
     }
 }
 
-static PhysicsWorld* ownersWorld(const PhysicsBody* body)
-{
-    Scene* scene = body->getOwner() ? body->getOwner()->getScene() : nullptr;
-    return scene ? scene->getPhysicsWorld() : nullptr;
-}
-
 void PhysicsBody::addToPhysicsWorld()
 {
-    if (PhysicsWorld* world = ownersWorld(this)) {
+    Scene* scene = getOwner() ? getOwner()->getScene() : nullptr;
+    if (PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr) {
         world->addBody(this);
     }
 }
 
 void PhysicsBody::removeFromPhysicsWorld()
 {
-    if (PhysicsWorld* world = ownersWorld(this)) {
-        world->removeBody(this);
+    // The world the body is in, also when its owner has left the scene.
+    if (_world) {
+        _world->removeBody(this);
     }
 }
 

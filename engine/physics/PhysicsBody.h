@@ -148,7 +148,7 @@ public:
     const std::vector<PhysicsJoint*>& getJoints() const { return _joints; }
     cpBody* getChipmunkBody() const { return _chipmunkBody; }
 
-    // Into and out of the physics world of the owner's scene.
+    // Into the physics world of the owner's scene, out of the body's world.
     void addToPhysicsWorld();
     void removeFromPhysicsWorld();
 

@@ -148,6 +148,11 @@ void PhysicsShape::setBody(PhysicsBody* body)
     if (body && body == _body) {
         return;
     }
+    cpSpace* space = _body ? cpBodyGetSpace(_body->getChipmunkBody()) : nullptr;
+    if (space && cpSpaceIsLocked(space)) {
+        logError("PhysicsShape: a shape cannot change bodies while the space steps or is queried");
+        return;
+    }
     // The old body may hold the last reference.
     retain();
     if (_body) {

@@ -154,6 +154,7 @@ TEST_F(PhysicsWorldTest, ChangesALockedSpaceRefusesComeBackAsErrors)
         PhysicsBody* touched = contact.getShapeA()->getBody();
         touched->addShape(PhysicsShapeCircle::create(1));
         touched->removeAllShapes();
+        contact.getShapeB()->setBody(nullptr);
         touched->setDynamic(!touched->isDynamic());
         stage.world->removeBody(ground);
         return true;
@@ -163,6 +164,8 @@ TEST_F(PhysicsWorldTest, ChangesALockedSpaceRefusesComeBackAsErrors)
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(body->getShapes().size(), 1u);
     EXPECT_EQ(ground->getShapes().size(), 1u);
+    EXPECT_EQ(ground->getShapes().front()->getBody(), ground);
+    EXPECT_EQ(body->getShapes().front()->getBody(), body);
     EXPECT_TRUE(body->isDynamic());
     EXPECT_FALSE(ground->isDynamic());
     // The removal asked for inside the step waited for its end.
