@@ -25,6 +25,7 @@ class ActionManager;
 class Component;
 class ComponentContainer;
 class EventDispatcher;
+class PhysicsBody;
 class Renderer;
 class Scene;
 class Touch;
@@ -327,6 +328,11 @@ public:
     // Null without a container or component of that name.
     Component* getComponent(const std::string& name) const;
 
+    // The physics body attached as this node's component, or null; the body
+    // sets and clears it, the node never owns it.
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    void setPhysicsBody(PhysicsBody* body) { _physicsBody = body; }
+
     // Called with no arguments at the matching lifecycle step when set.
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
@@ -465,6 +471,7 @@ private:
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     std::unique_ptr<ComponentContainer> _componentContainer;
+    PhysicsBody* _physicsBody = nullptr;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     Color3B _displayedColor{255, 255, 255};

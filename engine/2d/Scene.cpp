@@ -5,6 +5,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
+#include "physics/PhysicsWorld.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ Scene::~Scene()
         }
         _projectionListener->release();
     }
+    delete _physicsWorld;
+    _physicsWorld = nullptr;
     // The cameras still listed belong to this tree and die with it.
     for (Camera* camera : std::vector<Camera*>(_cameras)) {
         camera->setScene(nullptr);
@@ -57,6 +60,20 @@ Scene* Scene::createWithSize(const Size& size)
     return scene;
 }
 
+Scene* Scene::createWithPhysics()
+{
+    Scene* scene = new (std::nothrow) Scene;
+    if (!scene) {
+        return nullptr;
+    }
+    if (!scene->initWithPhysics()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
 std::string Scene::getDescription() const
 {
     return StringUtils::format("<Scene | tag = %d>", getTag());
@@ -72,6 +89,20 @@ bool Scene::initWithSize(const Size& size)
 {
     setContentSize(size);
     return true;
+}
+
+bool Scene::initWithPhysics()
+{
+    _physicsWorld = PhysicsWorld::construct(this);
+    setContentSize(Director::getInstance()->getWindowSize());
+    return true;
+}
+
+void Scene::stepPhysicsAndNavigation(float deltaTime)
+{
+    if (_physicsWorld && _physicsWorld->isAutoStep()) {
+        _physicsWorld->update(deltaTime, false);
+    }
 }
 
 const std::vector<Camera*>& Scene::getCameras()

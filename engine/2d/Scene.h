@@ -10,6 +10,7 @@ class Camera;
 class EventCustom;
 class EventListenerCustom;
 class Mat4;
+class PhysicsWorld;
 class Renderer;
 
 // The root node of a drawn tree. It owns a default camera, keeps the
@@ -20,11 +21,16 @@ class Scene : public Node {
 public:
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    // A scene with its own 2D physics world; null when it cannot be made.
+    static Scene* createWithPhysics();
 
     std::string getDescription() const override;
     // Covers the director's window.
     bool init() override;
     bool initWithSize(const Size& size);
+    // Covers the director's window and builds the 2D physics world, which
+    // stays null when it cannot be built.
+    virtual bool initWithPhysics();
 
     Camera* getDefaultCamera() const { return _defaultCamera; }
     // The cameras, stable-sorted by ascending render order when it changed.
@@ -37,7 +43,10 @@ public:
     virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
     // Advances physics and navigation, which a scene of this program never
     // has; the director calls it once per drawn frame.
-    void stepPhysicsAndNavigation(float) {}
+    void stepPhysicsAndNavigation(float deltaTime);
+
+    // The 2D physics world, owned; null for a scene made without physics.
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
 
     // Keeps the default camera as the only child.
     void removeAllChildren() override;
@@ -58,6 +67,7 @@ private:
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionListener = nullptr;
+    PhysicsWorld* _physicsWorld = nullptr;
 };
 
 } // namespace kite

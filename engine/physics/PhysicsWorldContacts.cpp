@@ -1,0 +1,147 @@
+#include "physics/PhysicsWorld.h"
+
+#include "base/EventDispatcher.h"
+#include "physics/ChipmunkConvert.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsJoint.h"
+#include "physics/PhysicsShape.h"
+
+#include <algorithm>
+
+namespace kite {
+
+namespace {
+
+PhysicsWorld* worldOf(cpDataPointer data)
+{
+    return static_cast<PhysicsWorld*>(data);
+}
+
+PhysicsContact* contactOf(cpArbiter* arbiter)
+{
+    return static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
+}
+
+cpBool beginHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+{
+    CP_ARBITER_GET_SHAPES(arbiter, a, b);
+    PhysicsContact* contact = PhysicsContact::construct(static_cast<PhysicsShape*>(cpShapeGetUserData(a)),
+                                                        static_cast<PhysicsShape*>(cpShapeGetUserData(b)));
+    if (!contact) {
+        return cpTrue;
+    }
+    cpArbiterSetUserData(arbiter, contact);
+    contact->setArbiter(arbiter);
+    return worldOf(data)->collisionBeginCallback(*contact);
+}
+
+cpBool preSolveHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+{
+    PhysicsContact* contact = contactOf(arbiter);
+    return contact ? worldOf(data)->collisionPreSolveCallback(*contact) : cpTrue;
+}
+
+void postSolveHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+{
+    if (PhysicsContact* contact = contactOf(arbiter)) {
+        worldOf(data)->collisionPostSolveCallback(*contact);
+    }
+}
+
+void separateHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
+{
+    if (PhysicsContact* contact = contactOf(arbiter)) {
+        worldOf(data)->collisionSeparateCallback(*contact);
+        cpArbiterSetUserData(arbiter, nullptr);
+        delete contact;
+    }
+}
+
+} // namespace
+
+void installContactHooks(cpSpace* space, PhysicsWorld* world)
+{
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(space);
+    handler->userData = world;
+    handler->beginFunc = beginHook;
+    handler->preSolveFunc = preSolveHook;
+    handler->postSolveFunc = postSolveHook;
+    handler->separateFunc = separateHook;
+}
+
+void PhysicsWorld::dispatchContact(PhysicsContact& contact, int eventCode)
+{
+    contact._eventCode = static_cast<PhysicsContact::EventCode>(eventCode);
+    contact._world = this;
+    _eventDispatcher->dispatchEvent(&contact);
+}
+
+bool PhysicsWorld::collisionBeginCallback(PhysicsContact& contact)
+{
+    PhysicsShape* shapeA = contact.getShapeA();
+    PhysicsShape* shapeB = contact.getShapeB();
+    PhysicsBody* bodyA = shapeA->getBody();
+    PhysicsBody* bodyB = shapeB->getBody();
+    // A joint that turned collisions off between the two bodies silences
+    // the pair entirely.
+    if (bodyA) {
+        for (PhysicsJoint* joint : std::vector<PhysicsJoint*>(bodyA->getJoints())) {
+            if (joint->isCollisionEnabled() || std::find(_joints.begin(), _joints.end(), joint) == _joints.end()) {
+                continue;
+            }
+            PhysicsBody* other = joint->getBodyA() == bodyA ? joint->getBodyB() : joint->getBodyA();
+            if (other == bodyB) {
+                contact._notificationEnabled = false;
+                return false;
+            }
+        }
+    }
+    if ((shapeA->getCategoryBitmask() & shapeB->getContactTestBitmask()) == 0 ||
+        (shapeB->getCategoryBitmask() & shapeA->getContactTestBitmask()) == 0) {
+        contact._notificationEnabled = false;
+    }
+    bool collide;
+    if (shapeA->getGroup() != 0 && shapeA->getGroup() == shapeB->getGroup()) {
+        collide = shapeA->getGroup() > 0;
+    } else {
+        collide = (shapeA->getCategoryBitmask() & shapeB->getCollisionBitmask()) != 0 &&
+                  (shapeA->getCollisionBitmask() & shapeB->getCategoryBitmask()) != 0;
+    }
+    if (contact._notificationEnabled) {
+        dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::BEGIN));
+    }
+    if (!collide) {
+        return false;
+    }
+    const bool result = contact._result;
+    contact._result = true;
+    return result;
+}
+
+bool PhysicsWorld::collisionPreSolveCallback(PhysicsContact& contact)
+{
+    if (!contact._notificationEnabled) {
+        return true;
+    }
+    dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::PRESOLVE));
+    const bool result = contact._result;
+    contact._result = true;
+    return result;
+}
+
+void PhysicsWorld::collisionPostSolveCallback(PhysicsContact& contact)
+{
+    if (contact._notificationEnabled) {
+        dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::POSTSOLVE));
+    }
+}
+
+void PhysicsWorld::collisionSeparateCallback(PhysicsContact& contact)
+{
+    if (contact._notificationEnabled) {
+        dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::SEPARATE));
+    }
+}
+
+} // namespace kite

@@ -1,0 +1,110 @@
+#include "physics/PhysicsWorld.h"
+
+#include "2d/Scene.h"
+#include "base/Mat4.h"
+#include "physics/ChipmunkConvert.h"
+#include "physics/PhysicsBody.h"
+
+#include <cfloat>
+
+namespace kite {
+
+void PhysicsWorld::update(float delta, bool userCall)
+{
+    if (_preUpdateCallback) {
+        _preUpdateCallback();
+    }
+    applyPendingBodies();
+    // The walks start above the scene, so its own transform enters once.
+    beforeSimulation(_scene, Mat4::IDENTITY, 1.0f, 1.0f, 0.0f);
+    if (!_pendingAddJoints.empty() || !_pendingRemoveJoints.empty()) {
+        updateJoints();
+    }
+    if (delta < FLT_EPSILON) {
+        return;
+    }
+    stepSpace(delta, userCall);
+    if (_debugDrawMask != DEBUGDRAW_NONE) {
+        debugDraw();
+    }
+    afterSimulation(_scene, Mat4::IDENTITY, 0.0f);
+    if (_postUpdateCallback) {
+        _postUpdateCallback();
+    }
+}
+
+void PhysicsWorld::applyPendingBodies()
+{
+    if (!_pendingAddBodies.empty() || !_pendingRemoveBodies.empty()) {
+        updateBodies();
+    }
+}
+
+void PhysicsWorld::step(float delta)
+{
+    if (!_autoStep) {
+        update(delta, true);
+    }
+}
+
+void PhysicsWorld::stepSpace(float delta, bool userCall)
+{
+    if (userCall) {
+        cpHastySpaceStep(_space, delta);
+        return;
+    }
+    _accumulatedTime += delta;
+    if (_fixedUpdateRate > 0) {
+        const float period = 1.0f / static_cast<float>(_fixedUpdateRate);
+        const float dt = _speed * period;
+        while (_accumulatedTime > period) {
+            _accumulatedTime -= period;
+            cpHastySpaceStep(_space, dt);
+        }
+        return;
+    }
+    if (++_updateRateCount < _updateRate) {
+        return;
+    }
+    if (_substeps > 0) {
+        const float dt = _accumulatedTime * _speed / static_cast<float>(_substeps);
+        for (int i = 0; i < _substeps; ++i) {
+            cpHastySpaceStep(_space, dt);
+            for (PhysicsBody* body : _bodies) {
+                body->update(dt);
+            }
+        }
+    }
+    _updateRateCount = 0;
+    _accumulatedTime = 0.0f;
+}
+
+void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentToWorld, float scaleX, float scaleY, float rotation)
+{
+    const float nodeScaleX = scaleX * node->getScaleX();
+    const float nodeScaleY = scaleY * node->getScaleY();
+    const float nodeRotation = rotation + node->getRotation();
+    const Mat4 nodeToWorld = parentToWorld * node->getNodeToParentTransform();
+    if (PhysicsBody* body = node->getPhysicsBody()) {
+        body->beforeSimulation(parentToWorld, nodeToWorld, nodeScaleX, nodeScaleY, nodeRotation);
+    }
+    for (Node* child : node->getChildren()) {
+        beforeSimulation(child, nodeToWorld, nodeScaleX, nodeScaleY, nodeRotation);
+    }
+}
+
+void PhysicsWorld::afterSimulation(Node* node, const Mat4& parentToWorld, float parentRotation)
+{
+    // Taken before the body writes to the node: the children see their
+    // parent as it was before this frame's write-back.
+    const Mat4 nodeToWorld = parentToWorld * node->getNodeToParentTransform();
+    const float nodeRotation = node->getRotation() + parentRotation;
+    if (PhysicsBody* body = node->getPhysicsBody()) {
+        body->afterSimulation(parentToWorld, parentRotation);
+    }
+    for (Node* child : node->getChildren()) {
+        afterSimulation(child, nodeToWorld, nodeRotation);
+    }
+}
+
+} // namespace kite
