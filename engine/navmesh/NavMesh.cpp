@@ -143,18 +143,29 @@ NavMesh::~NavMesh()
     dtFreeNavMeshQuery(_navMeshQuery);
 }
 
-NavMesh* NavMesh::create(const std::string& navFilePath, const std::string& geomFilePath)
+template <typename Init>
+NavMesh* NavMesh::createInitialised(Init init)
 {
     auto* mesh = new (std::nothrow) NavMesh;
     if (!mesh) {
         return nullptr;
     }
-    if (!mesh->initWithFiles(navFilePath, geomFilePath)) {
+    if (!init(*mesh)) {
         delete mesh;
         return nullptr;
     }
     mesh->autorelease();
     return mesh;
+}
+
+NavMesh* NavMesh::create(const std::string& navFilePath, const std::string& geomFilePath)
+{
+    return createInitialised([&](NavMesh& mesh) { return mesh.initWithFiles(navFilePath, geomFilePath); });
+}
+
+NavMesh* NavMesh::createWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText)
+{
+    return createInitialised([&](NavMesh& mesh) { return mesh.initWithData(navData, navSize, geometryText); });
 }
 
 bool NavMesh::initWithFiles(const std::string& navFilePath, const std::string& geomFilePath)

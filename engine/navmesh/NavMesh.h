@@ -36,6 +36,7 @@ public:
     static NavMesh* create(const std::string& navFilePath, const std::string& geomFilePath);
     bool initWithFiles(const std::string& navFilePath, const std::string& geomFilePath);
     // The same from the two files' contents.
+    static NavMesh* createWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
     bool initWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
 
     // Called by the components when their node enters or leaves the scene.
@@ -73,6 +74,8 @@ protected:
     ~NavMesh() override;
 
 private:
+    template <typename Init>
+    static NavMesh* createInitialised(Init init);
     bool loadTileCache(const unsigned char* data, std::size_t size);
     void drawObstacles();
     void drawAgents();

@@ -1,7 +1,10 @@
 #include "../base/EventStage.h"
 #include "NavMeshStage.h"
 
+#include "2d/Camera.h"
 #include "2d/Node.h"
+#include "navmesh/NavMeshDebugDraw.h"
+#include "renderer/Renderer.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
 
@@ -141,6 +144,21 @@ TEST_F(NavMeshAgentTest, AnObstacleThatMovesOrGrowsIsAddedAgain)
 
     node->removeFromParent();
     EXPECT_EQ(obstacle->getObstacleId(), -1);
+}
+
+TEST_F(NavMeshAgentTest, TheSceneDrawsTheMeshAfterItsNavigationDebugCamera)
+{
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(stage.scene->getNavMesh(), mesh);
+    mesh->setDebugDrawEnabled(true);
+    Renderer* renderer = stage.director->getRenderer();
+    stage.scene->render(renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_TRUE(mesh->getDebugDraw().getBatches().empty()) << "no navigation debug camera yet";
+
+    stage.scene->setNavMeshDebugCamera(stage.scene->getDefaultCamera());
+    stage.scene->render(renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_FALSE(mesh->getDebugDraw().getBatches().empty());
+    stage.scene->setNavMeshDebugCamera(nullptr);
 }
 
 } // namespace

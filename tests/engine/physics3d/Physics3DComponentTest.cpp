@@ -1,7 +1,10 @@
 #include "../base/EventStage.h"
 #include "Physics3DStage.h"
 
+#include "2d/Camera.h"
 #include "2d/Node.h"
+#include "physics3d/Physics3DDebugDrawer.h"
+#include "renderer/Renderer.h"
 #include "physics3d/Physics3DComponent.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,24 @@ TEST_F(Physics3DComponentTest, ANodeThatLeavesAndComesBackIsAttachedAgain)
     EXPECT_FALSE(listed(body));
     component->setEnabled(true);
     EXPECT_TRUE(listed(body));
+}
+
+TEST_F(Physics3DComponentTest, TheSceneDrawsTheWorldsDebugViewOnlyWhileItIsOn)
+{
+    boundNode(Vec3());
+    Renderer* renderer = stage.director->getRenderer();
+    world->setDebugDrawEnabled(true);
+    Physics3DDebugDrawer* drawer = world->getDebugDrawer();
+    world->setDebugDrawEnabled(false);
+    stage.scene->render(renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_TRUE(drawer->getVertices().empty());
+
+    world->setDebugDrawEnabled(true);
+    stage.scene->setPhysics3DDebugCamera(stage.scene->getDefaultCamera());
+    stage.scene->render(renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_FALSE(drawer->getVertices().empty()) << "Bullet drew the ball's wireframe";
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+    stage.scene->setPhysics3DDebugCamera(nullptr);
 }
 
 } // namespace
