@@ -45,9 +45,10 @@ public:
     void setMask(uint32_t mask) { _mask = mask; }
     uint32_t getMask() const { return _mask; }
 
-    // The world a component attached the object to (not retained); the
-    // world forgets itself here when it is destroyed.
-    void setPhysicsWorld(Physics3DWorld* world) { _world = world; }
+    // The world a component attached the object to (not retained). The
+    // world forgets itself here when it is destroyed first, so an object
+    // that outlives it, listed or not, never reaches it.
+    void setPhysicsWorld(Physics3DWorld* world);
     Physics3DWorld* getPhysicsWorld() const { return _world; }
 
     // The world reports contacts only for objects that have one; setting it
@@ -58,11 +59,13 @@ public:
 
 protected:
     Physics3DObject() = default;
-    ~Physics3DObject() override = default;
+    ~Physics3DObject() override;
 
     Physics3DObjectKind _kind = Physics3DObjectKind::NONE;
 
 private:
+    friend class Physics3DWorld;
+
     bool _enabled = true;
     void* _userData = nullptr;
     Physics3DWorld* _world = nullptr;

@@ -79,12 +79,10 @@ bool Physics3DWorld::init(const Physics3DWorldInfo& info)
 Physics3DWorld::~Physics3DWorld()
 {
     removeAllConstraints();
-    // A listed object that outlives the world must not reach it any more.
-    for (Physics3DObject* object : _objects) {
-        if (object->getPhysicsWorld() == this) {
-            object->setPhysicsWorld(nullptr);
-        }
+    for (Physics3DObject* object : _attachedObjects) {
+        object->_world = nullptr;
     }
+    _attachedObjects.clear();
     removeAllObjects();
     delete _dynamicsWorld;
     delete _solver;
@@ -136,6 +134,12 @@ void Physics3DWorld::detachFromWorld(Physics3DObject* object)
         _dynamicsWorld->removeCollisionObject(bulletObject);
     }
     object->release();
+}
+
+void Physics3DWorld::forgetObject(Physics3DObject* object)
+{
+    _attachedObjects.erase(std::remove(_attachedObjects.begin(), _attachedObjects.end(), object),
+                           _attachedObjects.end());
 }
 
 void Physics3DWorld::removeObject(Physics3DObject* object)

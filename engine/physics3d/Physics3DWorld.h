@@ -87,13 +87,19 @@ public:
     btDiscreteDynamicsWorld* getBtWorld() const { return _dynamicsWorld; }
 
 private:
+    friend class Physics3DObject;
+
     Physics3DWorld() = default;
     ~Physics3DWorld() override;
     bool init(const Physics3DWorldInfo& info);
     void detachFromWorld(Physics3DObject* object);
+    // The objects whose world this is, listed or not.
+    void rememberObject(Physics3DObject* object) { _attachedObjects.push_back(object); }
+    void forgetObject(Physics3DObject* object);
 
     std::vector<Physics3DObject*> _objects;
     std::vector<Physics3DComponent*> _components;
+    std::vector<Physics3DObject*> _attachedObjects;
     bool _collisionCheckingActive = false;
     bool _collisionCheckingStale = false;
     bool _ghostPairCallbackStale = false;

@@ -160,14 +160,19 @@ TEST_F(Physics3DWorldTest, ConstraintsAreListedOnBothBodiesUntilRemoved)
     world->removeAllConstraints();
     EXPECT_EQ(a->getConstraintCount(), 0u);
     world->addConstraint(joint);
-    // The world goes first; a body kept elsewhere outlives it without
-    // reaching it.
+    // The world goes first; bodies kept elsewhere, listed or taken out with
+    // their constraint, outlive it without reaching it.
     a->retain();
+    b->retain();
+    world->removeObject(b);
+    EXPECT_EQ(b->getPhysicsWorld(), world);
     world = nullptr;
     pool.clear();
     EXPECT_EQ(a->getPhysicsWorld(), nullptr);
+    EXPECT_EQ(b->getPhysicsWorld(), nullptr);
     EXPECT_EQ(a->getConstraintCount(), 0u);
     a->release();
+    b->release();
 }
 
 TEST_F(Physics3DWorldTest, DebugDrawingKeepsOneDrawerAcrossToggles)
