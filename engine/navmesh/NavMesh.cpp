@@ -5,6 +5,7 @@
 #include "navmesh/NavMeshGeometry.h"
 #include "navmesh/NavMeshObstacle.h"
 #include "navmesh/NavMeshTileCacheHooks.h"
+#include "navmesh/NavMeshTileCheck.h"
 #include "platform/FileUtils.h"
 
 #include <DetourCrowd.h>
@@ -61,6 +62,11 @@ int bitsFor(int count)
     return bits;
 }
 
+bool positive(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
 bool within(int value, int low, int high)
 {
     return value >= low && value <= high;
@@ -76,7 +82,8 @@ bool plausible(const TileCacheFileHeader& header)
            bitsFor(mesh.maxTiles) + bitsFor(mesh.maxPolys) <= kReferenceBits &&
            within(cache.maxTiles, 1, kMaxTableEntries) && within(cache.maxObstacles, 0, kMaxTableEntries) &&
            within(cache.width, 1, kMaxLayerCells) && within(cache.height, 1, kMaxLayerCells) &&
-           std::isfinite(cache.walkableRadius) && cache.walkableRadius >= 0.0f;
+           std::isfinite(cache.walkableRadius) && cache.walkableRadius >= 0.0f && positive(cache.cs) &&
+           positive(cache.ch) && positive(mesh.tileWidth) && positive(mesh.tileHeight);
 }
 
 template <typename Entry>
@@ -225,10 +232,12 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
         const int32_t tileRef = readInt(data + at);
         const int32_t dataSize = readInt(data + at + 4);
         at += 8;
-        // The library reads a whole layer header from every tile it is given.
-        if (tileRef == 0 || dataSize < static_cast<int32_t>(sizeof(dtTileCacheLayerHeader)) ||
-            static_cast<std::size_t>(dataSize) > size - at) {
+        if (tileRef == 0 || dataSize <= 0 || static_cast<std::size_t>(dataSize) > size - at) {
             break;
+        }
+        if (!isBuildableTile(*_compressor, data + at, dataSize)) {
+            at += static_cast<std::size_t>(dataSize);
+            continue;
         }
         auto* tileData = static_cast<unsigned char*>(dtAlloc(static_cast<unsigned int>(dataSize), DT_ALLOC_PERM));
         if (!tileData) {

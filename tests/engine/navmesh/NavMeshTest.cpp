@@ -86,6 +86,17 @@ TEST_F(NavMeshTest, ATileRecordOfABadSizeEndsTheLoadButNotTheMesh)
     }
 }
 
+TEST_F(NavMeshTest, ATileWhoseLayerLeavesItsGridIsSkipped)
+{
+    // The first tile's layer header starts at 100; its usable area may not
+    // reach past its width.
+    std::vector<unsigned char> file = floorFile();
+    file[100 + 51] = 255;
+    NavMesh* mesh = load("bad-layer", file);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
+}
+
 TEST_F(NavMeshTest, APathOnOnePolygonStepsHalfAUnitAtATime)
 {
     NavMesh* mesh = load("path", floorFile(), "no connections\n");
