@@ -82,7 +82,7 @@ bool plausible(const TileCacheFileHeader& header)
            bitsFor(mesh.maxTiles) + bitsFor(mesh.maxPolys) <= kReferenceBits &&
            within(cache.maxTiles, 1, kMaxTableEntries) && within(cache.maxObstacles, 0, kMaxTableEntries) &&
            within(cache.width, 1, kMaxLayerCells) && within(cache.height, 1, kMaxLayerCells) &&
-           std::isfinite(cache.walkableRadius) && cache.walkableRadius >= 0.0f && positive(cache.cs) &&
+           positive(cache.walkableRadius) && positive(cache.cs) &&
            positive(cache.ch) && positive(mesh.tileWidth) && positive(mesh.tileHeight);
 }
 
@@ -125,7 +125,7 @@ void forEachEntry(const std::vector<Entry*>& list, Action action)
 
 } // namespace
 
-NavMesh::NavMesh() : _debugDraw(std::make_unique<NavMeshDebugDraw>()) {}
+NavMesh::NavMesh() = default;
 
 NavMesh::~NavMesh()
 {

@@ -67,7 +67,8 @@ public:
     const NavMeshOffMeshConnections& getOffMeshConnections() const { return *_geometry; }
     const std::vector<NavMeshAgent*>& getAgents() const { return _agents; }
     const std::vector<NavMeshObstacle*>& getObstacles() const { return _obstacles; }
-    NavMeshDebugDraw& getDebugDraw() { return *_debugDraw; }
+    // Made on first use.
+    NavMeshDebugDraw& getDebugDraw();
 
 protected:
     NavMesh();

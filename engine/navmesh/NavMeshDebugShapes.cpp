@@ -44,18 +44,27 @@ unsigned int targetStateColor(unsigned char targetState, int alpha)
 
 } // namespace
 
+NavMeshDebugDraw& NavMesh::getDebugDraw()
+{
+    if (!_debugDraw) {
+        _debugDraw = std::make_unique<NavMeshDebugDraw>();
+    }
+    return *_debugDraw;
+}
+
 void NavMesh::debugDraw(Renderer* renderer)
 {
     if (!_debugDrawEnabled) {
         return;
     }
-    _debugDraw->clear();
+    getDebugDraw().clear();
     collectDebugShapes();
     _debugDraw->draw(renderer);
 }
 
 void NavMesh::collectDebugShapes()
 {
+    getDebugDraw();
     drawObstacles();
     _debugDraw->depthMask(false);
     duDebugDrawNavMeshWithClosedList(_debugDraw->library(), *_navMesh, *_navMeshQuery,

@@ -65,7 +65,7 @@ TEST_F(NavMeshTest, AFileThatIsNotOursFailsTheCreation)
         int32_t value;
     };
     for (const Case c : {Case{"magic", 0, 0x54534555}, Case{"version", 4, 2}, Case{"obstacles", 88, -1},
-                         Case{"tiles", 32, 0}, Case{"polygons", 36, 1 << 30}}) {
+                         Case{"tiles", 32, 0}, Case{"polygons", 36, 1 << 30}, Case{"radius", 72, 0}}) {
         std::vector<unsigned char> file = floorFile();
         std::memcpy(file.data() + c.offset, &c.value, sizeof c.value);
         EXPECT_EQ(load(c.name, file), nullptr) << c.name;
