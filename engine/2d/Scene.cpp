@@ -4,8 +4,11 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/RefHolding.h"
 #include "base/StringUtils.h"
 #include "physics/PhysicsWorld.h"
+#include "navmesh/NavMesh.h"
+#include "physics3d/Physics3DWorld.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>
@@ -30,6 +33,10 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    releaseAndClear(_physics3DWorld);
+    releaseAndClear(_physics3DDebugCamera);
+    releaseAndClear(_navMesh);
+    releaseAndClear(_navMeshDebugCamera);
     if (_projectionListener) {
         if (EventDispatcher* dispatcher = getEventDispatcher()) {
             dispatcher->removeEventListener(_projectionListener);
@@ -95,13 +102,19 @@ bool Scene::initWithPhysics()
 {
     _physicsWorld = PhysicsWorld::construct(this);
     setContentSize(Director::getInstance()->getWindowSize());
-    return true;
+    return initPhysics3DWorld();
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
     if (_physicsWorld && _physicsWorld->isAutoStep()) {
         _physicsWorld->update(deltaTime, false);
+    }
+    if (_physics3DWorld) {
+        _physics3DWorld->stepSimulate(deltaTime);
+    }
+    if (_navMesh) {
+        _navMesh->update(deltaTime);
     }
 }
 
@@ -122,24 +135,78 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
     const Mat4 eyeInverse = eyeTransform.getInversed();
     // A camera may leave the scene while the tree is visited through it.
     const std::vector<Camera*> cameras = getCameras();
+    Camera* defaultCamera = nullptr;
     for (Camera* camera : cameras) {
         if (!camera->isVisible()) {
             continue;
         }
         Camera::setVisitingCamera(camera);
-        if (eyeProjection) {
-            camera->setAdditionalProjection(*eyeProjection * camera->getProjectionMatrix().getInversed());
+        if (camera->getCameraFlag() == CameraFlag::DEFAULT) {
+            defaultCamera = camera;
         }
-        camera->setAdditionalTransform(eyeInverse);
-        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
-        camera->apply();
-        camera->clearBackground();
+        beginCameraPass(director, camera, eyeInverse, eyeProjection);
         visit(renderer, transform, 0);
+        if (_navMesh && _navMeshDebugCamera == camera) {
+            _navMesh->debugDraw(renderer);
+        }
         renderer->render();
         director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     }
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
+        renderPhysics3DDebug(renderer, _physics3DDebugCamera ? _physics3DDebugCamera : defaultCamera, eyeInverse,
+                             eyeProjection);
+    }
     Camera::setVisitingCamera(nullptr);
+}
+
+void Scene::beginCameraPass(Director* director, Camera* camera, const Mat4& eyeInverse, const Mat4* eyeProjection)
+{
+    if (eyeProjection) {
+        camera->setAdditionalProjection(*eyeProjection * camera->getProjectionMatrix().getInversed());
+    }
+    camera->setAdditionalTransform(eyeInverse);
+    director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, camera->getViewProjectionMatrix());
+    camera->apply();
+    camera->clearBackground();
+}
+
+void Scene::renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4& eyeInverse, const Mat4* eyeProjection)
+{
+    if (!camera) {
+        return;
+    }
+    Director* director = Director::getInstance();
+    beginCameraPass(director, camera, eyeInverse, eyeProjection);
+    _physics3DWorld->debugDraw(renderer);
+    renderer->render();
+    director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+}
+
+bool Scene::initPhysics3DWorld()
+{
+    if (!_physics3DWorld) {
+        _physics3DWorld = Physics3DWorld::create(Physics3DWorldInfo{false, Vec3(0.0f, -9.8f, 0.0f)});
+        if (_physics3DWorld) {
+            _physics3DWorld->retain();
+        }
+    }
+    return _physics3DWorld != nullptr;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera)
+{
+    assignRetained(_physics3DDebugCamera, camera);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh)
+{
+    assignRetained(_navMesh, navMesh);
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera)
+{
+    assignRetained(_navMeshDebugCamera, camera);
 }
 
 void Scene::removeAllChildren()

@@ -7,10 +7,13 @@
 namespace kite {
 
 class Camera;
+class Director;
 class EventCustom;
 class EventListenerCustom;
 class Mat4;
 class PhysicsWorld;
+class NavMesh;
+class Physics3DWorld;
 class Renderer;
 
 // The root node of a drawn tree. It owns a default camera, keeps the
@@ -48,6 +51,19 @@ public:
     // The 2D physics world, owned; null for a scene made without physics.
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
 
+    // The 3D physics world (debug drawing off, gravity (0, -9.8, 0)), made
+    // once and retained; false when it cannot be built.
+    bool initPhysics3DWorld();
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    // The camera the 3D world's debug view is drawn through; without one,
+    // the last visible default camera. Retained.
+    void setPhysics3DDebugCamera(Camera* camera);
+    // At most one navigation mesh, retained; its debug view is drawn after
+    // the tree is visited through the navigation debug camera.
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh; }
+    void setNavMeshDebugCamera(Camera* camera);
+
     // Keeps the default camera as the only child.
     void removeAllChildren() override;
 
@@ -68,6 +84,16 @@ private:
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionListener = nullptr;
     PhysicsWorld* _physicsWorld = nullptr;
+
+    // Steps b to e of a camera's pass: eye projection and transform, the
+    // camera's view-projection pushed as the projection, viewport, clear.
+    void beginCameraPass(Director* director, Camera* camera, const Mat4& eyeInverse, const Mat4* eyeProjection);
+    void renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4& eyeInverse, const Mat4* eyeProjection);
+
+    Physics3DWorld* _physics3DWorld = nullptr;
+    Camera* _physics3DDebugCamera = nullptr;
+    NavMesh* _navMesh = nullptr;
+    Camera* _navMeshDebugCamera = nullptr;
 };
 
 } // namespace kite

@@ -134,6 +134,7 @@ public:
     backend::CompareFunction getDepthCompareFunction() const;
     void setCullMode(backend::CullMode mode) { _cullMode = mode; }
     backend::CullMode getCullMode() const { return _cullMode; }
+    void setWinding(backend::Winding winding) { _winding = winding; }
     backend::Winding getWinding() const { return _winding; }
 
     void setStencilTest(bool enabled);

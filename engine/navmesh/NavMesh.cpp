@@ -1,0 +1,323 @@
+#include "navmesh/NavMesh.h"
+
+#include "navmesh/NavMeshAgent.h"
+#include "navmesh/NavMeshDebugDraw.h"
+#include "navmesh/NavMeshGeometry.h"
+#include "navmesh/NavMeshObstacle.h"
+#include "navmesh/NavMeshTileCacheHooks.h"
+#include "navmesh/NavMeshTileCheck.h"
+#include "platform/FileUtils.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace kite {
+
+namespace {
+
+// The bytes "TEST" read as a little-endian integer.
+constexpr int32_t kTileCacheMagic = 0x54534554;
+constexpr int32_t kTileCacheVersion = 1;
+constexpr std::size_t kHeaderSize = 92;
+constexpr std::size_t kMeshParamsOffset = 12;
+constexpr std::size_t kTileCacheParamsOffset = 40;
+constexpr std::size_t kScratchBytes = 32000;
+constexpr int kQueryNodes = 2048;
+// Beyond these the file's counts size no sane table: tile and polygon
+// references share 22 bits, and a layer is at most 255 cells wide.
+constexpr int kMaxTableEntries = 1 << 16;
+constexpr int kReferenceBits = 22;
+constexpr int kMaxLayerCells = 255;
+
+struct TileCacheFileHeader {
+    int32_t magic;
+    int32_t version;
+    int32_t tileCount;
+    dtNavMeshParams meshParams;
+    dtTileCacheParams cacheParams;
+};
+static_assert(sizeof(dtNavMeshParams) == kTileCacheParamsOffset - kMeshParamsOffset);
+static_assert(sizeof(dtTileCacheParams) == kHeaderSize - kTileCacheParamsOffset);
+
+int32_t readInt(const unsigned char* at)
+{
+    int32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+int bitsFor(int count)
+{
+    int bits = 0;
+    while ((1 << bits) < count) {
+        ++bits;
+    }
+    return bits;
+}
+
+bool positive(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
+bool within(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+// Counts the library would take at their word and sizes from which it
+// builds nothing usable.
+bool plausible(const TileCacheFileHeader& header)
+{
+    const dtNavMeshParams& mesh = header.meshParams;
+    const dtTileCacheParams& cache = header.cacheParams;
+    return within(mesh.maxTiles, 1, kMaxTableEntries) && within(mesh.maxPolys, 1, kMaxTableEntries) &&
+           bitsFor(mesh.maxTiles) + bitsFor(mesh.maxPolys) <= kReferenceBits &&
+           within(cache.maxTiles, 1, kMaxTableEntries) && within(cache.maxObstacles, 0, kMaxTableEntries) &&
+           within(cache.width, 1, kMaxLayerCells) && within(cache.height, 1, kMaxLayerCells) &&
+           positive(cache.walkableRadius) && positive(cache.cs) &&
+           positive(cache.ch) && positive(mesh.tileWidth) && positive(mesh.tileHeight);
+}
+
+template <typename Entry>
+void retainInFreeSlot(std::vector<Entry*>& list, Entry* entry, std::size_t& slot)
+{
+    slot = list.size();
+    if (!entry || std::find(list.begin(), list.end(), entry) != list.end()) {
+        return;
+    }
+    auto free = std::find(list.begin(), list.end(), nullptr);
+    if (free != list.end()) {
+        slot = static_cast<std::size_t>(free - list.begin());
+        *free = entry;
+        entry->retain();
+    }
+}
+
+template <typename Entry>
+bool releaseFromList(std::vector<Entry*>& list, Entry* entry)
+{
+    auto found = entry ? std::find(list.begin(), list.end(), entry) : list.end();
+    if (found == list.end()) {
+        return false;
+    }
+    *found = nullptr;
+    entry->release();
+    return true;
+}
+
+template <typename Entry, typename Action>
+void forEachEntry(const std::vector<Entry*>& list, Action action)
+{
+    for (Entry* entry : list) {
+        if (entry) {
+            action(entry);
+        }
+    }
+}
+
+} // namespace
+
+NavMesh::NavMesh() = default;
+
+NavMesh::~NavMesh()
+{
+    for (NavMeshAgent*& agent : _agents) {
+        if (agent) {
+            agent->leaveCrowd();
+            agent->setNavigationQuery(nullptr);
+            agent->release();
+            agent = nullptr;
+        }
+    }
+    for (NavMeshObstacle*& obstacle : _obstacles) {
+        if (obstacle) {
+            obstacle->leaveTileCache();
+            obstacle->release();
+            obstacle = nullptr;
+        }
+    }
+    dtFreeTileCache(_tileCache);
+    dtFreeCrowd(_crowd);
+    dtFreeNavMesh(_navMesh);
+    dtFreeNavMeshQuery(_navMeshQuery);
+}
+
+template <typename Init>
+NavMesh* NavMesh::createInitialised(Init init)
+{
+    auto* mesh = new (std::nothrow) NavMesh;
+    if (!mesh) {
+        return nullptr;
+    }
+    if (!init(*mesh)) {
+        delete mesh;
+        return nullptr;
+    }
+    mesh->autorelease();
+    return mesh;
+}
+
+NavMesh* NavMesh::create(const std::string& navFilePath, const std::string& geomFilePath)
+{
+    return createInitialised([&](NavMesh& mesh) { return mesh.initWithFiles(navFilePath, geomFilePath); });
+}
+
+NavMesh* NavMesh::createWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText)
+{
+    return createInitialised([&](NavMesh& mesh) { return mesh.initWithData(navData, navSize, geometryText); });
+}
+
+bool NavMesh::initWithFiles(const std::string& navFilePath, const std::string& geomFilePath)
+{
+    _navFilePath = navFilePath;
+    _geomFilePath = geomFilePath;
+    FileUtils* files = FileUtils::getInstance();
+    const Data geometry = files->getDataFromFile(geomFilePath);
+    if (geometry.isNull()) {
+        return false;
+    }
+    const Data tiles = files->getDataFromFile(navFilePath);
+    return initWithData(tiles.getBytes(), static_cast<std::size_t>(tiles.getSize()),
+                        std::string_view(reinterpret_cast<const char*>(geometry.getBytes()),
+                                         static_cast<std::size_t>(geometry.getSize())));
+}
+
+bool NavMesh::initWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText)
+{
+    if (geometryText.empty() || _navMesh) {
+        return false;
+    }
+    _geometry = std::make_unique<NavMeshOffMeshConnections>();
+    parseGeometrySet(geometryText, *_geometry);
+    return navData && loadTileCache(navData, navSize);
+}
+
+bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
+{
+    if (size < kHeaderSize) {
+        return false;
+    }
+    TileCacheFileHeader header;
+    std::memcpy(&header.magic, data, 12);
+    std::memcpy(&header.meshParams, data + kMeshParamsOffset, sizeof header.meshParams);
+    std::memcpy(&header.cacheParams, data + kTileCacheParamsOffset, sizeof header.cacheParams);
+    if (header.magic != kTileCacheMagic || header.version != kTileCacheVersion || !plausible(header)) {
+        return false;
+    }
+    _navMesh = dtAllocNavMesh();
+    if (!_navMesh || dtStatusFailed(_navMesh->init(&header.meshParams))) {
+        return false;
+    }
+    _tileCache = dtAllocTileCache();
+    if (!_tileCache) {
+        return false;
+    }
+    _allocator = std::make_unique<LinearAllocator>(kScratchBytes);
+    _compressor = std::make_unique<LZ4TileCompressor>();
+    _meshProcess = std::make_unique<MeshProcess>(_geometry.get());
+    if (dtStatusFailed(
+            _tileCache->init(&header.cacheParams, _allocator.get(), _compressor.get(), _meshProcess.get()))) {
+        return false;
+    }
+    std::size_t at = kHeaderSize;
+    for (int32_t i = 0; i < header.tileCount && size - at >= 8; ++i) {
+        const int32_t tileRef = readInt(data + at);
+        const int32_t dataSize = readInt(data + at + 4);
+        at += 8;
+        if (tileRef == 0 || dataSize <= 0 || static_cast<std::size_t>(dataSize) > size - at) {
+            break;
+        }
+        if (!isBuildableTile(*_compressor, data + at, dataSize)) {
+            at += static_cast<std::size_t>(dataSize);
+            continue;
+        }
+        auto* tileData = static_cast<unsigned char*>(dtAlloc(static_cast<unsigned int>(dataSize), DT_ALLOC_PERM));
+        if (!tileData) {
+            break;
+        }
+        std::memcpy(tileData, data + at, static_cast<std::size_t>(dataSize));
+        at += static_cast<std::size_t>(dataSize);
+        dtCompressedTileRef tile = 0;
+        if (dtStatusFailed(_tileCache->addTile(tileData, dataSize, DT_COMPRESSEDTILE_FREE_DATA, &tile))) {
+            dtFree(tileData);
+            continue;
+        }
+        if (tile) {
+            _tileCache->buildNavMeshTile(tile, _navMesh);
+        }
+    }
+    _crowd = dtAllocCrowd();
+    _navMeshQuery = dtAllocNavMeshQuery();
+    if (!_crowd || !_crowd->init(kMaxAgents, header.cacheParams.walkableRadius, _navMesh) || !_navMeshQuery ||
+        dtStatusFailed(_navMeshQuery->init(_navMesh, kQueryNodes))) {
+        return false;
+    }
+    _agents.assign(kMaxAgents, nullptr);
+    _obstacles.assign(static_cast<std::size_t>(header.cacheParams.maxObstacles), nullptr);
+    return true;
+}
+
+void NavMesh::addAgent(NavMeshAgent* agent)
+{
+    std::size_t slot = 0;
+    retainInFreeSlot(_agents, agent, slot);
+    if (slot == _agents.size()) {
+        return;
+    }
+    agent->joinCrowd(_crowd);
+    if (agent->getAgentId() == -1) {
+        // The full crowd refused it: it holds no slot.
+        _agents[slot] = nullptr;
+        agent->release();
+        return;
+    }
+    agent->setNavigationQuery(_navMeshQuery);
+}
+
+void NavMesh::removeAgent(NavMeshAgent* agent)
+{
+    if (!agent || std::find(_agents.begin(), _agents.end(), agent) == _agents.end()) {
+        return;
+    }
+    agent->leaveCrowd();
+    agent->setNavigationQuery(nullptr);
+    releaseFromList(_agents, agent);
+}
+
+void NavMesh::addObstacle(NavMeshObstacle* obstacle)
+{
+    std::size_t slot = 0;
+    retainInFreeSlot(_obstacles, obstacle, slot);
+    if (slot != _obstacles.size()) {
+        obstacle->joinTileCache(_tileCache);
+    }
+}
+
+void NavMesh::removeObstacle(NavMeshObstacle* obstacle)
+{
+    if (!obstacle || std::find(_obstacles.begin(), _obstacles.end(), obstacle) == _obstacles.end()) {
+        return;
+    }
+    obstacle->leaveTileCache();
+    releaseFromList(_obstacles, obstacle);
+}
+
+void NavMesh::update(float dt)
+{
+    forEachEntry(_agents, [dt](NavMeshAgent* agent) { agent->preUpdate(dt); });
+    forEachEntry(_obstacles, [dt](NavMeshObstacle* obstacle) { obstacle->preUpdate(dt); });
+    _crowd->update(dt, nullptr);
+    _tileCache->update(dt, _navMesh);
+    forEachEntry(_agents, [dt](NavMeshAgent* agent) { agent->postUpdate(dt); });
+    forEachEntry(_obstacles, [dt](NavMeshObstacle* obstacle) { obstacle->postUpdate(dt); });
+}
+
+} // namespace kite

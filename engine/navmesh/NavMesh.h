@@ -1,0 +1,101 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "base/Vec3.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class dtCrowd;
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtTileCache;
+
+namespace kite {
+
+class LinearAllocator;
+class LZ4TileCompressor;
+class MeshProcess;
+class NavMeshAgent;
+class NavMeshDebugDraw;
+class NavMeshObstacle;
+class Renderer;
+struct NavMeshOffMeshConnections;
+
+// Path finding and crowd movement over a pre-built, tiled navigation mesh
+// with temporary obstacles, loaded from a tile-cache file and a geometry-set
+// file. A scene steps it once a frame and draws its debug view.
+class NavMesh : public Ref {
+public:
+    static constexpr int kMaxAgents = 128;
+
+    // Autoreleased; null when either file does not load.
+    static NavMesh* create(const std::string& navFilePath, const std::string& geomFilePath);
+    bool initWithFiles(const std::string& navFilePath, const std::string& geomFilePath);
+    // The same from the two files' contents.
+    static NavMesh* createWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
+    bool initWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
+
+    // Called by the components when their node enters or leaves the scene.
+    void addAgent(NavMeshAgent* agent);
+    void removeAgent(NavMeshAgent* agent);
+    void addObstacle(NavMeshObstacle* obstacle);
+    void removeObstacle(NavMeshObstacle* obstacle);
+
+    // Agents and obstacles before, the crowd, the tile cache, then agents
+    // and obstacles after.
+    void update(float dt);
+
+    // Appends the points of a smoothed path from start to end, 0.5 apart.
+    void computePath(const Vec3& start, const Vec3& end, std::vector<Vec3>& points);
+
+    void setDebugDrawEnabled(bool enabled) { _debugDrawEnabled = enabled; }
+    bool isDebugDrawEnabled() const { return _debugDrawEnabled; }
+    // While enabled: the obstacles, the mesh, the agents and the off-mesh
+    // connections, queued into the renderer.
+    void debugDraw(Renderer* renderer);
+    // The same shapes, collected without clearing or drawing.
+    void collectDebugShapes();
+
+    dtNavMesh* getDtNavMesh() const { return _navMesh; }
+    dtNavMeshQuery* getNavMeshQuery() const { return _navMeshQuery; }
+    dtCrowd* getCrowd() const { return _crowd; }
+    dtTileCache* getTileCache() const { return _tileCache; }
+    const NavMeshOffMeshConnections& getOffMeshConnections() const { return *_geometry; }
+    const std::vector<NavMeshAgent*>& getAgents() const { return _agents; }
+    const std::vector<NavMeshObstacle*>& getObstacles() const { return _obstacles; }
+    // Made on first use.
+    NavMeshDebugDraw& getDebugDraw();
+
+protected:
+    NavMesh();
+    ~NavMesh() override;
+
+private:
+    template <typename Init>
+    static NavMesh* createInitialised(Init init);
+    bool loadTileCache(const unsigned char* data, std::size_t size);
+    void drawObstacles();
+    void drawAgents();
+    void drawOffMeshConnections();
+
+    dtNavMesh* _navMesh = nullptr;
+    dtNavMeshQuery* _navMeshQuery = nullptr;
+    dtCrowd* _crowd = nullptr;
+    dtTileCache* _tileCache = nullptr;
+    std::unique_ptr<LinearAllocator> _allocator;
+    std::unique_ptr<LZ4TileCompressor> _compressor;
+    std::unique_ptr<MeshProcess> _meshProcess;
+    std::unique_ptr<NavMeshOffMeshConnections> _geometry;
+    std::vector<NavMeshAgent*> _agents;
+    std::vector<NavMeshObstacle*> _obstacles;
+    std::unique_ptr<NavMeshDebugDraw> _debugDraw;
+    std::string _navFilePath;
+    std::string _geomFilePath;
+    bool _debugDrawEnabled = false;
+};
+
+} // namespace kite

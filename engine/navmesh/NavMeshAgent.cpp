@@ -1,0 +1,251 @@
+#include "navmesh/NavMeshAgent.h"
+
+#include "base/Quaternion.h"
+#include "navmesh/NavMesh.h"
+#include "navmesh/NavMeshNodeSpace.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cmath>
+#include <new>
+
+namespace kite {
+
+namespace {
+
+constexpr float kTurnSpeed = 0.3f;
+
+dtCrowdAgentParams toCrowdParams(const NavMeshAgentParameters& p)
+{
+    dtCrowdAgentParams params{};
+    params.radius = p.radius;
+    params.height = p.height;
+    params.maxAcceleration = p.maxAcceleration;
+    params.maxSpeed = p.maxSpeed;
+    params.collisionQueryRange = p.collisionQueryRange;
+    params.pathOptimizationRange = p.pathOptimizationRange;
+    params.separationWeight = p.separationWeight;
+    params.updateFlags = p.updateFlags;
+    params.obstacleAvoidanceType = p.obstacleAvoidanceType;
+    params.queryFilterType = p.queryFilterType;
+    params.userData = nullptr;
+    return params;
+}
+
+} // namespace
+
+NavMeshAgent* NavMeshAgent::create(const NavMeshAgentParameters& parameters)
+{
+    auto* agent = new (std::nothrow) NavMeshAgent;
+    if (!agent) {
+        return nullptr;
+    }
+    agent->initWithParameters(parameters);
+    agent->autorelease();
+    return agent;
+}
+
+const std::string& NavMeshAgent::componentName()
+{
+    static const std::string name = "___NavMeshAgentComponent___";
+    return name;
+}
+
+bool NavMeshAgent::initWithParameters(const NavMeshAgentParameters& parameters)
+{
+    _parameters = parameters;
+    setName(componentName());
+    return true;
+}
+
+void NavMeshAgent::setRadius(float radius)
+{
+    _parameters.radius = radius;
+    changed();
+}
+
+void NavMeshAgent::setHeight(float height)
+{
+    _parameters.height = height;
+    changed();
+}
+
+void NavMeshAgent::setMaxAcceleration(float acceleration)
+{
+    _parameters.maxAcceleration = acceleration;
+    changed();
+}
+
+void NavMeshAgent::setMaxSpeed(float speed)
+{
+    _parameters.maxSpeed = speed;
+    changed();
+}
+
+void NavMeshAgent::setSeparationWeight(float weight)
+{
+    _parameters.separationWeight = weight;
+    changed();
+}
+
+void NavMeshAgent::setObstacleAvoidanceType(uint8_t type)
+{
+    _parameters.obstacleAvoidanceType = type;
+    changed();
+}
+
+void NavMeshAgent::moveTo(const Vec3& destination, MoveCallback callback)
+{
+    _destination = destination;
+    _moveCallback = std::move(callback);
+    _parametersChanged = true;
+    _moveRequested = true;
+}
+
+void NavMeshAgent::pause()
+{
+    if (_state != INACTIVE) {
+        _state = INACTIVE;
+        changed();
+    }
+}
+
+void NavMeshAgent::resume()
+{
+    if (_state == INACTIVE) {
+        _state = WALKING;
+        changed();
+    }
+}
+
+void NavMeshAgent::finishOffMeshConnection()
+{
+    if (_crowd && _state == OFF_MESH) {
+        _state = WALKING;
+        changed();
+    }
+}
+
+Vec3 NavMeshAgent::getVelocity() const
+{
+    if (!_crowd || _agentId < 0) {
+        return Vec3();
+    }
+    const float* velocity = _crowd->getAgent(_agentId)->vel;
+    return Vec3(velocity[0], velocity[1], velocity[2]);
+}
+
+void NavMeshAgent::onEnter()
+{
+    if (_agentId != -1) {
+        return;
+    }
+    Component::onEnter();
+    if (NavMesh* mesh = navMeshOfOwner(this)) {
+        mesh->addAgent(this);
+    }
+}
+
+void NavMeshAgent::onExit()
+{
+    if (_agentId == -1) {
+        return;
+    }
+    Component::onExit();
+    if (NavMesh* mesh = navMeshOfOwner(this)) {
+        mesh->removeAgent(this);
+    }
+}
+
+void NavMeshAgent::joinCrowd(dtCrowd* crowd)
+{
+    _crowd = crowd;
+    const Vec3 position = worldPositionOf(getOwner());
+    const float at[3] = {position.x, position.y, position.z};
+    const dtCrowdAgentParams params = toCrowdParams(_parameters);
+    _agentId = crowd->addAgent(at, &params);
+    if (_agentId == -1) {
+        _crowd = nullptr;
+    }
+}
+
+void NavMeshAgent::leaveCrowd()
+{
+    if (_crowd && _agentId != -1) {
+        _crowd->removeAgent(_agentId);
+    }
+    _crowd = nullptr;
+    _agentId = -1;
+}
+
+void NavMeshAgent::preUpdate(float dt)
+{
+    if (_state != INACTIVE) {
+        _totalTime += dt;
+        if (_moveCallback) {
+            _moveCallback(this, _totalTime);
+        }
+    }
+    if ((_syncFlags & NODE_TO_AGENT) && _crowd) {
+        dtCrowdAgent* agent = _crowd->getEditableAgent(_agentId);
+        const Vec3 position = worldPositionOf(getOwner());
+        agent->npos[0] = position.x;
+        agent->npos[1] = position.y;
+        agent->npos[2] = position.z;
+        if (_parametersChanged) {
+            const dtCrowdAgentParams params = toCrowdParams(_parameters);
+            _crowd->updateAgentParameters(_agentId, &params);
+            agent->state = _state;
+            _parametersChanged = false;
+        }
+    }
+    if (_moveRequested && _crowd && _query && _state != OFF_MESH) {
+        _state = WALKING;
+        _totalTime = 0.0f;
+        const float destination[3] = {_destination.x, _destination.y, _destination.z};
+        dtPolyRef polygon = 0;
+        float nearest[3];
+        _query->findNearestPoly(destination, _crowd->getQueryExtents(), _crowd->getFilter(0), &polygon, nearest);
+        if (polygon) {
+            _crowd->requestMoveTarget(_agentId, polygon, nearest);
+        }
+        _moveRequested = false;
+    }
+}
+
+void NavMeshAgent::postUpdate(float)
+{
+    if (!(_syncFlags & AGENT_TO_NODE) || !_crowd) {
+        return;
+    }
+    const dtCrowdAgent* agent = _crowd->getAgent(_agentId);
+    if (!agent || !agent->active) {
+        return;
+    }
+    getOwner()->setPosition3D(pointInParentSpace(getOwner(), Vec3(agent->npos[0], agent->npos[1], agent->npos[2])));
+    _state = agent->state;
+    const Vec3 velocity(agent->vel[0], agent->vel[1], agent->vel[2]);
+    if (_autoOrientation &&
+        (std::abs(velocity.x) > kTurnSpeed || std::abs(velocity.y) > kTurnSpeed || std::abs(velocity.z) > kTurnSpeed)) {
+        faceVelocity(velocity);
+    }
+}
+
+void NavMeshAgent::faceVelocity(const Vec3& velocity)
+{
+    Vec3 axis = _orientationAxis;
+    axis.normalize();
+    Vec3 direction = directionInParentSpace(getOwner(), velocity);
+    direction.normalize();
+    Vec3 turnAxis;
+    Vec3::cross(axis, direction, &turnAxis);
+    const float angle = std::acos(std::clamp(axis.dot(direction), -1.0f, 1.0f));
+    if (turnAxis.lengthSquared() == 0.0f) {
+        // Facing along the axis or against it: any perpendicular turns it.
+        turnAxis = std::abs(axis.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    }
+    getOwner()->setRotationQuat(Quaternion(turnAxis, angle));
+}
+
+} // namespace kite

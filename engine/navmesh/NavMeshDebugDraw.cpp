@@ -1,0 +1,186 @@
+#include "navmesh/NavMeshDebugDraw.h"
+
+#include "2d/VertexAttributes.h"
+#include "base/Director.h"
+#include "base/RefHolding.h"
+#include "renderer/Renderer.h"
+#include "renderer/backend/Buffer.h"
+#include "renderer/backend/BuiltinShaders.h"
+#include "renderer/backend/Device.h"
+#include "renderer/backend/ProgramState.h"
+
+#include <DebugDraw.h>
+
+namespace kite {
+
+namespace {
+
+constexpr float kByteToUnit = 0.003921569f;
+
+// The library's interface over the collecting sink.
+struct LibraryDraw : duDebugDraw {
+    explicit LibraryDraw(NavMeshDebugDraw& sink) : sink(sink) {}
+
+    void depthMask(bool state) override { sink.depthMask(state); }
+    void texture(bool) override {}
+    void begin(duDebugDrawPrimitives prim, float size) override { sink.begin(prim, size); }
+    void vertex(const float* pos, unsigned int color) override { vertex(pos[0], pos[1], pos[2], color); }
+    void vertex(const float x, const float y, const float z, unsigned int color) override
+    {
+        sink.vertex(x, y, z, color);
+    }
+    void vertex(const float* pos, unsigned int color, const float* uv) override
+    {
+        vertex(pos[0], pos[1], pos[2], color, uv[0], uv[1]);
+    }
+    void vertex(const float, const float, const float, unsigned int, const float, const float) override {}
+    void end() override { sink.end(); }
+
+    NavMeshDebugDraw& sink;
+};
+
+backend::PrimitiveType primitiveOf(int kind)
+{
+    switch (kind) {
+    case DU_DRAW_TRIS: return backend::PrimitiveType::TRIANGLE;
+    case DU_DRAW_LINES: return backend::PrimitiveType::LINE;
+    default: return backend::PrimitiveType::POINT;
+    }
+}
+
+float channel(uint32_t color, int shift)
+{
+    return static_cast<float>((color >> shift) & 0xFFu) * kByteToUnit;
+}
+
+} // namespace
+
+NavMeshDebugDraw::NavMeshDebugDraw() : _library(std::make_unique<LibraryDraw>(*this))
+{
+    _programState =
+        new backend::ProgramState(backend::BuiltinShaders::colorVertex, backend::BuiltinShaders::colorFragment);
+    _mvpLocation = _programState->getUniformLocation("u_MVPMatrix");
+    setVertexAttributes(_vertexLayout, _programState,
+                        {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
+                         {"a_color", backend::VertexFormat::FLOAT4, 16, false}},
+                        sizeof(Vertex));
+}
+
+NavMeshDebugDraw::~NavMeshDebugDraw()
+{
+    _commands.clear();
+    releaseAndClear(_vertexBuffer);
+    releaseAndClear(_programState);
+}
+
+void NavMeshDebugDraw::begin(int kind, float size)
+{
+    if (_currentBatch) {
+        return;
+    }
+    _currentBatch = std::make_unique<Batch>();
+    _currentBatch->primitive = primitiveOf(kind);
+    _currentBatch->depthMask = _depthMask;
+    _currentBatch->firstVertex = static_cast<uint32_t>(_vertices.size());
+    _currentBatch->size = size;
+}
+
+void NavMeshDebugDraw::vertex(float x, float y, float z, uint32_t color)
+{
+    if (!_currentBatch) {
+        return;
+    }
+    _vertices.push_back(
+        Vertex{x, y, z, 0.0f, channel(color, 0), channel(color, 8), channel(color, 16), channel(color, 24)});
+    _verticesDirty = true;
+}
+
+void NavMeshDebugDraw::end()
+{
+    if (!_currentBatch) {
+        return;
+    }
+    _currentBatch->endVertex = static_cast<uint32_t>(_vertices.size());
+    _batches.push_back(std::move(_currentBatch));
+}
+
+void NavMeshDebugDraw::clear()
+{
+    _vertices.clear();
+    _batches.clear();
+    _verticesDirty = true;
+}
+
+void NavMeshDebugDraw::uploadVertices()
+{
+    const std::size_t bytes = _vertices.size() * sizeof(Vertex);
+    if (!_vertexBuffer || _vertexBuffer->getSize() < bytes) {
+        releaseAndClear(_vertexBuffer);
+        backend::Device* device = backend::Device::getInstance();
+        if (device && bytes > 0) {
+            _vertexBuffer = device->newBuffer(bytes, backend::BufferType::VERTEX, backend::BufferUsage::DYNAMIC);
+        }
+        _verticesDirty = true;
+    }
+    if (_vertexBuffer && _verticesDirty) {
+        _vertexBuffer->updateData(_vertices.data(), bytes);
+    }
+    _verticesDirty = false;
+}
+
+void NavMeshDebugDraw::draw(Renderer* renderer)
+{
+    const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    _programState->setUniform(_mvpLocation, projection.m, sizeof projection.m);
+
+    _beforeCommand.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+    _beforeCommand.func = [this, renderer] {
+        _saved = SavedState{renderer->getDepthTest(), renderer->getDepthCompareFunction(), renderer->getCullMode(),
+                            renderer->getWinding(), renderer->getDepthWrite()};
+        renderer->setCullMode(backend::CullMode::NONE);
+        renderer->setDepthTest(true);
+    };
+    renderer->addCommand(&_beforeCommand);
+
+    uploadVertices();
+    while (_commands.size() < _batches.size()) {
+        _commands.push_back(std::make_unique<CustomCommand>());
+    }
+    std::size_t next = 0;
+    for (const std::unique_ptr<Batch>& batch : _batches) {
+        const uint32_t count = batch->endVertex - batch->firstVertex;
+        if (batch->primitive == backend::PrimitiveType::POINT || count == 0) {
+            continue;
+        }
+        CustomCommand& command = *_commands[next++];
+        command.RenderCommand::init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+        command.init(0.0f, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        PipelineDescriptor& pipeline = command.getPipelineDescriptor();
+        pipeline.programState = _programState;
+        pipeline.vertexLayout = _vertexLayout;
+        const bool depthWrite = batch->depthMask;
+        command.setBeforeCallback([renderer, depthWrite] { renderer->setDepthWrite(depthWrite); });
+        if (batch->primitive == backend::PrimitiveType::LINE) {
+            command.setLineWidth(batch->size);
+        }
+        command.setVertexBuffer(_vertexBuffer);
+        command.setDrawType(CustomCommand::DrawType::ARRAY);
+        command.setPrimitiveType(batch->primitive);
+        command.setVertexDrawInfo(batch->firstVertex, count);
+        renderer->addCommand(&command);
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(count);
+    }
+
+    _afterCommand.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+    _afterCommand.func = [this, renderer] {
+        renderer->setDepthTest(_saved.depthTest);
+        renderer->setDepthCompareFunction(_saved.depthCompare);
+        renderer->setCullMode(_saved.cullMode);
+        renderer->setWinding(_saved.winding);
+        renderer->setDepthWrite(_saved.depthWrite);
+    };
+    renderer->addCommand(&_afterCommand);
+}
+
+} // namespace kite

@@ -1,0 +1,168 @@
+#include "physics3d/Physics3DCollider.h"
+
+#include "physics3d/Physics3DConversions.h"
+#include "physics3d/Physics3DShape.h"
+#include "physics3d/Physics3DWorld.h"
+
+#include <new>
+
+namespace kite {
+
+namespace {
+
+Physics3DObject* listedObject(Physics3DCollider* owner, const btCollisionObject* object)
+{
+    Physics3DWorld* world = owner->getPhysicsWorld();
+    return world ? world->findObject(object) : nullptr;
+}
+
+} // namespace
+
+void btCollider::addOverlappingObjectInternal(btBroadphaseProxy* otherProxy, btBroadphaseProxy*)
+{
+    auto* other = static_cast<btCollisionObject*>(otherProxy->m_clientObject);
+    if (m_overlappingObjects.findLinearSearch(other) != m_overlappingObjects.size()) {
+        return;
+    }
+    m_overlappingObjects.push_back(other);
+    if (_owner->getEnterCallback() && _owner->isTrigger()) {
+        _owner->getEnterCallback()(listedObject(_owner, other));
+    }
+}
+
+void btCollider::removeOverlappingObjectInternal(btBroadphaseProxy* otherProxy, btDispatcher*, btBroadphaseProxy*)
+{
+    auto* other = static_cast<btCollisionObject*>(otherProxy->m_clientObject);
+    const int index = m_overlappingObjects.findLinearSearch(other);
+    if (index == m_overlappingObjects.size()) {
+        return;
+    }
+    m_overlappingObjects[index] = m_overlappingObjects[m_overlappingObjects.size() - 1];
+    m_overlappingObjects.pop_back();
+    if (_owner->getExitCallback() && _owner->isTrigger()) {
+        _owner->getExitCallback()(listedObject(_owner, other));
+    }
+}
+
+Physics3DCollider* Physics3DCollider::create(const Physics3DColliderInfo& info)
+{
+    auto* collider = new (std::nothrow) Physics3DCollider;
+    if (!collider) {
+        return nullptr;
+    }
+    if (!collider->init(info)) {
+        delete collider;
+        return nullptr;
+    }
+    collider->autorelease();
+    return collider;
+}
+
+bool Physics3DCollider::init(const Physics3DColliderInfo& info)
+{
+    if (!info.shape) {
+        return false;
+    }
+    _ghost = new btCollider(this);
+    if (!_ghost) {
+        return false;
+    }
+    _shape = info.shape;
+    _shape->retain();
+    _ghost->setCollisionShape(_shape->getBtShape());
+    setTrigger(info.isTrigger);
+    setFriction(info.friction);
+    setRollingFriction(info.rollingFriction);
+    setRestitution(info.restitution);
+    setHitFraction(info.hitFraction);
+    setCcdSweptSphereRadius(info.ccdSweptSphereRadius);
+    setCcdMotionThreshold(info.ccdMotionThreshold);
+    return true;
+}
+
+Physics3DCollider::~Physics3DCollider()
+{
+    delete _ghost;
+    if (_shape) {
+        _shape->release();
+    }
+}
+
+Mat4 Physics3DCollider::getWorldTransform() const
+{
+    return toMat4(_ghost->getWorldTransform());
+}
+
+void Physics3DCollider::setTrigger(bool trigger)
+{
+    const int flags = _ghost->getCollisionFlags();
+    _ghost->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                      : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+bool Physics3DCollider::isTrigger() const
+{
+    return (_ghost->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+void Physics3DCollider::setFriction(float value)
+{
+    _ghost->setFriction(value);
+}
+
+float Physics3DCollider::getFriction() const
+{
+    return _ghost->getFriction();
+}
+
+void Physics3DCollider::setRollingFriction(float value)
+{
+    _ghost->setRollingFriction(value);
+}
+
+float Physics3DCollider::getRollingFriction() const
+{
+    return _ghost->getRollingFriction();
+}
+
+void Physics3DCollider::setRestitution(float value)
+{
+    _ghost->setRestitution(value);
+}
+
+float Physics3DCollider::getRestitution() const
+{
+    return _ghost->getRestitution();
+}
+
+void Physics3DCollider::setHitFraction(float value)
+{
+    _ghost->setHitFraction(value);
+}
+
+float Physics3DCollider::getHitFraction() const
+{
+    return _ghost->getHitFraction();
+}
+
+void Physics3DCollider::setCcdSweptSphereRadius(float value)
+{
+    _ghost->setCcdSweptSphereRadius(value);
+}
+
+float Physics3DCollider::getCcdSweptSphereRadius() const
+{
+    return _ghost->getCcdSweptSphereRadius();
+}
+
+void Physics3DCollider::setCcdMotionThreshold(float value)
+{
+    _ghost->setCcdMotionThreshold(value);
+}
+
+float Physics3DCollider::getCcdMotionThreshold() const
+{
+    return _ghost->getCcdMotionThreshold();
+}
+
+} // namespace kite

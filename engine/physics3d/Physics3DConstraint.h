@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "base/Vec3.h"
+
+class btTypedConstraint;
+
+namespace kite {
+
+class Physics3DRigidBody;
+
+// A Bullet constraint between one rigid body and the world or between two
+// bodies; it owns the Bullet constraint. The bodies are not retained: a body
+// lists (and retains) its constraints instead.
+class Physics3DConstraintObject : public Ref {
+public:
+    // Pins the body's local pivot to where it is in the world now.
+    static Physics3DConstraintObject* createPointToPoint(Physics3DRigidBody* body, const Vec3& pivot);
+    // Joins the two bodies at their local pivots.
+    static Physics3DConstraintObject* createPointToPoint(Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB,
+                                                         const Vec3& pivotA, const Vec3& pivotB);
+
+    btTypedConstraint* getBtConstraint() const { return _constraint; }
+    Physics3DRigidBody* getBodyA() const { return _bodyA; }
+    // Null for a constraint to the world.
+    Physics3DRigidBody* getBodyB() const { return _bodyB; }
+
+private:
+    Physics3DConstraintObject(btTypedConstraint* constraint, Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB)
+        : _constraint(constraint), _bodyA(bodyA), _bodyB(bodyB)
+    {
+    }
+    ~Physics3DConstraintObject() override;
+    static Physics3DConstraintObject* adopt(btTypedConstraint* constraint, Physics3DRigidBody* bodyA,
+                                            Physics3DRigidBody* bodyB);
+
+    btTypedConstraint* _constraint;
+    Physics3DRigidBody* _bodyA;
+    Physics3DRigidBody* _bodyB;
+};
+
+} // namespace kite

@@ -1,0 +1,88 @@
+#include "physics3d/Physics3DDebugDrawer.h"
+
+#include "2d/VertexAttributes.h"
+#include "base/Director.h"
+#include "base/RefHolding.h"
+#include "renderer/Renderer.h"
+#include "renderer/backend/BuiltinShaders.h"
+#include "renderer/backend/ProgramState.h"
+
+namespace kite {
+
+namespace {
+
+constexpr std::size_t kReservedVertices = 512;
+
+} // namespace
+
+Physics3DDebugDrawer::Physics3DDebugDrawer()
+{
+    initProgram();
+}
+
+Physics3DDebugDrawer::~Physics3DDebugDrawer()
+{
+    releaseAndClear(_programState);
+}
+
+void Physics3DDebugDrawer::initProgram()
+{
+    releaseAndClear(_programState);
+    _programState =
+        new backend::ProgramState(backend::BuiltinShaders::colorVertex, backend::BuiltinShaders::colorFragment);
+    _mvpLocation = _programState->getUniformLocation("u_MVPMatrix");
+    PipelineDescriptor& pipeline = _command.getPipelineDescriptor();
+    pipeline.programState = _programState;
+    setVertexAttributes(pipeline.vertexLayout, _programState,
+                        {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
+                         {"a_color", backend::VertexFormat::FLOAT4, 16, false}},
+                        sizeof(Vertex));
+    _vertices.reserve(kReservedVertices);
+    _command.setDrawType(CustomCommand::DrawType::ARRAY);
+    _command.setPrimitiveType(backend::PrimitiveType::LINE);
+    _command.setBeforeCallback([this] {
+        _savedDepthTest = _renderer->getDepthTest();
+        _renderer->setDepthTest(true);
+    });
+    _command.setAfterCallback([this] { _renderer->setDepthTest(_savedDepthTest); });
+}
+
+void Physics3DDebugDrawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& color)
+{
+    for (const btVector3* end : {&from, &to}) {
+        _vertices.push_back(Vertex{end->x(), end->y(), end->z(), 0.0f, color.x(), color.y(), color.z(), 1.0f});
+    }
+    _dirty = true;
+}
+
+void Physics3DDebugDrawer::drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB, btScalar distance,
+                                            int, const btVector3& color)
+{
+    drawLine(pointOnB, pointOnB + normalOnB * distance, color);
+}
+
+void Physics3DDebugDrawer::submit(Renderer* renderer)
+{
+    _renderer = renderer;
+    const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+    _programState->setUniform(_mvpLocation, projection.m, sizeof projection.m);
+    _command.RenderCommand::init(0.0f, Mat4::IDENTITY, 0);
+    _command.init(0.0f, _blendFunc);
+    const std::size_t count = _vertices.size();
+    const std::size_t bytes = count * sizeof(Vertex);
+    if (_command.getVertexBuffer() && _command.getVertexCapacity() >= count) {
+        if (_dirty) {
+            _command.updateVertexBuffer(_vertices.data(), bytes);
+        }
+    } else if (count > 0) {
+        _command.createVertexBuffer(sizeof(Vertex), count, backend::BufferUsage::DYNAMIC);
+        _command.updateVertexBuffer(_vertices.data(), bytes);
+    }
+    _dirty = false;
+    _command.setVertexDrawInfo(0, count);
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(static_cast<uint32_t>(count));
+    renderer->addCommand(&_command);
+}
+
+} // namespace kite

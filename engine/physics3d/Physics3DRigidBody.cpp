@@ -1,0 +1,330 @@
+#include "physics3d/Physics3DRigidBody.h"
+
+#include "physics3d/Physics3DConstraint.h"
+#include "physics3d/Physics3DConversions.h"
+#include "physics3d/Physics3DShape.h"
+#include "physics3d/Physics3DWorld.h"
+
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btDefaultMotionState.h>
+
+#include <algorithm>
+#include <new>
+
+namespace kite {
+
+Physics3DRigidBody* Physics3DRigidBody::create(const Physics3DRigidBodyInfo& info)
+{
+    auto* body = new (std::nothrow) Physics3DRigidBody;
+    if (!body) {
+        return nullptr;
+    }
+    if (!body->init(info)) {
+        delete body;
+        return nullptr;
+    }
+    body->autorelease();
+    return body;
+}
+
+bool Physics3DRigidBody::init(const Physics3DRigidBodyInfo& info)
+{
+    if (!info.shape) {
+        return false;
+    }
+    btVector3 inertia = toBtVector3(info.localInertia);
+    if (info.mass != 0.0f) {
+        info.shape->getBtShape()->calculateLocalInertia(info.mass, inertia);
+    }
+    _motionState = new btDefaultMotionState(toBtTransform(info.startTransform));
+    if (!_motionState) {
+        return false;
+    }
+    _body = new btRigidBody(info.mass, _motionState, info.shape->getBtShape(), inertia);
+    if (!_body) {
+        return false;
+    }
+    _shape = info.shape;
+    _shape->retain();
+    if (info.disableSleep) {
+        _body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    return true;
+}
+
+Physics3DRigidBody::~Physics3DRigidBody()
+{
+    if (Physics3DWorld* world = getPhysicsWorld()) {
+        for (Physics3DConstraintObject* constraint : std::vector<Physics3DConstraintObject*>(_constraints)) {
+            world->removeConstraint(constraint);
+        }
+    }
+    for (Physics3DConstraintObject* constraint : _constraints) {
+        constraint->release();
+    }
+    _constraints.clear();
+    delete _motionState;
+    delete _body;
+    if (_shape) {
+        _shape->release();
+    }
+}
+
+Mat4 Physics3DRigidBody::getWorldTransform() const
+{
+    return toMat4(_body->getWorldTransform());
+}
+
+void Physics3DRigidBody::setActive(bool active)
+{
+    _body->setActivationState(active ? ACTIVE_TAG : WANTS_DEACTIVATION);
+}
+
+void Physics3DRigidBody::setKinematic(bool kinematic)
+{
+    const int flags = _body->getCollisionFlags();
+    if (kinematic) {
+        _body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        _body->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        _body->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        _body->setActivationState(ACTIVE_TAG);
+    }
+}
+
+bool Physics3DRigidBody::isKinematic() const
+{
+    return _body && _body->isKinematicObject();
+}
+
+void Physics3DRigidBody::addConstraint(Physics3DConstraintObject* constraint)
+{
+    if (std::find(_constraints.begin(), _constraints.end(), constraint) == _constraints.end()) {
+        constraint->retain();
+        _constraints.push_back(constraint);
+    }
+}
+
+void Physics3DRigidBody::removeConstraint(Physics3DConstraintObject* constraint)
+{
+    auto found = std::find(_constraints.begin(), _constraints.end(), constraint);
+    if (found != _constraints.end()) {
+        _constraints.erase(found);
+        constraint->release();
+    }
+}
+
+void Physics3DRigidBody::removeConstraint(unsigned int index)
+{
+    if (index < _constraints.size()) {
+        removeConstraint(_constraints[index]);
+    }
+}
+
+void Physics3DRigidBody::applyForce(const Vec3& force, const Vec3& relativePosition)
+{
+    _body->applyForce(toBtVector3(force), toBtVector3(relativePosition));
+}
+
+void Physics3DRigidBody::applyImpulse(const Vec3& impulse, const Vec3& relativePosition)
+{
+    _body->applyImpulse(toBtVector3(impulse), toBtVector3(relativePosition));
+}
+
+void Physics3DRigidBody::applyCentralForce(const Vec3& force)
+{
+    _body->applyCentralForce(toBtVector3(force));
+}
+
+void Physics3DRigidBody::applyCentralImpulse(const Vec3& impulse)
+{
+    _body->applyCentralImpulse(toBtVector3(impulse));
+}
+
+void Physics3DRigidBody::applyTorque(const Vec3& torque)
+{
+    _body->applyTorque(toBtVector3(torque));
+}
+
+void Physics3DRigidBody::applyTorqueImpulse(const Vec3& torque)
+{
+    _body->applyTorqueImpulse(toBtVector3(torque));
+}
+
+void Physics3DRigidBody::applyDamping(float timeStep)
+{
+    _body->applyDamping(timeStep);
+}
+
+void Physics3DRigidBody::setLinearVelocity(const Vec3& velocity)
+{
+    _body->setLinearVelocity(toBtVector3(velocity));
+}
+
+Vec3 Physics3DRigidBody::getLinearVelocity() const
+{
+    return toVec3(_body->getLinearVelocity());
+}
+
+void Physics3DRigidBody::setAngularVelocity(const Vec3& velocity)
+{
+    _body->setAngularVelocity(toBtVector3(velocity));
+}
+
+Vec3 Physics3DRigidBody::getAngularVelocity() const
+{
+    return toVec3(_body->getAngularVelocity());
+}
+
+void Physics3DRigidBody::setLinearFactor(const Vec3& factor)
+{
+    _body->setLinearFactor(toBtVector3(factor));
+}
+
+Vec3 Physics3DRigidBody::getLinearFactor() const
+{
+    return toVec3(_body->getLinearFactor());
+}
+
+void Physics3DRigidBody::setAngularFactor(const Vec3& factor)
+{
+    _body->setAngularFactor(toBtVector3(factor));
+}
+
+void Physics3DRigidBody::setAngularFactor(float factor)
+{
+    _body->setAngularFactor(factor);
+}
+
+Vec3 Physics3DRigidBody::getAngularFactor() const
+{
+    return toVec3(_body->getAngularFactor());
+}
+
+void Physics3DRigidBody::setCenterOfMassTransform(const Mat4& transform)
+{
+    _body->setCenterOfMassTransform(toBtTransform(transform));
+}
+
+Mat4 Physics3DRigidBody::getCenterOfMassTransform() const
+{
+    return toMat4(_body->getCenterOfMassTransform());
+}
+
+void Physics3DRigidBody::setDamping(float linear, float angular)
+{
+    _body->setDamping(linear, angular);
+}
+
+float Physics3DRigidBody::getLinearDamping() const
+{
+    return _body->getLinearDamping();
+}
+
+float Physics3DRigidBody::getAngularDamping() const
+{
+    return _body->getAngularDamping();
+}
+
+float Physics3DRigidBody::getInvMass() const
+{
+    return _body->getInvMass();
+}
+
+void Physics3DRigidBody::setGravity(const Vec3& acceleration)
+{
+    _body->setGravity(toBtVector3(acceleration));
+}
+
+Vec3 Physics3DRigidBody::getGravity() const
+{
+    return toVec3(_body->getGravity());
+}
+
+void Physics3DRigidBody::setInvInertiaDiagLocal(const Vec3& inertia)
+{
+    _body->setInvInertiaDiagLocal(toBtVector3(inertia));
+}
+
+Vec3 Physics3DRigidBody::getInvInertiaDiagLocal() const
+{
+    return toVec3(_body->getInvInertiaDiagLocal());
+}
+
+void Physics3DRigidBody::setMassProps(float mass, const Vec3& inertia)
+{
+    _body->setMassProps(mass, toBtVector3(inertia));
+}
+
+Vec3 Physics3DRigidBody::getTotalForce() const
+{
+    return toVec3(_body->getTotalForce());
+}
+
+Vec3 Physics3DRigidBody::getTotalTorque() const
+{
+    return toVec3(_body->getTotalTorque());
+}
+
+void Physics3DRigidBody::setRestitution(float value)
+{
+    _body->setRestitution(value);
+}
+
+float Physics3DRigidBody::getRestitution() const
+{
+    return _body->getRestitution();
+}
+
+void Physics3DRigidBody::setFriction(float value)
+{
+    _body->setFriction(value);
+}
+
+float Physics3DRigidBody::getFriction() const
+{
+    return _body->getFriction();
+}
+
+void Physics3DRigidBody::setRollingFriction(float value)
+{
+    _body->setRollingFriction(value);
+}
+
+float Physics3DRigidBody::getRollingFriction() const
+{
+    return _body->getRollingFriction();
+}
+
+void Physics3DRigidBody::setHitFraction(float value)
+{
+    _body->setHitFraction(value);
+}
+
+float Physics3DRigidBody::getHitFraction() const
+{
+    return _body->getHitFraction();
+}
+
+void Physics3DRigidBody::setCcdMotionThreshold(float value)
+{
+    _body->setCcdMotionThreshold(value);
+}
+
+float Physics3DRigidBody::getCcdMotionThreshold() const
+{
+    return _body->getCcdMotionThreshold();
+}
+
+void Physics3DRigidBody::setCcdSweptSphereRadius(float value)
+{
+    _body->setCcdSweptSphereRadius(value);
+}
+
+float Physics3DRigidBody::getCcdSweptSphereRadius() const
+{
+    return _body->getCcdSweptSphereRadius();
+}
+
+} // namespace kite

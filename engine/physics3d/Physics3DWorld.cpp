@@ -1,0 +1,343 @@
+#include "physics3d/Physics3DWorld.h"
+
+#include "physics3d/Physics3DCollider.h"
+#include "physics3d/Physics3DComponent.h"
+#include "physics3d/Physics3DConstraint.h"
+#include "physics3d/Physics3DConversions.h"
+#include "physics3d/Physics3DDebugDrawer.h"
+#include "physics3d/Physics3DRigidBody.h"
+#include "physics3d/Physics3DShape.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <new>
+
+namespace kite {
+
+namespace {
+
+constexpr float kFixedTimeStep = 1.0f / 60.0f;
+constexpr int kMaxSubSteps = 3;
+
+bool isCollider(const Physics3DObject* object)
+{
+    return object->getKind() == Physics3DObjectKind::COLLIDER;
+}
+
+btCollisionObject* bulletObjectOf(const Physics3DObject* object)
+{
+    switch (object->getKind()) {
+    case Physics3DObjectKind::RIGID_BODY: return static_cast<const Physics3DRigidBody*>(object)->getBtBody();
+    case Physics3DObjectKind::COLLIDER: return static_cast<const Physics3DCollider*>(object)->getGhostObject();
+    case Physics3DObjectKind::NONE: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Physics3DWorld* Physics3DWorld::create(const Physics3DWorldInfo& info)
+{
+    auto* world = new (std::nothrow) Physics3DWorld;
+    if (!world) {
+        return nullptr;
+    }
+    if (!world->init(info)) {
+        delete world;
+        return nullptr;
+    }
+    world->autorelease();
+    return world;
+}
+
+bool Physics3DWorld::init(const Physics3DWorldInfo& info)
+{
+    _collisionConfiguration = new btDefaultCollisionConfiguration;
+    if (!_collisionConfiguration) {
+        return false;
+    }
+    _dispatcher = new btCollisionDispatcher(_collisionConfiguration);
+    _broadphase = new btDbvtBroadphase;
+    _solver = new btSequentialImpulseConstraintSolver;
+    _ghostPairCallback = new btGhostPairCallback;
+    if (!_dispatcher || !_broadphase || !_solver || !_ghostPairCallback) {
+        return false;
+    }
+    _dynamicsWorld =
+        new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _collisionConfiguration);
+    if (!_dynamicsWorld) {
+        return false;
+    }
+    _dynamicsWorld->setGravity(toBtVector3(info.gravity));
+    if (info.debugDrawEnabled) {
+        setDebugDrawEnabled(true);
+    }
+    return true;
+}
+
+Physics3DWorld::~Physics3DWorld()
+{
+    removeAllConstraints();
+    for (Physics3DObject* object : _attachedObjects) {
+        object->_world = nullptr;
+    }
+    _attachedObjects.clear();
+    removeAllObjects();
+    delete _dynamicsWorld;
+    delete _solver;
+    delete _ghostPairCallback;
+    delete _broadphase;
+    delete _dispatcher;
+    delete _collisionConfiguration;
+    delete _debugDrawer;
+    for (Physics3DComponent* component : _components) {
+        component->setObject(nullptr);
+    }
+}
+
+void Physics3DWorld::setGravity(const Vec3& gravity)
+{
+    _dynamicsWorld->setGravity(toBtVector3(gravity));
+}
+
+Vec3 Physics3DWorld::getGravity() const
+{
+    return toVec3(_dynamicsWorld->getGravity());
+}
+
+void Physics3DWorld::addObject(Physics3DObject* object)
+{
+    if (!object || std::find(_objects.begin(), _objects.end(), object) != _objects.end()) {
+        return;
+    }
+    object->retain();
+    _objects.push_back(object);
+    if (!object->getPhysicsWorld()) {
+        object->setPhysicsWorld(this);
+    }
+    if (object->getKind() == Physics3DObjectKind::RIGID_BODY) {
+        _dynamicsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(object)->getBtBody());
+    } else if (isCollider(object)) {
+        _dynamicsWorld->addCollisionObject(static_cast<Physics3DCollider*>(object)->getGhostObject(),
+                                           btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+    _collisionCheckingStale = true;
+    _ghostPairCallbackStale = true;
+}
+
+void Physics3DWorld::detachFromWorld(Physics3DObject* object)
+{
+    if (object->getKind() == Physics3DObjectKind::RIGID_BODY) {
+        _dynamicsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(object)->getBtBody());
+    } else if (btCollisionObject* bulletObject = bulletObjectOf(object)) {
+        _dynamicsWorld->removeCollisionObject(bulletObject);
+    }
+    object->release();
+}
+
+void Physics3DWorld::forgetObject(Physics3DObject* object)
+{
+    _attachedObjects.erase(std::remove(_attachedObjects.begin(), _attachedObjects.end(), object),
+                           _attachedObjects.end());
+}
+
+void Physics3DWorld::removeObject(Physics3DObject* object)
+{
+    auto found = std::find(_objects.begin(), _objects.end(), object);
+    if (found == _objects.end()) {
+        return;
+    }
+    _objects.erase(found);
+    detachFromWorld(object);
+    _collisionCheckingStale = true;
+    _ghostPairCallbackStale = true;
+}
+
+void Physics3DWorld::removeAllObjects()
+{
+    for (Physics3DObject* object : std::vector<Physics3DObject*>(_objects)) {
+        detachFromWorld(object);
+    }
+    _objects.clear();
+    _collisionCheckingStale = true;
+    _ghostPairCallbackStale = true;
+}
+
+void Physics3DWorld::addConstraint(Physics3DConstraintObject* constraint, bool disableCollisionsBetweenLinkedBodies)
+{
+    if (!constraint) {
+        return;
+    }
+    constraint->getBodyA()->addConstraint(constraint);
+    if (Physics3DRigidBody* bodyB = constraint->getBodyB()) {
+        bodyB->addConstraint(constraint);
+    }
+    _dynamicsWorld->addConstraint(constraint->getBtConstraint(), disableCollisionsBetweenLinkedBodies);
+}
+
+void Physics3DWorld::removeConstraint(Physics3DConstraintObject* constraint)
+{
+    if (!constraint) {
+        return;
+    }
+    // The bodies' lists may hold the last references.
+    constraint->retain();
+    _dynamicsWorld->removeConstraint(constraint->getBtConstraint());
+    constraint->getBodyA()->removeConstraint(constraint);
+    if (Physics3DRigidBody* bodyB = constraint->getBodyB()) {
+        bodyB->removeConstraint(constraint);
+    }
+    constraint->release();
+}
+
+void Physics3DWorld::removeAllConstraints()
+{
+    for (Physics3DObject* object : _objects) {
+        if (object->getKind() != Physics3DObjectKind::RIGID_BODY) {
+            continue;
+        }
+        auto* body = static_cast<Physics3DRigidBody*>(object);
+        while (body->getConstraintCount() > 0) {
+            Physics3DConstraintObject* constraint = body->getConstraint(body->getConstraintCount() - 1);
+            _dynamicsWorld->removeConstraint(constraint->getBtConstraint());
+            body->removeConstraint(body->getConstraintCount() - 1);
+        }
+    }
+}
+
+void Physics3DWorld::updateGhostPairCallback()
+{
+    if (!_ghostPairCallbackStale) {
+        return;
+    }
+    const bool anyCollider = std::any_of(_objects.begin(), _objects.end(), isCollider);
+    _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(anyCollider ? _ghostPairCallback : nullptr);
+    _ghostPairCallbackStale = false;
+}
+
+bool Physics3DWorld::refreshCollisionChecking()
+{
+    if (_collisionCheckingStale) {
+        _collisionCheckingActive = std::any_of(_objects.begin(), _objects.end(),
+                                               [](const Physics3DObject* o) { return o->needCollisionCallback(); });
+        _collisionCheckingStale = false;
+    }
+    return _collisionCheckingActive;
+}
+
+void Physics3DWorld::stepSimulate(float dt)
+{
+    if (!_dynamicsWorld) {
+        return;
+    }
+    updateGhostPairCallback();
+    for (Physics3DComponent* component : _components) {
+        component->beforeStep();
+    }
+    _dynamicsWorld->stepSimulation(dt, kMaxSubSteps, kFixedTimeStep);
+    for (Physics3DComponent* component : _components) {
+        component->afterStep();
+    }
+    if (refreshCollisionChecking()) {
+        dispatchCollisions();
+    }
+}
+
+void Physics3DWorld::dispatchCollisions()
+{
+    const int manifolds = _dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() <= 0) {
+            continue;
+        }
+        Physics3DObject* objectA = findObject(manifold->getBody0());
+        Physics3DObject* objectB = findObject(manifold->getBody1());
+        const bool reportA = objectA && objectA->needCollisionCallback();
+        const bool reportB = objectB && objectB->needCollisionCallback();
+        if (!reportA && !reportB) {
+            continue;
+        }
+        Physics3DCollisionRecord record{objectA, objectB, {}};
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            record.points.push_back({toVec3(point.m_localPointA), toVec3(point.getPositionWorldOnA()),
+                                     toVec3(point.m_localPointB), toVec3(point.getPositionWorldOnB()),
+                                     toVec3(point.m_normalWorldOnB)});
+        }
+        if (reportA) {
+            objectA->getCollisionCallback()(record);
+        }
+        if (reportB) {
+            objectB->getCollisionCallback()(record);
+        }
+    }
+}
+
+bool Physics3DWorld::rayCast(const Vec3& from, const Vec3& to, Physics3DRayHit* hit)
+{
+    const btVector3 start = toBtVector3(from);
+    const btVector3 end = toBtVector3(to);
+    btCollisionWorld::ClosestRayResultCallback result(start, end);
+    _dynamicsWorld->rayTest(start, end, result);
+    if (!result.hasHit()) {
+        hit->hitObject = nullptr;
+        return false;
+    }
+    *hit = Physics3DRayHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
+                           findObject(result.m_collisionObject)};
+    return true;
+}
+
+bool Physics3DWorld::sweepShape(Physics3DShapeObject* shape, const Mat4& from, const Mat4& to, Physics3DRayHit* hit)
+{
+    const auto* convex = shape ? dynamic_cast<const btConvexShape*>(shape->getBtShape()) : nullptr;
+    if (!convex) {
+        hit->hitObject = nullptr;
+        return false;
+    }
+    const btTransform start = toBtTransform(from);
+    const btTransform end = toBtTransform(to);
+    btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+    _dynamicsWorld->convexSweepTest(convex, start, end, result, 0.0f);
+    if (result.m_closestHitFraction >= 1.0f) {
+        hit->hitObject = nullptr;
+        return false;
+    }
+    *hit = Physics3DRayHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
+                           findObject(result.m_hitCollisionObject)};
+    return true;
+}
+
+Physics3DObject* Physics3DWorld::findObject(const btCollisionObject* object) const
+{
+    auto found = std::find_if(_objects.begin(), _objects.end(),
+                              [object](const Physics3DObject* o) { return bulletObjectOf(o) == object; });
+    return found == _objects.end() ? nullptr : *found;
+}
+
+void Physics3DWorld::setDebugDrawEnabled(bool enabled)
+{
+    if (enabled && !_debugDrawer) {
+        _debugDrawer = new (std::nothrow) Physics3DDebugDrawer;
+    }
+    _dynamicsWorld->setDebugDrawer(enabled ? _debugDrawer : nullptr);
+}
+
+bool Physics3DWorld::isDebugDrawEnabled() const
+{
+    return _dynamicsWorld->getDebugDrawer() != nullptr;
+}
+
+void Physics3DWorld::debugDraw(Renderer* renderer)
+{
+    if (!_debugDrawer) {
+        return;
+    }
+    _debugDrawer->clearLines();
+    _dynamicsWorld->debugDrawWorld();
+    _debugDrawer->submit(renderer);
+}
+
+} // namespace kite

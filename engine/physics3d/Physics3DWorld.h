@@ -1,0 +1,115 @@
+#pragma once
+
+#include "base/Mat4.h"
+#include "base/Ref.h"
+#include "base/Vec3.h"
+
+#include <vector>
+
+class btCollisionObject;
+class btDbvtBroadphase;
+class btCollisionDispatcher;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
+class btSequentialImpulseConstraintSolver;
+
+namespace kite {
+
+class Physics3DComponent;
+class Physics3DConstraintObject;
+class Physics3DDebugDrawer;
+class Physics3DObject;
+class Physics3DShapeObject;
+class Renderer;
+
+struct Physics3DWorldInfo {
+    bool debugDrawEnabled = false;
+    Vec3 gravity = Vec3(0.0f, -9.8f, 0.0f);
+};
+
+struct Physics3DRayHit {
+    Vec3 hitPosition;
+    Vec3 hitNormal;
+    Physics3DObject* hitObject = nullptr;
+};
+
+// The 3D rigid-body simulation of one scene over a Bullet discrete dynamics
+// world: it lists and retains its objects, moves the components' nodes into
+// them before each step and back after it, reports contacts to the objects
+// that asked for them and answers ray and sweep queries.
+class Physics3DWorld : public Ref {
+public:
+    // Autoreleased; null when allocation fails.
+    static Physics3DWorld* create(const Physics3DWorldInfo& info);
+
+    void setGravity(const Vec3& gravity);
+    Vec3 getGravity() const;
+
+    // Each object once; the Bullet body or ghost joins the dynamics world.
+    // An object with no world yet takes this one.
+    void addObject(Physics3DObject* object);
+    void removeObject(Physics3DObject* object);
+    void removeAllObjects();
+    const std::vector<Physics3DObject*>& getObjects() const { return _objects; }
+
+    void addConstraint(Physics3DConstraintObject* constraint, bool disableCollisionsBetweenLinkedBodies = true);
+    void removeConstraint(Physics3DConstraintObject* constraint);
+    void removeAllConstraints();
+
+    // The components whose nodes this world moves, a node's before its
+    // ancestors'; not retained.
+    std::vector<Physics3DComponent*>& getComponents() { return _components; }
+
+    // Syncs the components, steps at 1/60 s internally (3 substeps at most),
+    // syncs back and reports contacts.
+    void stepSimulate(float dt);
+    void updateGhostPairCallback();
+    bool refreshCollisionChecking();
+    void dispatchCollisions();
+    // An object's collision callback changed: recount at the next step.
+    void markCollisionCheckingStale() { _collisionCheckingStale = true; }
+
+    // Closest hits; on a miss hit->hitObject is null and the rest untouched.
+    bool rayCast(const Vec3& from, const Vec3& to, Physics3DRayHit* hit);
+    bool sweepShape(Physics3DShapeObject* shape, const Mat4& from, const Mat4& to, Physics3DRayHit* hit);
+
+    // The listed object behind a Bullet body or ghost; null for others.
+    Physics3DObject* findObject(const btCollisionObject* object) const;
+
+    // One drawer for the world's life, made on the first enable.
+    void setDebugDrawEnabled(bool enabled);
+    bool isDebugDrawEnabled() const;
+    Physics3DDebugDrawer* getDebugDrawer() const { return _debugDrawer; }
+    // Clears the drawer's lines, has Bullet draw into it and submits them.
+    void debugDraw(Renderer* renderer);
+
+    btDiscreteDynamicsWorld* getBtWorld() const { return _dynamicsWorld; }
+
+private:
+    friend class Physics3DObject;
+
+    Physics3DWorld() = default;
+    ~Physics3DWorld() override;
+    bool init(const Physics3DWorldInfo& info);
+    void detachFromWorld(Physics3DObject* object);
+    // The objects whose world this is, listed or not.
+    void rememberObject(Physics3DObject* object) { _attachedObjects.push_back(object); }
+    void forgetObject(Physics3DObject* object);
+
+    std::vector<Physics3DObject*> _objects;
+    std::vector<Physics3DComponent*> _components;
+    std::vector<Physics3DObject*> _attachedObjects;
+    bool _collisionCheckingActive = false;
+    bool _collisionCheckingStale = false;
+    bool _ghostPairCallbackStale = false;
+    btDiscreteDynamicsWorld* _dynamicsWorld = nullptr;
+    btDefaultCollisionConfiguration* _collisionConfiguration = nullptr;
+    btCollisionDispatcher* _dispatcher = nullptr;
+    btDbvtBroadphase* _broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* _solver = nullptr;
+    btGhostPairCallback* _ghostPairCallback = nullptr;
+    Physics3DDebugDrawer* _debugDrawer = nullptr;
+};
+
+} // namespace kite

@@ -1,0 +1,181 @@
+#include "NavMeshStage.h"
+
+#include "navmesh/NavMeshGeometry.h"
+#include "navmesh/NavMeshTileCacheHooks.h"
+
+#include <DetourNavMesh.h>
+#include <lz4.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+using namespace kite;
+using kite::test::buildFloorTileCacheFile;
+using kite::test::floorGeometry;
+using kite::test::NavMeshFiles;
+
+namespace {
+
+class NavMeshTest : public ::testing::Test {
+protected:
+    static const std::vector<unsigned char>& floorFile()
+    {
+        static const std::vector<unsigned char> file = buildFloorTileCacheFile();
+        return file;
+    }
+
+    NavMesh* load(const std::string& name, const std::vector<unsigned char>& tiles,
+                  const std::string& geometry = floorGeometry())
+    {
+        const NavMeshFiles files(name, tiles, geometry);
+        return NavMesh::create(files.tilePath, files.geometryPath);
+    }
+
+    AutoreleasePool pool;
+};
+
+TEST_F(NavMeshTest, TheBuiltTileCacheFileLoadsItsTiles)
+{
+    const std::vector<unsigned char>& file = floorFile();
+    ASSERT_GT(file.size(), 92u);
+    NavMesh* mesh = load("floor", file);
+    ASSERT_NE(mesh, nullptr);
+    const dtNavMesh* navMesh = mesh->getDtNavMesh();
+    int polygons = 0;
+    for (int i = 0; i < navMesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = navMesh->getTile(i);
+        polygons += tile->header ? tile->header->polyCount : 0;
+    }
+    EXPECT_GT(polygons, 0);
+    EXPECT_EQ(mesh->getAgents().size(), 128u);
+    EXPECT_EQ(mesh->getObstacles().size(), 128u);
+    EXPECT_EQ(mesh->getOffMeshConnections().count, 1);
+    // The seed of the loader's fuzz target.
+    kite::test::writeFile(kite::test::navigationTestFolder() + "/floor-seed.bin", file);
+}
+
+TEST_F(NavMeshTest, AFileThatIsNotOursFailsTheCreation)
+{
+    struct Case {
+        const char* name;
+        std::size_t offset;
+        int32_t value;
+    };
+    for (const Case c : {Case{"magic", 0, 0x54534555}, Case{"version", 4, 2}, Case{"obstacles", 88, -1},
+                         Case{"tiles", 32, 0}, Case{"polygons", 36, 1 << 30}, Case{"radius", 72, 0}}) {
+        std::vector<unsigned char> file = floorFile();
+        std::memcpy(file.data() + c.offset, &c.value, sizeof c.value);
+        EXPECT_EQ(load(c.name, file), nullptr) << c.name;
+    }
+    EXPECT_EQ(load("short", std::vector<unsigned char>(floorFile().begin(), floorFile().begin() + 91)), nullptr);
+    EXPECT_EQ(load("no-geometry", floorFile(), ""), nullptr) << "an empty geometry set";
+    EXPECT_EQ(NavMesh::create(kite::test::navigationTestFolder() + "/floor.bin", "/nonexistent/none.gset"), nullptr);
+}
+
+TEST_F(NavMeshTest, ATileRecordOfABadSizeEndsTheLoadButNotTheMesh)
+{
+    for (const int32_t size : {0, -5, 1 << 20, 7}) {
+        std::vector<unsigned char> file = floorFile();
+        std::memcpy(file.data() + 96, &size, sizeof size);
+        NavMesh* mesh = load("bad-record", file);
+        ASSERT_NE(mesh, nullptr) << size;
+        EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr) << "no tile was loaded";
+    }
+}
+
+TEST_F(NavMeshTest, ATileWhoseLayerLeavesItsGridIsSkipped)
+{
+    // The first tile's layer header starts at 100; its usable area may not
+    // reach past its width.
+    std::vector<unsigned char> file = floorFile();
+    file[100 + 51] = 255;
+    NavMesh* mesh = load("bad-layer", file);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
+}
+
+TEST_F(NavMeshTest, APathOnOnePolygonStepsHalfAUnitAtATime)
+{
+    NavMesh* mesh = load("path", floorFile(), "no connections\n");
+    ASSERT_NE(mesh, nullptr);
+    std::vector<Vec3> points{Vec3(-7, -7, -7)};
+    mesh->computePath(Vec3(3, 0, 5), Vec3(5.2f, 0, 5), points);
+    ASSERT_GE(points.size(), 6u);
+    EXPECT_EQ(points[0], Vec3(-7, -7, -7)) << "the list is appended to";
+    EXPECT_NEAR(points[1].x, 3.0f, 1e-3f);
+    EXPECT_NEAR(points.back().x, 5.2f, 1e-3f);
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].z, 5.0f, 1e-3f);
+        const float step = points[i].x - points[i - 1].x;
+        if (i + 1 < points.size()) {
+            EXPECT_NEAR(step, 0.5f, 1e-3f) << i;
+        } else {
+            EXPECT_LE(step, 0.5f + 1e-3f);
+        }
+    }
+
+    const std::size_t before = points.size();
+    mesh->computePath(Vec3(100, 0, 100), Vec3(5, 0, 5), points);
+    EXPECT_EQ(points.size(), before) << "no polygon near the start: nothing appended";
+}
+
+TEST_F(NavMeshTest, GeometrySetLinesMakeOffMeshConnections)
+{
+    NavMeshOffMeshConnections connections;
+    parseGeometrySet("v 1 2 3\n\t c 0 0 0 1 0 1 0.5 1 0 1\r\nc 2 2 2\n\n", connections);
+    ASSERT_EQ(connections.count, 2);
+    EXPECT_EQ(std::vector<float>(connections.endPoints, connections.endPoints + 6),
+              (std::vector<float>{0, 0, 0, 1, 0, 1}));
+    EXPECT_FLOAT_EQ(connections.radii[0], 0.5f);
+    EXPECT_EQ(connections.directions[0], 1);
+    EXPECT_EQ(connections.areas[0], 0);
+    EXPECT_EQ(connections.flags[0], 1);
+    EXPECT_FLOAT_EQ(connections.endPoints[6 + 2], 2.0f);
+    EXPECT_FLOAT_EQ(connections.radii[1], 0.0f) << "missing fields stay 0";
+
+    NavMeshOffMeshConnections none;
+    parseGeometrySet("v 1 2 3\nf 1 2 3\n", none);
+    EXPECT_EQ(none.count, 0);
+
+    std::string many;
+    for (int i = 0; i < 300; ++i) {
+        many += "c 1 1 1 2 2 2 0.1 0 0 1\n";
+    }
+    NavMeshOffMeshConnections full;
+    parseGeometrySet(many, full);
+    EXPECT_EQ(full.count, 256);
+}
+
+TEST_F(NavMeshTest, TheScratchAllocatorAndTheCompressorKeepTheirBounds)
+{
+    LinearAllocator allocator(100);
+    EXPECT_NE(allocator.alloc(60), nullptr);
+    EXPECT_EQ(allocator.alloc(41), nullptr);
+    EXPECT_NE(allocator.alloc(40), nullptr);
+    allocator.reset();
+    EXPECT_EQ(allocator.getHighWaterMark(), 100u);
+    EXPECT_NE(allocator.alloc(100), nullptr);
+
+    LZ4TileCompressor compressor;
+    EXPECT_EQ(compressor.maxCompressedSize(1000), LZ4_compressBound(1000));
+    std::vector<unsigned char> input(1000);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i] = static_cast<unsigned char>(i * 7 % 13);
+    }
+    std::vector<unsigned char> packed(static_cast<std::size_t>(compressor.maxCompressedSize(1000)));
+    int packedSize = 0;
+    ASSERT_TRUE(dtStatusSucceed(compressor.compress(input.data(), 1000, packed.data(),
+                                                    static_cast<int>(packed.size()), &packedSize)));
+    std::vector<unsigned char> output(1000);
+    int outputSize = 0;
+    ASSERT_TRUE(dtStatusSucceed(compressor.decompress(packed.data(), packedSize, output.data(), 1000, &outputSize)));
+    EXPECT_EQ(outputSize, 1000);
+    EXPECT_EQ(output, input);
+    EXPECT_TRUE(dtStatusFailed(compressor.decompress(packed.data(), packedSize, output.data(), 999, &outputSize)))
+        << "a tile larger than the room fails";
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "../base/DirectorStage.h"
+#include "../renderer/TestDevice.h"
+
+#include "physics3d/Physics3DDebugDrawer.h"
+#include "renderer/Renderer.h"
+#include "renderer/backend/BuiltinShaders.h"
+
+#include <gtest/gtest.h>
+
+using namespace kite;
+using kite::test::DirectorGuard;
+using kite::test::InstalledTestDevice;
+using kite::test::Reflection;
+using kite::test::UniformKind;
+
+namespace {
+
+class Physics3DDebugDrawerTest : public ::testing::Test {
+protected:
+    Physics3DDebugDrawerTest()
+    {
+        gpu.device->reflections[backend::BuiltinShaders::colorVertex] =
+            Reflection().value("u_MVPMatrix", UniformKind::MAT4).attribute("a_position", 0).attribute("a_color", 1);
+        renderer = Director::getInstance()->getRenderer();
+        renderer->init();
+        drawer = std::make_unique<Physics3DDebugDrawer>();
+    }
+
+    // Submits and draws one frame; the draws the device saw.
+    const std::vector<test::TestDraw>& frame()
+    {
+        drawer->submit(renderer);
+        renderer->beginFrame();
+        renderer->render();
+        renderer->endFrame();
+        return gpu.device->lastCommandBuffer->draws;
+    }
+
+    DirectorGuard guard;
+    InstalledTestDevice gpu;
+    Renderer* renderer = nullptr;
+    std::unique_ptr<Physics3DDebugDrawer> drawer;
+};
+
+TEST_F(Physics3DDebugDrawerTest, LinesBecomeOneDrawOfOpaqueVertices)
+{
+    EXPECT_EQ(drawer->getDebugMode(), 6145);
+    drawer->drawLine(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(1, 0, 0));
+    drawer->drawLine(btVector3(0, 1, 0), btVector3(0, 2, 0), btVector3(0, 0.5f, 0));
+    const uint32_t batches = renderer->getDrawnBatches();
+    const std::vector<test::TestDraw>& draws = frame();
+    ASSERT_EQ(drawer->getVertices().size(), 4u);
+    EXPECT_FLOAT_EQ(drawer->getVertices()[2].g, 0.5f);
+    for (const auto& vertex : drawer->getVertices()) {
+        EXPECT_FLOAT_EQ(vertex.a, 1.0f);
+    }
+    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 4u);
+    EXPECT_GE(renderer->getDrawnBatches(), batches + 1);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].primitiveType, backend::PrimitiveType::LINE);
+    EXPECT_EQ(draws[0].count, 4u);
+    EXPECT_EQ(draws[0].vertexBuffer->getSize(), 4u * 32u);
+}
+
+TEST_F(Physics3DDebugDrawerTest, AnEmptyFrameStillQueuesACommandOfNoVertices)
+{
+    drawer->drawContactPoint(btVector3(1, 2, 3), btVector3(0, 1, 0), 0.0f, 0, btVector3(1, 1, 1));
+    ASSERT_EQ(drawer->getVertices().size(), 2u);
+    EXPECT_FLOAT_EQ(drawer->getVertices()[0].y, drawer->getVertices()[1].y) << "distance 0: zero length";
+    drawer->clearLines();
+    frame();
+    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 0u);
+}
+
+TEST_F(Physics3DDebugDrawerTest, TheDepthTestIsOnWhileTheLinesDrawAndRestoredAfter)
+{
+    const CustomCommand::CallBackFunc restore = drawer->getCommand().getAfterCallback();
+    bool during = false;
+    drawer->getCommand().setAfterCallback([&] {
+        during = renderer->getDepthTest();
+        restore();
+    });
+    for (const bool before : {false, true}) {
+        during = !before;
+        renderer->setDepthTest(before);
+        drawer->drawLine(btVector3(0, 0, 0), btVector3(1, 1, 1), btVector3(1, 1, 1));
+        frame();
+        EXPECT_TRUE(during);
+        EXPECT_EQ(renderer->getDepthTest(), before);
+    }
+}
+
+} // namespace
