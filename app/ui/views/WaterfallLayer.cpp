@@ -11,6 +11,7 @@
 #include "ui/views/LayerFactory.h"
 #include "ui/views/WaterfallComputation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -58,11 +59,7 @@ bool WaterfallLayer::init()
         if (!texture)
             return false;
         texture->autorelease();
-        const auto bytes = static_cast<ssize_t>(rows) * waterfall::textureWidth * 4;
-        if (!texture->initWithData(texels.staging(), bytes, kite::backend::PixelFormat::RGBA8888,
-                                   kite::backend::PixelFormat::RGBA8888, waterfall::textureWidth,
-                                   static_cast<int>(rows),
-                                   kite::Size(waterfall::textureWidth, static_cast<float>(rows))))
+        if (!allocate(*texture, std::min(waterfall::initialTextureRows, rows)))
             return false;
         texture->setMaxS(1.0f);
         texture->setMaxT(1.0f);
@@ -93,12 +90,15 @@ void WaterfallLayer::layOut()
     if (textureSprites_.empty())
         return;
     std::vector<waterfall::Extent> extents;
-    for (kite::Sprite* sprite : textureSprites_)
-        extents.push_back({sprite->getTexture()->getMaxS(), sprite->getTexture()->getMaxT()});
+    std::vector<uint32_t> rows;
+    for (kite::Sprite* sprite : textureSprites_) {
+        const kite::Texture2D* texture = sprite->getTexture();
+        extents.push_back({texture->getMaxS(), texture->getMaxT()});
+        rows.push_back(static_cast<uint32_t>(texture->getPixelsHigh()));
+    }
     const kite::Size size = getContentSize();
     const std::vector<waterfall::Strip> placed =
-        waterfall::strips(size.width, size.height, timeSpanMs(), rowPeriodMs(),
-                          computation_->texels().rowsPerTexture(), extents);
+        waterfall::strips(size.width, size.height, timeSpanMs(), rowPeriodMs(), rows, extents);
     for (size_t i = 0; i < placed.size(); ++i) {
         kite::Sprite* sprite = textureSprites_.at(static_cast<int64_t>(i));
         const waterfall::Strip& s = placed[i];
@@ -124,16 +124,40 @@ void WaterfallLayer::rebuildTextures()
     computation_->rebuildTextures(*AppState::getInstance(), pixels, *this);
 }
 
+bool WaterfallLayer::allocate(kite::Texture2D& texture, uint32_t rows)
+{
+    const std::vector<uint32_t> empty(static_cast<size_t>(rows) * waterfall::textureWidth, 0u);
+    return texture.initWithData(empty.data(), static_cast<ssize_t>(empty.size() * sizeof(uint32_t)),
+                                kite::backend::PixelFormat::RGBA8888, kite::backend::PixelFormat::RGBA8888,
+                                waterfall::textureWidth, static_cast<int>(rows),
+                                kite::Size(waterfall::textureWidth, static_cast<float>(rows)));
+}
+
 void WaterfallLayer::upload(uint32_t texture, const uint32_t* texels, int32_t width, int32_t height)
 {
-    textureSprites_.at(texture)->getTexture()->updateWithData(texels, 0, 0, width, height);
+    kite::Sprite* sprite = textureSprites_.at(texture);
+    kite::Texture2D* target = sprite->getTexture();
+    const auto allocated = static_cast<uint32_t>(target->getPixelsHigh());
+    const uint32_t rows = waterfall::grownRows(allocated, height, computation_->texels().rowsPerTexture());
+    // The upload covers every row the smaller texture held, so the grown
+    // one starts empty; a texture that cannot grow keeps what it shows.
+    if (rows != allocated) {
+        if (!allocate(*target, rows))
+            return;
+        sprite->setTextureRect(kite::Rect(0.0f, 0.0f, waterfall::textureWidth, static_cast<float>(rows)));
+    }
+    target->updateWithData(texels, 0, 0, width, height);
 }
 
 void WaterfallLayer::setExtent(uint32_t texture, waterfall::Extent extent)
 {
+    // The extent counts full-height rows; the texture's own maxT counts
+    // the rows it holds now.
     kite::Texture2D* target = textureSprites_.at(texture)->getTexture();
+    const uint32_t full = computation_->texels().rowsPerTexture();
+    const auto used = std::lround(static_cast<double>(extent.maxT) * full);
     target->setMaxS(extent.maxS);
-    target->setMaxT(extent.maxT);
+    target->setMaxT(static_cast<float>(used) / static_cast<float>(target->getPixelsHigh()));
 }
 
 kite::Sprite* WaterfallLayer::createPeakIcon()

@@ -9,13 +9,15 @@
 
 namespace kite {
 class Sprite;
-}
+class Texture2D;
+} // namespace kite
 class WaterfallComputation;
 
 // The spectrogram of the band it shows: one sprite per texture, painted
 // from the band's sweep history whenever the band's waterfall is marked for
 // redrawing, stacked from the top edge down, with peak icons along the
-// cursors and its children clipped to its own rectangle.
+// cursors and its children clipped to its own rectangle. A texture starts
+// small and doubles as rows arrive, drawn as one of full height would be.
 struct LayerFactory;
 
 class WaterfallLayer : public kite::Layer, private WaterfallTarget {
@@ -61,7 +63,9 @@ protected:
     ~WaterfallLayer() override;
 
 private:
+    // Grows the texture to hold the rows before it uploads them.
     void upload(uint32_t texture, const uint32_t* texels, int32_t width, int32_t height) override;
+    static bool allocate(kite::Texture2D& texture, uint32_t rows);
     void setExtent(uint32_t texture, waterfall::Extent extent) override;
     void layOut();
 

@@ -1,6 +1,7 @@
 #include "ui/views/WaterfallTiming.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace waterfall {
@@ -40,19 +41,26 @@ uint32_t textureCount(uint32_t rows)
     return std::min(static_cast<uint32_t>(std::ceil(needed / rows)), textureLimit);
 }
 
+uint32_t grownRows(uint32_t allocated, int64_t rows, uint32_t rowsPerTexture)
+{
+    if (rows < allocated || allocated >= rowsPerTexture)
+        return allocated;
+    const auto wanted = std::bit_ceil(static_cast<uint64_t>(std::max<int64_t>(rows, 0)) + 1);
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, initialTextureRows), rowsPerTexture));
+}
+
 Levels::Levels(float upper, float lower)
     : upper_(upper), lower_(lower), scale_(255.0f / (upper - lower)), offset_(-scale_ * lower)
 {
 }
 
-std::vector<Strip> strips(float width, float height, int64_t timeSpanMs, int64_t rowPeriodMs, uint32_t textureRows,
-                          std::span<const Extent> extents)
+std::vector<Strip> strips(float width, float height, int64_t timeSpanMs, int64_t rowPeriodMs,
+                          std::span<const uint32_t> textureRows, std::span<const Extent> extents)
 {
     if (timeSpanMs <= 0 || rowPeriodMs <= 0)
         return {};
     std::vector<Strip> placed(extents.size());
     const double rows = static_cast<double>(timeSpanMs) / static_cast<double>(rowPeriodMs);
-    const auto texels = static_cast<float>(textureRows);
     const auto textureWide = static_cast<float>(textureWidth);
     double y = 0.0;
     for (size_t i = extents.size(); i-- > 0;) {
@@ -65,7 +73,7 @@ std::vector<Strip> strips(float width, float height, int64_t timeSpanMs, int64_t
                      static_cast<float>(height - y),
                      e.maxS > 0.0f ? width / (textureWide * e.maxS) : 0.0f,
                      static_cast<float>(-height / rows)};
-        y += height * e.maxT * texels / rows;
+        y += height * e.maxT * static_cast<float>(textureRows[i]) / rows;
     }
     return placed;
 }

@@ -13,6 +13,8 @@ constexpr int32_t textureWidth = 1024;
 constexpr int64_t minimumRowPeriodMs = 50;
 constexpr uint32_t textureLimit = 8;
 constexpr uint32_t fallbackRowsPerTexture = 2048;
+// A texture starts this tall and doubles as rows arrive.
+constexpr uint32_t initialTextureRows = 64;
 // Three hours of rows at the shortest period.
 constexpr int64_t capacityTargetMs = 10'800'000;
 constexpr int64_t shortestSpanMs = 60'000;
@@ -41,6 +43,11 @@ Window window(int64_t displayTimeMs, int64_t displayWindowMs, int64_t historySta
 // textureLimit; a configured height below 1 means the fallback height.
 uint32_t rowsPerTexture(int64_t configured);
 uint32_t textureCount(uint32_t rowsPerTexture);
+// The height a texture of `allocated` rows grows to for an upload of
+// `rows`: itself while it keeps a row above them (so filtering at the top
+// edge reads an empty row, as in a texture of full height), otherwise the
+// next power of two above them, at most rowsPerTexture.
+uint32_t grownRows(uint32_t allocated, int64_t rows, uint32_t rowsPerTexture);
 
 // Colour index of a level between the lower and upper thresholds: 0 for
 // levels below the lower one (and not a number) and for those that compute
@@ -79,9 +86,10 @@ struct Strip {
     float x, y;
     float scaleX, scaleY;
 };
-// textureRows is each texture's height in texels (its sprite is that
-// tall); nothing is laid out before the first rebuild (a time span of 0).
-std::vector<Strip> strips(float width, float height, int64_t timeSpanMs, int64_t rowPeriodMs, uint32_t textureRows,
-                          std::span<const Extent> extents);
+// textureRows holds each texture's height in texels (its sprite is that
+// tall), one per extent; nothing is laid out before the first rebuild (a
+// time span of 0).
+std::vector<Strip> strips(float width, float height, int64_t timeSpanMs, int64_t rowPeriodMs,
+                          std::span<const uint32_t> textureRows, std::span<const Extent> extents);
 
 } // namespace waterfall

@@ -65,7 +65,8 @@ TEST(WaterfallTiming, StripsStackFromTheTopNewestTextureFirst)
     // 500 rows of 120 ms on 1000 x 500 points; textures of 400 rows, the
     // first full, the second a quarter used.
     const std::vector<Extent> extents{{0.75f, 1.0f}, {0.75f, 0.25f}};
-    const auto placed = waterfall::strips(1000.0f, 500.0f, 60'000, 120, 400, extents);
+    const std::vector<uint32_t> rows400{400, 400};
+    const auto placed = waterfall::strips(1000.0f, 500.0f, 60'000, 120, rows400, extents);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_FLOAT_EQ(placed[1].y, 500.0f);
     EXPECT_FLOAT_EQ(placed[1].anchorY, 0.75f);
@@ -73,8 +74,31 @@ TEST(WaterfallTiming, StripsStackFromTheTopNewestTextureFirst)
     EXPECT_FLOAT_EQ(placed[1].scaleX, 1000.0f / 768.0f);
     EXPECT_FLOAT_EQ(placed[1].scaleY, -1.0f) << "one point per row, mirrored";
     EXPECT_FLOAT_EQ(placed[0].y, 400.0f) << "below the newest texture's 100 rows";
-    EXPECT_TRUE(waterfall::strips(1000.0f, 500.0f, 0, 120, 400, extents).empty()) << "before the first rebuild";
-    EXPECT_EQ(waterfall::strips(1000.0f, 500.0f, 60'000, 120, 400, std::vector<Extent>{{0.0f, 0.0f}})[0].scaleX, 0.0f);
+    EXPECT_TRUE(waterfall::strips(1000.0f, 500.0f, 0, 120, rows400, extents).empty()) << "before the first rebuild";
+    EXPECT_EQ(waterfall::strips(1000.0f, 500.0f, 60'000, 120, rows400, std::vector<Extent>{{0.0f, 0.0f}})[0].scaleX, 0.0f);
+    // The newest texture grown to 128 rows so far: its 100 rows land where
+    // they do in the texture of full height.
+    const std::vector<Extent> grown{{0.75f, 1.0f}, {0.75f, 100.0f / 128.0f}};
+    const auto same = waterfall::strips(1000.0f, 500.0f, 60'000, 120, std::vector<uint32_t>{400, 128}, grown);
+    EXPECT_FLOAT_EQ(same[0].y, 400.0f);
+    EXPECT_FLOAT_EQ(same[1].anchorY * 128.0f, 28.0f) << "the empty rows above the used ones";
+}
+
+TEST(WaterfallTiming, TexturesGrowByDoublingUpToTheirFullHeight)
+{
+    struct Case {
+        uint32_t allocated;
+        int64_t rows;
+        uint32_t grown;
+    };
+    const Case cases[] = {
+        {64, 0, 64},      {64, 63, 64},     {64, 64, 128},      {64, 200, 256},   {256, 255, 256},
+        {256, 256, 512},  {64, 16383, 16384}, {8192, 16384, 16384}, {16384, 16384, 16384}, {64, -1, 64},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(waterfall::grownRows(c.allocated, c.rows, 16384), c.grown) << c.allocated << " " << c.rows;
+    EXPECT_EQ(waterfall::grownRows(16, 16, 400), 64u) << "never below the first height";
+    EXPECT_EQ(waterfall::grownRows(256, 300, 400), 400u);
 }
 
 // Records what the painter hands to the textures.
