@@ -8,8 +8,7 @@
 
 WaterfallTexels::WaterfallTexels(uint32_t rowsPerTexture)
     : rows_(rowsPerTexture),
-      textures_(waterfall::textureCount(rowsPerTexture)),
-      staging_(std::make_unique<uint32_t[]>(static_cast<size_t>(rowsPerTexture) * waterfall::textureWidth))
+      textures_(waterfall::textureCount(rowsPerTexture))
 {
 }
 
@@ -31,7 +30,7 @@ bool WaterfallTexels::paint(const WaterfallPaint& paint, const waterfall::Levels
     const float maxS = static_cast<float>(paint.points) / static_cast<float>(waterfall::textureWidth);
     size_t cursor = 0;
     for (uint32_t t = 0; t < textures_; ++t) {
-        std::fill_n(staging_.get(), dirty_, 0u);
+        std::fill_n(staging_.begin(), dirty_, 0u);
         const uint64_t sliceStart = paint.window.startMs + static_cast<uint64_t>(t) * rows_ * static_cast<uint64_t>(paint.rowPeriodMs);
         const int64_t last = paintRows(paint, levels, sliceStart, cursor);
         const int64_t inUse = std::clamp<int64_t>(paint.window.rows - static_cast<int64_t>(t) * rows_, 0, rows_);
@@ -41,12 +40,21 @@ bool WaterfallTexels::paint(const WaterfallPaint& paint, const waterfall::Levels
             continue;
         }
         const size_t shown = static_cast<size_t>(inUse) * points;
+        reserve(shown);
         colour(shown, colours);
         dirty_ = std::max(dirty_, shown);
-        target.upload(t, staging_.get(), paint.points, static_cast<int32_t>(inUse));
+        target.upload(t, staging_.data(), paint.points, static_cast<int32_t>(inUse));
         target.setExtent(t, {maxS, static_cast<float>(inUse) / static_cast<float>(rows_)});
     }
     return true;
+}
+
+void WaterfallTexels::reserve(size_t texels)
+{
+    if (texels <= staging_.size())
+        return;
+    const size_t full = static_cast<size_t>(rows_) * waterfall::textureWidth;
+    staging_.resize(std::min(std::max(texels, 2 * staging_.size()), full), 0u);
 }
 
 int64_t WaterfallTexels::paintRows(const WaterfallPaint& paint, const waterfall::Levels& levels, uint64_t sliceStart,
@@ -56,7 +64,6 @@ int64_t WaterfallTexels::paintRows(const WaterfallPaint& paint, const waterfall:
     const auto points = static_cast<size_t>(paint.points);
     const size_t painted = std::min(points, static_cast<size_t>(std::max(paint.pointLimit + 1, 0)));
     const double gapLimitMs = 2.0 * static_cast<double>(paint.sweepIntervalSeconds) * 1000.0;
-    uint32_t* staging = staging_.get();
     int64_t last = -1;
     for (; cursor < sweeps.size(); ++cursor) {
         const int64_t row = (sweeps.timeMs(cursor) - static_cast<int64_t>(sliceStart)) / paint.rowPeriodMs;
@@ -64,6 +71,8 @@ int64_t WaterfallTexels::paintRows(const WaterfallPaint& paint, const waterfall:
             continue;
         if (row >= rows_)
             break;
+        reserve(static_cast<size_t>(row + 1) * points);
+        uint32_t* staging = staging_.data();
         uint32_t* texels = staging + static_cast<size_t>(row) * points;
         const float* level = sweeps.levels(cursor);
         for (size_t i = 0; i < painted; ++i)
@@ -81,7 +90,7 @@ int64_t WaterfallTexels::paintRows(const WaterfallPaint& paint, const waterfall:
 void WaterfallTexels::colour(size_t texels, const ColorMap& colours)
 {
     const uint8_t* table = colours.data();
-    auto* bytes = reinterpret_cast<uint8_t*>(staging_.get());
+    auto* bytes = reinterpret_cast<uint8_t*>(staging_.data());
     for (size_t j = 0; j < texels; ++j) {
         const uint32_t k = staging_[j];
         if (k == 0)

@@ -3,7 +3,7 @@
 #include "ui/views/WaterfallTiming.h"
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <vector>
 
 class ColorMap;
@@ -30,13 +30,13 @@ struct WaterfallPaint {
 };
 
 // Paints a band's sweeps into the waterfall's textures through one staging
-// area of a texture's size: each sweep into the row of its time, keeping
+// area, grown as rows are painted up to a texture's size: each sweep into the row of its time, keeping
 // the largest colour index per texel, short gaps between sweeps filled
 // with copies of the later row, then the rows in use coloured and handed
 // to the target. Only what the previous texture dirtied is zeroed again.
 class WaterfallTexels {
 public:
-    // rowsPerTexture rows of the texture width, zero-filled.
+    // Textures of rowsPerTexture rows of the texture width.
     explicit WaterfallTexels(uint32_t rowsPerTexture);
     ~WaterfallTexels();
     WaterfallTexels(const WaterfallTexels&) = delete;
@@ -46,7 +46,8 @@ public:
     uint32_t textureCount() const { return textures_; }
     // Rows all textures hold together.
     int64_t capacityRows() const { return static_cast<int64_t>(rows_) * textures_; }
-    const uint32_t* staging() const { return staging_.get(); }
+    // The staging texels so far, zero past what the last paint dirtied.
+    std::span<const uint32_t> staging() const { return staging_; }
 
     // Every texture unused: the waterfall shows nothing.
     void clear(WaterfallTarget& target) const;
@@ -64,9 +65,11 @@ private:
     int64_t paintRows(const WaterfallPaint& paint, const waterfall::Levels& levels, uint64_t sliceStart,
                       size_t& cursor);
     void colour(size_t texels, const ColorMap& colours);
+    // Grows the staging area, zero-filled, to hold at least `texels`.
+    void reserve(size_t texels);
 
     uint32_t rows_;
     uint32_t textures_;
-    std::unique_ptr<uint32_t[]> staging_;
+    std::vector<uint32_t> staging_;
     size_t dirty_ = 0; // texels from the start that may be non-zero
 };

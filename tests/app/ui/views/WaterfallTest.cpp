@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace {
@@ -207,7 +208,9 @@ TEST_F(WaterfallTexelsTest, ARepaintClearsWhatTheLastOneLeftAndCapacityCountsRow
     EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-40.0f)));
     for (int row : {1, 2, 3})
         EXPECT_EQ(target.rgba(0, row, 0), 0u) << "the earlier picture is gone from row " << row;
-    EXPECT_TRUE(std::all_of(texels.staging() + 16, texels.staging() + 4 * 1024, [](uint32_t v) { return v == 0; }));
+    const std::span<const uint32_t> staging = texels.staging();
+    EXPECT_TRUE(std::all_of(staging.begin() + 16, staging.end(), [](uint32_t v) { return v == 0; }));
+    EXPECT_LE(staging.size(), 4u * 1024) << "never more than a texture";
 
     // Far more records than texels no longer matter; only the rows do.
     for (int64_t i = 0; i < 100; ++i)
