@@ -164,7 +164,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     auto* director = kite::Director::getInstance();
     director->setAnimationInterval(frameInterval);
     director->setContentScaleFactor(1.0f);
-    AppState::getInstance()->displayClass = 3;
+    AppState& state = *AppState::getInstance();
+    state.displayClass = 3;
+    // A launch starts in the foreground, whatever an earlier scene's exit in
+    // this process left: the demo and the instrument stream only then.
+    state.inBackground = false;
     // The design fills the window; what overflows is cropped.
     director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
     // Search paths are relative to the resource folder itself.

@@ -199,7 +199,9 @@ TEST_F(ShaderModuleTest, SourceThatDoesNotTranslateLogsItAndHasNoFunction)
     ::testing::internal::CaptureStderr();
     ShaderModuleMTL* broken = module(ShaderStage::FRAGMENT, source);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, std::string("Can not translate GLSL shader to metal shader:\n") + source + "\n");
+    // The stage, the size and the translator's reason; never the source.
+    EXPECT_EQ(log.rfind("Can not translate a GLSL fragment shader of 36 bytes: ERROR", 0), 0u) << log;
+    EXPECT_EQ(log.find(source), std::string::npos) << log;
     EXPECT_EQ(broken->getMTLFunction(), nullptr);
     EXPECT_TRUE(broken->getUniforms().empty());
     EXPECT_EQ(broken->getUniformBlockSize(), 0);
