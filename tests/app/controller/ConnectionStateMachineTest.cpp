@@ -243,8 +243,7 @@ TEST(ConnectionStateMachine, RejectedAuthenticationStartsOver)
 
 TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
 {
-    ControllerRig rig{7, true};
-    rig.environment->sceneRunning = false;
+    ControllerRig rig{7, true, false};
     rig.environment->realSleepMs = 1;
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.environment->sleeps > 20; }));
     EXPECT_EQ(rig.controller->getConnectionState(), 1) << "no tick ran";

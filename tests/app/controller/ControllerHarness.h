@@ -57,11 +57,14 @@ struct InstrumentAnswers {
 // A device controller with its thread stopped, bound to the real USB link
 // over one scripted instrument, driven one tick at a time.
 struct ControllerRig {
-    explicit ControllerRig(int productId = 7, bool startThread = false)
+    // sceneRunning is set before the thread starts, so that a thread started
+    // without a scene never runs a tick.
+    explicit ControllerRig(int productId = 7, bool startThread = false, bool sceneRunning = true)
         : instrument(instrumentWithProduct(productId)),
           context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument})),
           link(&context), environment(std::make_shared<FakeConnectionEnvironment>())
     {
+        environment->sceneRunning = sceneRunning;
         answers = std::make_shared<InstrumentAnswers>();
         std::shared_ptr<InstrumentAnswers> replies = answers;
         instrument->onWrite = [replies](ScriptedInstrument&, const unsigned char* bytes, int length) {
