@@ -244,12 +244,9 @@ void AccountMenu::labelInputMenuDidClose(LabelInputMenu* menu)
 
 void AccountMenu::pickAccessPoint()
 {
-    PickerViewMenu* picker = PickerViewMenu::create();
+    PickerViewMenu* picker = PickerViewMenu::push(this, this);
     if (!picker)
         return;
-    picker->setDataSource(this);
-    picker->setDelegate(this);
-    MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO);
     AppState& state = *AppState::getInstance();
     std::array<uint8_t, 6> bssid;
     {

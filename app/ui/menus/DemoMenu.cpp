@@ -244,12 +244,9 @@ std::string DemoMenu::titleForRow(int, int row)
 void DemoMenu::openPicker(int kind, int row)
 {
     pickerKind_ = kind;
-    PickerViewMenu* picker = PickerViewMenu::create();
+    PickerViewMenu* picker = PickerViewMenu::push(this, this);
     if (!picker)
         return;
-    picker->setDataSource(this);
-    picker->setDelegate(this);
-    MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO);
     picker->setSelectedRows({row});
     setNeedsContentUpdate();
     usage::increment(appState(), usage::buttonPresses);

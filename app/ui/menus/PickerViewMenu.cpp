@@ -1,5 +1,7 @@
 #include "ui/menus/PickerViewMenu.h"
 
+#include "ui/menus/MenuController.h"
+
 #include "2d/DrawNode.h"
 #include "platform/FontDefinition.h"
 #include "base/Director.h"
@@ -62,6 +64,17 @@ int indexOfCentreItem(const ListView* list)
 PickerViewMenu* PickerViewMenu::create()
 {
     return createNode<PickerViewMenu>();
+}
+
+PickerViewMenu* PickerViewMenu::push(PickerViewDataSource* source, PickerViewDelegate* delegate)
+{
+    PickerViewMenu* picker = create();
+    if (!picker)
+        return nullptr;
+    picker->setDataSource(source);
+    picker->setDelegate(delegate);
+    MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO);
+    return picker;
 }
 
 PickerViewMenu::~PickerViewMenu()

@@ -24,6 +24,9 @@ class ListView;
 class PickerViewMenu : public MenuLayer {
 public:
     static PickerViewMenu* create();
+    // Makes a picker that asks source for its rows and tells delegate when it
+    // closes, and pushes it over the menus; null when it cannot be made.
+    static PickerViewMenu* push(PickerViewDataSource* source, PickerViewDelegate* delegate);
 
     bool init() override;
     float getMenuWidth() const override;

@@ -378,12 +378,9 @@ void SpectrumMeasureMenu::onSliderEvent(kite::Ref* sender, kite::ui::Slider::Eve
 void SpectrumMeasureMenu::openPicker(int kind)
 {
     pickerKind_ = kind;
-    PickerViewMenu* picker = PickerViewMenu::create();
+    PickerViewMenu* picker = PickerViewMenu::push(this, this);
     if (!picker)
         return;
-    picker->setDataSource(this);
-    picker->setDelegate(this);
-    MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO);
     SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
     const int32_t* guide = guideOf(s, kind);
     picker->selectRow(0, pickerRowOfStored(kind, guide ? *guide : s.peakTrace), false);
