@@ -1,13 +1,12 @@
 #include "console/Log.h"
 #include "protocols/DeviceAuthentication.h"
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,9 +137,10 @@ TEST(DeviceAuthentication, StatusPackets)
 
 class SecretsFile : public ::testing::Test {
 protected:
-    std::string path = std::string(KITE_BINARY_DIR) + "/device-secrets-test.txt";
-    void write(const std::string& text) { std::ofstream(path) << text; }
-    void TearDown() override { std::remove(path.c_str()); }
+    // CTest runs the file's tests at once in separate processes: each keeps its own folder.
+    kite::test::TempFolder folder;
+    std::string path = folder / "device-secrets.txt";
+    void write(const std::string& text) { folder.write("device-secrets.txt", text); }
 };
 
 TEST_F(SecretsFile, ReadsKeyRoundAndAddend)

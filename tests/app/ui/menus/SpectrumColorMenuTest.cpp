@@ -15,6 +15,8 @@ class SpectrumColorMenuTest : public MenuStage {
 protected:
     void SetUp() override
     {
+        // A fresh state asks every band for a rebuild; these tests start from none pending.
+        clearBandFlags();
         controller->setScene(stage.scene);
         controller->showMenu(5, Rect(400, 0, 100, 75));
         menu = dynamic_cast<SpectrumColorMenu*>(controller->getMenus().front());
@@ -23,9 +25,12 @@ protected:
     void TearDown() override
     {
         state.spectrumSettings = SpectrumSettings{};
-        for (SpectrumBandData& band : state.bands) {
+        clearBandFlags();
+    }
+    void clearBandFlags()
+    {
+        for (SpectrumBandData& band : state.bands)
             band.heatMapRebuild = band.heatMapChanged = band.waterfallDirty = band.tracesNeedRedraw = false;
-        }
     }
     std::vector<bool> selected() const
     {

@@ -181,7 +181,8 @@ TEST_F(PowerLayerShaderTest, DrawsALineStripAndThreePixelDotsInTheTraceColour)
 TEST_F(PowerLayerShaderTest, AShaderThatDoesNotTranslateIsNamedOnceWithoutItsBytes)
 {
     TempFolder folder;
-    folder.write("shaders/Damaged.vsh", std::string("\x7f\x01garbled-bytes\xff\xfe\x00tail", 24));
+    const char damaged[] = "\x7f\x01garbled-bytes\xff\xfe\x00tail";
+    folder.write("shaders/Damaged.vsh", std::string(damaged, sizeof damaged - 1));
     folder.write("shaders/PowerLayerShader.fsh", resource("shaders/PowerLayerShader.fsh"));
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> saved = files->getSearchPaths();
