@@ -214,39 +214,81 @@ struct FakeTime {
     }
 };
 
-TEST(ApplicationTest, PacerSleepsForTheRestOfTheInterval)
+TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
 {
     FakeTime time;
     FramePacer pacer = time.pacer();
     BareApplication application;
     application.setAnimationInterval(1.0f / 60);
     const int64_t interval = application.getAnimationIntervalMilliseconds();
-
-    pacer.beginFrame();
-    time.now += milliseconds(5);
-    EXPECT_EQ(pacer.endFrame(interval), milliseconds(11));
-
-    pacer.beginFrame();
-    time.now += milliseconds(16);
-    EXPECT_EQ(pacer.endFrame(interval), microseconds(0)) << "a full frame is followed by the next at once";
-
-    pacer.beginFrame();
-    time.now += milliseconds(40);
-    EXPECT_EQ(pacer.endFrame(interval), microseconds(0)) << "no catching up";
-    EXPECT_EQ(time.sleeps, (std::vector<microseconds>{milliseconds(11)}));
+    const microseconds start = time.now;
+    // Pass times, late wake-ups before the next pass, and the deadline each
+    // pass then sleeps until, as milliseconds from the first pass's start.
+    struct Pass {
+        int64_t workMs;
+        int64_t lateWakeMs;
+        int64_t deadlineMs;
+    };
+    const Pass passes[] = {
+        {5, 2, 16},
+        {3, 0, 32},  // the late wake-up before it does not move the grid
+        {15, 0, 48}, // work that ends just before a deadline
+        {40, 0, 96}, // an overrun skips to the first deadline ahead
+        {16, 0, 128}, // ending right on a deadline waits for the next one
+        {1, 0, 144},
+    };
+    for (const Pass& p : passes) {
+        pacer.beginFrame();
+        time.now += milliseconds(p.workMs);
+        const microseconds before = time.now;
+        const microseconds slept = pacer.endFrame(interval);
+        EXPECT_EQ(time.now - start, milliseconds(p.deadlineMs)) << p.workMs;
+        EXPECT_EQ(slept, time.now - before);
+        EXPECT_GT(slept, microseconds(0));
+        EXPECT_LE(slept, milliseconds(interval));
+        time.now += milliseconds(p.lateWakeMs);
+    }
 }
 
-TEST(ApplicationTest, PacerSleepStaysWithinTheInterval)
+TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
 {
     FakeTime time;
     FramePacer pacer = time.pacer();
-    // A clock that steps back must not turn into a long sleep.
     pacer.beginFrame();
-    time.now -= std::chrono::hours(1);
     EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
-    EXPECT_EQ(FramePacer::remaining(microseconds(2500), 16), microseconds(13500));
-    EXPECT_EQ(FramePacer::remaining(microseconds(-5), 16), milliseconds(16));
-    EXPECT_EQ(FramePacer::remaining(microseconds(0), -3), microseconds(0));
+    // A clock that steps back restarts the grid rather than sleeping an hour.
+    time.now -= std::chrono::hours(1);
+    pacer.beginFrame();
+    time.now += milliseconds(4);
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    // One that leaps ahead is an overrun: no burst of frames follows.
+    time.now += std::chrono::hours(1) + microseconds(500);
+    pacer.beginFrame();
+    EXPECT_EQ(pacer.endFrame(16), microseconds(15'500));
+    pacer.beginFrame();
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    // A new interval takes its grid from the pass that first asks for it.
+    pacer.beginFrame();
+    time.now += milliseconds(3);
+    EXPECT_EQ(pacer.endFrame(33), milliseconds(33));
+    pacer.beginFrame();
+    EXPECT_EQ(pacer.endFrame(0), microseconds(0)) << "no interval, no sleep";
+}
+
+TEST(ApplicationTest, NextDeadlineArithmetic)
+{
+    const auto next = [](int64_t previousUs, int64_t nowUs, int64_t intervalUs) {
+        return FramePacer::nextDeadline(microseconds(previousUs), microseconds(nowUs), microseconds(intervalUs))
+            .count();
+    };
+    EXPECT_EQ(next(1000, 1005, 16), 1016);
+    EXPECT_EQ(next(1000, 1015, 16), 1016);
+    EXPECT_EQ(next(1000, 1016, 16), 1032) << "a deadline reached is behind";
+    EXPECT_EQ(next(1000, 1049, 16), 1064) << "on the grid after an overrun";
+    EXPECT_EQ(next(1000, 999, 16), 1015) << "a step back behind the last deadline restarts from now";
+    EXPECT_EQ(next(1000, 100, 16), 116) << "a grid far ahead restarts from now";
+    EXPECT_EQ(next(1000, 1005, 0), 1005);
+    EXPECT_EQ(next(1000, 1005, -3), 1005);
 }
 
 } // namespace
