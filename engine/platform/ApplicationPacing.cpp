@@ -49,10 +49,7 @@ std::chrono::microseconds FramePacer::nextDeadline(std::chrono::microseconds pre
     if (next - now > interval) {
         return now + interval;
     }
-    if (next > now) {
-        return next;
-    }
-    return previous + ((now - previous) / interval + 1) * interval;
+    return next > now ? next : now;
 }
 
 } // namespace kite

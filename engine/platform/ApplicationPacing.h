@@ -9,10 +9,12 @@ namespace kite {
 
 // Paces the run loop to fixed deadlines on the monotonic clock: the first
 // frame pass's start plus whole intervals. After each pass it sleeps until
-// the next deadline; a pass that overruns one waits for the first deadline
-// still ahead, with no burst of catch-up frames. A late wake-up does not
-// move the grid. The sleep stays within (0, interval], so a clock that
-// jumps cannot freeze the window.
+// the next deadline. A pass that ends on or after its deadline is not held
+// back: the next pass starts at once and the grid moves to that moment, so
+// a frame late by a little costs a little, never a whole interval, and no
+// burst of catch-up frames follows. A late wake-up does not move the grid.
+// The sleep stays within [0, interval], so a clock that jumps cannot freeze
+// the window; one that steps back restarts the grid.
 class FramePacer {
 public:
     using Clock = std::function<std::chrono::microseconds()>;
@@ -26,9 +28,11 @@ public:
     // Sleeps until the next deadline; returns the sleep.
     std::chrono::microseconds endFrame(int64_t intervalMilliseconds);
 
-    // The first deadline after now on the grid previous + n x interval. A
-    // grid more than an interval ahead of now (the clock stepped back)
-    // restarts at now + interval; an interval below 1 is now itself.
+    // The deadline after a pass that ends at now, when the last one was
+    // previous: previous + interval while that is still ahead, else now (the
+    // pass was late and the grid moves to it). A grid more than an interval
+    // ahead of now (the clock stepped back) restarts at now + interval; an
+    // interval below 1 is now itself.
     static std::chrono::microseconds nextDeadline(std::chrono::microseconds previous, std::chrono::microseconds now,
                                                   std::chrono::microseconds interval);
 

@@ -222,32 +222,36 @@ TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
     application.setAnimationInterval(1.0f / 60);
     const int64_t interval = application.getAnimationIntervalMilliseconds();
     const microseconds start = time.now;
-    // Pass times, late wake-ups before the next pass, and the deadline each
-    // pass then sleeps until, as milliseconds from the first pass's start.
+    // Pass times, late wake-ups before the next pass, and when the next pass
+    // starts, as milliseconds from the first pass's start.
     struct Pass {
         int64_t workMs;
         int64_t lateWakeMs;
-        int64_t deadlineMs;
+        int64_t nextStartMs;
     };
     const Pass passes[] = {
         {5, 2, 16},
-        {3, 0, 32},  // the late wake-up before it does not move the grid
-        {15, 0, 48}, // work that ends just before a deadline
-        {40, 0, 96}, // an overrun skips to the first deadline ahead
-        {16, 0, 128}, // ending right on a deadline waits for the next one
-        {1, 0, 144},
+        {3, 0, 32},   // the late wake-up before it does not move the grid
+        {15, 0, 48},  // work that ends just before a deadline
+        {40, 0, 88},  // an overrun starts the next pass at once ...
+        {1, 0, 104},  // ... and the grid moves to it: no catch-up burst
+        {16, 0, 120}, // ending right on a deadline: at once, grid unchanged
+        {1, 0, 136},
+        {17, 0, 153}, // late by a millisecond costs a millisecond
+        {2, 0, 169},
     };
     for (const Pass& p : passes) {
         pacer.beginFrame();
         time.now += milliseconds(p.workMs);
         const microseconds before = time.now;
         const microseconds slept = pacer.endFrame(interval);
-        EXPECT_EQ(time.now - start, milliseconds(p.deadlineMs)) << p.workMs;
+        EXPECT_EQ(time.now - start, milliseconds(p.nextStartMs)) << p.workMs;
         EXPECT_EQ(slept, time.now - before);
-        EXPECT_GT(slept, microseconds(0));
+        EXPECT_GE(slept, microseconds(0));
         EXPECT_LE(slept, milliseconds(interval));
         time.now += milliseconds(p.lateWakeMs);
     }
+    EXPECT_EQ(time.sleeps.size(), 6u) << "a pass that needs no sleep asks for none";
 }
 
 TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
@@ -261,12 +265,14 @@ TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
     pacer.beginFrame();
     time.now += milliseconds(4);
     EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
-    // One that leaps ahead is an overrun: no burst of frames follows.
+    // One that leaps ahead is a late pass: the next starts at once and the
+    // grid moves there, with no burst of frames after it.
     time.now += std::chrono::hours(1) + microseconds(500);
     pacer.beginFrame();
-    EXPECT_EQ(pacer.endFrame(16), microseconds(15'500));
+    EXPECT_EQ(pacer.endFrame(16), microseconds(0));
     pacer.beginFrame();
-    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    time.now += milliseconds(2);
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(14));
     // A new interval takes its grid from the pass that first asks for it.
     pacer.beginFrame();
     time.now += milliseconds(3);
@@ -283,8 +289,9 @@ TEST(ApplicationTest, NextDeadlineArithmetic)
     };
     EXPECT_EQ(next(1000, 1005, 16), 1016);
     EXPECT_EQ(next(1000, 1015, 16), 1016);
-    EXPECT_EQ(next(1000, 1016, 16), 1032) << "a deadline reached is behind";
-    EXPECT_EQ(next(1000, 1049, 16), 1064) << "on the grid after an overrun";
+    EXPECT_EQ(next(1000, 1016, 16), 1016) << "a pass ending on its deadline goes on at once";
+    EXPECT_EQ(next(1000, 1017, 16), 1017) << "a late pass moves the grid to it";
+    EXPECT_EQ(next(1000, 1049, 16), 1049) << "however late: no deadlines to catch up";
     EXPECT_EQ(next(1000, 999, 16), 1015) << "a step back behind the last deadline restarts from now";
     EXPECT_EQ(next(1000, 100, 16), 116) << "a grid far ahead restarts from now";
     EXPECT_EQ(next(1000, 1005, 0), 1005);
