@@ -61,11 +61,20 @@ public:
     void setIMEKeyboardState(bool) override {}
     bool windowShouldClose() override { return polls >= _openPolls; }
     void pollEvents() override { ++polls; }
+    // Restores drawing after a number of waits, as a restored window does.
+    void waitEvents(double seconds) override
+    {
+        waits.push_back(seconds);
+        if (waits.size() == restoreAfterWaits)
+            Director::getInstance()->startAnimation();
+    }
     void* getCocoaWindow() override { return nullptr; }
     void* getNSGLContext() override { return nullptr; }
 
     int polls = 0;
     int ended = 0;
+    std::vector<double> waits;
+    size_t restoreAfterWaits = 0;
 
 private:
     int _openPolls;
@@ -114,6 +123,33 @@ TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
     // The allocator may hand the new director the old one's address, so the
     // purge shows in the state: a director made afresh holds no view.
     EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr) << "the director was purged";
+    application.view->release();
+}
+
+// While the director draws nothing (a minimised window) the loop waits for
+// window events instead of pacing frames; drawing and pacing come back with
+// the restore.
+TEST(ApplicationTest, RunLoopWaitsForEventsWhileNothingIsDrawn)
+{
+    LoopApplication application(4);
+    application.view->restoreAfterWaits = 3;
+    int frames = 0;
+    Director::getInstance()->getScheduler()->schedulePerFrame(
+        [&frames](float) {
+            if (++frames == 1)
+                Director::getInstance()->stopAnimation();
+        },
+        &frames, 0, false);
+    {
+        AutoreleasePool pool;
+        EXPECT_EQ(application.run(), 0);
+    }
+    EXPECT_EQ(application.view->waits, std::vector<double>(3, Application::undrawnWaitSeconds));
+    // Four polls: the one of the frame before the minimise, then two passes
+    // after the restore, each polling twice (the last poll closes).
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(application.sleeps.size(), 2u) << "only the frames after the restore are paced";
+    EXPECT_EQ(application.view->ended, 1);
     application.view->release();
 }
 
