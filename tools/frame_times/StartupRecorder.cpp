@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace frame_times {
 
@@ -16,6 +17,21 @@ constexpr const char* kPhaseNames[StartupRecorder::phaseCount] = {
     "fonts (FreeType)",     "image decoding (PNG)",   "texture creation and upload", "history file (SQLite)",
     "USB (libusb)",
 };
+
+// The calling thread's CPU time and time runnable without a core since it
+// began, from /proc/thread-self/schedstat; zeros when it cannot be read.
+std::pair<int64_t, int64_t> threadSchedule()
+{
+    long long cpu = 0;
+    long long wait = 0;
+    if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(file, "%lld %lld", &cpu, &wait) != 2) {
+            cpu = wait = 0;
+        }
+        std::fclose(file);
+    }
+    return {cpu, wait};
+}
 
 } // namespace
 
@@ -63,7 +79,10 @@ void StartupRecorder::write(int64_t firstPresent) const
     }
     const auto ms = [](int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; };
     const int64_t start = _exec > 0 ? _exec : _firstPoll;
+    const auto [cpu, wait] = threadSchedule();
     std::fprintf(file, "exec to first present %.1f\n", ms(firstPresent - start));
+    std::fprintf(file, "main thread's CPU time %.1f\n", ms(cpu));
+    std::fprintf(file, "main thread runnable, waiting for a core %.1f\n", ms(wait));
     std::fprintf(file, "exec to the first frame's start %.1f\n", ms(_firstPoll - start));
     std::fprintf(file, "first frame %.1f\n", ms(firstPresent - _firstPoll));
     for (size_t phase = 0; phase < phaseCount; ++phase) {

@@ -87,7 +87,7 @@ def fill_shader_cache(program, home, environment):
 def run_once(args, csv_path, perf_path):
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
-    close_after = math.ceil(frames * 0.025) + 5
+    close_after = math.ceil(frames * 0.04) + 10
     program = os.path.join(args.build, "app", "morvane-scout")
     library = os.path.join(args.build, "tools", "frame_times", "libframe_times.so")
     for path in (program, library):
@@ -150,12 +150,20 @@ def report_startup(csv_path):
 WITHIN_MS = 2.0
 
 
-def report_intervals(interval):
-    """The share of present-to-present intervals within 16.7 +- 2 ms, and how
-    they spread, by whole milliseconds."""
+def within_share(title, interval):
     within = sum(1 for v in interval if abs(v - SLOW_MS) <= WITHIN_MS)
-    print(f"intervals within {SLOW_MS} +- {WITHIN_MS:.0f} ms: {within} of {len(interval)} "
-          f"({100 * within / len(interval):.1f} %)")
+    share = 100 * within / len(interval) if interval else 0.0
+    print(f"{title} within {SLOW_MS} +- {WITHIN_MS:.0f} ms: {within} of {len(interval)} ({share:.1f} %)")
+
+
+def report_intervals(interval, work):
+    """The share of present-to-present intervals within 16.7 +- 2 ms, over
+    all of them and over those between two frames whose work was under
+    16.7 ms (what the pacer alone decides), and how they spread, by whole
+    milliseconds. interval[i] ends with the frame of work[i]."""
+    within_share("intervals", interval)
+    paced = [v for i, v in enumerate(interval) if work[i] <= SLOW_MS and (i == 0 or work[i - 1] <= SLOW_MS)]
+    within_share("  between frames under budget", paced)
     spread = collections.Counter(min(int(v), 40) for v in interval)
     print("  by ms: " + "  ".join(f"{'40+' if ms_ == 40 else ms_}:{n}" for ms_, n in sorted(spread.items())))
 
@@ -261,7 +269,7 @@ def report(rows, perf_path):
     print(summary("interval", interval))
     period = [ms(r["start"] - p["start"]) for p, r in zip(rows, rows[1:])]
     print(summary("period", period))
-    report_intervals(interval)
+    report_intervals(interval, work)
     late = sum(1 for w, v in zip(work, interval) if v > SLOW_MS and w <= SLOW_MS)
     if late:
         print(f"  {late} intervals over {SLOW_MS} ms follow a frame under it: a late wake-up, or a present later "
