@@ -18,8 +18,11 @@ FramePacer::FramePacer(Clock clock, Sleep sleep) : _clock(std::move(clock)), _sl
 
 void FramePacer::beginFrame()
 {
-    if (!_deadline) {
-        _deadline = _clock();
+    const std::chrono::microseconds start = _clock();
+    // Keeping the grid after a wake-up later than the slack would shorten
+    // the next interval by as much as this one ran long.
+    if (!_deadline || start - *_deadline > wakeSlack) {
+        _deadline = start;
     }
 }
 

@@ -12,18 +12,24 @@ namespace kite {
 // the next deadline. A pass that ends on or after its deadline is not held
 // back: the next pass starts at once and the grid moves to that moment, so
 // a frame late by a little costs a little, never a whole interval, and no
-// burst of catch-up frames follows. A late wake-up does not move the grid.
-// The sleep stays within [0, interval], so a clock that jumps cannot freeze
-// the window; one that steps back restarts the grid.
+// burst of catch-up frames follows. A wake-up late by up to wakeSlack keeps
+// the grid, so the rate holds; a later one moves the grid to the pass's
+// start, so one long interval is not followed by a short one. The sleep
+// stays within [0, interval], so a clock that jumps cannot freeze the
+// window; one that steps back restarts the grid.
 class FramePacer {
 public:
     using Clock = std::function<std::chrono::microseconds()>;
     using Sleep = std::function<void(std::chrono::microseconds)>;
 
+    // The lateness of a pass's start after its deadline that keeps the grid.
+    static constexpr std::chrono::microseconds wakeSlack{2000};
+
     FramePacer();
     FramePacer(Clock clock, Sleep sleep);
 
-    // Marks the start of a frame pass; the first one anchors the deadlines.
+    // Marks the start of a frame pass; the first one anchors the deadlines,
+    // as does one that starts more than wakeSlack after its deadline.
     void beginFrame();
     // Sleeps until the next deadline; returns the sleep.
     std::chrono::microseconds endFrame(int64_t intervalMilliseconds);

@@ -267,14 +267,16 @@ TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
     };
     const Pass passes[] = {
         {5, 2, 16},
-        {3, 0, 32},   // the late wake-up before it does not move the grid
+        {3, 0, 32},   // a wake-up late within the slack does not move the grid
         {15, 0, 48},  // work that ends just before a deadline
         {40, 0, 88},  // an overrun starts the next pass at once ...
         {1, 0, 104},  // ... and the grid moves to it: no catch-up burst
         {16, 0, 120}, // ending right on a deadline: at once, grid unchanged
         {1, 0, 136},
         {17, 0, 153}, // late by a millisecond costs a millisecond
-        {2, 0, 169},
+        {2, 5, 169},
+        {2, 0, 190},  // woken 5 ms late, past the slack: the grid moves to the start
+        {2, 0, 206},
     };
     for (const Pass& p : passes) {
         pacer.beginFrame();
@@ -287,7 +289,7 @@ TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
         EXPECT_LE(slept, milliseconds(interval));
         time.now += milliseconds(p.lateWakeMs);
     }
-    EXPECT_EQ(time.sleeps.size(), 6u) << "a pass that needs no sleep asks for none";
+    EXPECT_EQ(time.sleeps.size(), 8u) << "a pass that needs no sleep asks for none";
 }
 
 TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
@@ -301,10 +303,15 @@ TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
     pacer.beginFrame();
     time.now += milliseconds(4);
     EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
-    // One that leaps ahead is a late pass: the next starts at once and the
-    // grid moves there, with no burst of frames after it.
+    // One that leaps ahead between passes is a late wake-up: the grid moves
+    // to the pass's start, with no burst of frames after it.
     time.now += std::chrono::hours(1) + microseconds(500);
     pacer.beginFrame();
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    // One that leaps ahead during a pass makes it late: the next starts at
+    // once and the grid moves there.
+    pacer.beginFrame();
+    time.now += std::chrono::hours(1);
     EXPECT_EQ(pacer.endFrame(16), microseconds(0));
     pacer.beginFrame();
     time.now += milliseconds(2);
