@@ -446,26 +446,17 @@ void AppDelegate::postBusyIndicator(bool shown)
 
 void AppDelegate::applicationDidEnterBackground()
 {
+    // A minimised window draws nothing; the instrument or the demo keeps
+    // streaming and the live history keeps recording.
     kite::Director::getInstance()->stopAnimation();
     AppState& state = *AppState::getInstance();
-    {
-        StateLocks locks(state, StateLocks::all);
-        state.saveConfiguration(0, settingsStore());
-    }
-    if (state.deviceConnected && communication)
-        communication->setPaused(true);
-    state.inBackground = true;
+    StateLocks locks(state, StateLocks::all);
+    state.saveConfiguration(0, settingsStore());
 }
 
 void AppDelegate::applicationWillEnterForeground()
 {
     kite::Director::getInstance()->startAnimation();
-    // A capture being replayed keeps the instrument's input paused: the
-    // history menu resumes it when the replay ends.
-    AppState& state = *AppState::getInstance();
-    if (communication && !state.captureReplayMode)
-        communication->setPaused(false);
-    state.inBackground = false;
 }
 
 void AppDelegate::shutDown()

@@ -22,6 +22,9 @@ public:
 
     // 0 after the window closed, 1 when the launch failed.
     int run();
+    // How long run() may wait for a window event while the director draws
+    // nothing (a minimised window): what a close request waits at most.
+    static constexpr double undrawnWaitSeconds = 0.25;
     // Asks run() to end as a closed window does, after the frame under way;
     // the run that ends takes the request back. Safe from any thread and
     // from a signal handler.

@@ -1,6 +1,5 @@
 #include "platform/ApplicationPacing.h"
 
-#include <algorithm>
 #include <thread>
 
 namespace kite {
@@ -19,22 +18,41 @@ FramePacer::FramePacer(Clock clock, Sleep sleep) : _clock(std::move(clock)), _sl
 
 void FramePacer::beginFrame()
 {
-    _start = _clock();
+    const std::chrono::microseconds start = _clock();
+    // Keeping the grid after a wake-up later than the slack would shorten
+    // the next interval by as much as this one ran long.
+    if (!_deadline || start - *_deadline > wakeSlack) {
+        _deadline = start;
+    }
 }
 
 std::chrono::microseconds FramePacer::endFrame(int64_t intervalMilliseconds)
 {
-    const std::chrono::microseconds rest = remaining(_clock() - _start, intervalMilliseconds);
+    const std::chrono::microseconds now = _clock();
+    // A changed interval starts a grid of its own from this pass.
+    if (!_deadline || (_interval && *_interval != intervalMilliseconds)) {
+        _deadline = now;
+    }
+    _interval = intervalMilliseconds;
+    _deadline = nextDeadline(*_deadline, now, std::chrono::milliseconds(intervalMilliseconds));
+    const std::chrono::microseconds rest = *_deadline - now;
     if (rest.count() > 0) {
         _sleep(rest);
     }
     return rest;
 }
 
-std::chrono::microseconds FramePacer::remaining(std::chrono::microseconds elapsed, int64_t intervalMilliseconds)
+std::chrono::microseconds FramePacer::nextDeadline(std::chrono::microseconds previous, std::chrono::microseconds now,
+                                                   std::chrono::microseconds interval)
 {
-    const std::chrono::microseconds interval(std::max<int64_t>(intervalMilliseconds, 0) * 1000);
-    return std::clamp(interval - elapsed, std::chrono::microseconds(0), interval);
+    if (interval.count() < 1) {
+        return now;
+    }
+    const std::chrono::microseconds next = previous + interval;
+    if (next - now > interval) {
+        return now + interval;
+    }
+    return next > now ? next : now;
 }
 
 } // namespace kite

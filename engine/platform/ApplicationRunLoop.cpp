@@ -42,8 +42,14 @@ int Application::run()
     while (!view->windowShouldClose() && !isCloseRequested()) {
         _pacer.beginFrame();
         director->mainLoop();
-        view->pollEvents();
-        _pacer.endFrame(_animationInterval);
+        if (director->isValid()) {
+            view->pollEvents();
+            _pacer.endFrame(_animationInterval);
+        } else {
+            // Nothing is drawn (a minimised window): the loop wakes for the
+            // window's events, or to see a close request, not every frame.
+            view->waitEvents(undrawnWaitSeconds);
+        }
     }
     // Answered: a later run starts without it.
     closeRequested.store(false);

@@ -51,6 +51,13 @@ public:
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
     virtual void pollEvents() {}
+    // Handles the window's events, waiting up to `seconds` for the first
+    // when none is there; the run loop's wait while nothing is drawn.
+    virtual void waitEvents(double seconds)
+    {
+        static_cast<void>(seconds);
+        pollEvents();
+    }
 
     virtual Size getFrameSize() const { return _screenSize; }
     // Sets the frame and makes the design canvas the same size.

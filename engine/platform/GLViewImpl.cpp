@@ -275,6 +275,11 @@ void GLViewImpl::pollEvents()
     glfwPollEvents();
 }
 
+void GLViewImpl::waitEvents(double seconds)
+{
+    glfwWaitEventsTimeout(seconds);
+}
+
 void* GLViewImpl::getCocoaWindow()
 {
     return _nativeWindow.get();

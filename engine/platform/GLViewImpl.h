@@ -46,6 +46,7 @@ public:
     void setIMEKeyboardState(bool) override {}
     bool windowShouldClose() override;
     void pollEvents() override;
+    void waitEvents(double seconds) override;
 
     void setFrameSize(float width, float height) override;
     void setFrameZoomFactor(float zoomFactor) override;

@@ -307,35 +307,36 @@ TEST_F(AppDelegateTest, WithoutAWindowTheLaunchFailsBeforeTheLinkOrMonitorExist)
     EXPECT_EQ(kite::Director::getInstance()->getRunningScene(), nullptr);
 }
 
-TEST_F(AppDelegateTest, IconifyingSavesSlotZeroAndRestoringClearsTheBackgroundFlag)
+TEST_F(AppDelegateTest, IconifyingStopsDrawingAndSavesSlotZeroWhileTheRecordingGoesOn)
 {
     ASSERT_TRUE(launch());
     UserDefaultStore store;
+    auto* director = kite::Director::getInstance();
     for (const bool connected : {false, true}) {
         state().deviceConnected = connected;
         state().commonSettings.externalAttenuation = connected ? 3.0f : 2.0f;
         app->applicationDidEnterBackground();
-        EXPECT_TRUE(state().inBackground);
+        EXPECT_FALSE(director->isValid()) << "a minimised window draws nothing";
+        EXPECT_FALSE(state().inBackground) << "the demo keeps streaming";
+        EXPECT_FALSE(app->communication->isPaused()) << "the instrument keeps streaming";
 
         AppState stored;
         ASSERT_TRUE(stored.loadConfiguration(0, store));
         EXPECT_EQ(stored.commonSettings.externalAttenuation, connected ? 3.0f : 2.0f);
 
         app->applicationWillEnterForeground();
-        EXPECT_FALSE(state().inBackground);
+        EXPECT_TRUE(director->isValid());
         EXPECT_FALSE(app->communication->isPaused());
     }
     state().deviceConnected = false;
 
-    // A capture being replayed keeps the instrument's input paused through
-    // a minimise and restore; only the end of the replay resumes it.
-    state().captureReplayMode = true;
+    // A paused link (a capture being replayed) stays paused through a
+    // minimise and restore; only the end of the replay resumes it.
     app->communication->setPaused(true);
     app->applicationDidEnterBackground();
     app->applicationWillEnterForeground();
     EXPECT_TRUE(app->communication->isPaused());
-    EXPECT_FALSE(state().inBackground);
-    state().captureReplayMode = false;
+    app->communication->setPaused(false);
 }
 
 TEST_F(AppDelegateTest, TheScenesLinkRequestsReachTheInstrumentLink)

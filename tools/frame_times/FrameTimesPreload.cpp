@@ -50,8 +50,9 @@
 #include <GL/glcorearb.h>
 
 #include "FrameRecorder.h"
+#include "PreloadNext.h"
+#include "StartupRecorder.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
 
@@ -63,18 +64,10 @@ namespace {
 
 using frame_times::Frame;
 using frame_times::FrameRecorder;
+using frame_times::next;
 using frame_times::now;
-
-template <typename Function>
-Function* next(const char* name)
-{
-    void* symbol = dlsym(RTLD_NEXT, name);
-    if (!symbol) {
-        std::fprintf(stderr, "frame_times: no %s to wrap\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<Function*>(symbol);
-}
+using frame_times::startupTimed;
+using StartupPhase = frame_times::StartupRecorder::Phase;
 
 // Runs a wrapped call, adding its duration to one of the frame's totals.
 template <typename Call>
@@ -156,6 +149,9 @@ int nanosleep(const timespec* duration, timespec* remaining)
 void glfwPollEvents()
 {
     static auto* real = next<void()>("glfwPollEvents");
+    if (frame_times::StartupRecorder::recording()) {
+        frame_times::StartupRecorder::shared().polled(now());
+    }
     if (!FrameRecorder::recording()) {
         real();
         return;
@@ -168,12 +164,15 @@ void glfwPollEvents()
 EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 {
     static auto* real = next<EGLBoolean(EGLDisplay, EGLSurface)>("eglSwapBuffers");
-    if (!FrameRecorder::recording()) {
-        return real(display, surface);
-    }
     const int64_t begin = now();
     const EGLBoolean result = real(display, surface);
-    FrameRecorder::shared().swapped(begin, now());
+    const int64_t end = now();
+    if (frame_times::StartupRecorder::recording()) {
+        frame_times::StartupRecorder::shared().swapped(end);
+    }
+    if (FrameRecorder::recording()) {
+        FrameRecorder::shared().swapped(begin, end);
+    }
     return result;
 }
 
@@ -196,8 +195,10 @@ void glTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei 
         next<void(GLuint, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>("glTextureSubImage2D");
     uploaded(int64_t{width} * height * pixelBytes(format, type));
     timed(&Frame::upload, [&] {
-        real(texture, level, x, y, width, height, format, type, pixels);
-        return 0;
+        return startupTimed(StartupPhase::textures, [&] {
+            real(texture, level, x, y, width, height, format, type, pixels);
+            return 0;
+        });
     });
 }
 
@@ -208,8 +209,10 @@ void glTextureSubImage3D(GLuint texture, GLint level, GLint x, GLint y, GLint z,
                                   const void*)>("glTextureSubImage3D");
     uploaded(int64_t{width} * height * depth * pixelBytes(format, type));
     timed(&Frame::upload, [&] {
-        real(texture, level, x, y, z, width, height, depth, format, type, pixels);
-        return 0;
+        return startupTimed(StartupPhase::textures, [&] {
+            real(texture, level, x, y, z, width, height, depth, format, type, pixels);
+            return 0;
+        });
     });
 }
 
@@ -252,7 +255,10 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
     if (FrameRecorder::recording()) {
         ++FrameRecorder::shared().current().draws;
     }
-    real(mode, count, type, indices);
+    startupTimed(StartupPhase::draws, [&] {
+        real(mode, count, type, indices);
+        return 0;
+    });
 }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count)
@@ -261,7 +267,10 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count)
     if (FrameRecorder::recording()) {
         ++FrameRecorder::shared().current().draws;
     }
-    real(mode, first, count);
+    startupTimed(StartupPhase::draws, [&] {
+        real(mode, first, count);
+        return 0;
+    });
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex)

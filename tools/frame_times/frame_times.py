@@ -2,7 +2,7 @@
 """Measures morvane-scout's frame times on the default demo under Xvfb.
 
     python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
-        [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--analyse DIR]
+        [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--warm-cache] [--analyse DIR]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
 runs build/<tree>/app/morvane-scout --home <a new temporary folder>
@@ -15,6 +15,7 @@ frames and prints, over the next --frames frames:
   period    the time from one frame's start to the next (the pacer aims at
             16 ms);
 the median, 99th percentile, maximum and the count over 16.7 ms of each, the
+share of intervals within 16.7 +- 2 ms and their spread by millisecond, the
 median of each phase and of the scheduler's figures (CPU time, and time
 runnable but waiting for a core, of the main thread, llvmpipe's rasteriser
 threads and the X server), and every slow frame (work over 16.7 ms) with the
@@ -22,7 +23,13 @@ same, so slow frames that come at a period, or while the machine is busy,
 stand out. With
 --perf the program runs under `perf record -k mono` and the samples of every
 thread inside the slow frames are summed by thread and symbol beside those
-of the other frames. Only the Xvfb and the program this script starts are
+of the other frames. Each run also prints the start-up: exec to the first
+presented frame, split into the main thread's time in the libraries of each
+phase (window, GL context, shader compilation, the first frame's draws where
+llvmpipe builds its shader variants, fonts, images, textures, the history
+file, USB). A run starts in a new home folder, so Mesa's shader cache is
+cold; --warm-cache first launches the program once in that folder to fill
+it. Only the Xvfb and the program this script starts are
 ever stopped, by their process ids. Build the `frame_times` and
 `morvane-scout` targets of the tree first.
 """
@@ -39,6 +46,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 SLOW_MS = 16.7
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -69,10 +77,17 @@ def stop(process):
             process.wait()
 
 
+def fill_shader_cache(program, home, environment):
+    """Launches the program once in home, so the measured launch after it
+    finds Mesa's shader cache warm."""
+    subprocess.run([program, "--home", home, "--close-after", "3"], env=environment, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120, check=False)
+
+
 def run_once(args, csv_path, perf_path):
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
-    close_after = math.ceil(frames * 0.025) + 5
+    close_after = math.ceil(frames * 0.04) + 10
     program = os.path.join(args.build, "app", "morvane-scout")
     library = os.path.join(args.build, "tools", "frame_times", "libframe_times.so")
     for path in (program, library):
@@ -81,12 +96,15 @@ def run_once(args, csv_path, perf_path):
     home = tempfile.mkdtemp(prefix="frame-times-home-")
     xvfb, display = start_xvfb()
     try:
+        environment = dict(os.environ, DISPLAY=display)
+        if args.warm_cache:
+            fill_shader_cache(program, home, environment)
         command = ["env", f"LD_PRELOAD={os.path.abspath(library)}", f"FRAME_TIMES_OUTPUT={csv_path}",
                    f"FRAME_TIMES_FRAMES={frames}", f"FRAME_TIMES_SERVER_PID={xvfb.pid}",
+                   f"FRAME_TIMES_STARTUP={startup_path(csv_path)}", f"FRAME_TIMES_EXEC_NS={time.monotonic_ns()}",
                    program, "--home", home, "--close-after", str(close_after)]
         if perf_path:
             command = ["perf", "record", "-q", "-k", "mono", "-F", "4000", "-o", perf_path, "--"] + command
-        environment = dict(os.environ, DISPLAY=display)
         app = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
             _, errors = app.communicate(timeout=close_after + 60)
@@ -110,6 +128,44 @@ def measured_rows(args, csv_path):
         sys.exit(f"frame_times: only {len(rows)} of {frames} frames were recorded")
     # One more frame before the measured ones gives the first interval.
     return rows[args.warmup - 1:frames]
+
+
+def startup_path(csv_path):
+    return os.path.splitext(csv_path)[0] + ".startup"
+
+
+def report_startup(csv_path):
+    """Prints the start-up phases the preload library wrote for the run."""
+    path = startup_path(csv_path)
+    if not os.path.exists(path):
+        print("start-up: no figures (the first frame was never presented)")
+        return
+    with open(path) as file:
+        lines = [line.rstrip("\n") for line in file]
+    print("start-up (ms): " + lines[0])
+    for line in lines[1:]:
+        print("  " + line)
+
+
+WITHIN_MS = 2.0
+
+
+def within_share(title, interval):
+    within = sum(1 for v in interval if abs(v - SLOW_MS) <= WITHIN_MS)
+    share = 100 * within / len(interval) if interval else 0.0
+    print(f"{title} within {SLOW_MS} +- {WITHIN_MS:.0f} ms: {within} of {len(interval)} ({share:.1f} %)")
+
+
+def report_intervals(interval, work):
+    """The share of present-to-present intervals within 16.7 +- 2 ms, over
+    all of them and over those between two frames whose work was under
+    16.7 ms (what the pacer alone decides), and how they spread, by whole
+    milliseconds. interval[i] ends with the frame of work[i]."""
+    within_share("intervals", interval)
+    paced = [v for i, v in enumerate(interval) if work[i] <= SLOW_MS and (i == 0 or work[i - 1] <= SLOW_MS)]
+    within_share("  between frames under budget", paced)
+    spread = collections.Counter(min(int(v), 40) for v in interval)
+    print("  by ms: " + "  ".join(f"{'40+' if ms_ == 40 else ms_}:{n}" for ms_, n in sorted(spread.items())))
 
 
 def ms(nanoseconds):
@@ -213,11 +269,11 @@ def report(rows, perf_path):
     print(summary("interval", interval))
     period = [ms(r["start"] - p["start"]) for p, r in zip(rows, rows[1:])]
     print(summary("period", period))
+    report_intervals(interval, work)
     late = sum(1 for w, v in zip(work, interval) if v > SLOW_MS and w <= SLOW_MS)
     if late:
-        print(f"  {late} intervals over {SLOW_MS} ms follow a frame under it: the pacer sleeps until 16 ms after "
-              f"the frame's start, so a present later in its frame than the one before, or a late wake-up "
-              f"(period: frame start to frame start), passes 16.7 ms")
+        print(f"  {late} intervals over {SLOW_MS} ms follow a frame under it: a late wake-up, or a present later "
+              f"in its frame than the one before (period: frame start to frame start)")
     split = [phases(r) for r in measured]
     scheduler = [{label: ms(r[key]) for key, label in SCHEDULER} for r in measured]
     print(medians("phase medians (ms): ", split))
@@ -236,7 +292,8 @@ def report(rows, perf_path):
                   f"{r['faults']} faults")
         fast = [scheduler[i] for i in range(len(measured)) if i not in slow]
         print(medians("scheduler medians of the slow frames (ms): ", [scheduler[i] for i in sorted(slow)]))
-        print(medians("scheduler medians of the others (ms):      ", fast))
+        if fast:
+            print(medians("scheduler medians of the others (ms):      ", fast))
     if perf_path:
         report_perf(perf_path, measured, slow)
 
@@ -249,6 +306,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--keep", help="a folder to keep each run's CSV (and perf data) in")
     parser.add_argument("--perf", action="store_true", help="profile the slow frames with perf")
+    parser.add_argument("--warm-cache", action="store_true",
+                        help="launch once before each measured run, so the start-up finds the shader cache warm")
     parser.add_argument("--analyse", metavar="DIR", help="report again on the runs kept in DIR, running nothing")
     args = parser.parse_args()
     if args.warmup < 1 or args.frames < 1:
@@ -258,6 +317,7 @@ def main():
             csv_path = os.path.join(args.analyse, f"run{run}.csv")
             perf_path = os.path.join(args.analyse, f"run{run}.perf")
             print(f"run {run} ({csv_path})")
+            report_startup(csv_path)
             report(measured_rows(args, csv_path), perf_path if os.path.exists(perf_path) else None)
         return
     folder = args.keep or tempfile.mkdtemp(prefix="frame-times-")
@@ -269,6 +329,7 @@ def main():
         before = os.getloadavg()[0]
         rows = run_once(args, csv_path, perf_path)
         print(f"run {run}: load {before:.2f} before, {os.getloadavg()[0]:.2f} after ({csv_path})")
+        report_startup(csv_path)
         report(rows, perf_path)
     if not args.keep:
         shutil.rmtree(folder, ignore_errors=True)

@@ -74,47 +74,57 @@ def window_pid(xlib, display, window, pid_atom):
     return pid
 
 
+def windows_of(xlib, display, pid):
+    """The top-level windows whose _NET_WM_PID is pid."""
+    root = xlib.XDefaultRootWindow(display)
+    pid_atom = xlib.XInternAtom(display, b"_NET_WM_PID", 0)
+    root_out, parent_out = ctypes.c_ulong(), ctypes.c_ulong()
+    children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    found = []
+    if xlib.XQueryTree(display, root, ctypes.byref(root_out), ctypes.byref(parent_out),
+                       ctypes.byref(children), ctypes.byref(count)):
+        found = [children[i] for i in range(count.value) if window_pid(xlib, display, children[i], pid_atom) == pid]
+        if children:
+            xlib.XFree(children)
+    return found
+
+
+def act_on_windows(tool, display_name, pid, xlib, action):
+    """Calls action(display, window) for each top-level window of pid on the
+    display; the exit status: 0 when one was there, else 1 with a message."""
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        sys.stderr.write("%s: cannot open display %s\n" % (tool, display_name))
+        return 1
+    try:
+        windows = windows_of(xlib, display, pid)
+        for window in windows:
+            action(display, window)
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+    if not windows:
+        sys.stderr.write("%s: no window of process %d on %s\n" % (tool, pid, display_name))
+        return 1
+    return 0
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
-    pid = int(argv[2])
     xlib = load_xlib()
-    display = xlib.XOpenDisplay(argv[1].encode())
-    if not display:
-        sys.stderr.write("x_close: cannot open display %s\n" % argv[1])
-        return 1
-    asked = 0
-    try:
-        root = xlib.XDefaultRootWindow(display)
-        pid_atom = xlib.XInternAtom(display, b"_NET_WM_PID", 0)
-        protocols = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        delete = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        root_out, parent_out = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if xlib.XQueryTree(display, root, ctypes.byref(root_out), ctypes.byref(parent_out),
-                           ctypes.byref(children), ctypes.byref(count)):
-            for i in range(count.value):
-                window = children[i]
-                if window_pid(xlib, display, window, pid_atom) != pid:
-                    continue
-                event = Event()
-                event.client.type = CLIENT_MESSAGE
-                event.client.window = window
-                event.client.message_type = protocols
-                event.client.format = 32
-                event.client.data[0] = delete
-                xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-                asked += 1
-            if children:
-                xlib.XFree(children)
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
-    if not asked:
-        sys.stderr.write("x_close: no window of process %d on %s\n" % (pid, argv[1]))
-        return 1
-    return 0
+
+    def ask_to_close(display, window):
+        event = Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+
+    return act_on_windows("x_close", argv[1], int(argv[2]), xlib, ask_to_close)
 
 
 if __name__ == "__main__":

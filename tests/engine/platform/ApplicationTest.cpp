@@ -61,11 +61,20 @@ public:
     void setIMEKeyboardState(bool) override {}
     bool windowShouldClose() override { return polls >= _openPolls; }
     void pollEvents() override { ++polls; }
+    // Restores drawing after a number of waits, as a restored window does.
+    void waitEvents(double seconds) override
+    {
+        waits.push_back(seconds);
+        if (waits.size() == restoreAfterWaits)
+            Director::getInstance()->startAnimation();
+    }
     void* getCocoaWindow() override { return nullptr; }
     void* getNSGLContext() override { return nullptr; }
 
     int polls = 0;
     int ended = 0;
+    std::vector<double> waits;
+    size_t restoreAfterWaits = 0;
 
 private:
     int _openPolls;
@@ -114,6 +123,33 @@ TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
     // The allocator may hand the new director the old one's address, so the
     // purge shows in the state: a director made afresh holds no view.
     EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr) << "the director was purged";
+    application.view->release();
+}
+
+// While the director draws nothing (a minimised window) the loop waits for
+// window events instead of pacing frames; drawing and pacing come back with
+// the restore.
+TEST(ApplicationTest, RunLoopWaitsForEventsWhileNothingIsDrawn)
+{
+    LoopApplication application(4);
+    application.view->restoreAfterWaits = 3;
+    int frames = 0;
+    Director::getInstance()->getScheduler()->schedulePerFrame(
+        [&frames](float) {
+            if (++frames == 1)
+                Director::getInstance()->stopAnimation();
+        },
+        &frames, 0, false);
+    {
+        AutoreleasePool pool;
+        EXPECT_EQ(application.run(), 0);
+    }
+    EXPECT_EQ(application.view->waits, std::vector<double>(3, Application::undrawnWaitSeconds));
+    // Four polls: the one of the frame before the minimise, then two passes
+    // after the restore, each polling twice (the last poll closes).
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(application.sleeps.size(), 2u) << "only the frames after the restore are paced";
+    EXPECT_EQ(application.view->ended, 1);
     application.view->release();
 }
 
@@ -214,39 +250,95 @@ struct FakeTime {
     }
 };
 
-TEST(ApplicationTest, PacerSleepsForTheRestOfTheInterval)
+TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
 {
     FakeTime time;
     FramePacer pacer = time.pacer();
     BareApplication application;
     application.setAnimationInterval(1.0f / 60);
     const int64_t interval = application.getAnimationIntervalMilliseconds();
-
-    pacer.beginFrame();
-    time.now += milliseconds(5);
-    EXPECT_EQ(pacer.endFrame(interval), milliseconds(11));
-
-    pacer.beginFrame();
-    time.now += milliseconds(16);
-    EXPECT_EQ(pacer.endFrame(interval), microseconds(0)) << "a full frame is followed by the next at once";
-
-    pacer.beginFrame();
-    time.now += milliseconds(40);
-    EXPECT_EQ(pacer.endFrame(interval), microseconds(0)) << "no catching up";
-    EXPECT_EQ(time.sleeps, (std::vector<microseconds>{milliseconds(11)}));
+    const microseconds start = time.now;
+    // Pass times, late wake-ups before the next pass, and when the next pass
+    // starts, as milliseconds from the first pass's start.
+    struct Pass {
+        int64_t workMs;
+        int64_t lateWakeMs;
+        int64_t nextStartMs;
+    };
+    const Pass passes[] = {
+        {5, 2, 16},
+        {3, 0, 32},   // a wake-up late within the slack does not move the grid
+        {15, 0, 48},  // work that ends just before a deadline
+        {40, 0, 88},  // an overrun starts the next pass at once ...
+        {1, 0, 104},  // ... and the grid moves to it: no catch-up burst
+        {16, 0, 120}, // ending right on a deadline: at once, grid unchanged
+        {1, 0, 136},
+        {17, 0, 153}, // late by a millisecond costs a millisecond
+        {2, 5, 169},
+        {2, 0, 190},  // woken 5 ms late, past the slack: the grid moves to the start
+        {2, 0, 206},
+    };
+    for (const Pass& p : passes) {
+        pacer.beginFrame();
+        time.now += milliseconds(p.workMs);
+        const microseconds before = time.now;
+        const microseconds slept = pacer.endFrame(interval);
+        EXPECT_EQ(time.now - start, milliseconds(p.nextStartMs)) << p.workMs;
+        EXPECT_EQ(slept, time.now - before);
+        EXPECT_GE(slept, microseconds(0));
+        EXPECT_LE(slept, milliseconds(interval));
+        time.now += milliseconds(p.lateWakeMs);
+    }
+    EXPECT_EQ(time.sleeps.size(), 8u) << "a pass that needs no sleep asks for none";
 }
 
-TEST(ApplicationTest, PacerSleepStaysWithinTheInterval)
+TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
 {
     FakeTime time;
     FramePacer pacer = time.pacer();
-    // A clock that steps back must not turn into a long sleep.
     pacer.beginFrame();
-    time.now -= std::chrono::hours(1);
     EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
-    EXPECT_EQ(FramePacer::remaining(microseconds(2500), 16), microseconds(13500));
-    EXPECT_EQ(FramePacer::remaining(microseconds(-5), 16), milliseconds(16));
-    EXPECT_EQ(FramePacer::remaining(microseconds(0), -3), microseconds(0));
+    // A clock that steps back restarts the grid rather than sleeping an hour.
+    time.now -= std::chrono::hours(1);
+    pacer.beginFrame();
+    time.now += milliseconds(4);
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    // One that leaps ahead between passes is a late wake-up: the grid moves
+    // to the pass's start, with no burst of frames after it.
+    time.now += std::chrono::hours(1) + microseconds(500);
+    pacer.beginFrame();
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(16));
+    // One that leaps ahead during a pass makes it late: the next starts at
+    // once and the grid moves there.
+    pacer.beginFrame();
+    time.now += std::chrono::hours(1);
+    EXPECT_EQ(pacer.endFrame(16), microseconds(0));
+    pacer.beginFrame();
+    time.now += milliseconds(2);
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(14));
+    // A new interval takes its grid from the pass that first asks for it.
+    pacer.beginFrame();
+    time.now += milliseconds(3);
+    EXPECT_EQ(pacer.endFrame(33), milliseconds(33));
+    pacer.beginFrame();
+    EXPECT_EQ(pacer.endFrame(0), microseconds(0)) << "no interval, no sleep";
+}
+
+TEST(ApplicationTest, NextDeadlineArithmetic)
+{
+    const auto next = [](int64_t previousUs, int64_t nowUs, int64_t intervalUs) {
+        return FramePacer::nextDeadline(microseconds(previousUs), microseconds(nowUs), microseconds(intervalUs))
+            .count();
+    };
+    EXPECT_EQ(next(1000, 1005, 16), 1016);
+    EXPECT_EQ(next(1000, 1015, 16), 1016);
+    EXPECT_EQ(next(1000, 1016, 16), 1016) << "a pass ending on its deadline goes on at once";
+    EXPECT_EQ(next(1000, 1017, 16), 1017) << "a late pass moves the grid to it";
+    EXPECT_EQ(next(1000, 1049, 16), 1049) << "however late: no deadlines to catch up";
+    EXPECT_EQ(next(1000, 999, 16), 1015) << "a step back behind the last deadline restarts from now";
+    EXPECT_EQ(next(1000, 100, 16), 116) << "a grid far ahead restarts from now";
+    EXPECT_EQ(next(1000, 1005, 0), 1005);
+    EXPECT_EQ(next(1000, 1005, -3), 1005);
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Measures what morvane-scout costs while its window is shown and while it
+is minimised, and that the demo keeps recording meanwhile.
+
+    idle_cost.py [--build build/plain] [--seconds 60] [--settle 10]
+
+Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
+--home <a new temporary folder>, waits for its window and --settle seconds
+for the demo to stream, then measures --seconds with the window shown and
+--seconds after minimising it (tools/x_iconify does the window manager's
+part). For each it prints the program's CPU time over the wall time (all
+its threads, from /proc/PID/stat, as a share of one core), the X server's,
+and how many events the live history file gained. Only the Xvfb and the
+program this script starts are ever stopped, by their process ids.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+for tool in ("frame_times", "x_close", "x_iconify"):
+    sys.path.insert(0, os.path.join(REPO, "tools", tool))
+import frame_times  # noqa: E402
+import x_close  # noqa: E402
+import x_iconify  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(path):
+    """User plus system time so far of the process or thread whose stat file
+    is at path (all threads of a process), and its name."""
+    with open(path) as file:
+        text = file.read()
+    # The command name may hold spaces; the fields after it are fixed.
+    name, rest = text.split("(", 1)[1].rsplit(")", 1)
+    fields = rest.split()
+    return (int(fields[11]) + int(fields[12])) / TICKS, name
+
+
+def process_cpu(pid):
+    return cpu_seconds(f"/proc/{pid}/stat")[0]
+
+
+def thread_cpu(pid):
+    """{thread id: (CPU seconds, name)} of pid's threads now."""
+    threads = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            threads[tid] = cpu_seconds(f"/proc/{pid}/task/{tid}/stat")
+        except OSError:
+            continue
+    return threads
+
+
+def busiest_threads(before, after, wall, count=4):
+    used = [((after[tid][0] - before.get(tid, (0.0, ""))[0]) / wall, after[tid][1]) for tid in after]
+    used.sort(reverse=True)
+    return ", ".join(f"{name} {100 * share:.2f} %" for share, name in used[:count])
+
+
+def history_events(home):
+    paths = glob.glob(os.path.join(home, "**", "history.db"), recursive=True)
+    if not paths:
+        return 0
+    connection = sqlite3.connect(f"file:{paths[0]}?mode=ro", uri=True, timeout=10)
+    try:
+        return connection.execute("SELECT COUNT(*) FROM EVENTS").fetchone()[0]
+    finally:
+        connection.close()
+
+
+def wait_for_window(xlib, display, pid, process, bound=60):
+    end = time.monotonic() + bound
+    while time.monotonic() < end and process.poll() is None:
+        if x_close.windows_of(xlib, display, pid):
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def measure(title, seconds, app, xvfb, home):
+    start = time.monotonic()
+    cpu, server, events, threads = process_cpu(app.pid), process_cpu(xvfb.pid), history_events(home), \
+        thread_cpu(app.pid)
+    time.sleep(seconds)
+    wall = time.monotonic() - start
+    used = process_cpu(app.pid) - cpu
+    print(f"{title:9s} program {100 * used / wall:6.2f} % of a core  X server "
+          f"{100 * (process_cpu(xvfb.pid) - server) / wall:6.2f} %  history events +{history_events(home) - events} "
+          f"in {wall:.1f} s  (load {os.getloadavg()[0]:.2f})")
+    print(f"          busiest threads: {busiest_threads(threads, thread_cpu(app.pid), wall)}")
+
+
+def run(args):
+    program = os.path.join(args.build, "app", "morvane-scout")
+    if not os.path.exists(program):
+        sys.exit(f"idle_cost: {program} is missing; build morvane-scout first")
+    home = tempfile.mkdtemp(prefix="idle-cost-home-")
+    xvfb, display_name = frame_times.start_xvfb()
+    xlib = x_iconify.load_xlib()
+    display = xlib.XOpenDisplay(display_name.encode())
+    app = subprocess.Popen([program, "--home", home], env=dict(os.environ, DISPLAY=display_name),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if not display or not wait_for_window(xlib, display, app.pid, app):
+            sys.exit("idle_cost: the program's window did not appear")
+        time.sleep(args.settle)
+        measure("shown", args.seconds, app, xvfb, home)
+        for window in x_close.windows_of(xlib, display, app.pid):
+            x_iconify.set_state(xlib, display, window, x_iconify.ICONIC_STATE)
+        xlib.XFlush(display)
+        measure("minimised", args.seconds, app, xvfb, home)
+        subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_close", "x_close.py"), display_name,
+                        str(app.pid)], check=False)
+        app.wait(timeout=60)
+    finally:
+        frame_times.stop(app)
+        if display:
+            xlib.XCloseDisplay(display)
+        frame_times.stop(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(REPO, "build", "plain"))
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--settle", type=float, default=10)
+    args = parser.parse_args()
+    print(f"cores {os.cpu_count()}")
+    run(args)
+
+
+if __name__ == "__main__":
+    main()
