@@ -77,7 +77,10 @@ ReportDecision checkReport(const ReportPreconditions& p)
         return {ReportCheck::NetworkAbsent};
     if (!p.bandMatches)
         return {ReportCheck::NetworkOnOtherBand};
-    if (p.analysed)
+    // The internal-hardware demo has no spectrum to grade with: its report
+    // is made at once and marked simulated.
+    const bool simulated = !p.instrumentConnected && p.internalHardwareDemo;
+    if (p.analysed || simulated)
         return {ReportCheck::Ready};
     if (p.sweepsHeld < analysisSweeps) {
         const float wait = static_cast<float>(analysisSweeps - p.sweepsHeld) * p.sweepSeconds;

@@ -78,6 +78,16 @@ TEST(AccountMenuRulesTest, GenerateChecksItsPreconditionsInOrder)
              p.internalHardwareDemo = true;
          },
          ReportCheck::Ready},
+        // No spectrum comes with the computer's own Wi-Fi, so no grade
+        // either: waiting for one would never end.
+        {"internal-hardware demo, a network without its grade",
+         [](auto& p) {
+             p.instrumentConnected = false;
+             p.internalHardwareDemo = true;
+             p.analysed = false;
+             p.sweepSeconds = 0.25f;
+         },
+         ReportCheck::Ready},
         {"no network, on the sub-GHz band",
          [](auto& p) {
              p.bssid = {};
