@@ -8,36 +8,26 @@
 
 namespace {
 
-// The byte count cut back to a character's start.
-size_t characterStart(const std::string& text, size_t at)
+// The first head characters, "..." and the last tail characters when the
+// text is longer than limit characters; else the text.
+std::string shortenCharacters(const std::string& text, size_t limit, size_t head, size_t tail)
 {
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return at;
-}
-
-// The first head bytes, "..." and the last tail bytes, cut on characters.
-std::string shortenBytes(const std::string& text, size_t head, size_t tail)
-{
-    const size_t tailStart = characterStart(text, text.size() - tail);
-    return text.substr(0, characterStart(text, head)) + "..." + text.substr(tailStart);
+    const size_t length = utf8Length(text);
+    if (length <= limit)
+        return text;
+    return utf8Substring(text, 0, head) + "..." + utf8Substring(text, length - tail, tail);
 }
 
 } // namespace
 
 std::string accountFieldTitle(const std::string& text)
 {
-    if (text.empty())
-        return " ";
-    const size_t length = utf8Length(text);
-    if (length <= 17)
-        return text;
-    return utf8Substring(text, 0, 7) + "..." + utf8Substring(text, length - 7, 7);
+    return text.empty() ? " " : shortenCharacters(text, 17, 7, 7);
 }
 
 std::string accessPointButtonTitle(const std::string& text)
 {
-    return text.size() > 25 ? shortenBytes(text, 11, 11) : text;
+    return shortenCharacters(text, 25, 11, 11);
 }
 
 std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hiddenName)
@@ -45,7 +35,7 @@ std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hidden
     const size_t length = std::min<size_t>(ap.ssidLength, ap.ssid.size());
     const std::string ssid = length == 0 ? hiddenName : displayableSsid(ap.ssid.data(), length);
     const std::string title = ssid + " [" + bssidText(ap.bssid) + "]";
-    return title.size() >= 30 ? shortenBytes(title, 4, 23) : title;
+    return shortenCharacters(title, 29, 4, 23);
 }
 
 int32_t accessPointBandOfSelector(int32_t selector)
@@ -77,7 +67,10 @@ ReportDecision checkReport(const ReportPreconditions& p)
         return {ReportCheck::NetworkAbsent};
     if (!p.bandMatches)
         return {ReportCheck::NetworkOnOtherBand};
-    if (p.analysed)
+    // The internal-hardware demo has no spectrum to grade with: its report
+    // is made at once and marked simulated.
+    const bool simulated = !p.instrumentConnected && p.internalHardwareDemo;
+    if (p.analysed || simulated)
         return {ReportCheck::Ready};
     if (p.sweepsHeld < analysisSweeps) {
         const float wait = static_cast<float>(analysisSweeps - p.sweepsHeld) * p.sweepSeconds;

@@ -12,13 +12,12 @@ struct AccessPoint;
 // An account name or address as its button shows it: " " when empty, more
 // than 17 characters as the first 7, "..." and the last 7.
 std::string accountFieldTitle(const std::string& text);
-// A network name as the access-point button shows it: more than 25 bytes as
-// the first 11, "..." and the last 11 (bytes, but never inside a UTF-8
-// character).
+// A network name as the access-point button shows it: more than 25
+// characters as the first 11, "..." and the last 11.
 std::string accessPointButtonTitle(const std::string& text);
 // A picker row: "<SSID> [00:1a:2b:3c:4d:5e]", hiddenName for an empty SSID;
-// 30 bytes or more as the first 4, "..." and the last 23, so the end of the
-// name and the whole BSSID stay visible.
+// 30 characters or more as the first 4, "..." and the last 23, so the end of
+// the name and the whole BSSID stay visible.
 std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hiddenName);
 
 // The access-point band the spectrum band selector shows networks of: 0 for

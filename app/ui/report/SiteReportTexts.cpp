@@ -49,7 +49,8 @@ std::string channelText(const SiteEvaluationData& data)
     if (data.channel < 1)
         return {};
     std::string text = std::to_string(data.channel);
-    if (!std::isnan(data.centreFrequencyMHz))
+    // The figures leave the frequency 0 when the channel gives no range.
+    if (data.centreFrequencyMHz > 0.0f)
         text += " (" + formatFixed(3, data.centreFrequencyMHz / 1000.0f) + " GHz)";
     return text;
 }

@@ -47,6 +47,25 @@ TEST(AccountMenuRulesTest, TitlesAreCutWhereTheyWouldNotFit)
     const AccessPoint longName = network(AccessPoint::Band24Ghz, 0x5e, "Harbour Office");
     // 14 + 2 + 17 + 1 = 34 bytes: the first 4, "..." and the last 23.
     EXPECT_EQ(accessPointRowTitle(longName, "Hidden"), "Harb...ice [00:1a:2b:3c:4d:5e]");
+
+    // Network names are counted in characters too: nine Japanese characters
+    // (27 bytes) are shown whole, 26 are cut as 11 + 11.
+    const std::string sun = "\xE6\x97\xA5";
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    EXPECT_EQ(accessPointButtonTitle(repeated(sun, 9)), repeated(sun, 9));
+    EXPECT_EQ(accessPointButtonTitle(repeated(sun, 26)), repeated(sun, 11) + "..." + repeated(sun, 11));
+    // 10 + 2 + 17 + 1 = 30 characters: the first 4, "..." and the last 23.
+    const AccessPoint japaneseName = network(AccessPoint::Band24Ghz, 0x5e, repeated(sun, 10));
+    EXPECT_EQ(accessPointRowTitle(japaneseName, "Hidden"), repeated(sun, 4) + "..." + repeated(sun, 3) +
+                                                               " [00:1a:2b:3c:4d:5e]");
+    // Eight of them, 28 characters, are shown whole.
+    const AccessPoint shortJapanese = network(AccessPoint::Band24Ghz, 0x5e, repeated(sun, 8));
+    EXPECT_EQ(accessPointRowTitle(shortJapanese, "Hidden"), repeated(sun, 8) + " [00:1a:2b:3c:4d:5e]");
 }
 
 TEST(AccountMenuRulesTest, NamesThatGoIntoAFileNameRefuseSeparatorsAndDelete)
@@ -76,6 +95,16 @@ TEST(AccountMenuRulesTest, GenerateChecksItsPreconditionsInOrder)
          [](auto& p) {
              p.instrumentConnected = false;
              p.internalHardwareDemo = true;
+         },
+         ReportCheck::Ready},
+        // No spectrum comes with the computer's own Wi-Fi, so no grade
+        // either: waiting for one would never end.
+        {"internal-hardware demo, a network without its grade",
+         [](auto& p) {
+             p.instrumentConnected = false;
+             p.internalHardwareDemo = true;
+             p.analysed = false;
+             p.sweepSeconds = 0.25f;
          },
          ReportCheck::Ready},
         {"no network, on the sub-GHz band",

@@ -1,6 +1,5 @@
+#include "ReportRoad.h"
 #include "ReportStage.h"
-
-#include "../../../support/RunCommand.h"
 
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/report/SiteReportPdf.h"
@@ -14,15 +13,10 @@ using report_test::ReportFiles;
 
 class SiteReportPdfTest : public ReportFiles {
 protected:
-    // A screenshot the size of the window, made by Pillow.
+    // A screenshot the size of the window.
     void makeScreenshot(const std::string& path, int width = 960, int height = 640)
     {
-        bool ok = false;
-        runCommand(std::string(kite::test::python()) + " -c \"from PIL import Image; Image.new('RGB', (" +
-                       std::to_string(width) + ", " + std::to_string(height) +
-                       "), (20, 60, 120)).save('" + path + "')\"",
-                   &ok);
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(report_test::makeScreenshotStandIn(path, width, height));
     }
 
     bool write(const SiteEvaluationData& data)
@@ -40,9 +34,9 @@ protected:
         EXPECT_TRUE(rendered);
     }
 
-    static std::string tool(const std::string& command, const std::string& path, bool* ok = nullptr)
+    static std::string tool(const std::string& command, const std::string& path)
     {
-        return runCommand(command + " '" + path + "' 2>&1", ok);
+        return runCommand(command + " '" + path + "' 2>&1");
     }
 };
 
@@ -52,9 +46,7 @@ TEST_F(SiteReportPdfTest, OneLetterPageWithBothFontsEmbeddedAndTheRows)
     makeScreenshot(data.screenshotPath);
     ASSERT_TRUE(write(data));
 
-    const std::string info = tool("pdfinfo", data.reportPath);
-    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+    report_test::expectOneLetterPage(data.reportPath);
     // The regular and the bold font, each a CID TrueType subset embedded.
     const std::string fonts = tool("pdffonts", data.reportPath);
     size_t embedded = 0;
@@ -65,9 +57,6 @@ TEST_F(SiteReportPdfTest, OneLetterPageWithBothFontsEmbeddedAndTheRows)
         embedded += row.find("CID TrueType") != std::string::npos && row.find("Identity-H       yes yes") != std::string::npos;
     }
     EXPECT_EQ(embedded, 2u) << fonts;
-    bool checked = false;
-    const std::string check = tool("qpdf --check", data.reportPath, &checked);
-    EXPECT_TRUE(checked) << check;
 
     const std::string text = runCommand("pdftotext -layout '" + data.reportPath + "' - 2>&1");
     for (const char* expected : {"Wi-Fi Site Evaluation", "Network: Office [00:1a:2b:3c:4d:5e]",

@@ -1,14 +1,11 @@
 #include "../scene/SceneStage.h"
 
-#include "../../../support/RunCommand.h"
+#include "ReportRoad.h"
+
 #include "../../AppDelegateTestSupport.h"
 
 #include "2d/ActionManager.h"
-#include "ui/menus/AccountMenu.h"
 #include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/PickerViewMenu.h"
-#include "ui/report/SiteEvaluationPreview.h"
 
 #include <cstring>
 #include <filesystem>
@@ -16,7 +13,7 @@
 namespace {
 
 using kite::test::childrenOf;
-using kite::test::runCommand;
+using report_test::pdfText;
 
 // The road of a report inside the program: the account menu's Generate,
 // the main scene's sequence, the preview's Save, a PDF in the data folder.
@@ -61,13 +58,7 @@ protected:
         ap->grade = 84.0f;
         state.accessPoints.push_back(ap);
         state.spectrumSettings.band = SpectrumBand::Ghz2p4;
-        AccountMenu* menu = AccountMenu::create();
-        MenuController::getInstance()->addMenu(menu, kite::Rect::ZERO);
-        menu->numberOfComponents();
-        PickerViewMenu* picker = PickerViewMenu::create();
-        picker->setSelectedRows({0});
-        menu->pickerViewMenuDidClose(picker);
-        return menu;
+        return report_test::chooseInAccountMenu(ap->bssid);
     }
 
     ScratchHome home;
@@ -79,6 +70,7 @@ TEST_F(SiteReportRoadTest, TheInternalHardwareDemoMakesASimulatedReportFromGener
     state.demoSettings.demoActive = 1;
     state.accountName = "Clinic";
     AccountMenu* menu = chooseGradedNetwork();
+    ASSERT_NE(menu, nullptr);
     menu->generateReport();
     runActions(3);
     SiteEvaluationPreview* preview = scene->siteEvaluationPreview();
@@ -88,18 +80,11 @@ TEST_F(SiteReportRoadTest, TheInternalHardwareDemoMakesASimulatedReportFromGener
     EXPECT_EQ(report.ssid, "Office");
     EXPECT_EQ(report.band, SiteEvaluationData::band24GHz);
     // The recording stage draws no pixels: the window's picture stands in.
-    bool made = false;
-    runCommand(std::string(kite::test::python()) + " -c \"from PIL import Image; Image.new('RGB', (960, 600), (0, 0, 0)).save('" +
-                   report.screenshotPath + "')\"",
-               &made);
-    ASSERT_TRUE(made);
-    preview->update(0);
-    preview->retain();
-    preview->save();
-    preview->release();
+    ASSERT_TRUE(report_test::makeScreenshotStandIn(report.screenshotPath));
+    report_test::pressSave(*preview);
     ASSERT_TRUE(std::filesystem::exists(report.reportPath)) << report.reportPath;
     EXPECT_EQ(report.reportPath.rfind(scene->reportFolder() + "Clinic_Office_2p4GHz_", 0), 0u);
-    const std::string text = runCommand("pdftotext '" + report.reportPath + "' - 2>/dev/null");
+    const std::string text = pdfText(report.reportPath);
     EXPECT_NE(text.find("Figures marked with an asterisk"), std::string::npos) << text;
     EXPECT_NE(text.find("Channel Grade: B (84%)"), std::string::npos) << text;
     EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);
@@ -110,6 +95,7 @@ TEST_F(SiteReportRoadTest, ThePlainDemoStopsAtTheFirstPreconditionWithoutARun)
     state.deviceConnected = false;
     state.demoSettings.demoActive = 0;
     AccountMenu* menu = chooseGradedNetwork();
+    ASSERT_NE(menu, nullptr);
     menu->generateReport();
     runActions(3);
     EXPECT_EQ(scene->siteEvaluationPreview(), nullptr);

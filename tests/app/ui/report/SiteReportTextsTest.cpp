@@ -61,8 +61,12 @@ TEST_F(SiteReportTextsTest, ChannelBandAndRateValues)
     data.band = SiteEvaluationData::band6GHz;
     data.channel = 5;
     EXPECT_EQ(siteReportRows(data)[1].rightValue, "6 GHz");
-    data.centreFrequencyMHz = NAN;
-    EXPECT_EQ(siteReportRows(data)[0].rightValue, "5");
+    // No frequency, and none known: the figures leave it 0 when the
+    // channel gives no range.
+    for (const float frequency : {NAN, 0.0f}) {
+        data.centreFrequencyMHz = frequency;
+        EXPECT_EQ(siteReportRows(data)[0].rightValue, "5") << frequency;
+    }
     data.maximumDataRate = 54'000;
     EXPECT_EQ(siteReportRows(data)[4].rightValue, "54.0 Mbps");
     data.maximumDataRate = 0;
