@@ -138,9 +138,11 @@ void DemoMenu::applyItemSpacing(kite::ui::Layout* row)
     MenuLayer::applyItemSpacing(row);
     const kite::ui::Margin& margin = getMargin();
     const float width = getContentSize().width - margin.left - margin.right;
-    // Measured as the menu's labels are made, at the font size in force: the
-    // labels were made before the controller gave the menu its font size.
-    kite::ui::Text* measure = createLabel(signalLabel_->getString(), getFontSize());
+    // Measured as the menu's labels are made, at the font size in force (the
+    // labels were made before the controller gave the menu its font size),
+    // with a space's room: at its text's own width the label wraps its
+    // last letter away.
+    kite::ui::Text* measure = createLabel(signalLabel_->getString() + " ", getFontSize());
     const Size title = measure ? measure->getContentSize() : Size::ZERO;
     for (kite::ui::Text* label : {headingLabel_, modelLabel_, signalLabel_})
         label->ignoreContentAdaptWithSize(false);

@@ -131,7 +131,7 @@ TEST_F(DemoMenuTest, ButtonsShowTheStoredModelAndSignal)
                     width - menu->getContentItems().at(2)->getChildren().at(0)->getContentSize().width);
     // The titles take the size of their text at the menu's font size, which
     // the controller gives after the labels are made.
-    kite::ui::Text* probe = MenuLayer::createLabel(LOCALIZE("DEMO_SIGNAL_TYPE_TITLE"), menu->getFontSize());
+    kite::ui::Text* probe = MenuLayer::createLabel(LOCALIZE("DEMO_SIGNAL_TYPE_TITLE") + " ", menu->getFontSize());
     ASSERT_NE(probe, nullptr);
     for (ssize_t row = 0; row < 3; ++row)
         EXPECT_FLOAT_EQ(menu->getContentItems().at(row)->getChildren().at(0)->getContentSize().height,
