@@ -16,6 +16,8 @@ inline constexpr int buttonPresses = 574;
 // The power view's single-trace requests from the toolbar's Pause button.
 inline constexpr int singleShots = 390;
 inline constexpr int firstHourByte = 592;
+// Presses of the spectrum menu's clear button.
+inline constexpr int traceClears = 506;
 
 // Adds one (wrapping) to the counter sent at recordOffset; offsets with no
 // counter are ignored.

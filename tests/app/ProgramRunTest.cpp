@@ -2,6 +2,7 @@
 #include "history/HistoryEvent.h"
 
 #include "ProgramRun.h"
+#include "RunChecks.h"
 #include "history/ScratchMount.h"
 
 #include "../support/TempFolder.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using run_checks::firstAnswer;
+using run_checks::waitFor;
 
 // The recorded events (sweeps, power traces, access-point lists) of a
 // history file, and the times of its first and last event of any kind.
@@ -62,35 +66,7 @@ std::vector<std::string> capturesIn(const std::string& folder)
     return captures;
 }
 
-// The first of a history file's SQL answers as an integer; -1 without one.
-int64_t firstAnswer(const std::string& path, const char* sql)
-{
-    int64_t answer = -1;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
-            answer = sqlite3_column_int64(query, 0);
-        sqlite3_finalize(query);
-    }
-    sqlite3_close(db);
-    return answer;
-}
-
-// Waits, with a bound that only a run that never gets there reaches, until
-// the condition holds.
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-
-// The same until the recording of the file satisfies the condition.
+// Waits until the recording of the file satisfies the condition.
 template <typename Condition>
 bool waitForRecording(const std::string& path, Condition reached)
 {

@@ -111,8 +111,6 @@ bool DemoMenu::init()
     signalRow_->addChild(signalButton_);
     for (kite::Node* row : {headingRow_, modelRow_, signalRow_})
         addContent(row);
-    for (kite::ui::Text* label : {headingLabel_, modelLabel_, signalLabel_})
-        label->ignoreContentAdaptWithSize(false);
     modelButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED)
             onModelButton();
@@ -140,15 +138,19 @@ void DemoMenu::applyItemSpacing(kite::ui::Layout* row)
     MenuLayer::applyItemSpacing(row);
     const kite::ui::Margin& margin = getMargin();
     const float width = getContentSize().width - margin.left - margin.right;
-    kite::ui::Text* measure = kite::ui::Text::create(signalLabel_->getString(), signalLabel_->getFontName(),
-                                                     getFontSize());
-    const float titleWidth = measure ? measure->getContentSize().width : 0.0f;
-    const float height = headingLabel_->getContentSize().height;
-    headingLabel_->setContentSize(Size(width, height));
+    // Measured as the menu's labels are made, at the font size in force (the
+    // labels were made before the controller gave the menu its font size),
+    // with a space's room: at its text's own width the label wraps its
+    // last letter away.
+    kite::ui::Text* measure = createLabel(signalLabel_->getString() + " ", getFontSize());
+    const Size title = measure ? measure->getContentSize() : Size::ZERO;
+    for (kite::ui::Text* label : {headingLabel_, modelLabel_, signalLabel_})
+        label->ignoreContentAdaptWithSize(false);
+    headingLabel_->setContentSize(Size(width, title.height));
     for (kite::ui::Text* label : {modelLabel_, signalLabel_})
-        label->setContentSize(Size(titleWidth, label->getContentSize().height));
+        label->setContentSize(title);
     for (kite::ui::Button* button : {modelButton_, signalButton_})
-        setWidgetWidth(button, width - (titleWidth + getItemSpacing()));
+        setWidgetWidth(button, width - (title.width + getItemSpacing()));
 }
 
 void DemoMenu::updateContent()

@@ -11,16 +11,12 @@
 #include "ui/menus/AccountMenu.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/PickerViewMenu.h"
+#include "ui/menus/SpectrumMenu.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
-constexpr std::array<const char*, 7> waveKeys{
-    "SPECTRUM_WAVE_NONE",     "SPECTRUM_WAVE_RAW",      "SPECTRUM_WAVE_DECAY",   "SPECTRUM_WAVE_AVERAGE",
-    "SPECTRUM_WAVE_MAX_HOLD", "SPECTRUM_WAVE_MIN_HOLD", "SPECTRUM_WAVE_HEAT_MAP",
-};
 
 constexpr std::array<const char*, 14> guideKeys{
     "SPECTRUM_MEASURE_GUIDE_NONE",
@@ -96,12 +92,6 @@ SpectrumMeasureMenu* SpectrumMeasureMenu::create()
 
 SpectrumMeasureMenu::~SpectrumMeasureMenu() = default;
 
-std::string SpectrumMeasureMenu::waveTitle(int wave)
-{
-    return wave >= 0 && wave < static_cast<int>(waveKeys.size()) ? localize(waveKeys[static_cast<size_t>(wave)])
-                                                                  : "UNKNOWN";
-}
-
 std::string SpectrumMeasureMenu::guideTitle(int guide)
 {
     return guide >= 0 && guide < static_cast<int>(guideKeys.size()) ? localize(guideKeys[static_cast<size_t>(guide)])
@@ -162,34 +152,9 @@ int SpectrumMeasureMenu::pickerRowOfStored(int kind, int stored)
     }
 }
 
-kite::ui::Layout* SpectrumMeasureMenu::addRow()
-{
-    kite::ui::Layout* row = createHorizontalLayout();
-    held_.pushBack(row);
-    addContent(row);
-    return row;
-}
-
 kite::ui::Text* SpectrumMeasureMenu::addTitle(kite::ui::Layout* row, const std::string& text)
 {
-    kite::ui::Text* label = createLabel(text, getFontSize());
-    label->setTextHorizontalAlignment(kite::TextHAlignment::CENTER);
-    held_.pushBack(label);
-    row->addChild(label);
-    return label;
-}
-
-kite::ui::Button* SpectrumMeasureMenu::addButton(kite::ui::Layout* row, const std::string& title,
-                                                 std::function<void()> act)
-{
-    kite::ui::Button* button = createButton(title, getFontSize());
-    held_.pushBack(button);
-    button->addTouchEventListener([act = std::move(act)](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-        if (type == kite::ui::Widget::TouchEventType::ENDED)
-            act();
-    });
-    row->addChild(button);
-    return button;
+    return rows_.addLabel(row, text, kite::TextHAlignment::CENTER);
 }
 
 bool SpectrumMeasureMenu::init()
@@ -199,20 +164,16 @@ bool SpectrumMeasureMenu::init()
     const AppState& state = *AppState::getInstance();
     const HardwareInfo& h = state.hardware;
 
-    topPeaksRow_ = addRow();
+    topPeaksRow_ = rows_.addRow();
     topPeaksTitle_ = addTitle(topPeaksRow_, localize("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
-    topPeaksButton_ = addButton(topPeaksRow_, localize("SPECTRUM_WAVE_NONE"), [this] { openPicker(TopPeaks); });
+    topPeaksButton_ = rows_.addButton(topPeaksRow_, localize("SPECTRUM_WAVE_NONE"), [this] { openPicker(TopPeaks); });
 
     for (size_t i = 0; i < peakRows_.size(); ++i) {
-        peakRows_[i] = addRow();
+        peakRows_[i] = rows_.addRow();
         peakTitles_[i] = addTitle(peakRows_[i], localize("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
-        kite::ui::Slider* slider = createSlider();
-        held_.pushBack(slider);
-        slider->addEventListener([this](kite::Ref* sender, kite::ui::Slider::EventType type) {
+        peakSliders_[i] = rows_.addSlider(peakRows_[i], [this](kite::Ref* sender, kite::ui::Slider::EventType type) {
             onSliderEvent(sender, type);
         });
-        peakRows_[i]->addChild(slider);
-        peakSliders_[i] = slider;
         peakCounts_[i] = addTitle(peakRows_[i], std::to_string(i + 1));
     }
 
@@ -230,24 +191,24 @@ bool SpectrumMeasureMenu::init()
         if (!g.shown)
             continue;
         const size_t i = static_cast<size_t>(g.kind - Guide24);
-        guideRows_[i] = addRow();
+        guideRows_[i] = rows_.addRow();
         guideTitles_[i] = addTitle(guideRows_[i], localize(g.titleKey));
         const int kind = g.kind;
-        guideButtons_[i] = addButton(guideRows_[i], localize("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
+        guideButtons_[i] = rows_.addButton(guideRows_[i], localize("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
                                      [this, kind] { openPicker(kind); });
     }
 
     if (state.spectrumSettings.ssidScanOn && accessPointsReported(h)) {
-        infoRow_ = addRow();
+        infoRow_ = rows_.addRow();
         infoTitle_ = addTitle(infoRow_, localize("SPECTRUM_MEASURE_SSID_INFO_BUTTON"));
-        infoOff_ = addButton(infoRow_, localize("BUTTON_OFF"), [this] { setInformationShown(false); });
-        infoOn_ = addButton(infoRow_, localize("BUTTON_ON"), [this] { setInformationShown(true); });
-        siteEvaluationRow_ = addRow();
+        infoOff_ = rows_.addButton(infoRow_, localize("BUTTON_OFF"), [this] { setInformationShown(false); });
+        infoOn_ = rows_.addButton(infoRow_, localize("BUTTON_ON"), [this] { setInformationShown(true); });
+        siteEvaluationRow_ = rows_.addRow();
         siteEvaluationTitle_ = addTitle(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_TITLE"));
         siteEvaluation_ =
-            addButton(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"), [this] { openAccountMenu(); });
+            rows_.addButton(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"), [this] { openAccountMenu(); });
     }
-    return true;
+    return rows_.complete();
 }
 
 float SpectrumMeasureMenu::getMenuWidth() const
@@ -323,7 +284,7 @@ void SpectrumMeasureMenu::updateContent()
 {
     const AppState& state = *AppState::getInstance();
     const SpectrumSettings& s = state.spectrumSettings;
-    topPeaksButton_->setTitleText(waveTitle(s.peakTrace));
+    topPeaksButton_->setTitleText(SpectrumMenu::waveTitle(s.peakTrace));
     for (int i = 0; i < static_cast<int>(peakSliders_.size()); ++i) {
         const PeakRow r = peakRow(i);
         kite::ui::Slider* slider = peakSliders_[static_cast<size_t>(i)];
@@ -403,7 +364,7 @@ std::string SpectrumMeasureMenu::titleForRow(int, int row)
     if (row < 0 || row >= pickerRowCount(pickerKind_))
         return "UNKNOWN";
     const int value = pickerRowValue(pickerKind_, row);
-    return pickerKind_ == TopPeaks ? waveTitle(value) : guideTitle(value);
+    return pickerKind_ == TopPeaks ? SpectrumMenu::waveTitle(value) : guideTitle(value);
 }
 
 void SpectrumMeasureMenu::pickerViewMenuDidClose(PickerViewMenu* picker)

@@ -2,6 +2,7 @@
 
 #include "ui/Slider.h"
 #include "ui/menus/MenuLayer.h"
+#include "ui/menus/MenuRows.h"
 #include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/PickerViewDelegate.h"
 
@@ -36,7 +37,6 @@ public:
     // Peaks marked for a slider position: 0 below 20 %, 5 at 100 %.
     static int peakCountForPercent(int percent);
 
-    static std::string waveTitle(int wave);
     static std::string guideTitle(int guide);
     // The title key and the count of a peak row (0 to 2) for the settings
     // in force; a row with nothing to count is disabled.
@@ -68,13 +68,11 @@ protected:
 
 private:
     void updatePeakRow(int index);
-    kite::ui::Button* addButton(kite::ui::Layout* row, const std::string& title, std::function<void()> act);
     kite::ui::Text* addTitle(kite::ui::Layout* row, const std::string& text);
-    kite::ui::Layout* addRow();
     float labelWidth(const std::string& text) const;
 
     int pickerKind_ = NoPicker;
-    kite::Vector<kite::Node*> held_;
+    MenuRows rows_{*this};
     kite::ui::Layout* topPeaksRow_ = nullptr;
     kite::ui::Text* topPeaksTitle_ = nullptr;
     kite::ui::Button* topPeaksButton_ = nullptr;

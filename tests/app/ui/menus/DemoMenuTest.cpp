@@ -4,6 +4,7 @@
 
 #include "services/Localization.h"
 #include "ui/Button.h"
+#include "ui/Text.h"
 #include "ui/menus/DemoMenu.h"
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
@@ -128,6 +129,16 @@ TEST_F(DemoMenuTest, ButtonsShowTheStoredModelAndSignal)
     const float width = menu->getContentSize().width - 10;
     EXPECT_FLOAT_EQ(menu->getModelButton()->getContentSize().width + menu->getItemSpacing(),
                     width - menu->getContentItems().at(2)->getChildren().at(0)->getContentSize().width);
+    // The titles take the size of their text at the menu's font size, which
+    // the controller gives after the labels are made.
+    kite::ui::Text* probe = MenuLayer::createLabel(LOCALIZE("DEMO_SIGNAL_TYPE_TITLE") + " ", menu->getFontSize());
+    ASSERT_NE(probe, nullptr);
+    for (ssize_t row = 0; row < 3; ++row)
+        EXPECT_FLOAT_EQ(menu->getContentItems().at(row)->getChildren().at(0)->getContentSize().height,
+                        probe->getContentSize().height)
+            << row;
+    EXPECT_FLOAT_EQ(menu->getContentItems().at(2)->getChildren().at(0)->getContentSize().width,
+                    probe->getContentSize().width);
 }
 
 TEST_F(DemoMenuTest, TheSubGhzModelTakesItsSignalAndRestartsTheDemo)

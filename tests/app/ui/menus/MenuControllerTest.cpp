@@ -59,9 +59,10 @@ TEST_F(MenuControllerTest, ShowMenuPutsTheFirstSpectrumMenuOverTheDimBackdrop)
     EXPECT_EQ(menu->getParent(), backdrop);
     EXPECT_EQ(menu->getLocalZOrder(), 80);
     EXPECT_EQ(menu->getContentSize().width, 384.0f);
-    // Centred on the anchor, standing on it; an empty menu is its margins.
+    // Centred on the anchor, standing on it, as tall as its rows.
     EXPECT_EQ(menu->getPosition(), Vec2(350 - 192, 75));
-    EXPECT_EQ(menu->getContentSize().height, 10.0f);
+    EXPECT_EQ(menu->getContentSize().height, menu->getContentHeight());
+    EXPECT_GT(menu->getContentSize().height, 10.0f);
     EXPECT_EQ(menu->getFontSize(), 16.0f);
     EXPECT_EQ(menu->getItemSpacing(), 2.5f);
     EXPECT_EQ(menu->getSectionSpacing(), 8.0f);

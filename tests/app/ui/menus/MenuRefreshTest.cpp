@@ -17,7 +17,10 @@ protected:
     {
         controller->removeAllMenus();
         state.spectrumSettings = SpectrumSettings{};
+        state.commonSettings = CommonSettings{};
         state.demoSettings = DemoSettings{};
+        state.hardware = HardwareInfo{};
+        state.deviceConnected = false;
     }
     // Every settings record of the slot, byte for byte.
     std::vector<uint8_t> slotBytes() const
@@ -40,8 +43,20 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
     state.spectrumSettings.heatMapColorScheme = 1;
     state.demoSettings.demoModel = 6;
     state.demoSettings.demoScenario = 0;
+    // Values off the sliders' grids, and an instrument that builds every
+    // row of the spectrum menu.
+    state.spectrumSettings.holdTimeSeconds = 1.0f;
+    state.spectrumSettings.averageTimeSeconds = 0.7f;
+    state.spectrumSettings.decayAmount = 2.345f;
+    state.spectrumSettings.ssidRefreshSeconds = 25.0f;
+    state.spectrumSettings.traceWave = {2, 3, 9};
+    state.commonSettings.externalAttenuation = -3.5f;
+    state.commonSettings.internalAttenuationIndex = 6;
+    state.hardware.supports2p4GHz = state.hardware.ssid2p4GHz = state.hardware.supportsAttenuator = 1;
+    state.hardware.ssidWithoutScanPhases = 0;
+    state.deviceConnected = true;
     const std::vector<uint8_t> before = slotBytes();
-    for (int type : {5, 8}) {
+    for (int type : {0, 5, 8}) {
         SCOPED_TRACE(type);
         controller->showMenu(type, Rect(400, 0, 100, 75));
         ASSERT_EQ(controller->getMenus().size(), 1u);

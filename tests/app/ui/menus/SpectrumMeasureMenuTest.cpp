@@ -40,7 +40,6 @@ TEST(SpectrumMeasureMenuRulesTest, PickerRowsAndTheValuesTheyStore)
     EXPECT_EQ(M::pickerRowOfStored(M::Guide5, 3), 0);
     EXPECT_EQ(M::pickerRowOfStored(M::Guide6, 99), 0);
     EXPECT_EQ(M::guideTitle(14), "UNKNOWN");
-    EXPECT_EQ(M::waveTitle(-1), "UNKNOWN");
     for (const auto& [percent, count] : std::vector<std::pair<int, int>>{
              {-5, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {99, 4}, {100, 5}, {250, 5}})
         EXPECT_EQ(M::peakCountForPercent(percent), count) << percent;
