@@ -3,7 +3,7 @@
 
     python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
         [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--analyse DIR]
-        [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C]
+        [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C] [--seconds S]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
 runs build/<tree>/app/morvane-scout --home <a new temporary folder>
@@ -80,7 +80,7 @@ def stop(process):
 def run_once(args, csv_path, perf_path):
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
-    close_after = math.ceil(frames * 0.025) + 5
+    close_after = args.seconds or math.ceil(frames * 0.025) + 5
     library = os.path.join(args.build, "tools", "frame_times", "libframe_times.so")
     if not os.path.exists(library):
         sys.exit(f"frame_times: {library} is missing; build morvane-scout and frame_times first")
@@ -288,6 +288,9 @@ def main():
     parser.add_argument("--keep", help="a folder to keep each run's CSV (and perf data) in")
     parser.add_argument("--perf", action="store_true", help="profile the slow frames with perf")
     parser.add_argument("--analyse", metavar="DIR", help="report again on the runs kept in DIR, running nothing")
+    parser.add_argument("--seconds", type=int,
+                        help="how long each run lasts (default: the frames at 40 a second, and 5 s); longer on a "
+                             "busy machine, where frames come slower")
     parser.add_argument("--floor", choices=("empty", "hello"),
                         help="measure the floor instead of the demo: an empty engine scene or HelloWorld")
     parser.add_argument("--demo-model", type=int, help="the demo's instrument model, 0 to 6 (settings-edit)")
