@@ -274,7 +274,8 @@ def report(rows, perf_path):
                   f"{r['faults']} faults")
         fast = [scheduler[i] for i in range(len(measured)) if i not in slow]
         print(medians("scheduler medians of the slow frames (ms): ", [scheduler[i] for i in sorted(slow)]))
-        print(medians("scheduler medians of the others (ms):      ", fast))
+        if fast:
+            print(medians("scheduler medians of the others (ms):      ", fast))
     if perf_path:
         report_perf(perf_path, measured, slow)
 
