@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Director.h"
+#include "renderer/Renderer.h"
 #include "renderer/backend/Device.h"
 #include "renderer/backend/metal/DeviceMTL.h"
 
@@ -51,4 +53,26 @@ public:
 private:
     ::mtl::MetalLayer* layer_;
     bool ready_ = false;
+};
+
+// A renderer over a width x height drawable, with the director's projection
+// at one point a pixel while the object lives.
+class BenchStage {
+public:
+    BenchStage(int width, int height)
+    {
+        kite::Mat4 projection;
+        kite::Mat4::createOrthographicOffCenter(0, static_cast<float>(width), 0, static_cast<float>(height), -1024,
+                                                1024, &projection);
+        kite::Director* director = kite::Director::getInstance();
+        director->pushMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION, projection);
+        renderer.init();
+        renderer.setViewPort(0, 0, width, height);
+    }
+    ~BenchStage() { kite::Director::getInstance()->popMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION); }
+    BenchStage(const BenchStage&) = delete;
+    BenchStage& operator=(const BenchStage&) = delete;
+
+    kite::Renderer renderer;
 };

@@ -6,7 +6,6 @@
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -32,14 +31,8 @@ void spritesAndDrawNodesFrame(benchmark::State& state)
     }
     {
         AutoreleasePool pool;
-        Director* director = Director::getInstance();
-        Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, kSide, 0, kSide, -1024, 1024, &projection);
-        director->pushMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        director->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
-        Renderer renderer;
-        renderer.init();
-        renderer.setViewPort(0, 0, kSide, kSide);
+        BenchStage stage(kSide, kSide);
+        Renderer& renderer = stage.renderer;
 
         std::vector<unsigned char> pixels(256 * 256 * 4, 200);
         auto* sheet = new Texture2D;
@@ -84,7 +77,6 @@ void spritesAndDrawNodesFrame(benchmark::State& state)
             node->release();
         }
         sheet->release();
-        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     }
 }
 

@@ -7,6 +7,9 @@
 #include "renderer/backend/BuiltinShaders.h"
 #include "renderer/backend/ProgramState.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace kite {
 
 namespace {
@@ -120,6 +123,15 @@ void LayerColor::updateColor()
     updateVertexBuffer();
 }
 
+BlendFunc LayerColor::drawnBlendFunc() const
+{
+    // Drawing over with an alpha of one replaces the destination exactly.
+    const bool over = _blendFunc == BlendFunc::ALPHA_NON_PREMULTIPLIED || _blendFunc == BlendFunc::ALPHA_PREMULTIPLIED;
+    const bool opaque =
+        std::all_of(std::begin(_vertexData), std::end(_vertexData), [](const V3F_C4F& v) { return v.color.a == 1.0f; });
+    return over && opaque ? BlendFunc::DISABLE : _blendFunc;
+}
+
 void LayerColor::updateVertexBuffer()
 {
     if (_customCommand.getVertexBuffer()) {
@@ -129,7 +141,7 @@ void LayerColor::updateVertexBuffer()
 
 void LayerColor::draw(Renderer* renderer, const Mat4&, uint32_t)
 {
-    _customCommand.init(getGlobalZOrder(), _blendFunc);
+    _customCommand.init(getGlobalZOrder(), drawnBlendFunc());
     renderer->addCommand(&_customCommand);
     const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     getProgramState()->setUniform(_mvpMatrixLocation, projection.m, sizeof projection.m);

@@ -53,6 +53,9 @@ protected:
 
     // Uploads the four vertices to the command's vertex buffer.
     void updateVertexBuffer();
+    // The blend function a draw uses: none when the layer is opaque and
+    // drawn over, which gives the same pixels.
+    BlendFunc drawnBlendFunc() const;
 
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Vec2 _squareVertices[4];

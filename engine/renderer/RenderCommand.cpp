@@ -23,7 +23,10 @@ void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint
 void RenderCommand::setBlending(const BlendFunc& blendFunc)
 {
     backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
-    blend.blendEnabled = true;
+    // The source replacing the destination is the same picture without
+    // blending, which a software rasteriser draws without reading the
+    // destination back.
+    blend.blendEnabled = !(blendFunc == BlendFunc::DISABLE);
     blend.sourceRGBBlendFactor = blend.sourceAlphaBlendFactor = blendFunc.src;
     blend.destinationRGBBlendFactor = blend.destinationAlphaBlendFactor = blendFunc.dst;
 }

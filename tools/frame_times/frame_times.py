@@ -3,6 +3,7 @@
 
     python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
         [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--warm-cache] [--analyse DIR]
+        [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C] [--seconds S]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
 runs build/<tree>/app/morvane-scout --home <a new temporary folder>
@@ -32,6 +33,13 @@ cold; --warm-cache first launches the program once in that folder to fill
 it. Only the Xvfb and the program this script starts are
 ever stopped, by their process ids. Build the `frame_times` and
 `morvane-scout` targets of the tree first.
+
+--floor empty|hello runs tools/frame_times' frame-times-floor instead of the
+program: the same window, context and run loop with an empty engine scene or
+the starter scene HelloWorld, the floor the demo's figures are held against
+(build the `frame-times-floor` target). --demo-model and --trace-waves store
+other demo settings in the run's home folder with settings-edit first (build
+the `settings-edit` target).
 """
 
 import argparse
@@ -87,22 +95,22 @@ def fill_shader_cache(program, home, environment):
 def run_once(args, csv_path, perf_path):
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
-    close_after = math.ceil(frames * 0.04) + 10
-    program = os.path.join(args.build, "app", "morvane-scout")
+    close_after = args.seconds or math.ceil(frames * 0.04) + 10
     library = os.path.join(args.build, "tools", "frame_times", "libframe_times.so")
-    for path in (program, library):
-        if not os.path.exists(path):
-            sys.exit(f"frame_times: {path} is missing; build morvane-scout and frame_times first")
+    if not os.path.exists(library):
+        sys.exit(f"frame_times: {library} is missing; build morvane-scout and frame_times first")
     home = tempfile.mkdtemp(prefix="frame-times-home-")
     xvfb, display = start_xvfb()
     try:
         environment = dict(os.environ, DISPLAY=display)
-        if args.warm_cache:
-            fill_shader_cache(program, home, environment)
+        if args.warm_cache and not args.floor:
+            fill_shader_cache(built(args, "app", "morvane-scout"), home, environment)
         command = ["env", f"LD_PRELOAD={os.path.abspath(library)}", f"FRAME_TIMES_OUTPUT={csv_path}",
                    f"FRAME_TIMES_FRAMES={frames}", f"FRAME_TIMES_SERVER_PID={xvfb.pid}",
-                   f"FRAME_TIMES_STARTUP={startup_path(csv_path)}", f"FRAME_TIMES_EXEC_NS={time.monotonic_ns()}",
-                   program, "--home", home, "--close-after", str(close_after)]
+                   f"FRAME_TIMES_STARTUP={startup_path(csv_path)}"]
+        program = measured_program(args, home, display, close_after)
+        # The clock starts when the measured program is about to be started, after any settings run.
+        command += [f"FRAME_TIMES_EXEC_NS={time.monotonic_ns()}"] + program
         if perf_path:
             command = ["perf", "record", "-q", "-k", "mono", "-F", "4000", "-o", perf_path, "--"] + command
         app = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -118,6 +126,38 @@ def run_once(args, csv_path, perf_path):
         stop(xvfb)
         shutil.rmtree(home, ignore_errors=True)
     return measured_rows(args, csv_path)
+
+
+def built(args, *parts):
+    path = os.path.join(args.build, *parts)
+    if not os.path.exists(path):
+        sys.exit(f"frame_times: {path} is missing; build it first")
+    return path
+
+
+def measured_program(args, home, display, close_after):
+    """The command line of what a run measures: the floor (an empty engine
+    scene or the starter scene HelloWorld in the same window and run loop),
+    or morvane-scout on its demo, with the settings of --demo-model and
+    --trace-waves stored in its home folder first."""
+    if args.floor:
+        resources = os.path.abspath(os.path.join(args.build, "app", "res"))
+        return [f"MORVANE_SCOUT_RESOURCES={resources}", built(args, "tools", "frame_times", "frame-times-floor"),
+                "--scene", args.floor, "--close-after", str(close_after)]
+    program = built(args, "app", "morvane-scout")
+    changes = []
+    if args.demo_model is not None:
+        changes += ["--demo-model", str(args.demo_model)]
+    if args.trace_waves:
+        changes += ["--trace-waves", args.trace_waves]
+    if changes:
+        # settings-edit changes stored settings only: one short run stores them.
+        environment = dict(os.environ, DISPLAY=display)
+        subprocess.run([program, "--home", home, "--close-after", "1"], env=environment, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        subprocess.run([built(args, "tools", "settings_edit", "settings-edit"), "--home", home] + changes,
+                       check=True, stdout=subprocess.DEVNULL, timeout=60)
+    return [program, "--home", home, "--close-after", str(close_after)]
 
 
 def measured_rows(args, csv_path):
@@ -309,6 +349,13 @@ def main():
     parser.add_argument("--warm-cache", action="store_true",
                         help="launch once before each measured run, so the start-up finds the shader cache warm")
     parser.add_argument("--analyse", metavar="DIR", help="report again on the runs kept in DIR, running nothing")
+    parser.add_argument("--seconds", type=int,
+                        help="how long each run lasts (default: the frames at 25 a second, and 10 s); longer on a "
+                             "busy machine, where frames come slower")
+    parser.add_argument("--floor", choices=("empty", "hello"),
+                        help="measure the floor instead of the demo: an empty engine scene or HelloWorld")
+    parser.add_argument("--demo-model", type=int, help="the demo's instrument model, 0 to 6 (settings-edit)")
+    parser.add_argument("--trace-waves", help="the spectrum's three trace slots, e.g. 1,4,6 (settings-edit)")
     args = parser.parse_args()
     if args.warmup < 1 or args.frames < 1:
         sys.exit("frame_times: --warmup and --frames must be positive")

@@ -303,6 +303,7 @@ private:
     void adaptToDesignSize(const kite::Size& design);
     void applyInternalHardwareDemo();
     void updateWatermarks();
+    static void showWatermark(kite::ui::ImageView* image, bool shown);
     void applyGraticule();
     void clearSelectedNetworkIfAsked();
     void checkInstrumentPresence(int64_t nowMs);

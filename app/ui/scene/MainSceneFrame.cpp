@@ -99,10 +99,18 @@ void MainScene::updateWatermarks()
     const AppState& state = *AppState::getInstance();
     const bool capture = state.captureReplayMode;
     const bool demo = !capture && !state.deviceConnected && state.demoSettings.demoActive == 0;
-    if (_demoImage)
-        _demoImage->setOpacity(demo ? watermarkOpacity : 0);
-    if (_replayImage)
-        _replayImage->setOpacity(capture ? watermarkOpacity : 0);
+    showWatermark(_demoImage, demo);
+    showWatermark(_replayImage, capture);
+}
+
+void MainScene::showWatermark(kite::ui::ImageView* image, bool shown)
+{
+    if (!image)
+        return;
+    image->setOpacity(shown ? watermarkOpacity : 0);
+    // A hidden watermark is left out of the frame: drawn at no opacity it
+    // changes no pixel, but costs a blended pass over half the window.
+    image->setVisible(shown);
 }
 
 void MainScene::checkInstrumentPresence(int64_t nowMs)

@@ -34,6 +34,40 @@ TEST_F(LayerColorTest, ATranslucentLayerUploadsStraightColoursAndBlendsThem)
     EXPECT_EQ(layer->getDescription(), "<Layer | Tag = -1>");
 }
 
+TEST_F(LayerColorTest, AnOpaqueLayerDrawnOverIsDrawnWithoutBlending)
+{
+    const Color4B opaque(0, 0, 64, 255);
+    const struct {
+        const char* name;
+        LayerColor* layer;
+        BlendFunc func;
+        bool blends;
+    } cases[] = {
+        {"opaque, straight", LayerColor::create(opaque, 10, 10), BlendFunc::ALPHA_NON_PREMULTIPLIED, false},
+        {"opaque, premultiplied", LayerColor::create(opaque, 10, 10), BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {"opaque, additive", LayerColor::create(opaque, 10, 10), BlendFunc::ADDITIVE, true},
+        {"translucent", LayerColor::create(Color4B(0, 0, 64, 254), 10, 10), BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
+        {"transparent", LayerColor::create(), BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
+        {"opaque gradient", LayerGradient::create(opaque, Color4B(255, 0, 0, 255)), BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         false},
+        {"gradient to clear", LayerGradient::create(opaque, Color4B(255, 0, 0, 0)), BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         true},
+    };
+    for (const auto& c : cases) {
+        c.layer->setBlendFunc(c.func);
+        c.layer->visit(&renderer, Mat4::IDENTITY, 0);
+        const backend::BlendDescriptor& blend = c.layer->getCustomCommand().getPipelineDescriptor().blendDescriptor;
+        EXPECT_EQ(blend.blendEnabled, c.blends) << c.name;
+        EXPECT_EQ(c.layer->getBlendFunc(), c.func) << c.name << ": the layer keeps the function it was given";
+    }
+    // Made translucent afterwards, the layer blends again.
+    LayerColor* layer = cases[0].layer;
+    layer->setOpacity(200);
+    layer->visit(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_TRUE(layer->getCustomCommand().getPipelineDescriptor().blendDescriptor.blendEnabled);
+    render();
+}
+
 TEST_F(LayerColorTest, DrawPutsTheCornersInViewSpaceAtThePositionZ)
 {
     LayerColor* layer = LayerColor::create(Color4B(0, 255, 0, 255), 40, 30);

@@ -36,6 +36,28 @@ TEST_F(RenderCommandTest, TheMaterialIdIsTheHashOfTextureProgramAndBlendFactors)
     EXPECT_EQ(blend.destinationRGBBlendFactor, backend::BlendFactor::ONE_MINUS_SRC_ALPHA);
 }
 
+TEST_F(RenderCommandTest, OnlyTheFunctionThatReplacesTheDestinationTurnsBlendingOff)
+{
+    const struct {
+        BlendFunc func;
+        bool blends;
+    } cases[] = {
+        {BlendFunc::DISABLE, false},
+        {BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
+        {BlendFunc::ADDITIVE, true},
+        {{backend::BlendFactor::ZERO, backend::BlendFactor::ONE}, true},
+    };
+    CustomCommand command;
+    for (const auto& c : cases) {
+        command.init(0, c.func);
+        const backend::BlendDescriptor& blend = command.getPipelineDescriptor().blendDescriptor;
+        EXPECT_EQ(blend.blendEnabled, c.blends) << static_cast<int>(c.func.src) << "," << static_cast<int>(c.func.dst);
+        EXPECT_EQ(blend.sourceRGBBlendFactor, c.func.src);
+        EXPECT_EQ(blend.destinationAlphaBlendFactor, c.func.dst);
+    }
+}
+
 TEST_F(RenderCommandTest, ReinitialisingWithTheSameMaterialKeepsTheIdAndTrianglesAreWhole)
 {
     std::vector<V3F_C4B_T2F> vertices(4);

@@ -346,6 +346,9 @@ TEST_F(MainSceneStageTest, WatermarksSayDemoWithoutAnInstrumentAndReplayWithACap
         scene->updateAt(0.016f, at += 16);
         EXPECT_EQ(demo->getOpacity(), c.demoOpacity) << c.connected << c.internalHardware << c.capture;
         EXPECT_EQ(replay->getOpacity(), c.replayOpacity) << c.connected << c.internalHardware << c.capture;
+        // A hidden watermark is left out of the frame.
+        EXPECT_EQ(demo->isVisible(), c.demoOpacity != 0) << c.connected << c.internalHardware << c.capture;
+        EXPECT_EQ(replay->isVisible(), c.replayOpacity != 0) << c.connected << c.internalHardware << c.capture;
     }
     state.deviceConnected = false;
     state.captureReplayMode = false;
