@@ -16,6 +16,8 @@ inline constexpr int buttonPresses = 574;
 // The power view's single-trace requests from the toolbar's Pause button.
 inline constexpr int singleShots = 390;
 inline constexpr int firstHourByte = 592;
+// Grabs of the live power trace as the reference (the power menu's Grab).
+inline constexpr int referenceGrabs = 298;
 
 // Adds one (wrapping) to the counter sent at recordOffset; offsets with no
 // counter are ignored.

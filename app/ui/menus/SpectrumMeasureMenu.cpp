@@ -10,6 +10,7 @@
 #include "ui/Text.h"
 #include "ui/menus/AccountMenu.h"
 #include "ui/menus/MenuController.h"
+#include "ui/menus/MenuRows.h"
 #include "ui/menus/PickerViewMenu.h"
 
 #include <algorithm>
@@ -164,32 +165,20 @@ int SpectrumMeasureMenu::pickerRowOfStored(int kind, int stored)
 
 kite::ui::Layout* SpectrumMeasureMenu::addRow()
 {
-    kite::ui::Layout* row = createHorizontalLayout();
-    held_.pushBack(row);
-    addContent(row);
-    return row;
+    return MenuRows(*this, held_).row();
 }
 
 kite::ui::Text* SpectrumMeasureMenu::addTitle(kite::ui::Layout* row, const std::string& text)
 {
-    kite::ui::Text* label = createLabel(text, getFontSize());
+    kite::ui::Text* label = MenuRows(*this, held_).label(row, text);
     label->setTextHorizontalAlignment(kite::TextHAlignment::CENTER);
-    held_.pushBack(label);
-    row->addChild(label);
     return label;
 }
 
 kite::ui::Button* SpectrumMeasureMenu::addButton(kite::ui::Layout* row, const std::string& title,
                                                  std::function<void()> act)
 {
-    kite::ui::Button* button = createButton(title, getFontSize());
-    held_.pushBack(button);
-    button->addTouchEventListener([act = std::move(act)](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-        if (type == kite::ui::Widget::TouchEventType::ENDED)
-            act();
-    });
-    row->addChild(button);
-    return button;
+    return MenuRows(*this, held_).button(row, title, std::move(act));
 }
 
 bool SpectrumMeasureMenu::init()
