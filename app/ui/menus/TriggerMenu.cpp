@@ -17,6 +17,7 @@
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 using kite::ui::Button;
@@ -330,13 +331,17 @@ void TriggerMenu::applyItemSpacing(Layout* row)
     };
     if (row == modeRow_ || row == slopeRow_) {
         widths((w - s) / 2);
-    } else if (row == positionRow_) {
-        const float t = menuLabelWidth(holdoffLabel_->getString(), getFontSize());
-        positionLabel_->ignoreContentAdaptWithSize(false);
-        setWidgetWidth(positionLabel_, t);
-        setWidgetWidth(position_, w - (t + s));
-    } else if (row == holdoffRow_) {
-        setWidgetWidth(holdoff_, w - (holdoffLabel_->getContentSize().width + s));
+    } else if (row == positionRow_ || row == holdoffRow_) {
+        // The value buttons start after the wider label, so that both start
+        // at the same place and neither title is cut.
+        applyFontSize(positionLabel_, true);
+        applyFontSize(holdoffLabel_, true);
+        const auto width = [](kite::ui::Text* label) { return label->getContentSize().width; };
+        const float t = std::max(width(positionLabel_), width(holdoffLabel_));
+        kite::ui::Text* label = row == positionRow_ ? positionLabel_ : holdoffLabel_;
+        if (auto* parameter = dynamic_cast<kite::ui::LinearLayoutParameter*>(label->getLayoutParameter()))
+            parameter->setMargin(kite::ui::Margin(0, 0, s + t - width(label), 0));
+        setWidgetWidth(row == positionRow_ ? position_ : holdoff_, w - (t + s));
     } else if (row == typeRow_) {
         widths((w - (2 * s + typeLabel_->getContentSize().width)) / 2);
     } else if (row == separatorRow_) {

@@ -146,6 +146,9 @@ TEST_F(TriggerMenuTest, WithoutAnInstrumentEveryButtonIsDisabledButTheTimesShow)
     EXPECT_EQ(menu->positionButton()->getTitleText(), "1.50 ms");
     EXPECT_EQ(menu->holdoffButton()->getTitleText(), "2.00 s");
     EXPECT_EQ(menu->levelButton()->getTitleText(), "-30.56dBm");
+    EXPECT_FLOAT_EQ(menu->positionButton()->getContentSize().width, menu->holdoffButton()->getContentSize().width)
+        << "both value buttons start at the same place";
+    EXPECT_NEAR(menu->positionButton()->getPosition().x, menu->holdoffButton()->getPosition().x, 1.0f);
 }
 
 TEST_F(TriggerMenuTest, TheRollingTimeScaleDisablesTheButtons)
