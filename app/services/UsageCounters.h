@@ -18,6 +18,8 @@ inline constexpr int singleShots = 390;
 inline constexpr int firstHourByte = 592;
 // Presses of the spectrum menu's clear button.
 inline constexpr int traceClears = 506;
+// Grabs of the live power trace as the reference (the power menu's Grab).
+inline constexpr int referenceGrabs = 298;
 
 // Adds one (wrapping) to the counter sent at recordOffset; offsets with no
 // counter are ignored.

@@ -30,17 +30,21 @@ kite::ui::Layout* MenuRows::addRow()
     return row;
 }
 
+kite::ui::Text* MenuRows::addLabel(kite::ui::Layout* row, const std::string& text)
+{
+    return hold(row, MenuLayer::createLabel(text, menu_.getFontSize()));
+}
+
 kite::ui::Text* MenuRows::addLabel(kite::ui::Layout* row, const std::string& text, kite::TextHAlignment alignment)
 {
-    kite::ui::Text* label = hold(row, MenuLayer::createLabel(text, menu_.getFontSize()));
+    kite::ui::Text* label = addLabel(row, text);
     if (label)
         label->setTextHorizontalAlignment(alignment);
     return label;
 }
 
-kite::ui::Button* MenuRows::addButton(kite::ui::Layout* row, const std::string& title, std::function<void()> act)
+kite::ui::Button* MenuRows::withAction(kite::ui::Button* button, std::function<void()> act)
 {
-    kite::ui::Button* button = hold(row, MenuLayer::createButton(title, menu_.getFontSize()));
     if (button)
         button->addTouchEventListener([act = std::move(act)](kite::Ref*, kite::ui::Widget::TouchEventType type) {
             if (type == kite::ui::Widget::TouchEventType::ENDED)
@@ -49,10 +53,42 @@ kite::ui::Button* MenuRows::addButton(kite::ui::Layout* row, const std::string& 
     return button;
 }
 
+kite::ui::Button* MenuRows::addButton(kite::ui::Layout* row, const std::string& title, std::function<void()> act)
+{
+    return withAction(hold(row, MenuLayer::createButton(title, menu_.getFontSize())), std::move(act));
+}
+
+kite::ui::Button* MenuRows::addSegment(kite::ui::Layout* row, const std::string& title, int position,
+                                       std::function<void()> act)
+{
+    return withAction(hold(row, MenuLayer::createSegmentButton(title, position, menu_.getFontSize())),
+                      std::move(act));
+}
+
 kite::ui::Slider* MenuRows::addSlider(kite::ui::Layout* row, kite::ui::Slider::ccSliderCallback onEvent)
 {
     kite::ui::Slider* slider = hold(row, MenuLayer::createSlider());
     if (slider)
         slider->addEventListener(std::move(onEvent));
     return slider;
+}
+
+void showButton(kite::ui::Button* button, bool selected, bool disabled)
+{
+    if (disabled)
+        MenuLayer::disableButton(button);
+    else
+        MenuLayer::setButtonSelected(button, selected);
+}
+
+float menuLabelWidth(const std::string& text, float fontSize)
+{
+    kite::ui::Text* probe = MenuLayer::createLabel(text, fontSize);
+    return probe ? probe->getContentSize().width : 0.0f;
+}
+
+float menuInnerWidth(const MenuLayer& menu)
+{
+    const kite::ui::Margin& margin = menu.getMargin();
+    return menu.getContentSize().width - margin.left - margin.right;
 }

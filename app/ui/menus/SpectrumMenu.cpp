@@ -296,7 +296,7 @@ void SpectrumMenu::updateContent()
             disableButton(internalAttenuation_);
     }
     if (externalAttenuation_) {
-        externalAttenuation_->setTitleText(externalAttenuationText(state.commonSettings.externalAttenuation));
+        externalAttenuation_->setTitleText(externalAttenuationTitle(state.commonSettings.externalAttenuation));
         if (state.deviceConnected)
             setButtonSelected(externalAttenuation_, false);
         else

@@ -61,12 +61,6 @@ public:
     static std::string waveTitle(int wave);
     static kite::Color3B waveColor(int wave);
 
-    // The external attenuation as text ("-3.50 dBm"), as the rows of its
-    // four-column picker (sign, whole dB, hundredths, unit) and back.
-    static std::string externalAttenuationText(float dB);
-    static std::vector<int> externalAttenuationRows(float dB);
-    static float externalAttenuationForRows(const std::vector<int>& rows);
-
     // The handlers of the controls, on touch end.
     void onSliderEvent(kite::Ref* sender, kite::ui::Slider::EventType type);
     void chooseViewMode(int mode);

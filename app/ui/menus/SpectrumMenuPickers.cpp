@@ -27,12 +27,6 @@ constexpr std::array<const char*, SpectrumMenu::waveCount> waveKeys{
 const kite::Color3B noWaveGrey(166, 166, 166);
 
 // The external attenuation picker's columns: sign, whole dB, hundredths, unit.
-constexpr std::array<int, 4> externalColumnRows{2, 100, 100, 1};
-constexpr size_t signColumn = 0;
-constexpr size_t wholeColumn = 1;
-constexpr size_t hundredthsColumn = 2;
-constexpr int negativeRow = 0;
-constexpr float largestExternal = 99.99f;
 
 AppState& appState()
 {
@@ -109,35 +103,6 @@ kite::Color3B SpectrumMenu::waveColor(int wave)
     return kite::Color3B(c[0], c[1], c[2]);
 }
 
-std::string SpectrumMenu::externalAttenuationText(float dB)
-{
-    return formatFixed(2, dB) + " dBm";
-}
-
-std::vector<int> SpectrumMenu::externalAttenuationRows(float dB)
-{
-    const int sign = dB < 0.0f ? negativeRow : 1 - negativeRow;
-    const float a = std::fabs(dB) + 0.005f;
-    int whole = 0;
-    int hundredths = 0;
-    if (a > largestExternal) {
-        whole = hundredths = externalColumnRows[wholeColumn] - 1;
-    } else if (a >= 0.01f) {
-        whole = static_cast<int>(a);
-        hundredths = static_cast<int>((a - static_cast<float>(whole)) * 100.0f);
-    }
-    return {sign, whole, hundredths, 0};
-}
-
-float SpectrumMenu::externalAttenuationForRows(const std::vector<int>& rows)
-{
-    auto row = [&rows](size_t column) { return column < rows.size() ? rows[column] : 0; };
-    float v = static_cast<float>(row(wholeColumn));
-    if (rows.size() > hundredthsColumn)
-        v += static_cast<float>(row(hundredthsColumn)) * 0.01f;
-    return row(signColumn) == negativeRow ? -v : v;
-}
-
 void SpectrumMenu::openPicker(int kind)
 {
     pickerKind_ = kind;
@@ -165,7 +130,7 @@ void SpectrumMenu::openPicker(int kind)
 int SpectrumMenu::numberOfComponents()
 {
     if (pickerKind_ == ExternalAttenuationPicker)
-        return static_cast<int>(externalColumnRows.size());
+        return externalAttenuationColumns;
     return pickerKind_ == BandPicker || isWavePicker(pickerKind_) || pickerKind_ == InternalAttenuationPicker ? 1 : 0;
 }
 
@@ -175,9 +140,7 @@ int SpectrumMenu::numberOfRowsInComponent(int column)
     case BandPicker: return bandRowCount();
     case InternalAttenuationPicker: return attenuationRowCount();
     case ExternalAttenuationPicker:
-        return column >= 0 && column < static_cast<int>(externalColumnRows.size())
-                   ? externalColumnRows[static_cast<size_t>(column)]
-                   : 0;
+        return externalAttenuationRowCount(column);
     default: return isWavePicker(pickerKind_) ? waveCount : 0;
     }
 }
@@ -187,12 +150,7 @@ std::string SpectrumMenu::titleForRow(int column, int row)
     switch (pickerKind_) {
     case BandPicker: return bandTitleForRow(row);
     case InternalAttenuationPicker: return attenuationTitle(appState().hardware, row);
-    case ExternalAttenuationPicker:
-        if (column == static_cast<int>(signColumn))
-            return row == negativeRow ? "-" : "+";
-        if (column == static_cast<int>(wholeColumn) || column == static_cast<int>(hundredthsColumn))
-            return formatString("%02d", row);
-        return "dBm";
+    case ExternalAttenuationPicker: return externalAttenuationRowTitle(column, row);
     default: return isWavePicker(pickerKind_) ? waveTitle(row) : std::string();
     }
 }
@@ -241,6 +199,6 @@ void SpectrumMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
         if (MainScene* scene = menuMainScene())
             scene->requestSettingsChange(true, false, false);
     } else if (pickerKind_ == ExternalAttenuationPicker) {
-        state.commonSettings.externalAttenuation = externalAttenuationForRows(rows);
+        state.commonSettings.externalAttenuation = externalAttenuationFromRows(rows);
     }
 }

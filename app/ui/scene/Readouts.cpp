@@ -4,6 +4,7 @@
 #include "records/Format.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
+#include "ui/views/CursorDrag.h"
 #include "ui/views/TraceCursors.h"
 
 #include <algorithm>
@@ -18,8 +19,13 @@ const kite::Color4B waterfallCyan{0, 255, 255, 255};
 const kite::Color4B transparentBlack{0, 0, 0, 0};
 
 // The cursor positions of CursorSettings, one pair each.
-enum CursorPair : size_t { verticalPair = 0, horizontalPair = 2, waterfallPair = 4, horizontalReference = 6,
-                           verticalReference = 8 };
+enum CursorPair : size_t {
+    verticalPair = CursorPairs::vertical,
+    horizontalPair = CursorPairs::horizontal,
+    waterfallPair = CursorPairs::waterfallTime,
+    horizontalReference = CursorPairs::horizontalReference,
+    verticalReference = CursorPairs::verticalReference,
+};
 
 // Vertical and horizontal unit types.
 enum UnitType : uint8_t { baseUnits = 0, phaseUnits = 1, ratioUnits = 2 };

@@ -23,6 +23,9 @@ namespace CursorPairs {
 constexpr size_t vertical = 0;      // x of the vertical cursors
 constexpr size_t horizontal = 2;    // y of the horizontal cursors
 constexpr size_t waterfallTime = 4; // y of the waterfall's time cursors
+// The reference pairs the power read-outs measure phase and ratio against.
+constexpr size_t horizontalReference = 6;
+constexpr size_t verticalReference = 8;
 } // namespace CursorPairs
 
 // Which pairs a plot shows, which position pair its horizontal cursors

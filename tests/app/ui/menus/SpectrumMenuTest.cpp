@@ -132,7 +132,7 @@ TEST(SpectrumMenuTables, AttenuationTitlesComeFromTheInstrumentsTable)
     h.attenuationSteps = {0.0f, 4.0f, 8.5f, 12.0f, 99.0f, 99.0f, 99.0f, 99.0f};
     h.attenuationStepCount = 4;
     const std::vector<std::pair<int, std::string>> titles{
-        {0, "0 dBm"}, {1, "4 dBm"}, {2, "8.5 dBm"}, {3, "12 dBm"}, {4, "UNKNOWN"}, {-1, "UNKNOWN"}, {8, "UNKNOWN"},
+        {0, "0 dBm"}, {1, "4 dBm"}, {2, "8.50 dBm"}, {3, "12 dBm"}, {4, "UNKNOWN"}, {-1, "UNKNOWN"}, {8, "UNKNOWN"},
     };
     for (const auto& [index, title] : titles)
         EXPECT_EQ(attenuationTitle(h, index), title) << index;
@@ -150,17 +150,17 @@ TEST(SpectrumMenuTables, ExternalAttenuationRowsAndText)
         {-99.99f, {0, 99, 99, 0}}, {150.0f, {1, 99, 99, 0}}, {0.004f, {1, 0, 0, 0}},
     };
     for (const auto& [value, rows] : cases) {
-        EXPECT_EQ(SpectrumMenu::externalAttenuationRows(value), rows) << value;
+        EXPECT_EQ(externalAttenuationRows(value), rows) << value;
         if (std::fabs(value) <= 99.99f && std::fabs(value) >= 0.01f) {
-            EXPECT_FLOAT_EQ(SpectrumMenu::externalAttenuationForRows(rows), value) << value;
+            EXPECT_FLOAT_EQ(externalAttenuationFromRows(rows), value) << value;
         }
     }
-    EXPECT_FLOAT_EQ(SpectrumMenu::externalAttenuationForRows({1, 12, 5, 0}), 12.05f);
-    EXPECT_FLOAT_EQ(SpectrumMenu::externalAttenuationForRows({1, 7}), 7.0f);
-    const float minusZero = SpectrumMenu::externalAttenuationForRows({0, 0, 0, 0});
+    EXPECT_FLOAT_EQ(externalAttenuationFromRows({1, 12, 5, 0}), 12.05f);
+    EXPECT_FLOAT_EQ(externalAttenuationFromRows({1, 7}), 7.0f);
+    const float minusZero = externalAttenuationFromRows({0, 0, 0, 0});
     EXPECT_TRUE(std::signbit(minusZero));
-    EXPECT_EQ(SpectrumMenu::externalAttenuationText(minusZero), "-0.00 dBm");
-    EXPECT_EQ(SpectrumMenu::externalAttenuationText(-3.5f), "-3.50 dBm");
+    EXPECT_EQ(externalAttenuationTitle(minusZero), "-0.00 dBm");
+    EXPECT_EQ(externalAttenuationTitle(-3.5f), "-3.50 dBm");
 }
 
 // The spectrum menu over the main scene, whose link hooks record; the
