@@ -1,8 +1,6 @@
 // Loads a navigation mesh from the fuzzer's bytes as its tile-cache file,
-// without off-mesh connections, then asks it for a path and steps it once,
-// so that every tile the loader accepted is used. (With a connection, a
-// malformed tile still makes Detour read a null detail mesh while it links
-// the connection: the input is kept in fuzz/crashes/ until that is guarded.)
+// with a geometry set of one off-mesh connection, then asks it for a path
+// and steps it once, so that every tile the loader accepted is used.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kite::AutoreleasePool pool;
-    kite::NavMesh* mesh = kite::NavMesh::createWithData(data, size, "");
+    kite::NavMesh* mesh = kite::NavMesh::createWithData(data, size, "c 1 0 1  9 0 9 0.5 1 0 1\n");
     if (mesh) {
         std::vector<kite::Vec3> points;
         mesh->computePath(kite::Vec3(2, 0, 2), kite::Vec3(8, 0, 8), points);

@@ -17,6 +17,10 @@ namespace {
 
 enum class Phase { Begin, Move, End };
 
+// A swipe posts one move per unit of its longer axis: no window is wider,
+// and a longer one (up to an infinite one) would post moves without end.
+constexpr float kMaxSwipeSpan = 16384.0f;
+
 bool numbersAfterFirst(const std::vector<std::string>& words, size_t count)
 {
     if (words.size() != count + 1) {
@@ -79,6 +83,10 @@ void Console::commandTouchSubCommandSwipe(int descriptor, const std::string& arg
     const float y1 = number(words[2]);
     const float x2 = number(words[3]);
     const float y2 = number(words[4]);
+    if (std::max(std::fabs(x1 - x2), std::fabs(y1 - y2)) > kMaxSwipeSpan) {
+        Utility::sendFormatted(descriptor, "%s", "touch: invalid arguments.\n");
+        return;
+    }
     std::vector<std::pair<float, float>> points{{x1, y1}};
     for (const auto& move : swipeMoves(x1, y1, x2, y2)) {
         points.push_back(move);

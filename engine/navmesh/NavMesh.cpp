@@ -14,7 +14,6 @@
 #include <DetourTileCache.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -64,7 +63,12 @@ int bitsFor(int count)
 
 bool positive(float value)
 {
-    return std::isfinite(value) && value > 0.0f;
+    return isWithinNavMeshWorld(value) && value > 0.0f;
+}
+
+bool withinWorld(const float (&point)[3])
+{
+    return std::all_of(point, point + 3, isWithinNavMeshWorld);
 }
 
 bool within(int value, int low, int high)
@@ -82,8 +86,10 @@ bool plausible(const TileCacheFileHeader& header)
            bitsFor(mesh.maxTiles) + bitsFor(mesh.maxPolys) <= kReferenceBits &&
            within(cache.maxTiles, 1, kMaxTableEntries) && within(cache.maxObstacles, 0, kMaxTableEntries) &&
            within(cache.width, 1, kMaxLayerCells) && within(cache.height, 1, kMaxLayerCells) &&
-           positive(cache.walkableRadius) && positive(cache.cs) &&
-           positive(cache.ch) && positive(mesh.tileWidth) && positive(mesh.tileHeight);
+           positive(cache.walkableRadius) && positive(cache.cs) && positive(cache.ch) && positive(mesh.tileWidth) &&
+           positive(mesh.tileHeight) && withinWorld(mesh.orig) && withinWorld(cache.orig) &&
+           isWithinNavMeshWorld(cache.walkableHeight) && isWithinNavMeshWorld(cache.walkableClimb) &&
+           isWithinNavMeshWorld(cache.maxSimplificationError);
 }
 
 template <typename Entry>

@@ -138,24 +138,12 @@ Vec3 NavMeshAgent::getVelocity() const
 
 void NavMeshAgent::onEnter()
 {
-    if (_agentId != -1) {
-        return;
-    }
-    Component::onEnter();
-    if (NavMesh* mesh = navMeshOfOwner(this)) {
-        mesh->addAgent(this);
-    }
+    passOwnersNavMesh(this, true, _agentId != -1, &NavMesh::addAgent);
 }
 
 void NavMeshAgent::onExit()
 {
-    if (_agentId == -1) {
-        return;
-    }
-    Component::onExit();
-    if (NavMesh* mesh = navMeshOfOwner(this)) {
-        mesh->removeAgent(this);
-    }
+    passOwnersNavMesh(this, false, _agentId != -1, &NavMesh::removeAgent);
 }
 
 void NavMeshAgent::joinCrowd(dtCrowd* crowd)

@@ -36,24 +36,12 @@ bool NavMeshObstacle::initWithSize(float radius, float height)
 
 void NavMeshObstacle::onEnter()
 {
-    if (_obstacleId != -1) {
-        return;
-    }
-    Component::onEnter();
-    if (NavMesh* mesh = navMeshOfOwner(this)) {
-        mesh->addObstacle(this);
-    }
+    passOwnersNavMesh(this, true, _obstacleId != -1, &NavMesh::addObstacle);
 }
 
 void NavMeshObstacle::onExit()
 {
-    if (_obstacleId == -1) {
-        return;
-    }
-    Component::onExit();
-    if (NavMesh* mesh = navMeshOfOwner(this)) {
-        mesh->removeObstacle(this);
-    }
+    passOwnersNavMesh(this, false, _obstacleId != -1, &NavMesh::removeObstacle);
 }
 
 void NavMeshObstacle::addToTileCache()

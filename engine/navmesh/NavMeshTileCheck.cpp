@@ -4,6 +4,8 @@
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +36,18 @@ bool connectionsStayInside(const dtTileCacheLayer& layer)
     return true;
 }
 
+bool boundsWithinWorld(const dtTileCacheLayerHeader& header)
+{
+    return std::all_of(header.bmin, header.bmin + 3, isWithinNavMeshWorld) &&
+           std::all_of(header.bmax, header.bmax + 3, isWithinNavMeshWorld);
+}
+
 } // namespace
+
+bool isWithinNavMeshWorld(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kNavMeshWorldLimit;
+}
 
 bool isBuildableTile(dtTileCacheCompressor& compressor, const unsigned char* data, int size)
 {
@@ -45,7 +58,7 @@ bool isBuildableTile(dtTileCacheCompressor& compressor, const unsigned char* dat
     std::memcpy(&header, data, sizeof header);
     if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION || header.width == 0 ||
         header.height == 0 || header.minx > header.maxx || header.maxx >= header.width ||
-        header.miny > header.maxy || header.maxy >= header.height) {
+        header.miny > header.maxy || header.maxy >= header.height || !boundsWithinWorld(header)) {
         return false;
     }
     // The library decompresses in place of its argument without writing it.

@@ -67,6 +67,7 @@ bool Physics3DCollider::init(const Physics3DColliderInfo& info)
     if (!_ghost) {
         return false;
     }
+    _collisionObject = _ghost;
     _shape = info.shape;
     _shape->retain();
     _ghost->setCollisionShape(_shape->getBtShape());
@@ -103,66 +104,6 @@ void Physics3DCollider::setTrigger(bool trigger)
 bool Physics3DCollider::isTrigger() const
 {
     return (_ghost->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-}
-
-void Physics3DCollider::setFriction(float value)
-{
-    _ghost->setFriction(value);
-}
-
-float Physics3DCollider::getFriction() const
-{
-    return _ghost->getFriction();
-}
-
-void Physics3DCollider::setRollingFriction(float value)
-{
-    _ghost->setRollingFriction(value);
-}
-
-float Physics3DCollider::getRollingFriction() const
-{
-    return _ghost->getRollingFriction();
-}
-
-void Physics3DCollider::setRestitution(float value)
-{
-    _ghost->setRestitution(value);
-}
-
-float Physics3DCollider::getRestitution() const
-{
-    return _ghost->getRestitution();
-}
-
-void Physics3DCollider::setHitFraction(float value)
-{
-    _ghost->setHitFraction(value);
-}
-
-float Physics3DCollider::getHitFraction() const
-{
-    return _ghost->getHitFraction();
-}
-
-void Physics3DCollider::setCcdSweptSphereRadius(float value)
-{
-    _ghost->setCcdSweptSphereRadius(value);
-}
-
-float Physics3DCollider::getCcdSweptSphereRadius() const
-{
-    return _ghost->getCcdSweptSphereRadius();
-}
-
-void Physics3DCollider::setCcdMotionThreshold(float value)
-{
-    _ghost->setCcdMotionThreshold(value);
-}
-
-float Physics3DCollider::getCcdMotionThreshold() const
-{
-    return _ghost->getCcdMotionThreshold();
 }
 
 } // namespace kite

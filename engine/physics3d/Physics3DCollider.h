@@ -59,18 +59,6 @@ public:
 
     void setTrigger(bool trigger);
     bool isTrigger() const;
-    void setFriction(float value);
-    float getFriction() const;
-    void setRollingFriction(float value);
-    float getRollingFriction() const;
-    void setRestitution(float value);
-    float getRestitution() const;
-    void setHitFraction(float value);
-    float getHitFraction() const;
-    void setCcdSweptSphereRadius(float value);
-    float getCcdSweptSphereRadius() const;
-    void setCcdMotionThreshold(float value);
-    float getCcdMotionThreshold() const;
 
 private:
     Physics3DCollider() { _kind = Physics3DObjectKind::COLLIDER; }

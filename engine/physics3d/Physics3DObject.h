@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class btCollisionObject;
+
 namespace kite {
 
 class Physics3DObject;
@@ -57,11 +59,27 @@ public:
     const CollisionCallback& getCollisionCallback() const { return _collisionCallback; }
     bool needCollisionCallback() const { return static_cast<bool>(_collisionCallback); }
 
+    // The surface and continuous-collision settings of the Bullet object.
+    void setFriction(float value);
+    float getFriction() const;
+    void setRollingFriction(float value);
+    float getRollingFriction() const;
+    void setRestitution(float value);
+    float getRestitution() const;
+    void setHitFraction(float value);
+    float getHitFraction() const;
+    void setCcdSweptSphereRadius(float value);
+    float getCcdSweptSphereRadius() const;
+    void setCcdMotionThreshold(float value);
+    float getCcdMotionThreshold() const;
+
 protected:
     Physics3DObject() = default;
     ~Physics3DObject() override;
 
     Physics3DObjectKind _kind = Physics3DObjectKind::NONE;
+    // The rigid body or ghost object, made and owned by the subclass.
+    btCollisionObject* _collisionObject = nullptr;
 
 private:
     friend class Physics3DWorld;

@@ -45,6 +45,7 @@ bool Physics3DRigidBody::init(const Physics3DRigidBodyInfo& info)
     if (!_body) {
         return false;
     }
+    _collisionObject = _body;
     _shape = info.shape;
     _shape->retain();
     if (info.disableSleep) {
@@ -265,66 +266,6 @@ Vec3 Physics3DRigidBody::getTotalForce() const
 Vec3 Physics3DRigidBody::getTotalTorque() const
 {
     return toVec3(_body->getTotalTorque());
-}
-
-void Physics3DRigidBody::setRestitution(float value)
-{
-    _body->setRestitution(value);
-}
-
-float Physics3DRigidBody::getRestitution() const
-{
-    return _body->getRestitution();
-}
-
-void Physics3DRigidBody::setFriction(float value)
-{
-    _body->setFriction(value);
-}
-
-float Physics3DRigidBody::getFriction() const
-{
-    return _body->getFriction();
-}
-
-void Physics3DRigidBody::setRollingFriction(float value)
-{
-    _body->setRollingFriction(value);
-}
-
-float Physics3DRigidBody::getRollingFriction() const
-{
-    return _body->getRollingFriction();
-}
-
-void Physics3DRigidBody::setHitFraction(float value)
-{
-    _body->setHitFraction(value);
-}
-
-float Physics3DRigidBody::getHitFraction() const
-{
-    return _body->getHitFraction();
-}
-
-void Physics3DRigidBody::setCcdMotionThreshold(float value)
-{
-    _body->setCcdMotionThreshold(value);
-}
-
-float Physics3DRigidBody::getCcdMotionThreshold() const
-{
-    return _body->getCcdMotionThreshold();
-}
-
-void Physics3DRigidBody::setCcdSweptSphereRadius(float value)
-{
-    _body->setCcdSweptSphereRadius(value);
-}
-
-float Physics3DRigidBody::getCcdSweptSphereRadius() const
-{
-    return _body->getCcdSweptSphereRadius();
 }
 
 } // namespace kite

@@ -71,18 +71,6 @@ public:
     void setMassProps(float mass, const Vec3& inertia);
     Vec3 getTotalForce() const;
     Vec3 getTotalTorque() const;
-    void setRestitution(float value);
-    float getRestitution() const;
-    void setFriction(float value);
-    float getFriction() const;
-    void setRollingFriction(float value);
-    float getRollingFriction() const;
-    void setHitFraction(float value);
-    float getHitFraction() const;
-    void setCcdMotionThreshold(float value);
-    float getCcdMotionThreshold() const;
-    void setCcdSweptSphereRadius(float value);
-    float getCcdSweptSphereRadius() const;
 
 private:
     Physics3DRigidBody() { _kind = Physics3DObjectKind::RIGID_BODY; }

@@ -83,6 +83,8 @@ TEST_F(ConsoleServerTest, LinesRunTheirCommandsAndEndInOnePrompt)
         {"touch tap 10 abc\n", "touch: invalid arguments.\n> "},
         {"touch tap 10 20 30\n", "touch: invalid arguments.\n> "},
         {"touch swipe 1 2 3\n", "touch: invalid arguments.\n> "},
+        {"touch swipe 0 0 16385 0\n", "touch: invalid arguments.\n> "},
+        {"touch swipe 1 2 0 1e39\n", "touch: invalid arguments.\n> "},
         {"director\n", "> "},
         {"debugmsg\n", "Debug message is: off\n> "},
         {"allocator\n",

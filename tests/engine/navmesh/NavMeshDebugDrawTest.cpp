@@ -1,43 +1,26 @@
-#include "../base/DirectorStage.h"
-#include "../renderer/TestDevice.h"
+#include "../renderer/ColourShaderStage.h"
 #include "NavMeshStage.h"
 
 #include "navmesh/NavMeshDebugDraw.h"
-#include "renderer/Renderer.h"
-#include "renderer/backend/BuiltinShaders.h"
 
 #include <DebugDraw.h>
 
 #include <gtest/gtest.h>
 
 using namespace kite;
-using kite::test::DirectorGuard;
-using kite::test::InstalledTestDevice;
-using kite::test::Reflection;
-using kite::test::UniformKind;
 
 namespace {
 
-class NavMeshDebugDrawTest : public ::testing::Test {
+class NavMeshDebugDrawTest : public test::ColourShaderStage {
 protected:
-    NavMeshDebugDrawTest()
-    {
-        gpu.device->reflections[backend::BuiltinShaders::colorVertex] =
-            Reflection().value("u_MVPMatrix", UniformKind::MAT4).attribute("a_position", 0).attribute("a_color", 1);
-        renderer = Director::getInstance()->getRenderer();
-        renderer->init();
-        sink = std::make_unique<NavMeshDebugDraw>();
-    }
+    NavMeshDebugDrawTest() { sink = std::make_unique<NavMeshDebugDraw>(); }
 
     // The draws of this frame alone.
     const std::vector<test::TestDraw>& frame(NavMeshDebugDraw& draw)
     {
         gpu.device->lastCommandBuffer->draws.clear();
         draw.draw(renderer);
-        renderer->beginFrame();
-        renderer->render();
-        renderer->endFrame();
-        return gpu.device->lastCommandBuffer->draws;
+        return renderFrame();
     }
 
     void batch(int kind, int vertices, float size = 1.0f)
@@ -49,10 +32,7 @@ protected:
         sink->end();
     }
 
-    DirectorGuard guard;
-    InstalledTestDevice gpu;
     AutoreleasePool pool;
-    Renderer* renderer = nullptr;
     std::unique_ptr<NavMeshDebugDraw> sink;
 };
 

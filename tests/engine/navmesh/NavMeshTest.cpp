@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 
 using namespace kite;
 using kite::test::buildFloorTileCacheFile;
@@ -95,6 +98,54 @@ TEST_F(NavMeshTest, ATileWhoseLayerLeavesItsGridIsSkipped)
     NavMesh* mesh = load("bad-layer", file);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
+}
+
+TEST_F(NavMeshTest, ATilePlacedAtNoFinitePointIsRefusedBeforeDetourSearchesIt)
+{
+    // Kept from the loader's fuzz target: a layer whose lower x bound is NaN,
+    // so that every squared distance to the tile is NaN and Detour read a
+    // null edge while it linked the connection or looked for the path start.
+    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/offmesh-link-null-detail",
+                       std::ios::binary);
+    const std::vector<unsigned char> crash{std::istreambuf_iterator<char>(kept), {}};
+    ASSERT_EQ(crash.size(), 272u);
+    for (const char* geometry : {floorGeometry(), "no connections\n"}) {
+        NavMesh* mesh = NavMesh::createWithData(crash.data(), crash.size(), geometry);
+        ASSERT_NE(mesh, nullptr) << geometry;
+        EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr) << geometry;
+        std::vector<Vec3> points;
+        mesh->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), points);
+        EXPECT_TRUE(points.empty()) << geometry;
+        mesh->update(1.0f / 60.0f);
+    }
+
+    // The first tile's layer bounds start at 100 + 20; each one beyond the
+    // world refuses the tile and leaves the mesh.
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    for (const std::size_t bound : {0u, 1u, 2u, 3u, 4u, 5u}) {
+        for (const float value : {kNaN, -kInfinity, 3e38f}) {
+            std::vector<unsigned char> file = floorFile();
+            std::memcpy(file.data() + 100 + 20 + bound * sizeof(float), &value, sizeof value);
+            NavMesh* mesh = load("far-layer", file);
+            ASSERT_NE(mesh, nullptr) << bound << " " << value;
+            EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr)
+                << bound << " " << value;
+        }
+    }
+}
+
+TEST_F(NavMeshTest, AHeaderPlacingTheMeshAtNoFinitePointFailsTheCreation)
+{
+    // Origins at 12 and 40, tile sizes at 24 and 28, cell sizes at 52 and 56,
+    // the agent's height, climb and the simplification error at 68, 76, 80.
+    for (const std::size_t offset : {12u, 20u, 24u, 28u, 40u, 48u, 52u, 56u, 68u, 76u, 80u}) {
+        for (const float value : {std::numeric_limits<float>::quiet_NaN(), 2e9f}) {
+            std::vector<unsigned char> file = floorFile();
+            std::memcpy(file.data() + offset, &value, sizeof value);
+            EXPECT_EQ(load("far-header", file), nullptr) << offset << " " << value;
+        }
+    }
 }
 
 TEST_F(NavMeshTest, APathOnOnePolygonStepsHalfAUnitAtATime)

@@ -1,44 +1,24 @@
-#include "../base/DirectorStage.h"
-#include "../renderer/TestDevice.h"
+#include "../renderer/ColourShaderStage.h"
 
 #include "physics3d/Physics3DDebugDrawer.h"
-#include "renderer/Renderer.h"
-#include "renderer/backend/BuiltinShaders.h"
 
 #include <gtest/gtest.h>
 
 using namespace kite;
-using kite::test::DirectorGuard;
-using kite::test::InstalledTestDevice;
-using kite::test::Reflection;
-using kite::test::UniformKind;
 
 namespace {
 
-class Physics3DDebugDrawerTest : public ::testing::Test {
+class Physics3DDebugDrawerTest : public test::ColourShaderStage {
 protected:
-    Physics3DDebugDrawerTest()
-    {
-        gpu.device->reflections[backend::BuiltinShaders::colorVertex] =
-            Reflection().value("u_MVPMatrix", UniformKind::MAT4).attribute("a_position", 0).attribute("a_color", 1);
-        renderer = Director::getInstance()->getRenderer();
-        renderer->init();
-        drawer = std::make_unique<Physics3DDebugDrawer>();
-    }
+    Physics3DDebugDrawerTest() { drawer = std::make_unique<Physics3DDebugDrawer>(); }
 
     // Submits and draws one frame; the draws the device saw.
     const std::vector<test::TestDraw>& frame()
     {
         drawer->submit(renderer);
-        renderer->beginFrame();
-        renderer->render();
-        renderer->endFrame();
-        return gpu.device->lastCommandBuffer->draws;
+        return renderFrame();
     }
 
-    DirectorGuard guard;
-    InstalledTestDevice gpu;
-    Renderer* renderer = nullptr;
     std::unique_ptr<Physics3DDebugDrawer> drawer;
 };
 

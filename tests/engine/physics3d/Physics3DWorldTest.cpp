@@ -3,6 +3,7 @@
 #include "physics3d/Physics3DConstraint.h"
 #include "physics3d/Physics3DConversions.h"
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +204,29 @@ TEST_F(Physics3DWorldTest, BodyForwardersReachBullet)
     Physics3DRigidBodyInfo shapeless;
     EXPECT_EQ(Physics3DRigidBody::create(shapeless), nullptr);
     EXPECT_EQ(Physics3DCollider::create(Physics3DColliderInfo{}), nullptr);
+}
+
+TEST_F(Physics3DWorldTest, BodiesAndCollidersSetTheSurfaceOfTheirOwnBulletObject)
+{
+    Physics3DRigidBody* body = makeBody(ball, 1.0f, Vec3());
+    Physics3DCollider* collider = makeCollider(unitBox, false);
+    for (auto [object, bullet] : {std::pair<Physics3DObject*, const btCollisionObject*>{body, body->getBtBody()},
+                                  std::pair<Physics3DObject*, const btCollisionObject*>{collider,
+                                                                                        collider->getGhostObject()}}) {
+        object->setFriction(0.25f);
+        object->setRollingFriction(0.125f);
+        object->setRestitution(0.75f);
+        object->setHitFraction(0.5f);
+        object->setCcdSweptSphereRadius(0.2f);
+        object->setCcdMotionThreshold(0.3f);
+        EXPECT_EQ(bullet->getFriction(), 0.25f);
+        EXPECT_EQ(bullet->getRollingFriction(), 0.125f);
+        EXPECT_EQ(bullet->getRestitution(), 0.75f);
+        EXPECT_EQ(bullet->getHitFraction(), 0.5f);
+        EXPECT_EQ(bullet->getCcdSweptSphereRadius(), 0.2f);
+        EXPECT_EQ(bullet->getCcdMotionThreshold(), 0.3f);
+        EXPECT_EQ(object->getRestitution(), 0.75f);
+    }
 }
 
 } // namespace
