@@ -185,7 +185,9 @@ class Session:
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.home)
         # A first short launch writes the settings settings-edit changes.
-        self.run_program(3).wait(timeout=120)
+        first = self.run_program(3).wait(timeout=120)
+        if first != 0:
+            return self.finish(False, f"the first launch exited with status {first} (see program.log)")
         edit = subprocess.run([self.settings_edit, "--home", self.home, "--demo-model", str(self.model),
                                "--demo-signal", str(signal)], capture_output=True, text=True)
         self.note(f"model {self.model} ({name}) signal {signal}: settings-edit {edit.returncode} {edit.stdout.strip()}")
@@ -197,6 +199,8 @@ class Session:
         time.sleep(SETTLE_SECONDS)
         centres = button_centres()
         for view in ("spectrum", "power"):
+            if self.process.poll() is not None:
+                return self.finish(False, f"the program ended early with status {self.process.returncode}")
             self.screenshot(f"{view}-view")
             for button in MENUS[view]:
                 self.click(centres[button])
@@ -214,12 +218,15 @@ class Session:
             db = sqlite3.connect(f"file:{self.history}?mode=ro", uri=True)
             integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
             db.close()
-        self.note(f"exit status {status}; events by type {counts}; history integrity_check {integrity}")
-        passed = status == 0 and integrity == "ok" and bool(counts)
-        self.note("PASS" if passed else "FAIL")
+        return self.finish(status == 0 and integrity == "ok" and bool(counts),
+                           f"exit {status}, events by type {counts}, history integrity_check {integrity}")
+
+    def finish(self, passed, outcome):
+        line = f"model {self.model} ({MODELS[self.model][0]}): {'PASS' if passed else 'FAIL'}, {outcome}"
+        self.note(line)
         with open(os.path.join(self.folder, "session.txt"), "w") as out:
             out.write("\n".join(self.notes) + "\n")
-        return passed, f"model {self.model} ({name}): {'PASS' if passed else 'FAIL'}, exit {status}, events {counts}"
+        return passed, line
 
 
 def main(argv):
