@@ -9,3 +9,5 @@ configure() {
 # (a developer's worktrees, CI's fresh clone) shares one compiler cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo_root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# Lets the cache keep files compiled with a precompiled header (KITE_TEST_PCH).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"

@@ -6,6 +6,11 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, so that CTest's summary of
 # the whole suite is the last thing printed. Any failure stops the script
 # with a non-zero exit.
+#
+# Each tree builds only the target test-programs: what its own runs use. The
+# trees compile at -O1 with line tables only (-g1), which keeps the
+# sanitizers' and GoogleTest's reports naming file and line at half the
+# compile time of -O2 -g, and precompile GoogleTest's headers.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_root/scripts/install-deps.sh"
@@ -16,31 +21,46 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+check_flags="-O1 -g1 -DNDEBUG"
+check_tree() {
+  local dir="$1"; shift
+  configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_TEST_PCH=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$check_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$check_flags" "$@"
+  cmake --build "$dir" -j "$jobs" --target test-programs
+}
+# Each stage's end, with the time since the start, for reading where a run
+# spends its time.
+stage_done() {
+  echo "test.sh: $1 done after $SECONDS s"
+}
+
 if compgen -G "$repo_root/fuzz/*.cpp" >/dev/null; then
   fuzz="$repo_root/build/fuzz"
-  configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-  cmake --build "$fuzz" -j "$jobs"
+  check_tree "$fuzz" -DKITE_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+  stage_done "fuzz build"
   ctest --test-dir "$fuzz" --output-on-failure --no-label-summary -j "$jobs"
+  stage_done "fuzz runs"
 fi
 
 if find "$repo_root/tests" -name '*Threads.cpp' | grep -q .; then
   tsan="$repo_root/build/tsan"
-  configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_TSAN=ON
-  cmake --build "$tsan" -j "$jobs"
+  check_tree "$tsan" -DKITE_TSAN=ON
+  stage_done "tsan build"
   ctest --test-dir "$tsan" --output-on-failure --no-label-summary -j "$jobs"
+  stage_done "tsan runs"
 fi
 
 # CTest starts one process per test and the sanitizers keep freed memory
 # aside; a test that leans on another test's leftovers, or on an address not
 # coming back, passes there and fails only here.
 plain="$repo_root/build/plain"
-configure "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$plain" -j "$jobs"
+check_tree "$plain"
+stage_done "plain build"
 bash "$repo_root/scripts/run-whole.sh" "$plain/tests" "$jobs"
+stage_done "whole-program runs"
 
 build="$repo_root/build/test"
-configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_SANITIZE=ON
-cmake --build "$build" -j "$jobs"
+check_tree "$build" -DKITE_SANITIZE=ON
+stage_done "sanitizer build"
 cd "$build"
 exec ctest --output-on-failure --no-label-summary -j "$jobs" "$@"

@@ -10,6 +10,7 @@
 
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,47 @@ TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
     EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "3");
     scene->updateAt(0.016f, now + 60'000);
     EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "2");
+}
+
+// A day and an hour of frames ten seconds apart, a sweep stored with each:
+// every minute's pruning leaves no sweep older than the window's start less
+// a minute and every sweep younger, and between two prunings nothing older
+// than a minute more survives.
+TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
+{
+    HistoryScratchFolder folder;
+    const std::string path = folder.file("history.db");
+    ASSERT_TRUE(state.liveHistory->create(path));
+    state.liveHistory->insertHardwareInfo();
+    state.liveHistory->insertAppState(false);
+    HistorySql sql(path);
+    sql.run("PRAGMA synchronous = OFF");
+
+    constexpr int64_t frameMs = 10'000;
+    constexpr int64_t runMs = day + 3'600'000;
+    std::deque<int64_t> expected;
+    int64_t lastPrune = 0;
+    for (int64_t now = start; now <= start + runMs; now += frameMs) {
+        sql.insertEvent(now, 2, 1);
+        expected.push_back(now);
+        scene->updateAt(static_cast<float>(frameMs) / 1000.0f, now);
+        const int64_t bound = state.windowStart - MainScene::pruneMarginMs;
+        const int64_t oldest = std::stoll(sql.value("SELECT MIN(timestamp) FROM EVENTS WHERE event_type = 2"));
+        if (now >= lastPrune + MainScene::pruneIntervalMs) {
+            lastPrune = now;
+            while (expected.front() <= bound)
+                expected.pop_front();
+            ASSERT_GE(oldest, bound) << "at " << now - start << " ms";
+            ASSERT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2 AND timestamp > " +
+                                std::to_string(bound)),
+                      std::to_string(expected.size()))
+                << "at " << now - start << " ms";
+        } else {
+            ASSERT_GE(oldest, bound - MainScene::pruneIntervalMs) << "at " << now - start << " ms";
+        }
+    }
+    EXPECT_EQ(state.windowStart, start + runMs - day);
+    EXPECT_EQ(expected.size(), static_cast<size_t>((day + MainScene::pruneMarginMs) / frameMs));
 }
 
 TEST_F(MainSceneTest, CaptureReplayNeverPrunesTheLiveHistory)
