@@ -16,6 +16,14 @@ inline constexpr int buttonPresses = 574;
 // The power view's single-trace requests from the toolbar's Pause button.
 inline constexpr int singleShots = 390;
 inline constexpr int firstHourByte = 592;
+// The settings menu's screenshot button.
+inline constexpr int screenshots = 372;
+// Loads of a configuration slot from the settings menu.
+inline constexpr int configurationLoads = 376;
+// Saves of a configuration slot from the settings menu.
+inline constexpr int configurationSaves = 378;
+// The settings menu's data-log start button.
+inline constexpr int dataLogStarts = 380;
 
 // Adds one (wrapping) to the counter sent at recordOffset; offsets with no
 // counter are ignored.
