@@ -1,6 +1,6 @@
+#include "MainSceneHooks.h"
 #include "MenuStage.h"
 
-#include "state/SettingsBlobs.h"
 #include "ui/menus/MenuLayer.h"
 
 #include <cstdint>
@@ -19,16 +19,6 @@ protected:
         state.spectrumSettings = SpectrumSettings{};
         state.demoSettings = DemoSettings{};
     }
-    // Every settings record of the slot, byte for byte.
-    std::vector<uint8_t> slotBytes() const
-    {
-        std::vector<uint8_t> bytes;
-        for (SettingsBlob blob : {recordBytes(state.commonSettings), recordBytes(state.spectrumSettings),
-                                  recordBytes(state.cursors), recordBytes(state.powerSettings),
-                                  recordBytes(state.demoSettings)})
-            bytes.insert(bytes.end(), blob.begin(), blob.end());
-        return bytes;
-    }
 };
 
 // Opening a menu and refreshing it, without a touch on a control, leaves
@@ -40,8 +30,8 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
     state.spectrumSettings.heatMapColorScheme = 1;
     state.demoSettings.demoModel = 6;
     state.demoSettings.demoScenario = 0;
-    const std::vector<uint8_t> before = slotBytes();
-    for (int type : {5, 8}) {
+    const std::vector<uint8_t> before = menus_test::settingsBytes(state);
+    for (int type : {5, 8, 9}) {
         SCOPED_TRACE(type);
         controller->showMenu(type, Rect(400, 0, 100, 75));
         ASSERT_EQ(controller->getMenus().size(), 1u);
@@ -49,7 +39,7 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
         advance(0.6f);
         controller->getMenus().front()->setNeedsContentUpdate();
         frame();
-        EXPECT_EQ(slotBytes(), before);
+        EXPECT_EQ(menus_test::settingsBytes(state), before);
         controller->removeAllMenus();
     }
 }

@@ -1,0 +1,76 @@
+#include "ui/menus/Screenshot.h"
+
+#include "2d/InstantActions.h"
+#include "2d/Node.h"
+#include "2d/Sequence.h"
+#include "2d/TimingActions.h"
+#include "base/Utils.h"
+#include "platform/FileUtils.h"
+#include "services/AppFiles.h"
+#include "services/SafeFileNames.h"
+#include "ui/menus/MenuController.h"
+#include "ui/scene/SiteEvaluation.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr float captureDelaySeconds = 0.25f;
+// Another process may take the free name between the look and the creation.
+constexpr int reserveAttempts = 8;
+
+} // namespace
+
+std::string screenshotFileName(std::time_t now)
+{
+    std::tm local{};
+    const std::string stamp = localtime_r(&now, &local) ? siteEvaluationStamp(local) : std::string();
+    return "Tobrelin_" + stamp + ".png";
+}
+
+std::optional<std::string> reserveScreenshotPath(const std::string& folder, std::time_t now)
+{
+    const std::string wanted = screenshotFileName(now);
+    for (int attempt = 0; attempt < reserveAttempts; ++attempt) {
+        const std::optional<std::string> name = freeFileName(folder, wanted, "_");
+        if (!name)
+            return std::nullopt;
+        if (std::FILE* file = createFileExclusively(folder + *name)) {
+            std::fclose(file);
+            return folder + *name;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool captureScreenshot(const std::string& folder, std::time_t now)
+{
+    const std::optional<std::string> path = reserveScreenshotPath(folder, now);
+    if (!path)
+        return false;
+    const std::string reserved = *path;
+    const auto completion = [reserved](bool saved, const std::string&) {
+        if (!saved)
+            kite::FileUtils::getInstance()->removeFile(reserved);
+    };
+    if (kite::utils::captureScreen(completion, reserved))
+        return true;
+    kite::FileUtils::getInstance()->removeFile(reserved);
+    return false;
+}
+
+void runScreenshotSequence(kite::Node* scene)
+{
+    if (!scene)
+        return;
+    MenuController* controller = MenuController::getInstance();
+    scene->runAction(kite::Sequence::create(
+        kite::CallFunc::create([controller] { controller->hideForCapture(); }),
+        kite::DelayTime::create(captureDelaySeconds),
+        kite::CallFunc::create([] { captureScreenshot(appDataDirectory(), std::time(nullptr)); }),
+        kite::DelayTime::create(captureDelaySeconds),
+        kite::CallFunc::create([controller] { controller->restoreAfterCapture(); }), nullptr));
+}
