@@ -4,6 +4,7 @@
 #include "2d/Node.h"
 #include "2d/Sequence.h"
 #include "2d/TimingActions.h"
+#include "base/Director.h"
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
 #include "services/AppFiles.h"
@@ -12,7 +13,9 @@
 #include "ui/scene/SiteEvaluation.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -46,15 +49,17 @@ std::optional<std::string> reserveScreenshotPath(const std::string& folder, std:
     return std::nullopt;
 }
 
-bool captureScreenshot(const std::string& folder, std::time_t now)
+bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done)
 {
     const std::optional<std::string> path = reserveScreenshotPath(folder, now);
     if (!path)
         return false;
     const std::string reserved = *path;
-    const auto completion = [reserved](bool saved, const std::string&) {
+    const auto completion = [reserved, done = std::move(done)](bool saved, const std::string&) {
         if (!saved)
             kite::FileUtils::getInstance()->removeFile(reserved);
+        if (done)
+            done(saved);
     };
     if (kite::utils::captureScreen(completion, reserved))
         return true;
@@ -62,15 +67,42 @@ bool captureScreenshot(const std::string& folder, std::time_t now)
     return false;
 }
 
+namespace {
+
+// Frames drawn with the menus hidden before the capture is asked for: on a
+// slow machine one frame can outlast the delay, and the capture would take
+// the last frame that still showed them.
+constexpr uint32_t framesHiddenBeforeCapture = 2;
+constexpr float retrySeconds = 1.0f / 60.0f;
+
+void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
+{
+    if (kite::Director::getInstance()->getTotalFrames() - hiddenAtFrame < framesHiddenBeforeCapture) {
+        scene->runAction(kite::Sequence::create(
+            kite::DelayTime::create(retrySeconds),
+            kite::CallFunc::create([scene, hiddenAtFrame] { captureOnceHidden(scene, hiddenAtFrame); }), nullptr));
+        return;
+    }
+    captureScreenshot(appDataDirectory(), std::time(nullptr));
+    scene->runAction(kite::Sequence::create(
+        kite::DelayTime::create(captureDelaySeconds),
+        kite::CallFunc::create([] { MenuController::getInstance()->restoreAfterCapture(); }), nullptr));
+}
+
+} // namespace
+
 void runScreenshotSequence(kite::Node* scene)
 {
     if (!scene)
         return;
-    MenuController* controller = MenuController::getInstance();
-    scene->runAction(kite::Sequence::create(
-        kite::CallFunc::create([controller] { controller->hideForCapture(); }),
-        kite::DelayTime::create(captureDelaySeconds),
-        kite::CallFunc::create([] { captureScreenshot(appDataDirectory(), std::time(nullptr)); }),
-        kite::DelayTime::create(captureDelaySeconds),
-        kite::CallFunc::create([controller] { controller->restoreAfterCapture(); }), nullptr));
+    auto hiddenAtFrame = std::make_shared<uint32_t>(0);
+    scene->runAction(kite::Sequence::create(kite::CallFunc::create([hiddenAtFrame] {
+                                                MenuController::getInstance()->hideForCapture();
+                                                *hiddenAtFrame = kite::Director::getInstance()->getTotalFrames();
+                                            }),
+                                            kite::DelayTime::create(captureDelaySeconds),
+                                            kite::CallFunc::create([scene, hiddenAtFrame] {
+                                                captureOnceHidden(scene, *hiddenAtFrame);
+                                            }),
+                                            nullptr));
 }

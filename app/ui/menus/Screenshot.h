@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,10 +24,12 @@ std::optional<std::string> reserveScreenshotPath(const std::string& folder, std:
 
 // Reserves a file and has the engine write the next drawn frame into it; a
 // capture that fails or that the engine drops takes its empty file away.
-// False when nothing was scheduled.
-bool captureScreenshot(const std::string& folder, std::time_t now);
+// False when nothing was scheduled; otherwise done, when given, hears on
+// the main thread whether the file was written.
+bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done = {});
 
-// The menus hidden and the toolbar slid aside, 0.25 s later the capture
-// into the data folder, 0.25 s after that everything back: an action of
-// the scene, which completes whether or not the menu stays open.
+// The menus hidden and the toolbar slid aside, 0.25 s later (and at least
+// two frames drawn so) the capture into the data folder, 0.25 s after that
+// everything back: actions of the scene, which complete whether or not the
+// menu stays open.
 void runScreenshotSequence(kite::Node* scene);

@@ -347,10 +347,13 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     // Two shots in one second: two files.
     const std::time_t second = std::time(nullptr) - 3600;
     const std::string name = screenshotFileName(second);
-    ASSERT_TRUE(captureScreenshot(folder, second));
-    framesUntil([&] { return shots().size() == 2; });
-    ASSERT_TRUE(captureScreenshot(folder, second));
-    framesUntil([&] { return shots().size() == 3; });
+    std::vector<bool> written;
+    const auto note = [&written](bool saved) { written.push_back(saved); };
+    ASSERT_TRUE(captureScreenshot(folder, second, note));
+    framesUntil([&] { return written.size() == 1; });
+    ASSERT_TRUE(captureScreenshot(folder, second, note));
+    framesUntil([&] { return written.size() == 2; });
+    EXPECT_EQ(written, (std::vector<bool>{true, true}));
     EXPECT_EQ(shots().size(), 3u);
     const std::string second2 = folder + name.substr(0, name.size() - 4) + "_2.png";
     EXPECT_EQ(pillowSizeAndPixel(folder + name, 2, 2).substr(0, 10), "(480, 320)");
