@@ -122,8 +122,10 @@ public:
     void sendStreamControlStart(); // AA 04 06 01
     using Family10Builder = std::function<int(AccessoryProtocolSondu25_v2&, uint8_t*, unsigned)>;
 
-    // The data-log writers the packet handling calls.
+    // The data-log writers the packet handling calls. Rows go into the log
+    // that openDataLog opened (the services' one); false while it is closed.
     void openDataLog();
+    bool writeDataLog(const std::string& text);
     bool isDataLogModeChanged() const;
     std::string buildDataLogHeader(bool withInfoLine, bool spectrum, SpectrumBand band, SubGhzRegion region) const;
     std::string buildDataLogInfoLine() const;

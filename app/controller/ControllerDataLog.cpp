@@ -18,6 +18,11 @@ void AccessoryCommunicationDelegate::openDataLog()
         controller->dataLogTime = currentTimeMillis();
 }
 
+bool AccessoryCommunicationDelegate::writeDataLog(const std::string& text)
+{
+    return services.dataLog && services.dataLog->write(text);
+}
+
 bool AccessoryCommunicationDelegate::isDataLogModeChanged() const
 {
     return dataBlockKind(appState()) != controller->lastDataBlockKind;

@@ -5,7 +5,6 @@
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/AccessoryProtocolSondu.h"
-#include "services/DataLogFile.h"
 #include "services/DataLogText.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
@@ -150,13 +149,6 @@ void updateTriggerStatus(AppState& state, DeviceControllerState& controller, boo
         state.triggerStatus = 2;
 }
 
-// The process's one data log, which the controller's writers open and
-// close.
-bool writeToDataLog(const std::string& text)
-{
-    return DataLogFile::getInstance()->write(text);
-}
-
 // The data-log step before a block's rows: opens, continues or stops the
 // log and writes the header the block needs. False when no rows follow.
 bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, SpectrumBand band,
@@ -186,15 +178,15 @@ bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, Spec
         return false;
     }
     if (!header.empty())
-        writeToDataLog(header);
+        delegate.writeDataLog(header);
     return true;
 }
 
 void writeLogRow(AccessoryCommunicationDelegate& delegate, bool absolute, int64_t offsetMs, const float* values,
                  size_t count)
 {
-    writeToDataLog(delegate.formatDataLogTimestamp(absolute, offsetMs) +
-                   delegate.formatDataLogValues(values, count, logDecimals));
+    delegate.writeDataLog(delegate.formatDataLogTimestamp(absolute, offsetMs) +
+                          delegate.formatDataLogValues(values, count, logDecimals));
 }
 
 } // namespace

@@ -20,6 +20,14 @@ inline constexpr int firstHourByte = 592;
 inline constexpr int traceClears = 506;
 // Grabs of the live power trace as the reference (the power menu's Grab).
 inline constexpr int referenceGrabs = 298;
+// The settings menu's screenshot button.
+inline constexpr int screenshots = 372;
+// Loads of a configuration slot from the settings menu.
+inline constexpr int configurationLoads = 376;
+// Saves of a configuration slot from the settings menu.
+inline constexpr int configurationSaves = 378;
+// The settings menu's data-log start button.
+inline constexpr int dataLogStarts = 380;
 
 // Adds one (wrapping) to the counter sent at recordOffset; offsets with no
 // counter are ignored.

@@ -135,6 +135,14 @@ void AppState::resetTimeline(int64_t nowMs, int64_t spanMs)
     setTimeline(nowMs, nowMs, true, spanMs);
 }
 
+void AppState::returnToLive(int64_t nowMs)
+{
+    runState = 0;
+    replayPaused = 0;
+    resetTimeline(nowMs);
+    captureReplayMode = false;
+}
+
 void AppState::setTimeline(int64_t startMs, int64_t endMs, bool followPlay, int64_t spanMs)
 {
     std::lock_guard lock(timelineMutex);

@@ -101,6 +101,9 @@ public:
     // selection there, the span given, and all three follow flags set.
     static constexpr int64_t freshTimelineSpanMs = 300'000;
     void resetTimeline(int64_t nowMs, int64_t spanMs = freshTimelineSpanMs);
+    // Back to live data at nowMs: running, the replay's play position
+    // moving, a fresh timeline and no capture file open.
+    void returnToLive(int64_t nowMs);
     // The history window set as one: start and end, play position and
     // selection at the start, the span given; both selection flags set and
     // the play position following the end when followPlay.

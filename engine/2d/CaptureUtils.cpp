@@ -101,11 +101,11 @@ void runNodeCapture(Node* node, float scale, const std::function<void(Image*)>& 
 
 } // namespace
 
-void captureScreen(const Completion& completion, const std::string& fileName)
+bool captureScreen(const Completion& completion, const std::string& fileName)
 {
     ScreenCapture& capture = screenCapture();
     if (capture.pendingListener) {
-        return;
+        return false;
     }
     capture.command.init(FLT_MAX);
     capture.command.func = [completion, fileName](const unsigned char* pixels, int width, int height) {
@@ -122,6 +122,7 @@ void captureScreen(const Completion& completion, const std::string& fileName)
             renderer->addCommand(&state.command);
             renderer->render();
         });
+    return true;
 }
 
 void onCaptureScreen(const Completion& completion, const std::string& fileName, const unsigned char* pixels,

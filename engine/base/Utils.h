@@ -22,8 +22,9 @@ namespace utils {
 // which is used as given when absolute and below the writable path
 // otherwise. The completion gets (saved, output path) on the main thread,
 // whether the capture succeeded or not; a request made while another is
-// scheduled for the same frame is dropped without a call. Main thread.
-void captureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName);
+// scheduled for the same frame is dropped without a call, and false tells
+// the caller so. Main thread.
+bool captureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName);
 // The read-back's end of a capture, on whichever thread the pixels arrive.
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName,
                      const unsigned char* pixels, int width, int height);

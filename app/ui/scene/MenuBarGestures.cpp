@@ -372,10 +372,7 @@ void MenuBar::onSwitchButton()
         } else if (!spectrum) {
             if (!connected || hw.supportsSubGhz || hw.supports2p4GHz || hw.supports5GHz || hw.supports6GHz) {
                 state.commonSettings.displayMode = 1;
-                state.runState = 0;
-                state.replayPaused = 0;
-                state.resetTimeline(currentTimeMillis());
-                state.captureReplayMode = false;
+                state.returnToLive(currentTimeMillis());
                 if (ViewHost* host = runningViewHost())
                     host->requestHistoryReload();
                 if (_host)

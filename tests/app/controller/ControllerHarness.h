@@ -55,14 +55,18 @@ struct InstrumentAnswers {
 };
 
 // A device controller with its thread stopped, bound to the real USB link
-// over one scripted instrument, driven one tick at a time.
+// over one scripted instrument, driven one tick at a time. It works on a
+// state of its own, or on the one given (the application's, for a test of
+// what the menus see).
 struct ControllerRig {
     // sceneRunning is set before the thread starts, so that a thread started
     // without a scene never runs a tick.
-    explicit ControllerRig(int productId = 7, bool startThread = false, bool sceneRunning = true)
+    explicit ControllerRig(int productId = 7, bool startThread = false, bool sceneRunning = true,
+                           AppState* sharedState = nullptr)
         : instrument(instrumentWithProduct(productId)),
           context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument})),
-          link(&context), environment(std::make_shared<FakeConnectionEnvironment>())
+          link(&context), environment(std::make_shared<FakeConnectionEnvironment>()),
+          ownState(sharedState ? nullptr : std::make_unique<AppState>()), state(sharedState ? *sharedState : *ownState)
     {
         environment->sceneRunning = sceneRunning;
         answers = std::make_shared<InstrumentAnswers>();
@@ -183,7 +187,8 @@ struct ControllerRig {
     AccessoryCommunication link;
     std::shared_ptr<FakeConnectionEnvironment> environment;
     std::shared_ptr<InstrumentAnswers> answers;
-    AppState state;
+    std::unique_ptr<AppState> ownState;
+    AppState& state;
     DataLogFile dataLog;
     std::unique_ptr<AccessoryCommunicationDelegate> controller;
     std::vector<int> trace;

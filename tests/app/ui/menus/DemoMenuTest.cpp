@@ -1,3 +1,4 @@
+#include "MainSceneHooks.h"
 #include "MenuStage.h"
 
 #include "../../AppDelegateTestSupport.h"
@@ -73,10 +74,7 @@ protected:
     void SetUp() override
     {
         main->retain();
-        main->setConnectionRestart([this] { calls.push_back("restart"); });
-        main->setSettingsChangeRequest([this](bool r, bool c, bool k) {
-            calls.push_back("change " + std::to_string(r) + std::to_string(c) + std::to_string(k));
-        });
+        menus_test::recordLinkRequests(*main, calls, false);
         stage.scene->addChild(main);
         controller->setScene(main);
         controller->showMenu(8, Rect(400, 0, 100, 75));

@@ -1,6 +1,6 @@
+#include "MainSceneHooks.h"
 #include "MenuStage.h"
 
-#include "state/SettingsBlobs.h"
 #include "ui/menus/MenuLayer.h"
 
 #include <cstdint>
@@ -21,16 +21,6 @@ protected:
         state.demoSettings = DemoSettings{};
         state.hardware = HardwareInfo{};
         state.deviceConnected = false;
-    }
-    // Every settings record of the slot, byte for byte.
-    std::vector<uint8_t> slotBytes() const
-    {
-        std::vector<uint8_t> bytes;
-        for (SettingsBlob blob : {recordBytes(state.commonSettings), recordBytes(state.spectrumSettings),
-                                  recordBytes(state.cursors), recordBytes(state.powerSettings),
-                                  recordBytes(state.demoSettings)})
-            bytes.insert(bytes.end(), blob.begin(), blob.end());
-        return bytes;
     }
 };
 
@@ -55,8 +45,8 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
     state.hardware.supports2p4GHz = state.hardware.ssid2p4GHz = state.hardware.supportsAttenuator = 1;
     state.hardware.ssidWithoutScanPhases = 0;
     state.deviceConnected = true;
-    const std::vector<uint8_t> before = slotBytes();
-    for (int type : {0, 5, 8}) {
+    const std::vector<uint8_t> before = menus_test::settingsBytes(state);
+    for (int type : {0, 5, 8, 9}) {
         SCOPED_TRACE(type);
         controller->showMenu(type, Rect(400, 0, 100, 75));
         ASSERT_EQ(controller->getMenus().size(), 1u);
@@ -64,7 +54,7 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
         advance(0.6f);
         controller->getMenus().front()->setNeedsContentUpdate();
         frame();
-        EXPECT_EQ(slotBytes(), before);
+        EXPECT_EQ(menus_test::settingsBytes(state), before);
         controller->removeAllMenus();
     }
 }

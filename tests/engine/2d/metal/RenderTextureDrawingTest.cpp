@@ -153,8 +153,8 @@ TEST_F(RenderTextureDrawingTest, AScreenCaptureOfAHeadlessFrameWritesItAsPng)
         savedPath = output;
         onMainThread = std::this_thread::get_id() == mainThread;
     };
-    utils::captureScreen(completion, path);
-    utils::captureScreen(completion, folder / "dropped.png");
+    EXPECT_TRUE(utils::captureScreen(completion, path));
+    EXPECT_FALSE(utils::captureScreen(completion, folder / "dropped.png"));
     framesUntil([&] { return calls > 0; });
     ASSERT_EQ(calls, 1) << "the second request of the frame is dropped";
     EXPECT_TRUE(saved);

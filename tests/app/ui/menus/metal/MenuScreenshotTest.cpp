@@ -1,12 +1,16 @@
 #include "../../../../engine/2d/metal/NodeDrawing.h"
 #include "../../../../engine/base/DirectorStage.h"
 
+#include "../../../../support/RunCommand.h"
+#include "../../../../support/TempFolder.h"
+
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
+#include "services/AppFiles.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -17,8 +21,14 @@
 #include "ui/menus/MenuLayer.h"
 #include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/PickerViewMenu.h"
+#include "ui/menus/Screenshot.h"
+#include "ui/menus/SettingsMenu.h"
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,6 +37,8 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new kite::test::MetalEnvironment);
 
 using kite::Rect;
+using kite::test::python;
+using kite::test::runCommand;
 using kite::Vec2;
 using kite::test::Pixel;
 
@@ -259,3 +271,92 @@ TEST_F(MenuScreenshotTest, PickerOverItsMenu)
 }
 
 } // namespace
+
+TEST_F(MenuScreenshotTest, SettingsMenuOverTheView)
+{
+    controller->setScene(scene);
+    controller->showMenu(9, Rect(300, 0, 100, 40));
+    advance(0.6f);
+    auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());
+    ASSERT_NE(menu, nullptr);
+    const std::vector<unsigned char> image = screenshot("settings_menu");
+    // The lines button is chosen: its title is drawn in the chosen colour.
+    kite::ui::Button* lines = menu->findButton("lines");
+    const kite::Rect box = lines->getBoundingBox();
+    const kite::Vec2 corner = lines->getParent()->convertToWorldSpace(box.origin);
+    const Pixel inside = opaque(at(image, static_cast<int>(corner.x + 3), static_cast<int>(corner.y + box.size.height / 2)));
+    EXPECT_NE(inside, over(kite::Color4B(25, 25, 25, 255), MenuController::kBackdropAlpha));
+}
+
+// Runs the director's frames until done(), for at most a minute.
+template <typename Done>
+void framesUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        kite::Director::getInstance()->drawScene();
+        ::mtl::waitForAllCommandBuffers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string pillowSizeAndPixel(const std::string& path, int x, int y)
+{
+    bool ok = false;
+    const std::string out = runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.open('" +
+                                           path + "').convert('RGB'); print(im.size, im.getpixel((" +
+                                           std::to_string(x) + ", " + std::to_string(y) + ")))\"",
+                                       &ok);
+    EXPECT_TRUE(ok) << out;
+    return out;
+}
+
+TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
+{
+    kite::test::TempFolder home;
+    const std::string writableBefore = files->getWritablePath();
+    files->setWritablePath(home.path() + "/");
+    const std::string folder = appDataDirectory();
+    controller->setScene(scene);
+    controller->showMenu(9, Rect(300, 0, 100, 40));
+    advance(0.6f);
+    auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());
+    ASSERT_NE(menu, nullptr);
+    const kite::Vec2 middle = menu->convertToWorldSpace(
+        kite::Vec2(menu->getContentSize().width / 2, menu->getContentSize().height / 2));
+
+    menu->pressScreenshot();
+    const auto shots = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".png" && entry.file_size() > 0)
+                names.push_back(entry.path().string());
+        return names;
+    };
+    framesUntil([&] { return shots().size() == 1 && menu->getOpacity() == 255; });
+    ASSERT_EQ(shots().size(), 1u);
+    const std::string shot = shots().front();
+    EXPECT_EQ(std::filesystem::path(shot).filename().string().rfind("Tobrelin_", 0), 0u);
+    EXPECT_EQ(std::filesystem::path(shot).filename().string().size(), std::string("Tobrelin_20240131_235959.png").size());
+    // The window's size, and the view where the menu stood.
+    EXPECT_EQ(pillowSizeAndPixel(shot, static_cast<int>(middle.x), kHeight - static_cast<int>(middle.y)),
+              "(480, 320) (40, 120, 200)\n");
+    EXPECT_EQ(menu->getOpacity(), 255) << "the menu is back after the capture";
+    runCommand("cp '" + shot + "' '" + KITE_BINARY_DIR + "/tests/settings_menu_screenshot.png'");
+
+    // Two shots in one second: two files.
+    const std::time_t second = std::time(nullptr) - 3600;
+    const std::string name = screenshotFileName(second);
+    std::vector<bool> written;
+    const auto note = [&written](bool saved) { written.push_back(saved); };
+    ASSERT_TRUE(captureScreenshot(folder, second, note));
+    framesUntil([&] { return written.size() == 1; });
+    ASSERT_TRUE(captureScreenshot(folder, second, note));
+    framesUntil([&] { return written.size() == 2; });
+    EXPECT_EQ(written, (std::vector<bool>{true, true}));
+    EXPECT_EQ(shots().size(), 3u);
+    const std::string second2 = folder + name.substr(0, name.size() - 4) + "_2.png";
+    EXPECT_EQ(pillowSizeAndPixel(folder + name, 2, 2).substr(0, 10), "(480, 320)");
+    EXPECT_EQ(pillowSizeAndPixel(second2, 2, 2).substr(0, 10), "(480, 320)");
+    files->setWritablePath(writableBefore);
+}

@@ -1,0 +1,108 @@
+#include "ui/menus/Screenshot.h"
+
+#include "2d/InstantActions.h"
+#include "2d/Node.h"
+#include "2d/Sequence.h"
+#include "2d/TimingActions.h"
+#include "base/Director.h"
+#include "base/Utils.h"
+#include "platform/FileUtils.h"
+#include "services/AppFiles.h"
+#include "services/SafeFileNames.h"
+#include "ui/menus/MenuController.h"
+#include "ui/scene/SiteEvaluation.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr float captureDelaySeconds = 0.25f;
+// Another process may take the free name between the look and the creation.
+constexpr int reserveAttempts = 8;
+
+} // namespace
+
+std::string screenshotFileName(std::time_t now)
+{
+    std::tm local{};
+    const std::string stamp = localtime_r(&now, &local) ? siteEvaluationStamp(local) : std::string();
+    return "Tobrelin_" + stamp + ".png";
+}
+
+std::optional<std::string> reserveScreenshotPath(const std::string& folder, std::time_t now)
+{
+    const std::string wanted = screenshotFileName(now);
+    for (int attempt = 0; attempt < reserveAttempts; ++attempt) {
+        const std::optional<std::string> name = freeFileName(folder, wanted, "_");
+        if (!name)
+            return std::nullopt;
+        if (std::FILE* file = createFileExclusively(folder + *name)) {
+            std::fclose(file);
+            return folder + *name;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done)
+{
+    const std::optional<std::string> path = reserveScreenshotPath(folder, now);
+    if (!path)
+        return false;
+    const std::string reserved = *path;
+    const auto completion = [reserved, done = std::move(done)](bool saved, const std::string&) {
+        if (!saved)
+            kite::FileUtils::getInstance()->removeFile(reserved);
+        if (done)
+            done(saved);
+    };
+    if (kite::utils::captureScreen(completion, reserved))
+        return true;
+    kite::FileUtils::getInstance()->removeFile(reserved);
+    return false;
+}
+
+namespace {
+
+// Frames drawn with the menus hidden before the capture is asked for: on a
+// slow machine one frame can outlast the delay, and the capture would take
+// the last frame that still showed them.
+constexpr uint32_t framesHiddenBeforeCapture = 2;
+constexpr float retrySeconds = 1.0f / 60.0f;
+
+void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
+{
+    if (kite::Director::getInstance()->getTotalFrames() - hiddenAtFrame < framesHiddenBeforeCapture) {
+        scene->runAction(kite::Sequence::create(
+            kite::DelayTime::create(retrySeconds),
+            kite::CallFunc::create([scene, hiddenAtFrame] { captureOnceHidden(scene, hiddenAtFrame); }), nullptr));
+        return;
+    }
+    captureScreenshot(appDataDirectory(), std::time(nullptr));
+    scene->runAction(kite::Sequence::create(
+        kite::DelayTime::create(captureDelaySeconds),
+        kite::CallFunc::create([] { MenuController::getInstance()->restoreAfterCapture(); }), nullptr));
+}
+
+} // namespace
+
+void runScreenshotSequence(kite::Node* scene)
+{
+    if (!scene)
+        return;
+    auto hiddenAtFrame = std::make_shared<uint32_t>(0);
+    scene->runAction(kite::Sequence::create(kite::CallFunc::create([hiddenAtFrame] {
+                                                MenuController::getInstance()->hideForCapture();
+                                                *hiddenAtFrame = kite::Director::getInstance()->getTotalFrames();
+                                            }),
+                                            kite::DelayTime::create(captureDelaySeconds),
+                                            kite::CallFunc::create([scene, hiddenAtFrame] {
+                                                captureOnceHidden(scene, *hiddenAtFrame);
+                                            }),
+                                            nullptr));
+}
