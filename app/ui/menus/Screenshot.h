@@ -10,11 +10,11 @@ class Node;
 }
 
 // The settings menu's screenshot: the window saved as a PNG file in the data
-// folder, "Tobrelin_<yyyymmdd>_<hhmmss>.png" by the local time, and
+// folder, `Tobrelin_<yyyymmdd>_<hhmmss>.png` by the local time, and
 // "_2", "_3", ... before ".png" when a shot of the same second is there, so
 // that no file is ever replaced.
 
-// "Tobrelin_<stamp>.png" for the local time of now.
+// `Tobrelin_<stamp>.png` for the local time of now.
 std::string screenshotFileName(std::time_t now);
 
 // Creates the first free screenshot file of now in folder (which ends with
