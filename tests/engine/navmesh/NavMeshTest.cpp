@@ -56,8 +56,6 @@ TEST_F(NavMeshTest, TheBuiltTileCacheFileLoadsItsTiles)
     EXPECT_EQ(mesh->getAgents().size(), 128u);
     EXPECT_EQ(mesh->getObstacles().size(), 128u);
     EXPECT_EQ(mesh->getOffMeshConnections().count, 1);
-    // The seed of the loader's fuzz target.
-    kite::test::writeFile(kite::test::navigationTestFolder() + "/floor-seed.bin", file);
 }
 
 TEST_F(NavMeshTest, AFileThatIsNotOursFailsTheCreation)
@@ -75,7 +73,8 @@ TEST_F(NavMeshTest, AFileThatIsNotOursFailsTheCreation)
     }
     EXPECT_EQ(load("short", std::vector<unsigned char>(floorFile().begin(), floorFile().begin() + 91)), nullptr);
     EXPECT_EQ(load("no-geometry", floorFile(), ""), nullptr) << "an empty geometry set";
-    EXPECT_EQ(NavMesh::create(kite::test::navigationTestFolder() + "/floor.bin", "/nonexistent/none.gset"), nullptr);
+    const NavMeshFiles files("geometry-missing", floorFile(), floorGeometry());
+    EXPECT_EQ(NavMesh::create(files.tilePath, "/nonexistent/none.gset"), nullptr) << "a geometry set that is not there";
 }
 
 TEST_F(NavMeshTest, ATileRecordOfABadSizeEndsTheLoadButNotTheMesh)

@@ -1,4 +1,5 @@
 #include "TileCacheFileBuilder.h"
+#include "../../support/TempFolder.h"
 
 #include "navmesh/NavMeshTileCacheHooks.h"
 
@@ -12,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace kite::test {
@@ -135,9 +135,10 @@ void writeFile(const std::string& path, const std::string& text)
 
 std::string navigationTestFolder()
 {
-    const std::filesystem::path folder = std::filesystem::path(KITE_BINARY_DIR) / "tests" / "navmesh-files";
-    std::filesystem::create_directories(folder);
-    return folder.string();
+    // One folder per process: CTest runs the tests of one program at once in
+    // separate processes, and they write files of the same names.
+    static const TempFolder folder;
+    return folder.path();
 }
 
 } // namespace kite::test
