@@ -30,9 +30,13 @@ phase (window, GL context, shader compilation, the first frame's draws where
 llvmpipe builds its shader variants, fonts, images, textures, the history
 file, USB). A run starts in a new home folder, so Mesa's shader cache is
 cold; --warm-cache first launches the program once in that folder to fill
-it. Only the Xvfb and the program this script starts are
-ever stopped, by their process ids. Build the `frame_times` and
-`morvane-scout` targets of the tree first.
+it. Before each measured launch the empty floor scene runs for a second on
+the new Xvfb with Mesa's shader cache off: the first GL client of a fresh
+Xvfb pays the server about 9 ms per presented frame, later ones under 1 ms,
+so every run is measured as the server's second client. Only the Xvfb and
+the programs this script starts are ever stopped, by their process ids.
+Build the `frame_times`, `frame-times-floor` and `morvane-scout` targets of
+the tree first.
 
 --floor empty|hello runs tools/frame_times' frame-times-floor instead of the
 program: the same window, context and run loop with an empty engine scene or
@@ -92,6 +96,20 @@ def fill_shader_cache(program, home, environment):
                    stderr=subprocess.DEVNULL, timeout=120, check=False)
 
 
+def prime_server(args, environment):
+    """Runs the empty floor scene for a second on the new server, with Mesa's
+    shader cache off so the measured run's cache stays as it was. The first
+    GL client of a fresh Xvfb pays about 9 ms of the server's time per
+    presented 960 x 640 frame, every later client under 1 ms (seen in every
+    run, the floor and the program alike); priming makes each measured run
+    the server's second client, so runs compare what they draw, not the
+    server's first-client cost."""
+    resources = os.path.abspath(os.path.join(args.build, "app", "res"))
+    subprocess.run([built(args, "tools", "frame_times", "frame-times-floor"), "--scene", "empty", "--close-after", "1"],
+                   env=dict(environment, MORVANE_SCOUT_RESOURCES=resources, MESA_SHADER_CACHE_DISABLE="true"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
+
+
 def run_once(args, csv_path, perf_path):
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
@@ -103,6 +121,7 @@ def run_once(args, csv_path, perf_path):
     xvfb, display = start_xvfb()
     try:
         environment = dict(os.environ, DISPLAY=display)
+        prime_server(args, environment)
         if args.warm_cache and not args.floor:
             fill_shader_cache(built(args, "app", "morvane-scout"), home, environment)
         command = ["env", f"LD_PRELOAD={os.path.abspath(library)}", f"FRAME_TIMES_OUTPUT={csv_path}",
