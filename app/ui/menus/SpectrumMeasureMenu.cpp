@@ -222,10 +222,10 @@ float SpectrumMeasureMenu::getMenuWidth() const
     }
 }
 
-float SpectrumMeasureMenu::labelWidth(const std::string& text) const
+kite::Size SpectrumMeasureMenu::labelSize(const std::string& text) const
 {
     kite::ui::Text* probe = createLabel(text, getFontSize());
-    return probe ? probe->getContentSize().width : 0.0f;
+    return probe ? probe->getContentSize() : kite::Size();
 }
 
 void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
@@ -234,10 +234,16 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
     const kite::ui::Margin& margin = getMargin();
     const float w = getContentSize().width - margin.left - margin.right;
     const float s = getItemSpacing();
-    const float t = labelWidth("CHANNEL \n(ON TOP): ");
-    auto fixTitle = [t](kite::ui::Text* title) {
+    // The titles are as wide as the two lines "CHANNEL " and "(ON TOP): ";
+    // a longer title ("2.4 GHz Guide", "Horizontal Peaks") wraps onto a
+    // second line, so the title is as tall as those two lines too: at one
+    // line's height the wrapped part was cut off.
+    const kite::Size two = labelSize("CHANNEL \n(ON TOP): ");
+    const float t = two.width;
+    auto fixTitle = [two](kite::ui::Text* title) {
         title->ignoreContentAdaptWithSize(false);
-        setWidgetWidth(title, t);
+        title->setContentSize(two);
+        title->setTextVerticalAlignment(kite::TextVAlignment::CENTER);
     };
     if (row == topPeaksRow_) {
         fixTitle(topPeaksTitle_);
@@ -255,7 +261,7 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
     }
     for (size_t i = 0; i < peakRows_.size(); ++i) {
         if (row == peakRows_[i]) {
-            const float v = labelWidth("  99");
+            const float v = labelSize("  99").width;
             fixTitle(peakTitles_[i]);
             peakCounts_[i]->ignoreContentAdaptWithSize(false);
             setWidgetWidth(peakCounts_[i], v);

@@ -69,7 +69,7 @@ protected:
 private:
     void updatePeakRow(int index);
     kite::ui::Text* addTitle(kite::ui::Layout* row, const std::string& text);
-    float labelWidth(const std::string& text) const;
+    kite::Size labelSize(const std::string& text) const;
 
     int pickerKind_ = NoPicker;
     MenuRows rows_{*this};

@@ -1,5 +1,7 @@
 #include "MenuStage.h"
 
+#include "2d/Label.h"
+
 #include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
@@ -94,6 +96,23 @@ TEST_F(SpectrumMeasureMenuTest, PeakRowsFollowTheTraceSlotsAndARepeatedWaveMarks
     // The 6 GHz guide row is there, the 5 GHz one is not.
     EXPECT_NE(menu->guideButton(M::Guide6), nullptr);
     EXPECT_EQ(menu->guideButton(M::Guide5), nullptr);
+}
+
+// The titles are two short lines wide: a title that wraps keeps its second
+// line inside the title, in every peak row as in the guide rows.
+TEST_F(SpectrumMeasureMenuTest, AWrappedTitleShowsBothItsLines)
+{
+    state.spectrumSettings.viewMode = 0;
+    state.spectrumSettings.traceWave = {4, 5, 0};
+    M* menu = open();
+    for (int i = 0; i < 2; ++i) {
+        kite::ui::Text* title = menu->peakTitle(i);
+        auto* label = static_cast<kite::Label*>(title->getVirtualRenderer());
+        ASSERT_GE(label->getStringNumLines(), 2) << title->getString() << " wraps at this width";
+        EXPECT_GE(title->getContentSize().height + 0.5f,
+                  static_cast<float>(label->getStringNumLines()) * label->getLineHeight())
+            << title->getString();
+    }
 }
 
 TEST_F(SpectrumMeasureMenuTest, InTheWaterfallViewTheRowsEditItsTwoAxes)
