@@ -19,14 +19,41 @@ FramePacer::FramePacer(Clock clock, Sleep sleep) : _clock(std::move(clock)), _sl
 void FramePacer::beginFrame()
 {
     const std::chrono::microseconds start = _clock();
+    const bool afterPresentWait = _presentWaited;
+    _presentWaited = false;
     // Keeping the grid after a wake-up later than the slack would shorten
-    // the next interval by as much as this one ran long.
-    if (!_deadline || start - *_deadline > wakeSlack) {
+    // the next interval by as much as this one ran long. After a wait
+    // before the present, the wake-up was judged there.
+    if (!_deadline || (!afterPresentWait && start - *_deadline > wakeSlack)) {
         _deadline = start;
     }
 }
 
+std::chrono::microseconds FramePacer::waitForPresent(int64_t intervalMilliseconds)
+{
+    // A second present in one pass is shown at once: the pass's deadline
+    // has been waited for.
+    if (_presentWaited) {
+        return std::chrono::microseconds(0);
+    }
+    const std::chrono::microseconds rest = sleepUntilNextDeadline(intervalMilliseconds);
+    const std::chrono::microseconds woken = _clock();
+    if (woken - *_deadline > wakeSlack) {
+        _deadline = woken;
+    }
+    _presentWaited = true;
+    return rest;
+}
+
 std::chrono::microseconds FramePacer::endFrame(int64_t intervalMilliseconds)
+{
+    if (_presentWaited) {
+        return std::chrono::microseconds(0);
+    }
+    return sleepUntilNextDeadline(intervalMilliseconds);
+}
+
+std::chrono::microseconds FramePacer::sleepUntilNextDeadline(int64_t intervalMilliseconds)
 {
     const std::chrono::microseconds now = _clock();
     // A changed interval starts a grid of its own from this pass.

@@ -8,8 +8,10 @@
 namespace kite {
 
 // Paces the run loop to fixed deadlines on the monotonic clock: the first
-// frame pass's start plus whole intervals. After each pass it sleeps until
-// the next deadline. A pass that ends on or after its deadline is not held
+// frame pass's start plus whole intervals. A pass that presents waits for
+// the next deadline just before it shows its frame (waitForPresent), so
+// frames reach the screen on the grid however long their drawing took;
+// a pass that presents nothing sleeps until the next deadline after it. A pass that ends on or after its deadline is not held
 // back: the next pass starts at once and the grid moves to that moment, so
 // a frame late by a little costs a little, never a whole interval, and no
 // burst of catch-up frames follows. A wake-up late by up to wakeSlack keeps
@@ -29,9 +31,16 @@ public:
     FramePacer(Clock clock, Sleep sleep);
 
     // Marks the start of a frame pass; the first one anchors the deadlines,
-    // as does one that starts more than wakeSlack after its deadline.
+    // as does one that starts more than wakeSlack after its deadline (after
+    // a pass that slept at its end; one that waited before its present
+    // starts when the present is done).
     void beginFrame();
-    // Sleeps until the next deadline; returns the sleep.
+    // Sleeps until the next deadline, just before the pass's frame is
+    // presented; a wake-up later than wakeSlack moves the grid to it.
+    // Returns the sleep.
+    std::chrono::microseconds waitForPresent(int64_t intervalMilliseconds);
+    // Ends a pass: without a wait for its present, sleeps until the next
+    // deadline; after one, goes on at once. Returns the sleep.
     std::chrono::microseconds endFrame(int64_t intervalMilliseconds);
 
     // The deadline after a pass that ends at now, when the last one was
@@ -43,10 +52,13 @@ public:
                                                   std::chrono::microseconds interval);
 
 private:
+    std::chrono::microseconds sleepUntilNextDeadline(int64_t intervalMilliseconds);
+
     Clock _clock;
     Sleep _sleep;
     std::optional<std::chrono::microseconds> _deadline;
     std::optional<int64_t> _interval;
+    bool _presentWaited = false;
 };
 
 } // namespace kite

@@ -3,6 +3,8 @@
 #include "base/Director.h"
 #include "platform/ApplicationHeap.h"
 #include "platform/GLView.h"
+#include "renderer/backend/metal/DeviceMTL.h"
+#include "metal/MetalLayer.h"
 
 #include <atomic>
 
@@ -13,6 +15,16 @@ namespace {
 // Set from a signal handler, so lock-free: a store that takes no lock.
 std::atomic<bool> closeRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The window's layer waits there for the pacer's deadline before it shows
+// a frame; null clears the wait. Set at every pass, as the view may make a
+// new layer.
+void setPresentWait(mtl::MetalLayer::PresentWait wait)
+{
+    if (mtl::MetalLayer* layer = backend::DeviceMTL::getMetalLayer()) {
+        layer->setPresentWait(std::move(wait));
+    }
+}
 
 } // namespace
 
@@ -41,6 +53,7 @@ int Application::run()
     view->retain();
     while (!view->windowShouldClose() && !isCloseRequested()) {
         _pacer.beginFrame();
+        setPresentWait([this] { _pacer.waitForPresent(_animationInterval); });
         director->mainLoop();
         if (director->isValid()) {
             view->pollEvents();
@@ -51,6 +64,7 @@ int Application::run()
             view->waitEvents(undrawnWaitSeconds);
         }
     }
+    setPresentWait(nullptr);
     // Answered: a later run starts without it.
     closeRequested.store(false);
     // The last frame entry purges the director and ends the view.

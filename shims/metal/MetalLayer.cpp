@@ -190,6 +190,9 @@ bool MetalLayer::present(Texture* texture)
     // The texture's row 0 is the top; the window's is the bottom.
     glBlitNamedFramebuffer(_readFramebuffer, 0, 0, 0, textureWidth, textureHeight, 0, height, width, 0,
                            GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    if (_presentWait) {
+        _presentWait();
+    }
     return context->swap(_surface);
 }
 

@@ -61,6 +61,12 @@ public:
     using OverlaySource = std::function<void(std::vector<LayerOverlay>&, double, double)>;
     void setOverlaySource(OverlaySource source) { _overlaySource = std::move(source); }
 
+    // Called at each present once the frame is copied into the window and
+    // just before it is shown: the owner of the run loop waits there for
+    // its deadline, so frames are shown at a steady rate.
+    using PresentWait = std::function<void()>;
+    void setPresentWait(PresentWait wait) { _presentWait = std::move(wait); }
+
     // Lays the overlays over the texture, copies it into the window, top
     // row at the top, and shows it.
     bool present(Texture* texture);
@@ -80,6 +86,7 @@ private:
     DrawableSize _drawableSize;
     std::vector<Texture*> _textures;
     OverlaySource _overlaySource;
+    PresentWait _presentWait;
     void* _surface = nullptr;
     unsigned _readFramebuffer = 0;
 };

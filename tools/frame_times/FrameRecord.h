@@ -32,6 +32,7 @@ struct Frame {
     int64_t lockSleep = 0;
     int64_t poll = 0;
     int64_t pacing = 0;
+    int64_t presentWait = 0;
     int64_t swaps = 0;
     int64_t draws = 0;
     int64_t preemptions = 0;
@@ -63,6 +64,7 @@ inline constexpr std::pair<const char*, int64_t Frame::*> kColumns[] = {
     {"lock_sleep", &Frame::lockSleep},
     {"poll", &Frame::poll},
     {"pacing", &Frame::pacing},
+    {"present_wait", &Frame::presentWait},
     {"swaps", &Frame::swaps},
     {"draws", &Frame::draws},
     {"preemptions", &Frame::preemptions},

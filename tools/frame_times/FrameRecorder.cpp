@@ -49,6 +49,7 @@ void FrameRecorder::beginFrame(int64_t at)
 {
     _frame = Frame{};
     _frame.start = at;
+    _lastSleepEnd = 0;
     if (_frames.size() % kThreadListFrames == 0) {
         _scheduler.listThreads();
     }
@@ -58,6 +59,15 @@ void FrameRecorder::beginFrame(int64_t at)
 
 void FrameRecorder::swapped(int64_t begin, int64_t end)
 {
+    // A sleep that ends right before the swap is the pacer's wait for the
+    // present's deadline, not time the frame's work waited for.
+    constexpr int64_t presentWaitGap = 1'000'000;
+    if (_lastSleepEnd != 0 && begin - _lastSleepEnd < presentWaitGap) {
+        const int64_t wait = _lastSleepEnd - _lastSleepBegin;
+        _frame.lockSleep -= wait;
+        _frame.presentWait += wait;
+    }
+    _lastSleepEnd = 0;
     _frame.swapBegin = begin;
     _frame.swapEnd = end;
     _frame.swap += end - begin;
@@ -89,8 +99,16 @@ void FrameRecorder::polled(int64_t begin, int64_t end)
 
 void FrameRecorder::slept(int64_t begin, int64_t end)
 {
+    // The sleep after a pass follows the loop's poll at once; a later one
+    // is the next frame's (the pacer's wait before its present among them).
+    constexpr int64_t pacingGap = 250'000;
+    if (_pacingPending && begin - _frames.back().end >= pacingGap) {
+        _pacingPending = false;
+    }
     if (!_pacingPending) {
         _frame.lockSleep += end - begin;
+        _lastSleepBegin = begin;
+        _lastSleepEnd = end;
         return;
     }
     _pacingPending = false;

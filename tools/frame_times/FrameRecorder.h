@@ -45,6 +45,10 @@ private:
     size_t _limit = 3000;
     bool _written = false;
     bool _pacingPending = false;
+    // The main thread's last sleep inside the frame, for telling the
+    // pacer's wait just before the present from the frame's own sleeps.
+    int64_t _lastSleepBegin = 0;
+    int64_t _lastSleepEnd = 0;
     std::vector<Frame> _frames;
     Frame _frame;
     std::pair<int64_t, int64_t> _countsAtStart;

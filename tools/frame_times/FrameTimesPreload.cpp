@@ -10,10 +10,12 @@
 // tools/frame_times/frame_times.py runs that under Xvfb and prints the figures.
 //
 // One pass of the run loop is: the director's frame (which polls events,
-// updates, draws and presents with eglSwapBuffers), the loop's own
-// glfwPollEvents, then the pacer's sleep for the rest of the interval. So a
-// frame ends at the first glfwPollEvents return after a swap, the main
-// thread's next sleep before the next poll is the pacing sleep, and the next
+// updates, draws, waits for the pacer's deadline and presents with
+// eglSwapBuffers), then the loop's own glfwPollEvents (and, when the pass
+// presented nothing, the pacer's sleep for the rest of the interval). So a
+// frame ends at the first glfwPollEvents return after a swap, a sleep that
+// ends right before the swap is the pacer's wait for the present, the main
+// thread's next sleep before the next poll is a pacing sleep, and the next
 // frame starts when that sleep returns (or at once, if there was no sleep).
 // Every other sleep of the main thread inside a frame (a lock polled with
 // short sleeps) is work time: the frame waited for it.
@@ -35,6 +37,7 @@
 //   lock_sleep                        main-thread sleeps that are not pacing
 //   poll                              both glfwPollEvents calls
 //   pacing                            the pacing sleep after the frame
+//   present_wait                      the pacer's wait before the present
 //   swaps, draws, preemptions, faults counts (preemptions: involuntary
 //                                     context switches of the main thread;
 //                                     faults: its page faults)

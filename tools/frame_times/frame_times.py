@@ -10,7 +10,8 @@ runs build/<tree>/app/morvane-scout --home <a new temporary folder>
 --close-after N with tools/frame_times' LD_PRELOAD library, skips the warm-up
 frames and prints, over the next --frames frames:
   work      the main thread's time per pass of the run loop (update, draw,
-            present, event polling), without the pacer's sleep;
+            present, event polling), without the pacer's sleeps (the wait
+            before the present and any sleep after the pass);
   interval  the time from one presented frame to the next (what a person
             sees);
   period    the time from one frame's start to the next (the pacer aims at
@@ -237,10 +238,16 @@ def percentile(values, fraction):
     return ordered[max(0, math.ceil(fraction * len(ordered)) - 1)]
 
 
+def work_ns(row):
+    """The frame's work: from its start to its end, less the pacer's wait
+    before the present."""
+    return row["end"] - row["start"] - row.get("present_wait", 0)
+
+
 def phases(row):
     """The frame's main-thread time by phase, in ms; `ours` is what is left:
     the scene's update and drawing and the GL calls that record it."""
-    work = row["end"] - row["start"]
+    work = work_ns(row)
     parts = {
         "swap": row["swap"],
         "make_current": row["make_current"],
@@ -322,7 +329,7 @@ def medians(title, rows):
 
 def report(rows, perf_path):
     measured = rows[1:]
-    work = [ms(r["end"] - r["start"]) for r in measured]
+    work = [ms(work_ns(r)) for r in measured]
     interval = [ms(r["swap_end"] - p["swap_end"]) for p, r in zip(rows, rows[1:])]
     print(summary("work", work))
     print(summary("interval", interval))

@@ -239,13 +239,15 @@ TEST(ApplicationTest, LanguageFromTheLocale)
 // A clock the test moves by hand, and the sleeps the pacer asked for.
 struct FakeTime {
     microseconds now{1'000'000};
+    // How much later than asked each sleep wakes.
+    microseconds lateness{0};
     std::vector<microseconds> sleeps;
 
     FramePacer pacer()
     {
         return FramePacer([this] { return now; }, [this](microseconds d) {
             sleeps.push_back(d);
-            now += d;
+            now += d + lateness;
         });
     }
 };
@@ -290,6 +292,47 @@ TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
         time.now += milliseconds(p.lateWakeMs);
     }
     EXPECT_EQ(time.sleeps.size(), 8u) << "a pass that needs no sleep asks for none";
+}
+
+// A pass that presents waits for the deadline just before its present, so
+// presents land on the grid whatever the work before them took; the time
+// the present itself takes does not move the grid.
+TEST(ApplicationTest, PacerWaitsForTheDeadlineBeforeThePresent)
+{
+    FakeTime time;
+    FramePacer pacer = time.pacer();
+    const microseconds start = time.now;
+    const auto at = [&] { return std::chrono::duration_cast<milliseconds>(time.now - start).count(); };
+    struct Pass {
+        int64_t workMs;
+        int64_t latenessMs;
+        int64_t presentAtMs;
+        int64_t presentMs;
+    };
+    const Pass passes[] = {
+        {5, 0, 16, 2},
+        {5, 0, 32, 3},  // the pass starts 3 ms after its deadline, at the present's end: the grid stays
+        {20, 0, 55, 1}, // work past the deadline presents at once and the grid moves there
+        {2, 0, 71, 1},
+        {2, 3, 90, 1},  // woken 3 ms late, past the slack: the grid moves to the wake-up
+        {2, 0, 106, 1},
+    };
+    for (const Pass& p : passes) {
+        pacer.beginFrame();
+        time.now += milliseconds(p.workMs);
+        time.lateness = milliseconds(p.latenessMs);
+        pacer.waitForPresent(16);
+        time.lateness = microseconds(0);
+        EXPECT_EQ(at(), p.presentAtMs) << p.workMs;
+        EXPECT_EQ(pacer.waitForPresent(16), microseconds(0)) << "a second present in the pass waits for nothing";
+        time.now += milliseconds(p.presentMs);
+        EXPECT_EQ(pacer.endFrame(16), microseconds(0)) << "after its present the next pass starts at once";
+    }
+    // A pass that presents nothing sleeps after it until the next deadline.
+    pacer.beginFrame();
+    time.now += milliseconds(3);
+    EXPECT_EQ(pacer.endFrame(16), milliseconds(12));
+    EXPECT_EQ(at(), 122);
 }
 
 TEST(ApplicationTest, PacerSurvivesClockJumpsAndIntervalChanges)
