@@ -39,9 +39,12 @@ namespace {
 // Settings older than this layout are replaced by defaults at launch.
 constexpr int firstCompatibleSettingsVersion = 11;
 constexpr int settingsSlotCount = 4;
-constexpr int screenLogLevelMask = 31;
 constexpr int screenLogErrorLevel = 1;
 constexpr int screenLogWarningLevel = 4;
+// The log is drawn over the views: it shows what a person must know (levels
+// 1, 2, 4 and 16), not the access-point parsers' line per record at level 8,
+// which would cover the spectrum at every scan.
+constexpr int screenLogLevelMask = 31 & ~8;
 constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
@@ -99,7 +102,7 @@ HistoryStatusObserver historyWriteStatusOnScreen()
             return;
         if (!status.failing) {
             failure = nullptr;
-            log->log(8, "History recording works again");
+            log->log(screenLogWarningLevel, "History recording works again");
         } else if (failure) {
             log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
         } else {

@@ -163,7 +163,7 @@ TEST_F(AppDelegateTest, LaunchMakesTheWindowHistoryAndTimelineAndHoldsTheUsbStar
 
     ScreenLog* log = state().screenLog;
     ASSERT_NE(log, nullptr);
-    EXPECT_EQ(log->getLevelMask(), 31);
+    EXPECT_EQ(log->getLevelMask(), 31 & ~8) << "the parsers' per-record lines are not drawn over the views";
     EXPECT_FLOAT_EQ(log->getLifetimeMs(), 15000.0f);
     EXPECT_EQ(log->getContentSize().width, kite::Director::getInstance()->getVisibleSize().width);
     EXPECT_EQ(log->getContentSize().height, 640.0f);
