@@ -8,15 +8,16 @@ keyboard, as a user would.
 DISPLAY is the X display (":78"), X and Y the point in screen pixels from the
 top left, HOLD_SECONDS how long the button stays down (0.1 by default; a
 second or more makes a long press). With TO_X and TO_Y the pointer moves
-there in even steps while the button is down, a drag (a swipe when short). The pointer moves there first, then the
-press and the release go through the XTEST extension of libXtst (in
-Debian's libxtst6, which the X server packages bring), so a program under
-Xvfb gets the same events as from a real mouse. With --type each
-character of TEXT (letters, digits, '-', '.' and spaces) is pressed and
-released as a key of the server's keyboard map, reaching the window that
-has the focus (under Xvfb without a window manager, the one under the
-pointer). Exit status 0 when the events were sent, 1 when the display or
-the extension is not there, or a character has no key.
+there in even steps while the button is down, a drag (a swipe when short).
+The pointer moves there first, then the press and the release go through
+the XTEST extension of libXtst (in Debian's libxtst6, which the X server
+packages bring), so a program under Xvfb gets the same events as from a
+real mouse. With --type each character of TEXT (lower-case letters, digits,
+'-', '.' and spaces) is pressed and released as a key of the server's
+keyboard map, reaching the window that has the focus (under Xvfb without a
+window manager, the one under the pointer). Exit status 0 when the events
+were sent, 1 when the display or the extension is not there, or a character
+has no key.
 """
 
 import ctypes
