@@ -9,20 +9,23 @@ model and signal there with settings-edit, starts morvane-scout on it in a
 virtual display, waits for the demo's first recorded events, screenshots the
 spectrum view, opens and closes every toolbar menu with x_click (a screenshot
 of each open menu), then opens the capture panel and works the history menu:
-saves the live history under a typed name, opens that capture from the file
-picker (the replay), marks its later half with the trim marks of the time
-bar, saves the selection (which the program then replays) and goes back to
-live. It presses the settings menu's Screenshot row, switches to the power
-view and opens and closes its menus, then closes the window with x_close.
+saves the live history under a typed name, saves again under the same name
+(which the program refuses), opens that capture from the file picker (the
+replay), marks its later half with the trim marks of the time bar, saves the
+selection (which the program then replays) and goes back to live. It presses
+the settings menu's Screenshot row, switches to the power view and opens and
+closes its menus, then closes the window with x_close.
 
 Each step is checked from outside: the capture files appear in the data
-folder (HOME/Documents/Tobrelin), the trimmed one holds fewer events, all
-of its later part; the live history grows again after the return to live;
-the program's screenshot appears there as a PNG of the window. The run
-checks a clean exit and the history's integrity, and writes
-OUT_FOLDER/model-M/session.txt with the steps, the event counts per type and
-the outcome; OUT_FOLDER/summary.txt has one line per model. Exit status 0
-when every model passed.
+folder (HOME/Documents/Tobrelin); the second save leaves the first file as
+it was; the live history stands still during the replay (instrument input
+paused) and grows again after the return to live; the trimmed capture holds
+fewer events, all of its later part; the program's screenshot appears in the
+data folder as a PNG of the window. The run checks a clean exit and the
+history's integrity, and writes OUT_FOLDER/model-M/session.txt with the
+steps, the event counts per type and the outcome; OUT_FOLDER/summary.txt has
+one line per model. A model passes when every step and the end are right;
+exit status 0 when every model passed.
 
 The positions of the buttons, rows and markers come from the layout code
 (layout.py says how).
@@ -64,6 +67,7 @@ MENUS = {"spectrum": ["Spectrum", "Cursors", "Measure", "Demo", "Settings"],
 # alert a save shows (res/localization/en.json).
 FULL_CAPTURE, TRIMMED_CAPTURE = "session-full", "session-trim"
 SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
+EXISTS_ALERT = ("File Exists", f"A capture named {FULL_CAPTURE}.db already exists. Choose another name.")
 
 
 def events_of(path):
@@ -154,15 +158,15 @@ class Session:
             value = found()
         return value
 
-    def type_name(self, name):
+    def type_name(self, name, alert, shot):
         """Types a name into the name input the menu just pushed, closes the
         input by a touch beside it (which saves), and answers the alert."""
         self.click(self.layout.name_input_box())
         self.x_click("--type", name)
-        self.screenshot(f"capture-name-{name}")
+        self.screenshot(f"capture-name-{shot}")
         self.click(self.layout.outside_menus())
-        self.screenshot(f"capture-saved-{name}")
-        self.click(self.layout.alert_button(*SAVED_ALERT))
+        self.screenshot(f"capture-alert-{shot}")
+        self.click(self.layout.alert_button(*alert))
 
     def saved_capture(self, name):
         path = os.path.join(self.data, name + ".db")
@@ -176,11 +180,19 @@ class Session:
         self.click(capture)
         self.screenshot("spectrum-history-menu-open")
         self.click(rows["Save Capture"])
-        self.type_name(FULL_CAPTURE)
+        self.type_name(FULL_CAPTURE, SAVED_ALERT, "saved")
         full = self.saved_capture(FULL_CAPTURE)
         if not self.check("save capture", bool(full) and full[0] > 0,
                           f"{FULL_CAPTURE}.db events, first, last: {full}"):
             return
+        full_path = os.path.join(self.data, FULL_CAPTURE + ".db")
+        kept = os.stat(full_path)
+        self.click(rows["Save Capture"])
+        self.type_name(FULL_CAPTURE, EXISTS_ALERT, "exists")
+        again = os.stat(full_path)
+        self.check("no overwrite", (again.st_size, again.st_mtime_ns) == (kept.st_size, kept.st_mtime_ns)
+                   and events_of(full_path) == full, f"{FULL_CAPTURE}.db saved again under the same name: "
+                   f"{again.st_size} bytes, events {events_of(full_path)}")
         self.click(rows["Open"])
         self.screenshot("capture-file-picker")
         self.click(self.layout.picker_select())
@@ -200,7 +212,7 @@ class Session:
         self.screenshot("capture-trim-marks")
         self.click(capture)
         self.click(rows["Save Selection"])
-        self.type_name(TRIMMED_CAPTURE)
+        self.type_name(TRIMMED_CAPTURE, SAVED_ALERT, "trimmed")
         trimmed = self.saved_capture(TRIMMED_CAPTURE)
         sizes = {name: os.path.getsize(os.path.join(self.data, name + ".db"))
                  for name in (FULL_CAPTURE, TRIMMED_CAPTURE) if os.path.exists(os.path.join(self.data, name + ".db"))}
