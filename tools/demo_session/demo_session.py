@@ -8,16 +8,27 @@ For each model (0 to 6, all by default) it makes a home folder, sets the demo
 model and signal there with settings-edit, starts morvane-scout on it in a
 virtual display, waits for the demo's first recorded events, screenshots the
 spectrum view, opens and closes every toolbar menu with x_click (a screenshot
-of each open menu), switches to the power view and does the same there, then
-closes the window with x_close. It checks a clean exit and the history's
-integrity, and writes OUT_FOLDER/model-M/session.txt with the event counts
-per type, the program's log and the outcome; OUT_FOLDER/summary.txt has one
-line per model. Exit status 0 when every model passed.
+of each open menu), then opens the capture panel and works the history menu:
+saves the live history under a typed name, saves again under the same name
+(which the program refuses), opens that capture from the file picker (the
+replay), marks its later half with the trim marks of the time bar, saves the
+selection (which the program then replays) and goes back to live. It presses
+the settings menu's Screenshot row, switches to the power view and opens and
+closes its menus, then closes the window with x_close.
 
-The button positions come from the toolbar's layout (ui/scene/MenuBar.cpp):
-a handle, then buttons as wide as their images listed in res-src/images.txt,
-all scaled by the bar's height over the handle's, a spacer filling a wide bar
-up to the connection icon's room, the Pause button and the Switch button.
+Each step is checked from outside: the capture files appear in the data
+folder (HOME/Documents/Tobrelin); the second save leaves the first file as
+it was; the live history stands still during the replay (instrument input
+paused) and grows again after the return to live; the trimmed capture holds
+fewer events, all of its later part; the program's screenshot appears in the
+data folder as a PNG of the window. The run checks a clean exit and the
+history's integrity, and writes OUT_FOLDER/model-M/session.txt with the
+steps, the event counts per type and the outcome; OUT_FOLDER/summary.txt has
+one line per model. A model passes when every step and the end are right;
+exit status 0 when every model passed.
+
+The positions of the buttons, rows and markers come from the layout code
+(layout.py says how).
 """
 
 import os
@@ -29,24 +40,21 @@ import time
 
 from PIL import Image
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the tool's sources
+from layout import Layout  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-WINDOW = (960, 640)         # the window's size at launch (AppDelegate)
-BAR_HEIGHT = 75.0           # metricsForClass(desktop).menuBarHeight
 SETTLE_SECONDS = 2.0        # a menu's slide-in; a tool's pacing, not a test's wait
 FIRST_EVENTS_SECONDS = 120  # bound on the wait for the demo's first events
+FILE_SECONDS = 20           # bound on the wait for a file the program writes
+SWIPE_SECONDS = 0.3
+DRAG_SECONDS = 0.6
 
 # (model name, signal) as settings-edit numbers them.
 MODELS = [("Sondu", 1), ("Sondu-Aria", 1), ("Sondu Tern", 1), ("Sondu Marl", 1),
           ("Sondu Sedge", 1), ("Sondu Kelp", 1), ("Sondu 6E", 1)]
 
-# The toolbar's buttons from the left, with their image; None is the spacer.
-LEFT = ["Spectrum", "Cursors", "Measure", "Trigger", None, "Demo", "Settings"]
-IMAGES = {"handle": "FlyinUnselected.png", "Spectrum": "SpectrumIconUnselected.png",
-          "Cursors": "CursorIconUnselected.png", "Measure": "MeasureIconUnselected.png",
-          "Trigger": "TriggerIconUnselected.png", "Demo": "DemoIconUnselected.png",
-          "Settings": "SettingsIconUnselected.png", "Pause": "PauseIconUnselected.png",
-          "Switch": "QuenlowIconUnselected.png", "icon": "connectedIcon.png"}
 # The buttons whose press opens a menu and whose second press closes it, in
 # each view; the Trigger button answers only in the power view, where Pause
 # pauses and a second press runs again. In the spectrum view a swipe to the
@@ -55,61 +63,46 @@ IMAGES = {"handle": "FlyinUnselected.png", "Spectrum": "SpectrumIconUnselected.p
 # opens the history menu; a swipe to the right closes the panel.
 MENUS = {"spectrum": ["Spectrum", "Cursors", "Measure", "Demo", "Settings"],
          "power": ["Spectrum", "Cursors", "Measure", "Trigger", "Demo", "Settings", "Pause"]}
-SWIPE_SECONDS = 0.3
+# The names typed for the saved and the trimmed capture, and the texts of the
+# alert a save shows (res/localization/en.json).
+FULL_CAPTURE, TRIMMED_CAPTURE = "session-full", "session-trim"
+SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
+EXISTS_ALERT = ("File Exists", f"A capture named {FULL_CAPTURE}.db already exists. Choose another name.")
 
 
-def listed_sizes():
-    sizes = {}
-    with open(os.path.join(SOURCE, "res-src", "images.txt")) as listing:
-        for row in listing:
-            if row.startswith("#") or not row.strip():
-                continue
-            fields = row.rstrip("\n").split("\t")
-            width, height = fields[2].split("x")
-            sizes[fields[0]] = (float(width), float(height))
-    return sizes
-
-
-def button_centres():
-    """The centre of each toolbar button in window pixels (top-left origin)."""
-    sizes = listed_sizes()
-    w, _ = WINDOW
-    scale = BAR_HEIGHT / sizes[IMAGES["handle"]][1]
-    width = {name: sizes[image][0] * scale for name, image in IMAGES.items() if name not in ("icon",)}
-    icon_w, icon_h = sizes[IMAGES["icon"]]
-    icon_scale = 0.25 * BAR_HEIGHT / icon_h
-    wide_from = width["handle"] + 8 * width["Spectrum"] + 1.5 * icon_scale * icon_w
-    spacer = max(0.0, w - wide_from) if w >= wide_from else None
-    y = WINDOW[1] - BAR_HEIGHT / 2
-    centres = {}
-    x = width["handle"]
-    for name in LEFT:
-        if name is None:
-            if spacer is not None:
-                x += spacer
-            continue
-        if name == "Settings" and spacer is None:
-            continue
-        centres[name] = (x + width[name] / 2, y)
-        x += width[name]
-    centres["Pause"] = (x + width["Pause"] / 2, y)
-    x += width["Pause"]
-    centres["Switch"] = (x + width["Switch"] / 2, y)
-    return centres
+def events_of(path):
+    """The number of events and the first and last time stamp of a history
+    database, or None when it cannot be read."""
+    try:
+        db = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5)
+        row = db.execute("SELECT COUNT(*), MIN(timestamp), MAX(timestamp) FROM EVENTS").fetchone()
+        db.close()
+        return row
+    except sqlite3.Error:
+        return None
 
 
 class Session:
     def __init__(self, build, folder, display, model):
         self.program = os.path.join(build, "app", "morvane-scout")
         self.settings_edit = os.path.join(build, "tools", "settings_edit", "settings-edit")
+        self.layout = Layout(SOURCE, build)
         self.folder, self.display, self.model = folder, display, model
         self.home = os.path.join(folder, "home")
-        self.history = os.path.join(self.home, "Documents", "Tobrelin", "TEMP", "history.db")
+        self.data = os.path.join(self.home, "Documents", "Tobrelin")
+        self.history = os.path.join(self.data, "TEMP", "history.db")
         self.notes = []
+        self.failures = []
         self.process = None
 
     def note(self, text):
         self.notes.append(text)
+
+    def check(self, step, passed, detail):
+        self.note(f"{step}: {'ok' if passed else 'FAILED'}, {detail}")
+        if not passed:
+            self.failures.append(step)
+        return passed
 
     def run_program(self, close_after):
         log = open(os.path.join(self.folder, "program.log"), "a")
@@ -148,24 +141,135 @@ class Session:
             time.sleep(SETTLE_SECONDS)
         self.note(f"no screenshot {name}.png")
 
-    def click(self, centre, hold=0.1, to=None):
-        points = [centre] + ([to] if to else [])
+    def x_click(self, *arguments):
         subprocess.run(["/usr/bin/python3", os.path.join(SOURCE, "tools", "x_click", "x_click.py"), self.display]
-                       + [str(int(v)) for v in points[0]] + [str(hold)] + [str(int(v)) for p in points[1:] for v in p],
-                       check=False)
+                       + [str(a) for a in arguments], check=False)
         time.sleep(SETTLE_SECONDS)
 
+    def click(self, centre, hold=0.1, to=None):
+        self.x_click(*[int(v) for v in centre], hold, *([int(v) for v in to] if to else []))
+
+    def wait_for(self, found):
+        """found() once it is true, within FILE_SECONDS; its last value."""
+        deadline = time.monotonic() + FILE_SECONDS
+        value = found()
+        while not value and time.monotonic() < deadline and self.process.poll() is None:
+            time.sleep(0.2)
+            value = found()
+        return value
+
+    def type_name(self, name, alert, shot):
+        """Types a name into the name input the menu just pushed, closes the
+        input by a touch beside it (which saves), and answers the alert."""
+        self.click(self.layout.name_input_box())
+        self.x_click("--type", name)
+        self.screenshot(f"capture-name-{shot}")
+        self.click(self.layout.outside_menus())
+        self.screenshot(f"capture-alert-{shot}")
+        self.click(self.layout.alert_button(*alert))
+
+    def saved_capture(self, name):
+        path = os.path.join(self.data, name + ".db")
+        return self.wait_for(lambda: os.path.exists(path) and events_of(path))
+
+    def capture_round_trip(self, centres):
+        """Saves, replays, trims and replays a capture through the history
+        menu, then returns to live; the capture panel is open."""
+        capture = centres["Switch"]
+        rows = self.layout.history_menu(capture[0])
+        self.click(capture)
+        self.screenshot("spectrum-history-menu-open")
+        self.click(rows["Save Capture"])
+        self.type_name(FULL_CAPTURE, SAVED_ALERT, "saved")
+        full = self.saved_capture(FULL_CAPTURE)
+        if not self.check("save capture", bool(full) and full[0] > 0,
+                          f"{FULL_CAPTURE}.db events, first, last: {full}"):
+            return
+        full_path = os.path.join(self.data, FULL_CAPTURE + ".db")
+        kept = os.stat(full_path)
+        self.click(rows["Save Capture"])
+        self.type_name(FULL_CAPTURE, EXISTS_ALERT, "exists")
+        again = os.stat(full_path)
+        self.check("no overwrite", (again.st_size, again.st_mtime_ns) == (kept.st_size, kept.st_mtime_ns)
+                   and events_of(full_path) == full, f"{FULL_CAPTURE}.db saved again under the same name: "
+                   f"{again.st_size} bytes, events {events_of(full_path)}")
+        self.click(rows["Open"])
+        self.screenshot("capture-file-picker")
+        self.click(self.layout.picker_select())
+        self.click(capture)
+        self.screenshot("capture-replay")
+        self.check("replay capture", self.live_history_still(),
+                   "the live history records nothing while the capture replays (instrument input paused)")
+
+        first, last = full[1], full[2]
+        middle = (first + last) // 2
+        self.click(capture)
+        self.click(rows["Trim"])
+        self.click(capture)
+        marker_y = self.layout.range_marker_y()
+        self.click((self.layout.time_bar_x(first, first, last), marker_y), DRAG_SECONDS,
+                   (self.layout.time_bar_x(middle, first, last), marker_y))
+        self.screenshot("capture-trim-marks")
+        self.click(capture)
+        self.click(rows["Save Selection"])
+        self.type_name(TRIMMED_CAPTURE, SAVED_ALERT, "trimmed")
+        trimmed = self.saved_capture(TRIMMED_CAPTURE)
+        sizes = {name: os.path.getsize(os.path.join(self.data, name + ".db"))
+                 for name in (FULL_CAPTURE, TRIMMED_CAPTURE) if os.path.exists(os.path.join(self.data, name + ".db"))}
+        # A pixel of the track is a tenth of a second or more: allow a second.
+        self.check("trim capture", bool(trimmed) and 0 < trimmed[0] < full[0] and trimmed[1] >= middle - 1000,
+                   f"{TRIMMED_CAPTURE}.db events, first, last: {trimmed} from {middle} on; file bytes {sizes}")
+        self.click(capture)
+        self.screenshot("capture-replay-trimmed")
+
+        self.click(capture)
+        self.click(rows["Live"])
+        self.click(capture)
+        before = sum(self.event_counts().values())
+        grown = self.wait_for(lambda: sum(self.event_counts().values()) > before)
+        self.check("back to live", grown, f"live history events {before} -> {sum(self.event_counts().values())}")
+        self.screenshot("capture-live-again")
+
+    def live_history_still(self):
+        """True when the live history records nothing new for a while, as
+        while the instrument input is paused for a replay."""
+        before = sum(self.event_counts().values())
+        time.sleep(SETTLE_SECONDS)
+        return sum(self.event_counts().values()) == before
+
     def capture_panel(self, centres):
-        """Opens the capture panel and its history menu, and closes both."""
+        """Opens the capture panel, works the history menu, closes the panel."""
         pause, handle_side = centres["Pause"], centres["Spectrum"]
         self.click(pause, SWIPE_SECONDS, (pause[0] - 300, pause[1]))
         self.screenshot("spectrum-capture-panel-open")
-        self.click(centres["Switch"])
-        self.screenshot("spectrum-history-menu-open")
-        self.click(centres["Switch"])
-        self.screenshot("spectrum-history-menu-closed")
+        self.capture_round_trip(centres)
         self.click(handle_side, SWIPE_SECONDS, (handle_side[0] + 300, handle_side[1]))
         self.screenshot("spectrum-capture-panel-closed")
+
+    def product_screenshot(self, centres):
+        """Presses the settings menu's Screenshot row and looks for the PNG
+        the program writes into its data folder."""
+        def shots():
+            return sorted(name for name in os.listdir(self.data)
+                          if name.startswith("Tobrelin_") and name.endswith(".png"))
+        earlier = shots()
+        self.click(centres["Settings"])
+        self.click(self.layout.settings_screenshot_row(centres["Settings"][0]))
+        def written():
+            new = [name for name in shots() if name not in earlier]
+            return new if new and os.path.getsize(os.path.join(self.data, new[0])) > 0 else None
+        new = self.wait_for(written)
+        self.click(centres["Settings"])
+        if not new:
+            self.check("product screenshot", False, f"no new Tobrelin_*.png in {self.data}")
+            return
+        path = os.path.join(self.data, new[0])
+        shutil.copy(path, os.path.join(self.folder, "product-screenshot.png"))
+        image = Image.open(path).convert("RGB")
+        lit = max(hi for _, hi in image.getextrema()) > 0
+        self.check("product screenshot", lit and image.size == self.layout.window_size(),
+                   f"{new[0]}: {image.size[0]}x{image.size[1]}, {os.path.getsize(path)} bytes"
+                   f"{'' if lit else ', all black'} (copied to product-screenshot.png)")
 
     def close(self):
         closer = os.path.join(SOURCE, "tools", "x_close", "x_close.py")
@@ -191,13 +295,13 @@ class Session:
         edit = subprocess.run([self.settings_edit, "--home", self.home, "--demo-model", str(self.model),
                                "--demo-signal", str(signal)], capture_output=True, text=True)
         self.note(f"model {self.model} ({name}) signal {signal}: settings-edit {edit.returncode} {edit.stdout.strip()}")
-        self.process = self.run_program(600)
+        self.process = self.run_program(900)
         deadline = time.monotonic() + FIRST_EVENTS_SECONDS
         while not self.event_counts() and time.monotonic() < deadline and self.process.poll() is None:
             time.sleep(0.2)
         self.note(f"events at start: {self.event_counts()}")
         time.sleep(SETTLE_SECONDS)
-        centres = button_centres()
+        centres = self.layout.button_centres()
         for view in ("spectrum", "power"):
             if self.process.poll() is not None:
                 return self.finish(False, f"the program ended early with status {self.process.returncode}")
@@ -209,6 +313,7 @@ class Session:
                 self.screenshot(f"{view}-{button}-closed")
             if view == "spectrum":
                 self.capture_panel(centres)
+                self.product_screenshot(centres)
             self.click(centres["Switch"])
         self.screenshot("end")
         status = self.close()
@@ -218,8 +323,9 @@ class Session:
             db = sqlite3.connect(f"file:{self.history}?mode=ro", uri=True)
             integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
             db.close()
-        return self.finish(status == 0 and integrity == "ok" and bool(counts),
-                           f"exit {status}, events by type {counts}, history integrity_check {integrity}")
+        steps = f"failed steps: {', '.join(self.failures)}" if self.failures else "every step ok"
+        return self.finish(status == 0 and integrity == "ok" and bool(counts) and not self.failures,
+                           f"exit {status}, events by type {counts}, history integrity_check {integrity}, {steps}")
 
     def finish(self, passed, outcome):
         line = f"model {self.model} ({MODELS[self.model][0]}): {'PASS' if passed else 'FAIL'}, {outcome}"
