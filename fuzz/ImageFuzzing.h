@@ -3,8 +3,11 @@
 // Shared by the image fuzz targets: every input is decoded twice, once as on
 // a machine without a GPU (every compressed level decoded in software) and
 // once with a GPU that samples every format (levels kept as they are), and
-// every byte of what the image holds is read, so that a level pointing
-// outside its buffer shows.
+// what the image holds is read every 16 bytes and at its last byte, so that
+// a level pointing outside its buffer shows: the sanitizer's guard after a
+// buffer is at least 16 bytes wide, and a small header may claim an image of
+// hundreds of megabytes, whose every byte would take longer than the time
+// one input may take.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +34,10 @@ inline void useGPU(bool gpu) {
 }
 
 inline unsigned readAll(const unsigned char* bytes, size_t size) {
+    constexpr size_t stride = 16;
     unsigned sum = 0;
-    for (size_t i = 0; i < size; ++i) sum += bytes[i];
-    return sum;
+    for (size_t i = 0; i < size; i += stride) sum += bytes[i];
+    return size > 0 ? sum + bytes[size - 1] : sum;
 }
 
 inline void readImage(const Image& image) {
