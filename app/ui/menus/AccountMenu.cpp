@@ -9,6 +9,7 @@
 #include "state/StateLocks.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/menus/MenuRows.h"
 #include "ui/Text.h"
 #include "ui/menus/AccountMenuRules.h"
 #include "ui/menus/AlertViewLayer.h"
@@ -149,8 +150,7 @@ void AccountMenu::applyItemSpacing(kite::ui::Layout* row)
         return;
     }
     // The three buttons line up whatever the translated titles.
-    kite::ui::Text* probe = createLabel(localize("ACCOUNT_MENU_NAME_TITLE") + " ", getFontSize());
-    const float titleWidth = probe ? probe->getContentSize().width : 0.0f;
+    const float titleWidth = menuLabelWidth(localize("ACCOUNT_MENU_NAME_TITLE") + " ", getFontSize());
     kite::ui::Button* buttons[] = {nameButton_, addressButton_, accessPointButton_};
     for (size_t i = 0; i < titles_.size(); ++i) {
         if (row != rows_[i])

@@ -81,10 +81,15 @@ void showButton(kite::ui::Button* button, bool selected, bool disabled)
         MenuLayer::setButtonSelected(button, selected);
 }
 
-float menuLabelWidth(const std::string& text, float fontSize)
+kite::Size menuLabelSize(const std::string& text, float fontSize)
 {
     kite::ui::Text* probe = MenuLayer::createLabel(text, fontSize);
-    return probe ? probe->getContentSize().width : 0.0f;
+    return probe ? probe->getContentSize() : kite::Size();
+}
+
+float menuLabelWidth(const std::string& text, float fontSize)
+{
+    return menuLabelSize(text, fontSize).width;
 }
 
 float menuInnerWidth(const MenuLayer& menu)

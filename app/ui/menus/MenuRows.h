@@ -57,7 +57,8 @@ private:
 
 // A button's look: disabled, or selected or not.
 void showButton(kite::ui::Button* button, bool selected, bool disabled);
-// The width a label of the text takes at the font size.
+// The size a label of the text takes at the font size, and its width.
+kite::Size menuLabelSize(const std::string& text, float fontSize);
 float menuLabelWidth(const std::string& text, float fontSize);
 // The menu's content width inside its left and right margins.
 float menuInnerWidth(const MenuLayer& menu);

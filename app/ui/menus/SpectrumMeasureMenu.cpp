@@ -222,12 +222,6 @@ float SpectrumMeasureMenu::getMenuWidth() const
     }
 }
 
-kite::Size SpectrumMeasureMenu::labelSize(const std::string& text) const
-{
-    kite::ui::Text* probe = createLabel(text, getFontSize());
-    return probe ? probe->getContentSize() : kite::Size();
-}
-
 void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
 {
     MenuLayer::applyItemSpacing(row);
@@ -238,7 +232,7 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
     // a longer title ("2.4 GHz Guide", "Horizontal Peaks") wraps onto a
     // second line, so the title is as tall as those two lines too: at one
     // line's height the wrapped part was cut off.
-    const kite::Size two = labelSize("CHANNEL \n(ON TOP): ");
+    const kite::Size two = menuLabelSize("CHANNEL \n(ON TOP): ", getFontSize());
     const float t = two.width;
     auto fixTitle = [two](kite::ui::Text* title) {
         title->ignoreContentAdaptWithSize(false);
@@ -261,7 +255,7 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
     }
     for (size_t i = 0; i < peakRows_.size(); ++i) {
         if (row == peakRows_[i]) {
-            const float v = labelSize("  99").width;
+            const float v = menuLabelWidth("  99", getFontSize());
             fixTitle(peakTitles_[i]);
             peakCounts_[i]->ignoreContentAdaptWithSize(false);
             setWidgetWidth(peakCounts_[i], v);

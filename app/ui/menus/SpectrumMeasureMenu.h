@@ -69,7 +69,6 @@ protected:
 private:
     void updatePeakRow(int index);
     kite::ui::Text* addTitle(kite::ui::Layout* row, const std::string& text);
-    kite::Size labelSize(const std::string& text) const;
 
     int pickerKind_ = NoPicker;
     MenuRows rows_{*this};

@@ -167,12 +167,6 @@ float SpectrumMenu::getMenuWidth() const
     }
 }
 
-float SpectrumMenu::labelWidth(const std::string& text) const
-{
-    kite::ui::Text* probe = createLabel(text, getFontSize());
-    return probe ? probe->getContentSize().width : 0.0f;
-}
-
 void SpectrumMenu::applyItemSpacing(kite::ui::Layout* row)
 {
     MenuLayer::applyItemSpacing(row);
@@ -208,8 +202,10 @@ void SpectrumMenu::applyItemSpacing(kite::ui::Layout* row)
         // interval's title keeps its own.
         const bool interval = i == index(SpectrumSlider::ScanInterval);
         const float title = interval ? titleWidth(sliderTitles_[i])
-                                     : labelWidth(sliderTitles_[index(SpectrumSlider::AverageTime)]->getString() + "  ");
-        const float value = labelWidth(interval ? localize("SPECTRUM_MENU_REFRESH_ALWAYS") + " " : "10.00dBm  ");
+                                     : menuLabelWidth(sliderTitles_[index(SpectrumSlider::AverageTime)]->getString() + "  ",
+                                                      getFontSize());
+        const float value =
+            menuLabelWidth(interval ? localize("SPECTRUM_MENU_REFRESH_ALWAYS") + " " : "10.00dBm  ", getFontSize());
         for (kite::ui::Text* label : {sliderTitles_[i], sliderValues_[i]})
             label->ignoreContentAdaptWithSize(false);
         setWidgetWidth(sliderTitles_[i], title);

@@ -95,7 +95,6 @@ private:
 
     kite::ui::Text* addTitle(kite::ui::Layout* row, const std::string& text);
     void addSliderRow(SpectrumSlider which, const std::string& title, const char* placeholder);
-    float labelWidth(const std::string& text) const;
     void updateSliderLabel(SpectrumSlider which);
     void showAlert(const char* titleKey, const char* messageKey, bool withWebsite);
     void pickerChoseBand(int row);
