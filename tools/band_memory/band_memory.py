@@ -29,7 +29,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the tool's sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "demo_session"))
-from demo_session import FIRST_EVENTS_SECONDS, SETTLE_SECONDS, Session  # noqa: E402
+from demo_session import FIRST_EVENTS_SECONDS, SETTLE_SECONDS, Session, in_virtual_display  # noqa: E402
 
 # The spectrum menu's Band row and the band picker's rows in the 960 x 640
 # window, from a screenshot of the open menu and picker: the picker opens
@@ -69,6 +69,8 @@ def large_mappings(pid):
 
 
 class BandSession(Session):
+    NOTES_FILE = "memory.txt"
+
     def stored_band(self):
         try:
             db = sqlite3.connect(f"file:{self.history}?mode=ro", uri=True, timeout=5)
@@ -143,22 +145,14 @@ class BandSession(Session):
         return self.finish(status == 0 and not self.failures and len(set(shown)) == len(shown),
                            f"bands shown {shown}, VmRSS at the end {last} KiB, peak {peak} KiB, exit {status}")
 
-    def finish(self, passed, outcome):
-        line = f"model {self.model}: {'PASS' if passed else 'FAIL'}, {outcome}"
-        self.note(line)
-        with open(os.path.join(self.folder, "memory.txt"), "w") as out:
-            out.write("\n".join(self.notes) + "\n")
-        return passed, line
-
 
 def main(argv):
     if len(argv) < 3:
         sys.stderr.write(__doc__)
         return 2
-    if "--in-display" not in os.environ.get("BAND_MEMORY", ""):
-        env = dict(os.environ, BAND_MEMORY="--in-display")
-        return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/usr/bin/python3",
-                               os.path.abspath(__file__)] + argv[1:], env=env).returncode
+    status = in_virtual_display("BAND_MEMORY", __file__, argv[1:])
+    if status is not None:
+        return status
     build, out = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     model = int(argv[3]) if len(argv) > 3 else 6
     bands = int(argv[4]) if len(argv) > 4 else 3

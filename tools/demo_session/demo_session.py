@@ -82,7 +82,19 @@ def events_of(path):
         return None
 
 
+def in_virtual_display(key, script, argv):
+    """Runs script with argv again inside xvfb-run, unless the environment
+    variable key says this is that run; its exit status, or None inside."""
+    if os.environ.get(key) == "--in-display":
+        return None
+    env = dict(os.environ, **{key: "--in-display"})
+    return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/usr/bin/python3",
+                           os.path.abspath(script)] + argv, env=env).returncode
+
+
 class Session:
+    NOTES_FILE = "session.txt"
+
     def __init__(self, build, folder, display, model):
         self.program = os.path.join(build, "app", "morvane-scout")
         self.settings_edit = os.path.join(build, "tools", "settings_edit", "settings-edit")
@@ -330,7 +342,7 @@ class Session:
     def finish(self, passed, outcome):
         line = f"model {self.model} ({MODELS[self.model][0]}): {'PASS' if passed else 'FAIL'}, {outcome}"
         self.note(line)
-        with open(os.path.join(self.folder, "session.txt"), "w") as out:
+        with open(os.path.join(self.folder, self.NOTES_FILE), "w") as out:
             out.write("\n".join(self.notes) + "\n")
         return passed, line
 
@@ -341,10 +353,9 @@ def main(argv):
         return 2
     build, out = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     models = [int(m) for m in argv[3:]] or list(range(len(MODELS)))
-    if "--in-display" not in os.environ.get("DEMO_SESSION", ""):
-        env = dict(os.environ, DEMO_SESSION="--in-display")
-        return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/usr/bin/python3",
-                               os.path.abspath(__file__)] + argv[1:], env=env).returncode
+    status = in_virtual_display("DEMO_SESSION", __file__, argv[1:])
+    if status is not None:
+        return status
     os.makedirs(out, exist_ok=True)
     lines, failed = [], 0
     for model in models:
