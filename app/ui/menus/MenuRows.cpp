@@ -1,10 +1,14 @@
 #include "ui/menus/MenuRows.h"
 
+#include "2d/Sprite.h"
 #include "platform/FontDefinition.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/LayoutParameter.h"
 #include "ui/Text.h"
 #include "ui/menus/MenuLayer.h"
+
+#include <algorithm>
 
 template <typename W>
 W* MenuRows::hold(kite::ui::Layout* row, W* widget)
@@ -90,6 +94,31 @@ kite::Size menuLabelSize(const std::string& text, float fontSize)
 float menuLabelWidth(const std::string& text, float fontSize)
 {
     return menuLabelSize(text, fontSize).width;
+}
+
+namespace {
+
+void setLeftMargin(kite::ui::Widget* widget, float left)
+{
+    if (auto* parameter = dynamic_cast<kite::ui::LinearLayoutParameter*>(widget->getLayoutParameter())) {
+        kite::ui::Margin margin = parameter->getMargin();
+        margin.left = left;
+        parameter->setMargin(margin);
+    }
+}
+
+} // namespace
+
+void fitSliderBetween(kite::ui::Slider* slider, float width, kite::ui::Widget* next)
+{
+    if (!slider)
+        return;
+    const kite::Sprite* ball = slider->getSlidBallNormalRenderer();
+    const float half = ball ? ball->getBoundingBox().size.width * slider->getSlidBallRenderer()->getScaleX() / 2 : 0.0f;
+    MenuLayer::setWidgetWidth(slider, std::max(0.0f, width - 2 * half));
+    setLeftMargin(slider, half);
+    if (next)
+        setLeftMargin(next, half);
 }
 
 float menuInnerWidth(const MenuLayer& menu)

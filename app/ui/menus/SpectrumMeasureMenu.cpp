@@ -259,7 +259,7 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
             fixTitle(peakTitles_[i]);
             peakCounts_[i]->ignoreContentAdaptWithSize(false);
             setWidgetWidth(peakCounts_[i], v);
-            setWidgetWidth(peakSliders_[i], w - (2 * s + t + v));
+            fitSliderBetween(peakSliders_[i], w - (2 * s + t + v), peakCounts_[i]);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "MenuStage.h"
 
 #include "2d/Label.h"
+#include "2d/Sprite.h"
 
 #include "services/Localization.h"
 #include "ui/Button.h"
@@ -176,6 +177,36 @@ TEST_F(SpectrumMeasureMenuTest, WithoutAccessPointsThereIsNoSiteEvaluationRow)
     M* menu = open();
     EXPECT_EQ(menu->siteEvaluationButton(), nullptr);
     EXPECT_EQ(menu->informationButton(true), nullptr);
+}
+
+// A node's box in window points.
+Rect windowBox(const kite::Node* node)
+{
+    const Rect box = node->getBoundingBox();
+    const kite::Vec2 origin = node->getParent()->convertToWorldSpace(box.origin);
+    const kite::Vec2 corner = node->getParent()->convertToWorldSpace(box.origin + kite::Vec2(box.size.width, box.size.height));
+    return Rect(origin.x, origin.y, corner.x - origin.x, corner.y - origin.y);
+}
+
+// The slider's ball is centred on its bar's end at 0 and at the most: it
+// covered the last letter of "No Peaks" at 0. It now stays clear of the
+// title's text and of the count's box at both ends.
+TEST_F(SpectrumMeasureMenuTest, ASlidersBallCoversNeitherTitleNorCountAtEitherEnd)
+{
+    state.spectrumSettings.viewMode = 0;
+    state.spectrumSettings.traceWave = {0, 0, 0};
+    M* menu = open();
+    for (int i = 0; i < 3; ++i) {
+        const Rect text = windowBox(menu->peakTitle(i)->getVirtualRenderer());
+        const Rect count = windowBox(menu->peakCountLabel(i));
+        for (int percent : {0, 100}) {
+            menu->peakSlider(i)->setPercent(percent);
+            const Rect ball = windowBox(menu->peakSlider(i)->getSlidBallNormalRenderer());
+            ASSERT_GT(ball.size.width, 0.0f);
+            EXPECT_GE(ball.getMinX() + 0.5f, text.getMaxX()) << "row " << i << " at " << percent;
+            EXPECT_LE(ball.getMaxX(), count.getMinX() + 0.5f) << "row " << i << " at " << percent;
+        }
+    }
 }
 
 } // namespace
