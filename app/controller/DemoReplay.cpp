@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint8_t familySondu = AccessoryProtocolSondu::familyCode;
-constexpr uint8_t familySondu2 = AccessoryProtocolSondu2::familyCode;
 constexpr uint8_t familySub1GHz = AccessoryProtocolSonduS1G::familyCode;
 
 // What several demo steps ask of the settings.
@@ -137,9 +135,9 @@ private:
         const uint8_t family = app_.hardware.product;
         PowerSettings& p = app_.powerSettings;
         p.triggerPower = 1;
-        p.timeScaleIndex = family == familySondu ? 16 : 15;
-        p.analogLevel = family == familySondu2 ? -36.31f : -31.7f;
-        p.triggerPosition = family == familySondu ? 1.6e-05f : 3.52e-05f;
+        p.timeScaleIndex = family == AccessoryProtocolSondu::familyCode ? 16 : 15;
+        p.analogLevel = family == AccessoryProtocolSondu2::familyCode ? -36.31f : -31.7f;
+        p.triggerPosition = family == AccessoryProtocolSondu::familyCode ? 1.6e-05f : 3.52e-05f;
         p.triggerHoldoff = 0.001f;
         if (family != familySub1GHz)
             return;

@@ -31,7 +31,7 @@ bool isRegularFile(const std::string& path)
 
 // Why the folder of path takes no change (its files can be neither
 // checkpointed nor moved), empty when it does.
-std::string folderRefusal(const std::string& path)
+std::string changeRefusal(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -104,7 +104,7 @@ CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string
         return found;
     // Opening the file would need its log files beside it, and moving it a
     // change of its folder: neither works, so it stays as it is.
-    if (std::string refusal = folderRefusal(livePath); !refusal.empty()) {
+    if (std::string refusal = changeRefusal(livePath); !refusal.empty()) {
         found.outcome = CrashedHistory::Outcome::Unchangeable;
         found.reason = std::move(refusal);
         return found;

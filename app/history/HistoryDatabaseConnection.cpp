@@ -95,7 +95,7 @@ void quantise(const float* levels, unsigned count, const Calibration& calibratio
 
 // Why a file cannot be made in its folder, empty when the folder takes new
 // files or does not exist.
-std::string folderRefusal(const std::string& path)
+std::string newFileRefusal(const std::string& path)
 {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (access(folder.empty() ? "." : folder.c_str(), W_OK) == 0 || errno == ENOENT) {
@@ -141,7 +141,7 @@ bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
         // system error is then that retry's "no such file"; the folder
         // tells the real reason (a read-only filesystem, no permission).
         if ((flags & SQLITE_OPEN_CREATE) && sqlite3_system_errno(db_) == ENOENT) {
-            if (const std::string refusal = folderRefusal(path); !refusal.empty()) {
+            if (const std::string refusal = newFileRefusal(path); !refusal.empty()) {
                 openError_ = sqlite3_errmsg(db_);
                 openError_.append(" (").append(refusal).append(")");
             }

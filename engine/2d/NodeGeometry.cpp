@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/MathCommon.h"
+
 namespace kite {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 } // namespace
@@ -235,9 +236,9 @@ void Node::setRotationQuat(const Quaternion& quat)
 // both of its parts agree; differing parts are applied to the matrix.
 void Node::updateRotationQuat()
 {
-    const float halfX = _rotationX * kRadiansPerDegree / 2;
-    const float halfY = _rotationY * kRadiansPerDegree / 2;
-    const float halfZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * kRadiansPerDegree / 2 : 0.0f;
+    const float halfX = _rotationX * math::kRadiansPerDegree / 2;
+    const float halfY = _rotationY * math::kRadiansPerDegree / 2;
+    const float halfZ = _rotationZ_X == _rotationZ_Y ? -_rotationZ_X * math::kRadiansPerDegree / 2 : 0.0f;
     const float cx = std::cos(halfX), sx = std::sin(halfX);
     const float cy = std::cos(halfY), sy = std::sin(halfY);
     const float cz = std::cos(halfZ), sz = std::sin(halfZ);

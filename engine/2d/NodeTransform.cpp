@@ -4,6 +4,7 @@
 
 #include "2d/Camera.h"
 #include "base/Director.h"
+#include "base/MathCommon.h"
 #include "base/Touch.h"
 #include "base/TransformConversions.h"
 
@@ -13,7 +14,6 @@ namespace kite {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 AffineTransform toAffine(const Mat4& m)
 {
@@ -40,8 +40,8 @@ void Node::rebuildNodeToParentTransform() const
 
     float* m = _transform.m;
     if (_rotationZ_X != _rotationZ_Y) {
-        const float rx = -_rotationZ_X * kRadiansPerDegree;
-        const float ry = -_rotationZ_Y * kRadiansPerDegree;
+        const float rx = -_rotationZ_X * math::kRadiansPerDegree;
+        const float ry = -_rotationZ_Y * math::kRadiansPerDegree;
         const float cx = std::cos(rx), sx = std::sin(rx);
         const float cy = std::cos(ry), sy = std::sin(ry);
         for (int column = 0; column < 12; column += 4) {
@@ -64,8 +64,8 @@ void Node::rebuildNodeToParentTransform() const
 
     if (needsSkew) {
         Mat4 skew = Mat4::IDENTITY;
-        skew.m[1] = std::tan(_skewY * kRadiansPerDegree);
-        skew.m[4] = std::tan(_skewX * kRadiansPerDegree);
+        skew.m[1] = std::tan(_skewY * math::kRadiansPerDegree);
+        skew.m[4] = std::tan(_skewX * math::kRadiansPerDegree);
         _transform = _transform * skew;
     }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace kite {
 
 namespace {
@@ -23,10 +25,6 @@ constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, 
 
 constexpr uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-uint32_t readLE32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 void writeLE32(unsigned char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -43,7 +41,7 @@ void md5Init(MD5Context* context) {
 
 void md5ProcessBlock(MD5Context* context, const unsigned char block[64]) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = readLE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) x[i] = bytes::readLE32(block + 4 * i);
 
     uint32_t a = context->abcd[0], b = context->abcd[1], c = context->abcd[2], d = context->abcd[3];
     for (int i = 0; i < 64; ++i) {

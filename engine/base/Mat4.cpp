@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/MathCommon.h"
 #include "base/MathUtil.h"
 #include "base/Quaternion.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.0174532924f;
 constexpr float kHalfPi = 1.57079637f;
-constexpr float kSmall = 1e-6f;
 constexpr float kTinyScale = 2e-37f;
 
 // The twelve 2x2 minors that both the determinant and the adjugate use.
@@ -81,7 +81,7 @@ void Mat4::createPerspective(float fieldOfViewDegrees, float aspectRatio, float 
                              float zFar, Mat4* dst) {
     float theta = fieldOfViewDegrees * kDegreesToRadians * 0.5f;
     // At a multiple of pi/2 the tangent is zero or undefined.
-    if (std::fabs(std::fmod(theta, kHalfPi)) < kSmall) return;
+    if (std::fabs(std::fmod(theta, kHalfPi)) < math::kNearZero) return;
     float fn = 1.0f / (zFar - zNear);
     float factor = 1.0f / std::tan(theta);
     *dst = ZERO;
@@ -124,7 +124,7 @@ void billboard(const Vec3& object, const Vec3& target, const Vec3& up, bool aim,
 }
 
 bool farEnough(const Vec3& object, const Vec3& camera) {
-    return (camera - object).lengthSquared() > kSmall;
+    return (camera - object).lengthSquared() > math::kNearZero;
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void Mat4::createRotation(const Vec3& axis, float angle, Mat4* dst) {
     float n = x * x + y * y + z * z;
     if (n != 1.0f) {
         n = std::sqrt(n);
-        if (n > kSmall) {
+        if (n > math::kNearZero) {
             n = 1.0f / n;
             x *= n;
             y *= n;
@@ -352,7 +352,7 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
     zaxis = zaxis * (1.0f / sz);
     float trace = xaxis.x + yaxis.y + zaxis.z + 1.0f;
     Quaternion& q = *rotation;
-    if (trace > kSmall) {
+    if (trace > math::kNearZero) {
         float s = 0.5f / std::sqrt(trace);
         q.w = 0.25f / s;
         q.x = (yaxis.z - zaxis.y) * s;

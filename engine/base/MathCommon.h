@@ -8,6 +8,10 @@ namespace kite::math {
 inline constexpr float kEqualityEpsilon = FLT_EPSILON;
 inline constexpr float kNormalizeTolerance = 2e-37f;
 inline constexpr float kAngleBias = 1e-37f;
+// Below this a matrix or quaternion quantity counts as zero.
+inline constexpr float kNearZero = 1e-6f;
+
+inline constexpr float kRadiansPerDegree = 0.017453292f;
 
 // The normalising rule of every vector type: a squared length of exactly 1
 // or a length below the tolerance leaves the vector as it is. Returns the

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "base/Mat4.h"
+#include "base/MathCommon.h"
 
 namespace kite {
 
 namespace {
 
-constexpr float kSmall = 1e-6f;
 constexpr float kSquadSine = 1e-5f;
 
 float lengthSquared(const Quaternion& q) { return q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w; }
@@ -69,7 +69,7 @@ bool Quaternion::inverse() {
         conjugate();
         return true;
     }
-    if (n < kSmall) return false;
+    if (n < math::kNearZero) return false;
     n = 1.0f / n;
     *this = Quaternion(-x * n, -y * n, -z * n, w * n);
     return true;
@@ -104,7 +104,7 @@ void Quaternion::normalize() {
     float n = lengthSquared(*this);
     if (n == 1.0f) return;
     n = std::sqrt(n);
-    if (n < kSmall) return;
+    if (n < math::kNearZero) return;
     n = 1.0f / n;
     *this = Quaternion(x * n, y * n, z * n, w * n);
 }

@@ -50,6 +50,17 @@ typename Table::mapped_type findOrAdd(Table& table, Key&& key, Make make)
     return object;
 }
 
+// Hands a fresh object to the current autorelease pool; null (a failed
+// allocation) passes through.
+template <typename T>
+T* autoreleased(T* object)
+{
+    if (object) {
+        object->autorelease();
+    }
+    return object;
+}
+
 // Releases and forgets every entry that only the table (a map of Ref
 // pointers) still holds.
 template <typename Table>

@@ -1,30 +1,21 @@
 #include "physics/PhysicsJoints.h"
 
 #include "2d/Node.h"
-#include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsBody.h"
+#include "physics/PhysicsJointsSupport.h"
 
 namespace kite {
 
+using physics::cp;
 using physics::toCp;
+using physics::toFloat;
 using physics::toVec2;
 
 namespace {
-
-cpBody* cp(PhysicsBody* body)
-{
-    return body->getChipmunkBody();
-}
 
 // The world distance between anchor 1 on body A and anchor 2 on body B.
 float anchorDistance(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2)
 {
     return a->local2World(anchr1).distance(b->local2World(anchr2));
-}
-
-float toFloat(double value)
-{
-    return static_cast<float>(value);
 }
 
 } // namespace

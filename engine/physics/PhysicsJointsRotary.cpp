@@ -1,21 +1,13 @@
 #include "physics/PhysicsJoints.h"
 
-#include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsBody.h"
+#include "physics/PhysicsJointsSupport.h"
 
 namespace kite {
 
+using physics::cp;
+using physics::toFloat;
+
 namespace {
-
-cpBody* cp(PhysicsBody* body)
-{
-    return body->getChipmunkBody();
-}
-
-float toFloat(double value)
-{
-    return static_cast<float>(value);
-}
 
 // Body A's library angle minus body B's, in radians.
 float relativeAngle(PhysicsBody* a, PhysicsBody* b)

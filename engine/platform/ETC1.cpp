@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/ByteOrder.h"
+
 namespace kite {
 
 namespace {
@@ -19,10 +21,6 @@ constexpr int kModifierTable[8][4] = {
 };
 
 constexpr int kDeltaTable[8] = {0, 1, 2, 3, -4, -3, -2, -1};
-
-uint32_t readBE32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 void writeBE32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
@@ -127,8 +125,8 @@ ETC1Candidate etc1EncodeBlockOrientation(const uint8_t* in, uint32_t inMask, con
 }  // namespace
 
 void etc1DecodeBlock(const uint8_t* in, uint8_t* out) {
-    const uint32_t high = readBE32(in);
-    const uint32_t low = readBE32(in + 4);
+    const uint32_t high = bytes::readBE32(in);
+    const uint32_t low = bytes::readBE32(in + 4);
     uint8_t base1[3], base2[3];
     if ((high & 2) != 0) {
         for (int c = 0; c < 3; ++c) {

@@ -1,6 +1,5 @@
 #include "platform/ZipUtils.h"
 
-#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "platform/FileUtils.h"
 
 namespace kite {
@@ -22,12 +22,6 @@ constexpr uint16_t kCCZMaxPlainVersion = 2;
 // Deflate cannot compress better than 1032 to 1, so a body shorter than
 // this share of the stated length can never fill it.
 constexpr uint64_t kDeflateMaxRatio = 1032;
-
-uint16_t readBE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
-uint32_t readBE32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // The enciphered-CCZ key and the keystream derived from it. The keystream is
 // rebuilt lazily after a key part changes.
@@ -223,8 +217,8 @@ bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length) {
 int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out) {
     *out = nullptr;
     if (!isCCZBuffer(buffer, length)) return -1;
-    uint16_t type = readBE16(buffer + 4);
-    uint16_t version = readBE16(buffer + 6);
+    uint16_t type = bytes::readBE16(buffer + 4);
+    uint16_t version = bytes::readBE16(buffer + 6);
     bool enciphered = buffer[3] == 'p';
     if (type != 0 || version > (enciphered ? 0 : kCCZMaxPlainVersion)) return -1;
 
@@ -237,7 +231,7 @@ int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsi
         decipherBytes(deciphered.data(), deciphered.size());
         body = deciphered.data();
     }
-    uint32_t expected = readBE32(body);
+    uint32_t expected = bytes::readBE32(body);
     uint64_t compressedLength = static_cast<uint64_t>(length) - kCCZHeaderSize;
     if (expected / kDeflateMaxRatio > compressedLength || expected > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
         return -1;

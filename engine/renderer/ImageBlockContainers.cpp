@@ -17,6 +17,7 @@
 #include "renderer/PKM.h"
 #include "renderer/S3TC.h"
 #include "renderer/TextureLevels.h"
+#include "base/ByteOrder.h"
 
 namespace kite {
 
@@ -29,10 +30,6 @@ constexpr size_t kDDSHeaderSize = 128;
 constexpr size_t kKTXHeaderSize = 64;
 // Every KTX level is preceded by a 32-bit word holding its size.
 constexpr size_t kKTXLevelSizeWord = 4;
-
-uint32_t readLE32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 struct BlockFormat {
     PixelFormat gpuFormat;
@@ -119,9 +116,9 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     if (data == nullptr || dataLen < ssize_t(kDDSHeaderSize)) return false;
     for (const DDSFormat& entry : kDDSFormats) {
         if (std::memcmp(data + 84, entry.fourCC, 4) != 0) continue;
-        const uint32_t levels = std::max<uint32_t>(1, readLE32(data + 28));
-        return initWithBlockLevels(data + kDDSHeaderSize, size_t(dataLen) - kDDSHeaderSize, readLE32(data + 16),
-                                   readLE32(data + 12), levels, 0, entry.format.blockBytes, entry.format.gpuFormat,
+        const uint32_t levels = std::max<uint32_t>(1, bytes::readLE32(data + 28));
+        return initWithBlockLevels(data + kDDSHeaderSize, size_t(dataLen) - kDDSHeaderSize, bytes::readLE32(data + 16),
+                                   bytes::readLE32(data + 12), levels, 0, entry.format.blockBytes, entry.format.gpuFormat,
                                    Configuration::getInstance()->supportsS3TC(), decodeS3TCLevel,
                                    entry.format.decoderMode);
     }
@@ -132,13 +129,13 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
 // format is not one of the three ATITC formats is refused.
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     if (data == nullptr || dataLen < ssize_t(kKTXHeaderSize)) return false;
-    const uint64_t payloadStart = kKTXHeaderSize + uint64_t(readLE32(data + 60)) + kKTXLevelSizeWord;
+    const uint64_t payloadStart = kKTXHeaderSize + uint64_t(bytes::readLE32(data + 60)) + kKTXLevelSizeWord;
     if (payloadStart > uint64_t(dataLen)) return false;
     for (const KTXFormat& entry : kKTXFormats) {
-        if (readLE32(data + 28) != entry.internalFormat) continue;
-        const uint32_t levels = std::max<uint32_t>(1, readLE32(data + 56));
-        return initWithBlockLevels(data + payloadStart, size_t(dataLen) - size_t(payloadStart), readLE32(data + 36),
-                                   readLE32(data + 40), levels, kKTXLevelSizeWord, entry.format.blockBytes,
+        if (bytes::readLE32(data + 28) != entry.internalFormat) continue;
+        const uint32_t levels = std::max<uint32_t>(1, bytes::readLE32(data + 56));
+        return initWithBlockLevels(data + payloadStart, size_t(dataLen) - size_t(payloadStart), bytes::readLE32(data + 36),
+                                   bytes::readLE32(data + 40), levels, kKTXLevelSizeWord, entry.format.blockBytes,
                                    entry.format.gpuFormat, Configuration::getInstance()->supportsATITC(),
                                    decodeATITCLevel, entry.format.decoderMode);
     }

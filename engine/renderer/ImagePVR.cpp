@@ -14,6 +14,7 @@
 #include "renderer/PixelFormat.h"
 #include "renderer/PVRTC.h"
 #include "renderer/TextureLevels.h"
+#include "base/ByteOrder.h"
 
 namespace kite {
 
@@ -40,10 +41,6 @@ const std::map<uint64_t, PixelFormat> kVersion3Formats = {
     {0, PF::PVRTC2},                    {1, PF::PVRTC2A},                   {2, PF::PVRTC4},
     {3, PF::PVRTC4A},                   {6, PF::ETC},
 };
-
-uint32_t readLE32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool isPVRTC2(PixelFormat f) { return f == PF::PVRTC2 || f == PF::PVRTC2A; }
 bool isPVRTC4(PixelFormat f) { return f == PF::PVRTC4 || f == PF::PVRTC4A; }
@@ -112,15 +109,15 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     if (data == nullptr || dataLen < ssize_t(kHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0) return false;
     _hasPremultipliedAlpha = _pvrImagesHavePremultipliedAlpha;
     const Support support = gpuSupport();
-    const uint32_t height = readLE32(data + 4), width = readLE32(data + 8);
+    const uint32_t height = bytes::readLE32(data + 4), width = bytes::readLE32(data + 8);
     if (!support.npot && (!std::has_single_bit(width) || !std::has_single_bit(height))) return false;
-    const uint32_t type = readLE32(data + 16) & 0xFF;
+    const uint32_t type = bytes::readLE32(data + 16) & 0xFF;
     const auto found = kVersion2Formats.find(type);
     if (found == kVersion2Formats.end() || (type == kVersion2BGRA8888 && !support.bgra8888)) return false;
     const PixelFormat format = fallbackFormat(found->second, support);
     const PixelFormatInfo* info = pixelFormatInfo(format);
     const size_t payloadLength = size_t(dataLen) - kHeaderSize;
-    const uint32_t levelBytes = readLE32(data + 20);
+    const uint32_t levelBytes = bytes::readLE32(data + 20);
     if (info == nullptr || !isSaneImageSize(width, height, 4) || levelBytes > payloadLength) return false;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
@@ -129,19 +126,19 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
-    if (data == nullptr || dataLen < ssize_t(kHeaderSize) || readLE32(data) != kVersion3) return false;
+    if (data == nullptr || dataLen < ssize_t(kHeaderSize) || bytes::readLE32(data) != kVersion3) return false;
     const Support support = gpuSupport();
-    const uint64_t code = uint64_t(readLE32(data + 8)) | uint64_t(readLE32(data + 12)) << 32;
+    const uint64_t code = uint64_t(bytes::readLE32(data + 8)) | uint64_t(bytes::readLE32(data + 12)) << 32;
     const auto found = kVersion3Formats.find(code);
     if (found == kVersion3Formats.end() || (found->second == PF::BGRA8888 && !support.bgra8888)) return false;
     const PixelFormat format = fallbackFormat(found->second, support);
     const PixelFormatInfo* info = pixelFormatInfo(format);
     if (info == nullptr) return false;
-    if ((readLE32(data + 4) & kVersion3Premultiplied) != 0) _hasPremultipliedAlpha = true;
+    if ((bytes::readLE32(data + 4) & kVersion3Premultiplied) != 0) _hasPremultipliedAlpha = true;
 
-    const uint32_t height = readLE32(data + 24), width = readLE32(data + 28);
-    const uint32_t levels = readLE32(data + 44);
-    const uint64_t payloadStart = kHeaderSize + uint64_t(readLE32(data + 48));
+    const uint32_t height = bytes::readLE32(data + 24), width = bytes::readLE32(data + 28);
+    const uint32_t levels = bytes::readLE32(data + 44);
+    const uint64_t payloadStart = kHeaderSize + uint64_t(bytes::readLE32(data + 48));
     if (!isSaneImageSize(width, height, 4) || payloadStart > uint64_t(dataLen) || levels == 0 ||
         levels > uint32_t(kMaxTextureLevels)) {
         return false;

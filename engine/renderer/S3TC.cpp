@@ -8,12 +8,12 @@ namespace {
 
 constexpr size_t kColourBlockBytes = 8;
 
-struct Colour {
+struct WideColour {
     unsigned r, g, b;
 };
 
 // Red and blue keep their low three bits zero; green repeats its top bits.
-Colour widen565(unsigned c) {
+WideColour widen565(unsigned c) {
     const unsigned g6 = (c >> 5) & 0x3F;
     return {((c >> 11) & 0x1F) << 3, (g6 << 2) | (g6 >> 4), (c & 0x1F) << 3};
 }
@@ -26,7 +26,7 @@ void s3tcDecodeBlock(const uint8_t* colourBlock, uint8_t* out, uint64_t alpha, S
     const unsigned c0 = static_cast<unsigned>(readBlockLE(colourBlock, 2));
     const unsigned c1 = static_cast<unsigned>(readBlockLE(colourBlock + 2, 2));
     const uint32_t indices = static_cast<uint32_t>(readBlockLE(colourBlock + 4, 4));
-    const Colour a = widen565(c0), b = widen565(c1);
+    const WideColour a = widen565(c0), b = widen565(c1);
     const bool alphaBlock = mode != S3TCDecodeFlag::DXT1;
     const unsigned base = alphaBlock ? 0 : 255;
 

@@ -1,6 +1,7 @@
 #include "ui/LayoutManager.h"
 
 #include "2d/Node.h"
+#include "base/RefHolding.h"
 #include "ui/LayoutParameter.h"
 #include "ui/LayoutProtocol.h"
 
@@ -10,15 +11,6 @@
 namespace kite::ui {
 
 namespace {
-
-template <typename T>
-T* autoreleased(T* manager)
-{
-    if (manager) {
-        manager->autorelease();
-    }
-    return manager;
-}
 
 // The child's parameter of the given kind; null for a child that is no
 // widget or whose current parameter is of another kind.

@@ -1,22 +1,10 @@
 #include "ui/LayoutParameter.h"
 
+#include "base/RefHolding.h"
+
 #include <new>
 
 namespace kite::ui {
-
-namespace {
-
-// Null when the allocation failed.
-template <typename T>
-T* autoreleased(T* parameter)
-{
-    if (parameter) {
-        parameter->autorelease();
-    }
-    return parameter;
-}
-
-} // namespace
 
 LayoutParameter* LayoutParameter::create()
 {

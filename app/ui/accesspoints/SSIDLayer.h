@@ -48,7 +48,7 @@ public:
     // Walks the access-point list under its lock, glides each marker by the
     // last frame time and lays out the nodes and names.
     void rebuildMarkers();
-    bool onTouchBegan(kite::Touch* touch, kite::Event* event);
+    bool onTouchBegan(kite::Touch* touch, kite::Event* event) override;
 
     int numberOfComponents() override { return 1; }
     int numberOfRowsInComponent(int column) override;

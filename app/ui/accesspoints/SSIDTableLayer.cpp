@@ -21,9 +21,11 @@ using Criteria = SpectrumSettings::SSIDSortCriteria;
 
 namespace {
 
-enum ColumnIndex : size_t { security, mode, ssid, rssi, bssid, channel, frequency, count };
+namespace ssid_table_column {
+enum Index : size_t { security, mode, ssid, rssi, bssid, channel, frequency, count };
+}
 
-const std::vector<AccessPointPanel::Column> columns{
+const std::vector<AccessPointPanel::Column> ssidTableColumns{
     {"SEC.", "SSID_TABLE_HEADER_SECURITY", Criteria::Security},
     {"MODE", "SSID_TABLE_HEADER_MODE", Criteria::Protocol},
     {"SSID", "SSID_TABLE_HEADER_SSID", Criteria::Ssid},
@@ -64,12 +66,12 @@ bool SSIDTableLayer::init()
     }
     const float bssidWidth = std::max(std::floor(textWidth("[XX:XX:XX:XX:XX:XX]", cellFontSize)),
                                       std::floor(textWidth("  BSSID⬆︎  ", headerFontSize)));
-    buildColumns(columns,
+    buildColumns(ssidTableColumns,
                  {textWidth("  SEC.⬆︎  ", headerFontSize) * 1.5f, textWidth("  MODE.⬆︎  ", headerFontSize),
                   textWidth("  ZZZZZZZZZZZZZZZZZZZ ", headerFontSize), bssidWidth,
                   textWidth("  CH.⬆︎  ", headerFontSize), textWidth("  FREQ.⬆︎  ", headerFontSize),
                   textWidth("  CNT.⬆︎  ", headerFontSize)},
-                 ColumnIndex::ssid);
+                 ssid_table_column::ssid);
     levelWidth_ = textWidth(" -XXX dBm", cellFontSize);
     updateHeaders();
     return true;
@@ -164,18 +166,18 @@ void SSIDTableLayer::layoutEntry(SSIDTableViewCell& cell) const
         const float height = lock->getContentSize().height;
         lock->setScale(height > rowHeight - 4.0f ? (rowHeight - 4.0f) / height : 1.0f);
     }
-    place(cell.getSecurityLabel(), {0.5f, 0.5f}, (lockWidth + columnWidths_[security]) / 2.0f, y);
-    place(cell.getModeLabel(), {0.5f, 0.5f}, columnCentre(mode), y);
+    place(cell.getSecurityLabel(), {0.5f, 0.5f}, (lockWidth + columnWidths_[ssid_table_column::security]) / 2.0f, y);
+    place(cell.getModeLabel(), {0.5f, 0.5f}, columnCentre(ssid_table_column::mode), y);
     if (kite::Label* name = cell.getSsidLabel()) {
         name->setOverflow(kite::Label::Overflow::SHRINK);
-        name->setDimensions(columnWidths_[ssid], 0.0f);
-        place(name, {0.0f, 0.5f}, columnLeft(ssid), y);
+        name->setDimensions(columnWidths_[ssid_table_column::ssid], 0.0f);
+        place(name, {0.0f, 0.5f}, columnLeft(ssid_table_column::ssid), y);
     }
-    placeSignal(cell, rssi, levelWidth_);
-    place(cell.getBssidLabel(), {0.5f, 0.5f}, columnCentre(bssid), y);
-    place(cell.getChannelLabel(), {1.0f, 0.5f}, columnRight(channel), y);
-    place(cell.getFrequencyLabel(), {1.0f, 0.5f}, columnRight(frequency), y);
-    place(cell.getCountLabel(), {1.0f, 0.5f}, columnRight(count), y);
+    placeSignal(cell, ssid_table_column::rssi, levelWidth_);
+    place(cell.getBssidLabel(), {0.5f, 0.5f}, columnCentre(ssid_table_column::bssid), y);
+    place(cell.getChannelLabel(), {1.0f, 0.5f}, columnRight(ssid_table_column::channel), y);
+    place(cell.getFrequencyLabel(), {1.0f, 0.5f}, columnRight(ssid_table_column::frequency), y);
+    place(cell.getCountLabel(), {1.0f, 0.5f}, columnRight(ssid_table_column::count), y);
 }
 
 void SSIDTableLayer::fillAccessPointCell(SSIDTableViewCell& cell, size_t index) const

@@ -11,12 +11,10 @@
 
 namespace {
 
-constexpr auto localFile = kite::ui::Widget::TextureResType::FILE;
-
 // An image stretched to a size of its own rather than its texture's.
 kite::ui::ImageView* sizedLine(const char* file, const kite::Size& size, const kite::Vec2& anchor)
 {
-    kite::ui::ImageView* line = kite::ui::ImageView::create(file, localFile);
+    kite::ui::ImageView* line = kite::ui::ImageView::create(file, kite::ui::Widget::TextureResType::FILE);
     if (!line)
         return nullptr;
     line->setScale9Enabled(false);
@@ -114,7 +112,7 @@ void SSIDTableViewCell::rebuildElements()
             made->setOpacity(0);
         return made;
     };
-    lockIcon_ = adopt(*this, kite::ui::ImageView::create("WifiIcon_lock.png", localFile));
+    lockIcon_ = adopt(*this, kite::ui::ImageView::create("WifiIcon_lock.png", kite::ui::Widget::TextureResType::FILE));
     if (lockIcon_)
         lockIcon_->setAnchorPoint(kite::Vec2::ZERO);
     securityLabel_ = label("OPEN", false);

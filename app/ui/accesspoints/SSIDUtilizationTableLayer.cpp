@@ -25,9 +25,11 @@ using Criteria = SpectrumSettings::SSIDSortCriteria;
 
 namespace {
 
-enum ColumnIndex : size_t { ssid, rssi, channel, gradePercent, grade };
+namespace utilization_column {
+enum Index : size_t { ssid, rssi, channel, gradePercent, grade };
+}
 
-const std::vector<AccessPointPanel::Column> columns{
+const std::vector<AccessPointPanel::Column> utilizationColumns{
     {"SSID", "SSID_TABLE_HEADER_SSID", Criteria::Ssid},
     {"RSSI", "SSID_TABLE_HEADER_RSSI", Criteria::Level},
     {"CHANNEL", "SSID_UTILIZATION_TABLE_HEADER_CHANNEL", Criteria::Channel},
@@ -108,10 +110,10 @@ bool SSIDUtilizationTableLayer::init()
             innerWheel_->setPosition(centre);
     }
 
-    buildColumns(columns,
+    buildColumns(utilizationColumns,
                  {textWidth("ZZZZZZZZZZZZZZZZ", headerFontSize), textWidth("  CHANNEL⬆︎  ", headerFontSize),
                   textWidth("  GRADE %⬆︎  ", headerFontSize), textWidth("  GRADE⬆︎  ", headerFontSize)},
-                 ColumnIndex::ssid);
+                 utilization_column::ssid);
     levelWidth_ = textWidth(" -XXX dBm", cellFontSize);
     updateHeaders();
     updateWaitingIndicator();
@@ -224,13 +226,13 @@ void SSIDUtilizationTableLayer::layoutEntry(SSIDTableViewCell& cell) const
     const float y = rowHeight / 2.0f;
     if (kite::Label* name = cell.getSsidLabel()) {
         name->setOverflow(kite::Label::Overflow::SHRINK);
-        name->setDimensions(columnWidths_[ssid], 0.0f);
+        name->setDimensions(columnWidths_[utilization_column::ssid], 0.0f);
         place(name, {0.0f, 0.5f}, 0.0f, y);
     }
-    placeSignal(cell, rssi, levelWidth_);
-    place(cell.getChannelLabel(), {0.5f, 0.5f}, columnCentre(channel), y);
-    place(cell.getFrequencyLabel(), {0.5f, 0.5f}, columnCentre(gradePercent), y);
-    place(cell.getCountLabel(), {0.5f, 0.5f}, columnCentre(grade), y);
+    placeSignal(cell, utilization_column::rssi, levelWidth_);
+    place(cell.getChannelLabel(), {0.5f, 0.5f}, columnCentre(utilization_column::channel), y);
+    place(cell.getFrequencyLabel(), {0.5f, 0.5f}, columnCentre(utilization_column::gradePercent), y);
+    place(cell.getCountLabel(), {0.5f, 0.5f}, columnCentre(utilization_column::grade), y);
 }
 
 void SSIDUtilizationTableLayer::fillUtilizationCell(SSIDTableViewCell& cell, size_t index) const

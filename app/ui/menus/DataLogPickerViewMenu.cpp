@@ -15,6 +15,7 @@
 #include "ui/menus/NameInput.h"
 #include "ui/menus/StoredFiles.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,7 @@ bool DataLogPickerViewMenu::init()
 
 void DataLogPickerViewMenu::onButton(size_t index)
 {
-    void (DataLogPickerViewMenu::*const actions[buttonCount])() = {
+    static constexpr std::array<void (DataLogPickerViewMenu::*)(), buttonCount> actions{
         &DataLogPickerViewMenu::pressDelete, &DataLogPickerViewMenu::pressEmail, &DataLogPickerViewMenu::pressRename};
     (this->*actions[index])();
 }

@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/PickerViewMenu.h"
@@ -61,11 +62,6 @@ constexpr int kFirstSubGhzSignal = 4;
 const ModelEntry* entryOf(int model)
 {
     return model >= 0 && model < static_cast<int>(kModels.size()) ? &kModels[static_cast<size_t>(model)] : nullptr;
-}
-
-AppState& appState()
-{
-    return *AppState::getInstance();
 }
 
 } // namespace

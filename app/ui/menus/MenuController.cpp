@@ -12,6 +12,7 @@
 #include "state/AppState.h"
 #include "ui/menus/DemoMenu.h"
 #include "ui/menus/HistoryMenu.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/PowerMeasureMenu.h"
 #include "ui/menus/PowerMenu.h"
 #include "ui/menus/SettingsMenu.h"
@@ -58,11 +59,6 @@ constexpr std::array<MenuController::ClassMetrics, 4> kClassMetrics{{
 constexpr float kMenuMargin = 5.0f;
 constexpr float kMenuItemSpacing = 2.5f;
 constexpr float kEdgeGap = 2.0f;
-
-int deviceClass()
-{
-    return AppState::getInstance()->displayClass;
-}
 
 kite::FiniteTimeAction* thenCall(kite::FiniteTimeAction* first, std::function<void()> call)
 {

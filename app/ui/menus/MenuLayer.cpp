@@ -11,6 +11,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/menus/MenuAppState.h"
 
 #include <algorithm>
 #include <array>
@@ -30,11 +31,6 @@ const kite::Color3B MenuLayer::kTitleDisabled{64, 64, 64};
 namespace {
 
 constexpr auto kLocal = Widget::TextureResType::FILE;
-
-int deviceClass()
-{
-    return AppState::getInstance()->displayClass;
-}
 
 // A fresh parameter for a widget that takes part in the menu's spacing.
 void giveLinearParameter(Widget* widget)

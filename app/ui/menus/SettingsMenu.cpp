@@ -8,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/SettingBitChoices.h"
 
 #include <algorithm>
@@ -19,11 +20,6 @@ constexpr uint8_t powerDisplay = 0;
 constexpr float minimumPersistence = 0.1f;
 constexpr float maximumPersistence = 20.0f;
 constexpr int slotCount = 3;
-
-AppState& appState()
-{
-    return *AppState::getInstance();
-}
 
 float textWidth(const std::string& text, float fontSize)
 {

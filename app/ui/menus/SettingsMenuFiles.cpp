@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "ui/menus/ConfigurationSlots.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/Screenshot.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int32_t logStartRequested = 1;
 constexpr int32_t logging = 2;
 constexpr int32_t logStopRequested = 3;
-
-AppState& appState()
-{
-    return *AppState::getInstance();
-}
 
 bool isLogOn(int32_t logState)
 {

@@ -25,7 +25,7 @@ AppState& state()
     return *AppState::getInstance();
 }
 
-bool powerDisplay()
+bool inPowerDisplay()
 {
     return state().commonSettings.displayMode == 0;
 }
@@ -53,7 +53,7 @@ SpectrumCursors::~SpectrumCursors() = default;
 
 uint8_t SpectrumCursors::orientationUnitType()
 {
-    if (!powerDisplay())
+    if (!inPowerDisplay())
         return Base;
     const CursorSettings& c = state().cursors;
     return verticalCursors() ? c.unitType : c.unitType2;
@@ -77,7 +77,7 @@ void SpectrumCursors::setOrientationUnitOption(uint8_t option)
     const bool vertical = verticalCursors();
     (vertical ? c.unitOption : c.unitOption2) = option;
     const uint8_t type = orientationUnitType();
-    if (option != 1 || !powerDisplay() || (type != Phase && type != Ratio))
+    if (option != 1 || !inPowerDisplay() || (type != Phase && type != Ratio))
         return;
     const size_t pair = vertical ? CursorPairs::vertical : CursorPairs::horizontal;
     const size_t reference = vertical ? CursorPairs::verticalReference : CursorPairs::horizontalReference;
@@ -101,7 +101,7 @@ bool SpectrumCursors::init()
     independent_ =
         rows.addButton(movementRow_, localize("CURSORS_INDEPENDENT_BUTTON"), [this] { setTracking(false); });
     tracking_ = rows.addButton(movementRow_, localize("CURSORS_TRACKING_BUTTON"), [this] { setTracking(true); });
-    if (powerDisplay()) {
+    if (inPowerDisplay()) {
         unitTypeRow_ = rows.addRow();
         const char* keys[] = {"CURSORS_UNIT_TYPE_BASE", "CURSORS_UNIT_TYPE_PHASE", "CURSORS_UNIT_TYPE_RATIO"};
         for (uint8_t type = Base; type <= Ratio; ++type)
@@ -158,7 +158,7 @@ void SpectrumCursors::applyItemSpacing(Layout* row)
     if (row == switchRow_) {
         pairOf(off_, on_, c.cursorsOn != 0, false);
     } else if (row == orientationRow_) {
-        const bool waterfall = !powerDisplay() && state().spectrumSettings.viewMode == 1;
+        const bool waterfall = !inPowerDisplay() && state().spectrumSettings.viewMode == 1;
         pairOf(horizontal_, vertical_, c.verticalSelected != 0, waterfall);
     } else if (row == movementRow_) {
         pairOf(independent_, tracking_, c.tracking == 1, false);

@@ -9,6 +9,7 @@
 #include "ui/Layout.h"
 #include "ui/Text.h"
 #include "ui/menus/AccountMenu.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/SpectrumMenu.h"
@@ -73,12 +74,7 @@ int32_t* guideOf(SpectrumSettings& s, int kind)
     }
 }
 
-void countPress()
-{
-    usage::increment(*AppState::getInstance(), usage::buttonPresses);
-}
-
-bool accessPointsReported(const HardwareInfo& h)
+bool anyAccessPointsReported(const HardwareInfo& h)
 {
     return h.supportsSsid || h.ssid2p4GHz || h.ssid5GHz || h.ssid6GHz;
 }
@@ -198,7 +194,7 @@ bool SpectrumMeasureMenu::init()
                                      [this, kind] { openPicker(kind); });
     }
 
-    if (state.spectrumSettings.ssidScanOn && accessPointsReported(h)) {
+    if (state.spectrumSettings.ssidScanOn && anyAccessPointsReported(h)) {
         infoRow_ = rows_.addRow();
         infoTitle_ = addTitle(infoRow_, localize("SPECTRUM_MEASURE_SSID_INFO_BUTTON"));
         infoOff_ = rows_.addButton(infoRow_, localize("BUTTON_OFF"), [this] { setInformationShown(false); });

@@ -12,6 +12,7 @@
 #include "ui/Text.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/AttenuationTitles.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/scene/MainScene.h"
 
@@ -27,18 +28,8 @@ constexpr uint8_t averageWave = 3;
 constexpr uint8_t demoModel900MHz = 3;
 constexpr uint8_t demoModel433MHz = 4;
 
-AppState& appState()
-{
-    return *AppState::getInstance();
-}
-
-void countPress()
-{
-    usage::increment(appState(), usage::buttonPresses);
-}
-
 // The instrument sends access-point lists (of the sub-GHz, 2.4 or 5 GHz band).
-bool accessPointsReported(const HardwareInfo& h)
+bool lowBandAccessPointsReported(const HardwareInfo& h)
 {
     return h.supportsSsid || h.ssid2p4GHz || h.ssid5GHz;
 }
@@ -96,7 +87,7 @@ bool SpectrumMenu::init()
         return false;
     const AppState& state = appState();
     const HardwareInfo& h = state.hardware;
-    const bool reported = accessPointsReported(h);
+    const bool reported = lowBandAccessPointsReported(h);
 
     bandRow_ = rows_.addRow();
     bandTitle_ = addTitle(bandRow_, localize("SPECTRUM_MENU_BAND_TITLE"));
@@ -359,7 +350,7 @@ void SpectrumMenu::setAccessPointScan(bool on)
         state.batteryAlertLevel = 0;
     }
     MainScene* scene = menuMainScene();
-    const bool reported = accessPointsReported(state.hardware);
+    const bool reported = lowBandAccessPointsReported(state.hardware);
     if (scene && on && reported) {
         state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
         scene->requestBatteryVoltage();
@@ -385,7 +376,7 @@ void SpectrumMenu::toggleSSIDTable()
             scene->hideSSIDTable();
         } else {
             scene->showSSIDTable();
-            if (!accessPointsReported(state.hardware)) {
+            if (!lowBandAccessPointsReported(state.hardware)) {
                 showAlert("SPECTRUM_MENU_SSID_UNAVAILABLE_ALERT_TITLE", "SPECTRUM_MENU_SSID_UNAVAILABLE_ALERT_MSG",
                           true);
                 countPress();
@@ -410,7 +401,7 @@ void SpectrumMenu::toggleUtilizationTable()
             scene->hideUtilizationTable();
         } else {
             scene->showUtilizationTable();
-            if (!accessPointsReported(appState().hardware))
+            if (!lowBandAccessPointsReported(appState().hardware))
                 showAlert("SPECTRUM_MENU_SSID_UTILIZATION_ALERT_TITLE", "SPECTRUM_MENU_SSID_UTILIZATION_ALERT_MSG",
                           true);
         }

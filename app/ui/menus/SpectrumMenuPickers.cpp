@@ -9,6 +9,7 @@
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/menus/AttenuationTitles.h"
+#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/SpectrumBandList.h"
@@ -27,11 +28,6 @@ constexpr std::array<const char*, SpectrumMenu::waveCount> waveKeys{
 const kite::Color3B noWaveGrey(166, 166, 166);
 
 // The external attenuation picker's columns: sign, whole dB, hundredths, unit.
-
-AppState& appState()
-{
-    return *AppState::getInstance();
-}
 
 std::vector<BandChoice> currentBandChoices()
 {

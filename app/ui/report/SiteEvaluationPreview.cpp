@@ -79,7 +79,7 @@ kite::Label* pageLabel(kite::Node* page, const std::string& text, float size, co
     return label;
 }
 
-float heightOf(const kite::Node* node)
+float scaledHeight(const kite::Node* node)
 {
     return node ? node->getContentSize().height * node->getScaleY() : 0.0f;
 }
@@ -261,14 +261,14 @@ void SiteEvaluationPreview::buildPage(kite::Node* page, double scale)
         logo->setPosition({72 * s, logoTop});
         logo->setScale(kite::Director::getInstance()->getContentScaleFactor() * s);
         page->addChild(logo);
-        logoBottom = logoTop - heightOf(logo);
+        logoBottom = logoTop - scaledHeight(logo);
     }
 
     kite::Label* title = pageLabel(page, localize("SITE_EVALUATION_TITLE"), 24 * s, {0.5f, 0.5f},
                                    {pw / 2, (logoTop + logoBottom) / 2}, boldFontPath);
     if (title)
         title->enableUnderline();
-    const float titleBottom = title ? title->getPositionY() - heightOf(title) / 2 : logoBottom;
+    const float titleBottom = title ? title->getPositionY() - scaledHeight(title) / 2 : logoBottom;
 
     const SiteReportGrade grade = siteReportGrade(data_);
     const kite::Color4B gradeColour{static_cast<uint8_t>(grade.red * 255), static_cast<uint8_t>(grade.green * 255),
@@ -285,7 +285,7 @@ void SiteEvaluationPreview::buildPage(kite::Node* page, double scale)
         ssid->setAnchorPoint({0.5f, 1});
         ssid->setPosition({pw / 2, y});
         page->addChild(ssid);
-        y -= heightOf(ssid);
+        y -= scaledHeight(ssid);
     }
 
     y -= 18 * s;

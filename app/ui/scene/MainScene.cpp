@@ -127,8 +127,8 @@ const kite::Color4B cyan{0, 255, 255, 255};
 
 // The labels' first texts and colours, in Readout order; the first frame
 // writes what they show.
-constexpr const char* levelText = "@dBm: -100.00dBm";
-constexpr const char* levelDeltaText = "ΔdBm: -100.00dBm";
+constexpr const char* initialLevelText = "@dBm: -100.00dBm";
+constexpr const char* initialLevelDeltaText = "ΔdBm: -100.00dBm";
 const std::array<ReadoutStart, readoutCount> readoutStarts{{
     {"A:10.00dBm/div", white},
     {"Hz:10.00GHz/div", white},
@@ -136,12 +136,12 @@ const std::array<ReadoutStart, readoutCount> readoutStarts{{
     {"ΔHz: 2500 MHz", red},
     {"@Hz: 2500 MHz", red},
     {"ΔHz: 2500 MHz", red},
-    {levelText, orange},
-    {levelDeltaText, orange},
-    {levelText, magenta},
-    {levelDeltaText, magenta},
-    {levelText, yellow},
-    {levelDeltaText, yellow},
+    {initialLevelText, orange},
+    {initialLevelDeltaText, orange},
+    {initialLevelText, magenta},
+    {initialLevelDeltaText, magenta},
+    {initialLevelText, yellow},
+    {initialLevelDeltaText, yellow},
     {"TRIG?", cyan},
 }};
 

@@ -41,7 +41,7 @@ void drop(T*& node)
     node = nullptr;
 }
 
-float heightOf(const kite::Node* node)
+float heightOrOne(const kite::Node* node)
 {
     const float height = node->getContentSize().height;
     return height > 0.0f ? height : 1.0f;
@@ -201,14 +201,14 @@ void MenuBar::recreateMenuBar()
 
     _connectionIcon = keep(spriteOrEmpty("connectedIcon.png"));
     _connectionImage = "connectedIcon.png";
-    const float iconScale = 0.25f * H / heightOf(_connectionIcon);
+    const float iconScale = 0.25f * H / heightOrOne(_connectionIcon);
     _connectionIcon->setScale(iconScale);
     _liveText = keep(kite::ui::Text::create(localize("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
     _liveText->setTextColor(grey);
     _outerWheel = keep(spriteOrEmpty("OuterWheel.png"));
     _innerWheel = keep(spriteOrEmpty("InnerWheel.png"));
     for (kite::Sprite* wheel : {_outerWheel, _innerWheel})
-        wheel->setScale((H / 5.0f) / heightOf(wheel));
+        wheel->setScale((H / 5.0f) / heightOrOne(wheel));
     spinForever(_outerWheel, 1.5f, 360.0f);
     spinForever(_innerWheel, 2.0f, -360.0f);
 

@@ -150,6 +150,11 @@ protected:
     MenuBar() = default;
 
 private:
+    // How long the bar and its capture panel take to slide, and the name of
+    // the bar's refresh once a slide ends.
+    static constexpr float kSlideSeconds = 0.2f;
+    static constexpr const char* kRefreshKey = "menuBarRefresh";
+
     void tearDown();
     kite::ui::Button* makeIconButton(kite::ui::Layout* group, const char* normal, const char* pressed,
                                      const char* titleKey);

@@ -23,13 +23,11 @@
 
 namespace {
 
-constexpr float slideSeconds = 0.2f;
 constexpr float bounceSeconds = 0.4f;
 constexpr float bouncePauseSeconds = 0.1f;
 constexpr float holdSeconds = 1.0f;
 constexpr const char* holdKey = "menuBarHold";
 constexpr const char* toggleKey = "menuBarSettingsToggle";
-constexpr const char* refreshKey = "menuBarRefresh";
 
 float tapTolerance()
 {
@@ -281,20 +279,20 @@ void MenuBar::movePanel(float leftX, uint8_t leftOpacity, float middleX, uint8_t
                                                             kite::FadeTo::create(duration, leftOpacity)));
     _replayContainer->runAction(kite::FadeTo::create(duration, containerOpacity));
     _middleGroup->runAction(moveTo(duration, middleX, _middleGroup->getPositionY()));
-    unschedule(refreshKey);
-    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, refreshKey);
+    unschedule(kRefreshKey);
+    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, kRefreshKey);
 }
 
 void MenuBar::openCapturePanel(bool animated)
 {
     const float hbMax = _handleButton->getBoundingBox().getMaxX();
-    movePanel(hbMax - _leftWidth, 0, hbMax, 255, animated ? slideSeconds : 0.0f);
+    movePanel(hbMax - _leftWidth, 0, hbMax, 255, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::closeCapturePanel(bool animated)
 {
     const float hbMax = _handleButton->getBoundingBox().getMaxX();
-    movePanel(hbMax, 255, hbMax + _leftWidth, 0, animated ? slideSeconds : 0.0f);
+    movePanel(hbMax, 255, hbMax + _leftWidth, 0, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::bounceOpenCapturePanel()

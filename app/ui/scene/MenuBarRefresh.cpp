@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr float slideSeconds = 0.2f;
-constexpr const char* refreshKey = "menuBarRefresh";
-
 kite::Color3B batteryTint(int level)
 {
     switch (level) {
@@ -166,20 +163,20 @@ void MenuBar::slideTo(float x, float duration)
         runAction(kite::MoveTo::create(duration, kite::Vec2(x, getPositionY())));
     else
         setPositionX(x);
-    unschedule(refreshKey);
-    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, refreshKey);
+    unschedule(kRefreshKey);
+    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, kRefreshKey);
 }
 
 void MenuBar::flyIn(bool animated)
 {
     const kite::Director* director = kite::Director::getInstance();
     slideTo(director->getVisibleOrigin().x + director->getVisibleSize().width - getHandleWidth(),
-            animated ? slideSeconds : 0.0f);
+            animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::flyOut(bool animated)
 {
-    slideTo(kite::Director::getInstance()->getVisibleOrigin().x, animated ? slideSeconds : 0.0f);
+    slideTo(kite::Director::getInstance()->getVisibleOrigin().x, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::clearButtonHighlights()
