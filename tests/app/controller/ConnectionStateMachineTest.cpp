@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint8_t discoverCode = 3;
-constexpr uint8_t settingsCode = 2;
-constexpr uint8_t streamControlCode = 6;
-
 // An S1G instrument that answers discover, settings and stream control.
 struct StreamingInstrument : ::testing::Test {
     void SetUp() override

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr uint8_t discoverCode = 3;
-constexpr uint8_t settingsCode = 2;
-constexpr uint8_t streamControlCode = 6;
-
 // An S1G instrument streaming while a data log runs and a battery reading
 // is shown.
 struct LoggingInstrument : ::testing::Test {

@@ -47,6 +47,13 @@ public:
     void requestHistoryReload() override { ++historyReloads; }
 };
 
+// The command codes (byte 2 of what is written) the tests answer for.
+inline constexpr uint8_t discoverCode = 3;
+inline constexpr uint8_t settingsCode = 2;
+inline constexpr uint8_t spectrumCode = 5;
+inline constexpr uint8_t streamControlCode = 6;
+inline constexpr uint8_t ssidCode = 7;
+
 // The answers of a scripted instrument, by the command code in byte 2 of
 // what is written: each answer is held until the test releases it.
 struct InstrumentAnswers {

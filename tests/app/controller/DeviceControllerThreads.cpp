@@ -4,11 +4,6 @@
 
 namespace {
 
-constexpr uint8_t discoverCode = 3;
-constexpr uint8_t settingsCode = 2;
-constexpr uint8_t spectrumCode = 5;
-constexpr uint8_t streamControlCode = 6;
-
 // A sub-GHz sweep packet of the S1G family.
 std::vector<unsigned char> sweepPacket()
 {

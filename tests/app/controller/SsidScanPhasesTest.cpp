@@ -4,11 +4,6 @@
 
 namespace {
 
-constexpr uint8_t discoverCode = 3;
-constexpr uint8_t settingsCode = 2;
-constexpr uint8_t streamControlCode = 6;
-constexpr uint8_t ssidCode = 7;
-
 const std::vector<unsigned char> scanRequest{0xAA, 0x03, 0x07};
 const std::vector<unsigned char> sweepRequest{0xAA, 0x03, 0x05};
 // The start acknowledgement, then an SSID packet with no records: fewer

@@ -1,5 +1,6 @@
 #include "console/Log.h"
 #include "protocols/DeviceAuthentication.h"
+#include "../../support/LoggedLines.h"
 #include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ AuthenticationSecrets madeUpSecrets()
     return s;
 }
 
-std::vector<std::string> logged;
-void collect(const char* line) { logged.emplace_back(line); }
+using kite::test::keepLoggedLine;
+using kite::test::loggedLines;
 
 TEST(AuthenticationCipher, DecryptInvertsEncryptForAnyKey)
 {
@@ -99,14 +100,14 @@ TEST(DeviceAuthentication, WithoutSecretsOnlyTheAnswerFailsAndLogsOnce)
     auth.takeChallenge(challenge);
     EXPECT_EQ(0, std::memcmp(auth.challenge().data(), challenge, 16));
 
-    logged.clear();
-    kite::setLogForwarder(collect);
+    loggedLines.clear();
+    kite::setLogForwarder(keepLoggedLine);
     uint8_t buffer[20];
     EXPECT_EQ(auth.buildResponse(buffer, 20), -1);
     EXPECT_EQ(auth.buildResponse(buffer, 20), -1);
     kite::setLogForwarder(nullptr);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("no device key"), std::string::npos);
+    ASSERT_EQ(loggedLines.size(), 1u);
+    EXPECT_NE(loggedLines[0].find("no device key"), std::string::npos);
 }
 
 TEST(DeviceAuthentication, StatusPackets)

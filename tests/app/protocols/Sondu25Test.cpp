@@ -11,7 +11,7 @@
 
 namespace {
 
-Packet discoverReply(uint8_t band5 = 'S')
+Packet sondu25DiscoverReply(uint8_t band5 = 'S')
 {
     Packet p(56, {0xAA, 0x60, 7, 5, 1, 0, 0, 0, 'S', 'S', band5});
     for (int i = 0; i < 12; ++i)
@@ -25,7 +25,7 @@ TEST(Sondu25Discover, FillsBothBands)
 {
     AccessoryProtocolSondu25 proto;
     HardwareInfo h;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu25DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_EQ(h.product, 7);
     EXPECT_EQ(h.version, 5);
@@ -67,7 +67,7 @@ TEST(Sondu25Discover, WithoutFiveGigahertz)
 {
     AccessoryProtocolSondu25 proto;
     HardwareInfo h;
-    const Packet reply = discoverReply(0);
+    const Packet reply = sondu25DiscoverReply(0);
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_EQ(h.supports5GHz, 0);
     EXPECT_EQ(h.ssid5GHz, 0);
@@ -80,7 +80,7 @@ TEST(Sondu25Discover, WithoutFiveGigahertz)
 TEST(Sondu25Spectrum, OneSweepPerPacketAndEmptyPackets)
 {
     AccessoryProtocolSondu25 proto;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu25DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
 
     Packet five(516, {0xAA, 0xA0, 1});

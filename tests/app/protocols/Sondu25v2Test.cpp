@@ -15,7 +15,7 @@
 
 namespace {
 
-Packet discoverReply(uint8_t band5 = 'S')
+Packet sondu25v2DiscoverReply(uint8_t band5 = 'S')
 {
     Packet p(72, {0xAA, 0x60, 10, 3, 1, 0, 0, 0, 'S', 'S', band5});
     for (int i = 0; i < 12; ++i)
@@ -29,7 +29,7 @@ TEST(Sondu25v2Discover, FillsBandsBatteryAndAuthentication)
 {
     AccessoryProtocolSondu25_v2 proto(std::nullopt);
     HardwareInfo h;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu25v2DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_EQ(h.product, 10);
     EXPECT_TRUE(h.requiresAuthentication && h.hasBattery && h.supportsRssiZoom);
@@ -44,7 +44,7 @@ TEST(Sondu25v2Discover, FillsBandsBatteryAndAuthentication)
     EXPECT_EQ(proto.describeDevice().substr(0, 26), "Product Name: Tavik Nimbo\n");
 
     HardwareInfo single;
-    const Packet only24 = discoverReply(0);
+    const Packet only24 = sondu25v2DiscoverReply(0);
     ASSERT_EQ(proto.parseDiscoverReply(only24.data(), only24.size(), &single), 0);
     EXPECT_FALSE(single.supports5GHz);
     EXPECT_TRUE(std::isnan(single.calibration5GHz.multiplier) && std::isnan(single.range5GHz.minimum));
@@ -320,7 +320,7 @@ TEST(Sondu25v2Framing, FrameLengths)
 TEST(Sondu25v2Spectrum, LevelsBelowTheNoiseFloorAreRaised)
 {
     AccessoryProtocolSondu25_v2 proto(std::nullopt);
-    const Packet reply = discoverReply();
+    const Packet reply = sondu25v2DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
     Packet sweep(516, {0xAA, 0xA5, 1});
     sweep.set(4, 0).set(5, 200);

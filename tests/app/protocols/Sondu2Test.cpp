@@ -11,7 +11,7 @@
 
 namespace {
 
-Packet discoverReply(uint8_t power = 1)
+Packet sondu2DiscoverReply(uint8_t power = 1)
 {
     Packet p(60, {0xAA, 0x60, 6, 4, 2, 2, 3, 50, 1, power, 0, 0, 0, 0, 31, 32});
     for (int i = 0; i < 17; ++i)
@@ -25,7 +25,7 @@ TEST(Sondu2Discover, FillsCalibrationAndHardwareRecord)
 {
     AccessoryProtocolSondu2 proto;
     HardwareInfo h;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu2DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
 
     EXPECT_EQ(h.product, 6);
@@ -72,7 +72,7 @@ TEST(Sondu2Discover, FillsCalibrationAndHardwareRecord)
     EXPECT_NE(text.find("Power (M,b): (0.25000,-2.00000)\n"), std::string::npos);
 
     AccessoryProtocolSondu2 aria;
-    const Packet noPower = discoverReply(0);
+    const Packet noPower = sondu2DiscoverReply(0);
     ASSERT_EQ(aria.parseDiscoverReply(noPower.data(), noPower.size(), nullptr), 0);
     EXPECT_EQ(aria.describeDevice().rfind("Product Name: Sondu-Aria\n", 0), 0u);
     EXPECT_EQ(aria.parseDiscoverReply(Packet(noPower).set(2, 7).data(), 60, nullptr), -99);
@@ -81,7 +81,7 @@ TEST(Sondu2Discover, FillsCalibrationAndHardwareRecord)
 TEST(Sondu2Packets, PowerAndSpectrumConvertEveryByte)
 {
     AccessoryProtocolSondu2 proto;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu2DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
 
     Packet power(1254, {0xAA, 0x33, 0xFF, 0xFF});
@@ -238,7 +238,7 @@ TEST(Sondu2Settings, SpectrumRollingAndTriggeredPower)
 {
     AccessoryProtocolSondu2 proto;
     static AppState state;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu2DiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);
     uint8_t b[20];
 

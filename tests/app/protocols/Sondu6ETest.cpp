@@ -11,7 +11,7 @@
 
 namespace {
 
-AuthenticationSecrets madeUpSecrets()
+AuthenticationSecrets madeUpSondu6ESecrets()
 {
     AuthenticationSecrets s;
     s.key = {0xA1B2, 0xC3D4, 0xE5F6, 0x0718, 0x293A, 0x4B5C, 0x6D7E, 0x8F90};
@@ -22,7 +22,7 @@ AuthenticationSecrets madeUpSecrets()
 
 const uint8_t plainChallenge[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA};
 
-Packet discoverReply(uint8_t candidate = 3)
+Packet sondu6EDiscoverReply(uint8_t candidate = 3)
 {
     Packet p(68, {0xAA, 0x60, 12, 2, candidate});
     for (int i = 0; i < 12; ++i)
@@ -31,17 +31,17 @@ Packet discoverReply(uint8_t candidate = 3)
     p.setFloat(36, 0.25f).setFloat(40, -110.0f).set(48, 40);
     uint8_t challenge[16];
     std::memcpy(challenge, plainChallenge, 16);
-    encryptAuthenticationBlock(challenge, madeUpSecrets());
-    encryptAuthenticationBlock(challenge + 8, madeUpSecrets());
+    encryptAuthenticationBlock(challenge, madeUpSondu6ESecrets());
+    encryptAuthenticationBlock(challenge + 8, madeUpSondu6ESecrets());
     std::copy(challenge, challenge + 16, p.bytes.begin() + 52);
     return p;
 }
 
 TEST(Sondu6EDiscover, FillsThreeBandsAndAsksForAuthentication)
 {
-    AccessoryProtocolSondu6E proto(madeUpSecrets());
+    AccessoryProtocolSondu6E proto(madeUpSondu6ESecrets());
     HardwareInfo h;
-    const Packet reply = discoverReply();
+    const Packet reply = sondu6EDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_EQ(h.product, 12);
     EXPECT_TRUE(h.requiresAuthentication);
@@ -62,7 +62,7 @@ TEST(Sondu6EDiscover, FillsThreeBandsAndAsksForAuthentication)
     EXPECT_NE(text.find("Spectrum (6E): Enabled\nSilicon ID: c0c1c2c3c4c5c6c7c8c9cacb\n"), std::string::npos);
     EXPECT_NE(text.find("Noise: 6E:-110.00000dBm (20)\n"), std::string::npos);
 
-    const Packet partner = discoverReply(10);
+    const Packet partner = sondu6EDiscoverReply(10);
     ASSERT_EQ(proto.parseDiscoverReply(partner.data(), partner.size(), nullptr), 0);
     EXPECT_EQ(proto.describeDevice().substr(0, 27), "Product Name: Tavik Pellam\n");
 
@@ -74,15 +74,15 @@ TEST(Sondu6EDiscover, FillsThreeBandsAndAsksForAuthentication)
 // addend, and is the same each time it is built.
 TEST(Sondu6EAuthentication, AnswersTheDiscoverChallenge)
 {
-    AccessoryProtocolSondu6E proto(madeUpSecrets());
-    const Packet reply = discoverReply();
+    AccessoryProtocolSondu6E proto(madeUpSondu6ESecrets());
+    const Packet reply = sondu6EDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
     uint8_t first[20], second[20];
     ASSERT_EQ(proto.buildAuthenticationResponse(first, 20), 20);
     ASSERT_EQ(proto.buildAuthenticationResponse(second, 20), 20);
     EXPECT_EQ(0, std::memcmp(first, second, 20));
-    decryptAuthenticationBlock(first + 4, madeUpSecrets());
-    decryptAuthenticationBlock(first + 12, madeUpSecrets());
+    decryptAuthenticationBlock(first + 4, madeUpSondu6ESecrets());
+    decryptAuthenticationBlock(first + 12, madeUpSondu6ESecrets());
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(first[4 + i], static_cast<uint8_t>(plainChallenge[i] + 0x5C));
 
@@ -172,7 +172,7 @@ TEST_F(SettingsFixture, OtherBandsAndZoom)
 TEST(Sondu6ESpectrum, SixGigahertzSweepUsesTheLowBandCalibration)
 {
     AccessoryProtocolSondu6E proto(std::nullopt);
-    const Packet reply = discoverReply();
+    const Packet reply = sondu6EDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
     Packet sweep(772, {0xAA, 0xA2, 2});
     sweep.set(4, 0).set(5, 100).set(771, 255);

@@ -12,7 +12,7 @@
 
 namespace {
 
-Packet discoverReply(uint8_t range900, uint8_t range433)
+Packet sonduS1GDiscoverReply(uint8_t range900, uint8_t range433)
 {
     Packet p(40, {0xAA, 0x60, 11, 4, 2, 0, 0, 0, range900, range433});
     for (int i = 0; i < 12; ++i)
@@ -26,7 +26,7 @@ TEST(SonduS1GDiscover, BothRangesNameTheMarl)
     AccessoryProtocolSonduS1G proto;
     EXPECT_TRUE(proto.supportsSsidScan()); // until a reply says otherwise
     HardwareInfo h;
-    const Packet reply = discoverReply('S', 'S');
+    const Packet reply = sonduS1GDiscoverReply('S', 'S');
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_EQ(h.product, 11);
     EXPECT_EQ(h.version, 4);
@@ -56,7 +56,7 @@ TEST(SonduS1GDiscover, NoRangeMeansNoSpectrum)
 {
     AccessoryProtocolSonduS1G proto;
     HardwareInfo h;
-    const Packet reply = discoverReply(0, 0);
+    const Packet reply = sonduS1GDiscoverReply(0, 0);
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_FALSE(proto.supportsSpectrum());
     EXPECT_FALSE(h.supportsSubGhz);
@@ -66,7 +66,7 @@ TEST(SonduS1GDiscover, NoRangeMeansNoSpectrum)
     EXPECT_EQ(text.find("Product Name"), std::string::npos);
     EXPECT_NE(text.find("Supported Band: \n"), std::string::npos);
 
-    const Packet sedge = discoverReply(0, 'S');
+    const Packet sedge = sonduS1GDiscoverReply(0, 'S');
     ASSERT_EQ(proto.parseDiscoverReply(sedge.data(), sedge.size(), nullptr), 0);
     EXPECT_EQ(proto.describeDevice().substr(0, 26), "Product Name: Sondu Sedge\n");
 }
@@ -74,7 +74,7 @@ TEST(SonduS1GDiscover, NoRangeMeansNoSpectrum)
 TEST(SonduS1GDiscover, RejectsOtherReplies)
 {
     AccessoryProtocolSonduS1G proto;
-    const Packet good = discoverReply('S', 0);
+    const Packet good = sonduS1GDiscoverReply('S', 0);
     EXPECT_EQ(proto.parseDiscoverReply(nullptr, 40, nullptr), -3);
     EXPECT_EQ(proto.parseDiscoverReply(good.data(), 39, nullptr), -2);
     EXPECT_EQ(proto.parseDiscoverReply(Packet(good).set(0, 0xAB).data(), 40, nullptr), -1);
@@ -143,7 +143,7 @@ TEST(SonduS1GFraming, FrameLengths)
 TEST(SonduS1GSpectrum, LevelsAreRaisedToTheNoiseFloor)
 {
     AccessoryProtocolSonduS1G proto;
-    const Packet reply = discoverReply('S', 0);
+    const Packet reply = sonduS1GDiscoverReply('S', 0);
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
     Packet sweep(260, {0xAA, 0xA3});
     sweep.set(4, 0).set(5, 40).set(259, 255);

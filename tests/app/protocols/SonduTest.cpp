@@ -11,7 +11,7 @@ namespace {
 
 const float attenuation[8] = {0.0f, 5.0f, 10.0f, 15.0f, 20.0f, 25.0f, 30.0f, 35.0f};
 
-Packet discoverReply(uint8_t noise = 40, uint8_t spectrum = 1, uint8_t power = 1)
+Packet sonduDiscoverReply(uint8_t noise = 40, uint8_t spectrum = 1, uint8_t power = 1)
 {
     Packet p(68, {0xAA, 0x60, 2, 9, 3, 0xEE, 4, 100, spectrum, power, 21, 22});
     for (int i = 0; i < 8; ++i)
@@ -27,7 +27,7 @@ TEST(SonduDiscover, FillsCalibrationAndHardwareRecord)
 {
     AccessoryProtocolSondu proto;
     HardwareInfo h;
-    const Packet reply = discoverReply();
+    const Packet reply = sonduDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
 
     const float m = 0.36290324f;
@@ -95,7 +95,7 @@ TEST(SonduDiscover, WithoutSpectrumOrPowerLeavesThoseAbsent)
 {
     AccessoryProtocolSondu proto;
     HardwareInfo h;
-    const Packet reply = discoverReply(0, 0, 0);
+    const Packet reply = sonduDiscoverReply(0, 0, 0);
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &h), 0);
     EXPECT_EQ(h.supports2p4GHz, 0);
     EXPECT_TRUE(std::isnan(h.powerRange.minimum));
@@ -107,7 +107,7 @@ TEST(SonduDiscover, WithoutSpectrumOrPowerLeavesThoseAbsent)
 TEST(SonduDiscover, RejectsOtherPackets)
 {
     AccessoryProtocolSondu proto;
-    Packet reply = discoverReply();
+    Packet reply = sonduDiscoverReply();
     EXPECT_EQ(proto.parseDiscoverReply(nullptr, 68, nullptr), -3);
     EXPECT_EQ(proto.parseDiscoverReply(reply.data(), 67, nullptr), -2);
     EXPECT_EQ(proto.parseDiscoverReply(Packet(reply).set(0, 0xAB).data(), 68, nullptr), -1);
@@ -119,7 +119,7 @@ TEST(SonduDiscover, RejectsOtherPackets)
 TEST(SonduSpectrum, TwoInterleavedPacketsMakeOneSweep)
 {
     AccessoryProtocolSondu proto;
-    const Packet reply = discoverReply(40);
+    const Packet reply = sonduDiscoverReply(40);
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
     const float m = 0.36290324f;
     const float noise = 40 * m - 100.0f;
@@ -173,7 +173,7 @@ TEST(SonduSpectrum, ChecksComeInOrder)
 TEST(SonduPower, SixInterleavedPacketsMakeOneTrace)
 {
     AccessoryProtocolSondu proto;
-    const Packet reply = discoverReply();
+    const Packet reply = sonduDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), nullptr), 0);
 
     std::vector<float> trace(240);
@@ -208,7 +208,7 @@ TEST(SonduSettings, PowerModeComputesTriggerOffsetAndHoldOff)
 {
     AccessoryProtocolSondu proto;
     AppState& state = powerState();
-    const Packet reply = discoverReply();
+    const Packet reply = sonduDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);
     state.commonSettings.displayMode = 0;
     state.commonSettings.internalAttenuationIndex = 2;
@@ -252,7 +252,7 @@ TEST(SonduSettings, ClampsIndicesAndHugeTimes)
 {
     AccessoryProtocolSondu proto;
     AppState& state = powerState();
-    const Packet reply = discoverReply();
+    const Packet reply = sonduDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);
     state.commonSettings.displayMode = 0;
     state.powerSettings = PowerSettings{};

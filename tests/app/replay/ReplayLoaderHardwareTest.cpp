@@ -12,6 +12,7 @@
 #include "console/Log.h"
 
 #include "../history/HistoryTestSupport.h"
+#include "../../support/LoggedLines.h"
 
 #include <gtest/gtest.h>
 
@@ -211,12 +212,8 @@ TEST(ReplayLoaderHardware, CaptureRebuildsWhatTheLiveDiscoverReplyGave)
     }
 }
 
-std::vector<std::string> logged;
-
-void keepLine(const char* line)
-{
-    logged.emplace_back(line);
-}
+using kite::test::keepLoggedLine;
+using kite::test::loggedLines;
 
 // The row of a tri-band instrument with sound calibrations.
 HardwareInfoRow soundRow()
@@ -249,10 +246,10 @@ TEST(ReplayLoaderHardware, UnusableBandCalibrationsLeaveTheBandOut)
         {"negative multiplier", {-0.5f, 10.0f, 60.0f}, true},
         {"floor stored as a signed byte", {0.5f, -110.0f, -56.0f}, true},
     };
-    kite::setLogForwarder(keepLine);
+    kite::setLogForwarder(keepLoggedLine);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        loggedLines.clear();
         HardwareInfoRow row = soundRow();
         row.calibration5GHz = c.calibration5GHz;
         const HardwareInfo h = hardwareInfoFromRow(row);
@@ -261,12 +258,12 @@ TEST(ReplayLoaderHardware, UnusableBandCalibrationsLeaveTheBandOut)
         EXPECT_EQ(h.calibration5GHz.present(), c.usable);
         if (c.usable) {
             EXPECT_LT(h.range5GHz.minimum, h.range5GHz.maximum);
-            EXPECT_TRUE(logged.empty());
+            EXPECT_TRUE(loggedLines.empty());
         } else {
             EXPECT_TRUE(std::isnan(h.range5GHz.minimum) && std::isnan(h.range5GHz.maximum));
             EXPECT_EQ(h.noiseFloorRaw[slotIndex(BandSlot::Ghz5)], 0);
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_NE(logged[0].find("5 GHz"), std::string::npos) << logged[0];
+            ASSERT_EQ(loggedLines.size(), 1u);
+            EXPECT_NE(loggedLines[0].find("5 GHz"), std::string::npos) << loggedLines[0];
         }
     }
     kite::setLogForwarder(nullptr);

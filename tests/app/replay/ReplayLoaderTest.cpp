@@ -6,6 +6,7 @@
 #include "state/ChannelUtilisation.h"
 
 #include "../history/HistoryTestSupport.h"
+#include "../../support/LoggedLines.h"
 
 #include <gtest/gtest.h>
 
@@ -241,12 +242,8 @@ TEST_F(ReplayLoaderTest, InterleavedBandsEachGetAllTheirSweepsAndAHeatMapOfThem)
     }
 }
 
-std::vector<std::string> logged;
-
-void keepLine(const char* line)
-{
-    logged.emplace_back(line);
-}
+using kite::test::keepLoggedLine;
+using kite::test::loggedLines;
 
 TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLine)
 {
@@ -255,20 +252,20 @@ TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLin
         "calib_2p4GHz_multiplier = 1e999",
         "calib_2p4GHz_offset = -1e999",
     };
-    kite::setLogForwarder(keepLine);
+    kite::setLogForwarder(keepLoggedLine);
     for (const char* setting : bad) {
         SCOPED_TRACE(setting);
         ASSERT_TRUE(sql->run(std::string("UPDATE HARDWARE_INFO SET ") + setting + " WHERE id = 1"));
         sweep(1000, 256);
         sweep(2000, 256);
         scan(1, state->playPosition - 1000);
-        logged.clear();
+        loggedLines.clear();
         loader.requestFullReload();
         loader.update();
         EXPECT_TRUE(band24().sweeps.empty());
         EXPECT_EQ(state->accessPoints.size(), 1u) << "scans do not depend on the calibration";
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find("settings row 1"), std::string::npos) << logged[0];
+        ASSERT_EQ(loggedLines.size(), 1u);
+        EXPECT_NE(loggedLines[0].find("settings row 1"), std::string::npos) << loggedLines[0];
         ASSERT_TRUE(sql->run("UPDATE HARDWARE_INFO SET calib_2p4GHz_multiplier = 1, calib_2p4GHz_offset = 0"));
     }
     kite::setLogForwarder(nullptr);

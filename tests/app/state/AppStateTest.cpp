@@ -1,3 +1,5 @@
+#include "SameBytes.h"
+
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
 
@@ -9,11 +11,7 @@
 
 namespace {
 
-template <typename T>
-bool sameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using kite::test::sameBytes;
 
 AccessPoint* makeAccessPoint(int32_t band, float levelDbm)
 {

@@ -1,3 +1,5 @@
+#include "SameBytes.h"
+
 #include "records/SettingsStore.h"
 #include "state/AppState.h"
 #include "state/SettingsBlobs.h"
@@ -48,11 +50,7 @@ private:
     }
 };
 
-template <typename T>
-bool sameBytes(const T& a, const T& b, size_t count = sizeof(T))
-{
-    return std::memcmp(&a, &b, count) == 0;
-}
+using kite::test::sameBytes;
 
 template <typename T>
 std::vector<uint8_t> blobOf(const T& record)

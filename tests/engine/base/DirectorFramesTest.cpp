@@ -17,8 +17,6 @@ using namespace kite::test;
 namespace {
 
 constexpr int kFrames = 600;
-constexpr float kStep = 1.0f / 16;
-
 TEST(DirectorFramesTest, SixHundredFramesRunEveryCallbackInOrder)
 {
     DirectorGuard guard;

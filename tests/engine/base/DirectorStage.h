@@ -20,6 +20,9 @@ namespace kite::test {
 
 using Calls = std::vector<std::string>;
 
+// The frame time the tests step the director's main loop by.
+inline constexpr float kStep = 1.0f / 16;
+
 // A view with a frame and design size but no window: polls, swaps and the
 // end are counted; ending gives up the director's reference as a window's
 // view does.

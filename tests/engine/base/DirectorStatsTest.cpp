@@ -18,8 +18,6 @@ using namespace kite::test;
 
 namespace {
 
-constexpr float kStep = 1.0f / 16;
-
 class DirectorStatsTest : public ::testing::Test {
 protected:
     void SetUp() override

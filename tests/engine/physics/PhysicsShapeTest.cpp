@@ -12,8 +12,6 @@ using namespace kite;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 class PhysicsShapeTest : public ::testing::Test {
 protected:
     PhysicsStage stage;

@@ -17,7 +17,10 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <numbers>
 #include <vector>
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 class PhysicsStage {
 public:

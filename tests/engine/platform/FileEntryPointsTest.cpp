@@ -51,7 +51,7 @@ open(d + "empty.xml", "w").write("")
 };
 std::string FileFixtures::dir;
 
-class Recorder : public kite::SAXDelegator {
+class ElementRecorder : public kite::SAXDelegator {
 public:
     std::vector<std::string> events;
     void startElement(void*, const char* name, const char**) override { events.push_back(std::string("start ") + name); }
@@ -112,7 +112,7 @@ TEST_F(FileFixtures, TgaAndXmlFiles) {
     kite::tgaDestroy(image);
     EXPECT_EQ(kite::tgaLoadFile(file("missing.tga").c_str()), nullptr);
 
-    Recorder recorder;
+    ElementRecorder recorder;
     kite::SAXReader reader;
     reader.setDelegator(&recorder);
     EXPECT_TRUE(reader.parse(file("doc.xml")));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Bytes.h"
 #include "../../support/RunCommand.h"
 #include "platform/ATITC.h"
 #include "platform/ETC1.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using kite::test::Bytes;
+using kite::test::operator+;
 
 Bytes tgaHeader(unsigned char type, int width, int height, unsigned char depth, unsigned char descriptor = 0) {
     Bytes h(18, 0);
@@ -26,11 +28,6 @@ Bytes tgaHeader(unsigned char type, int width, int height, unsigned char depth, 
     h[16] = depth;
     h[17] = descriptor;
     return h;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 struct Loaded {

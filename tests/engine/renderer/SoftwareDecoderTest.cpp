@@ -6,24 +6,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "../../support/Bytes.h"
 #include "platform/ETC1.h"
 #include "renderer/PVRTC.h"
 #include "renderer/S3TC.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kite::test::Bytes;
+using kite::test::operator+;
 using kite::S3TCDecodeFlag;
 
 Bytes le(uint64_t v, int bytes) {
     Bytes out;
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 Bytes colourBlock(uint16_t c0, uint16_t c1, uint32_t indices) { return le(c0, 2) + le(c1, 2) + le(indices, 4); }

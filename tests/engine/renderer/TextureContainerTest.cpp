@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Bytes.h"
 #include "TestDevice.h"
 #include "base/Configuration.h"
 #include "renderer/Image.h"
@@ -15,18 +16,14 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using kite::test::Bytes;
+using kite::test::operator+;
 using kite::Image;
 using kite::backend::FeatureType;
 using PF = kite::backend::PixelFormat;
 
 void put32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 Bytes cutTo(Bytes b, size_t size) {

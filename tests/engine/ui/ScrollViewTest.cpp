@@ -14,7 +14,7 @@ namespace {
 using ui::ScrollView;
 using ui::ScrollViewBar;
 using ui::Widget;
-using Event = ScrollView::EventType;
+using ScrollEvent = ScrollView::EventType;
 using Events = std::vector<int>;
 
 // A scroll view whose inner steps the tests reach.
@@ -44,7 +44,7 @@ protected:
         view->setContentSize(Size(200, 200));
         view->setPosition(Vec2(100, 100));
         view->setInnerContainerSize(Size(200, 800));
-        view->addEventListener([this](Ref*, Event event) { events.push_back(static_cast<int>(event)); });
+        view->addEventListener([this](Ref*, ScrollEvent event) { events.push_back(static_cast<int>(event)); });
         stage.scene->addChild(view);
         return view;
     }
@@ -54,14 +54,14 @@ protected:
     Events events;
 };
 
-constexpr int MOVED = static_cast<int>(Event::CONTAINER_MOVED);
-constexpr int BEGAN = static_cast<int>(Event::SCROLLING_BEGAN);
-constexpr int SCROLLING = static_cast<int>(Event::SCROLLING);
-constexpr int ENDED = static_cast<int>(Event::SCROLLING_ENDED);
-constexpr int AUTO_ENDED = static_cast<int>(Event::AUTOSCROLL_ENDED);
-constexpr int TO_BOTTOM = static_cast<int>(Event::SCROLL_TO_BOTTOM);
-constexpr int BOUNCE_TOP = static_cast<int>(Event::BOUNCE_TOP);
-constexpr int BOUNCE_BOTTOM = static_cast<int>(Event::BOUNCE_BOTTOM);
+constexpr int MOVED = static_cast<int>(ScrollEvent::CONTAINER_MOVED);
+constexpr int BEGAN = static_cast<int>(ScrollEvent::SCROLLING_BEGAN);
+constexpr int SCROLLING = static_cast<int>(ScrollEvent::SCROLLING);
+constexpr int ENDED = static_cast<int>(ScrollEvent::SCROLLING_ENDED);
+constexpr int AUTO_ENDED = static_cast<int>(ScrollEvent::AUTOSCROLL_ENDED);
+constexpr int TO_BOTTOM = static_cast<int>(ScrollEvent::SCROLL_TO_BOTTOM);
+constexpr int BOUNCE_TOP = static_cast<int>(ScrollEvent::BOUNCE_TOP);
+constexpr int BOUNCE_BOTTOM = static_cast<int>(ScrollEvent::BOUNCE_BOTTOM);
 
 TEST_F(ScrollViewTest, InnerContainerIsNeverSmallerThanTheViewAndKeepsItsTopAtTheViewsTop)
 {

@@ -1,5 +1,6 @@
 #include "WidgetStage.h"
 
+#include "../../support/SystemFonts.h"
 #include "../../support/TempFolder.h"
 
 #include "2d/FontAtlasCache.h"
@@ -15,8 +16,6 @@ namespace kite::test {
 namespace {
 
 using ui::Text;
-
-const std::string kSansFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class TextTest : public WidgetStage {
 protected:

@@ -22,7 +22,7 @@ TextStyle styleOf(int size, float boxWidth = 0, float boxHeight = 0, int alignme
 }
 
 // Columns with any ink, as [first, last]; {-1, -1} for a blank bitmap.
-std::pair<int, int> inkedColumns(const TextBitmap& bitmap)
+std::pair<int, int> inkedColumnSpan(const TextBitmap& bitmap)
 {
     int first = -1;
     int last = -1;
@@ -61,7 +61,7 @@ TEST(TextBitmapTest, LatinAndJapaneseTextGiveInkedPremultipliedBitmaps)
         EXPECT_GT(bitmap.width, 24);
         EXPECT_GE(bitmap.height, 24);
         ASSERT_EQ(bitmap.pixels.size(), static_cast<size_t>(bitmap.width) * bitmap.height * 4);
-        EXPECT_NE(inkedColumns(bitmap).first, -1);
+        EXPECT_NE(inkedColumnSpan(bitmap).first, -1);
         EXPECT_TRUE(isPremultiplied(bitmap));
         EXPECT_LE(*std::max_element(bitmap.pixels.begin() + 3, bitmap.pixels.end()), 128);
     }
@@ -106,9 +106,9 @@ TEST(TextBitmapTest, HorizontalAlignmentPlacesTheSpareWidth)
     ASSERT_TRUE(appkit::renderTextToBitmap("Hi", styleOf(20, 300, 0, 0x11), left));
     ASSERT_TRUE(appkit::renderTextToBitmap("Hi", styleOf(20, 300, 0, 0x12), right));
     ASSERT_TRUE(appkit::renderTextToBitmap("Hi", styleOf(20, 300, 0, 0x13), centre));
-    const auto [leftFirst, leftLast] = inkedColumns(left);
-    const auto [rightFirst, rightLast] = inkedColumns(right);
-    const auto [centreFirst, centreLast] = inkedColumns(centre);
+    const auto [leftFirst, leftLast] = inkedColumnSpan(left);
+    const auto [rightFirst, rightLast] = inkedColumnSpan(right);
+    const auto [centreFirst, centreLast] = inkedColumnSpan(centre);
     EXPECT_LT(leftFirst, 5);
     EXPECT_GT(rightLast, 290);
     EXPECT_NEAR((centreFirst + centreLast) / 2.0, 150.0, 6.0);
@@ -126,7 +126,7 @@ TEST(TextBitmapTest, ShrinkFitsTheBoxOrFails)
     TextBitmap fitted;
     ASSERT_TRUE(appkit::renderTextToBitmap("Spectrum", shrink, fitted));
     EXPECT_EQ(fitted.width, natural.width / 2);
-    const auto [first, last] = inkedColumns(fitted);
+    const auto [first, last] = inkedColumnSpan(fitted);
     EXPECT_LE(last, fitted.width - 1);
     EXPECT_LT(last - first, natural.width / 2);
 
@@ -134,8 +134,8 @@ TEST(TextBitmapTest, ShrinkFitsTheBoxOrFails)
     roomy.overflow = 2;
     TextBitmap same;
     ASSERT_TRUE(appkit::renderTextToBitmap("Spectrum", roomy, same));
-    EXPECT_EQ(inkedColumns(same).second - inkedColumns(same).first,
-              inkedColumns(natural).second - inkedColumns(natural).first)
+    EXPECT_EQ(inkedColumnSpan(same).second - inkedColumnSpan(same).first,
+              inkedColumnSpan(natural).second - inkedColumnSpan(natural).first)
         << "text that fits keeps its size";
 }
 

@@ -22,7 +22,7 @@ using menus_test::MenuStage;
 
 // Columns of the given row counts; rows titled "<column>.<row>", the odd
 // ones red.
-struct Rows : PickerViewDataSource, PickerViewDelegate {
+struct CountedColumns : PickerViewDataSource, PickerViewDelegate {
     int numberOfComponents() override { return static_cast<int>(counts.size()); }
     int numberOfRowsInComponent(int column) override { return counts[static_cast<size_t>(column)]; }
     std::string titleForRow(int column, int row) override
@@ -68,7 +68,7 @@ protected:
         advance(0.6f);
     }
 
-    Rows rows;
+    CountedColumns rows;
 };
 
 TEST_F(PickerViewMenuTest, WheelsBandAndListsFollowTheGeometry)

@@ -1,5 +1,6 @@
 #include "ui/scene/ReplayTimeBar.h"
 
+#include "ReplayTimes.h"
 #include "../views/ViewResources.h"
 
 #include "state/AppState.h"
@@ -10,8 +11,8 @@ namespace {
 
 using kite::test::ViewLayerStage;
 
-constexpr int64_t hour = 3'600'000;
-constexpr int64_t now = 1'780'000'000'000;
+using kite::test::hour;
+using kite::test::now;
 
 class ReplayTimeBarTest : public ViewLayerStage {
 protected:
@@ -98,12 +99,12 @@ TEST_F(ReplayTimeBarTest, CancelledDragWritesNothing)
 TEST_F(ReplayTimeBarTest, ADragKeepsTheTrackOfItsStartWhileTheLiveWindowMoves)
 {
     ASSERT_TRUE(bar->beginDrag(at(bar->playX())));
-    state.windowEnd = now + 10 * 60'000; // ten minutes of live data meanwhile
+    state.windowEnd = now + 10 * kite::test::minute; // ten minutes of live data meanwhile
     bar->update(0.0f);
     EXPECT_EQ(bar->track().end, now);
     bar->endDrag();
     bar->update(0.0f);
-    EXPECT_EQ(bar->track().end, now + 10 * 60'000);
+    EXPECT_EQ(bar->track().end, now + 10 * kite::test::minute);
 }
 
 } // namespace

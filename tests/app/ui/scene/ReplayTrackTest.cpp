@@ -1,3 +1,5 @@
+#include "ReplayTimes.h"
+
 #include "ui/scene/ReplayTrack.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +8,9 @@
 
 namespace {
 
-constexpr int64_t minute = 60'000;
-constexpr int64_t hour = 60 * minute;
-// An epoch time of today's order, where a float holds only ~2-minute steps.
-constexpr int64_t now = 1'780'000'000'000;
+using kite::test::hour;
+using kite::test::minute;
+using kite::test::now;
 
 TEST(ReplayTrackTest, WindowsShowOnTheNextStandardSpanOrSixHoursOrWhole)
 {

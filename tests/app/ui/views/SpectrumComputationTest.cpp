@@ -10,7 +10,7 @@
 namespace {
 
 // Records what the computation hands to the textures.
-class RecordingTarget : public HeatMapTarget {
+class RecordingHeatMapTarget : public HeatMapTarget {
 public:
     void blank(const HeatMapTexels&) override { calls.push_back({-1, -1}); }
     void upload(const HeatMapTexels&, int32_t columns, int32_t rows) override { calls.push_back({columns, rows}); }
@@ -129,7 +129,7 @@ TEST_F(SpectrumComputationTest, HeatMapsGoToTheTargetOnlyWhenMarked)
     computation.updateTraces(*state, nullptr);
     EXPECT_TRUE(wide.heatMapRebuild) << "without textures the heat map waits";
 
-    RecordingTarget target;
+    RecordingHeatMapTarget target;
     computation.updateTraces(*state, &target);
     EXPECT_EQ(target.calls, (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}, {768, 256}}))
         << "the empty 2.4 GHz grid blanks, then the 6 GHz grid uploads";

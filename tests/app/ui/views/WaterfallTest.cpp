@@ -103,7 +103,7 @@ TEST(WaterfallTiming, TexturesGrowByDoublingUpToTheirFullHeight)
 }
 
 // Records what the painter hands to the textures.
-struct RecordingTarget : WaterfallTarget {
+struct RecordingWaterfallTarget : WaterfallTarget {
     void upload(uint32_t texture, const uint32_t* texels, int32_t width, int32_t height) override
     {
         uploads[texture].assign(texels, texels + static_cast<size_t>(width) * height);
@@ -148,7 +148,7 @@ protected:
     SweepHistory sweeps{4, 0};
     ColorMap colours = ColorMap::waterfallRamp(ColorMap::RAINBOW, 256);
     waterfall::Levels levels{-37.0f, -85.0f};
-    RecordingTarget target;
+    RecordingWaterfallTarget target;
 };
 
 TEST_F(WaterfallTexelsTest, GapsShortOfTwoSweepIntervalsAreFilledLongerOnesStayEmpty)
@@ -254,7 +254,7 @@ protected:
 
     AppState state;
     WaterfallComputation computation{16384};
-    RecordingTarget target;
+    RecordingWaterfallTarget target;
 };
 
 TEST_F(WaterfallComputationTest, RebuildsAFlaggedBandAndClearsTheFlag)

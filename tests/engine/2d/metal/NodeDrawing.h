@@ -19,6 +19,8 @@
 namespace kite::test {
 
 using Pixel = std::array<int, 4>;
+// What the cleared drawable reads back as.
+inline const Pixel kBlack{0, 0, 0, 255};
 
 class NodeDrawing : public MetalFixture {
 protected:

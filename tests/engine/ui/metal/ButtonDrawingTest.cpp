@@ -10,12 +10,6 @@ namespace {
 
 class ButtonDrawingTest : public WidgetDrawing {};
 
-const Pixel kRed{200, 40, 40, 255};
-const Pixel kBlue{40, 40, 200, 255};
-const Pixel kBlack{0, 0, 0, 255};
-// 0.2126 x 200 + 0.7152 x 40 + 0.0722 x 40.
-const Pixel kGrey{74, 74, 74, 255};
-
 TEST_F(ButtonDrawingTest, PressedZoomsByATenthAndDisabledTurnsGrey)
 {
     ui::Button* button = ui::Button::create(solid("normal.png", 40, 40, "(200, 40, 40, 255)"));

@@ -9,11 +9,6 @@ namespace {
 
 class EditBoxDrawingTest : public WidgetDrawing {};
 
-const Pixel kRed{200, 40, 40, 255};
-const Pixel kBlue{40, 40, 200, 255};
-const Pixel kBlack{0, 0, 0, 255};
-const Pixel kGrey{74, 74, 74, 255};
-
 // The background fills the box (48 x 24 at the centre: x 8 .. 56, y 20 ..
 // 44) in the normal, pressed and grey disabled looks.
 TEST_F(EditBoxDrawingTest, BackgroundStretchesToTheBoxInEachLook)

@@ -86,16 +86,15 @@ protected:
     Renderer* directorRenderer = nullptr;
 };
 
-const Pixel kBlack{0, 0, 0, 255};
-const Pixel kRed{255, 0, 0, 255};
+const Pixel kFullRed{255, 0, 0, 255};
 const Pixel kGreen{0, 255, 0, 255};
 
 TEST_F(LayoutClippingDrawingTest, ScissorKeepsTheContentInsideTheLayout)
 {
     Layout* layout = clipping(Layout::ClippingType::SCISSOR, Rect(8, 16, 32, 24), Color4B(255, 0, 0, 255));
     const auto image = drawWithDirector("ui_layout_scissor", layout);
-    EXPECT_TRUE(near(at(image, 8, 16), kRed, 0));
-    EXPECT_TRUE(near(at(image, 39, 39), kRed, 0));
+    EXPECT_TRUE(near(at(image, 8, 16), kFullRed, 0));
+    EXPECT_TRUE(near(at(image, 39, 39), kFullRed, 0));
     EXPECT_TRUE(near(at(image, 7, 20), kBlack, 0));
     EXPECT_TRUE(near(at(image, 40, 20), kBlack, 0));
     EXPECT_TRUE(near(at(image, 20, 15), kBlack, 0));
@@ -109,7 +108,7 @@ TEST_F(LayoutClippingDrawingTest, NestedStencilClipsDrawOnlyTheIntersection)
     inner->setPosition(Vec2(16, 16));
     outer->addChild(inner);
     const auto image = drawWithDirector("ui_layout_stencil_nested", outer);
-    EXPECT_TRUE(near(at(image, 10, 10), kRed, 0));
+    EXPECT_TRUE(near(at(image, 10, 10), kFullRed, 0));
     EXPECT_TRUE(near(at(image, 30, 30), kGreen, 0));
     EXPECT_TRUE(near(at(image, 47, 47), kGreen, 0));
     EXPECT_TRUE(near(at(image, 50, 30), kBlack, 0)) << "the inner clip sticks out of the outer one";
@@ -126,7 +125,7 @@ TEST_F(LayoutClippingDrawingTest, StencilClipsSideBySideEachShowTheirOwnContent)
     right->addChild(nested);
     row->addChild(right);
     const auto image = drawWithDirector("ui_layout_stencil_siblings", row);
-    EXPECT_TRUE(near(at(image, 10, 20), kRed, 0));
+    EXPECT_TRUE(near(at(image, 10, 20), kFullRed, 0));
     EXPECT_TRUE(near(at(image, 40, 12), kGreen, 0)) << "the second clip draws its content";
     EXPECT_TRUE(near(at(image, 59, 31), kGreen, 0));
     EXPECT_TRUE(near(at(image, 48, 20), Pixel{0, 0, 255, 255}, 0)) << "a clip nested in the second";

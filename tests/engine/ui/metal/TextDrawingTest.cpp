@@ -1,5 +1,7 @@
 #include "WidgetDrawing.h"
 
+#include "../../../support/SystemFonts.h"
+
 #include "2d/Label.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -7,8 +9,6 @@
 namespace kite::test {
 
 namespace {
-
-const std::string kSansFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class TextDrawingTest : public WidgetDrawing {};
 

@@ -18,6 +18,13 @@
 
 namespace kite::test {
 
+// The red and blue the widgets' images are filled with, and the grey the
+// disabled look makes of that red (0.2126 x 200 + 0.7152 x 40 + 0.0722 x
+// 40).
+inline const Pixel kRed{200, 40, 40, 255};
+inline const Pixel kBlue{40, 40, 200, 255};
+inline const Pixel kGrey{74, 74, 74, 255};
+
 class WidgetDrawing : public NodeDrawing {
 protected:
     void TearDown() override
