@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 python3-pil python3-scapy xvfb xauth
   # the site report's checks: page count, fonts, structure and text of the PDF

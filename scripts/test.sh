@@ -10,7 +10,9 @@
 # Each tree builds only the target test-programs: what its own runs use. The
 # trees compile at -O1 with line tables only (-g1), which keeps the
 # sanitizers' and GoogleTest's reports naming file and line at half the
-# compile time of -O2 -g, and precompile GoogleTest's headers.
+# compile time of -O2 -g; they compile each library and test program in
+# batches of files (KITE_UNITY), where most of a small file's compile was the
+# headers it shares with its neighbours, and link with lld.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_root/scripts/install-deps.sh"
@@ -24,7 +26,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 check_flags="-O1 -g1 -DNDEBUG"
 check_tree() {
   local dir="$1"; shift
-  configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_TEST_PCH=ON \
+  configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_UNITY=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$check_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$check_flags" "$@"
   cmake --build "$dir" -j "$jobs" --target test-programs
 }
