@@ -6,6 +6,9 @@
 #include <DetourNavMeshBuilder.h>
 #include <lz4.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace kite {
 
 namespace {
@@ -22,11 +25,13 @@ LinearAllocator::LinearAllocator(std::size_t capacity)
 
 LinearAllocator::~LinearAllocator()
 {
+    freeOverflow();
     dtFree(_buffer);
 }
 
 void LinearAllocator::resize(std::size_t capacity)
 {
+    freeOverflow();
     dtFree(_buffer);
     _buffer = static_cast<unsigned char*>(dtAlloc(static_cast<unsigned int>(capacity), DT_ALLOC_PERM));
     _capacity = _buffer ? capacity : 0;
@@ -35,20 +40,36 @@ void LinearAllocator::resize(std::size_t capacity)
 
 void LinearAllocator::reset()
 {
-    if (_top > _high) {
-        _high = _top;
-    }
+    _high = std::max(_high, _top + _overflowBytes);
+    freeOverflow();
     _top = 0;
 }
 
 void* LinearAllocator::alloc(const size_t size)
 {
-    if (!_buffer || size > _capacity - _top) {
+    if (_buffer && size <= _capacity - _top) {
+        unsigned char* memory = _buffer + _top;
+        _top += size;
+        return memory;
+    }
+    if (size > UINT_MAX) {
         return nullptr;
     }
-    unsigned char* memory = _buffer + _top;
-    _top += size;
-    return memory;
+    void* block = dtAlloc(static_cast<unsigned int>(size), DT_ALLOC_TEMP);
+    if (block) {
+        _overflow.push_back(block);
+        _overflowBytes += size;
+    }
+    return block;
+}
+
+void LinearAllocator::freeOverflow()
+{
+    for (void* block : _overflow) {
+        dtFree(block);
+    }
+    _overflow.clear();
+    _overflowBytes = 0;
 }
 
 int LZ4TileCompressor::maxCompressedSize(const int bufferSize)

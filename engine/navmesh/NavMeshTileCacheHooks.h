@@ -8,12 +8,18 @@
 #include <DetourTileCacheBuilder.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace kite {
 
 struct NavMeshOffMeshConnections;
 
-// Bump allocation from one buffer, emptied by every reset.
+// Bump allocation from one buffer, emptied by every reset. A request the
+// buffer has no room left for comes from the heap and is given back at the
+// next reset: Detour's tile builder counts a tile's contours before it asks
+// for their array and frees them by that count when the array is refused,
+// so a refusal crashed the build of any tile needing more than the buffer
+// (a damaged or a large one). Null only when the heap is out of memory.
 class LinearAllocator : public dtTileCacheAlloc {
 public:
     explicit LinearAllocator(std::size_t capacity);
@@ -22,19 +28,27 @@ public:
     LinearAllocator& operator=(const LinearAllocator&) = delete;
 
     void reset() override;
-    // Null without a buffer or when the rest is too small; nothing aligned.
+    // Nothing aligned.
     void* alloc(const size_t size) override;
     void free(void*) override {}
     // A new, empty buffer of that capacity.
     void resize(std::size_t capacity);
 
+    // The most bytes handed out between two resets, from the buffer and
+    // from the heap.
     std::size_t getHighWaterMark() const { return _high; }
+    // Bytes handed out from the heap since the last reset.
+    std::size_t getOverflowBytes() const { return _overflowBytes; }
 
 private:
+    void freeOverflow();
+
     unsigned char* _buffer = nullptr;
     std::size_t _capacity = 0;
     std::size_t _top = 0;
     std::size_t _high = 0;
+    std::vector<void*> _overflow;
+    std::size_t _overflowBytes = 0;
 };
 
 // LZ4 block compression of the tiles. Tile-cache files compressed with

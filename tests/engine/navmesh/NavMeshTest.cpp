@@ -99,6 +99,23 @@ TEST_F(NavMeshTest, ATileWhoseLayerLeavesItsGridIsSkipped)
     EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
 }
 
+// Kept from the loader's fuzz target: a damaged tile whose build needs more
+// scratch memory than the buffer holds. Detour asked for its contours'
+// array after counting them, and on the refusal freed them by that count
+// from a null array; the scratch now lends the heap's memory instead.
+TEST_F(NavMeshTest, ATileNeedingMoreThanTheScratchBuffer)
+{
+    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/contours-past-the-scratch",
+                       std::ios::binary);
+    const std::vector<unsigned char> crash{std::istreambuf_iterator<char>(kept), {}};
+    ASSERT_EQ(crash.size(), 272u);
+    NavMesh* mesh = NavMesh::createWithData(crash.data(), crash.size(), floorGeometry());
+    ASSERT_NE(mesh, nullptr);
+    std::vector<Vec3> points;
+    mesh->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), points);
+    mesh->update(1.0f / 60.0f);
+}
+
 TEST_F(NavMeshTest, ATilePlacedAtNoFinitePointIsRefusedBeforeDetourSearchesIt)
 {
     // Kept from the loader's fuzz target: a layer whose lower x bound is NaN,
@@ -202,12 +219,20 @@ TEST_F(NavMeshTest, GeometrySetLinesMakeOffMeshConnections)
 TEST_F(NavMeshTest, TheScratchAllocatorAndTheCompressorKeepTheirBounds)
 {
     LinearAllocator allocator(100);
-    EXPECT_NE(allocator.alloc(60), nullptr);
-    EXPECT_EQ(allocator.alloc(41), nullptr);
-    EXPECT_NE(allocator.alloc(40), nullptr);
+    auto* first = static_cast<unsigned char*>(allocator.alloc(60));
+    ASSERT_NE(first, nullptr);
+    // Past the buffer's room a request comes from the heap (a whole block,
+    // which the sanitizer checks here), and the rest of the buffer still
+    // serves what fits.
+    auto* spilled = static_cast<unsigned char*>(allocator.alloc(41));
+    ASSERT_NE(spilled, nullptr);
+    std::memset(spilled, 0xab, 41);
+    EXPECT_EQ(allocator.getOverflowBytes(), 41u);
+    EXPECT_EQ(allocator.alloc(40), first + 60);
     allocator.reset();
-    EXPECT_EQ(allocator.getHighWaterMark(), 100u);
-    EXPECT_NE(allocator.alloc(100), nullptr);
+    EXPECT_EQ(allocator.getHighWaterMark(), 141u);
+    EXPECT_EQ(allocator.getOverflowBytes(), 0u) << "the heap blocks go back at the reset";
+    EXPECT_EQ(allocator.alloc(100), first);
 
     LZ4TileCompressor compressor;
     EXPECT_EQ(compressor.maxCompressedSize(1000), LZ4_compressBound(1000));
