@@ -241,7 +241,7 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
         if (tileRef == 0 || dataSize <= 0 || static_cast<std::size_t>(dataSize) > size - at) {
             break;
         }
-        if (!isBuildableTile(*_compressor, data + at, dataSize)) {
+        if (!isBuildableTile(*_compressor, header.cacheParams, data + at, dataSize)) {
             at += static_cast<std::size_t>(dataSize);
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,76 @@ bool connectionsStayInside(const dtTileCacheLayer& layer)
     return true;
 }
 
+// In the layer's x-z grid: the side of ab that c lies on (0 on its line),
+// whether p lies within ab's box, and whether segments ab and cd share a
+// point.
+int64_t turn(const unsigned char* a, const unsigned char* b, const unsigned char* c)
+{
+    return (int64_t{b[0]} - a[0]) * (int64_t{c[2]} - a[2]) - (int64_t{b[2]} - a[2]) * (int64_t{c[0]} - a[0]);
+}
+
+bool between(const unsigned char* a, const unsigned char* b, const unsigned char* p)
+{
+    return std::min(a[0], b[0]) <= p[0] && p[0] <= std::max(a[0], b[0]) && std::min(a[2], b[2]) <= p[2] &&
+           p[2] <= std::max(a[2], b[2]);
+}
+
+bool segmentsMeet(const unsigned char* a, const unsigned char* b, const unsigned char* c, const unsigned char* d)
+{
+    const int64_t abc = turn(a, b, c), abd = turn(a, b, d), cda = turn(c, d, a), cdb = turn(c, d, b);
+    if (((abc > 0 && abd < 0) || (abc < 0 && abd > 0)) && ((cda > 0 && cdb < 0) || (cda < 0 && cdb > 0))) {
+        return true;
+    }
+    return (abc == 0 && between(a, b, c)) || (abd == 0 && between(a, b, d)) || (cda == 0 && between(c, d, a)) ||
+           (cdb == 0 && between(c, d, b));
+}
+
+// An outline of three or more corners (4 bytes each: x, y, z, flags) whose
+// edges meet only their two neighbours, at their shared corners. Shorter
+// outlines are left out of the polygons and pass.
+bool outlineIsSimple(const dtTileCacheContour& contour)
+{
+    const int n = contour.nverts;
+    if (n < 3) {
+        return true;
+    }
+    auto corner = [&](int i) { return contour.verts + 4 * (i % n); };
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const bool neighbours = j == i + 1 || (i == 0 && j == n - 1);
+            if (!neighbours && segmentsMeet(corner(i), corner(i + 1), corner(j), corner(j + 1))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool outlinesAreSimple(dtTileCacheLayer& layer, const dtTileCacheParams& params)
+{
+    // As the tile cache sets the climb of its region and outline builds.
+    const int climb = static_cast<int>(std::clamp(params.walkableClimb / params.ch, 0.0f, 255.0f));
+    dtTileCacheAlloc allocator;
+    if (dtStatusFailed(dtBuildTileCacheRegions(&allocator, layer, climb))) {
+        return false;
+    }
+    dtTileCacheContourSet* outlines = dtAllocTileCacheContourSet(&allocator);
+    if (!outlines) {
+        return false;
+    }
+    bool simple = dtStatusSucceed(
+        dtBuildTileCacheContours(&allocator, layer, climb, params.maxSimplificationError, *outlines));
+    for (int i = 0; simple && i < outlines->nconts; ++i) {
+        simple = outlineIsSimple(outlines->conts[i]);
+    }
+    if (!outlines->conts) {
+        // Counted but never allocated: the library's own free would read them.
+        outlines->nconts = 0;
+    }
+    dtFreeTileCacheContourSet(&allocator, outlines);
+    return simple;
+}
+
 bool boundsWithinWorld(const dtTileCacheLayerHeader& header)
 {
     return std::all_of(header.bmin, header.bmin + 3, isWithinNavMeshWorld) &&
@@ -49,7 +120,8 @@ bool isWithinNavMeshWorld(float value)
     return std::isfinite(value) && std::fabs(value) <= kNavMeshWorldLimit;
 }
 
-bool isBuildableTile(dtTileCacheCompressor& compressor, const unsigned char* data, int size)
+bool isBuildableTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& params, const unsigned char* data,
+                     int size)
 {
     if (size < dtAlign4(static_cast<int>(sizeof(dtTileCacheLayerHeader)))) {
         return false;
@@ -68,9 +140,9 @@ bool isBuildableTile(dtTileCacheCompressor& compressor, const unsigned char* dat
     if (dtStatusFailed(dtDecompressTileCacheLayer(&allocator, &compressor, copy.data(), size, &layer))) {
         return false;
     }
-    const bool inside = connectionsStayInside(*layer);
+    const bool buildable = connectionsStayInside(*layer) && outlinesAreSimple(*layer, params);
     dtFreeTileCacheLayer(&allocator, layer);
-    return inside;
+    return buildable;
 }
 
 } // namespace kite

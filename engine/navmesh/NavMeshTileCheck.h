@@ -6,6 +6,7 @@
 // coordinates the header places the tile at. Private to the engine.
 
 struct dtTileCacheCompressor;
+struct dtTileCacheParams;
 
 namespace kite {
 
@@ -17,7 +18,12 @@ constexpr float kNavMeshWorldLimit = 1e9f;
 bool isWithinNavMeshWorld(float value);
 
 // A layer header that fits the data, bounds within the world, a usable area
-// inside the grid, and no connection leading off the grid.
-bool isBuildableTile(dtTileCacheCompressor& compressor, const unsigned char* data, int size);
+// inside the grid, no connection leading off the grid, and region outlines
+// that neither cross nor touch themselves. The library's polygon builder
+// triangulates each outline and, where that fails, goes on with the failed
+// triangles and reads far outside its own arrays: the outlines are built
+// here as the tile cache would build them, with the cache's parameters.
+bool isBuildableTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& params, const unsigned char* data,
+                     int size);
 
 } // namespace kite

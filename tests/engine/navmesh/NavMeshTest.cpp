@@ -116,6 +116,24 @@ TEST_F(NavMeshTest, ATileNeedingMoreThanTheScratchBuffer)
     mesh->update(1.0f / 60.0f);
 }
 
+// Kept from the loader's fuzz target: a damaged tile whose regions give an
+// outline that crosses itself. Detour's polygon builder failed to
+// triangulate it, went on with the failed triangles' indices and read its
+// own stack far past an array; the tile is now refused before it is built.
+TEST_F(NavMeshTest, ATileWhoseOutlineCrossesItselfIsRefused)
+{
+    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/outline-crossing-itself",
+                       std::ios::binary);
+    const std::vector<unsigned char> crash{std::istreambuf_iterator<char>(kept), {}};
+    ASSERT_FALSE(crash.empty());
+    NavMesh* mesh = NavMesh::createWithData(crash.data(), crash.size(), floorGeometry());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
+    std::vector<Vec3> points;
+    mesh->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), points);
+    mesh->update(1.0f / 60.0f);
+}
+
 TEST_F(NavMeshTest, ATilePlacedAtNoFinitePointIsRefusedBeforeDetourSearchesIt)
 {
     // Kept from the loader's fuzz target: a layer whose lower x bound is NaN,
