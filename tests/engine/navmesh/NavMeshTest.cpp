@@ -99,21 +99,32 @@ TEST_F(NavMeshTest, ATileWhoseLayerLeavesItsGridIsSkipped)
     EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
 }
 
+// An input the loader's fuzz target once crashed on, kept beside the target.
+std::vector<unsigned char> keptCrash(const char* name)
+{
+    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(kept), {}};
+}
+
+// Uses whatever the loader accepted, as the fuzz target does.
+void pathAndStep(NavMesh* mesh)
+{
+    std::vector<Vec3> points;
+    mesh->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), points);
+    mesh->update(1.0f / 60.0f);
+}
+
 // Kept from the loader's fuzz target: a damaged tile whose build needs more
 // scratch memory than the buffer holds. Detour asked for its contours'
 // array after counting them, and on the refusal freed them by that count
 // from a null array; the scratch now lends the heap's memory instead.
 TEST_F(NavMeshTest, ATileNeedingMoreThanTheScratchBuffer)
 {
-    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/contours-past-the-scratch",
-                       std::ios::binary);
-    const std::vector<unsigned char> crash{std::istreambuf_iterator<char>(kept), {}};
+    const std::vector<unsigned char> crash = keptCrash("contours-past-the-scratch");
     ASSERT_EQ(crash.size(), 272u);
     NavMesh* mesh = NavMesh::createWithData(crash.data(), crash.size(), floorGeometry());
     ASSERT_NE(mesh, nullptr);
-    std::vector<Vec3> points;
-    mesh->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), points);
-    mesh->update(1.0f / 60.0f);
+    pathAndStep(mesh);
 }
 
 // Kept from the loader's fuzz target: a damaged tile whose regions give an
@@ -122,16 +133,12 @@ TEST_F(NavMeshTest, ATileNeedingMoreThanTheScratchBuffer)
 // own stack far past an array; the tile is now refused before it is built.
 TEST_F(NavMeshTest, ATileWhoseOutlineCrossesItselfIsRefused)
 {
-    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/outline-crossing-itself",
-                       std::ios::binary);
-    const std::vector<unsigned char> crash{std::istreambuf_iterator<char>(kept), {}};
+    const std::vector<unsigned char> crash = keptCrash("outline-crossing-itself");
     ASSERT_FALSE(crash.empty());
     NavMesh* mesh = NavMesh::createWithData(crash.data(), crash.size(), floorGeometry());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr);
-    std::vector<Vec3> points;
-    mesh->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), points);
-    mesh->update(1.0f / 60.0f);
+    pathAndStep(mesh);
 }
 
 TEST_F(NavMeshTest, ATilePlacedAtNoFinitePointIsRefusedBeforeDetourSearchesIt)
@@ -139,9 +146,7 @@ TEST_F(NavMeshTest, ATilePlacedAtNoFinitePointIsRefusedBeforeDetourSearchesIt)
     // Kept from the loader's fuzz target: a layer whose lower x bound is NaN,
     // so that every squared distance to the tile is NaN and Detour read a
     // null edge while it linked the connection or looked for the path start.
-    std::ifstream kept(std::string(KITE_SOURCE_DIR) + "/fuzz/crashes/navmesh_tile_cache/offmesh-link-null-detail",
-                       std::ios::binary);
-    const std::vector<unsigned char> crash{std::istreambuf_iterator<char>(kept), {}};
+    const std::vector<unsigned char> crash = keptCrash("offmesh-link-null-detail");
     ASSERT_EQ(crash.size(), 272u);
     for (const char* geometry : {floorGeometry(), "no connections\n"}) {
         NavMesh* mesh = NavMesh::createWithData(crash.data(), crash.size(), geometry);
