@@ -195,7 +195,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
     scene->setConnectionRestart([] {
         if (AccessoryCommunicationDelegate* link = runningConnection())
-            link->setConnectionState(0);
+            link->setConnectionState(LinkState::discover);
     });
     scene->setBatteryVoltageRequest([] {
         if (AccessoryCommunicationDelegate* link = runningConnection())

@@ -74,7 +74,7 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     DeviceControllerState& c = *controller;
     requestBufferResets();
     c.newlyAttached = true;
-    c.state = 0;
+    c.state = LinkState::discover;
     state.deviceConnected = true;
     clearScanState();
     c.ssidRequestOutstanding = false;
@@ -124,7 +124,7 @@ void AccessoryCommunicationDelegate::resetLinkSide()
     c.communication = nullptr;
     c.device = nullptr;
     requestBufferResets();
-    c.state = 0;
+    c.state = LinkState::discover;
     c.identified = false;
     state.deviceConnected = false;
     clearScanState();
@@ -173,7 +173,7 @@ std::string AccessoryCommunicationDelegate::getDeviceDescription() const
 
 bool AccessoryCommunicationDelegate::isDeviceAttached() const { return controller->device != nullptr; }
 
-int AccessoryCommunicationDelegate::getConnectionState() const { return controller->state; }
+LinkState AccessoryCommunicationDelegate::getConnectionState() const { return controller->state; }
 
 void AccessoryCommunicationDelegate::setDeviceConnectedFlag(bool connected) { appState().deviceConnected = connected; }
 

@@ -88,7 +88,7 @@ public:
     std::string getDeviceDescription() const;
 
     bool isDeviceAttached() const;
-    int getConnectionState() const;
+    LinkState getConnectionState() const;
     void setDeviceConnectedFlag(bool connected);
     void closeDataLog();
     void setCountdown(int ticks);
@@ -106,7 +106,7 @@ public:
     void runTick();
 
     // Steering, from the menus and the main scene.
-    void setConnectionState(int state);
+    void setConnectionState(LinkState state);
     void pauseStreaming();
     void resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints);
     void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints);
@@ -193,10 +193,11 @@ private:
     void runDeviceState();
     void runStreamStart();
     void runStreamingRequests();
-    void runWaitingState(int state, int onExpiry);
+    void runWaitingState(LinkState state, LinkState onExpiry);
     // Sends a command with the settings tag and waits for its reply.
-    void sendAndAwait(int sending, int waiting, int size, const std::function<int(uint8_t*, unsigned)>& build);
-    bool moveState(int from, int to);
+    void sendAndAwait(
+        LinkState sending, LinkState waiting, int size, const std::function<int(uint8_t*, unsigned)>& build);
+    bool moveState(LinkState from, LinkState to);
     void sendSsidScanRequests(AccessoryProtocol& protocol);
     void sendFamily10Command(const Family10Builder& build, int size, bool recordTime);
     void requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints, bool withSsidScan);

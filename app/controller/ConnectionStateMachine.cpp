@@ -81,7 +81,7 @@ void AccessoryCommunicationDelegate::runReplayReset()
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
-    c.state = 0;
+    c.state = LinkState::discover;
     requestBufferResets();
     clearScanState();
     closeDataLogAndStop();
@@ -91,21 +91,21 @@ void AccessoryCommunicationDelegate::runReplayReset()
     state.connecting = false;
 }
 
-bool AccessoryCommunicationDelegate::moveState(int from, int to)
+bool AccessoryCommunicationDelegate::moveState(LinkState from, LinkState to)
 {
     // A reply or a steering operation that changed the state meanwhile
     // wins over the tick's own step.
     return controller->state.compare_exchange_strong(from, to);
 }
 
-void AccessoryCommunicationDelegate::runWaitingState(int waiting, int onExpiry)
+void AccessoryCommunicationDelegate::runWaitingState(LinkState waiting, LinkState onExpiry)
 {
     if (tickCountdown(true))
         moveState(waiting, onExpiry);
 }
 
-void AccessoryCommunicationDelegate::sendAndAwait(int sending, int waiting, int size,
-                                                  const std::function<int(uint8_t*, unsigned)>& build)
+void AccessoryCommunicationDelegate::sendAndAwait(
+    LinkState sending, LinkState waiting, int size, const std::function<int(uint8_t*, unsigned)>& build)
 {
     // Waiting before sending: some replies are taken only in the waiting
     // state, and may come back before this thread runs again.
@@ -120,9 +120,9 @@ void AccessoryCommunicationDelegate::runDevicePath()
     DeviceControllerState& c = *controller;
     const bool attached = c.newlyAttached.exchange(false);
     if (attached)
-        c.state = 0;
-    if (!c.identified && c.state >= 2)
-        c.state = 0;
+        c.state = LinkState::discover;
+    if (!c.identified && isIdentifiedOrLater(c.state))
+        c.state = LinkState::discover;
     runSsidScanTiming();
     const SpectrumSettings& spectrum = state.spectrumSettings;
     if (spectrum.viewMode == 1 && spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases)
@@ -137,15 +137,15 @@ void AccessoryCommunicationDelegate::runSsidScanTiming()
     DeviceControllerState& c = *controller;
     const HardwareInfo& hardware = state.hardware;
     const SpectrumSettings& spectrum = state.spectrumSettings;
-    const int current = c.state;
+    const LinkState current = c.state;
     if (!c.identified || !c.ready || state.commonSettings.displayMode != displaySpectrum || !spectrum.ssidScanOn ||
-        spectrum.viewMode == 1 || !ssidCapable(hardware) || (current != 14 && current != 15) ||
+        spectrum.viewMode == 1 || !ssidCapable(hardware) || !isReceivingStream(current) ||
         hardware.ssidWithoutScanPhases)
         return;
 
     auto changeScan = [&](bool active) {
         c.ssidScanActive = active;
-        c.state = 16;
+        c.state = LinkState::stopStream;
         c.changePending = true;
     };
     const int64_t t = tickTime;
@@ -204,25 +204,25 @@ void AccessoryCommunicationDelegate::runDeviceState()
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
-    const int current = c.state;
+    const LinkState current = c.state;
     std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
     switch (current) {
-    case 0:
+    case LinkState::discover:
         c.identified = false;
         c.ready = false;
         c.ssidRequestOutstanding = false;
         c.streamStartCount = 0;
         setCountdown(replyTicks);
-        // Waiting before asking: the reply is taken only in state 1 and may
+        // Waiting before asking: the reply is taken only while awaiting it and may
         // come back before this thread runs again.
-        if (moveState(0, 1))
+        if (moveState(LinkState::discover, LinkState::awaitingDiscoverReply))
             queueCommand(3, buildDiscover, tagDiscoverOrStreamControl);
         break;
-    case 1:
+    case LinkState::awaitingDiscoverReply:
         if (!c.identified)
-            runWaitingState(1, 0);
+            runWaitingState(LinkState::awaitingDiscoverReply, LinkState::discover);
         break;
-    case 2: {
+    case LinkState::identified: {
         c.identified = true;
         c.clearTracesOnStart = true;
         c.keepAccessPoints = false;
@@ -231,84 +231,84 @@ void AccessoryCommunicationDelegate::runDeviceState()
             state.liveHistory->insertHardwareInfo();
         if (state.hardware.requiresAuthentication) {
             c.ready = false;
-            moveState(2, 3);
+            moveState(LinkState::identified, LinkState::authenticate);
         } else {
             c.ready = true;
             state.connecting = false;
             c.firstStreamAfterConnect = true;
             if (services.analytics)
                 services.analytics->start(true);
-            moveState(2, 7);
+            moveState(LinkState::identified, LinkState::sendSettings);
         }
         break;
     }
-    case 3:
+    case LinkState::authenticate:
         // Without the device key the answer cannot be built: nothing
-        // half-made is sent and the state stays 3 (the protocol logs why,
+        // half-made is sent and the state stays `authenticate` (the protocol logs why,
         // once).
         if (!protocol)
-            moveState(3, 0);
+            moveState(LinkState::authenticate, LinkState::discover);
         else
-            sendAndAwait(3, 4, protocol->getAuthenticationResponseSize(), [&](uint8_t* buffer, unsigned size) {
-                return protocol->buildAuthenticationResponse(buffer, size);
-            });
+            sendAndAwait(LinkState::authenticate, LinkState::awaitingAuthentication,
+                protocol->getAuthenticationResponseSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); });
         break;
-    case 4:
-        runWaitingState(4, 3);
+    case LinkState::awaitingAuthentication:
+        runWaitingState(LinkState::awaitingAuthentication, LinkState::authenticate);
         break;
-    case 5:
+    case LinkState::authenticationAccepted:
         state.connecting = false;
         c.firstStreamAfterConnect = true;
         if (services.analytics)
             services.analytics->start(true);
-        moveState(5, 7);
+        moveState(LinkState::authenticationAccepted, LinkState::sendSettings);
         break;
-    case 6:
-        moveState(6, 0);
+    case LinkState::authenticationRejected:
+        moveState(LinkState::authenticationRejected, LinkState::discover);
         break;
-    case 7:
+    case LinkState::sendSettings:
         if (!protocol)
-            moveState(7, 0);
+            moveState(LinkState::sendSettings, LinkState::discover);
         else
-            sendAndAwait(7, 8, protocol->getSettingsCommandSize(), [&](uint8_t* buffer, unsigned size) {
-                return protocol->buildSettingsCommand(buffer, size, &state);
-            });
+            sendAndAwait(LinkState::sendSettings, LinkState::awaitingSettingsAck, protocol->getSettingsCommandSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildSettingsCommand(buffer, size, &state); });
         break;
-    case 8:
-        runWaitingState(8, 7);
+    case LinkState::awaitingSettingsAck:
+        runWaitingState(LinkState::awaitingSettingsAck, LinkState::sendSettings);
         break;
-    case 9:
+    case LinkState::startStream:
         runStreamStart();
         break;
-    case 10:
+    case LinkState::queryBattery:
         c.scanPhaseStart = now();
         c.lastBatteryQueryTime = tickTime;
         if (protocol)
-            sendAndAwait(10, 11, protocol->getBatteryVoltageRequestSize(), [&](uint8_t* buffer, unsigned size) {
-                return protocol->buildBatteryVoltageRequest(buffer, size);
-            });
+            sendAndAwait(LinkState::queryBattery, LinkState::awaitingBatteryReply,
+                protocol->getBatteryVoltageRequestSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); });
         break;
-    case 11:
+    case LinkState::awaitingBatteryReply:
         c.scanPhaseStart = now();
-        runWaitingState(11, 10);
+        runWaitingState(LinkState::awaitingBatteryReply, LinkState::queryBattery);
         break;
-    case 12:
+    case LinkState::batteryAnswered:
         c.scanPhaseStart = now();
-        moveState(12, 13);
+        moveState(LinkState::batteryAnswered, LinkState::requestStream);
         break;
-    case 13:
+    case LinkState::requestStream:
         runStreamingRequests();
         break;
-    case 14:
+    case LinkState::awaitingData:
         if (tickCountdown(true))
-            moveState(14, state.hardware.hasBattery && c.ssidScanActive ? 10 : 13);
+            moveState(LinkState::awaitingData,
+                state.hardware.hasBattery && c.ssidScanActive ? LinkState::queryBattery : LinkState::requestStream);
         break;
-    case 16:
+    case LinkState::stopStream:
         state.ssidScanPending = false;
         if (!protocol) {
-            moveState(16, 0);
+            moveState(LinkState::stopStream, LinkState::discover);
         } else if (protocol->skipsStreamControl()) {
-            moveState(16, 18);
+            moveState(LinkState::stopStream, LinkState::stopped);
         } else {
             setCountdown(replyTicks);
             queueCommand(
@@ -316,21 +316,23 @@ void AccessoryCommunicationDelegate::runDeviceState()
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildStreamControlCommand(buffer, size); },
                 tagDiscoverOrStreamControl);
             c.ssidRequestOutstanding = false;
-            moveState(16, 17);
+            moveState(LinkState::stopStream, LinkState::awaitingStreamStop);
         }
         break;
-    case 17:
-        runWaitingState(17, 16);
+    case LinkState::awaitingStreamStop:
+        runWaitingState(LinkState::awaitingStreamStop, LinkState::stopStream);
         break;
-    case 18: {
+    case LinkState::stopped: {
         std::lock_guard<std::mutex> steering(c.steeringMutex);
         if (!c.changePending)
             break;
         const bool resend = c.resendSettings;
-        const int next = resend ? 7 : (c.ssidScanActive && state.hardware.hasBattery) ? 10 : 13;
+        const LinkState next = resend                                            ? LinkState::sendSettings
+                               : (c.ssidScanActive && state.hardware.hasBattery) ? LinkState::queryBattery
+                                                                                 : LinkState::requestStream;
         // When a reply moved the state meanwhile the change stays pending
-        // for the next visit of state 18.
-        if (moveState(18, next)) {
+        // for the next visit of `stopped`.
+        if (moveState(LinkState::stopped, next)) {
             c.changePending = false;
             if (resend)
                 c.resendSettings = false;
@@ -350,7 +352,7 @@ void AccessoryCommunicationDelegate::runStreamStart()
     const bool spectrumMode = state.commonSettings.displayMode == displaySpectrum;
     c.dataLogHeaderPending = true;
     const uint32_t starts = ++c.streamStartCount;
-    moveState(9, 13);
+    moveState(LinkState::startStream, LinkState::requestStream);
     if (c.firstStreamAfterConnect) {
         if (spectrumMode)
             resetLiveHistory();
@@ -372,7 +374,7 @@ void AccessoryCommunicationDelegate::runStreamStart()
     c.ssidScanActive = scan;
     c.forceSsidScan = false;
     if (scan && state.hardware.hasBattery)
-        moveState(13, 10);
+        moveState(LinkState::requestStream, LinkState::queryBattery);
 }
 
 void AccessoryCommunicationDelegate::runStreamingRequests()
@@ -388,7 +390,7 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
     if (runState == 1 || runState == 3) {
         if (!(spectrum.ssidScanOn && hardware.ssidWithoutScanPhases && spectrum.viewMode == 1))
             state.ssidScanPending = false;
-        moveState(13, 16);
+        moveState(LinkState::requestStream, LinkState::stopStream);
         return;
     }
     if (runState != 0 && runState != 2)
@@ -434,7 +436,7 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
     if (protocol->skipsStreamControl())
         return;
     setCountdown(streamReplyTicks);
-    moveState(13, 14);
+    moveState(LinkState::requestStream, LinkState::awaitingData);
 }
 
 void AccessoryCommunicationDelegate::sendSsidScanRequests(AccessoryProtocol& protocol)

@@ -38,9 +38,9 @@ bool isPartnerEdition(const VarnelAccessoryDevice& device)
 
 // A reply moves the state on only from the states that wait for it; a
 // state that another thread set meanwhile stays.
-void leaveWaiting(std::atomic<int>& state, int sending, int waiting, int next)
+void leaveWaiting(std::atomic<LinkState>& state, LinkState sending, LinkState waiting, LinkState next)
 {
-    int expected = sending;
+    LinkState expected = sending;
     if (!state.compare_exchange_strong(expected, next) && expected == waiting)
         state.compare_exchange_strong(expected, next);
 }
@@ -168,10 +168,12 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
     switch (packetType(packet)) {
     case codeAuthentication: {
         bool accepted = false;
-        if (c.state == 4 && protocol.parseAuthenticationStatus(packet, size, &accepted) == ParseStatus::ok) {
+        if (c.state == LinkState::awaitingAuthentication &&
+            protocol.parseAuthenticationStatus(packet, size, &accepted) == ParseStatus::ok) {
             c.ready = accepted;
-            int expected = 4;
-            c.state.compare_exchange_strong(expected, accepted ? 5 : 6);
+            LinkState expected = LinkState::awaitingAuthentication;
+            c.state.compare_exchange_strong(
+                expected, accepted ? LinkState::authenticationAccepted : LinkState::authenticationRejected);
         }
         break;
     }
@@ -181,18 +183,18 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
     case codeSettings:
         if (protocol.checkSettingsAck(packet, size) == ParseStatus::ok) {
             c.clearAssemblies();
-            c.state = 9;
+            c.state = LinkState::startStream;
         }
         break;
     case codeDiscover:
-        if (c.state == 1)
+        if (c.state == LinkState::awaitingDiscoverReply)
             handleDiscoverReply(protocol, packet, length, fromDevice);
         break;
     case codeBattery: {
         float volts = 0.0f;
         if (protocol.parseBatteryVoltage(packet, size, &volts) == ParseStatus::ok) {
             appState().batteryVoltage = volts;
-            leaveWaiting(c.state, 10, 11, 12);
+            leaveWaiting(c.state, LinkState::queryBattery, LinkState::awaitingBatteryReply, LinkState::batteryAnswered);
         }
         break;
     }
@@ -201,7 +203,7 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
         break;
     case codeStreamControl:
         if (protocol.checkStreamControlAck(packet, size) == ParseStatus::ok)
-            leaveWaiting(c.state, 16, 17, 18);
+            leaveWaiting(c.state, LinkState::stopStream, LinkState::awaitingStreamStop, LinkState::stopped);
         break;
     case codeSsid:
         handleSsidPacket(protocol, packet, length);
@@ -247,7 +249,7 @@ void AccessoryCommunicationDelegate::handleDiscoverReply(AccessoryProtocol& prot
     // record and the settings complete when it moves on.
     if (state.deviceConnected == fromDevice) {
         c.identified = true;
-        c.state = 2;
+        c.state = LinkState::identified;
     }
 }
 
@@ -264,8 +266,8 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
     DeviceControllerState& c = *controller;
     const SpectrumSettings& spectrum = state.spectrumSettings;
     if (startFlag) {
-        int expected = 14;
-        c.state.compare_exchange_strong(expected, 15);
+        LinkState expected = LinkState::awaitingData;
+        c.state.compare_exchange_strong(expected, LinkState::streaming);
         c.ssidPacketCount = 0;
     } else {
         ++c.ssidPacketCount;
@@ -277,9 +279,9 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
             !state.hardware.ssidWithoutScanPhases) {
             c.ssidScanActive = false;
             // The state before the flag: the connection thread settles a
-            // pending change only in state 18, and must not settle this
+            // pending change only in `stopped`, and must not settle this
             // one before the stream has been stopped for it.
-            c.state = 16;
+            c.state = LinkState::stopStream;
             c.changePending = true;
         }
     }

@@ -34,11 +34,11 @@ bool AccessoryCommunicationDelegate::queueCommand(int size, const std::function<
     return true;
 }
 
-void AccessoryCommunicationDelegate::setConnectionState(int state)
+void AccessoryCommunicationDelegate::setConnectionState(LinkState state)
 {
     DeviceControllerState& c = *controller;
     std::lock_guard<std::mutex> steering(c.steeringMutex);
-    if (state == 0)
+    if (state == LinkState::discover)
         c.identified = false;
     c.state = state;
 }
@@ -50,7 +50,7 @@ void AccessoryCommunicationDelegate::pauseStreaming()
     if (!c.ready)
         return;
     c.changePending = false;
-    c.state = 16;
+    c.state = LinkState::stopStream;
 }
 
 void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints)
@@ -62,9 +62,9 @@ void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTra
     if (restart) {
         c.clearTracesOnStart = clearTraces;
         c.keepAccessPoints = keepAccessPoints;
-        c.state = 7;
+        c.state = LinkState::sendSettings;
     } else {
-        c.state = 13;
+        c.state = LinkState::requestStream;
     }
 }
 
@@ -100,7 +100,7 @@ void AccessoryCommunicationDelegate::requestChange(bool resendSettings, bool cle
         c.forceSsidScan = true;
         c.scanPhaseStart = 0;
     }
-    c.state = 16;
+    c.state = LinkState::stopStream;
 }
 
 void AccessoryCommunicationDelegate::requestBatteryVoltage() { controller->lastBatteryQueryTime = 0; }

@@ -47,35 +47,47 @@ public:
 
     void run()
     {
-        if (!c_.identified && c_.state != 0)
-            c_.state = 0;
+        if (!c_.identified && c_.state != LinkState::discover)
+            c_.state = LinkState::discover;
         runScanTiming();
         switch (c_.state.load()) {
-        case 0:
-        case 1: identify(); break;
-        case 2: takeIdentity(); break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            c_.ready = true; // no authentication in the demo
-            c_.state = 7;
+        case LinkState::discover:
+        case LinkState::awaitingDiscoverReply:
+            identify();
             break;
-        case 7:
-        case 8:
-            c_.state = 8;
+        case LinkState::identified:
+            takeIdentity();
+            break;
+        case LinkState::authenticate:
+        case LinkState::awaitingAuthentication:
+        case LinkState::authenticationAccepted:
+        case LinkState::authenticationRejected:
+            c_.ready = true; // no authentication in the demo
+            c_.state = LinkState::sendSettings;
+            break;
+        case LinkState::sendSettings:
+        case LinkState::awaitingSettingsAck:
+            c_.state = LinkState::awaitingSettingsAck;
             feedWholeFile(demoSettingsFile(model_));
             break;
-        case 9: startStream(); break;
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: stream(); break;
-        case 16:
-        case 17: c_.state = 18; break;
-        case 18: applyPendingChange(); break;
+        case LinkState::startStream:
+            startStream();
+            break;
+        case LinkState::queryBattery:
+        case LinkState::awaitingBatteryReply:
+        case LinkState::batteryAnswered:
+        case LinkState::requestStream:
+        case LinkState::awaitingData:
+        case LinkState::streaming:
+            stream();
+            break;
+        case LinkState::stopStream:
+        case LinkState::awaitingStreamStop:
+            c_.state = LinkState::stopped;
+            break;
+        case LinkState::stopped:
+            applyPendingChange();
+            break;
         default: break;
         }
     }
@@ -94,12 +106,12 @@ private:
     void runScanTiming()
     {
         const DemoView v(app_);
-        const int state = c_.state;
+        const LinkState state = c_.state;
         const bool scanDue = v.scanIntervalSeconds > 0 && !c_.ssidScanActive &&
                              now_ - c_.scanPhaseStart >= static_cast<int64_t>(v.scanIntervalSeconds * 1000.0f);
         if (c_.identified && v.spectrumMode && v.ssidTable && !v.waterfallOnly && v.scanPhases &&
-            (state == 14 || state == 15) && scanDue) {
-            c_.state = 16;
+            isReceivingStream(state) && scanDue) {
+            c_.state = LinkState::stopStream;
             c_.changePending = true;
             c_.ssidScanActive = true;
         }
@@ -107,13 +119,13 @@ private:
             c_.scanPhaseStart = now_;
     }
 
-    // The data handler identifies the family and moves to state 2.
+    // The data handler identifies the family and moves to `identified`.
     void identify()
     {
         c_.streamStartCount = 0;
         c_.identified = false;
         c_.ready = false;
-        c_.state = 1;
+        c_.state = LinkState::awaitingDiscoverReply;
         feedWholeFile(demoDiscoverFile(model_));
     }
 
@@ -126,7 +138,7 @@ private:
         applyPowerDefaults();
         if (app_.liveHistory && app_.liveHistory->isOpen())
             app_.liveHistory->insertHardwareInfo();
-        c_.state = 5;
+        c_.state = LinkState::authenticationAccepted;
     }
 
     // Settings under which the recorded power traces show their trigger.
@@ -158,7 +170,7 @@ private:
         }
         c_.dataLogHeaderPending = true;
         ++c_.streamStartCount;
-        c_.state = 13;
+        c_.state = LinkState::requestStream;
         if (c_.clearTracesOnStart)
             d_.resetTracesForStreamStart();
         app_.triggerStatus = 2;
@@ -186,7 +198,7 @@ private:
             return;
         const int runState = app_.runState;
         if (runState == 1 || runState == 3) {
-            c_.state = 16;
+            c_.state = LinkState::stopStream;
             return;
         }
         if (runState != 0 && runState != 2)
@@ -291,9 +303,9 @@ private:
             return;
         if (c_.resendSettings) {
             c_.resendSettings = false;
-            c_.state = 7;
+            c_.state = LinkState::sendSettings;
         } else {
-            c_.state = 13;
+            c_.state = LinkState::requestStream;
         }
         c_.changePending = false;
     }

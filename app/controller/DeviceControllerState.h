@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/LinkState.h"
 #include "controller/PacketAssembly.h"
 
 #include <atomic>
@@ -23,7 +24,7 @@ class VarnelAccessoryDevice;
 struct DeviceControllerState {
     std::atomic<AccessoryCommunication*> communication{nullptr}; // null when no device
     std::atomic<VarnelAccessoryDevice*> device{nullptr};         // null when no device
-    std::atomic<int> state{1};                                   // connection state 0-18
+    std::atomic<LinkState> state{LinkState::awaitingDiscoverReply};
 
     std::thread thread; // the connection thread (joinable)
     std::atomic<bool> threadRunning{false};

@@ -28,11 +28,6 @@ constexpr float maxDecimationFactor = 1.0e6f;
 constexpr int64_t longWithoutTriggerMs = 10000;
 constexpr int64_t uncertainTriggerMs = 2000;
 
-// Connection states the measurement streams move the state machine to.
-constexpr int stateAwaitingData = 14;
-constexpr int stateRequesting = 13;
-constexpr int stateStreaming = 15;
-constexpr int stateStopStream = 16;
 
 // Run states.
 constexpr int running = 0;
@@ -272,7 +267,7 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
         int armed = singleArmed;
         if (state.runState.compare_exchange_strong(armed, singleCaptured) && c.ready) {
             c.changePending = false;
-            c.state = stateStopStream;
+            c.state = LinkState::stopStream;
         }
     }
     c.lastDataBlockKind = powerBlockKind;
@@ -298,9 +293,9 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* p
     // The first sweep tells the state machine that the stream runs (the
     // polled family keeps asking instead).
     if (!state.hardware.keepPolling) {
-        int waiting = c.state;
-        if (waiting == stateRequesting || waiting == stateAwaitingData)
-            c.state.compare_exchange_strong(waiting, stateStreaming);
+        LinkState waiting = c.state;
+        if (waiting == LinkState::requestStream || waiting == LinkState::awaitingData)
+            c.state.compare_exchange_strong(waiting, LinkState::streaming);
     }
     if (count == 0 || packetIndex == noPacketIndex)
         return;

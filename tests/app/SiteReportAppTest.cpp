@@ -262,7 +262,7 @@ TEST_F(SiteReportAppTest, TheInternalHardwareDemoGivesASimulatedReportOfAnUngrad
     // streams again before the scan's networks come.
     ASSERT_TRUE(framesUntil([&] {
         return state().demoSettings.demoModel == 5 && state().hardware.product == 10 &&
-               app->communicationDelegate->getConnectionState() >= 13;
+               isStreamingOrLater(app->communicationDelegate->getConnectionState());
     }));
     // The monitor reads the restarted history, which clears the list.
     const uint64_t ticks = app->monitorTickCount();

@@ -18,7 +18,7 @@ struct StreamingInstrument : ::testing::Test {
         rig.answer(settingsCode, settingsAck);
         rig.answer(streamControlCode, streamControlAck);
         ASSERT_TRUE(rig.attach());
-        ASSERT_TRUE(rig.stepUntil(14)) << describe(rig.trace);
+        ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
     }
     int events(HistoryEventType type)
     {
@@ -31,7 +31,10 @@ struct StreamingInstrument : ::testing::Test {
 
 TEST_F(StreamingInstrument, ConnectsThroughDiscoverySettingsAndStreamStart)
 {
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    EXPECT_TRUE(startsWith(rig.trace,
+        {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
+            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+        << describe(rig.trace);
     const DeviceControllerState& record = rig.controller->controllerState();
     EXPECT_TRUE(record.identified && record.ready);
     EXPECT_FALSE(rig.state.connecting);
@@ -56,8 +59,11 @@ TEST_F(StreamingInstrument, SettingsChangeStopsResendsAndRestarts)
     rig.trace.clear();
     rig.controller->requestSettingsChange(true, true, false);
     rig.note(rig.controller->getConnectionState());
-    ASSERT_TRUE(rig.stepUntil(14));
-    EXPECT_TRUE(startsWith(rig.trace, {16, 17, 18, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData));
+    EXPECT_TRUE(startsWith(rig.trace,
+        {LinkState::stopStream, LinkState::awaitingStreamStop, LinkState::stopped, LinkState::sendSettings,
+            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+        << describe(rig.trace);
     EXPECT_TRUE(rig.state.accessPoints.empty());
     EXPECT_FALSE(rig.controller->controllerState().clearTracesOnStart);
     EXPECT_EQ(rig.environment->historyReloads, reloads + 1);
@@ -71,8 +77,11 @@ TEST_F(StreamingInstrument, LaterChangeKeepsAPendingResend)
     rig.controller->requestSettingsChange(true, true, false);
     rig.controller->requestSettingsChange(false, false, false);
     rig.trace.clear();
-    ASSERT_TRUE(rig.stepUntil(14));
-    EXPECT_TRUE(startsWith(rig.trace, {17, 18, 7, 8, 9, 13})) << describe(rig.trace);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData));
+    EXPECT_TRUE(
+        startsWith(rig.trace, {LinkState::awaitingStreamStop, LinkState::stopped, LinkState::sendSettings,
+                                  LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream}))
+        << describe(rig.trace);
     EXPECT_EQ(events(HistoryEventType::TracesCleared), clears + 1);
 }
 
@@ -82,10 +91,11 @@ TEST_F(StreamingInstrument, PauseIdlesStoppedUntilResumed)
     rig.controller->pauseStreaming();
     for (int i = 0; i < 5; ++i)
         rig.step();
-    EXPECT_EQ(rig.trace, (std::vector<int>{17, 18})) << describe(rig.trace);
+    EXPECT_EQ(rig.trace, (std::vector<LinkState>{LinkState::awaitingStreamStop, LinkState::stopped}))
+        << describe(rig.trace);
     rig.controller->resumeStreaming(false, false, false);
     rig.step();
-    EXPECT_EQ(rig.controller->getConnectionState(), 14);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingData);
     EXPECT_EQ(rig.controller->controllerState().streamStartCount, 1u);
 }
 
@@ -94,9 +104,9 @@ TEST_F(StreamingInstrument, SilentStreamAsksAgainAfterFifteenTicks)
     rig.clearWritten();
     for (int i = 0; i < 15; ++i)
         rig.step();
-    EXPECT_EQ(rig.controller->getConnectionState(), 13);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::requestStream);
     rig.step();
-    EXPECT_EQ(rig.controller->getConnectionState(), 14);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingData);
 }
 
 TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
@@ -108,7 +118,7 @@ TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
     rig.clearWritten();
     for (int i = 0; i < 3; ++i) {
         rig.step();
-        EXPECT_EQ(rig.controller->getConnectionState(), 0);
+        EXPECT_EQ(rig.controller->getConnectionState(), LinkState::discover);
     }
     EXPECT_TRUE(rig.written().empty());
     EXPECT_FALSE(rig.state.connecting);
@@ -117,19 +127,21 @@ TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
 
     rig.state.captureReplayMode = false;
     rig.trace.clear();
-    ASSERT_TRUE(rig.stepUntil(14));
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7})) << describe(rig.trace);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData));
+    EXPECT_TRUE(
+        startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings}))
+        << describe(rig.trace);
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, 0x03}), 1);
 }
 
 TEST_F(StreamingInstrument, SteeringIsIgnoredWhileNotReady)
 {
-    rig.controller->setConnectionState(0);
+    rig.controller->setConnectionState(LinkState::discover);
     rig.step();
     ASSERT_FALSE(rig.controller->controllerState().ready);
     rig.silence(discoverCode);
     rig.step();
-    const int waiting = rig.controller->getConnectionState();
+    const LinkState waiting = rig.controller->getConnectionState();
     rig.controller->requestSettingsChange(true, true, false);
     rig.controller->pauseStreaming();
     rig.controller->resumeStreaming(true, false, false);
@@ -143,9 +155,9 @@ TEST(ConnectionStateMachine, PolledFamilyRestartsWithoutStreamControl)
     rig.answer(discoverCode, polledDiscoverReply());
     rig.answer(settingsCode, settingsAck);
     ASSERT_TRUE(rig.attach());
-    ASSERT_TRUE(rig.stepUntil(13));
+    ASSERT_TRUE(rig.stepUntil(LinkState::requestStream));
     rig.step();
-    EXPECT_EQ(rig.controller->getConnectionState(), 13) << "the polled family stays in 13";
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::requestStream) << "the polled family stays in 13";
 
     rig.clearWritten();
     rig.trace.clear();
@@ -153,7 +165,8 @@ TEST(ConnectionStateMachine, PolledFamilyRestartsWithoutStreamControl)
     rig.note(rig.controller->getConnectionState());
     for (int i = 0; i < 3; ++i)
         rig.step();
-    EXPECT_EQ(rig.trace, (std::vector<int>{16, 18, 13})) << describe(rig.trace);
+    EXPECT_EQ(rig.trace, (std::vector<LinkState>{LinkState::stopStream, LinkState::stopped, LinkState::requestStream}))
+        << describe(rig.trace);
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, 0x06}), 0);
     EXPECT_EQ(rig.controller->controllerState().streamStartCount, 1u);
 }
@@ -195,11 +208,11 @@ TEST(ConnectionStateMachine, AuthenticatingFamiliesWaitWithoutAKey)
         ASSERT_TRUE(rig.attach());
         authenticationLogLines = 0;
         kite::setLogForwarder(countAuthenticationLines);
-        ASSERT_TRUE(rig.stepUntil(3, 10));
+        ASSERT_TRUE(rig.stepUntil(LinkState::authenticate, 10));
         const size_t sentBefore = rig.written().size();
         for (int i = 0; i < 60; ++i) {
             rig.controller->runTick();
-            EXPECT_EQ(rig.controller->getConnectionState(), 3);
+            EXPECT_EQ(rig.controller->getConnectionState(), LinkState::authenticate);
         }
         rig.settle();
         kite::setLogForwarder(nullptr);
@@ -219,8 +232,12 @@ TEST(ConnectionStateMachine, AuthenticatedFamilyStreamsOnceAccepted)
     rig.answer(streamControlCode, streamControlAck);
     rig.answer(0, {0xAA, 0x04, 'S', 0x00});
     ASSERT_TRUE(rig.attach());
-    ASSERT_TRUE(rig.stepUntil(14, 20)) << describe(rig.trace);
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 5, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20)) << describe(rig.trace);
+    EXPECT_TRUE(startsWith(rig.trace,
+        {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
+            LinkState::awaitingAuthentication, LinkState::authenticationAccepted, LinkState::sendSettings,
+            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+        << describe(rig.trace);
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x14, 0x00, 0x00}), 1);
 }
 
@@ -233,7 +250,10 @@ TEST(ConnectionStateMachine, RejectedAuthenticationStartsOver)
     ASSERT_TRUE(rig.attach());
     for (int i = 0; i < 6; ++i)
         rig.step();
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 6, 0, 1})) << describe(rig.trace);
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
+                                          LinkState::awaitingAuthentication, LinkState::authenticationRejected,
+                                          LinkState::discover, LinkState::awaitingDiscoverReply}))
+        << describe(rig.trace);
     EXPECT_FALSE(rig.controller->controllerState().ready);
 }
 
@@ -242,7 +262,7 @@ TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
     ControllerRig rig{7, true, false};
     rig.environment->realSleepMs = 1;
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.environment->sleeps > 20; }));
-    EXPECT_EQ(rig.controller->getConnectionState(), 1) << "no tick ran";
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingDiscoverReply) << "no tick ran";
     EXPECT_TRUE(rig.controller->controllerState().threadRunning);
 
     // Without an instrument every tick lasts 50 ms.
@@ -276,7 +296,7 @@ struct BatteryInstrument : ::testing::Test {
         rig.answer(streamControlCode, streamControlAck);
         rig.answer(4, {0xAA, 0x80, 0x0F, 0xA0});
         ASSERT_TRUE(rig.attach());
-        ASSERT_TRUE(rig.stepUntil(14, 30)) << describe(rig.trace);
+        ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 30)) << describe(rig.trace);
     }
     ConfiguredDeviceKey key;
     ControllerRig rig{10};
@@ -285,7 +305,13 @@ struct BatteryInstrument : ::testing::Test {
 TEST_F(BatteryInstrument, ScanAtStreamStartReadsTheBatteryFirst)
 {
     connect(true);
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14})) << describe(rig.trace);
+    EXPECT_TRUE(
+        startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
+                                  LinkState::awaitingAuthentication, LinkState::authenticationAccepted,
+                                  LinkState::sendSettings, LinkState::awaitingSettingsAck, LinkState::startStream,
+                                  LinkState::queryBattery, LinkState::awaitingBatteryReply, LinkState::batteryAnswered,
+                                  LinkState::requestStream, LinkState::awaitingData}))
+        << describe(rig.trace);
     EXPECT_FLOAT_EQ(rig.state.batteryVoltage, 4.0f);
     EXPECT_TRUE(rig.controller->controllerState().ssidScanActive);
     EXPECT_TRUE(rig.controller->controllerState().ssidRequestOutstanding);
@@ -327,7 +353,7 @@ TEST(ConnectionStateMachine, DirectCommandsNeedAFamilyThatScans)
     ControllerRig rig{11};
     rig.answer(discoverCode, subGhzDiscoverReply());
     ASSERT_TRUE(rig.attach());
-    ASSERT_TRUE(rig.stepUntil(2, 5));
+    ASSERT_TRUE(rig.stepUntil(LinkState::identified, 5));
     rig.clearWritten();
     rig.controller->sendStreamControlStop();
     rig.controller->sendSsidScanRequestAllChannels();
@@ -342,7 +368,7 @@ TEST(ConnectionStateMachine, PowerViewAsksForOneSweepBeforeTheFirstTrace)
     rig.answer(discoverCode, polledDiscoverReply());
     rig.answer(settingsCode, settingsAck);
     ASSERT_TRUE(rig.attach());
-    ASSERT_TRUE(rig.stepUntil(13));
+    ASSERT_TRUE(rig.stepUntil(LinkState::requestStream));
     rig.clearWritten();
     rig.step();
     rig.step();
@@ -358,7 +384,7 @@ TEST(ConnectionStateMachine, PowerViewAsksForOneSweepBeforeTheFirstTrace)
     rig.trace.clear();
     for (int i = 0; i < 3; ++i)
         rig.step();
-    EXPECT_EQ(rig.trace, (std::vector<int>{16, 18})) << describe(rig.trace);
+    EXPECT_EQ(rig.trace, (std::vector<LinkState>{LinkState::stopStream, LinkState::stopped})) << describe(rig.trace);
 }
 
 } // namespace

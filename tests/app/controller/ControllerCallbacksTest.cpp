@@ -17,7 +17,7 @@ struct LoggingInstrument : ::testing::Test {
         rig.answer(settingsCode, settingsAck);
         rig.answer(streamControlCode, streamControlAck);
         ASSERT_TRUE(rig.attach());
-        ASSERT_TRUE(rig.stepUntil(14, 20)) << describe(rig.trace);
+        ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20)) << describe(rig.trace);
         ASSERT_TRUE(rig.dataLog.open((folder.path / "log.csv").string(), "w"));
         record().dataLogTime = 12345;
         rig.state.dataLogState = 2;
@@ -28,7 +28,7 @@ struct LoggingInstrument : ::testing::Test {
     DeviceControllerState& record() { return rig.controller->controllerState(); }
     void expectLinkReset()
     {
-        EXPECT_EQ(rig.controller->getConnectionState(), 0);
+        EXPECT_EQ(rig.controller->getConnectionState(), LinkState::discover);
         EXPECT_FALSE(record().identified);
         EXPECT_FALSE(rig.state.deviceConnected);
         EXPECT_FALSE(rig.dataLog.isOpen());
@@ -61,7 +61,7 @@ TEST_F(LoggingInstrument, StallsAndTimeOutsKeepTheConnection)
     rig.settle();
     EXPECT_TRUE(rig.controller->isDeviceAttached());
     EXPECT_TRUE(record().identified);
-    EXPECT_EQ(rig.controller->getConnectionState(), 14);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingData);
     EXPECT_TRUE(rig.dataLog.isOpen());
     EXPECT_EQ(rig.instrument->with([&] { return rig.instrument->clearHalts; }), 1);
 }
@@ -79,8 +79,11 @@ TEST_F(LoggingInstrument, ReplugStartsTheConversationAgain)
     EXPECT_TRUE(rig.state.connecting);
     EXPECT_TRUE(record().newlyAttached);
     rig.trace.clear();
-    ASSERT_TRUE(rig.stepUntil(14, 20));
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7, 8, 9, 13, 14})) << describe(rig.trace);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20));
+    EXPECT_TRUE(startsWith(rig.trace,
+        {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
+            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+        << describe(rig.trace);
     EXPECT_EQ(record().streamStartCount, 1u);
 }
 
@@ -91,7 +94,7 @@ TEST(ControllerCallbacks, OpenFailureResetsTheLinkSideButKeepsTheBatteryReading)
     rig.instrument->openResult.claimResult = UsbErrorBusy;
     DeviceControllerState& record = rig.controller->controllerState();
     record.identified = true;
-    rig.controller->setConnectionState(14);
+    rig.controller->setConnectionState(LinkState::awaitingData);
     ASSERT_TRUE(rig.dataLog.open((folder.path / "log.csv").string(), "w"));
     rig.state.dataLogState = 2;
     rig.state.connecting = true;
@@ -99,7 +102,7 @@ TEST(ControllerCallbacks, OpenFailureResetsTheLinkSideButKeepsTheBatteryReading)
     record.lastBatteryQueryTime = 777;
     rig.link.start();
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return !rig.state.connecting; }));
-    EXPECT_EQ(rig.controller->getConnectionState(), 0);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::discover);
     EXPECT_FALSE(record.identified);
     EXPECT_FALSE(rig.controller->isDeviceAttached());
     EXPECT_FALSE(rig.dataLog.isOpen());

@@ -150,7 +150,7 @@ struct ControllerRig {
         });
     }
 
-    void note(int s)
+    void note(LinkState s)
     {
         if (trace.empty() || trace.back() != s)
             trace.push_back(s);
@@ -170,7 +170,7 @@ struct ControllerRig {
     }
 
     // Steps until the state is reached (at most maxTicks ticks).
-    bool stepUntil(int wanted, int maxTicks = 200)
+    bool stepUntil(LinkState wanted, int maxTicks = 200)
     {
         for (int i = 0; i < maxTicks; ++i) {
             if (controller->getConnectionState() == wanted)
@@ -198,7 +198,7 @@ struct ControllerRig {
     AppState& state;
     DataLogFile dataLog;
     std::unique_ptr<AccessoryCommunicationDelegate> controller;
-    std::vector<int> trace;
+    std::vector<LinkState> trace;
 };
 
 // A history file in a fresh temporary folder, removed afterwards.
@@ -285,15 +285,15 @@ inline int occurrences(const std::vector<unsigned char>& bytes, const std::vecto
     return n;
 }
 
-inline bool startsWith(const std::vector<int>& trace, const std::vector<int>& expected)
+inline bool startsWith(const std::vector<LinkState>& trace, const std::vector<LinkState>& expected)
 {
     return trace.size() >= expected.size() && std::equal(expected.begin(), expected.end(), trace.begin());
 }
 
-inline std::string describe(const std::vector<int>& trace)
+inline std::string describe(const std::vector<LinkState>& trace)
 {
     std::string text;
-    for (int s : trace)
-        text += std::to_string(s) + " ";
+    for (LinkState s : trace)
+        text += std::string(linkStateName(s)) + " ";
     return text;
 }

@@ -115,7 +115,7 @@ struct DemoRig {
         app.hardware = id.hardware;
         controller().replaceProtocol(std::shared_ptr<AccessoryProtocol>(std::move(id.protocol)));
         controller().identified = true;
-        controller().state = 13;
+        controller().state = LinkState::requestStream;
     }
 
     // One demo tick, then the tick's 50 ms pacing.

@@ -92,7 +92,7 @@ TEST(DemoReplay, Model7DoesNothing)
     DemoRig rig(7);
     rig.app.ssidScanPending = true;
     rig.tick(5);
-    EXPECT_EQ(rig.controller().state, 1);
+    EXPECT_EQ(rig.controller().state, LinkState::awaitingDiscoverReply);
     EXPECT_FALSE(rig.app.ssidScanPending);
     EXPECT_FALSE(rig.controller().identified);
     EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
@@ -172,16 +172,16 @@ TEST(DemoReplay, PauseAndBackgroundStopTheStream)
     rig.streamAs(2);
     rig.app.inBackground = true;
     rig.tick();
-    EXPECT_EQ(rig.controller().state, 13);
+    EXPECT_EQ(rig.controller().state, LinkState::requestStream);
     EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
     rig.app.inBackground = false;
     rig.app.runState = 1;
     rig.tick();
-    EXPECT_EQ(rig.controller().state, 16);
+    EXPECT_EQ(rig.controller().state, LinkState::stopStream);
     rig.tick();
-    EXPECT_EQ(rig.controller().state, 18);
+    EXPECT_EQ(rig.controller().state, LinkState::stopped);
     rig.tick();
-    EXPECT_EQ(rig.controller().state, 18);
+    EXPECT_EQ(rig.controller().state, LinkState::stopped);
 }
 
 TEST(DemoReplay, PendingChangeResendsSettingsOrStreamsOn)
@@ -189,11 +189,11 @@ TEST(DemoReplay, PendingChangeResendsSettingsOrStreamsOn)
     for (bool resend : {true, false}) {
         DemoRig rig(2);
         rig.streamAs(2);
-        rig.controller().state = 18;
+        rig.controller().state = LinkState::stopped;
         rig.controller().changePending = true;
         rig.controller().resendSettings = resend;
         rig.tick();
-        EXPECT_EQ(rig.controller().state, resend ? 7 : 13);
+        EXPECT_EQ(rig.controller().state, resend ? LinkState::sendSettings : LinkState::requestStream);
         EXPECT_FALSE(rig.controller().changePending);
         EXPECT_FALSE(rig.controller().resendSettings);
     }
@@ -209,11 +209,11 @@ TEST(DemoReplay, StreamStartEmptiesTheBuffersSoFilesAreReadFromTheirStart)
     ASSERT_NE(rig.delegate->demoSpectrum24Offset, 0);
     ASSERT_NE(rig.delegate->demoSsidOffset, 0);
 
-    rig.controller().state = 9;
+    rig.controller().state = LinkState::startStream;
     rig.app.triggerStatus = 0;
     const uint32_t starts = rig.controller().streamStartCount;
     rig.tick();
-    EXPECT_EQ(rig.controller().state, 13);
+    EXPECT_EQ(rig.controller().state, LinkState::requestStream);
     EXPECT_EQ(rig.controller().streamStartCount, starts + 1);
     EXPECT_EQ(rig.app.triggerStatus, 2);
     EXPECT_TRUE(rig.controller().dataLogHeaderPending);
@@ -240,7 +240,7 @@ TEST(DemoReplay, IdentityTakesThePowerDefaultsOfTheFamily)
         rig.app.hardware.product = c.family;
         rig.app.powerSettings.triggerPower = 0;
         rig.controller().identified = true;
-        rig.controller().state = 2;
+        rig.controller().state = LinkState::identified;
         rig.tick();
         const PowerSettings& p = rig.app.powerSettings;
         EXPECT_EQ(p.triggerPower, 1);
@@ -248,11 +248,11 @@ TEST(DemoReplay, IdentityTakesThePowerDefaultsOfTheFamily)
         EXPECT_FLOAT_EQ(p.analogLevel, c.level);
         EXPECT_FLOAT_EQ(p.triggerPosition, c.position);
         EXPECT_FLOAT_EQ(p.triggerHoldoff, 0.001f);
-        EXPECT_EQ(rig.controller().state, 5);
+        EXPECT_EQ(rig.controller().state, LinkState::authenticationAccepted);
         EXPECT_TRUE(rig.controller().firstStreamAfterConnect);
         EXPECT_TRUE(rig.controller().clearTracesOnStart);
         rig.tick();
-        EXPECT_EQ(rig.controller().state, 7);
+        EXPECT_EQ(rig.controller().state, LinkState::sendSettings);
         EXPECT_TRUE(rig.controller().ready);
     }
 }
@@ -272,7 +272,7 @@ TEST(DemoReplay, SubGhzScenarioPicksTheRegion)
         rig.app.hardware = identifyDemoModel(c.model).hardware;
         rig.app.demoSettings.demoScenario = c.scenario;
         rig.controller().identified = true;
-        rig.controller().state = 2;
+        rig.controller().state = LinkState::identified;
         rig.tick();
         EXPECT_EQ(rig.app.spectrumSettings.band, SpectrumBand::SubGhz);
         EXPECT_EQ(rig.app.spectrumSettings.subGhzRegion, c.region);

@@ -107,18 +107,19 @@ TEST(DemoRun, SettingsChangeResendsSettingsAndRereadsEveryFile)
 {
     DemoRun demo(2, 1);
     demo.run(1000);
-    ASSERT_GE(demo.rig.controller().state, 13);
-    ASSERT_LE(demo.rig.controller().state, 15);
+    ASSERT_GE(demo.rig.controller().state, LinkState::requestStream);
+    ASSERT_LE(demo.rig.controller().state, LinkState::streaming);
     ASSERT_NE(demo.rig.delegate->demoSpectrum24Offset, 0);
 
     demo.rig.delegate->requestSettingsChange(true, false, false);
-    std::vector<int> states{demo.rig.controller().state};
-    for (int i = 0; i < 8 && states.back() != 13; ++i) {
+    std::vector<LinkState> states{demo.rig.controller().state};
+    for (int i = 0; i < 8 && states.back() != LinkState::requestStream; ++i) {
         demo.run(50);
         states.push_back(demo.rig.controller().state);
     }
-    // State 8 feeds settings.bin, whose acknowledgement moves on to 9.
-    EXPECT_EQ(states, (std::vector<int>{16, 18, 7, 9, 13}));
+    // Awaiting the settings acknowledgement feeds settings.bin, whose acknowledgement starts the stream.
+    EXPECT_EQ(states, (std::vector<LinkState>{LinkState::stopStream, LinkState::stopped, LinkState::sendSettings,
+                          LinkState::startStream, LinkState::requestStream}));
     // The stream started again from the start of each file.
     EXPECT_EQ(demo.rig.delegate->demoSpectrum24Offset, 0);
     demo.run(50);

@@ -10,7 +10,7 @@ struct AwaitingDiscover : ::testing::Test {
     {
         ASSERT_TRUE(rig.attach());
         rig.step();
-        ASSERT_EQ(rig.controller->getConnectionState(), 1);
+        ASSERT_EQ(rig.controller->getConnectionState(), LinkState::awaitingDiscoverReply);
     }
     DeviceControllerState& record() { return rig.controller->controllerState(); }
     void deliver(std::vector<unsigned char> bytes)
@@ -26,11 +26,11 @@ TEST_F(AwaitingDiscover, ReplySplitAcrossReadsIsHandledOnTheSecond)
     const std::vector<unsigned char> reply = subGhzDiscoverReply();
     deliver({reply.begin(), reply.begin() + 1});
     EXPECT_EQ(record().receiveLength, 1u);
-    EXPECT_EQ(rig.controller->getConnectionState(), 1);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingDiscoverReply);
 
     deliver({reply.begin() + 1, reply.end()});
     EXPECT_EQ(record().receiveLength, 0u);
-    EXPECT_EQ(rig.controller->getConnectionState(), 2);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::identified);
     EXPECT_TRUE(record().identified);
     EXPECT_EQ(rig.state.hardware.product, 11);
     EXPECT_NE(rig.controller->getDeviceDescription(), "");
@@ -42,7 +42,7 @@ TEST_F(AwaitingDiscover, GarbageBeforeTheSyncByteIsSkipped)
     const std::vector<unsigned char> reply = subGhzDiscoverReply();
     bytes.insert(bytes.end(), reply.begin(), reply.end());
     deliver(bytes);
-    EXPECT_EQ(rig.controller->getConnectionState(), 2);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::identified);
     EXPECT_EQ(record().receiveLength, 0u);
 }
 
@@ -54,7 +54,7 @@ TEST_F(AwaitingDiscover, BytesWithoutSyncAreDropped)
     deliver({0xAA, 0xA0, 0x00, 0x00, 0x10, 0x20});
     EXPECT_EQ(record().receiveLength, 0u);
     EXPECT_FALSE(record().identified);
-    EXPECT_EQ(rig.controller->getConnectionState(), 1);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingDiscoverReply);
 }
 
 TEST_F(AwaitingDiscover, UnknownFamilyDropsEverythingHeld)
@@ -69,13 +69,13 @@ TEST_F(AwaitingDiscover, UnknownFamilyDropsEverythingHeld)
     EXPECT_EQ(record().receiveLength, 0u);
     EXPECT_EQ(record().currentProtocol(), nullptr);
     EXPECT_EQ(rig.controller->getDeviceDescription(), "");
-    EXPECT_EQ(rig.controller->getConnectionState(), 1);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingDiscoverReply);
 }
 
 TEST_F(AwaitingDiscover, LaterDiscoverRepliesAndStrayStatusesAreIgnored)
 {
     deliver(subGhzDiscoverReply());
-    ASSERT_EQ(rig.controller->getConnectionState(), 2);
+    ASSERT_EQ(rig.controller->getConnectionState(), LinkState::identified);
     const std::string description = rig.controller->getDeviceDescription();
     const std::shared_ptr<AccessoryProtocol> protocol = record().currentProtocol();
 
@@ -84,15 +84,16 @@ TEST_F(AwaitingDiscover, LaterDiscoverRepliesAndStrayStatusesAreIgnored)
     EXPECT_EQ(rig.controller->getDeviceDescription(), description);
     EXPECT_EQ(rig.state.hardware.product, 11);
 
-    // An authentication status outside state 4 changes nothing.
+    // An authentication status while not awaiting one changes nothing.
     deliver({0xAA, 0x04, 'S', 0x00});
-    EXPECT_EQ(rig.controller->getConnectionState(), 2);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::identified);
 }
 
 TEST_F(AwaitingDiscover, SettingsAcknowledgementInAnyStateStartsTheStream)
 {
     deliver(subGhzDiscoverReply());
-    for (int state : {1, 2, 8, 13, 15, 18}) {
+    for (LinkState state : {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::awaitingSettingsAck,
+             LinkState::requestStream, LinkState::streaming, LinkState::stopped}) {
         SCOPED_TRACE(state);
         rig.controller->setConnectionState(state);
         record().identified = true;
@@ -100,7 +101,7 @@ TEST_F(AwaitingDiscover, SettingsAcknowledgementInAnyStateStartsTheStream)
         record().band24Assembly.packetIndices = {0};
         record().powerDecimationCountdown = 3;
         deliver(settingsAck);
-        EXPECT_EQ(rig.controller->getConnectionState(), 9);
+        EXPECT_EQ(rig.controller->getConnectionState(), LinkState::startStream);
         EXPECT_TRUE(record().band24Assembly.values.empty());
         EXPECT_TRUE(record().band24Assembly.packetIndices.empty());
         EXPECT_EQ(record().powerDecimationCountdown, 0);
@@ -127,16 +128,16 @@ TEST(DeviceControllerDemoFeed, ReplyWithoutDeviceIdentifiesOnlyWhileNoneIsConnec
 {
     ControllerRig rig{11};
     std::vector<unsigned char> reply = subGhzDiscoverReply();
-    rig.controller->setConnectionState(1);
+    rig.controller->setConnectionState(LinkState::awaitingDiscoverReply);
     rig.state.deviceConnected = true;
     rig.controller->onDataReceived(nullptr, nullptr, reply.data(), static_cast<unsigned>(reply.size()));
     EXPECT_FALSE(rig.controller->controllerState().identified);
-    EXPECT_EQ(rig.controller->getConnectionState(), 1);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::awaitingDiscoverReply);
 
     rig.state.deviceConnected = false;
     rig.controller->onDataReceived(nullptr, nullptr, reply.data(), static_cast<unsigned>(reply.size()));
     EXPECT_TRUE(rig.controller->controllerState().identified);
-    EXPECT_EQ(rig.controller->getConnectionState(), 2);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::identified);
 }
 
 TEST(DeviceControllerDemoFeed, OtherThreadsResetTheAssembliesThroughTheFeed)
@@ -151,7 +152,7 @@ TEST(DeviceControllerDemoFeed, OtherThreadsResetTheAssembliesThroughTheFeed)
     record.subGhzAssembly.packetIndices = {0};
     rig.state.captureReplayMode = true;
     rig.controller->runTick();
-    EXPECT_EQ(rig.controller->getConnectionState(), 0);
+    EXPECT_EQ(rig.controller->getConnectionState(), LinkState::discover);
     EXPECT_FALSE(record.subGhzAssembly.values.empty());
     std::vector<unsigned char> next{0x01};
     rig.controller->onDataReceived(nullptr, nullptr, next.data(), 1);

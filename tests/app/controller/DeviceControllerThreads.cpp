@@ -43,8 +43,8 @@ TEST(DeviceControllerThreads, StreamsWhileMenusSteer)
     rig.controller->startThread();
     ASSERT_TRUE(rig.attach());
     auto streaming = [&] {
-        const int s = rig.controller->getConnectionState();
-        return s >= 13 && s <= 15;
+        const LinkState s = rig.controller->getConnectionState();
+        return s >= LinkState::requestStream && s <= LinkState::streaming;
     };
     ASSERT_TRUE(ControllerRig::waitUntil(streaming));
 

@@ -104,7 +104,7 @@ TEST_F(InstrumentRoadTest, PacketsReachTheViewsThroughTheHistoryAndReplayFromACa
     state->liveHistory->insertHardwareInfo();
     state->liveHistory->insertAppState(false);
     delegate->controllerState().ready = true;
-    delegate->controllerState().state = 14;
+    delegate->controllerState().state = LinkState::awaitingData;
 
     std::vector<uint8_t> stream;
     for (size_t k = 0; k < sweepCount; ++k) {
@@ -114,7 +114,7 @@ TEST_F(InstrumentRoadTest, PacketsReachTheViewsThroughTheHistoryAndReplayFromACa
                                        sondu2NetworkRecord(11, "Lab", -60)}));
     }
     receive(stream, 777); // packets split across reads
-    EXPECT_EQ(delegate->controllerState().state, 15);
+    EXPECT_EQ(delegate->controllerState().state, LinkState::streaming);
 
     // Nothing reaches the band buffers but through the history.
     EXPECT_EQ(state->bands[slotIndex(BandSlot::Ghz2p4)].sweeps.size(), 0u);

@@ -38,7 +38,7 @@ protected:
         controller().replaceProtocol(family);
         controller().identified = true;
         controller().ready = true;
-        controller().state = 15;
+        controller().state = LinkState::streaming;
 
         HardwareInfo& h = state->hardware;
         h.product = 7;
@@ -240,13 +240,13 @@ TEST_F(MeasurementPacketTest, SingleSweepStopsTheStreamOnTheFirstCompleteTrace)
         SCOPED_TRACE(ready ? "ready" : "not ready");
         state->runState = 2;
         controller().ready = ready;
-        controller().state = 15;
+        controller().state = LinkState::streaming;
         controller().changePending = true;
         power(0, {1});
         EXPECT_EQ(state->runState, 2); // half a trace
         power(1, {2});
         EXPECT_EQ(state->runState, 3);
-        EXPECT_EQ(controller().state, ready ? 16 : 15);
+        EXPECT_EQ(controller().state, ready ? LinkState::stopStream : LinkState::streaming);
         EXPECT_EQ(controller().changePending, !ready);
     }
 }
@@ -261,7 +261,7 @@ TEST_F(MeasurementPacketTest, RollingSingleSweepWaitsForAFullRollingHistory)
         power(0, std::vector<uint8_t>(100, p));
     }
     EXPECT_EQ(state->runState, 3);
-    EXPECT_EQ(controller().state, 16);
+    EXPECT_EQ(controller().state, LinkState::stopStream);
 
     state->runState = 0;
     power(0, std::vector<uint8_t>(100, 20));
@@ -277,12 +277,12 @@ TEST_F(MeasurementPacketTest, PacketsWhilePausedOrCapturedAreDropped)
     for (int32_t run : {1, 3}) {
         SCOPED_TRACE(run);
         state->runState = run;
-        controller().state = 14;
+        controller().state = LinkState::awaitingData;
         controller().lastDataBlockKind = 5;
         state->triggerStatus = 2;
         power(0, {1, 2}, true);
         spectrum(bandCode2p4GHz, 0, {50, 60});
-        EXPECT_EQ(controller().state, 14);
+        EXPECT_EQ(controller().state, LinkState::awaitingData);
         EXPECT_EQ(controller().lastDataBlockKind, 5);
         EXPECT_EQ(state->triggerStatus, 2);
         EXPECT_TRUE(state->liveChannel.history.empty());
@@ -295,10 +295,16 @@ TEST_F(MeasurementPacketTest, FirstSpectrumPacketMarksTheStreamRunning)
 {
     struct Case {
         uint8_t keepPolling;
-        int before;
-        int after;
+        LinkState before;
+        LinkState after;
     };
-    const Case cases[] = {{0, 13, 15}, {0, 14, 15}, {0, 16, 16}, {0, 9, 9}, {1, 14, 14}};
+    const Case cases[] = {
+        {0, LinkState::requestStream, LinkState::streaming},
+        {0, LinkState::awaitingData, LinkState::streaming},
+        {0, LinkState::stopStream, LinkState::stopStream},
+        {0, LinkState::startStream, LinkState::startStream},
+        {1, LinkState::awaitingData, LinkState::awaitingData},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "polling " << int(c.keepPolling) << " state " << c.before);
         state->hardware.keepPolling = c.keepPolling;

@@ -20,7 +20,7 @@ struct ScanningInstrument : ::testing::Test {
         rig.answer(streamControlCode, streamControlAck);
         rig.answer(ssidCode, scanStartedAndComplete);
         ASSERT_TRUE(rig.attach());
-        ASSERT_TRUE(rig.stepUntil(9, 20)) << describe(rig.trace);
+        ASSERT_TRUE(rig.stepUntil(LinkState::startStream, 20)) << describe(rig.trace);
     }
     DeviceControllerState& record() { return rig.controller->controllerState(); }
     ControllerRig rig{7};
@@ -31,7 +31,12 @@ TEST_F(ScanningInstrument, FirstStreamScansThenSweeps)
     connect();
     for (int i = 0; i < 6; ++i)
         rig.step();
-    EXPECT_TRUE(startsWith(rig.trace, {1, 2, 7, 8, 9, 13, 14, 16, 17, 18, 13, 14})) << describe(rig.trace);
+    EXPECT_TRUE(
+        startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
+                                  LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream,
+                                  LinkState::awaitingData, LinkState::stopStream, LinkState::awaitingStreamStop,
+                                  LinkState::stopped, LinkState::requestStream, LinkState::awaitingData}))
+        << describe(rig.trace);
     // Two scan requests a second apart, then the sweep after the scan.
     const std::vector<unsigned char> sent = rig.written();
     EXPECT_EQ(occurrences(sent, scanRequest), 2);
@@ -48,19 +53,19 @@ TEST_F(ScanningInstrument, IntervalZeroScansAtEveryStreamStart)
     rig.state.spectrumSettings.ssidRefreshSeconds = 0.0f;
     connect();
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(rig.stepUntil(15, 10)) << describe(rig.trace);
+        ASSERT_TRUE(rig.stepUntil(LinkState::streaming, 10)) << describe(rig.trace);
         EXPECT_TRUE(record().ssidScanActive);
         EXPECT_TRUE(rig.state.ssidScanPending);
         rig.controller->requestSettingsChange(true, false, false);
     }
-    ASSERT_TRUE(rig.stepUntil(15, 10));
+    ASSERT_TRUE(rig.stepUntil(LinkState::streaming, 10));
     EXPECT_EQ(occurrences(rig.written(), scanRequest), 6);
     EXPECT_EQ(occurrences(rig.written(), sweepRequest), 0);
 }
 
-// The scan-phase timing of a tick in state 15, from the times since the
+// The scan-phase timing of a tick while streaming, from the times since the
 // phase began and since the last SSID packet: a scan that starts or ends
-// stops the stream in the same tick (17).
+// stops the stream in the same tick (awaiting the stop).
 TEST_F(ScanningInstrument, ScanPhaseTiming)
 {
     connect();
@@ -74,21 +79,21 @@ TEST_F(ScanningInstrument, ScanPhaseTiming)
         uint32_t packets;
         int64_t sincePhase;
         int64_t sincePacket;
-        int state;
+        LinkState state;
         bool activeAfter;
     };
     const Case cases[] = {
-        {"interval elapsed", 30, false, false, false, 0, 30000, 0, 17, true},
-        {"interval running", 30, false, false, false, 0, 29000, 0, 15, false},
-        {"records then 400 ms quiet", 30, false, false, true, 1, 500, 400, 17, false},
-        {"records still coming", 30, false, false, true, 1, 500, 300, 15, true},
-        {"utilisation after 10 s quiet", 30, true, false, true, 0, 500, 10000, 17, false},
-        {"nothing heard for 10 s", 30, false, false, true, 0, 10000, 10000, 17, false},
-        {"nothing heard yet", 30, false, false, true, 0, 9000, 9000, 15, true},
-        {"continuous, idle", 0, false, false, false, 0, 0, 0, 17, true},
-        {"continuous, battery, 2 minutes", 0, false, true, true, 0, 120000, 0, 17, true},
-        {"continuous, mains, 2 minutes", 0, false, false, true, 0, 120000, 0, 15, true},
-        {"continuous, battery, 30 s quiet", 0, false, true, true, 1, 1000, 30000, 17, true},
+        {"interval elapsed", 30, false, false, false, 0, 30000, 0, LinkState::awaitingStreamStop, true},
+        {"interval running", 30, false, false, false, 0, 29000, 0, LinkState::streaming, false},
+        {"records then 400 ms quiet", 30, false, false, true, 1, 500, 400, LinkState::awaitingStreamStop, false},
+        {"records still coming", 30, false, false, true, 1, 500, 300, LinkState::streaming, true},
+        {"utilisation after 10 s quiet", 30, true, false, true, 0, 500, 10000, LinkState::awaitingStreamStop, false},
+        {"nothing heard for 10 s", 30, false, false, true, 0, 10000, 10000, LinkState::awaitingStreamStop, false},
+        {"nothing heard yet", 30, false, false, true, 0, 9000, 9000, LinkState::streaming, true},
+        {"continuous, idle", 0, false, false, false, 0, 0, 0, LinkState::awaitingStreamStop, true},
+        {"continuous, battery, 2 minutes", 0, false, true, true, 0, 120000, 0, LinkState::awaitingStreamStop, true},
+        {"continuous, mains, 2 minutes", 0, false, false, true, 0, 120000, 0, LinkState::streaming, true},
+        {"continuous, battery, 30 s quiet", 0, false, true, true, 1, 1000, 30000, LinkState::awaitingStreamStop, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,11 +106,11 @@ TEST_F(ScanningInstrument, ScanPhaseTiming)
         record().ssidPacketCount = c.packets;
         record().scanPhaseStart = rig.environment->time.load() - c.sincePhase;
         record().lastSsidPacketTime = rig.environment->time.load() - c.sincePacket;
-        rig.controller->setConnectionState(15);
+        rig.controller->setConnectionState(LinkState::streaming);
         rig.controller->runTick();
         EXPECT_EQ(rig.controller->getConnectionState(), c.state);
         EXPECT_EQ(record().ssidScanActive, c.activeAfter);
-        EXPECT_EQ(record().changePending, c.state == 17);
+        EXPECT_EQ(record().changePending, c.state == LinkState::awaitingStreamStop);
     }
 }
 
@@ -113,7 +118,7 @@ TEST_F(ScanningInstrument, KeptAccessPointsRaiseTheAxisWithinTheBand)
 {
     rig.state.spectrumSettings.amplitudeZoom = 1;
     connect();
-    ASSERT_TRUE(rig.stepUntil(14, 10));
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 10));
     const float defaultTop = rig.state.bandDefaultTopAmplitude();
     const float maximum = rig.state.bandMaximumAmplitude();
     ASSERT_LT(defaultTop, maximum - 4.0f);
@@ -127,13 +132,13 @@ TEST_F(ScanningInstrument, KeptAccessPointsRaiseTheAxisWithinTheBand)
     rig.state.accessPoints = {accessPoint(AccessPoint::Band24Ghz, level),
                               accessPoint(AccessPoint::Band5Ghz, maximum + 10.0f)};
     rig.controller->requestSettingsChange(true, true, true);
-    ASSERT_TRUE(rig.stepUntil(14, 10));
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 10));
     EXPECT_EQ(rig.state.accessPoints.size(), 2u);
     EXPECT_FLOAT_EQ(rig.state.amplitudeTop, level + 2.0f);
 
     rig.state.accessPoints.push_back(accessPoint(AccessPoint::Band24Ghz, maximum + 10.0f));
     rig.controller->requestSettingsChange(true, true, true);
-    ASSERT_TRUE(rig.stepUntil(14, 10));
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 10));
     EXPECT_FLOAT_EQ(rig.state.amplitudeTop, maximum);
 }
 
