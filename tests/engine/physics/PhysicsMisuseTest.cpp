@@ -1,5 +1,7 @@
 #include "PhysicsStage.h"
 
+#include "physics/EventListenerPhysicsContact.h"
+#include "physics/PhysicsContact.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsShapes.h"
 
@@ -82,6 +84,30 @@ const MisuseCase kMisuses[] = {
          m.removeWhileLocked(m.ball);
          m.stage.frames(1);
          EXPECT_FALSE(m.stage.inSpace(m.ball));
+     }},
+    {"RemovedByABeginContactThenTheSceneEnds",
+     [](Misuse& m) {
+         PhysicsBody* ground = PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(400, 0));
+         m.stage.place(ground, Vec2(0, 280));
+         m.ball->setContactTestBitmask(-1);
+         ground->setContactTestBitmask(-1);
+         bool touched = false;
+         EventListenerPhysicsContact* listener = EventListenerPhysicsContact::create();
+         listener->onContactBegin = [&](PhysicsContact&) {
+             touched = true;
+             m.stage.world->removeBody(m.ball);
+             return true;
+         };
+         m.stage.listen(listener);
+         for (int frame = 0; frame < 600 && !touched; ++frame) {
+             m.stage.frames(1);
+         }
+         ASSERT_TRUE(touched);
+         ASSERT_TRUE(m.stage.inSpace(m.ball));
+         m.ball->retain();
+         m.stage.endScene();
+         EXPECT_EQ(cpBodyGetSpace(m.ball->getChipmunkBody()), nullptr);
+         m.ball->release();
      }},
     {"RemovedWhileLockedThenTheWorldGoes",
      [](Misuse& m) {
