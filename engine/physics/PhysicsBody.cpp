@@ -193,6 +193,7 @@ void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment)
         logError("PhysicsBody: a shape cannot be removed while the space steps or is queried");
         return;
     }
+    PhysicsWorld::finishPendingRemoval(this);
     if (reduceMassAndMoment) {
         _area -= shape->getArea();
         addMass(-shape->getMass());

@@ -43,6 +43,12 @@ PhysicsJoint::~PhysicsJoint()
 
 bool PhysicsJoint::bindBodies(PhysicsBody* a, PhysicsBody* b)
 {
+    // Chipmunk links a constraint into each body's list: one body twice
+    // corrupts that list.
+    if (a == b) {
+        logError("PhysicsJoint: a joint needs two different bodies");
+        return false;
+    }
     _bodyA = a;
     _bodyB = b;
     a->_joints.push_back(this);

@@ -67,7 +67,7 @@ protected:
     PhysicsJoint();
 
     // Allocates the kind, binds the two bodies and lets fill store its
-    // fields; null when memory is short.
+    // fields; null when memory is short or the bodies are one.
     template <typename Joint, typename Fill>
     static Joint* createJoint(PhysicsBody* a, PhysicsBody* b, Fill fill)
     {
@@ -75,10 +75,14 @@ protected:
         if (!joint) {
             return nullptr;
         }
-        joint->bindBodies(a, b);
+        if (!joint->bindBodies(a, b)) {
+            delete joint;
+            return nullptr;
+        }
         fill(*joint);
         return joint;
     }
+    // False, with an error, when a and b are the same body.
     bool bindBodies(PhysicsBody* a, PhysicsBody* b);
     virtual bool buildConstraints() { return false; }
     // Appends a built constraint; false for none.

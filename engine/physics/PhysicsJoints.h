@@ -6,7 +6,8 @@ namespace kite {
 
 // The joint kinds. Pivots are world points; anchors and grooves are local to
 // their body (anchor 1 and the groove on body A, anchor 2 on body B); angles
-// are radians. Every create returns null when memory is short.
+// are radians. Every create returns null when memory is short or when both
+// bodies are one (with an error).
 
 // Moves both owner nodes to the anchor, pins them there and locks their
 // relative rotation; the two bodies no longer collide.

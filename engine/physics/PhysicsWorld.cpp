@@ -53,6 +53,8 @@ bool PhysicsWorld::init()
         return false;
     }
     cpHastySpaceSetThreads(_space, 0);
+    // A body still in the space after leaving the world finds it here.
+    cpSpaceSetUserData(_space, this);
     cpSpaceSetGravity(_space, toCp(_gravity));
     installContactHooks(_space, this);
     return true;
@@ -67,6 +69,9 @@ PhysicsWorld::~PhysicsWorld()
     }
     _pendingAddJoints.clear();
     removeAllBodies();
+    // Bodies removed while the space was locked leave it before it goes:
+    // their shapes cannot change bodies while they are in a space.
+    applyPendingBodies();
     if (_space) {
         cpHastySpaceFree(_space);
     }
@@ -204,11 +209,25 @@ void PhysicsWorld::updateBodies()
     }
 }
 
+void PhysicsWorld::finishPendingRemoval(PhysicsBody* body)
+{
+    cpSpace* space = cpBodyGetSpace(body->_chipmunkBody);
+    if (!space || cpSpaceIsLocked(space)) {
+        return;
+    }
+    auto* holder = static_cast<PhysicsWorld*>(cpSpaceGetUserData(space));
+    if (holder->_pendingRemoveBodies.contains(body)) {
+        holder->doRemoveBody(body);
+        holder->_pendingRemoveBodies.eraseObject(body);
+    }
+}
+
 void PhysicsWorld::doAddBody(PhysicsBody* body)
 {
     if (!body->isEnabled()) {
         return;
     }
+    finishPendingRemoval(body);
     if (!cpSpaceContainsBody(_space, body->_chipmunkBody)) {
         cpSpaceAddBody(_space, body->_chipmunkBody);
     }
@@ -273,7 +292,7 @@ void PhysicsWorld::addJoint(PhysicsJoint* joint)
         unlist(_pendingRemoveJoints, joint);
         return;
     }
-    if (!listed(_pendingAddJoints, joint)) {
+    if (!listed(_joints, joint) && !listed(_pendingAddJoints, joint)) {
         _pendingAddJoints.push_back(joint);
     }
 }
@@ -339,6 +358,7 @@ void PhysicsWorld::doRemoveJoint(PhysicsJoint* joint)
         }
     }
     unlist(_joints, joint);
+    unlist(_pendingRemoveJoints, joint);
     joint->_world = nullptr;
     if (joint->_bodyA) {
         unlist(joint->_bodyA->_joints, joint);

@@ -44,7 +44,9 @@ using PhysicsQueryPointCallbackFunc = PhysicsQueryRectCallbackFunc;
 // writes the bodies back into the nodes; it turns the library's collision
 // callbacks into contact events and answers queries. Body and joint
 // changes wait for the next update (removals only while the space is
-// locked). Owned and deleted by its scene; not reference counted.
+// locked; such a body leaves the space at the latest when the world goes).
+// A joint is listed once however often it is added. Owned and deleted by
+// its scene; not reference counted.
 class PhysicsWorld {
 public:
     static constexpr int DEBUGDRAW_NONE = 0;
@@ -52,6 +54,10 @@ public:
     static constexpr int DEBUGDRAW_JOINT = 2;
     static constexpr int DEBUGDRAW_CONTACT = 4;
     static constexpr int DEBUGDRAW_ALL = DEBUGDRAW_SHAPE | DEBUGDRAW_JOINT | DEBUGDRAW_CONTACT;
+    // With fixed stepping, the most library steps one update runs: time
+    // beyond them is dropped, so a stalled or faulty frame cannot hold the
+    // frame for ever (nor start a spiral of ever longer frames).
+    static constexpr int MAX_FIXED_STEPS_PER_UPDATE = 10;
 
     // Null when the space cannot be made.
     static PhysicsWorld* construct(Scene* scene);
@@ -80,6 +86,8 @@ public:
     virtual void removeShape(PhysicsShape* shape);
 
     // One frame; the scene calls it with userCall false while auto-stepping.
+    // A delta that is not finite is treated as a tiny one: pending changes
+    // apply, nothing steps and nothing of it is accumulated.
     virtual void update(float delta, bool userCall = false);
     // One library step of delta, only while auto-stepping is off.
     void step(float delta);
@@ -142,8 +150,15 @@ private:
 
     // updateBodies when a body waits to come in or go out.
     void applyPendingBodies();
+    // A body removed while its world's space was locked stays in that space
+    // until the world's next update; whatever needs it out first (a shape
+    // leaving it, another world taking it) ends the removal at once.
+    static void finishPendingRemoval(PhysicsBody* body);
     // The library steps of one frame.
     void stepSpace(float delta, bool userCall);
+    // One library step; a time that is not finite is skipped (Chipmunk
+    // aborts on the positions it would make).
+    void stepLibrary(float dt);
     void beforeSimulation(Node* node, const Mat4& parentToWorld, float scaleX, float scaleY, float rotation);
     void afterSimulation(Node* node, const Mat4& parentToWorld, float parentRotation);
     void dispatchContact(PhysicsContact& contact, int eventCode);

@@ -6,6 +6,7 @@
 #include "physics/PhysicsBody.h"
 
 #include <cfloat>
+#include <cmath>
 
 namespace kite {
 
@@ -20,7 +21,9 @@ void PhysicsWorld::update(float delta, bool userCall)
     if (!_pendingAddJoints.empty() || !_pendingRemoveJoints.empty()) {
         updateJoints();
     }
-    if (delta < FLT_EPSILON) {
+    // A frame time that is not finite is a fault upstream; Chipmunk cannot
+    // step it, and one such time must not stay in the accumulated time.
+    if (!std::isfinite(delta) || delta < FLT_EPSILON) {
         return;
     }
     stepSpace(delta, userCall);
@@ -50,16 +53,21 @@ void PhysicsWorld::step(float delta)
 void PhysicsWorld::stepSpace(float delta, bool userCall)
 {
     if (userCall) {
-        cpHastySpaceStep(_space, delta);
+        stepLibrary(delta);
         return;
     }
     _accumulatedTime += delta;
     if (_fixedUpdateRate > 0) {
         const float period = 1.0f / static_cast<float>(_fixedUpdateRate);
         const float dt = _speed * period;
-        while (_accumulatedTime > period) {
+        for (int steps = 0; _accumulatedTime > period; ++steps) {
+            if (steps == MAX_FIXED_STEPS_PER_UPDATE) {
+                // The time this frame cannot catch up is dropped.
+                _accumulatedTime = 0.0f;
+                break;
+            }
             _accumulatedTime -= period;
-            cpHastySpaceStep(_space, dt);
+            stepLibrary(dt);
         }
         return;
     }
@@ -68,7 +76,9 @@ void PhysicsWorld::stepSpace(float delta, bool userCall)
     }
     if (_substeps > 0) {
         const float dt = _accumulatedTime * _speed / static_cast<float>(_substeps);
-        for (int i = 0; i < _substeps; ++i) {
+        // Huge frames summed past the float range, or a speed that is not
+        // finite, leave nothing to step or damp with.
+        for (int i = 0; std::isfinite(dt) && i < _substeps; ++i) {
             cpHastySpaceStep(_space, dt);
             for (PhysicsBody* body : _bodies) {
                 body->update(dt);
@@ -77,6 +87,13 @@ void PhysicsWorld::stepSpace(float delta, bool userCall)
     }
     _updateRateCount = 0;
     _accumulatedTime = 0.0f;
+}
+
+void PhysicsWorld::stepLibrary(float dt)
+{
+    if (std::isfinite(dt)) {
+        cpHastySpaceStep(_space, dt);
+    }
 }
 
 void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentToWorld, float scaleX, float scaleY, float rotation)

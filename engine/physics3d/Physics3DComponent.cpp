@@ -145,6 +145,21 @@ void Physics3DComponent::onExit()
     Component::onExit();
     _disabledByExit = isEnabled();
     setEnabled(false);
+    leaveComponentList();
+}
+
+void Physics3DComponent::onRemove()
+{
+    Component::onRemove();
+    Physics3DWorld* world = _object ? _object->getPhysicsWorld() : nullptr;
+    if (world && isEnabled()) {
+        world->removeObject(_object);
+    }
+    leaveComponentList();
+}
+
+void Physics3DComponent::leaveComponentList()
+{
     if (Physics3DWorld* world = _object ? _object->getPhysicsWorld() : nullptr) {
         std::vector<Physics3DComponent*>& components = world->getComponents();
         components.erase(std::remove(components.begin(), components.end(), this), components.end());

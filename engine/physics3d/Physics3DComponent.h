@@ -32,6 +32,10 @@ public:
     void onEnter() override;
     // Disables the component and leaves the world's component list.
     void onExit() override;
+    // Taken off its node (or the node goes): the object leaves the world and
+    // the component its list at once, since the world keeps plain pointers.
+    // The enabled state is kept for a node it joins later.
+    void onRemove() override;
 
     void setObject(Physics3DObject* object);
     Physics3DObject* getObject() const { return _object; }
@@ -52,6 +56,8 @@ protected:
 
 private:
     bool canSync(int flag) const;
+    // Off the component list of the object's world.
+    void leaveComponentList();
 
     Mat4 _physicsOffset;
     Mat4 _inversePhysicsOffset;

@@ -8,6 +8,7 @@ class btTypedConstraint;
 namespace kite {
 
 class Physics3DRigidBody;
+class Physics3DWorld;
 
 // A Bullet constraint between one rigid body and the world or between two
 // bodies; it owns the Bullet constraint. The bodies are not retained: a body
@@ -24,8 +25,12 @@ public:
     Physics3DRigidBody* getBodyA() const { return _bodyA; }
     // Null for a constraint to the world.
     Physics3DRigidBody* getBodyB() const { return _bodyB; }
+    // The world whose Bullet world holds it (one at a time), or null.
+    Physics3DWorld* getWorld() const { return _world; }
 
 private:
+    friend class Physics3DWorld;
+
     Physics3DConstraintObject(btTypedConstraint* constraint, Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB)
         : _constraint(constraint), _bodyA(bodyA), _bodyB(bodyB)
     {
@@ -37,6 +42,7 @@ private:
     btTypedConstraint* _constraint;
     Physics3DRigidBody* _bodyA;
     Physics3DRigidBody* _bodyB;
+    Physics3DWorld* _world = nullptr;
 };
 
 } // namespace kite

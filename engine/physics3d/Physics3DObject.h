@@ -87,6 +87,9 @@ private:
     bool _enabled = true;
     void* _userData = nullptr;
     Physics3DWorld* _world = nullptr;
+    // The world that lists the object: a Bullet object has one broadphase
+    // entry, so it can be in one world only.
+    Physics3DWorld* _listingWorld = nullptr;
     CollisionCallback _collisionCallback;
     uint32_t _mask = 0xFFFFFFFFu;
 };

@@ -56,9 +56,11 @@ bool Physics3DRigidBody::init(const Physics3DRigidBodyInfo& info)
 
 Physics3DRigidBody::~Physics3DRigidBody()
 {
-    if (Physics3DWorld* world = getPhysicsWorld()) {
-        for (Physics3DConstraintObject* constraint : std::vector<Physics3DConstraintObject*>(_constraints)) {
-            world->removeConstraint(constraint);
+    // A constraint still in a world leaves it, and the other body with it:
+    // Bullet must not keep a constraint on a body that is gone.
+    for (Physics3DConstraintObject* constraint : std::vector<Physics3DConstraintObject*>(_constraints)) {
+        if (constraint->getWorld()) {
+            Physics3DWorld::dropConstraint(constraint);
         }
     }
     for (Physics3DConstraintObject* constraint : _constraints) {

@@ -1,5 +1,6 @@
 #include "physics3d/Physics3DWorld.h"
 
+#include "console/Log.h"
 #include "physics3d/Physics3DCollider.h"
 #include "physics3d/Physics3DComponent.h"
 #include "physics3d/Physics3DConstraint.h"
@@ -11,14 +12,12 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace kite {
 
 namespace {
-
-constexpr float kFixedTimeStep = 1.0f / 60.0f;
-constexpr int kMaxSubSteps = 3;
 
 bool isCollider(const Physics3DObject* object)
 {
@@ -79,6 +78,10 @@ bool Physics3DWorld::init(const Physics3DWorldInfo& info)
 Physics3DWorld::~Physics3DWorld()
 {
     removeAllConstraints();
+    // Those of bodies this world no longer lists stay on the bodies.
+    for (Physics3DConstraintObject* constraint : std::vector<Physics3DConstraintObject*>(_constraints)) {
+        unhookConstraint(constraint);
+    }
     for (Physics3DObject* object : _attachedObjects) {
         object->_world = nullptr;
     }
@@ -108,9 +111,14 @@ Vec3 Physics3DWorld::getGravity() const
 
 void Physics3DWorld::addObject(Physics3DObject* object)
 {
-    if (!object || std::find(_objects.begin(), _objects.end(), object) != _objects.end()) {
+    if (!object || object->_listingWorld == this) {
         return;
     }
+    if (object->_listingWorld) {
+        logError("Physics3DWorld: an object another world lists is refused; remove it there first");
+        return;
+    }
+    object->_listingWorld = this;
     object->retain();
     _objects.push_back(object);
     if (!object->getPhysicsWorld()) {
@@ -133,6 +141,7 @@ void Physics3DWorld::detachFromWorld(Physics3DObject* object)
     } else if (btCollisionObject* bulletObject = bulletObjectOf(object)) {
         _dynamicsWorld->removeCollisionObject(bulletObject);
     }
+    object->_listingWorld = nullptr;
     object->release();
 }
 
@@ -166,7 +175,11 @@ void Physics3DWorld::removeAllObjects()
 
 void Physics3DWorld::addConstraint(Physics3DConstraintObject* constraint, bool disableCollisionsBetweenLinkedBodies)
 {
-    if (!constraint) {
+    if (!constraint || constraint->_world == this) {
+        return;
+    }
+    if (constraint->_world) {
+        logError("Physics3DWorld: a constraint another world holds is refused; remove it there first");
         return;
     }
     constraint->getBodyA()->addConstraint(constraint);
@@ -174,21 +187,37 @@ void Physics3DWorld::addConstraint(Physics3DConstraintObject* constraint, bool d
         bodyB->addConstraint(constraint);
     }
     _dynamicsWorld->addConstraint(constraint->getBtConstraint(), disableCollisionsBetweenLinkedBodies);
+    _constraints.push_back(constraint);
+    constraint->_world = this;
 }
 
 void Physics3DWorld::removeConstraint(Physics3DConstraintObject* constraint)
 {
-    if (!constraint) {
+    if (!constraint || (constraint->_world && constraint->_world != this)) {
         return;
     }
+    dropConstraint(constraint);
+}
+
+void Physics3DWorld::dropConstraint(Physics3DConstraintObject* constraint)
+{
     // The bodies' lists may hold the last references.
     constraint->retain();
-    _dynamicsWorld->removeConstraint(constraint->getBtConstraint());
+    if (constraint->_world) {
+        constraint->_world->unhookConstraint(constraint);
+    }
     constraint->getBodyA()->removeConstraint(constraint);
     if (Physics3DRigidBody* bodyB = constraint->getBodyB()) {
         bodyB->removeConstraint(constraint);
     }
     constraint->release();
+}
+
+void Physics3DWorld::unhookConstraint(Physics3DConstraintObject* constraint)
+{
+    _dynamicsWorld->removeConstraint(constraint->getBtConstraint());
+    _constraints.erase(std::remove(_constraints.begin(), _constraints.end(), constraint), _constraints.end());
+    constraint->_world = nullptr;
 }
 
 void Physics3DWorld::removeAllConstraints()
@@ -200,7 +229,9 @@ void Physics3DWorld::removeAllConstraints()
         auto* body = static_cast<Physics3DRigidBody*>(object);
         while (body->getConstraintCount() > 0) {
             Physics3DConstraintObject* constraint = body->getConstraint(body->getConstraintCount() - 1);
-            _dynamicsWorld->removeConstraint(constraint->getBtConstraint());
+            if (constraint->_world) {
+                constraint->_world->unhookConstraint(constraint);
+            }
             body->removeConstraint(body->getConstraintCount() - 1);
         }
     }
@@ -231,11 +262,14 @@ void Physics3DWorld::stepSimulate(float dt)
     if (!_dynamicsWorld) {
         return;
     }
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        dt = 0.0f;
+    }
     updateGhostPairCallback();
     for (Physics3DComponent* component : _components) {
         component->beforeStep();
     }
-    _dynamicsWorld->stepSimulation(dt, kMaxSubSteps, kFixedTimeStep);
+    _dynamicsWorld->stepSimulation(std::min(dt, MAX_STEP_TIME), MAX_SUB_STEPS, FIXED_TIME_STEP);
     for (Physics3DComponent* component : _components) {
         component->afterStep();
     }

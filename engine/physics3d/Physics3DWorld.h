@@ -47,12 +47,17 @@ public:
     Vec3 getGravity() const;
 
     // Each object once; the Bullet body or ghost joins the dynamics world.
-    // An object with no world yet takes this one.
+    // An object with no world yet takes this one. An object another world
+    // lists is refused with an error (not moved): its constraints and its
+    // component belong to that world; remove it there first.
     void addObject(Physics3DObject* object);
     void removeObject(Physics3DObject* object);
     void removeAllObjects();
     const std::vector<Physics3DObject*>& getObjects() const { return _objects; }
 
+    // A constraint this world holds already is left as it is; one another
+    // world holds is refused with an error. Removal leaves another world's
+    // constraint alone.
     void addConstraint(Physics3DConstraintObject* constraint, bool disableCollisionsBetweenLinkedBodies = true);
     void removeConstraint(Physics3DConstraintObject* constraint);
     void removeAllConstraints();
@@ -61,8 +66,17 @@ public:
     // ancestors'; not retained.
     std::vector<Physics3DComponent*>& getComponents() { return _components; }
 
-    // Syncs the components, steps at 1/60 s internally (3 substeps at most),
-    // syncs back and reports contacts.
+    // Bullet steps in fixed internal steps, at most MAX_SUB_STEPS a frame;
+    // the time beyond them is dropped.
+    static constexpr float FIXED_TIME_STEP = 1.0f / 60.0f;
+    static constexpr int MAX_SUB_STEPS = 3;
+    // Longer frames count as this long: Bullet runs its MAX_SUB_STEPS for
+    // them either way, and its step count must stay within an int.
+    static constexpr float MAX_STEP_TIME = 1.0f;
+
+    // Syncs the components, steps, syncs back and reports contacts. A dt
+    // that is negative or not finite steps nothing: one such time would stay
+    // in Bullet's accumulated time and stop the world for good.
     void stepSimulate(float dt);
     void updateGhostPairCallback();
     bool refreshCollisionChecking();
@@ -88,6 +102,7 @@ public:
 
 private:
     friend class Physics3DObject;
+    friend class Physics3DRigidBody;
 
     Physics3DWorld() = default;
     ~Physics3DWorld() override;
@@ -96,10 +111,16 @@ private:
     // The objects whose world this is, listed or not.
     void rememberObject(Physics3DObject* object) { _attachedObjects.push_back(object); }
     void forgetObject(Physics3DObject* object);
+    // Out of the world that holds it (if any) and off both bodies' lists.
+    static void dropConstraint(Physics3DConstraintObject* constraint);
+    // Out of the Bullet world and the list of held constraints.
+    void unhookConstraint(Physics3DConstraintObject* constraint);
 
     std::vector<Physics3DObject*> _objects;
     std::vector<Physics3DComponent*> _components;
     std::vector<Physics3DObject*> _attachedObjects;
+    // The constraints in the Bullet world (the bodies retain them).
+    std::vector<Physics3DConstraintObject*> _constraints;
     bool _collisionCheckingActive = false;
     bool _collisionCheckingStale = false;
     bool _ghostPairCallbackStale = false;

@@ -40,8 +40,20 @@ public:
         for (kite::EventListener* listener : listeners) {
             dispatcher->removeEventListener(listener);
         }
+        if (scene) {
+            endScene();
+        }
+        pool.clear();
+    }
+
+    // Ends the scene and its world before the stage goes (what the
+    // director's scene replacement does): only what the test retains lives on.
+    void endScene()
+    {
         scene->onExit();
         scene->release();
+        scene = nullptr;
+        world = nullptr;
         pool.clear();
     }
 

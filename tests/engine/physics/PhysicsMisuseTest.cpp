@@ -1,0 +1,292 @@
+#include "PhysicsStage.h"
+
+#include "physics/EventListenerPhysicsContact.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsJoints.h"
+#include "physics/PhysicsShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+// What a game on the engine may do wrongly or in an awkward order: each case
+// must leave the library intact (no Chipmunk abort, no freed memory reached
+// under ASan) and the world still simulating.
+
+using namespace kite;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kFrame = 1.0f / 60.0f;
+
+class Misuse {
+public:
+    Misuse()
+    {
+        ball = PhysicsBody::createCircle(5);
+        stage.place(ball, Vec2(100, 300));
+        other = PhysicsBody::createCircle(5);
+        stage.place(other, Vec2(140, 300));
+        // One step without gravity puts the shapes where queries find them.
+        stage.world->setGravity(Vec2::ZERO);
+        stage.frames(1);
+        stage.world->setGravity(Vec2(0, -100));
+    }
+
+    // The removal a contact callback asks for: the space is locked, so the
+    // body leaves the world at once but the space only later.
+    void removeWhileLocked(PhysicsBody* body)
+    {
+        stage.world->queryPoint(
+            [body](PhysicsWorld& world, PhysicsShape&, void*) {
+                world.removeBody(body);
+                return false;
+            },
+            body->getPosition(), nullptr);
+        ASSERT_EQ(body->getWorld(), nullptr);
+        ASSERT_TRUE(stage.inSpace(body));
+    }
+
+    // The library time stepped, read off the ball falling from rest under
+    // gravity 100.
+    float steppedTime() const { return -ball->getVelocity().y / 100.0f; }
+
+    // The world still simulates: normal frames move the ball further.
+    void expectStillSimulating()
+    {
+        const float before = steppedTime();
+        stage.frames(3);
+        EXPECT_TRUE(std::isfinite(ball->getPosition().x) && std::isfinite(ball->getPosition().y));
+        EXPECT_GT(steppedTime(), before);
+    }
+
+    PhysicsStage stage;
+    PhysicsBody* ball = nullptr;
+    PhysicsBody* other = nullptr;
+};
+
+struct MisuseCase {
+    const char* name;
+    std::function<void(Misuse&)> run;
+};
+
+const MisuseCase kMisuses[] = {
+    // A body removed while the space is locked leaves the space whatever
+    // comes first.
+    {"RemovedWhileLockedThenTheNextUpdate",
+     [](Misuse& m) {
+         m.removeWhileLocked(m.ball);
+         m.stage.frames(1);
+         EXPECT_FALSE(m.stage.inSpace(m.ball));
+     }},
+    {"RemovedByABeginContactThenTheSceneEnds",
+     [](Misuse& m) {
+         PhysicsBody* ground = PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(400, 0));
+         m.stage.place(ground, Vec2(0, 280));
+         m.ball->setContactTestBitmask(-1);
+         ground->setContactTestBitmask(-1);
+         bool touched = false;
+         EventListenerPhysicsContact* listener = EventListenerPhysicsContact::create();
+         listener->onContactBegin = [&](PhysicsContact&) {
+             touched = true;
+             m.stage.world->removeBody(m.ball);
+             return true;
+         };
+         m.stage.listen(listener);
+         for (int frame = 0; frame < 600 && !touched; ++frame) {
+             m.stage.frames(1);
+         }
+         ASSERT_TRUE(touched);
+         ASSERT_TRUE(m.stage.inSpace(m.ball));
+         m.ball->retain();
+         m.stage.endScene();
+         EXPECT_EQ(cpBodyGetSpace(m.ball->getChipmunkBody()), nullptr);
+         m.ball->release();
+     }},
+    {"RemovedWhileLockedThenTheWorldGoes",
+     [](Misuse& m) {
+         m.removeWhileLocked(m.ball);
+         m.ball->retain();
+         m.stage.endScene();
+         EXPECT_EQ(cpBodyGetSpace(m.ball->getChipmunkBody()), nullptr);
+         m.ball->release();
+     }},
+    {"RemovedWhileLockedThenItsShapesGo",
+     [](Misuse& m) {
+         m.removeWhileLocked(m.ball);
+         PhysicsShape* shape = m.ball->getShapes().front();
+         shape->retain();
+         m.ball->removeAllShapes();
+         EXPECT_FALSE(m.stage.inSpace(shape));
+         EXPECT_FALSE(m.stage.inSpace(m.ball));
+         shape->release();
+         m.stage.frames(1);
+     }},
+    {"RemovedWhileLockedThenItsShapeMovesToAnotherBody",
+     [](Misuse& m) {
+         m.removeWhileLocked(m.ball);
+         PhysicsShape* shape = m.ball->getShapes().front();
+         m.other->addShape(shape);
+         EXPECT_EQ(shape->getBody(), m.other);
+         EXPECT_FALSE(m.stage.inSpace(m.ball));
+         m.stage.frames(1);
+         EXPECT_TRUE(m.stage.inSpace(shape));
+     }},
+    {"RemovedWhileLockedThenAnotherWorldTakesIt",
+     [](Misuse& m) {
+         m.removeWhileLocked(m.ball);
+         PhysicsWorld* second = Scene::createWithPhysics()->getPhysicsWorld();
+         second->addBody(m.ball);
+         second->update(kFrame);
+         EXPECT_FALSE(m.stage.inSpace(m.ball));
+         EXPECT_EQ(cpBodyGetSpace(m.ball->getChipmunkBody()), second->getChipmunkSpace());
+         m.stage.frames(1);
+     }},
+    // A joint of a body with itself is refused, of every kind.
+    {"AJointOfABodyWithItself",
+     [](Misuse& m) {
+         PhysicsBody* b = m.ball;
+         const Vec2 o = Vec2::ZERO;
+         const std::function<PhysicsJoint*()> makers[] = {
+             [&] { return PhysicsJointFixed::create(b, b, o); },
+             [&] { return PhysicsJointPin::create(b, b, o); },
+             [&] { return PhysicsJointPin::create(b, b, o, o); },
+             [&] { return PhysicsJointLimit::create(b, b, o, o, 0, 1); },
+             [&] { return PhysicsJointLimit::create(b, b, o, o); },
+             [&] { return PhysicsJointDistance::create(b, b, o, o); },
+             [&] { return PhysicsJointSpring::create(b, b, o, o, 1, 1); },
+             [&] { return PhysicsJointGroove::create(b, b, o, Vec2(1, 0), o); },
+             [&] { return PhysicsJointRotarySpring::create(b, b, 1, 1); },
+             [&] { return PhysicsJointRotaryLimit::create(b, b, 0, 1); },
+             [&] { return PhysicsJointRotaryLimit::create(b, b); },
+             [&] { return PhysicsJointRatchet::create(b, b, 0, 1); },
+             [&] { return PhysicsJointGear::create(b, b, 0, 1); },
+             [&] { return PhysicsJointMotor::create(b, b, 1); },
+         };
+         for (const auto& make : makers) {
+             EXPECT_EQ(make(), nullptr);
+         }
+         EXPECT_TRUE(b->getJoints().empty());
+         m.stage.world->removeBody(b);
+         EXPECT_FALSE(m.stage.inSpace(b));
+     }},
+    // A joint is in the world's list once, however often it is added.
+    {"AJointAddedAgainAfterAnUpdate",
+     [](Misuse& m) {
+         PhysicsJoint* joint = PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300));
+         m.stage.world->addJoint(joint);
+         m.stage.frames(1);
+         m.stage.world->addJoint(joint);
+         m.stage.frames(1);
+         EXPECT_EQ(m.stage.world->getAllJoints().size(), 1u);
+         EXPECT_EQ(m.ball->getJoints().size(), 1u);
+         m.stage.world->removeAllJoints(true);
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+         EXPECT_TRUE(m.ball->getJoints().empty());
+     }},
+    {"AJointAddedThenEnabledAfterAnUpdate",
+     [](Misuse& m) {
+         PhysicsJoint* joint = PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300));
+         m.stage.world->addJoint(joint);
+         m.stage.frames(1);
+         joint->setEnabled(true);
+         m.stage.frames(1);
+         EXPECT_EQ(m.stage.world->getAllJoints().size(), 1u);
+         m.stage.world->removeAllJoints(true);
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+     }},
+    {"AJointRemovedWhileLockedAndAgainAfter",
+     [](Misuse& m) {
+         PhysicsJoint* joint = PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300));
+         m.stage.world->addJoint(joint);
+         m.stage.frames(1);
+         m.stage.world->queryPoint(
+             [joint](PhysicsWorld& world, PhysicsShape&, void*) {
+                 world.removeJoint(joint, true);
+                 return false;
+             },
+             m.ball->getPosition(), nullptr);
+         EXPECT_EQ(m.stage.world->getAllJoints().size(), 1u);
+         m.stage.world->removeJoint(joint, true);
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+         m.stage.frames(1);
+         EXPECT_TRUE(m.ball->getJoints().empty());
+     }},
+    // Frame times that are not finite are skipped; fixed stepping runs a
+    // bounded number of steps per update and drops the rest.
+    {"VariableSteppingGivenNaN",
+     [](Misuse& m) {
+         m.stage.frames(1, kNaN);
+         EXPECT_EQ(m.steppedTime(), 0.0f);
+         m.expectStillSimulating();
+     }},
+    {"VariableSteppingGivenInfinity",
+     [](Misuse& m) {
+         m.stage.frames(1, kInfinity);
+         EXPECT_EQ(m.steppedTime(), 0.0f);
+         m.expectStillSimulating();
+     }},
+    {"VariableSteppingSummingHugeFramesPastTheFloatRange",
+     [](Misuse& m) {
+         m.stage.world->setUpdateRate(2);
+         m.stage.frames(2, FLT_MAX);
+         EXPECT_EQ(m.steppedTime(), 0.0f);
+         m.expectStillSimulating();
+     }},
+    {"FixedSteppingGivenNaN",
+     [](Misuse& m) {
+         m.stage.world->setFixedUpdateRate(60);
+         m.stage.frames(1, kNaN);
+         m.expectStillSimulating();
+     }},
+    {"FixedSteppingGivenInfinity",
+     [](Misuse& m) {
+         m.stage.world->setFixedUpdateRate(60);
+         m.stage.frames(1, kInfinity);
+         EXPECT_EQ(m.steppedTime(), 0.0f);
+         m.expectStillSimulating();
+     }},
+    {"FixedSteppingGivenAHugeFrame",
+     [](Misuse& m) {
+         m.stage.world->setFixedUpdateRate(60);
+         m.stage.frames(1, 1e9f);
+         EXPECT_NEAR(m.steppedTime(), PhysicsWorld::MAX_FIXED_STEPS_PER_UPDATE * kFrame, 1e-5);
+         // The rest was dropped: the next frames step as from rest.
+         m.stage.frames(2, kFrame);
+         EXPECT_NEAR(m.steppedTime(), (PhysicsWorld::MAX_FIXED_STEPS_PER_UPDATE + 1) * kFrame, 1e-5);
+     }},
+    {"FixedSteppingGivenAFrameOfManySteps",
+     [](Misuse& m) {
+         m.stage.world->setFixedUpdateRate(60);
+         m.stage.frames(1, (PhysicsWorld::MAX_FIXED_STEPS_PER_UPDATE + 2.5f) * kFrame);
+         EXPECT_NEAR(m.steppedTime(), PhysicsWorld::MAX_FIXED_STEPS_PER_UPDATE * kFrame, 1e-5);
+     }},
+    {"AUserStepGivenTimesThatAreNotFinite",
+     [](Misuse& m) {
+         m.stage.world->setAutoStep(false);
+         m.stage.world->step(kNaN);
+         m.stage.world->step(kInfinity);
+         EXPECT_EQ(m.steppedTime(), 0.0f);
+         m.stage.world->step(kFrame);
+         EXPECT_NEAR(m.steppedTime(), kFrame, 1e-6);
+     }},
+};
+
+class PhysicsMisuseTest : public ::testing::TestWithParam<MisuseCase> {};
+
+TEST_P(PhysicsMisuseTest, LeavesTheLibraryIntactAndTheWorldSimulating)
+{
+    Misuse misuse;
+    GetParam().run(misuse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicsMisuseTest, ::testing::ValuesIn(kMisuses),
+                         [](const ::testing::TestParamInfo<MisuseCase>& info) { return std::string(info.param.name); });
+
+} // namespace
