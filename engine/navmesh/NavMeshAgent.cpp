@@ -136,14 +136,14 @@ Vec3 NavMeshAgent::getVelocity() const
     return Vec3(velocity[0], velocity[1], velocity[2]);
 }
 
-void NavMeshAgent::onEnter()
+void NavMeshAgent::joinNavMesh(NavMesh& mesh)
 {
-    passOwnersNavMesh(this, true, _agentId != -1, &NavMesh::addAgent);
+    mesh.addAgent(this);
 }
 
-void NavMeshAgent::onExit()
+void NavMeshAgent::leaveNavMesh(NavMesh& mesh)
 {
-    passOwnersNavMesh(this, false, _agentId != -1, &NavMesh::removeAgent);
+    mesh.removeAgent(this);
 }
 
 void NavMeshAgent::joinCrowd(dtCrowd* crowd)
