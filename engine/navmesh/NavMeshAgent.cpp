@@ -99,6 +99,7 @@ void NavMeshAgent::moveTo(const Vec3& destination, MoveCallback callback)
 {
     _destination = destination;
     _moveCallback = std::move(callback);
+    ++_moveCount;
     _parametersChanged = true;
     _moveRequested = true;
 }
@@ -172,7 +173,15 @@ void NavMeshAgent::preUpdate(float dt)
     if (_state != INACTIVE) {
         _totalTime += dt;
         if (_moveCallback) {
-            _moveCallback(this, _totalTime);
+            // Held outside the agent while it runs: a callback that starts
+            // the next move replaces the agent's callback, itself included.
+            MoveCallback running = std::move(_moveCallback);
+            _moveCallback = nullptr;
+            const unsigned moves = _moveCount;
+            running(this, _totalTime);
+            if (_moveCount == moves) {
+                _moveCallback = std::move(running);
+            }
         }
     }
     if ((_syncFlags & NODE_TO_AGENT) && _crowd) {

@@ -98,6 +98,8 @@ private:
     int _agentId = -1;
     bool _parametersChanged = true;
     bool _moveRequested = false;
+    // Counts the moveTo calls.
+    unsigned _moveCount = 0;
     float _totalTime = 0.0f;
     dtCrowd* _crowd = nullptr;
     dtNavMeshQuery* _query = nullptr;

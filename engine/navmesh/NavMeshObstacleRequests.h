@@ -40,7 +40,6 @@ public:
     void remove(dtObstacleRef reference);
     // The refused removals, asked again; before every update's placements.
     void retryRemovals();
-    std::size_t getWaitingRemovalCount() const { return _refusedRemovals.size(); }
 
     dtTileCache* getTileCache() const { return _tileCache; }
 

@@ -193,6 +193,24 @@ TEST_F(NavMeshMisuseTest, AnAgentRemovingItsOwnNodeFromItsMoveCallback)
     EXPECT_EQ(std::count(mesh->getAgents().begin(), mesh->getAgents().end(), nullptr), NavMesh::kMaxAgents);
 }
 
+TEST_F(NavMeshMisuseTest, AnAgentsMoveCallbackStartingTheNextMove)
+{
+    ASSERT_NE(mesh, nullptr);
+    NavMeshAgent* agent = NavMeshAgent::create(NavMeshAgentParameters{});
+    nodeWith(agent, Vec3(2, 0, 5));
+    // Captures too large for the function's own storage: the callback's
+    // state lives apart from the agent, where replacing it frees it.
+    const std::string firstName(100, 'a');
+    const std::string nextName(100, 'b');
+    std::vector<std::string> calls;
+    agent->moveTo(Vec3(8, 0, 5), [&calls, firstName, nextName](NavMeshAgent* self, float) {
+        self->moveTo(Vec3(2, 0, 8), [&calls, nextName](NavMeshAgent*, float) { calls.push_back(nextName); });
+        calls.push_back(firstName);
+    });
+    frames(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{firstName, nextName, nextName}));
+}
+
 // The obstacles walk small circles on the floor, each a frame further.
 Vec3 circlingPosition(int index, int frame)
 {
