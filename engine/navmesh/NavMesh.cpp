@@ -1,9 +1,11 @@
 #include "navmesh/NavMesh.h"
 
+#include "console/Log.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshDebugDraw.h"
 #include "navmesh/NavMeshGeometry.h"
 #include "navmesh/NavMeshObstacle.h"
+#include "navmesh/NavMeshObstacleRequests.h"
 #include "navmesh/NavMeshTileCacheHooks.h"
 #include "navmesh/NavMeshTileCheck.h"
 #include "platform/FileUtils.h"
@@ -119,12 +121,16 @@ bool releaseFromList(std::vector<Entry*>& list, Entry* entry)
     return true;
 }
 
+// Each entry is kept alive through its own step: a move callback may
+// remove its node, or another's, from the scene.
 template <typename Entry, typename Action>
 void forEachEntry(const std::vector<Entry*>& list, Action action)
 {
     for (Entry* entry : list) {
         if (entry) {
+            entry->retain();
             action(entry);
+            entry->release();
         }
     }
 }
@@ -139,6 +145,7 @@ NavMesh::~NavMesh()
         if (agent) {
             agent->leaveCrowd();
             agent->setNavigationQuery(nullptr);
+            agent->setNavMesh(nullptr);
             agent->release();
             agent = nullptr;
         }
@@ -146,6 +153,7 @@ NavMesh::~NavMesh()
     for (NavMeshObstacle*& obstacle : _obstacles) {
         if (obstacle) {
             obstacle->leaveTileCache();
+            obstacle->setNavMesh(nullptr);
             obstacle->release();
             obstacle = nullptr;
         }
@@ -241,7 +249,16 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
         if (tileRef == 0 || dataSize <= 0 || static_cast<std::size_t>(dataSize) > size - at) {
             break;
         }
-        if (!isBuildableTile(*_compressor, header.cacheParams, data + at, dataSize)) {
+        const TileCheck check = checkTile(*_compressor, header.cacheParams, data + at, dataSize);
+        if (check == TileCheck::NOT_DECOMPRESSIBLE) {
+            // Not a damaged tile but a file of another kind: an empty mesh
+            // would pass for a loaded one.
+            logWarning("NavMesh: tile %d of the tile-cache file %s does not decompress with LZ4 (a file compressed "
+                       "with FastLZ does not load)",
+                       i, _navFilePath.empty() ? "in memory" : _navFilePath.c_str());
+            return false;
+        }
+        if (check == TileCheck::UNBUILDABLE) {
             at += static_cast<std::size_t>(dataSize);
             continue;
         }
@@ -266,6 +283,7 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
         dtStatusFailed(_navMeshQuery->init(_navMesh, kQueryNodes))) {
         return false;
     }
+    _obstacleRequests = std::make_unique<NavMeshObstacleRequests>(_tileCache);
     _agents.assign(kMaxAgents, nullptr);
     _obstacles.assign(static_cast<std::size_t>(header.cacheParams.maxObstacles), nullptr);
     return true;
@@ -286,6 +304,7 @@ void NavMesh::addAgent(NavMeshAgent* agent)
         return;
     }
     agent->setNavigationQuery(_navMeshQuery);
+    agent->setNavMesh(this);
 }
 
 void NavMesh::removeAgent(NavMeshAgent* agent)
@@ -295,16 +314,24 @@ void NavMesh::removeAgent(NavMeshAgent* agent)
     }
     agent->leaveCrowd();
     agent->setNavigationQuery(nullptr);
+    agent->setNavMesh(nullptr);
     releaseFromList(_agents, agent);
 }
 
 void NavMesh::addObstacle(NavMeshObstacle* obstacle)
 {
+    if (!obstacle || obstacle->getNavMesh()) {
+        return;
+    }
     std::size_t slot = 0;
     retainInFreeSlot(_obstacles, obstacle, slot);
-    if (slot != _obstacles.size()) {
-        obstacle->joinTileCache(_tileCache);
+    if (slot == _obstacles.size()) {
+        logWarning("NavMesh: an obstacle is not placed: the mesh holds the most obstacles its tile cache takes (%zu)",
+                   _obstacles.size());
+        return;
     }
+    obstacle->setNavMesh(this);
+    obstacle->joinTileCache(_obstacleRequests.get());
 }
 
 void NavMesh::removeObstacle(NavMeshObstacle* obstacle)
@@ -313,17 +340,42 @@ void NavMesh::removeObstacle(NavMeshObstacle* obstacle)
         return;
     }
     obstacle->leaveTileCache();
+    obstacle->setNavMesh(nullptr);
     releaseFromList(_obstacles, obstacle);
+}
+
+void NavMesh::preUpdateObstacles(float dt)
+{
+    const std::size_t count = _obstacles.size();
+    std::size_t firstWaiting = count;
+    for (std::size_t turn = 0; turn < count; ++turn) {
+        const std::size_t slot = (_firstObstacleTurn + turn) % count;
+        NavMeshObstacle* obstacle = _obstacles[slot];
+        if (!obstacle) {
+            continue;
+        }
+        obstacle->retain();
+        obstacle->preUpdate(dt);
+        if (firstWaiting == count && obstacle->isWaitingForTileCache()) {
+            firstWaiting = slot;
+        }
+        obstacle->release();
+    }
+    _firstObstacleTurn = firstWaiting == count ? 0 : firstWaiting;
 }
 
 void NavMesh::update(float dt)
 {
+    // A callback may replace the scene's mesh.
+    retain();
+    _obstacleRequests->retryRemovals();
     forEachEntry(_agents, [dt](NavMeshAgent* agent) { agent->preUpdate(dt); });
-    forEachEntry(_obstacles, [dt](NavMeshObstacle* obstacle) { obstacle->preUpdate(dt); });
+    preUpdateObstacles(dt);
     _crowd->update(dt, nullptr);
     _tileCache->update(dt, _navMesh);
     forEachEntry(_agents, [dt](NavMeshAgent* agent) { agent->postUpdate(dt); });
     forEachEntry(_obstacles, [dt](NavMeshObstacle* obstacle) { obstacle->postUpdate(dt); });
+    release();
 }
 
 } // namespace kite

@@ -22,6 +22,7 @@ class MeshProcess;
 class NavMeshAgent;
 class NavMeshDebugDraw;
 class NavMeshObstacle;
+class NavMeshObstacleRequests;
 class Renderer;
 struct NavMeshOffMeshConnections;
 
@@ -39,14 +40,18 @@ public:
     static NavMesh* createWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
     bool initWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
 
-    // Called by the components when their node enters or leaves the scene.
+    // Called by the components when their node enters or leaves the scene,
+    // or they are added to or taken off a node in it. An obstacle past the
+    // list's room is refused with a log line.
     void addAgent(NavMeshAgent* agent);
     void removeAgent(NavMeshAgent* agent);
     void addObstacle(NavMeshObstacle* obstacle);
     void removeObstacle(NavMeshObstacle* obstacle);
 
-    // Agents and obstacles before, the crowd, the tile cache, then agents
-    // and obstacles after.
+    // The obstacle removals the tile cache refused before, agents and
+    // obstacles before, the crowd, the tile cache, then agents and obstacles
+    // after. The obstacles' turn starts where the last update's first
+    // refused request was, so that none waits behind the others for good.
     void update(float dt);
 
     // Appends the points of a smoothed path from start to end, 0.5 apart.
@@ -78,6 +83,7 @@ private:
     template <typename Init>
     static NavMesh* createInitialised(Init init);
     bool loadTileCache(const unsigned char* data, std::size_t size);
+    void preUpdateObstacles(float dt);
     void drawObstacles();
     void drawAgents();
     void drawOffMeshConnections();
@@ -90,8 +96,10 @@ private:
     std::unique_ptr<LZ4TileCompressor> _compressor;
     std::unique_ptr<MeshProcess> _meshProcess;
     std::unique_ptr<NavMeshOffMeshConnections> _geometry;
+    std::unique_ptr<NavMeshObstacleRequests> _obstacleRequests;
     std::vector<NavMeshAgent*> _agents;
     std::vector<NavMeshObstacle*> _obstacles;
+    std::size_t _firstObstacleTurn = 0;
     std::unique_ptr<NavMeshDebugDraw> _debugDraw;
     std::string _navFilePath;
     std::string _geomFilePath;

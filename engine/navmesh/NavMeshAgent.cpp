@@ -99,6 +99,7 @@ void NavMeshAgent::moveTo(const Vec3& destination, MoveCallback callback)
 {
     _destination = destination;
     _moveCallback = std::move(callback);
+    ++_moveCount;
     _parametersChanged = true;
     _moveRequested = true;
 }
@@ -136,14 +137,14 @@ Vec3 NavMeshAgent::getVelocity() const
     return Vec3(velocity[0], velocity[1], velocity[2]);
 }
 
-void NavMeshAgent::onEnter()
+void NavMeshAgent::joinNavMesh(NavMesh& mesh)
 {
-    passOwnersNavMesh(this, true, _agentId != -1, &NavMesh::addAgent);
+    mesh.addAgent(this);
 }
 
-void NavMeshAgent::onExit()
+void NavMeshAgent::leaveNavMesh(NavMesh& mesh)
 {
-    passOwnersNavMesh(this, false, _agentId != -1, &NavMesh::removeAgent);
+    mesh.removeAgent(this);
 }
 
 void NavMeshAgent::joinCrowd(dtCrowd* crowd)
@@ -172,7 +173,15 @@ void NavMeshAgent::preUpdate(float dt)
     if (_state != INACTIVE) {
         _totalTime += dt;
         if (_moveCallback) {
-            _moveCallback(this, _totalTime);
+            // Held outside the agent while it runs: a callback that starts
+            // the next move replaces the agent's callback, itself included.
+            MoveCallback running = std::move(_moveCallback);
+            _moveCallback = nullptr;
+            const unsigned moves = _moveCount;
+            running(this, _totalTime);
+            if (_moveCount == moves) {
+                _moveCallback = std::move(running);
+            }
         }
     }
     if ((_syncFlags & NODE_TO_AGENT) && _crowd) {

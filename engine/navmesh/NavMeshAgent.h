@@ -1,7 +1,7 @@
 #pragma once
 
-#include "2d/Component.h"
 #include "base/Vec3.h"
+#include "navmesh/NavMeshComponent.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,7 @@ struct NavMeshAgentParameters {
 
 // Makes its node a member of the scene's navigation-mesh crowd: the node
 // walks to a destination, keeps apart from others and faces its way.
-class NavMeshAgent : public Component {
+class NavMeshAgent : public NavMeshComponent {
 public:
     enum SyncFlag { NODE_TO_AGENT = 1, AGENT_TO_NODE = 2, NODE_AND_AGENT = 3 };
     enum State : uint8_t { INACTIVE = 0, WALKING = 1, OFF_MESH = 2 };
@@ -71,15 +71,16 @@ public:
     // Zero while not in a crowd.
     Vec3 getVelocity() const;
 
-    void onEnter() override;
-    void onExit() override;
-
     // Used by the navigation mesh.
     void joinCrowd(dtCrowd* crowd);
     void leaveCrowd();
     void setNavigationQuery(dtNavMeshQuery* query) { _query = query; }
     void preUpdate(float dt);
     void postUpdate(float dt);
+
+protected:
+    void joinNavMesh(NavMesh& mesh) override;
+    void leaveNavMesh(NavMesh& mesh) override;
 
 private:
     NavMeshAgent() = default;
@@ -97,6 +98,8 @@ private:
     int _agentId = -1;
     bool _parametersChanged = true;
     bool _moveRequested = false;
+    // Counts the moveTo calls.
+    unsigned _moveCount = 0;
     float _totalTime = 0.0f;
     dtCrowd* _crowd = nullptr;
     dtNavMeshQuery* _query = nullptr;

@@ -2,7 +2,7 @@
 
 // Where the navigation components' nodes are: the world position of a node,
 // a world point or direction in the space of its parent, and the navigation
-// mesh of the scene it is in, which the components join and leave.
+// mesh of the scene it is in, which the components join.
 
 #include "2d/Component.h"
 #include "2d/Node.h"
@@ -45,25 +45,6 @@ inline NavMesh* navMeshOfOwner(const Component* component)
 {
     Scene* scene = component->getOwner() ? component->getOwner()->getScene() : nullptr;
     return scene ? scene->getNavMesh() : nullptr;
-}
-
-// A component's enter (unless it is registered already) or exit (only while
-// it is registered): the component's own step, then adding it to or
-// removing it from its scene's mesh when there is one.
-template <typename Entry>
-void passOwnersNavMesh(Entry* entry, bool entering, bool registered, void (NavMesh::*step)(Entry*))
-{
-    if (entering == registered) {
-        return;
-    }
-    if (entering) {
-        entry->Component::onEnter();
-    } else {
-        entry->Component::onExit();
-    }
-    if (NavMesh* mesh = navMeshOfOwner(entry)) {
-        (mesh->*step)(entry);
-    }
 }
 
 } // namespace kite

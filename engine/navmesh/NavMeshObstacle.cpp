@@ -1,9 +1,10 @@
 #include "navmesh/NavMeshObstacle.h"
 
+#include "console/Log.h"
 #include "navmesh/NavMesh.h"
 #include "navmesh/NavMeshNodeSpace.h"
-
-#include <DetourTileCache.h>
+#include "navmesh/NavMeshObstacleRequests.h"
+#include "navmesh/NavMeshTileCheck.h"
 
 #include <new>
 
@@ -34,63 +35,107 @@ bool NavMeshObstacle::initWithSize(float radius, float height)
     return true;
 }
 
-void NavMeshObstacle::onEnter()
+void NavMeshObstacle::joinNavMesh(NavMesh& mesh)
 {
-    passOwnersNavMesh(this, true, _obstacleId != -1, &NavMesh::addObstacle);
+    mesh.addObstacle(this);
 }
 
-void NavMeshObstacle::onExit()
+void NavMeshObstacle::leaveNavMesh(NavMesh& mesh)
 {
-    passOwnersNavMesh(this, false, _obstacleId != -1, &NavMesh::removeObstacle);
+    mesh.removeObstacle(this);
 }
 
-void NavMeshObstacle::addToTileCache()
+NavMeshCylinder NavMeshObstacle::cylinderAtNode() const
 {
-    const Vec3 position = worldPositionOf(getOwner());
-    const float at[3] = {position.x, position.y, position.z};
+    return NavMeshCylinder{worldPositionOf(getOwner()), _radius, _height};
+}
+
+void NavMeshObstacle::giveUpPlace()
+{
+    if (_obstacleId != -1) {
+        _requests->remove(static_cast<dtObstacleRef>(_obstacleId));
+        _obstacleId = -1;
+    }
+}
+
+void NavMeshObstacle::placeWanted()
+{
+    using Placement = NavMeshObstacleRequests::Placement;
     dtObstacleRef reference = 0;
-    _tileCache->addObstacle(at, _radius, _height, &reference);
-    _obstacleId = static_cast<int>(reference);
+    const Placement placement = _requests->place(_wanted, reference);
+    switch (placement) {
+    case Placement::PLACED:
+        // The old place goes only once the new one is taken, so that the
+        // obstacle is never missing from the cache.
+        giveUpPlace();
+        _obstacleId = static_cast<int>(reference);
+        _settled = true;
+        break;
+    case Placement::OFF_THE_MESH:
+        giveUpPlace();
+        _settled = true;
+        break;
+    case Placement::IMPOSSIBLE:
+        giveUpPlace();
+        _settled = true;
+        logWarning("NavMeshObstacle: an obstacle at (%g, %g, %g) of radius %g and height %g is not placed: the "
+                   "navigation mesh takes finite values within %g of its origin",
+                   _wanted.position.x, _wanted.position.y, _wanted.position.z, _wanted.radius, _wanted.height,
+                   static_cast<double>(kNavMeshWorldLimit));
+        break;
+    case Placement::NO_FREE_SLOT:
+        // The old place's slot comes free at the next update.
+        giveUpPlace();
+        _settled = false;
+        break;
+    case Placement::QUEUE_FULL:
+        _settled = false;
+        break;
+    }
 }
 
-void NavMeshObstacle::joinTileCache(dtTileCache* tileCache)
+void NavMeshObstacle::joinTileCache(NavMeshObstacleRequests* requests)
 {
-    _tileCache = tileCache;
-    addToTileCache();
+    _requests = requests;
+    _wanted = cylinderAtNode();
+    placeWanted();
 }
 
 void NavMeshObstacle::leaveTileCache()
 {
-    if (_tileCache && _obstacleId != -1) {
-        _tileCache->removeObstacle(static_cast<dtObstacleRef>(_obstacleId));
+    if (_requests) {
+        giveUpPlace();
     }
-    _tileCache = nullptr;
-    _obstacleId = -1;
+    _requests = nullptr;
+    _settled = false;
 }
 
 void NavMeshObstacle::preUpdate(float)
 {
-    if (!(_syncFlags & NODE_TO_OBSTACLE) || !_tileCache) {
+    if (!_requests) {
         return;
     }
-    const dtTileCacheObstacle* obstacle = _tileCache->getObstacleByRef(static_cast<dtObstacleRef>(_obstacleId));
-    if (!obstacle) {
-        return;
+    if (_syncFlags & NODE_TO_OBSTACLE) {
+        const NavMeshCylinder atNode = cylinderAtNode();
+        if (!atNode.sameAs(_wanted)) {
+            _wanted = atNode;
+            _settled = false;
+        }
     }
-    const Vec3 position = worldPositionOf(getOwner());
-    if (position.x != obstacle->cylinder.pos[0] || position.y != obstacle->cylinder.pos[1] || position.z != obstacle->cylinder.pos[2] ||
-        _radius != obstacle->cylinder.radius || _height != obstacle->cylinder.height) {
-        _tileCache->removeObstacle(static_cast<dtObstacleRef>(_obstacleId));
-        addToTileCache();
+    if (!_settled) {
+        placeWanted();
     }
 }
 
 void NavMeshObstacle::postUpdate(float)
 {
-    if (!(_syncFlags & OBSTACLE_TO_NODE) || !_tileCache) {
+    // While a change waits, the node is where the obstacle is going, not
+    // where it still stands.
+    if (!(_syncFlags & OBSTACLE_TO_NODE) || !_requests || !_settled || _obstacleId == -1) {
         return;
     }
-    const dtTileCacheObstacle* obstacle = _tileCache->getObstacleByRef(static_cast<dtObstacleRef>(_obstacleId));
+    const dtTileCacheObstacle* obstacle =
+        _requests->getTileCache()->getObstacleByRef(static_cast<dtObstacleRef>(_obstacleId));
     if (!obstacle) {
         return;
     }

@@ -1,16 +1,21 @@
 #pragma once
 
-#include "2d/Component.h"
+#include "navmesh/NavMeshComponent.h"
+#include "navmesh/NavMeshCylinder.h"
 
 #include <string>
 
-class dtTileCache;
-
 namespace kite {
+
+class NavMeshObstacleRequests;
 
 // Makes its node a temporary cylinder in the scene's navigation-mesh tile
 // cache, which the mesh cuts around; moved or resized, it is re-added.
-class NavMeshObstacle : public Component {
+// A change the tile cache cannot take yet is offered again at every update
+// until it is taken; meanwhile the obstacle stays where it was. An obstacle
+// touching no tile holds no place in the cache, and one at no finite point
+// is not placed, which the log says.
+class NavMeshObstacle : public NavMeshComponent {
 public:
     enum SyncFlag { NODE_TO_OBSTACLE = 1, OBSTACLE_TO_NODE = 2, NODE_AND_OBSTACLE = 3 };
 
@@ -26,28 +31,40 @@ public:
     void setHeight(float height) { _height = height; }
     float getHeight() const { return _height; }
     void setSyncFlags(int flags) { _syncFlags = flags; }
-    // The tile-cache reference; -1 while not in a tile cache.
+    // The tile-cache reference; -1 while the obstacle holds no place in a
+    // tile cache.
     int getObstacleId() const { return _obstacleId; }
 
-    void onEnter() override;
-    void onExit() override;
-
     // Used by the navigation mesh.
-    void joinTileCache(dtTileCache* tileCache);
+    void joinTileCache(NavMeshObstacleRequests* requests);
     void leaveTileCache();
     void preUpdate(float dt);
     void postUpdate(float dt);
+    // A change the tile cache has not taken yet.
+    bool isWaitingForTileCache() const { return _requests && !_settled; }
+
+protected:
+    void joinNavMesh(NavMesh& mesh) override;
+    void leaveNavMesh(NavMesh& mesh) override;
 
 private:
     NavMeshObstacle() = default;
     ~NavMeshObstacle() override = default;
-    void addToTileCache();
+    NavMeshCylinder cylinderAtNode() const;
+    void placeWanted();
+    void giveUpPlace();
 
     float _radius = 0.0f;
     float _height = 0.0f;
     int _syncFlags = NODE_AND_OBSTACLE;
     int _obstacleId = -1;
-    dtTileCache* _tileCache = nullptr;
+    NavMeshObstacleRequests* _requests = nullptr;
+    // Where the obstacle is to be; the obstacle id stands there once
+    // settled.
+    NavMeshCylinder _wanted;
+    // The wanted cylinder was placed, found off the mesh or found
+    // impossible; false while a request waits.
+    bool _settled = false;
 };
 
 } // namespace kite

@@ -120,29 +120,29 @@ bool isWithinNavMeshWorld(float value)
     return std::isfinite(value) && std::fabs(value) <= kNavMeshWorldLimit;
 }
 
-bool isBuildableTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& params, const unsigned char* data,
-                     int size)
+TileCheck checkTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& params, const unsigned char* data,
+                    int size)
 {
     if (size < dtAlign4(static_cast<int>(sizeof(dtTileCacheLayerHeader)))) {
-        return false;
+        return TileCheck::UNBUILDABLE;
     }
     dtTileCacheLayerHeader header;
     std::memcpy(&header, data, sizeof header);
     if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION || header.width == 0 ||
         header.height == 0 || header.minx > header.maxx || header.maxx >= header.width ||
         header.miny > header.maxy || header.maxy >= header.height || !boundsWithinWorld(header)) {
-        return false;
+        return TileCheck::UNBUILDABLE;
     }
     // The library decompresses in place of its argument without writing it.
     std::vector<unsigned char> copy(data, data + size);
     dtTileCacheAlloc allocator;
     dtTileCacheLayer* layer = nullptr;
     if (dtStatusFailed(dtDecompressTileCacheLayer(&allocator, &compressor, copy.data(), size, &layer))) {
-        return false;
+        return TileCheck::NOT_DECOMPRESSIBLE;
     }
     const bool buildable = connectionsStayInside(*layer) && outlinesAreSimple(*layer, params);
     dtFreeTileCacheLayer(&allocator, layer);
-    return buildable;
+    return buildable ? TileCheck::BUILDABLE : TileCheck::UNBUILDABLE;
 }
 
 } // namespace kite

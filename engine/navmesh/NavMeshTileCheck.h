@@ -17,13 +17,23 @@ namespace kite {
 constexpr float kNavMeshWorldLimit = 1e9f;
 bool isWithinNavMeshWorld(float value);
 
-// A layer header that fits the data, bounds within the world, a usable area
-// inside the grid, no connection leading off the grid, and region outlines
-// that neither cross nor touch themselves. The library's polygon builder
-// triangulates each outline and, where that fails, goes on with the failed
-// triangles and reads far outside its own arrays: the outlines are built
-// here as the tile cache would build them, with the cache's parameters.
-bool isBuildableTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& params, const unsigned char* data,
-                     int size);
+enum class TileCheck {
+    BUILDABLE,
+    // Damaged: the tile is left out of the mesh.
+    UNBUILDABLE,
+    // Its layer does not decompress with the tile cache's compressor, as a
+    // tile packed by another one.
+    NOT_DECOMPRESSIBLE,
+};
+
+// A layer header that fits the data, bounds within the world, a layer that
+// decompresses, a usable area inside the grid, no connection leading off
+// the grid, and region outlines that neither cross nor touch themselves.
+// The library's polygon builder triangulates each outline and, where that
+// fails, goes on with the failed triangles and reads far outside its own
+// arrays: the outlines are built here as the tile cache would build them,
+// with the cache's parameters.
+TileCheck checkTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& params, const unsigned char* data,
+                    int size);
 
 } // namespace kite

@@ -1,5 +1,4 @@
-#include "../base/EventStage.h"
-#include "NavMeshStage.h"
+#include "NavMeshSceneStage.h"
 
 #include "2d/Camera.h"
 #include "2d/Node.h"
@@ -16,47 +15,18 @@
 #include <algorithm>
 
 using namespace kite;
-using kite::test::buildFloorTileCacheFile;
-using kite::test::floorGeometry;
-using kite::test::NavMeshFiles;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-class NavMeshAgentTest : public ::testing::Test {
+class NavMeshAgentTest : public ::testing::Test, protected kite::test::NavMeshSceneStage {
 protected:
-    NavMeshAgentTest()
-    {
-        const NavMeshFiles files("agents", buildFloorTileCacheFile(), floorGeometry());
-        mesh = NavMesh::create(files.tilePath, files.geometryPath);
-        stage.scene->setNavMesh(mesh);
-    }
-
-    template <typename C>
-    Node* nodeWith(C* component, const Vec3& at)
-    {
-        Node* node = Node::create();
-        node->setPosition3D(at);
-        node->addComponent(component);
-        stage.scene->addChild(node);
-        return node;
-    }
+    NavMeshAgentTest() : NavMeshSceneStage("agents") {}
 
     bool listed(const NavMeshAgent* agent) const
     {
         return std::find(mesh->getAgents().begin(), mesh->getAgents().end(), agent) != mesh->getAgents().end();
     }
 
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            stage.scene->stepPhysicsAndNavigation(kFrame);
-        }
-    }
-
-    EventStage stage;
-    NavMesh* mesh = nullptr;
 };
 
 TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationAndFacesItsWay)
