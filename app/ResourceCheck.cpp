@@ -30,12 +30,12 @@ std::vector<std::string> demoPacketFiles()
     return files;
 }
 
-constexpr kite::Language languages[] = {kite::Language::ENGLISH, kite::Language::JAPANESE};
+constexpr kite::Language checkedLanguages[] = {kite::Language::ENGLISH, kite::Language::JAPANESE};
 
 std::vector<std::string> localisationFiles()
 {
     std::vector<std::string> files;
-    for (const kite::Language language : languages)
+    for (const kite::Language language : checkedLanguages)
         files.push_back(Localization::fileNameFor(language));
     return files;
 }
@@ -163,7 +163,7 @@ std::vector<std::string> demoFilesWithoutPackets()
 std::vector<std::string> unreadableLocalisations()
 {
     std::vector<std::string> damaged;
-    for (const kite::Language language : languages) {
+    for (const kite::Language language : checkedLanguages) {
         const std::string file = Localization::fileNameFor(language);
         if (kite::FileUtils::getInstance()->isFileExist(file) && !Localization(language).hasTexts())
             damaged.push_back(file);
