@@ -244,6 +244,8 @@ void AppDelegate::prepareSettings()
     state.loadConfiguration(0, store);
     state.ensureInstallationId(store);
     state.recordDemoFirstRun(store);
+    if (const std::string trouble = kite::UserDefault::getStoreTrouble(); !trouble.empty())
+        tell(false, "The settings file " + trouble);
 }
 
 void AppDelegate::configureAnalytics()
@@ -270,7 +272,8 @@ void AppDelegate::createLiveHistory()
     HistoryDatabase& history = *AppState::getInstance()->liveHistory;
     history.setStatusObserver(historyWriteStatusOnScreen());
     if (!history.create(path))
-        kite::logError("Could not create the history database %s: %s", path.c_str(), history.lastOpenError().c_str());
+        tell(true, "Could not create the history database " + path + ": " + history.lastOpenError() +
+                       "; this session records no history");
 }
 
 bool AppDelegate::keepCrashedRecording(const std::string& path)

@@ -1,5 +1,6 @@
 #include "ResourceCheck.h"
 
+#include "2d/FontFreeType.h"
 #include "base/Data.h"
 #include "controller/DemoFiles.h"
 #include "platform/FileUtilsApple.h"
@@ -9,6 +10,7 @@
 #include "services/AppFiles.h"
 #include "services/ListedImages.h"
 #include "services/Localization.h"
+#include "ui/views/ShaderFiles.h"
 
 #include <memory>
 #include <string>
@@ -28,14 +30,43 @@ std::vector<std::string> demoPacketFiles()
     return files;
 }
 
+constexpr kite::Language checkedLanguages[] = {kite::Language::ENGLISH, kite::Language::JAPANESE};
+
 std::vector<std::string> localisationFiles()
 {
-    return {Localization::fileNameFor(kite::Language::ENGLISH), Localization::fileNameFor(kite::Language::JAPANESE)};
+    std::vector<std::string> files;
+    for (const kite::Language language : checkedLanguages)
+        files.push_back(Localization::fileNameFor(language));
+    return files;
 }
 
 std::vector<std::string> interfaceFonts()
 {
     return {regularFontPath, boldFontPath};
+}
+
+// A shader file with the stage its source is for.
+struct ShaderFile {
+    std::string name;
+    kite::backend::ShaderStage stage;
+};
+
+std::vector<ShaderFile> viewShaders()
+{
+    std::vector<ShaderFile> files;
+    for (const ShaderPair& pair : viewShaderFiles) {
+        files.push_back({pair.vertex, kite::backend::ShaderStage::VERTEX});
+        files.push_back({pair.fragment, kite::backend::ShaderStage::FRAGMENT});
+    }
+    return files;
+}
+
+std::vector<std::string> shaderFiles()
+{
+    std::vector<std::string> names;
+    for (const ShaderFile& file : viewShaders())
+        names.push_back(file.name);
+    return names;
 }
 
 // Every kind of resource the program needs, with the files that stand for
@@ -49,6 +80,7 @@ constexpr ResourceKind requiredResources[] = {
     {"demo packet files", demoPacketFiles},
     {"localisation files", localisationFiles},
     {"interface fonts", interfaceFonts},
+    {"shaders", shaderFiles},
 };
 
 std::vector<std::string> damagedImages()
@@ -126,6 +158,42 @@ std::vector<std::string> demoFilesWithoutPackets()
     return damaged;
 }
 
+// A cut or malformed localisation file gives no texts at all: every label
+// shows its key.
+std::vector<std::string> unreadableLocalisations()
+{
+    std::vector<std::string> damaged;
+    for (const kite::Language language : checkedLanguages) {
+        const std::string file = Localization::fileNameFor(language);
+        if (kite::FileUtils::getInstance()->isFileExist(file) && !Localization(language).hasTexts())
+            damaged.push_back(file);
+    }
+    return damaged;
+}
+
+// A font FreeType cannot open makes every label in it draw nothing.
+std::vector<std::string> unreadableFonts()
+{
+    std::vector<std::string> damaged;
+    for (const std::string& font : interfaceFonts())
+        if (kite::FileUtils::getInstance()->isFileExist(font) && !kite::FontFreeType::canOpen(font))
+            damaged.push_back(font);
+    return damaged;
+}
+
+// A shader that does not translate leaves its view blank. Judged by the
+// window's device; without one nothing is judged.
+std::vector<std::string> shadersThatDoNotTranslate()
+{
+    kite::FileUtils* fileUtils = kite::FileUtils::getInstance();
+    std::vector<std::string> damaged;
+    for (const ShaderFile& file : viewShaders())
+        if (fileUtils->isFileExist(file.name) &&
+            !shaderTranslationFailure(file.stage, fileUtils->getStringFromFile(file.name)).empty())
+            damaged.push_back(file.name);
+    return damaged;
+}
+
 // Resources that are there but unusable, each file named.
 struct DamageCheck {
     const char* name;
@@ -135,6 +203,9 @@ struct DamageCheck {
 constexpr DamageCheck damageChecks[] = {
     {"images missing or not decodable", damagedImages},
     {"demo files that hold no whole packet", demoFilesWithoutPackets},
+    {"localisation files that do not read as JSON texts", unreadableLocalisations},
+    {"fonts FreeType cannot read", unreadableFonts},
+    {"shaders that do not compile", shadersThatDoNotTranslate},
 };
 
 std::string joined(const std::vector<std::string>& files)

@@ -10,5 +10,7 @@
 // the resource folder searched; and one line for each kind of damage that
 // leaves a resource there but unusable, naming every such file: a listed
 // image that is missing or does not decode, a demo file that holds no whole
-// packet of its instrument family. Empty when everything is there.
+// packet of its instrument family, a localisation file that does not read
+// as JSON texts, a font FreeType cannot read, a view's shader that the
+// window's device does not compile. Empty when everything is there.
 std::vector<std::string> missingResources();

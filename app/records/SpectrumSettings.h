@@ -43,6 +43,8 @@ struct SpectrumSettings {
     int32_t heatMapColorScheme = 0;
     int32_t waterfallColorScheme = 0;
     int32_t reserved2 = 0;
+    // Dragged freely past the amplitude axis, but held within
+    // ±waterfallThresholdLimitDbm.
     float waterfallHighDbm = -37.0f;
     float waterfallLowDbm = -85.0f;
     // Raw, decay, average, max-hold and min-hold trace colours (RGB).
@@ -66,6 +68,14 @@ struct SpectrumSettings {
     uint8_t ssidInfoShown = 1;
     std::array<uint8_t, 3> reserved5{};
 };
+
+// How far the waterfall thresholds can be dragged either way: well beyond
+// every level an instrument's axis shows (its amplitude range moved by up to
+// ±99.99 dB of external attenuation and the internal steps), yet small
+// enough that the span between the two stays a finite float; an infinite
+// span gives the waterfall's colour scale no slope, and every texel is
+// blank.
+inline constexpr float waterfallThresholdLimitDbm = 300.0f;
 
 static_assert(sizeof(SpectrumSettings) == 100);
 static_assert(offsetof(SpectrumSettings, band) == 4);

@@ -59,9 +59,14 @@ Localization::Localization(kite::Language language)
     document.Parse(text.c_str(), text.size());
 }
 
+bool Localization::hasTexts() const
+{
+    return !document.HasParseError() && document.IsObject();
+}
+
 std::string Localization::getString(const std::string& key) const
 {
-    if (document.HasParseError() || !document.IsObject())
+    if (!hasTexts())
         return key;
     for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
         const auto& name = member->name;

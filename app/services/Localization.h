@@ -27,6 +27,10 @@ public:
     Localization(const Localization&) = delete;
     Localization& operator=(const Localization&) = delete;
 
+    // Whether the file read as a JSON object of texts: false for a missing,
+    // empty, cut or malformed one.
+    bool hasTexts() const;
+
     // The text of the first member named key; the key itself when there is
     // none or its value is not a string.
     std::string getString(const std::string& key) const;

@@ -29,7 +29,6 @@ struct FieldRange {
 };
 
 // The menus' limits and the tables the indices point into.
-constexpr double anyFinite = std::numeric_limits<float>::max();
 constexpr double pickerLimit = 99.99; // the sign, two-digit and hundredths pickers
 constexpr double lastAttenuationStep = std::tuple_size_v<decltype(HardwareInfo::attenuationSteps)> - 1;
 constexpr double lastPowerTimeScale = 17;     // the 18 entries of the power time-base table
@@ -73,9 +72,9 @@ constexpr FieldRange spectrumFields[] = {
     FIELD(SpectrumSettings, holdTimeSeconds, FieldType::Float, 0, 3),
     FIELD(SpectrumSettings, decayAmount, FieldType::Float, 0, 10),
     FIELD(SpectrumSettings, averageTimeSeconds, FieldType::Float, 0, 4),
-    // Dragged freely, not limited to the amplitude range.
-    FIELD(SpectrumSettings, waterfallHighDbm, FieldType::Float, -anyFinite, anyFinite),
-    FIELD(SpectrumSettings, waterfallLowDbm, FieldType::Float, -anyFinite, anyFinite),
+    // Dragged past the amplitude range, within the drag's limit.
+    FIELD(SpectrumSettings, waterfallHighDbm, FieldType::Float, -waterfallThresholdLimitDbm, waterfallThresholdLimitDbm),
+    FIELD(SpectrumSettings, waterfallLowDbm, FieldType::Float, -waterfallThresholdLimitDbm, waterfallThresholdLimitDbm),
     FIELD(SpectrumSettings, peakTrace, FieldType::Byte, 0, 5),
     FIELD(SpectrumSettings, peakCounts, FieldType::Byte, 0, 5, 7),
     FIELD(SpectrumSettings, guide24, FieldType::Int32, 0, lastChannelGuide),

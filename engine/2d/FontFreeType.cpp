@@ -51,6 +51,22 @@ void releaseFontData(const std::string& name)
     }
 }
 
+// Selects the face's Unicode map, or else its first map of any encoding,
+// which then becomes encoding; false when it has none.
+bool selectCharacterMap(FT_Face face, uint32_t& encoding)
+{
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+        return true;
+    }
+    FT_CharMap* end = face->charmaps + face->num_charmaps;
+    FT_CharMap* map = std::find_if(face->charmaps, end, [](FT_CharMap m) { return m->encoding != FT_ENCODING_NONE; });
+    if (map == end || FT_Select_Charmap(face, (*map)->encoding) != 0) {
+        return false;
+    }
+    encoding = (*map)->encoding;
+    return true;
+}
+
 const char* const kBasicLatin = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
                                 "abcdefghijklmnopqrstuvwxyz{|}~ ";
 
@@ -133,6 +149,20 @@ FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, 
     return font;
 }
 
+bool FontFreeType::canOpen(const std::string& fontName)
+{
+    const Data bytes = FileUtils::getInstance()->getDataFromFile(fontName);
+    FT_Face face = nullptr;
+    if (bytes.isNull() || !initFreeType() ||
+        FT_New_Memory_Face(library, bytes.getBytes(), static_cast<FT_Long>(bytes.getSize()), 0, &face) != 0) {
+        return false;
+    }
+    uint32_t encoding = FT_ENCODING_UNICODE;
+    const bool usable = selectCharacterMap(face, encoding);
+    FT_Done_Face(face);
+    return usable;
+}
+
 FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
     : _encoding(FT_ENCODING_UNICODE), _distanceFieldEnabled(distanceFieldEnabled)
 {
@@ -178,16 +208,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     if (FT_New_Memory_Face(library, bytes.getBytes(), static_cast<FT_Long>(bytes.getSize()), 0, &face) != 0) {
         return false;
     }
-    bool usable = true;
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-        FT_CharMap* end = face->charmaps + face->num_charmaps;
-        FT_CharMap* map = std::find_if(face->charmaps, end,
-                                       [](FT_CharMap m) { return m->encoding != FT_ENCODING_NONE; });
-        usable = map != end && FT_Select_Charmap(face, (*map)->encoding) == 0;
-        if (usable) {
-            _encoding = (*map)->encoding;
-        }
-    }
+    const bool usable = selectCharacterMap(face, _encoding);
     const auto size = static_cast<FT_F26Dot6>(fontSize * 64.0f * Director::getInstance()->getContentScaleFactor());
     if (!usable || FT_Set_Char_Size(face, size, size, 72, 72) != 0) {
         FT_Done_Face(face);

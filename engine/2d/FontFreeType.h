@@ -28,6 +28,10 @@ public:
                                 const char* customGlyphs, bool distanceFieldEnabled = false,
                                 float outline = 0.0f);
 
+    // Whether FreeType opens the file as a face with a character map, as a
+    // label's font needs; read anew, whatever fonts of that name live.
+    static bool canOpen(const std::string& fontName);
+
     // True once the library is (or already was) initialised.
     static bool initFreeType();
     static FT_Library getFTLibrary();

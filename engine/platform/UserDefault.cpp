@@ -291,6 +291,10 @@ UserDefault::DeferredFlush::~DeferredFlush() {
     }
 }
 
+std::string UserDefault::getStoreTrouble() {
+    return store().trouble();
+}
+
 bool UserDefault::hasLegacyXmlFile() {
     return FileUtils::getInstance()->isFileExist(legacyPath);
 }

@@ -30,6 +30,10 @@ public:
     static UserDefault* getInstance();
     static void destroyInstance();
 
+    // What was wrong with the store's file when it was read (unreadable and
+    // set aside, or not a file), naming it; empty when it read or was absent.
+    static std::string getStoreTrouble();
+
     static bool hasLegacyXmlFile();
     static const std::string& getLegacyXmlFilePath();
     static void initLegacyXmlFilePath();

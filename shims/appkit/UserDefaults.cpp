@@ -74,24 +74,26 @@ UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
     const std::string kept = setAside(_path);
     if (kept.empty()) {
         _writable = false;
-        std::fprintf(stderr, "user defaults: %s cannot be read nor moved aside; starting empty and not writing it\n",
-                     _path.c_str());
+        say(_path + " cannot be read nor moved aside; starting on defaults and not writing it");
         return;
     }
-    std::fprintf(stderr, "user defaults: %s cannot be read; kept as %s, starting empty\n", _path.c_str(),
-                 kept.c_str());
+    say(_path + " cannot be read; it is kept as " + kept + ", starting on defaults");
 }
 
-void UserDefaults::sayUnlessAbsent() const {
+void UserDefaults::sayUnlessAbsent() {
     struct stat status {};
     if (::stat(_path.c_str(), &status) != 0) {
         return;  // a first launch: the first write makes it
     }
     // A folder (or a device) in the file's place is neither read nor moved;
     // every write fails until it is gone, which this says once.
-    std::fprintf(stderr,
-                 "user defaults: %s is %s, not a settings file; starting on defaults, which cannot be saved there\n",
-                 _path.c_str(), S_ISDIR(status.st_mode) ? "a folder" : "not a regular file");
+    say(_path + " is " + (S_ISDIR(status.st_mode) ? "a folder" : "not a regular file") +
+        ", not a settings file; starting on defaults, which cannot be saved there");
+}
+
+void UserDefaults::say(std::string trouble) {
+    std::fprintf(stderr, "user defaults: %s\n", trouble.c_str());
+    _trouble = std::move(trouble);
 }
 
 UserDefaults::~UserDefaults() {

@@ -31,6 +31,10 @@ public:
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     const std::string& path() const { return _path; }
+    // What was wrong with the file when the store was made (it could not be
+    // read, was set aside or is not a file), as said on standard error;
+    // empty when it read or was absent.
+    const std::string& trouble() const { return _trouble; }
 
     std::optional<PlistValue> objectForKey(const std::string& key) const;
     // The string stored under key; numbers are not converted.
@@ -46,9 +50,12 @@ public:
 
 private:
     // Says that something other than a file is at the path.
-    void sayUnlessAbsent() const;
+    void sayUnlessAbsent();
+    // Writes the trouble to standard error and keeps it.
+    void say(std::string trouble);
 
     std::string _path;
+    std::string _trouble;
     mutable std::mutex _mutex;
     PlistValue::Dictionary _entries;
     bool _dirty = false;

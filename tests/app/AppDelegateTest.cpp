@@ -10,8 +10,10 @@
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
+#include "services/Localization.h"
 #include "usb/AccessoryCommunication.h"
 
+#include "../engine/renderer/metal/MetalFixture.h"
 #include "AppDelegateTestSupport.h"
 #include "controller/DemoFiles.h"
 #include "../support/FileEvents.h"
@@ -420,6 +422,123 @@ TEST_F(AppDelegateTest, AReadOnlyHistoryFolderIsSaidWithTheReason)
               std::string::npos)
         << err;
     shutDown();
+}
+
+// A live history that cannot be made (here a folder holding a file where
+// the history belongs, which neither the launch nor root can replace): the
+// views stay empty, and the screen says why.
+TEST_F(AppDelegateTest, ALiveHistoryThatCannotBeMadeIsSaidOnTheScreen)
+{
+    const std::string historyPath = home.historyPath();
+    std::filesystem::create_directories(historyPath);
+    std::ofstream(historyPath + "/inside") << "kept";
+    const auto [launched, err] = launchSaying();
+    ASSERT_TRUE(launched);
+    EXPECT_FALSE(state().liveHistory->isOpen());
+    const std::string said = "Could not create the history database " + historyPath + ": ";
+    const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+    ASSERT_EQ(linesContaining(shown, said), 1u) << err;
+    EXPECT_EQ(linesContaining(shown, "; this session records no history"), 1u) << shown.front();
+    EXPECT_EQ(linesContaining({err}, said), 1u) << err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(historyPath + "/inside"));
+    shutDown();
+}
+
+// A settings file that does not read is set aside and the launch runs on
+// defaults; the screen says so and where the file went.
+TEST_F(AppDelegateTest, AnUnreadableSettingsFileIsSaidOnTheScreenWithWhereItWent)
+{
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    std::ofstream(settings) << "<plist><dict><key>config0.app_version</key>";
+    ScratchHome::reopenSettings();
+    const auto [launched, err] = launchSaying();
+    ASSERT_TRUE(launched);
+    const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+    EXPECT_EQ(linesContaining(shown, "The settings file " + settings + " cannot be read; it is kept as " + settings +
+                                         ".unreadable, starting on defaults"),
+              1u)
+        << err;
+    EXPECT_TRUE(std::filesystem::exists(settings + ".unreadable"));
+    shutDown();
+}
+
+// The resource folder of a damaged install, copied from the build's and
+// used in its place until the object goes, with the file paths found so far
+// forgotten each way.
+class DamagedResourceFolder {
+public:
+    DamagedResourceFolder() : root(copy / "res")
+    {
+        std::filesystem::copy(SCOUT_RESOURCE_ROOT, root, std::filesystem::copy_options::recursive);
+        setenv("MORVANE_SCOUT_RESOURCES", root.c_str(), 1);
+        kite::FileUtils::getInstance()->purgeCachedEntries();
+    }
+    ~DamagedResourceFolder()
+    {
+        setenv("MORVANE_SCOUT_RESOURCES", SCOUT_RESOURCE_ROOT, 1);
+        kite::FileUtils::getInstance()->purgeCachedEntries();
+    }
+    DamagedResourceFolder(const DamagedResourceFolder&) = delete;
+    DamagedResourceFolder& operator=(const DamagedResourceFolder&) = delete;
+
+    void replace(const std::string& file, const std::string& bytes) const
+    {
+        std::ofstream(root + "/" + file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string read(const std::string& file) const
+    {
+        std::ifstream in(root + "/" + file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    kite::test::TempFolder copy;
+    const std::string root;
+};
+
+// The window's GPU device, which judges the shaders, for one test.
+class ScopedGpu {
+public:
+    ScopedGpu() { environment.SetUp(); }
+    ~ScopedGpu() { environment.TearDown(); }
+    ScopedGpu(const ScopedGpu&) = delete;
+    ScopedGpu& operator=(const ScopedGpu&) = delete;
+
+private:
+    kite::test::MetalEnvironment environment;
+};
+
+// A localisation file cut short (raw keys on the toolbar), a font FreeType
+// cannot read (no axis labels) and a shader that does not compile (a blank
+// waterfall): the launch names each on the screen, as it does images.
+TEST_F(AppDelegateTest, DamagedTextsFontsAndShadersAreNamedOnTheScreen)
+{
+    // Read whole before the copy is damaged: the process keeps its texts.
+    Localization::getInstance();
+    const ScopedGpu gpu;
+    ASSERT_NE(kite::backend::Device::getInstance(), nullptr) << "no OpenGL 4.5 core context through EGL";
+    std::list<std::string> shown;
+    std::string root;
+    {
+        const DamagedResourceFolder damaged;
+        root = damaged.root;
+        const std::string english = damaged.read("localization/en.json");
+        damaged.replace("localization/en.json", english.substr(0, english.size() / 2));
+        damaged.replace("fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf", std::string(40000, 'x'));
+        damaged.replace("shaders/WaterfallShader.fsh", "void main() { gl_FragColor = undeclared; }\n");
+        ASSERT_TRUE(launchSaying().first);
+        shown = state().screenLog.load()->lineTexts();
+        shutDown();
+    }
+    const std::string in = " in " + root + "/: ";
+    EXPECT_EQ(linesContaining(shown, "localisation files that do not read as JSON texts" + in + "localization/en.json"),
+              1u);
+    EXPECT_EQ(linesContaining(shown, "fonts FreeType cannot read" + in +
+                                         "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf"),
+              1u);
+    EXPECT_EQ(linesContaining(shown, "shaders that do not compile" + in + "shaders/WaterfallShader.fsh"), 1u);
+    EXPECT_EQ(linesContaining(shown, "Damaged resources: "), 3u) << "nothing else is taken for damaged";
+    EXPECT_EQ(linesContaining(shown, "Missing resources"), 0u);
 }
 
 // What a launch says about a crashed session reaches the screen, not only

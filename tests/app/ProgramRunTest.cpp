@@ -228,9 +228,10 @@ TEST(ProgramRunTest, MissingResourcesAreSaidOnceForEachKindWithTheFolderSearched
     ProgramRun run(home.path(), 2, {"MORVANE_SCOUT_RESOURCES=" + empty.path()});
     ASSERT_EQ(run.wait(), 0) << run.output();
     const std::string errors = run.errors();
-    for (const char* kind : {"demo packet files", "localisation files", "interface fonts"}) {
+    for (const std::string kind : {"demo packet files", "localisation files", "interface fonts", "shaders"}) {
+        const std::string said = kind + " not found";
         size_t lines = 0;
-        for (size_t at = errors.find(kind); at != std::string::npos; at = errors.find(kind, at + 1)) {
+        for (size_t at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1)) {
             const size_t begin = errors.rfind('\n', at) + 1;
             const std::string line = errors.substr(begin, errors.find('\n', at) - begin);
             EXPECT_NE(line.find(empty.path() + "/"), std::string::npos) << line;
@@ -279,10 +280,9 @@ std::string noise(size_t size)
 
 // A damaged install: a toolbar image cut to half its bytes, an empty demo
 // file and one of random bytes, a font and a shader replaced by noise. The
-// program runs on and says each damaged file once, by name: the image and
-// the demo files in the resource check, the font in one line however many
-// labels use it, the shader with the translator's message and none of its
-// bytes.
+// program runs on and says each damaged file by name in the resource check;
+// the font again in one line however many labels use it, the shader again
+// with the translator's message and none of its bytes.
 TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
 {
     kite::test::TempFolder home;
@@ -307,8 +307,11 @@ TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
                                     "/: packets/Sondu/Sondu_spectrumNone.bin, packets/Sondu6E/Sondu6E_spectrumWifi.bin\n"),
               1u)
         << errors;
-    EXPECT_EQ(linesWith(errors, font), 1u) << errors;
+    EXPECT_EQ(linesWith(errors, "fonts FreeType cannot read in " + root + "/: " + font + "\n"), 1u) << errors;
+    EXPECT_EQ(linesWith(errors, font), 2u) << errors;
     EXPECT_EQ(linesWith(errors, "Label: "), 1u) << "the font is the labels' one line: " << errors;
+    EXPECT_EQ(linesWith(errors, "shaders that do not compile in " + root + "/: shaders/WaterfallShader.fsh\n"), 1u)
+        << errors;
     EXPECT_EQ(linesWith(errors, "The shader shaders/WaterfallShader.fsh does not translate: ERROR"), 1u) << errors;
     EXPECT_EQ(errors.find(noise(3000).substr(0, 16)), std::string::npos) << "the shader's bytes are not printed";
     EXPECT_EQ(linesWith(errors, "Missing resources"), 0u) << errors;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* vertexShaderFile = "shaders/PowerLayerShader.vsh";
-constexpr const char* fragmentShaderFile = "shaders/PowerLayerShader.fsh";
 // Horizontal divisions of the plot.
 constexpr float divisions = 10.0f;
 
@@ -80,7 +78,7 @@ bool PowerLayer::init()
     if (!kite::Layer::init())
         return false;
     lastDeltaTime_ = 0.0f;
-    if (ShaderSources sources = loadShaderSources(vertexShaderFile, fragmentShaderFile); sources.found) {
+    if (ShaderSources sources = loadShaderSources(powerShaderFiles.vertex, powerShaderFiles.fragment); sources.found) {
         vertexShaderSource_ = std::move(sources.vertex);
         fragmentShaderSource_ = std::move(sources.fragment);
         // Compiles and caches the program before the first frame.

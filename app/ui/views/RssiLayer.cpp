@@ -86,7 +86,7 @@ void RssiLayer::initHeatMap(size_t which, const uint8_t* texels)
 
 void RssiLayer::initHeatMapProgram()
 {
-    const ShaderSources sources = loadShaderSources("shaders/WaterfallShader.vsh", "shaders/WaterfallShader.fsh");
+    const ShaderSources sources = loadShaderSources(waterfallShaderFiles.vertex, waterfallShaderFiles.fragment);
     if (!sources.found || !heatMaps_[1])
         return;
     program_ = new (std::nothrow) kite::backend::ProgramState(sources.vertex, sources.fragment);

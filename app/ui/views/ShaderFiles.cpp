@@ -11,11 +11,9 @@ namespace {
 // Says a file's translation failure the first time it is met.
 void sayFailure(const std::string& file, kite::backend::ShaderStage stage, const std::string& source)
 {
-    const kite::backend::ShaderModule* module = kite::backend::ShaderCache::newShaderModule(stage, source);
-    if (!module || module->getFailure().empty())
-        return;
-    if (kite::firstMention("shader " + file))
-        kite::logError("The shader %s does not translate: %s", file.c_str(), module->getFailure().c_str());
+    const std::string failure = shaderTranslationFailure(stage, source);
+    if (!failure.empty() && kite::firstMention("shader " + file))
+        kite::logError("The shader %s does not translate: %s", file.c_str(), failure.c_str());
 }
 
 } // namespace
@@ -34,4 +32,10 @@ ShaderSources loadShaderSources(const std::string& vertexFile, const std::string
     sayFailure(vertexFile, kite::backend::ShaderStage::VERTEX, sources.vertex);
     sayFailure(fragmentFile, kite::backend::ShaderStage::FRAGMENT, sources.fragment);
     return sources;
+}
+
+std::string shaderTranslationFailure(kite::backend::ShaderStage stage, const std::string& source)
+{
+    const kite::backend::ShaderModule* module = kite::backend::ShaderCache::newShaderModule(stage, source);
+    return module ? module->getFailure() : std::string();
 }

@@ -211,12 +211,15 @@ void WaterfallThresholdAndTouchLayer::onTouchMoved(kite::Touch* touch, kite::Eve
     if (k == 0.0f || !std::isfinite(k))
         return;
     SpectrumSettings& settings = state_->spectrumSettings;
+    const auto moved = [&](float threshold) {
+        return std::clamp(threshold + dy / k, -waterfallThresholdLimitDbm, waterfallThresholdLimitDbm);
+    };
     if (dragMode_ == WaterfallDragMode::UpperMarker) {
-        settings.waterfallHighDbm += dy / k;
+        settings.waterfallHighDbm = moved(settings.waterfallHighDbm);
         if (settings.waterfallLowDbm > settings.waterfallHighDbm)
             settings.waterfallLowDbm = settings.waterfallHighDbm;
     } else if (dragMode_ == WaterfallDragMode::LowerMarker) {
-        settings.waterfallLowDbm += dy / k;
+        settings.waterfallLowDbm = moved(settings.waterfallLowDbm);
         if (settings.waterfallLowDbm > settings.waterfallHighDbm)
             settings.waterfallHighDbm = settings.waterfallLowDbm;
     } else {

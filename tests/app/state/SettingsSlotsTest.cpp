@@ -539,6 +539,14 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
          floatBytes(500.0f)},
         {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
          floatBytes(infinity)},
+        // Finite, but past what a drag reaches: the span between the two
+        // would overflow and blank the waterfall.
+        {"spectrum_settings", "SpectrumSettings", "waterfallHighDbm", offsetof(SpectrumSettings, waterfallHighDbm),
+         floatBytes(3e38f)},
+        {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
+         floatBytes(-3e38f)},
+        {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
+         floatBytes(-waterfallThresholdLimitDbm - 1.0f)},
         // Finite, but above the stored high threshold.
         {"spectrum_settings", "SpectrumSettings", "waterfallLowDbm", offsetof(SpectrumSettings, waterfallLowDbm),
          floatBytes(-30.0f)},
@@ -611,6 +619,10 @@ TEST_F(SettingsSlotsTest, WaterfallThresholdsOutOfOrderTakeTheirDefaults)
         {-40.0f, -60.0f, defaults.waterfallLowDbm, defaults.waterfallHighDbm},
         {-50.0f, -50.0f, -50.0f, -50.0f},
         {-90.0f, -20.0f, -90.0f, -20.0f},
+        {-waterfallThresholdLimitDbm, waterfallThresholdLimitDbm, -waterfallThresholdLimitDbm,
+         waterfallThresholdLimitDbm},
+        // In order but each past the drag's limit: a span of 6e38 overflows.
+        {-3e38f, 3e38f, defaults.waterfallLowDbm, defaults.waterfallHighDbm},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.low) + " to " + std::to_string(c.high));

@@ -62,11 +62,14 @@ TEST(UserDefaults, UnreadableFileIsKeptBesideTheNewOne) {
             UserDefaults store(path);
             EXPECT_FALSE(store.objectForKey("a"));
             EXPECT_FALSE(std::filesystem::exists(path));
+            EXPECT_EQ(store.trouble(),
+                      path + " cannot be read; it is kept as " + path + ".unreadable, starting on defaults");
             store.setObject("a", PlistValue(int64_t{2}));
             ASSERT_TRUE(store.synchronize());
         }
         EXPECT_EQ(kite::test::TempFolder::read(folder / "defaults.plist.unreadable"), contents);
         EXPECT_EQ(UserDefaults(path).objectForKey("a")->integerValue(), 2);
+        EXPECT_EQ(UserDefaults(path).trouble(), "") << "a file that reads is no trouble";
 
         folder.write("defaults.plist", "broken again");
         UserDefaults second(path);

@@ -116,6 +116,29 @@ TEST_F(WaterfallThresholdTest, DraggingAThresholdCarriesTheOtherAlong)
     EXPECT_EQ(layer->lowerLabel()->getOpacity(), 0) << "gone a second after the release";
 }
 
+// However far a marker is dragged past the axis, its threshold stops at the
+// limit the settings check keeps, so what a drag stores loads again.
+TEST_F(WaterfallThresholdTest, ADragFarPastTheAxisStopsAtTheThresholdLimit)
+{
+    ASSERT_NE(layer, nullptr);
+    Touch* up = touchAt(layer->upperMarker()->getPosition() + Vec2(-10, 0));
+    ASSERT_TRUE(layer->onTouchBegan(up, nullptr));
+    ASSERT_EQ(layer->dragMode(), WaterfallDragMode::UpperMarker);
+    for (int i = 0; i < 3; ++i)
+        moveBy(up, {0, 1e6f});
+    EXPECT_EQ(state->spectrumSettings.waterfallHighDbm, waterfallThresholdLimitDbm);
+    layer->onTouchEnded(up, nullptr);
+    frame();
+
+    Touch* down = touchAt(layer->lowerMarker()->getPosition() + Vec2(-10, 0));
+    ASSERT_TRUE(layer->onTouchBegan(down, nullptr));
+    ASSERT_EQ(layer->dragMode(), WaterfallDragMode::LowerMarker);
+    moveBy(down, {0, -1e7f});
+    EXPECT_EQ(state->spectrumSettings.waterfallLowDbm, -waterfallThresholdLimitDbm);
+    EXPECT_EQ(state->spectrumSettings.waterfallHighDbm, waterfallThresholdLimitDbm);
+    layer->onTouchEnded(down, nullptr);
+}
+
 TEST_F(WaterfallThresholdTest, ArrowKeysStepTheDisplayWindow)
 {
     ASSERT_NE(layer, nullptr);
