@@ -116,7 +116,9 @@ private:
     bool savePNG(const std::string& path, bool isToRGB) const;
     bool saveJPG(const std::string& path) const;
     // The R, G, B bytes of the RGBA8888 pixels (from malloc), or null.
-    unsigned char* copyWithoutAlpha() const;
+    // Never inlined: the writers call it after their libpng/libjpeg setjmp,
+    // and GCC at -O2 then warns that its locals may be clobbered.
+    [[gnu::noinline]] unsigned char* copyWithoutAlpha() const;
 
     // Decodes one compressed level into width × height pixels; `variant`
     // tells the decoder which kind of blocks it reads.

@@ -293,7 +293,10 @@ int SSIDLayer::numberOfRowsInComponent(int)
 
 std::string SSIDLayer::candidateTitle(const MarkerRecord& record)
 {
-    const std::string text = record.ssid.empty() ? "[" + bssidText(record.bssid) + "]" : shownSsid(record.ssid);
+    // Built by appending: GCC 12 at -O2 takes "[" + std::string for an
+    // overlapping copy (-Wrestrict) and warns.
+    const std::string text =
+        record.ssid.empty() ? std::string("[").append(bssidText(record.bssid)).append("]") : shownSsid(record.ssid);
     const size_t length = utf8Length(text);
     if (length < longTitle)
         return text;
