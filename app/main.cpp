@@ -31,5 +31,6 @@ int main(int argc, char** argv)
     seams.closeAfterSeconds = line.closeAfterSeconds;
     AppDelegate app(std::move(seams));
     closeOnTerminationSignals();
-    return kite::Application::getInstance()->run();
+    const int status = kite::Application::getInstance()->run();
+    return app.foundAnotherInstance() ? AppDelegate::alreadyRunningExitStatus : status;
 }
