@@ -4,6 +4,7 @@
 #include "ResourceCheck.h"
 #include "ShaderCacheSpace.h"
 
+#include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "console/Log.h"
@@ -31,6 +32,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -152,6 +154,11 @@ void AppDelegate::initContextAttributes()
 bool AppDelegate::applicationDidFinishLaunching()
 {
     launched = true;
+    // Before anything reads or writes the documents, the history or the
+    // settings: a second program on them would take the running one's
+    // history for a crashed session's and move it away under it.
+    if (!holdInstanceLock())
+        return sayAnotherInstanceRuns();
     // The launch writes the settings many times over (four slots, the
     // installation identifier, migrated legacy keys); one write of a large
     // settings file is enough.
@@ -165,17 +172,12 @@ bool AppDelegate::applicationDidFinishLaunching()
         return false;
 
     auto* director = kite::Director::getInstance();
-    director->setAnimationInterval(frameInterval);
-    director->setContentScaleFactor(1.0f);
+    configureDirector();
     AppState& state = *AppState::getInstance();
     state.displayClass = 3;
     // A launch starts in the foreground, whatever an earlier scene's exit in
     // this process left: the demo and the instrument stream only then.
     state.inBackground = false;
-    // The design fills the window; what overflows is cropped.
-    director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
-    // Search paths are relative to the resource folder itself.
-    kite::FileUtils::getInstance()->setSearchPaths({"desktop/sd", ""});
     reportMissingResources();
     // Before the scene exists: its texts are the first lookups.
     Localization::setLanguage(getCurrentLanguage());
@@ -217,6 +219,60 @@ bool AppDelegate::applicationDidFinishLaunching()
     startTimeline();
     startMonitor();
     return true;
+}
+
+bool AppDelegate::holdInstanceLock()
+{
+    const std::string folder = appTempDirectory();
+    switch (instanceLock.acquire(folder)) {
+    case InstanceLock::Result::Held:
+        return true;
+    case InstanceLock::Result::HeldByAnother:
+        return false;
+    case InstanceLock::Result::Unavailable:
+        break;
+    }
+    // A folder that cannot even hold the lock file takes no change from
+    // either program; the launch says what that means for the history.
+    kite::logWarning("Could not take the lock of the documents folder: %s", instanceLock.reason().c_str());
+    return true;
+}
+
+bool AppDelegate::sayAnotherInstanceRuns()
+{
+    anotherInstance = true;
+    const std::string folder = appDataDirectory();
+    kite::logError("Morvane Scout is already running on the files in %s: this start ends without touching them",
+                   folder.c_str());
+    if (!createWindow())
+        return false;
+    configureDirector();
+    Localization::setLanguage(getCurrentLanguage());
+    kite::Scene* scene = kite::Scene::create();
+    if (!scene)
+        return false;
+    kite::Director::getInstance()->runWithScene(scene);
+    createScreenLog(scene);
+    AppState::getInstance()->screenLog.load()->log(
+        screenLogErrorLevel, "%s", LOCALIZE_FORMAT("ALREADY_RUNNING_MSG", "%s", folder.c_str()).c_str());
+    const float seconds = seams.closeAfterSeconds > 0.0f
+                              ? std::min(seams.closeAfterSeconds, alreadyRunningWindowSeconds)
+                              : alreadyRunningWindowSeconds;
+    kite::Director::getInstance()->getScheduler()->schedule(
+        [this](float) { seams.closeView(kite::Director::getInstance()->getOpenGLView()); }, this, 0.0f, 0, seconds,
+        false, closeKey);
+    return true;
+}
+
+void AppDelegate::configureDirector()
+{
+    auto* director = kite::Director::getInstance();
+    director->setAnimationInterval(frameInterval);
+    director->setContentScaleFactor(1.0f);
+    // The design fills the window; what overflows is cropped.
+    director->getOpenGLView()->setDesignResolutionSize(designWidth, designHeight, kite::ResolutionPolicy::NO_BORDER);
+    // Search paths are relative to the resource folder itself.
+    kite::FileUtils::getInstance()->setSearchPaths({"desktop/sd", ""});
 }
 
 void AppDelegate::removeEmptyLegacySettings()
@@ -267,7 +323,19 @@ void AppDelegate::createLiveHistory()
     // does nothing and the program runs on.
     const std::string folder = appTempDirectory();
     const std::string path = folder + historyFileName;
-    if (!CleanShutdownMark(folder).takeAtLaunch() && !keepCrashedRecording(path))
+    std::string markRemoval;
+    const bool endedCleanly = CleanShutdownMark(folder).takeAtLaunch(markRemoval);
+    // A mark that stays would make a crash of this session look like a clean
+    // end, and the next launch replace what it recorded: without a folder
+    // that takes changes there is no live history, which is said once here.
+    if (!markRemoval.empty()) {
+        tell(true, "The folder " + folder + " cannot be written (" + markRemoval + "): this session records no history",
+             [folder, markRemoval] {
+                 return LOCALIZE_FORMAT("LAUNCH_FOLDER_NOT_WRITABLE_MSG", "%s%s", folder.c_str(), markRemoval.c_str());
+             });
+        return;
+    }
+    if (!endedCleanly && !keepCrashedRecording(path))
         return;
     HistoryDatabase& history = *AppState::getInstance()->liveHistory;
     history.setStatusObserver(historyWriteStatusOnScreen());
@@ -293,6 +361,14 @@ bool AppDelegate::keepCrashedRecording(const std::string& path)
         tell(true, "The previous session did not end cleanly, but " + crashed.reason +
                        ": its recording stays in place in " + path + " and this session records no history");
         return false;
+    case CrashedHistory::Outcome::Unreadable:
+        tell(true,
+             "The previous session did not end cleanly, but its history " + path + " cannot be read (" +
+                 crashed.reason + "): it stays in place for the next launch and this session records no history",
+             [path, reason = crashed.reason] {
+                 return LOCALIZE_FORMAT("LAUNCH_HISTORY_UNREADABLE_MSG", "%s%s", path.c_str(), reason.c_str());
+             });
+        return false;
     case CrashedHistory::Outcome::Failed:
         break;
     }
@@ -316,16 +392,21 @@ void AppDelegate::reportFullShaderCache()
 
 void AppDelegate::tell(bool error, const std::string& line)
 {
+    tell(error, line, [line] { return line; });
+}
+
+void AppDelegate::tell(bool error, const std::string& line, std::function<std::string()> shownLine)
+{
     if (error)
         kite::logError("%s", line.c_str());
     else
         kite::logWarning("%s", line.c_str());
     ScreenLog* log = AppState::getInstance()->screenLog.load();
     if (!log) {
-        heldNotices.emplace_back(error, line);
+        heldNotices.emplace_back(error, std::move(shownLine));
         return;
     }
-    log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", line.c_str());
+    log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", shownLine().c_str());
 }
 
 bool AppDelegate::createWindow()
@@ -360,8 +441,8 @@ void AppDelegate::createScreenLog(kite::Scene* scene)
     log->setContentSize(director->getVisibleSize());
     log->attachToScene(scene);
     AppState::getInstance()->screenLog = log;
-    for (const auto& [error, line] : std::exchange(heldNotices, {}))
-        log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", line.c_str());
+    for (const auto& [error, shownLine] : std::exchange(heldNotices, {}))
+        log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", shownLine().c_str());
 }
 
 void AppDelegate::startInstrumentLink()
@@ -489,6 +570,8 @@ void AppDelegate::shutDown()
     // next launch tries again to keep that file.
     const bool recorded = state.liveHistory->isOpen();
     state.liveHistory->close();
+    // A capture left open would leave its log files beside it.
+    state.leaveCaptureReplay();
     if (recorded && !CleanShutdownMark(appTempDirectory()).leaveAtExit())
         kite::logError("Could not mark the clean end of this session in %s", appTempDirectory().c_str());
 }

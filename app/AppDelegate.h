@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstanceLock.h"
+
 #include "base/Rect.h"
 #include "controller/AccessoryCommunicationDelegate.h"
 #include "platform/Application.h"
@@ -58,6 +60,11 @@ public:
     static constexpr const char* windowTitle = "Morvane Scout";
     static constexpr const char* historyFileName = "history.db";
     static constexpr float usbStartDelaySeconds = 1.0f;
+    // The program's status when it found another one running on the same
+    // documents folder and ended without touching its files.
+    static constexpr int alreadyRunningExitStatus = 3;
+    // How long that start's window stays to say so, unless closed earlier.
+    static constexpr float alreadyRunningWindowSeconds = 15.0f;
 
     AppDelegate();
     explicit AppDelegate(Seams seams);
@@ -76,6 +83,11 @@ public:
     // calls it) and again, doing nothing, from the destructor.
     void shutDown();
 
+    // True when the launch found another program running on the same
+    // documents folder: it said so in a window of its own and started
+    // nothing else.
+    bool foundAnotherInstance() const { return anotherInstance; }
+
     bool isMonitorRunning() const { return monitorRunning; }
     // Completed monitor ticks, for watching the thread from outside.
     uint64_t monitorTickCount() const { return monitorTicks; }
@@ -86,6 +98,14 @@ public:
     std::unique_ptr<AccessoryCommunication> communication;
 
 private:
+    // Takes the documents folder's instance lock; false when another
+    // program holds it.
+    bool holdInstanceLock();
+    // The launch of a start that found another program running: a window
+    // with the on-screen log saying so, closed after a while.
+    bool sayAnotherInstanceRuns();
+    // Frame rate, scale, design resolution and resource search paths.
+    void configureDirector();
     void removeEmptyLegacySettings();
     void prepareSettings();
     void configureAnalytics();
@@ -113,6 +133,9 @@ private:
     // Logs a warning or an error line and puts it on the on-screen log,
     // holding it until that log exists.
     void tell(bool error, const std::string& line);
+    // The same with the on-screen line in the person's language, made when
+    // the on-screen log shows it (the language is set by then).
+    void tell(bool error, const std::string& line, std::function<std::string()> shownLine);
 
     Seams seams;
     std::thread monitorThread;
@@ -120,7 +143,13 @@ private:
     std::atomic<bool> monitorStopRequested{false};
     std::atomic<uint64_t> monitorTicks{0};
     bool busyIndicatorPosted = false; // monitor thread only
-    std::vector<std::pair<bool, std::string>> heldNotices; // main thread, until the screen log exists
+    // Main thread, until the screen log exists: error or warning, and the
+    // line to show.
+    std::vector<std::pair<bool, std::function<std::string()>>> heldNotices;
     bool launched = false;
     bool stopped = false;
+    bool anotherInstance = false;
+    // Held from the launch until the object goes, after the history is
+    // closed and the clean-shutdown mark written.
+    InstanceLock instanceLock;
 };

@@ -1,13 +1,23 @@
 #include "CleanShutdownMark.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
-bool CleanShutdownMark::takeAtLaunch() const
+bool CleanShutdownMark::takeAtLaunch(std::string& removalFailure) const
 {
-    return std::remove(path_.c_str()) == 0;
+    removalFailure.clear();
+    // Seen first and removed then: a folder that takes no change still
+    // shows the mark its last session left.
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) != 0)
+        return false;
+    if (::unlink(path_.c_str()) != 0)
+        removalFailure = std::strerror(errno);
+    return true;
 }
 
 bool CleanShutdownMark::leaveAtExit() const

@@ -13,8 +13,11 @@ public:
     // folder ends with "/".
     explicit CleanShutdownMark(const std::string& folder) : path_(folder + fileName) {}
 
-    // Removes the mark; true when the previous session left it.
-    bool takeAtLaunch() const;
+    // Removes the mark; true when the previous session left it, whether or
+    // not it could be removed. removalFailure says why a mark that is there
+    // could not be removed (a read-only folder), empty otherwise: the mark
+    // then stays, and would take this session's end for a clean one.
+    bool takeAtLaunch(std::string& removalFailure) const;
     // Leaves the mark for the next launch; false when it cannot be written.
     bool leaveAtExit() const;
 

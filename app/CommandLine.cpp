@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -63,19 +65,21 @@ const char* CommandLine::usage()
     return "usage: morvane-scout [--close-after SECONDS] [--home FOLDER] [--version] [--help]\n";
 }
 
-bool CommandLine::applyHomeFolder() const
+std::string CommandLine::applyHomeFolder() const
 {
     if (homeFolder.empty())
-        return true;
+        return {};
     std::error_code error;
     const std::filesystem::path home = std::filesystem::absolute(homeFolder, error);
     if (error)
-        return false;
+        return error.message();
     for (const FolderVariable& variable : folderVariables) {
         const std::filesystem::path folder = home / variable.below;
         std::filesystem::create_directories(folder, error);
-        if (error || setenv(variable.name, folder.c_str(), 1) != 0)
-            return false;
+        if (error)
+            return "cannot make " + folder.string() + ": " + error.message();
+        if (setenv(variable.name, folder.c_str(), 1) != 0)
+            return std::string("cannot set ") + variable.name + ": " + std::strerror(errno);
     }
-    return true;
+    return {};
 }

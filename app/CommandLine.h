@@ -21,6 +21,7 @@ struct CommandLine {
 
     // Points the documents, caches and settings folders below homeFolder
     // (made absolute and created) for the rest of the process; does nothing
-    // without one. False when the folder cannot be made.
-    bool applyHomeFolder() const;
+    // without one. Empty when done, else why the folder cannot be used
+    // (the folder it could not make, with the system's reason).
+    std::string applyHomeFolder() const;
 };

@@ -21,6 +21,6 @@ void closeOnTerminationSignals()
     // The handler is used once: the signal's own action (ending the
     // process) is back for the next one.
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
 }

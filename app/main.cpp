@@ -21,8 +21,9 @@ int main(int argc, char** argv)
         std::printf("Morvane Scout %s\n", MORVANE_SCOUT_VERSION);
         return 0;
     }
-    if (!line.applyHomeFolder()) {
-        std::fprintf(stderr, "morvane-scout: cannot use %s as the home folder\n", line.homeFolder.c_str());
+    if (const std::string why = line.applyHomeFolder(); !why.empty()) {
+        std::fprintf(stderr, "morvane-scout: cannot use %s as the home folder: %s\n", line.homeFolder.c_str(),
+                     why.c_str());
         return 2;
     }
 
@@ -30,5 +31,6 @@ int main(int argc, char** argv)
     seams.closeAfterSeconds = line.closeAfterSeconds;
     AppDelegate app(std::move(seams));
     closeOnTerminationSignals();
-    return kite::Application::getInstance()->run();
+    const int status = kite::Application::getInstance()->run();
+    return app.foundAnotherInstance() ? AppDelegate::alreadyRunningExitStatus : status;
 }

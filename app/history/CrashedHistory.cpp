@@ -50,29 +50,50 @@ std::string recordedEventsQuery()
         + std::to_string(static_cast<int>(HistoryEventType::AccessPointList)) + ");";
 }
 
+enum class Reading { Recorded, Empty, Unreadable };
+
+// Whether the file holds recorded events, and how many. A database without
+// the events table (a file cut short while its first session made it) holds
+// none; anything the file does not answer (a lock held past the busy
+// timeout, damage) leaves it unknown.
+Reading countRecordedEvents(sqlite3* db, CrashedHistory& found)
+{
+    const std::string tableQuery =
+        std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") + historySchema::eventsTable
+        + "';";
+    HistoryStatement table(db, tableQuery.c_str());
+    if (table.step() != SQLITE_ROW)
+        return Reading::Unreadable;
+    if (table.columnInt64(0) == 0)
+        return Reading::Empty;
+    HistoryStatement count(db, recordedEventsQuery().c_str());
+    if (count.step() != SQLITE_ROW)
+        return Reading::Unreadable;
+    if (count.columnInt64(0) == 0)
+        return Reading::Empty;
+    found.recordedEvents = count.columnInt64(0);
+    found.lastEventMs = count.columnInt64(1);
+    return Reading::Recorded;
+}
+
 // Counts the recorded events and folds the log into the file, so that the
-// file moved alone holds every committed event. False when the file is not a
-// history file or holds no recorded event.
-bool checkpointRecording(const std::string& path, CrashedHistory& found)
+// file moved alone holds every committed event.
+Reading checkpointRecording(const std::string& path, std::chrono::milliseconds busyTimeout, CrashedHistory& found)
 {
     sqlite3* db = nullptr;
-    bool recorded = false;
+    Reading reading = Reading::Unreadable;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
-        {
-            HistoryStatement count(db, recordedEventsQuery().c_str());
-            if (count.step() == SQLITE_ROW && count.columnInt64(0) > 0) {
-                found.recordedEvents = count.columnInt64(0);
-                found.lastEventMs = count.columnInt64(1);
-                recorded = true;
-            }
-        }
-        if (recorded)
+        sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+        reading = countRecordedEvents(db, found);
+        if (reading == Reading::Recorded)
             runHistoryBatch(db, "PRAGMA wal_checkpoint(TRUNCATE);");
     }
+    if (reading == Reading::Unreadable)
+        found.reason = db ? sqlite3_errmsg(db) : "out of memory";
     // Closing the last connection of a checkpointed file also removes its
     // log files.
     sqlite3_close(db);
-    return recorded;
+    return reading;
 }
 
 std::string freeCapturePath(const std::string& folder, int64_t lastEventMs)
@@ -97,7 +118,8 @@ std::string crashedHistoryCaptureName(int64_t lastEventMs)
     return name;
 }
 
-CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string& captureFolder)
+CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string& captureFolder,
+                                  std::chrono::milliseconds busyTimeout)
 {
     CrashedHistory found;
     if (!isRegularFile(livePath))
@@ -109,8 +131,15 @@ CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string
         found.reason = std::move(refusal);
         return found;
     }
-    if (!checkpointRecording(livePath, found))
+    switch (checkpointRecording(livePath, busyTimeout, found)) {
+    case Reading::Empty:
         return found;
+    case Reading::Unreadable:
+        found.outcome = CrashedHistory::Outcome::Unreadable;
+        return found;
+    case Reading::Recorded:
+        break;
+    }
 
     found.capturePath = freeCapturePath(captureFolder, found.lastEventMs);
     if (std::rename(livePath.c_str(), found.capturePath.c_str()) != 0) {

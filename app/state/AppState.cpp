@@ -140,7 +140,14 @@ void AppState::returnToLive(int64_t nowMs)
     runState = 0;
     replayPaused = 0;
     resetTimeline(nowMs);
+    leaveCaptureReplay();
+}
+
+void AppState::leaveCaptureReplay()
+{
+    // The loader reads the capture while the mode says so: the mode first.
     captureReplayMode = false;
+    captureHistory->close();
 }
 
 void AppState::setTimeline(int64_t startMs, int64_t endMs, bool followPlay, int64_t spanMs)

@@ -104,6 +104,9 @@ public:
     // Back to live data at nowMs: running, the replay's play position
     // moving, a fresh timeline and no capture file open.
     void returnToLive(int64_t nowMs);
+    // Ends a capture's replay: the views read the live history again and the
+    // capture's file is closed, which takes its log files away with it.
+    void leaveCaptureReplay();
     // The history window set as one: start and end, play position and
     // selection at the start, the span given; both selection flags set and
     // the play position following the end when followPlay.

@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
+#include "InstanceLock.h"
 #include "2d/Label.h"
+#include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "controller/DemoFiles.h"
@@ -9,6 +11,7 @@
 #include "records/UserDefaultStore.h"
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
+#include "ui/menus/CaptureReplay.h"
 #include "ui/scene/ScreenLog.h"
 #include "services/Localization.h"
 #include "usb/AccessoryCommunication.h"
@@ -21,6 +24,8 @@
 #include "history/ScratchMount.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -617,6 +622,126 @@ TEST_F(AppDelegateTest, TheLiveHistoryAndItsLogAreTheOwnersOnly)
         EXPECT_EQ(status.st_mode & 0777, 0600u);
     }
     shutDown();
+}
+
+// A crashed session's recording that another program holds locked through
+// the launch's wait is not taken for an empty file and replaced: it stays in
+// place with its events, the launch says so on the screen and records no
+// history, and the next launch tries again.
+TEST_F(AppDelegateTest, ACrashedRecordingHeldLockedByAnotherProgramStaysInPlaceAndIsSaid)
+{
+    const std::string historyPath = home.historyPath();
+    leaveRecording(historyPath);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(historyPath.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; SELECT COUNT(*) FROM EVENTS;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    const auto [launched, err] = launchSaying();
+    sqlite3_close(holder);
+    ASSERT_TRUE(launched);
+    EXPECT_FALSE(state().liveHistory->isOpen());
+    EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(),
+                              "its history " + historyPath + " cannot be read (database is locked): it stays in place"),
+              1u)
+        << err;
+    EXPECT_EQ(HistorySql(historyPath).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "1");
+    shutDown();
+    EXPECT_FALSE(std::filesystem::exists(home.folder / "Documents/Tobrelin/TEMP/clean-shutdown"));
+}
+
+// A second start on the documents folder a running program uses: it says
+// so on its screen and on standard error, and touches none of the running
+// one's files (its live history stays where it records, no capture is
+// made, no mark is taken or left).
+TEST_F(AppDelegateTest, ASecondStartOnTheSameFilesSaysSoAndTouchesNothing)
+{
+    const std::string historyPath = home.historyPath();
+    const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
+    leaveRecording(historyPath);
+    InstanceLock running;
+    ASSERT_EQ(running.acquire(temp), InstanceLock::Result::Held) << running.reason();
+    const auto before = std::filesystem::last_write_time(historyPath);
+
+    const auto [launched, err] = launchSaying();
+    ASSERT_TRUE(launched);
+    EXPECT_TRUE(app->foundAnotherInstance());
+    EXPECT_NE(err.find("Morvane Scout is already running on the files in " + home.folder / "Documents/Tobrelin/"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("did not end cleanly"), std::string::npos) << err;
+    ScreenLog* log = state().screenLog;
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(linesContaining(log->lineTexts(), "is already running on the files in"), 1u);
+    EXPECT_NE(dynamic_cast<kite::Scene*>(log->getParent()), nullptr);
+    EXPECT_EQ(dynamic_cast<MainScene*>(log->getParent()), nullptr) << "no main scene reads or writes the files";
+    EXPECT_FALSE(state().liveHistory->isOpen());
+    EXPECT_EQ(app->communication, nullptr);
+    // The window closes by itself once it has said so.
+    scheduler().update(0.0f);
+    scheduler().update(AppDelegate::alreadyRunningWindowSeconds + 0.1f);
+    EXPECT_TRUE(view->windowShouldClose());
+    shutDown();
+
+    EXPECT_EQ(std::filesystem::last_write_time(historyPath), before);
+    EXPECT_EQ(HistorySql(historyPath).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "1");
+    EXPECT_FALSE(std::filesystem::exists(temp + "clean-shutdown"));
+    size_t captures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.folder / "Documents/Tobrelin"))
+        captures += entry.path().extension() == ".db";
+    EXPECT_EQ(captures, 0u);
+}
+
+// A documents folder that turned read-only after a clean exit: the mark is
+// there though it cannot be removed, so the launch takes no crash, keeps no
+// capture and says once on the screen that the folder cannot be written.
+TEST_F(AppDelegateTest, AReadOnlyFolderAfterACleanExitIsSaidOnceAndNotTakenForACrash)
+{
+    const std::string historyPath = home.historyPath();
+    const std::string temp = std::filesystem::path(historyPath).parent_path();
+    ScratchMount disk(temp, 1 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(state().liveHistory->isOpen());
+    shutDown();
+    ASSERT_TRUE(std::filesystem::exists(temp + "/clean-shutdown"));
+    ASSERT_TRUE(disk.makeReadOnly());
+
+    const auto [launched, err] = launchSaying();
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(err.find("did not end cleanly"), std::string::npos) << err;
+    EXPECT_FALSE(state().liveHistory->isOpen());
+    const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+    EXPECT_EQ(linesContaining(shown, temp), 1u) << err;
+    EXPECT_EQ(linesContaining(shown, "The folder " + temp + "/ cannot be written (Read-only file system)"), 1u)
+        << err;
+    shutDown();
+}
+
+// A capture opened for replay leaves no log files beside it, whether the
+// replay ends by going back to live or by the program's exit.
+TEST_F(AppDelegateTest, AnOpenedCaptureLeavesNoLogFilesOnLeavingReplayOrAtExit)
+{
+    const std::string capture = home.folder / "Documents/Tobrelin/survey.db";
+    leaveRecording(capture);
+    const auto logFiles = [&] {
+        return std::filesystem::exists(capture + "-wal") || std::filesystem::exists(capture + "-shm");
+    };
+    ASSERT_FALSE(logFiles());
+    ASSERT_TRUE(launch());
+    for (const bool leaveByExit : {false, true}) {
+        SCOPED_TRACE(leaveByExit ? "at exit" : "back to live");
+        ASSERT_EQ(capture_replay::openCapture(state(), nullptr, capture, launchTime),
+                  capture_replay::OpenResult::opened);
+        EXPECT_TRUE(logFiles()) << "an open capture has its log files";
+        if (leaveByExit)
+            shutDown();
+        else
+            capture_replay::switchToLive(state(), nullptr, launchTime);
+        EXPECT_FALSE(state().captureHistory->isOpen());
+        EXPECT_FALSE(logFiles());
+    }
 }
 
 } // namespace

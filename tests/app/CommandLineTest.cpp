@@ -1,8 +1,13 @@
 #include "CommandLine.h"
 
+#include "history/ScratchMount.h"
+
 #include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +53,7 @@ TEST(CommandLineTest, HomeFolderHoldsTheStandardFolders)
     kite::test::TempFolder folder;
     CommandLine line;
     line.homeFolder = folder / "home";
-    ASSERT_TRUE(line.applyHomeFolder());
+    ASSERT_EQ(line.applyHomeFolder(), "");
     for (const char* variable : {"XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
         const char* value = std::getenv(variable);
         ASSERT_NE(value, nullptr) << variable;
@@ -56,6 +61,30 @@ TEST(CommandLineTest, HomeFolderHoldsTheStandardFolders)
         EXPECT_TRUE(std::filesystem::is_directory(value)) << variable;
         unsetenv(variable);
     }
+}
+
+// An empty home folder that takes no new folder: the program says which
+// folder it could not make and why, not only that the home cannot be used.
+// Root ignores permission bits, so as root the folder is a read-only mount.
+TEST(CommandLineTest, AHomeFolderThatCannotBeWrittenIsRefusedWithTheReason)
+{
+    kite::test::TempFolder scratch;
+    const std::string home = scratch / "home";
+    ScratchMount disk(home, 1 << 20);
+    std::string reason;
+    if (disk.mounted() && disk.makeReadOnly()) {
+        reason = "Read-only file system";
+    } else if (::geteuid() != 0) {
+        std::filesystem::create_directories(home);
+        ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
+        reason = "Permission denied";
+    } else {
+        GTEST_SKIP() << disk.reason();
+    }
+    CommandLine line;
+    line.homeFolder = home;
+    EXPECT_EQ(line.applyHomeFolder(), "cannot make " + home + "/Documents: " + reason);
+    ::chmod(home.c_str(), 0755);
 }
 
 } // namespace

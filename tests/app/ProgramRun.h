@@ -26,10 +26,13 @@ public:
     static std::string program() { return KITE_BINARY_DIR "/app/morvane-scout"; }
 
     // Starts the program; extraEnvironment holds "NAME=value" entries that
-    // are added to (or replace those of) the test's own environment.
-    ProgramRun(const std::string& home, int closeAfterSeconds, std::vector<std::string> extraEnvironment = {})
-        : _pidFile(home + "/program.pid"), _displayFile(home + "/program.display"), _out(home + "/program.out"),
-          _err(home + "/program.err")
+    // are added to (or replace those of) the test's own environment. The
+    // run's own files in the home folder are named after name, so that two
+    // runs on one home keep theirs apart.
+    ProgramRun(const std::string& home, int closeAfterSeconds, std::vector<std::string> extraEnvironment = {},
+               const std::string& name = "program")
+        : _pidFile(home + "/" + name + ".pid"), _displayFile(home + "/" + name + ".display"),
+          _out(home + "/" + name + ".out"), _err(home + "/" + name + ".err")
     {
         std::remove(_pidFile.c_str());
         std::remove(_displayFile.c_str());
@@ -43,7 +46,7 @@ public:
                                                     "sh",
                                                     "-c",
                                                     "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
-                                                    home + "/program",
+                                                    home + "/" + name,
                                                     program(),
                                                     "--home",
                                                     home,

@@ -118,6 +118,8 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
     }
     ASSERT_GE(killed.recorded, 20);
     ASSERT_TRUE(capturesIn(documents).empty());
+    // The killed session's instance lock file stays, and blocks nothing.
+    EXPECT_TRUE(std::filesystem::exists(documents + "/TEMP/instance.lock"));
 
     Recording second;
     {
@@ -162,6 +164,42 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
     EXPECT_EQ(capturesIn(documents).size(), 1u);
 }
 
+// A second start on the documents folder a running program uses ends with
+// its own status and says why, leaving the running one's files alone: the
+// first goes on recording into its live history and ends cleanly, and the
+// next launch finds nothing to keep.
+TEST(ProgramRunTest, ASecondInstanceOnTheSameFilesEndsWithoutTouchingThem)
+{
+    kite::test::TempFolder home;
+    const std::string documents = home / "Documents/Tobrelin";
+    const std::string live = documents + "/TEMP/history.db";
+    ProgramRun first(home.path(), closeAfterUnlessClosed);
+    ASSERT_TRUE(first.started());
+    ASSERT_GT(first.programPid(), 0) << first.output();
+    ASSERT_TRUE(waitForRecording(live, [](const Recording& r) { return r.recorded >= 5; })) << first.output();
+
+    Recording meanwhile;
+    {
+        ProgramRun second(home.path(), 2, {}, "second");
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.wait(), 3) << second.output();
+        EXPECT_NE(second.errors().find("Morvane Scout is already running on the files in " + documents + "/"),
+                  std::string::npos)
+            << second.output();
+        EXPECT_EQ(second.errors().find("did not end cleanly"), std::string::npos) << second.output();
+        meanwhile = recordingIn(live);
+    }
+    EXPECT_TRUE(capturesIn(documents).empty());
+    EXPECT_TRUE(waitForRecording(live, [&](const Recording& r) { return r.recorded > meanwhile.recorded; }))
+        << "the first program still records into its live history";
+    ASSERT_EQ(first.close(), 0) << first.output();
+
+    ProgramRun next(home.path(), 2, {}, "next");
+    ASSERT_EQ(next.wait(), 0) << next.output();
+    EXPECT_EQ(next.errors().find("did not end cleanly"), std::string::npos) << next.output();
+    EXPECT_TRUE(capturesIn(documents).empty());
+}
+
 // A home partition filled to its last 200 KB: Mesa's on-disk shader cache
 // would die with SIGBUS on the first shader compile. The program starts,
 // plays its demo for its whole time, ends normally and says what it cannot
@@ -192,12 +230,12 @@ TEST(ProgramRunTest, AFullHomeFolderStartsRunsTheDemoAndSaysWhatItCannotWrite)
         << errors;
 }
 
-// A logout's SIGTERM and a terminal's Ctrl-C (SIGINT) close the program as
-// its window's close does: it exits 0 with the clean-shutdown mark written,
+// A logout's SIGTERM, a terminal's Ctrl-C (SIGINT) and a closed terminal's
+// SIGHUP close the program as its window's close does: it exits 0 with the clean-shutdown mark written,
 // so the next launch keeps no capture.
 TEST(ProgramRunTest, TerminationSignalsCloseTheProgramCleanly)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         kite::test::TempFolder home;
         const std::string documents = home / "Documents/Tobrelin";

@@ -14,7 +14,7 @@
 // handlers and close request stay as they were.
 TEST(TerminationSignalsTest, TheFirstSignalAsksToCloseAndTheSecondEndsTheProcess)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         int report[2];
         ASSERT_EQ(pipe(report), 0);

@@ -114,8 +114,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "settings-edit: --home is needed\n%s", usage);
         return 2;
     }
-    if (!line.applyHomeFolder()) {
-        std::fprintf(stderr, "settings-edit: cannot use %s as the home folder\n", line.homeFolder.c_str());
+    if (const std::string why = line.applyHomeFolder(); !why.empty()) {
+        std::fprintf(stderr, "settings-edit: cannot use %s as the home folder: %s\n", line.homeFolder.c_str(),
+                     why.c_str());
         return 1;
     }
 

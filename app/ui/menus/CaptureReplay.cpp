@@ -21,7 +21,7 @@ void reloadAndPause(MainScene* scene, bool paused)
 void switchToLive(AppState& state, MainScene* scene, int64_t nowMs)
 {
     state.setTimeline(nowMs, nowMs, true, windowSpanMs);
-    state.captureReplayMode = false;
+    state.leaveCaptureReplay();
     reloadAndPause(scene, false);
 }
 
@@ -36,10 +36,8 @@ FileSpan fileSpan(int64_t earliest, int64_t latest)
 OpenResult openCapture(AppState& state, MainScene* scene, const std::string& path, int64_t nowMs)
 {
     const bool wasLive = !state.captureReplayMode;
-    // The loader reads the capture while the mode says so: leave it first.
-    state.captureReplayMode = false;
+    state.leaveCaptureReplay();
     HistoryDatabase& capture = *state.captureHistory;
-    capture.close();
     if (!capture.open(path)) {
         if (wasLive) {
             return OpenResult::failedWhileLive;

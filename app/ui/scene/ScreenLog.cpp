@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -36,10 +37,12 @@ void screenLogMessage::setText(const std::string& newText)
 bool screenLogMessage::refreshLabel()
 {
     const bool hadNone = label == nullptr;
-    kite::Label* made = owner->makeLabel(level, text);
+    int madeRows = 1;
+    kite::Label* made = owner->makeLabel(level, text, madeRows);
     if (!made) {
         return hadNone;
     }
+    rows = madeRows;
     made->setPosition(hadNone ? ScreenLog::bottomLinePosition() : label->getPosition());
     if (!hadNone) {
         owner->dropLabel(*this);
@@ -172,15 +175,25 @@ kite::Vec2 ScreenLog::bottomLinePosition()
     return kite::Vec2(2.0f, 0.2f * visibleHeight());
 }
 
-kite::Label* ScreenLog::makeLabel(int level, const std::string& text) const
+kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows) const
 {
     const float size = lineHeight();
     kite::Label* label = !fontFile.empty() && kite::FileUtils::getInstance()->isFileExist(fontFile)
                              ? kite::Label::createWithTTF(text, fontFile, size)
                              : kite::Label::createWithSystemFont(text, fontFile, size);
-    if (label) {
-        label->setAnchorPoint(kite::Vec2(0.0f, 0.0f));
-        label->setColor(colorForLevel(level));
+    rows = 1;
+    if (!label) {
+        return nullptr;
+    }
+    label->setAnchorPoint(kite::Vec2(0.0f, 0.0f));
+    label->setColor(colorForLevel(level));
+    // A line past the window's edge would be cut there: it wraps, and its
+    // rows are counted from its height against that of one row.
+    const float width = kite::Director::getInstance()->getVisibleSize().width - 2.0f * bottomLinePosition().x;
+    const float oneRow = label->getContentSize().height;
+    if (width > 0.0f && oneRow > 0.0f && label->getContentSize().width > width) {
+        label->setDimensions(width, 0.0f);
+        rows = std::max(1, static_cast<int>(std::lround(label->getContentSize().height / oneRow)));
     }
     return label;
 }
@@ -202,10 +215,10 @@ void ScreenLog::clear()
     messages.clear();
 }
 
-void ScreenLog::moveLinesUp(size_t n)
+void ScreenLog::moveLinesUp(size_t n, int rows)
 {
     std::lock_guard lock(mutex);
-    const float step = lineHeight();
+    const float step = lineHeight() * static_cast<float>(rows);
     auto it = messages.begin();
     for (size_t i = 0; i < n && it != messages.end(); ++i, ++it) {
         if (kite::Label* label = (*it)->label) {
@@ -224,9 +237,15 @@ void ScreenLog::updateAt(int64_t nowMs)
     std::lock_guard lock(mutex);
     size_t i = 0;
     for (const auto& message : messages) {
-        if ((!message->label || message->dirty) && message->refreshLabel() && message->label) {
-            // A new line takes the bottom place; the ones before it climb.
-            moveLinesUp(i);
+        if (!message->label || message->dirty) {
+            // A new line takes the bottom place and the ones before it climb
+            // by its rows; a changed line that wraps anew moves them by the
+            // rows it gained or lost.
+            const int rowsBefore = message->label ? message->rows : 0;
+            message->refreshLabel();
+            if (message->label && message->rows != rowsBefore) {
+                moveLinesUp(i, message->rows - rowsBefore);
+            }
         }
         ++i;
     }

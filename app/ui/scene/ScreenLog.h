@@ -26,9 +26,10 @@ public:
     // Replaces the text under the owner's lock; the line is drawn anew.
     void setText(const std::string& text);
     // Main thread, owner's lock held: makes the line's label (a first one at
-    // the bottom line, a new one in the old one's place) and reports whether
-    // the line had none before. When no label can be made the line keeps
-    // what it had and stays dirty, so the next update tries again.
+    // the bottom line, a new one in the old one's place), wrapped to the
+    // visible width, and reports whether the line had none before. When no
+    // label can be made the line keeps what it had and stays dirty, so the
+    // next update tries again.
     bool refreshLabel();
 
     ScreenLog* const owner;
@@ -36,6 +37,7 @@ public:
     std::string text;
     int64_t timestamp; // ms since the epoch: logged or last changed
     kite::Label* label = nullptr;
+    int rows = 1;      // the label's rows once wrapped
     bool dirty = true; // the text changed since the label was made
 };
 
@@ -43,7 +45,8 @@ public:
 // Its per-frame update, registered with the director's scheduler and run
 // whether or not the layer is in a scene, turns new lines into labels on
 // the main thread, stacks them upwards from a fifth of the visible height,
-// colours them by level, and drops each line once its lifetime has passed
+// wraps each to the visible width (a line wrapped to more rows takes their
+// room in the stack), colours them by level, and drops each line once its lifetime has passed
 // or more than 101 are held. Lines are seen only once attachToScene has
 // put the layer into the running scene. Make and release the log on the
 // main thread.
@@ -83,8 +86,9 @@ public:
     void updateMessage(screenLogMessage* message, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Drops every line with its label.
     void clear();
-    // Moves the labels of the first (oldest) n lines up by one line.
-    void moveLinesUp(size_t n);
+    // Moves the labels of the first (oldest) n lines up by rows lines (down
+    // when negative).
+    void moveLinesUp(size_t n, int rows = 1);
 
     // The per-frame update: labels for new and changed lines, then the
     // expiry and the cap.
@@ -111,8 +115,9 @@ private:
 
     // Formats into the shared buffer; callers hold the lock.
     std::string formatLocked(const char* format, va_list args);
-    // A label for a line's text, not yet placed; null when none can be made.
-    kite::Label* makeLabel(int level, const std::string& text) const;
+    // A label for a line's text, not yet placed, and the rows it takes once
+    // wrapped; null when none can be made.
+    kite::Label* makeLabel(int level, const std::string& text, int& rows) const;
     // Takes a line's label off the layer.
     void dropLabel(screenLogMessage& message);
 

@@ -18,6 +18,7 @@
 
 #include "VisibleArea.h"
 
+#include "../../../support/SystemFonts.h"
 #include "../../../support/TempFolder.h"
 
 namespace {
@@ -247,6 +248,35 @@ TEST_F(ScreenLogTest, CutsLongTexts)
     screenLogMessage* line = log->log(1, "%s", longText.c_str());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text.size(), 8190u);
+}
+
+// A line longer than the window is wide (a path in a launch notice) wraps
+// at the window's edge in place of being cut there, and the lines before it
+// climb by the rows it takes. Measured with a font file, which lays out
+// without a drawing device.
+TEST_F(ScreenLogTest, ALongLineWrapsToTheWindowsWidthAndTakesItsRows)
+{
+    LogHolder log = startUpLog();
+    log->setFontFile(kite::test::kSansFont);
+    screenLogMessage* first = log->log(1, "first");
+    std::string words;
+    while (words.size() < 600)
+        words += "/a/folder/name ";
+    screenLogMessage* wrapped = log->log(1, "%s", words.c_str());
+    screenLogMessage* last = log->log(1, "last");
+    log->update(0.016f);
+    ASSERT_NE(labelOf(wrapped), nullptr);
+    EXPECT_LE(labelOf(wrapped)->getContentSize().width, 800.0f - 4.0f);
+    EXPECT_GT(wrapped->rows, 2);
+    EXPECT_EQ(labelOf(last)->getPosition(), kite::Vec2(2.0f, bottomY));
+    EXPECT_EQ(labelOf(wrapped)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + (1 + wrapped->rows) * lineStep));
+
+    // Cut short in place, it gives its rows back.
+    log->updateMessage(wrapped, "short");
+    log->update(0.016f);
+    EXPECT_EQ(wrapped->rows, 1);
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + 2 * lineStep));
 }
 
 } // namespace
