@@ -291,6 +291,13 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
                                      " type " + std::to_string(type) + " option " + std::to_string(option));
                          }
              }
+             // As a person does it: touches on the buttons.
+             cursors->setVertical(true);
+             for (uint8_t type : {SpectrumCursors::Base, SpectrumCursors::Phase, SpectrumCursors::Base}) {
+                 frame();
+                 tapCentreOf(cursors->unitTypeButton(type));
+                 check("cursors touched to type " + std::to_string(type));
+             }
          }},
         {"account menu with and without a name",
          [&] {
