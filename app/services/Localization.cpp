@@ -33,10 +33,27 @@ bool isLengthModifier(char c)
 
 } // namespace
 
+namespace {
+
+// Never freed but by a reload: other threads may look texts up until the
+// process ends.
+std::atomic<Localization*>& loadedTexts()
+{
+    static std::atomic<Localization*> instance{new Localization(chosenLanguage.load())};
+    return instance;
+}
+
+} // namespace
+
 Localization* Localization::getInstance()
 {
-    static Localization* instance = new Localization(chosenLanguage.load());
-    return instance;
+    return loadedTexts().load();
+}
+
+void Localization::reload(kite::Language language)
+{
+    chosenLanguage = language;
+    delete loadedTexts().exchange(new Localization(language));
 }
 
 void Localization::setLanguage(kite::Language language)

@@ -17,6 +17,10 @@ public:
     // The language the singleton loads; start-up passes the application's
     // current language before the first lookup. Ignored once loaded.
     static void setLanguage(kite::Language language);
+    // Loads the language's texts in place of those loaded, on the main
+    // thread while no other thread looks a text up: a check that lays the
+    // menus out in both languages in one process.
+    static void reload(kite::Language language);
 
     // "localization/jp.json" for Japanese, "localization/en.json" otherwise.
     static const char* fileNameFor(kite::Language language);

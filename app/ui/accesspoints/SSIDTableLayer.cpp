@@ -169,7 +169,9 @@ void SSIDTableLayer::layoutEntry(SSIDTableViewCell& cell) const
     place(cell.getSecurityLabel(), {0.5f, 0.5f}, (lockWidth + columnWidths_[ssid_table_column::security]) / 2.0f, y);
     place(cell.getModeLabel(), {0.5f, 0.5f}, columnCentre(ssid_table_column::mode), y);
     if (kite::Label* name = cell.getSsidLabel()) {
+        // Shrunk on one line: wrapped, a long name would cover the next row.
         name->setOverflow(kite::Label::Overflow::SHRINK);
+        name->enableWrap(false);
         name->setDimensions(columnWidths_[ssid_table_column::ssid], 0.0f);
         place(name, {0.0f, 0.5f}, columnLeft(ssid_table_column::ssid), y);
     }

@@ -225,7 +225,9 @@ void SSIDUtilizationTableLayer::layoutEntry(SSIDTableViewCell& cell) const
 {
     const float y = rowHeight / 2.0f;
     if (kite::Label* name = cell.getSsidLabel()) {
+        // Shrunk on one line: wrapped, a long name would cover the next row.
         name->setOverflow(kite::Label::Overflow::SHRINK);
+        name->enableWrap(false);
         name->setDimensions(columnWidths_[utilization_column::ssid], 0.0f);
         place(name, {0.0f, 0.5f}, 0.0f, y);
     }

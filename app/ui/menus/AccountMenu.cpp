@@ -149,8 +149,11 @@ void AccountMenu::applyItemSpacing(kite::ui::Layout* row)
         setWidgetWidth(generateButton_, inner);
         return;
     }
-    // The three buttons line up whatever the translated titles.
-    const float titleWidth = menuLabelWidth(localize("ACCOUNT_MENU_NAME_TITLE") + " ", getFontSize());
+    // The three buttons line up after the widest of the translated titles.
+    const float titleWidth = widestLabelWidth({localize("ACCOUNT_MENU_NAME_TITLE") + " ",
+                                               localize("ACCOUNT_MENU_ADDRESS_TITLE") + " ",
+                                               localize("ACCOUNT_MENU_SSID_TITLE") + " "},
+                                              getFontSize());
     kite::ui::Button* buttons[] = {nameButton_, addressButton_, accessPointButton_};
     for (size_t i = 0; i < titles_.size(); ++i) {
         if (row != rows_[i])

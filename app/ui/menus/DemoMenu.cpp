@@ -11,6 +11,7 @@
 #include "ui/Text.h"
 #include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuController.h"
+#include "ui/menus/MenuRows.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
@@ -138,8 +139,9 @@ void DemoMenu::applyItemSpacing(kite::ui::Layout* row)
     // labels were made before the controller gave the menu its font size),
     // with a space's room: at its text's own width the label wraps its
     // last letter away.
-    kite::ui::Text* measure = createLabel(signalLabel_->getString() + " ", getFontSize());
-    const Size title = measure ? measure->getContentSize() : Size::ZERO;
+    // The two titles share the width of the wider one in the language shown.
+    const Size title(widestLabelWidth({modelLabel_->getString() + " ", signalLabel_->getString() + " "}, getFontSize()),
+                     menuLabelSize(signalLabel_->getString() + " ", getFontSize()).height);
     for (kite::ui::Text* label : {headingLabel_, modelLabel_, signalLabel_})
         label->ignoreContentAdaptWithSize(false);
     headingLabel_->setContentSize(Size(width, title.height));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using kite::Size;
 using kite::Vec2;
@@ -177,6 +178,7 @@ void MenuLayer::setContentSize(const Size& size)
 
 void MenuLayer::visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags)
 {
+    const bool changed = contentDirty_ || layoutDirty_;
     if (contentDirty_) {
         contentDirty_ = false;
         refreshingContent_ = true;
@@ -186,6 +188,9 @@ void MenuLayer::visit(kite::Renderer* renderer, const kite::Mat4& parentTransfor
     if (layoutDirty_) {
         layoutDirty_ = false;
         layoutContent();
+    }
+    if (changed) {
+        fitButtonTitles();
     }
     kite::Layer::visit(renderer, parentTransform, parentFlags);
 }
@@ -316,6 +321,9 @@ void MenuLayer::layoutContent()
         if (auto* row = dynamic_cast<Layout*>(item)) {
             applyItemSpacing(row);
             row->setContentSize(measureLayout(row));
+            // Its widgets may have new sizes in a row of the same size, which
+            // alone would leave them where the old sizes put them.
+            row->forceDoLayout();
         }
         if (LinearLayoutParameter* parameter = linearParameterOf(item)) {
             const bool last = i + 1 == items.size();
@@ -344,6 +352,42 @@ void MenuLayer::layoutContent()
         background_->setContentSize(size);
         background_->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
     }
+}
+
+void MenuLayer::fitButtonTitles()
+{
+    const float inset = fontSize_ / 2.0f;
+    for (kite::Node* item : getContentItems()) {
+        auto* row = dynamic_cast<Layout*>(item);
+        if (!row) {
+            continue;
+        }
+        for (kite::Node* child : row->getChildren()) {
+            if (auto* button = dynamic_cast<Button*>(child)) {
+                fitTitleInside(button, button->getContentSize().width - inset, fontSize_);
+            }
+        }
+    }
+}
+
+void MenuLayer::fitTitleInside(Button* button, float width, float fontSize)
+{
+    if (!button || !button->getTitleRenderer()) {
+        return;
+    }
+    const Size size = button->getContentSize();
+    float fitted = fontSize;
+    button->setTitleFontSize(fitted);
+    // A smaller size is not exactly proportionally narrower: measure again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const float title = titleSize(button).width;
+        if (title <= width || title <= 0.0f || width <= 0.0f) {
+            break;
+        }
+        fitted = std::floor(fitted * width / title * 4.0f) / 4.0f;
+        button->setTitleFontSize(fitted);
+    }
+    button->setContentSize(size);
 }
 
 void MenuLayer::applyItemSpacing(Layout* row)

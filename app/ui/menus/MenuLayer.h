@@ -85,6 +85,9 @@ public:
     static void setSegmentSelected(kite::ui::Button* button, bool selected);
     static void disableButton(kite::ui::Button* button);
     static void setWidgetWidth(kite::ui::Widget* widget, float width);
+    // Sets the button's title to the font size, or smaller when it would be
+    // wider than width; the button keeps its size.
+    static void fitTitleInside(kite::ui::Button* button, float width, float fontSize);
 
     static const kite::Color3B kTitleNormal;
     static const kite::Color3B kTitleSelected;
@@ -95,6 +98,10 @@ protected:
     ~MenuLayer() override;
 
 private:
+    // Every row's button titles fit their buttons, after a refresh or a
+    // layout has set their texts and widths.
+    void fitButtonTitles();
+
     float fontSize_ = 10.0f;
     kite::ui::Margin margin_;
     float itemSpacing_ = 5.0f;

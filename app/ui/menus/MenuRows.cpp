@@ -96,6 +96,14 @@ float menuLabelWidth(const std::string& text, float fontSize)
     return menuLabelSize(text, fontSize).width;
 }
 
+float widestLabelWidth(const std::vector<std::string>& texts, float fontSize)
+{
+    float widest = 0.0f;
+    for (const std::string& text : texts)
+        widest = std::max(widest, menuLabelWidth(text, fontSize));
+    return widest;
+}
+
 namespace {
 
 void setLeftMargin(kite::ui::Widget* widget, float left)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class MenuLayer;
 namespace kite {
@@ -60,6 +61,9 @@ void showButton(kite::ui::Button* button, bool selected, bool disabled);
 // The size a label of the text takes at the font size, and its width.
 kite::Size menuLabelSize(const std::string& text, float fontSize);
 float menuLabelWidth(const std::string& text, float fontSize);
+// The width of the widest label of the texts at the font size: a column of
+// titles as wide as the longest of them in the language shown.
+float widestLabelWidth(const std::vector<std::string>& texts, float fontSize);
 // The menu's content width inside its left and right margins.
 float menuInnerWidth(const MenuLayer& menu);
 // Gives a slider of a row the room width up to the widget after it, with

@@ -10,6 +10,7 @@
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
+#include "ui/menus/FittedTitle.h"
 #include "ui/Text.h"
 #include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/PickerViewDelegate.h"
@@ -253,7 +254,8 @@ void PickerViewMenu::buildLists(float wheelWidth)
             [this, c](kite::Ref*, Widget::TouchEventType type) { onColumnTouch(c, static_cast<int>(type)); });
         const auto& titles = rowTitles_[static_cast<size_t>(c)];
         for (size_t r = 0; r < titles.size(); ++r) {
-            kite::ui::Text* label = createLabel(titles[r], fontSize);
+            // One line inside the wheel, however long the name it shows.
+            kite::ui::Text* label = createLabel(titleFittingWidth(titles[r], wheelWidth, fontSize), fontSize);
             if (!label) {
                 continue;
             }

@@ -74,7 +74,10 @@ void PowerMenu::applyItemSpacing(kite::ui::Layout* row)
     if (!row)
         return;
     const float w = menuInnerWidth(*this);
-    const float l = menuLabelWidth(localize("POWER_EXTERNAL_ATTEN_TITLE"), getFontSize());
+    // The wider title with a space's room: at its text's own width a label
+    // wraps its last letter away.
+    const float l = widestLabelWidth(
+        {localize("POWER_INTERNAL_ATTEN_TITLE") + " ", localize("POWER_EXTERNAL_ATTEN_TITLE") + " "}, getFontSize());
     if (row == internalRow_) {
         fixLabel(internalLabel_, internal_, l, w);
     } else if (row == externalRow_) {

@@ -192,9 +192,14 @@ void SpectrumMenu::applyItemSpacing(kite::ui::Layout* row)
         // The three trace sliders line up under one title width; the scan
         // interval's title keeps its own.
         const bool interval = i == index(SpectrumSlider::ScanInterval);
+        const auto traceTitle = [this](SpectrumSlider slider) {
+            return sliderTitles_[index(slider)]->getString() + "  ";
+        };
         const float title = interval ? titleWidth(sliderTitles_[i])
-                                     : menuLabelWidth(sliderTitles_[index(SpectrumSlider::AverageTime)]->getString() + "  ",
-                                                      getFontSize());
+                                     : widestLabelWidth({traceTitle(SpectrumSlider::HoldTime),
+                                                         traceTitle(SpectrumSlider::DecayAmount),
+                                                         traceTitle(SpectrumSlider::AverageTime)},
+                                                        getFontSize());
         const float value =
             menuLabelWidth(interval ? localize("SPECTRUM_MENU_REFRESH_ALWAYS") + " " : "10.00dBm  ", getFontSize());
         for (kite::ui::Text* label : {sliderTitles_[i], sliderValues_[i]})

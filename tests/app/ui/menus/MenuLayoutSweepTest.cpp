@@ -1,0 +1,359 @@
+// Every menu of both views, in English and in Japanese, in each state that
+// changes what a row says and with the longest texts its rows can show:
+// every label and button lies inside its menu, every text is one line that
+// fits its widget, and no two of them overlap. The access-point tables with
+// a 32-byte name are held to the same rules.
+
+#include "DataFolder.h"
+#include "PowerViewMenuStage.h"
+
+#include "../accesspoints/AccessPointStage.h"
+
+#include "2d/Label.h"
+#include "services/Localization.h"
+#include "ui/ListView.h"
+#include "ui/ScrollView.h"
+#include "ui/Text.h"
+#include "ui/accesspoints/SSIDTableLayer.h"
+#include "ui/accesspoints/SSIDTableViewCell.h"
+#include "ui/accesspoints/SSIDUtilizationTableLayer.h"
+#include "ui/menus/AccountMenu.h"
+#include "ui/menus/DataLogPickerViewMenu.h"
+#include "ui/menus/FilePickerViewMenu.h"
+#include "ui/menus/MenuRows.h"
+#include "ui/menus/SpectrumCursors.h"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kite::Rect;
+
+constexpr float slack = 0.5f;
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A node's box in world space.
+Rect worldBox(const kite::Node* node)
+{
+    const kite::Size size = node->getContentSize();
+    const kite::Vec2 a = node->convertToWorldSpace(kite::Vec2::ZERO);
+    const kite::Vec2 b = node->convertToWorldSpace(kite::Vec2(size.width, size.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+bool shownOnScreen(const kite::Node* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+bool overlapping(const Rect& a, const Rect& b)
+{
+    return std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX()) > slack &&
+           std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY()) > slack;
+}
+
+bool inside(const Rect& inner, const Rect& outer, bool vertically)
+{
+    const bool across = inner.getMinX() >= outer.getMinX() - slack && inner.getMaxX() <= outer.getMaxX() + slack;
+    return across && (!vertically || (inner.getMinY() >= outer.getMinY() - slack &&
+                                       inner.getMaxY() <= outer.getMaxY() + slack));
+}
+
+bool isAncestor(const kite::Node* ancestor, const kite::Node* node)
+{
+    for (node = node->getParent(); node; node = node->getParent())
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+// Whether a scroll view above the node holds more than it shows (the rows
+// it holds may then lie above or below the menu).
+bool inScrolledList(const kite::Node* node)
+{
+    for (node = node->getParent(); node; node = node->getParent())
+        if (auto* list = dynamic_cast<const kite::ui::ScrollView*>(node))
+            if (dynamic_cast<const kite::ui::ListView*>(list) ||
+                list->getInnerContainerSize().height > list->getContentSize().height + slack)
+                return true;
+    return false;
+}
+
+std::string describe(const kite::Node* node)
+{
+    std::ostringstream out;
+    if (auto* text = dynamic_cast<const kite::ui::Text*>(node))
+        out << "label \"" << text->getString() << "\"";
+    else if (auto* button = dynamic_cast<const kite::ui::Button*>(node))
+        out << "button \"" << button->getTitleText() << "\"";
+    else if (auto* label = dynamic_cast<const kite::Label*>(node))
+        out << "text \"" << label->getString() << "\"";
+    const Rect box = worldBox(node);
+    out << " at " << box.getMinX() << ".." << box.getMaxX() << " x " << box.getMinY() << ".." << box.getMaxY();
+    return out.str();
+}
+
+// The shown labels and buttons below a node.
+void collectWidgets(const kite::Node* node, std::vector<const kite::Node*>& found)
+{
+    for (const kite::Node* child : node->getChildren()) {
+        if (!shownOnScreen(child))
+            continue;
+        const bool widget = dynamic_cast<const kite::ui::Text*>(child) || dynamic_cast<const kite::ui::Button*>(child);
+        if (widget && child->getContentSize().width > 0.0f)
+            found.push_back(child);
+        collectWidgets(child, found);
+    }
+}
+
+// What breaks the rules among the widgets of a panel, one line each.
+std::vector<std::string> layoutFaults(const kite::Node* panel)
+{
+    std::vector<std::string> faults;
+    std::vector<const kite::Node*> widgets;
+    collectWidgets(panel, widgets);
+    const Rect outer = worldBox(panel);
+    for (const kite::Node* widget : widgets) {
+        const Rect box = worldBox(widget);
+        if (!inside(box, outer, !inScrolledList(widget)))
+            faults.push_back(describe(widget) + " leaves its panel " + describe(panel));
+        if (auto* text = dynamic_cast<const kite::ui::Text*>(widget)) {
+            // A label is one line unless its menu gave it the height of
+            // more (the measurement menu's two-line titles).
+            const float natural = menuLabelWidth(text->getString(), text->getFontSize());
+            const float line = menuLabelSize("X", text->getFontSize()).height;
+            const int room = text->isIgnoreContentAdaptWithSize()
+                                 ? 1
+                                 : std::max(1, static_cast<int>((text->getContentSize().height + slack) / line));
+            auto* renderer = dynamic_cast<kite::Label*>(const_cast<kite::ui::Text*>(text)->getVirtualRenderer());
+            const int lines = renderer ? renderer->getStringNumLines() : 1;
+            const bool cut = lines > room || (room == 1 && natural > text->getContentSize().width + slack);
+            if (!text->getString().empty() && cut)
+                faults.push_back(describe(widget) + " is cut or wrapped: its text needs " + std::to_string(natural) +
+                                 " on " + std::to_string(lines) + " lines");
+        }
+        if (auto* button = dynamic_cast<const kite::ui::Button*>(widget)) {
+            const kite::Label* title = button->getTitleRenderer();
+            if (title && !button->getTitleText().empty() && !inside(worldBox(title), box, true))
+                faults.push_back(describe(widget) + ": its title runs out to " + describe(title));
+        }
+    }
+    for (size_t i = 0; i < widgets.size(); ++i)
+        for (size_t j = i + 1; j < widgets.size(); ++j)
+            if (!isAncestor(widgets[i], widgets[j]) && !isAncestor(widgets[j], widgets[i]) &&
+                overlapping(worldBox(widgets[i]), worldBox(widgets[j])))
+                faults.push_back(describe(widgets[i]) + " overlaps " + describe(widgets[j]));
+    return faults;
+}
+
+class MenuLayoutSweepTest : public menus_test::PowerViewMenuStage {
+protected:
+    ~MenuLayoutSweepTest() override
+    {
+        Localization::reload(kite::Language::ENGLISH);
+        state.accountName.clear();
+        state.accountAddress.clear();
+        state.siteEvaluationTarget = {};
+    }
+
+    // The longest texts a row shows: the widest Latin letter, or a
+    // full-width character in Japanese.
+    std::string widest(size_t count) const { return repeated(japanese ? "\xE6\xBC\xA2" : "W", count); }
+
+    void closeMenus()
+    {
+        controller->removeAllMenus();
+        frame();
+    }
+    MenuLayer* openToolbarMenu(int type)
+    {
+        closeMenus();
+        return open<MenuLayer>(type);
+    }
+    MenuLayer* push(MenuLayer* menu)
+    {
+        controller->addMenu(menu, Rect::ZERO);
+        frame();
+        advance(0.6f);
+        frame();
+        return menu;
+    }
+    // Lays the top menu out after a change and holds it to the rules.
+    void check(const std::string& what)
+    {
+        frame();
+        frame();
+        ASSERT_FALSE(controller->getMenus().empty()) << what;
+        for (const std::string& fault : layoutFaults(controller->getMenus().back()))
+            ADD_FAILURE() << (japanese ? "[ja] " : "[en] ") << what << ": " << fault;
+    }
+
+    // The access-point table's rows, each cell a panel.
+    template <typename Table>
+    void checkTable(const std::string& what)
+    {
+        Table* table = Table::create();
+        ASSERT_NE(table, nullptr);
+        stage.scene->addChild(table);
+        {
+            lockMutexPolling(state.accessPointMutex);
+            table->reloadData();
+            state.accessPointMutex.unlock();
+        }
+        frame();
+        kite::extension::TableView* view = table->getTableView();
+        const int64_t rows = table->numberOfCellsInTableView(view);
+        for (int64_t row = 0; row < rows; ++row) {
+            auto* cell = static_cast<SSIDTableViewCell*>(table->tableCellAtIndex(view, row));
+            kite::Label* name = cell->getSsidLabel();
+            if (!name || name->getString().empty())
+                continue;
+            const float height = AccessPointPanel::rowHeight;
+            EXPECT_EQ(name->getStringNumLines(), 1) << what << " row " << row << ": " << name->getString();
+            const kite::Rect box = name->getBoundingBox();
+            EXPECT_LE(box.size.height * name->getScaleY(), height + slack)
+                << what << " row " << row << ": " << name->getString();
+        }
+        stage.scene->removeChild(table, true);
+    }
+
+    bool japanese = false;
+};
+
+struct SweepCase {
+    const char* name;
+    std::function<void()> run;
+};
+
+} // namespace
+
+TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
+{
+    menus_test::DataFolder folder;
+    connectInstrument();
+    const auto inView = [this](int displayMode) { state.commonSettings.displayMode = static_cast<uint8_t>(displayMode); };
+    const std::vector<SweepCase> cases{
+        {"toolbar menus of the spectrum view",
+         [&] {
+             inView(1);
+             for (int type : {0, 2, 3, 5, 8, 9, 10}) {
+                 openToolbarMenu(type);
+                 check("spectrum view menu " + std::to_string(type));
+             }
+         }},
+        {"toolbar menus of the power view",
+         [&] {
+             inView(0);
+             for (int type : {1, 2, 4, 8, 9}) {
+                 openToolbarMenu(type);
+                 check("power view menu " + std::to_string(type));
+             }
+         }},
+        {"trigger menu in each mode",
+         [&] {
+             inView(0);
+             for (uint8_t automatic : {0, 1})
+                 for (uint8_t power : {0, 1}) {
+                     state.powerSettings.triggerAuto = automatic;
+                     state.powerSettings.triggerPower = power;
+                     openToolbarMenu(7);
+                     check("trigger auto " + std::to_string(automatic) + " power " + std::to_string(power));
+                 }
+         }},
+        {"cursors menu through every unit option",
+         [&] {
+             inView(0);
+             auto* cursors = dynamic_cast<SpectrumCursors*>(openToolbarMenu(2));
+             ASSERT_NE(cursors, nullptr);
+             for (uint8_t units : {0, 1, 2}) {
+                 state.commonSettings.units = units;
+                 for (bool vertical : {true, false})
+                     for (uint8_t type = SpectrumCursors::Base; type <= SpectrumCursors::Ratio; ++type)
+                         for (uint8_t option : {0, 1}) {
+                             cursors->setVertical(vertical);
+                             cursors->chooseUnitType(type);
+                             cursors->chooseUnitOption(option);
+                             check("cursors units " + std::to_string(units) + (vertical ? " vertical" : " horizontal") +
+                                     " type " + std::to_string(type) + " option " + std::to_string(option));
+                         }
+             }
+             // As a person does it: touches on the buttons.
+             cursors->setVertical(true);
+             for (uint8_t type : {SpectrumCursors::Base, SpectrumCursors::Phase, SpectrumCursors::Base}) {
+                 frame();
+                 tapCentreOf(cursors->unitTypeButton(type));
+                 check("cursors touched to type " + std::to_string(type));
+             }
+         }},
+        {"account menu with and without a name",
+         [&] {
+             inView(1);
+             state.accountName.clear();
+             state.accountAddress.clear();
+             state.siteEvaluationTarget = {};
+             closeMenus();
+             push(AccountMenu::create());
+             check("account menu without a name");
+             state.accountName = widest(17);
+             state.accountAddress = widest(100);
+             SiteEvaluationTarget& target = state.siteEvaluationTarget;
+             target.bssid = {0, 1, 2, 3, 4, 5};
+             const std::string network = repeated("W", 25);
+             std::copy(network.begin(), network.end(), target.ssid.begin());
+             target.ssidLength = static_cast<uint8_t>(network.size());
+             closeMenus();
+             push(AccountMenu::create());
+             check("account menu with a name");
+         }},
+        {"stored-file pickers with long names",
+         [&] {
+             for (const std::string& name : {repeated("W", 39) + ".db", repeated("M", 50) + ".db",
+                                             repeated("W", 39) + ".csv", repeated("M", 50) + ".png", std::string("short.db")})
+                 folder.write(name);
+             closeMenus();
+             push(FilePickerViewMenu::create());
+             check("capture-file picker");
+             closeMenus();
+             push(DataLogPickerViewMenu::create());
+             check("stored-file list");
+         }},
+        {"access-point tables with 32-byte names",
+         [&] {
+             closeMenus();
+             lockMutexPolling(state.accessPointMutex);
+             state.clearAccessPoints();
+             state.accessPoints.push_back(accesspoints_test::network(repeated("W", 32), 1));
+             state.accessPoints.push_back(accesspoints_test::network("Warehouse Long Name Of 5GHz AP!", 2));
+             state.accessPoints.push_back(accesspoints_test::network(repeated("\xE6\xBC\xA2", 10) + "AB", 3));
+             state.accessPointMutex.unlock();
+             checkTable<SSIDTableLayer>("access-point table");
+             checkTable<SSIDUtilizationTableLayer>("utilisation table");
+             lockMutexPolling(state.accessPointMutex);
+             state.clearAccessPoints();
+             state.accessPointMutex.unlock();
+         }},
+    };
+    for (const kite::Language language : {kite::Language::ENGLISH, kite::Language::JAPANESE}) {
+        japanese = language == kite::Language::JAPANESE;
+        Localization::reload(language);
+        for (const SweepCase& sweep : cases) {
+            SCOPED_TRACE(std::string(sweep.name) + (japanese ? " (Japanese)" : " (English)"));
+            sweep.run();
+            closeMenus();
+        }
+    }
+}
