@@ -19,6 +19,7 @@
 #include "ui/menus/DemoMenu.h"
 #include "ui/menus/HistoryMenu.h"
 #include "ui/menus/LabelInputMenu.h"
+#include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/PowerMeasureMenu.h"
 #include "ui/menus/PowerMenu.h"
 #include "ui/menus/SettingsMenu.h"
@@ -144,8 +145,10 @@ protected:
 
 TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHasGone)
 {
+    enum Shows { showsAlert, showsSubMenu };
     struct Case {
         const char* dialog;
+        Shows shows;
         // Opens the menus and leaves the dialog showing.
         std::function<void()> open;
         // What holds once the dialog was answered with its first button.
@@ -166,7 +169,7 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
     const auto logKept = [this] { EXPECT_TRUE(folder.exists(kKeptLog)); };
     const auto nothing = [] {};
     const std::vector<Case> cases{
-        {"stored files: the rename's name input",
+        {"stored files: the rename's name input", showsSubMenu,
          [&] {
              if (DataLogPickerViewMenu* files = dataLogMenu()) {
                  files->pressRename();
@@ -178,7 +181,7 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
              EXPECT_TRUE(folder.exists(kKeptLog));
              EXPECT_FALSE(folder.exists("kitchen.csv"));
          }},
-        {"stored files: the rename's confirmation",
+        {"stored files: the rename's confirmation", showsAlert,
          [&] {
              if (DataLogPickerViewMenu* files = dataLogMenu()) {
                  files->pressRename();
@@ -189,13 +192,13 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
              }
          },
          [this] { EXPECT_FALSE(folder.exists("kitchen.csv")); }},
-        {"stored files: the delete's confirmation",
+        {"stored files: the delete's confirmation", showsAlert,
          [&] {
              if (DataLogPickerViewMenu* files = dataLogMenu())
                  files->pressDelete();
          },
          logKept},
-        {"account: the name input",
+        {"account: the name input", showsSubMenu,
          [&] {
              if (AccountMenu* account = accountMenu()) {
                  account->editName();
@@ -205,68 +208,68 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
          },
          // Closing all menus takes the typed text, as any close does.
          [this] { EXPECT_EQ(state.accountName, "Harbour Clinic"); }},
-        {"account: the network picker",
+        {"account: the network picker", showsSubMenu,
          [&] {
              if (AccountMenu* account = accountMenu())
                  account->pickAccessPoint();
          },
          nothing},
-        {"account: the wait for the analysis",
+        {"account: the wait for the analysis", showsAlert,
          [&] {
              prepareReportThatWaits();
              if (AccountMenu* account = accountMenu())
                  account->generateReport();
          },
          nothing},
-        {"history: the capture name input",
+        {"history: the capture name input", showsSubMenu,
          [this] {
              if (auto* history = openToolbarMenu<HistoryMenu>(kToolbarHistory))
                  tapCentreOf(history->button(HistoryMenu::saveLabel));
          },
          nothing},
-        {"history: the capture file picker",
+        {"history: the capture file picker", showsSubMenu,
          [this] {
              if (auto* history = openToolbarMenu<HistoryMenu>(kToolbarHistory))
                  history->showCaptureFilePicker();
          },
          nothing},
-        {"spectrum: a wave picker",
+        {"spectrum: a wave picker", showsSubMenu,
          [this] {
              if (auto* spectrum = openToolbarMenu<SpectrumMenu>(kToolbarSpectrum))
                  spectrum->openPicker(SpectrumMenu::FirstWavePicker);
          },
          nothing},
-        {"spectrum: the network table's notice",
+        {"spectrum: the network table's notice", showsAlert,
          [this] {
              if (auto* spectrum = openToolbarMenu<SpectrumMenu>(kToolbarSpectrum))
                  spectrum->toggleSSIDTable();
          },
          nothing},
-        {"spectrum measurement: the peaks picker",
+        {"spectrum measurement: the peaks picker", showsSubMenu,
          [this] {
              if (auto* measure = openToolbarMenu<SpectrumMeasureMenu>(kToolbarSpectrumMeasure))
                  measure->openPicker(SpectrumMeasureMenu::TopPeaks);
          },
          nothing},
-        {"power: the attenuation picker",
+        {"power: the attenuation picker", showsSubMenu,
          [this] {
              if (auto* power = openToolbarMenu<PowerMenu>(kToolbarPower))
                  power->openPicker(PowerMenu::Internal);
          },
          nothing},
-        {"power measurement: a measurement picker",
+        {"power measurement: a measurement picker", showsSubMenu,
          [this] {
              if (auto* measure = openToolbarMenu<PowerMeasureMenu>(kToolbarPowerMeasure))
                  measure->openPicker(1);
          },
          nothing},
-        {"trigger: the position picker",
+        {"trigger: the position picker", showsSubMenu,
          [this] {
              if (auto* trigger = openToolbarMenu<TriggerMenu>(kToolbarTrigger))
                  trigger->openPicker(TriggerMenu::Position);
          },
          nothing},
-        {"demo: the model picker",
+        {"demo: the model picker", showsSubMenu,
          [this] {
              if (auto* demo = openToolbarMenu<DemoMenu>(kToolbarDemo))
                  demo->onModelButton();
@@ -293,8 +296,9 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.name) + ", " + c.dialog);
             c.open();
-            const size_t shown = controller->getMenus().size() + openAlerts().size();
-            EXPECT_GE(shown, 2u) << "the dialog did not open";
+            const bool shown =
+                c.shows == showsAlert ? !openAlerts().empty() : top<PickerViewMenu>() || top<LabelInputMenu>();
+            EXPECT_TRUE(shown) << "the dialog did not open";
             road.close();
             settle();
             EXPECT_TRUE(controller->getMenus().empty());
