@@ -15,7 +15,6 @@
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 #include "ui/WidgetCallbacks.h"
-#include "ui/menus/AlertViewDelegate.h"
 
 #include <algorithm>
 #include <array>
@@ -91,7 +90,7 @@ bool AlertViewLayer::init(const std::string& title, const std::string& message,
 
 void AlertViewLayer::show()
 {
-    if (shown_ || getParent()) {
+    if (shown_ || getParent() || delegate_.isLeaving()) {
         return;
     }
     kite::Director* director = kite::Director::getInstance();
@@ -259,8 +258,8 @@ void AlertViewLayer::dismiss(int buttonIndex)
     }
     dismissed_ = true;
     kite::ui::RetainedDuring keep(this);
-    if (delegate_) {
-        delegate_->alertViewButtonClicked(this, buttonIndex);
+    if (AlertViewDelegate* delegate = delegate_.get()) {
+        delegate->alertViewButtonClicked(this, buttonIndex);
     }
     for (int tag : {kContentTag, kSpotlightTag, kBackgroundTag}) {
         if (kite::Node* child = getChildByTag(tag)) {

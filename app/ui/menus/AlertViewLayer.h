@@ -1,16 +1,17 @@
 #pragma once
 
 #include "2d/LayerColor.h"
+#include "ui/menus/AlertViewDelegate.h"
+#include "ui/menus/DialogDelegate.h"
 
 #include <string>
 #include <vector>
 
-class AlertViewDelegate;
-
 // The application's modal dialog: a dimmed full-window layer with a
 // spotlight behind a panel of title, message and buttons. It takes every
 // touch its buttons do not, tells its delegate which button was pressed,
-// then fades away and removes itself.
+// then fades away and removes itself. An alert whose delegate is a menu
+// on its way out is not shown.
 class AlertViewLayer : public kite::LayerColor {
 public:
     // Children of the alert, by tag.
@@ -38,8 +39,9 @@ public:
     bool init(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
               const std::vector<std::string>& otherButtonTitles);
 
-    void setDelegate(AlertViewDelegate* delegate) { delegate_ = delegate; }
-    // Builds the panel and adds the alert to the running scene; once only.
+    void setDelegate(AlertViewDelegate* delegate) { delegate_.set(delegate); }
+    // Builds the panel and adds the alert to the running scene; once only,
+    // and never for a delegate menu that is closing.
     void show();
     // Tells the delegate and fades out. Acts once: a press while the alert
     // fades out must not confirm a second time.
@@ -55,7 +57,7 @@ private:
     std::string message_;
     std::string cancelButtonTitle_;
     std::vector<std::string> otherButtonTitles_;
-    AlertViewDelegate* delegate_ = nullptr;
+    DialogDelegate<AlertViewDelegate> delegate_;
     bool shown_ = false;
     bool dismissed_ = false;
 };

@@ -6,7 +6,6 @@
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/LabelInputMenuDelegate.h"
 
 using kite::Size;
 
@@ -84,9 +83,10 @@ void LabelInputMenu::applyItemSpacing(kite::ui::Layout* row)
 
 void LabelInputMenu::onExit()
 {
-    if (delegate_ && !closeReported_) {
+    LabelInputMenuDelegate* delegate = delegate_.get();
+    if (delegate && !closeReported_) {
         closeReported_ = true;
-        delegate_->labelInputMenuDidClose(this);
+        delegate->labelInputMenuDidClose(this);
     }
     MenuLayer::onExit();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/EditBoxDelegate.h"
+#include "ui/menus/DialogDelegate.h"
+#include "ui/menus/LabelInputMenuDelegate.h"
 #include "ui/menus/MenuLayer.h"
 
 #include <string>
-
-class LabelInputMenuDelegate;
 
 // The sub-menu that asks for one line of text: a caption and an edit box
 // filling the rest of the row. It has no OK button: the text is taken when
@@ -21,12 +21,13 @@ public:
     float getMenuWidth() const override;
     void applyItemSpacing(kite::ui::Layout* row) override;
     void onExit() override;
+    bool delegateIsLeaving() const override { return delegate_.isLeaving(); }
 
     void setLabelText(const std::string& text);
     void setText(const std::string& text);
     std::string getText() const;
     void setPlaceholder(const std::string& text);
-    void setDelegate(LabelInputMenuDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(LabelInputMenuDelegate* delegate) { delegate_.set(delegate); }
 
     kite::ui::Layout* getRow() const { return row_; }
     kite::ui::Text* getLabel() const { return label_; }
@@ -41,6 +42,6 @@ private:
     kite::ui::Layout* row_ = nullptr;
     kite::ui::Text* label_ = nullptr;
     kite::ui::EditBox* editBox_ = nullptr;
-    LabelInputMenuDelegate* delegate_ = nullptr;
+    DialogDelegate<LabelInputMenuDelegate> delegate_;
     bool closeReported_ = false;
 };

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using kite::Rect;
 using kite::Size;
@@ -87,9 +88,7 @@ float MenuController::getMenuBarHeight() const
 void MenuController::showMenu(int type, const Rect& anchor)
 {
     if (currentMenuType_ != kNoMenu) {
-        if (!menus_.empty() && backdrop_) {
-            backdrop_->runAction(thenCall(kite::FadeOut::create(fadeDuration_), [this] { removeAllMenus(); }));
-        }
+        hideAllMenus(true);
         return;
     }
     if (type < 0 || type >= kNoMenu || !kMenuFactories[static_cast<size_t>(type)]) {
@@ -129,10 +128,10 @@ void MenuController::createBackdrop()
     }
 }
 
-void MenuController::addMenu(MenuLayer* menu, Rect anchor)
+bool MenuController::addMenu(MenuLayer* menu, Rect anchor)
 {
     if (!menu) {
-        return;
+        return false;
     }
     const float width = menu->getMenuWidth();
     if (anchor.equals(Rect::ZERO)) {
@@ -149,18 +148,19 @@ void MenuController::addMenu(MenuLayer* menu, Rect anchor)
         x = origin.x + visibleWidth - kEdgeGap - width;
     }
     lastAnchor_ = anchor;
-    pushMenu(menu, Vec2(x, y), width);
+    return pushMenu(menu, Vec2(x, y), width);
 }
 
-void MenuController::addMenuAtPoint(MenuLayer* menu, Vec2 point)
+bool MenuController::addMenuAtPoint(MenuLayer* menu, Vec2 point)
 {
-    if (menu) {
-        pushMenu(menu, point, menu->getMenuWidth());
+    return menu && pushMenu(menu, point, menu->getMenuWidth());
+}
+
+bool MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width)
+{
+    if (menu->delegateIsLeaving()) {
+        return false;
     }
-}
-
-void MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width)
-{
     const bool first = menus_.empty();
     if (first) {
         createBackdrop();
@@ -183,6 +183,7 @@ void MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width
     MenuLayer* below = first ? nullptr : menus_.back();
     menus_.push_back(menu);
     menu->retain();
+    menu->enterMenus();
 
     if (first) {
         backdrop_->runAction(kite::FadeTo::create(fadeDuration_, kBackdropAlpha));
@@ -191,12 +192,14 @@ void MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width
                                   [below] { below->removeFromParentAndCleanup(false); }));
     }
     menu->runAction(kite::FadeTo::create(fadeDuration_, 255));
+    return true;
 }
 
 void MenuController::hideTopMenu(bool animated)
 {
     if (menus_.size() >= 2) {
         MenuLayer* closing = menus_.back();
+        closing->beginClosing();
         const float duration = animated ? fadeDuration_ : 0.0f;
         closing->runAction(
             thenCall(kite::FadeOut::create(duration), [this, closing, duration] { popMenu(closing, duration); }));
@@ -215,6 +218,7 @@ void MenuController::popMenu(MenuLayer* closing, float fadeIn)
     const bool wasTop = found + 1 == menus_.end();
     menus_.erase(found);
     closing->removeFromParentAndCleanup(true);
+    closing->leaveMenus();
     // The call that got here runs inside the menu's own action.
     closing->autorelease();
     if (!wasTop || menus_.empty()) {
@@ -234,23 +238,35 @@ void MenuController::hideAllMenus(bool animated)
     if (menus_.empty() || !backdrop_) {
         return;
     }
+    for (MenuLayer* menu : menus_) {
+        menu->beginClosing();
+    }
     backdrop_->runAction(
         thenCall(kite::FadeOut::create(animated ? fadeDuration_ : 0.0f), [this] { removeAllMenus(); }));
 }
 
 void MenuController::removeAllMenus()
 {
-    for (MenuLayer* menu : menus_) {
+    // Stack and backdrop are taken first: what the menus report as they
+    // leave finds the controller empty.
+    std::vector<MenuLayer*> closing;
+    closing.swap(menus_);
+    kite::LayerColor* backdrop = std::exchange(backdrop_, nullptr);
+    for (MenuLayer* menu : closing) {
+        menu->beginClosing();
+    }
+    // The top first: a dialog reports to the menu below while that is whole.
+    for (auto it = closing.rbegin(); it != closing.rend(); ++it) {
+        MenuLayer* menu = *it;
         menu->stopAllActions();
         menu->removeFromParentAndCleanup(true);
+        menu->leaveMenus();
         menu->autorelease();
     }
-    menus_.clear();
-    if (backdrop_) {
-        backdrop_->removeFromParentAndCleanup(true);
+    if (backdrop) {
+        backdrop->removeFromParentAndCleanup(true);
         // The call that got here may run inside the backdrop's own action.
-        backdrop_->autorelease();
-        backdrop_ = nullptr;
+        backdrop->autorelease();
     }
     currentMenuType_ = kNoMenu;
     if (menuBar_) {

@@ -17,6 +17,12 @@ class Scene;
 // above the button that opened it, fades menus in and out, closes the top
 // menu on a touch outside it and knows which menu class each toolbar
 // button opens. Main thread only.
+//
+// A menu begins to close when its fade-out starts (or the fade of every
+// menu) and has gone once it is off the stack. The top menu goes first, so
+// a picker or label input reports to its menu while that is still on hand;
+// a menu that has gone is let go by every dialog still pointing at it, and
+// no dialog is pushed for a menu on its way out (see DialogDelegate.h).
 class MenuController {
 public:
     // Menu types of showMenu; kNoMenu while no toolbar menu is open.
@@ -32,10 +38,11 @@ public:
     // box in world coordinates), or closes every menu when one is open.
     void showMenu(int type, const kite::Rect& anchor);
     // Pushes a menu standing on the anchor; a zero rectangle means the last
-    // anchor, so that a sub-menu opens over its parent.
-    void addMenu(MenuLayer* menu, kite::Rect anchor);
+    // anchor, so that a sub-menu opens over its parent. False when the menu
+    // is null or a dialog of a menu on its way out, which is not pushed.
+    bool addMenu(MenuLayer* menu, kite::Rect anchor);
     // Pushes a menu with its lower-left corner at the point, unclamped.
-    void addMenuAtPoint(MenuLayer* menu, kite::Vec2 point);
+    bool addMenuAtPoint(MenuLayer* menu, kite::Vec2 point);
     void hideTopMenu(bool animated);
     void hideAllMenus(bool animated);
     // Removes every menu and the backdrop at once.
@@ -70,7 +77,7 @@ private:
 
     void createBackdrop();
     // Metrics, size and position, then into the backdrop and onto the stack.
-    void pushMenu(MenuLayer* menu, const kite::Vec2& position, float width);
+    bool pushMenu(MenuLayer* menu, const kite::Vec2& position, float width);
     // Takes a closed menu off the stack; when it was the top, the menu
     // below comes back and fades in.
     void popMenu(MenuLayer* closing, float fadeIn);

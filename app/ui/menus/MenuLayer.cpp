@@ -170,6 +170,21 @@ bool MenuLayer::init()
     return true;
 }
 
+void MenuLayer::enterMenus()
+{
+    // The dialogs of an earlier stay let go of it then; they stay let go.
+    if (isClosing()) {
+        presence_ = std::make_shared<Presence>();
+    }
+}
+
+void MenuLayer::beginClosing()
+{
+    if (presence_) {
+        presence_->closing = true;
+    }
+}
+
 void MenuLayer::setContentSize(const Size& size)
 {
     kite::Layer::setContentSize(size);

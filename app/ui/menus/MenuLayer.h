@@ -4,6 +4,7 @@
 #include "base/Vector.h"
 #include "ui/LayoutParameter.h"
 
+#include <memory>
 #include <string>
 
 namespace kite::ui {
@@ -46,6 +47,20 @@ public:
     // raises its change event; a slider handler stores a value only when
     // this is false, so that opening or refreshing a menu writes no setting.
     bool isRefreshingContent() const { return refreshingContent_; }
+
+    // What the dialogs a menu delegates hold of it (see DialogDelegate.h).
+    // It says the menu is closing once the controller has begun to take it
+    // away, and it is gone once the menu has left the controller's stack, so
+    // a dialog still on screen then reports to no one.
+    struct Presence {
+        bool closing = false;
+    };
+    std::weak_ptr<const Presence> presence() const { return presence_; }
+    // True from the start of the menu's fade-out until it is pushed again.
+    bool isClosing() const { return !presence_ || presence_->closing; }
+    // True for a dialog (a picker, a label input) that would report to a
+    // menu on its way out: the controller does not push it.
+    virtual bool delegateIsLeaving() const { return false; }
 
     float getFontSize() const { return fontSize_; }
     void setFontSize(float size);
@@ -102,6 +117,13 @@ private:
     // layout has set their texts and widths.
     void fitButtonTitles();
 
+    friend class MenuController;
+    // The controller's steps: the menu is pushed, begins to close, has left.
+    void enterMenus();
+    void beginClosing();
+    void leaveMenus() { presence_.reset(); }
+
+    std::shared_ptr<Presence> presence_ = std::make_shared<Presence>();
     float fontSize_ = 10.0f;
     kite::ui::Margin margin_;
     float itemSpacing_ = 5.0f;

@@ -13,7 +13,9 @@ LabelInputMenu* pushNameInput(LabelInputMenuDelegate* delegate, const std::strin
         return nullptr;
     }
     input->setDelegate(delegate);
-    MenuController::getInstance()->addMenu(input, kite::Rect::ZERO);
+    if (!MenuController::getInstance()->addMenu(input, kite::Rect::ZERO)) {
+        return nullptr;
+    }
     input->setAnchorPoint(kite::Vec2(0.5f, 1.0f));
     input->setIgnoreAnchorPointForPosition(false);
     const kite::Size visible = kite::Director::getInstance()->getVisibleSize();

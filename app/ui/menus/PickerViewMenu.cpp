@@ -12,8 +12,6 @@
 #include "ui/ListView.h"
 #include "ui/menus/FittedTitle.h"
 #include "ui/Text.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +72,7 @@ PickerViewMenu* PickerViewMenu::push(PickerViewDataSource* source, PickerViewDel
         return nullptr;
     picker->setDataSource(source);
     picker->setDelegate(delegate);
-    MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO);
-    return picker;
+    return MenuController::getInstance()->addMenu(picker, kite::Rect::ZERO) ? picker : nullptr;
 }
 
 PickerViewMenu::~PickerViewMenu()
@@ -141,20 +138,21 @@ void PickerViewMenu::clearColumns()
 
 void PickerViewMenu::readDataSource()
 {
-    if (!dataSource_) {
+    PickerViewDataSource* dataSource = dataSource_.get();
+    if (!dataSource) {
         return;
     }
-    numberOfComponents_ = std::max(0, dataSource_->numberOfComponents());
+    numberOfComponents_ = std::max(0, dataSource->numberOfComponents());
     if (selectedRows_.size() < static_cast<size_t>(numberOfComponents_)) {
         selectedRows_.resize(static_cast<size_t>(numberOfComponents_), 0);
     }
     for (int c = 0; c < numberOfComponents_; ++c) {
-        const int rows = std::max(0, dataSource_->numberOfRowsInComponent(c));
+        const int rows = std::max(0, dataSource->numberOfRowsInComponent(c));
         std::vector<std::string> titles;
         std::vector<int> colours;
         for (int r = 0; r < rows; ++r) {
-            titles.push_back(dataSource_->titleForRow(c, r));
-            colours.push_back(dataSource_->colorForRow(c, r));
+            titles.push_back(dataSource->titleForRow(c, r));
+            colours.push_back(dataSource->colorForRow(c, r));
         }
         rowTitles_.push_back(std::move(titles));
         rowColors_.push_back(std::move(colours));
@@ -409,8 +407,8 @@ void PickerViewMenu::onExit()
     for (ssize_t c = 0; c < columnLists_.size(); ++c) {
         selectedRows_[static_cast<size_t>(c)] = indexOfCentreItem(columnLists_.at(c));
     }
-    if (delegate_) {
-        delegate_->pickerViewMenuDidClose(this);
+    if (PickerViewDelegate* delegate = delegate_.get()) {
+        delegate->pickerViewMenuDidClose(this);
     }
     MenuLayer::onExit();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "base/Vector.h"
+#include "ui/menus/DialogDelegate.h"
 #include "ui/menus/MenuLayer.h"
+#include "ui/menus/PickerViewDataSource.h"
+#include "ui/menus/PickerViewDelegate.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class PickerViewDataSource;
-class PickerViewDelegate;
 namespace kite {
 class DrawNode;
 }
@@ -25,16 +26,18 @@ class PickerViewMenu : public MenuLayer {
 public:
     static PickerViewMenu* create();
     // Makes a picker that asks source for its rows and tells delegate when it
-    // closes, and pushes it over the menus; null when it cannot be made.
+    // closes, and pushes it over the menus; null when it cannot be made or
+    // the controller refuses it.
     static PickerViewMenu* push(PickerViewDataSource* source, PickerViewDelegate* delegate);
 
     bool init() override;
     float getMenuWidth() const override;
     void applyItemSpacing(kite::ui::Layout* row) override;
     void onExit() override;
+    bool delegateIsLeaving() const override { return delegate_.isLeaving() || dataSource_.isLeaving(); }
 
-    void setDataSource(PickerViewDataSource* dataSource) { dataSource_ = dataSource; }
-    void setDelegate(PickerViewDelegate* delegate) { delegate_ = delegate; }
+    void setDataSource(PickerViewDataSource* dataSource) { dataSource_.set(dataSource); }
+    void setDelegate(PickerViewDelegate* delegate) { delegate_.set(delegate); }
     void setSelectedRows(const std::vector<int>& rows);
     // Valid after the picker closed.
     std::vector<int> getSelectedRows() const { return selectedRows_; }
@@ -88,6 +91,6 @@ private:
     kite::Vector<kite::ui::ListView*> columnLists_;
     std::vector<int> selectedRows_;
     std::vector<ColumnTouch> columnStates_;
-    PickerViewDataSource* dataSource_ = nullptr;
-    PickerViewDelegate* delegate_ = nullptr;
+    DialogDelegate<PickerViewDataSource> dataSource_;
+    DialogDelegate<PickerViewDelegate> delegate_;
 };

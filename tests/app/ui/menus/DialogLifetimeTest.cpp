@@ -1,0 +1,322 @@
+// Every dialog a menu opens (an alert, a label input, a picker), left open
+// while the program closes all menus, then answered after the menus have
+// gone: nothing may reach a menu that has gone. Run under the sanitizers,
+// a call into a freed menu fails the test.
+
+#include "DataFolder.h"
+#include "MenuStage.h"
+
+#include "../../AppDelegateTestSupport.h"
+
+#include "base/Director.h"
+#include "platform/GLView.h"
+#include "radio/AccessPoint.h"
+#include "state/StateLocks.h"
+#include "ui/Button.h"
+#include "ui/menus/AccountMenu.h"
+#include "ui/menus/AlertViewLayer.h"
+#include "ui/menus/DataLogPickerViewMenu.h"
+#include "ui/menus/DemoMenu.h"
+#include "ui/menus/HistoryMenu.h"
+#include "ui/menus/LabelInputMenu.h"
+#include "ui/menus/PickerViewMenu.h"
+#include "ui/menus/PowerMeasureMenu.h"
+#include "ui/menus/PowerMenu.h"
+#include "ui/menus/SettingsMenu.h"
+#include "ui/menus/SpectrumMeasureMenu.h"
+#include "ui/menus/SpectrumMenu.h"
+#include "ui/menus/TriggerMenu.h"
+#include "ui/scene/MainScene.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kite::Rect;
+using menus_test::MenuStage;
+
+constexpr const char* kKeptLog = "Tobrelin_20250101_101010.csv";
+
+// The toolbar's menu types.
+enum DialogToolbarMenu {
+    kToolbarSpectrum = 0,
+    kToolbarPower = 1,
+    kToolbarSpectrumMeasure = 3,
+    kToolbarPowerMeasure = 4,
+    kToolbarTrigger = 7,
+    kToolbarDemo = 8,
+    kToolbarSettings = 9,
+    kToolbarHistory = 10,
+};
+
+// The main scene running as the program runs it: the director's frames
+// update, visit and draw it, and empty the autorelease pool after each.
+class DialogLifetimeTest : public MenuStage {
+protected:
+    DialogLifetimeTest()
+    {
+        view = stage.director->getOpenGLView();
+        designBefore = view->getDesignResolutionSize();
+        policy = view->getResolutionPolicy();
+        folder.write(kKeptLog, "log");
+        main->retain();
+        stage.director->replaceScene(main);
+        frames(1);
+    }
+    ~DialogLifetimeTest() override
+    {
+        controller->removeAllMenus();
+        for (AlertViewLayer* alert : openAlerts())
+            alert->removeFromParentAndCleanup(true);
+        stage.director->replaceScene(stage.scene);
+        frames(1);
+        main->release();
+        view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
+        for (AccessPoint* ap : state.accessPoints)
+            delete ap;
+        state.accessPoints.clear();
+        state.siteEvaluationTarget = SiteEvaluationTarget{};
+        state.siteEvaluationPending = false;
+        state.accountName.clear();
+        state.deviceConnected = false;
+        StateLocks locks(state, StateLocks::all);
+        state.resetSettings();
+        state.resetAllTraces(false);
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            stage.director->mainLoop(1.0f / 60.0f);
+    }
+    // Long enough for every fade of the menus and the alerts, then a frame.
+    void settle()
+    {
+        advance(0.6f);
+        frames(1);
+    }
+
+    // The alerts on the scene not yet answered.
+    std::vector<AlertViewLayer*> openAlerts() const
+    {
+        std::vector<AlertViewLayer*> alerts;
+        for (kite::Node* child : main->getChildren())
+            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert && !alert->isDismissed())
+                alerts.push_back(alert);
+        return alerts;
+    }
+
+    template <typename Menu>
+    Menu* top() const
+    {
+        return controller->getMenus().empty() ? nullptr : dynamic_cast<Menu*>(controller->getMenus().back());
+    }
+    template <typename Menu>
+    Menu* openToolbarMenu(int type)
+    {
+        controller->showMenu(type, Rect(400, 0, 100, 75));
+        settle();
+        return top<Menu>();
+    }
+
+    // A network of the band shown, chosen for the report and not yet graded,
+    // with an instrument that sweeps it: Generate asks to wait.
+    void prepareReportThatWaits()
+    {
+        auto* ap = new AccessPoint();
+        ap->band = AccessPoint::Band24Ghz;
+        ap->bssid = {0, 1, 2, 3, 4, 5};
+        state.accessPoints.push_back(ap);
+        state.spectrumSettings.band = SpectrumBand::Ghz2p4;
+        state.siteEvaluationTarget.selector = 0;
+        state.siteEvaluationTarget.bssid = ap->bssid;
+        state.deviceConnected = true;
+    }
+
+    ScratchHome home;
+    menus_test::DataFolder folder;
+    MainScene* main = MainScene::create();
+    kite::GLView* view = nullptr;
+    kite::Size designBefore;
+    kite::ResolutionPolicy policy{};
+};
+
+TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHasGone)
+{
+    enum Shows { showsAlert, showsSubMenu };
+    struct Case {
+        const char* dialog;
+        Shows shows;
+        // Opens the menus and leaves the dialog showing.
+        std::function<void()> open;
+        // What holds once the dialog was answered with its first button.
+        std::function<void()> check;
+    };
+    const auto dataLogMenu = [this] {
+        if (auto* settings = openToolbarMenu<SettingsMenu>(kToolbarSettings))
+            settings->pressManageFiles();
+        settle();
+        return top<DataLogPickerViewMenu>();
+    };
+    const auto accountMenu = [this] {
+        if (auto* measure = openToolbarMenu<SpectrumMeasureMenu>(kToolbarSpectrumMeasure))
+            measure->openAccountMenu();
+        settle();
+        return top<AccountMenu>();
+    };
+    const auto logKept = [this] { EXPECT_TRUE(folder.exists(kKeptLog)); };
+    const auto nothing = [] {};
+    const std::vector<Case> cases{
+        {"stored files: the rename's name input", showsSubMenu,
+         [&] {
+             if (DataLogPickerViewMenu* files = dataLogMenu()) {
+                 files->pressRename();
+                 if (auto* input = top<LabelInputMenu>())
+                     input->setText("kitchen.csv");
+             }
+         },
+         [this] {
+             EXPECT_TRUE(folder.exists(kKeptLog));
+             EXPECT_FALSE(folder.exists("kitchen.csv"));
+         }},
+        {"stored files: the rename's confirmation", showsAlert,
+         [&] {
+             if (DataLogPickerViewMenu* files = dataLogMenu()) {
+                 files->pressRename();
+                 if (auto* input = top<LabelInputMenu>())
+                     input->setText("kitchen.csv");
+                 controller->hideTopMenu(false);
+                 settle();
+             }
+         },
+         [this] { EXPECT_FALSE(folder.exists("kitchen.csv")); }},
+        {"stored files: the delete's confirmation", showsAlert,
+         [&] {
+             if (DataLogPickerViewMenu* files = dataLogMenu())
+                 files->pressDelete();
+         },
+         logKept},
+        {"account: the name input", showsSubMenu,
+         [&] {
+             if (AccountMenu* account = accountMenu()) {
+                 account->editName();
+                 if (auto* input = top<LabelInputMenu>())
+                     input->setText("Harbour Clinic");
+             }
+         },
+         // Closing all menus takes the typed text, as any close does.
+         [this] { EXPECT_EQ(state.accountName, "Harbour Clinic"); }},
+        {"account: the network picker", showsSubMenu,
+         [&] {
+             if (AccountMenu* account = accountMenu())
+                 account->pickAccessPoint();
+         },
+         nothing},
+        {"account: the wait for the analysis", showsAlert,
+         [&] {
+             prepareReportThatWaits();
+             if (AccountMenu* account = accountMenu())
+                 account->generateReport();
+         },
+         nothing},
+        {"history: the capture name input", showsSubMenu,
+         [this] {
+             if (auto* history = openToolbarMenu<HistoryMenu>(kToolbarHistory))
+                 tapCentreOf(history->button(HistoryMenu::saveLabel));
+         },
+         nothing},
+        {"history: the capture file picker", showsSubMenu,
+         [this] {
+             if (auto* history = openToolbarMenu<HistoryMenu>(kToolbarHistory))
+                 history->showCaptureFilePicker();
+         },
+         nothing},
+        {"spectrum: a wave picker", showsSubMenu,
+         [this] {
+             if (auto* spectrum = openToolbarMenu<SpectrumMenu>(kToolbarSpectrum))
+                 spectrum->openPicker(SpectrumMenu::FirstWavePicker);
+         },
+         nothing},
+        {"spectrum: the network table's notice", showsAlert,
+         [this] {
+             if (auto* spectrum = openToolbarMenu<SpectrumMenu>(kToolbarSpectrum))
+                 spectrum->toggleSSIDTable();
+         },
+         nothing},
+        {"spectrum measurement: the peaks picker", showsSubMenu,
+         [this] {
+             if (auto* measure = openToolbarMenu<SpectrumMeasureMenu>(kToolbarSpectrumMeasure))
+                 measure->openPicker(SpectrumMeasureMenu::TopPeaks);
+         },
+         nothing},
+        {"power: the attenuation picker", showsSubMenu,
+         [this] {
+             if (auto* power = openToolbarMenu<PowerMenu>(kToolbarPower))
+                 power->openPicker(PowerMenu::Internal);
+         },
+         nothing},
+        {"power measurement: a measurement picker", showsSubMenu,
+         [this] {
+             if (auto* measure = openToolbarMenu<PowerMeasureMenu>(kToolbarPowerMeasure))
+                 measure->openPicker(1);
+         },
+         nothing},
+        {"trigger: the position picker", showsSubMenu,
+         [this] {
+             if (auto* trigger = openToolbarMenu<TriggerMenu>(kToolbarTrigger))
+                 trigger->openPicker(TriggerMenu::Position);
+         },
+         nothing},
+        {"demo: the model picker", showsSubMenu,
+         [this] {
+             if (auto* demo = openToolbarMenu<DemoMenu>(kToolbarDemo))
+                 demo->onModelButton();
+         },
+         nothing},
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Road roads[] = {
+        // The window resized: the scene cancels its alerts, then closes
+        // every menu.
+        {"resize",
+         [this] {
+             view->setDesignResolutionSize(1000.0f, 660.0f, policy);
+             frames(1);
+         }},
+        // A toolbar press or the scene leaving: the alerts stay up.
+        {"close all", [this] { controller->hideAllMenus(true); }},
+    };
+
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.dialog);
+            c.open();
+            const bool shown =
+                c.shows == showsAlert ? !openAlerts().empty() : top<PickerViewMenu>() || top<LabelInputMenu>();
+            EXPECT_TRUE(shown) << "the dialog did not open";
+            road.close();
+            settle();
+            EXPECT_TRUE(controller->getMenus().empty());
+            // The menus are freed by now; what is still up is answered.
+            for (AlertViewLayer* alert : openAlerts())
+                alert->dismiss(0);
+            settle();
+            c.check();
+            EXPECT_TRUE(openAlerts().empty());
+            view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
+            folder.write(kKeptLog, "log");
+            state.accountName.clear();
+            state.deviceConnected = false;
+            if (main->isSSIDTableVisible())
+                main->hideSSIDTable();
+            settle();
+        }
+    }
+}
+
+} // namespace
