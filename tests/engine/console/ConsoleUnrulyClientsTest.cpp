@@ -133,11 +133,13 @@ TEST_F(ConsoleUnrulyClientsTest, AFloodingClientHoldsUpNoOne)
         cut = n < 0;
         sent += n > 0 ? static_cast<size_t>(n) : 0;
     };
-    for (int i = 0; i < 50; ++i) {
-        push();
+    // Clients come and go until the console has taken the flood or cut it
+    // off; a console that reads and answers it in turn stops serving them.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!cut && sent < kFlood && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
+        expectServed(*connect(), push);
     }
-    expectServed(*connect(), push);
-    expectServed(*connect(), push);
+    EXPECT_TRUE(cut || sent == kFlood) << sent << " bytes of the flood taken";
 }
 
 // One byte at a time, never a whole line: new clients still get their
