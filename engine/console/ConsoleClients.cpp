@@ -96,7 +96,7 @@ void ConsoleClients::clearWake() const
 ConsoleClients::Id ConsoleClients::add(int descriptor)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _clients.push_back({++_lastId, descriptor, {}});
+    _clients.push_back({++_lastId, descriptor, {}, false, false});
     return _lastId;
 }
 
