@@ -157,6 +157,7 @@ public:
     // Drawing control and shutdown.
     void startAnimation() { startAnimation(1); }
     virtual void startAnimation(int8_t reason);
+    // Stops the drawing; each frame entry still runs the posted functions.
     void stopAnimation();
     void setAnimationInterval(float interval) { setAnimationInterval(interval, 0); }
     virtual void setAnimationInterval(float interval, int8_t reason);

@@ -29,6 +29,10 @@ void Director::mainLoop()
     } else if (!_invalid) {
         drawScene();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    } else {
+        // Nothing is drawn, but work other threads hand over still runs:
+        // among it the request that starts the drawing again.
+        _scheduler->runPostedFunctions();
     }
 }
 

@@ -1,4 +1,4 @@
-// The console object: its life, the network thread, the line protocol and
+// The console object: its life, the network thread with its clients, and
 // the forwarding of log lines.
 #include "console/Console.h"
 
@@ -10,7 +10,9 @@
 #include "platform/FileUtils.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,8 +21,9 @@ namespace kite {
 namespace {
 
 constexpr int kPollMilliseconds = 1000;
-constexpr size_t kLineBuffer = 512;
-constexpr size_t kLinePrefix = 6;
+constexpr size_t kReadPiece = 4096;
+// The key under which log texts pass the send guard: no client's descriptor.
+constexpr int kEveryClient = -1;
 constexpr const char* kAlreadyStarted = "Console already started. 'stop' it before calling 'listen' again";
 
 void sendText(int descriptor, const std::string& text)
@@ -78,6 +81,7 @@ bool Console::start(int descriptor, bool ipv6)
         writable.push_back('/');
     }
     _uploadFolder = writable.empty() ? std::string() : writable + ConsoleUpload::kFolderName + "/";
+    ConsoleSocket::setNonBlocking(descriptor);
     _endRequested = false;
     _running = true;
     _networkThread = std::thread(&Console::networkLoop, this);
@@ -90,6 +94,7 @@ void Console::stop()
         return;
     }
     _endRequested = true;
+    _clients->wake();
     _networkThread.join();
     {
         std::lock_guard<std::mutex> lock(_pendingMutex);
@@ -155,6 +160,7 @@ void Console::forwardLogText(const std::string& text)
     std::lock_guard<std::mutex> lock(_pendingMutex);
     if (_running) {
         _pendingTexts.push_back(text);
+        _clients->wake();
     }
 }
 
@@ -162,46 +168,49 @@ void Console::logLine(const std::string& line) { forwardLogText(line); }
 
 void Console::networkLoop()
 {
+    constexpr size_t kFirstClient = 2;
     while (!_endRequested) {
-        const std::vector<int> clients = _clients->list();
-        std::vector<pollfd> watched;
-        watched.push_back({_listeningDescriptor, POLLIN, 0});
-        for (int client : clients) {
-            watched.push_back({client, POLLIN, 0});
+        const std::vector<ConsoleClients::Watch> clients = _clients->watches();
+        std::vector<pollfd> watched{{_listeningDescriptor, POLLIN, 0}, {_clients->wakeDescriptor(), POLLIN, 0}};
+        for (const ConsoleClients::Watch& client : clients) {
+            const short events = static_cast<short>((client.reading ? POLLIN : 0) | (client.writing ? POLLOUT : 0));
+            watched.push_back({client.descriptor, events, 0});
         }
         const int ready = ::poll(watched.data(), watched.size(), kPollMilliseconds);
         if (ready < 0 && errno != EINTR) {
             log("Abnormal error in poll()\n");
         }
         if (ready > 0) {
+            if (watched[1].revents & POLLIN) {
+                _clients->clearWake();
+            }
             if (watched[0].revents & POLLIN) {
                 acceptClient();
             }
-            std::vector<int> leaving;
-            for (size_t i = 1; i < watched.size(); ++i) {
-                if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                    continue;
+            for (size_t i = kFirstClient; i < watched.size(); ++i) {
+                const ConsoleClients::Watch& client = clients[i - kFirstClient];
+                if (client.reading && (watched[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    readClient(sessionOf(client.id));
                 }
-                const int client = watched[i].fd;
-                const int waiting = ConsoleSocket::bytesWaiting(client);
-                if (waiting < 0) {
-                    log("Abnormal error in ioctl()\n");
-                    break;
-                }
-                if (waiting == 0 || !serveClient(client)) {
-                    leaving.push_back(client);
-                }
-            }
-            for (int client : leaving) {
-                _clients->close(client);
             }
         }
-        sendPendingTexts();
+        queuePendingTexts();
+        _clients->sendWaiting();
+        for (ConsoleClients::Id id : _clients->closeEnded()) {
+            std::erase_if(_sessions, [id](const std::unique_ptr<ConsoleSession>& session) { return session->id == id; });
+        }
     }
     _clients->closeAll();
+    _sessions.clear();
     ConsoleSocket::close(_listeningDescriptor);
     _listeningDescriptor = -1;
     _running = false;
+}
+
+ConsoleSession& Console::sessionOf(uint64_t id)
+{
+    return **std::find_if(_sessions.begin(), _sessions.end(),
+                          [id](const std::unique_ptr<ConsoleSession>& session) { return session->id == id; });
 }
 
 void Console::acceptClient()
@@ -210,13 +219,39 @@ void Console::acceptClient()
     if (client < 0) {
         return;
     }
-    _clients->add(client);
-    Utility::sendPrompt(client);
+    const ConsoleClients::Id id = _clients->add(client);
+    _sessions.push_back(std::make_unique<ConsoleSession>(id, client));
+    _clients->queue(id, Utility::getPrompt());
 }
 
-// Taken without waiting, and sent outside the lock, so that neither a busy
-// logger nor a slow client holds up the other.
-void Console::sendPendingTexts()
+// One read a pass, of what the socket holds now: a client that sends much
+// takes turns with the others.
+void Console::readClient(ConsoleSession& session)
+{
+    char bytes[kReadPiece];
+    const ssize_t got = ::recv(session.descriptor, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            _clients->drop(session.id);
+        }
+        return;
+    }
+    if (got == 0) {
+        endInput(session);
+    } else {
+        serveInput(session, bytes, static_cast<size_t>(got));
+    }
+    if (!session.output.empty()) {
+        _clients->queue(session.id, session.output);
+        session.output.clear();
+    }
+    if (got == 0 || session.left) {
+        _clients->finish(session.id);
+    }
+}
+
+// Taken without waiting, so that a busy logger never holds up the clients.
+void Console::queuePendingTexts()
 {
     std::vector<std::string> texts;
     {
@@ -226,73 +261,18 @@ void Console::sendPendingTexts()
         }
         texts.swap(_pendingTexts);
     }
-    const std::vector<int> clients = _clients->list();
-    for (const std::string& text : texts) {
-        for (int client : clients) {
-            sendText(client, text);
+    if (texts.empty()) {
+        return;
+    }
+    // Through the send guard: a text that is the prompt is not sent.
+    std::string all;
+    {
+        const ConsoleReplyCapture capture(kEveryClient, &all);
+        for (const std::string& text : texts) {
+            sendText(kEveryClient, text);
         }
     }
-}
-
-bool Console::serveClient(int descriptor)
-{
-    char buffer[kLineBuffer] = {};
-    bool more = false;
-    const ssize_t first = Utility::readUpTo(descriptor, buffer, kLinePrefix, &more);
-    if (first < 0) {
-        return false;
-    }
-    if (more && std::memcmp(buffer, "upload", kLinePrefix) == 0) {
-        char blank = 0;
-        if (Utility::readUpTo(descriptor, &blank, 1, &more) >= 0 && blank == ' ') {
-            commandUpload(descriptor);
-        } else {
-            sendText(descriptor, "upload: invalid args! Type 'help' for options\n");
-        }
-        Utility::sendPrompt(descriptor);
-        return true;
-    }
-    std::string line(buffer, static_cast<size_t>(first));
-    if (more) {
-        char* rest = buffer + first;
-        if (Utility::readLine(descriptor, rest, kLineBuffer - static_cast<size_t>(first)) < 0) {
-            Utility::sendPrompt(descriptor);
-            sendText(descriptor, "Unknown error!\n");
-            return false;
-        }
-        line.append(rest);
-    }
-    _clientClosed = false;
-    for (std::string& command : Utility::split(line, _commandSeparator)) {
-        const std::string error = runCommand(descriptor, Utility::trim(command));
-        if (_clientClosed) {
-            return true;
-        }
-        if (!error.empty()) {
-            sendText(descriptor, error);
-            break;
-        }
-    }
-    Utility::sendPrompt(descriptor);
-    return true;
-}
-
-std::string Console::runCommand(int descriptor, std::string text)
-{
-    std::vector<std::string> words = Utility::split(text, ' ');
-    if (words.empty()) {
-        return "Unknown command. Type 'help' for options\n";
-    }
-    const Command* command = findCommand(Utility::trim(words[0]));
-    if (!command) {
-        return "Unknown command " + text + ". Type 'help' for options\n";
-    }
-    std::string arguments;
-    for (size_t i = 1; i < words.size(); ++i) {
-        arguments += (i > 1 ? " " : "") + Utility::trim(words[i]);
-    }
-    command->dispatch(descriptor, arguments);
-    return {};
+    _clients->queueToAll(all);
 }
 
 void Console::postWork(std::function<void()> work)
@@ -304,14 +284,23 @@ void Console::postWork(std::function<void()> work)
 
 void Console::postReply(int descriptor, std::function<std::string()> work)
 {
-    postWork([clients = _clients, descriptor, work = std::move(work)] {
-        const std::string reply = work();
-        clients->sendIfConnected(descriptor, [&] {
+    if (!_serving) {
+        return;
+    }
+    postWork([clients = _clients, id = _serving->id, descriptor, work = std::move(work)] {
+        if (!clients->isServed(id)) {
+            return;
+        }
+        std::string text;
+        {
+            const std::string reply = work();
+            const ConsoleReplyCapture capture(descriptor, &text);
             if (!reply.empty()) {
                 sendText(descriptor, reply);
             }
             Utility::sendPrompt(descriptor);
-        });
+        }
+        clients->queue(id, text);
     });
 }
 

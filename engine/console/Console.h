@@ -2,6 +2,7 @@
 
 #include "base/Ref.h"
 #include "console/ConsoleCommand.h"
+#include "console/ConsoleSession.h"
 #include "console/ConsoleUtility.h"
 #include "console/Log.h"
 
@@ -24,7 +25,9 @@ class Scheduler;
 // loopback address, run on a network thread of its own. The director builds
 // one without starting it; a test or a person debugging calls listenOnTCP.
 // Commands that touch engine state run on the main thread through the
-// scheduler, which sends their replies.
+// scheduler, which queues their replies. The network thread serves every
+// client without waiting on any: its sockets never block, and what a client
+// does not read waits in that client's bounded queue.
 class Console : public Ref, private LogListener {
 public:
     using Command = ConsoleCommand;
@@ -71,9 +74,13 @@ public:
     virtual char getCommandSeparator() const { return _commandSeparator; }
     virtual void setCommandSeparator(char separator) { _commandSeparator = separator; }
 
-    // Reads one request (a command line or an upload) from a client and
-    // runs it; false when the connection failed. The network thread's.
-    bool serveClient(int descriptor);
+    // The network thread's. Runs what the client's bytes complete: lines
+    // end at a line feed or after 511 bytes (the rest is the next line), and
+    // a line beginning "upload " is an upload transfer. Replies gather in
+    // the session's output.
+    void serveInput(ConsoleSession& session, const char* bytes, size_t length);
+    // The client's input ended: its unfinished line or upload ends there.
+    void endInput(ConsoleSession& session);
 
     static void printCommandList(int descriptor, const Command::Table& table, const std::string& heading)
     {
@@ -89,12 +96,21 @@ private:
     bool start(int descriptor, bool ipv6);
     void networkLoop();
     void acceptClient();
-    void sendPendingTexts();
+    // The session of a client the network thread serves.
+    ConsoleSession& sessionOf(uint64_t id);
+    void readClient(ConsoleSession& session);
+    void queuePendingTexts();
+    void takeByte(ConsoleSession& session, char byte);
+    void runLine(ConsoleSession& session);
+    // Runs the session's commands left, until an upload takes the input
+    // that follows, then sends the prompt.
+    void runCommands(ConsoleSession& session);
+    void endUpload(ConsoleSession& session);
     // The error text of a failed command, empty when it ran.
     std::string runCommand(int descriptor, std::string text);
 
-    // Runs work on the main thread, then sends what it answers (when not
-    // empty) and the prompt, if the client is still connected.
+    // Runs work on the main thread, then queues what it answers (when not
+    // empty) and the prompt, while the client being served is still there.
     void postReply(int descriptor, std::function<std::string()> work);
     void postWork(std::function<void()> work);
 
@@ -144,8 +160,10 @@ private:
     // Taken on the main thread when the server starts.
     Scheduler* _scheduler = nullptr;
     std::string _uploadFolder;
-    // Set by the exit command while its line runs.
-    bool _clientClosed = false;
+    // The network thread's: every client's session, and the one whose
+    // input runs now (null outside serveInput).
+    std::vector<std::unique_ptr<ConsoleSession>> _sessions;
+    ConsoleSession* _serving = nullptr;
 };
 
 } // namespace kite

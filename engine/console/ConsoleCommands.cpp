@@ -7,7 +7,6 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/StringUtils.h"
-#include "console/ConsoleClients.h"
 #include "console/ConsoleUpload.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -47,6 +46,15 @@ const char* projectionName(Director::Projection projection)
         return "custom";
     }
     return "unknown";
+}
+
+// A canvas no larger than a window can be, fitted by one of the policies
+// (UNSET names none).
+bool isUsableResolution(int width, int height, int policy)
+{
+    const auto usable = [](int side) { return side >= 0 && static_cast<float>(side) <= kMaxWindowSide; };
+    return usable(width) && usable(height) && policy >= static_cast<int>(ResolutionPolicy::EXACT_FIT) &&
+           policy <= static_cast<int>(ResolutionPolicy::FIXED_WIDTH);
 }
 
 std::string windowReport()
@@ -221,10 +229,11 @@ void Console::commandDirectorSubCommandEnd(int, const std::string&)
     postWork([] { Director::getInstance()->end(); });
 }
 
-void Console::commandExit(int descriptor, const std::string&)
+void Console::commandExit(int, const std::string&)
 {
-    _clients->close(descriptor);
-    _clientClosed = true;
+    if (_serving) {
+        _serving->left = true;
+    }
 }
 
 void Console::commandFileutils(int descriptor, const std::string&) { postReply(descriptor, fileUtilsReport); }
@@ -268,7 +277,9 @@ void Console::commandProjectionSubCommand3d(int, const std::string&)
     postWork([] { Director::getInstance()->setProjection(Director::Projection::_3D); });
 }
 
-void Console::commandResolution(int, const std::string& arguments)
+// A missing or unreadable number is 0, and so is every one after it; a
+// zero width or height leaves the view as it is.
+void Console::commandResolution(int descriptor, const std::string& arguments)
 {
     std::istringstream numbers(arguments);
     int values[3] = {};
@@ -277,6 +288,10 @@ void Console::commandResolution(int, const std::string& arguments)
             value = 0;
             break;
         }
+    }
+    if (!isUsableResolution(values[0], values[1], values[2])) {
+        Utility::sendFormatted(descriptor, "%s", "resolution: invalid arguments.\n");
+        return;
     }
     postWork([width = values[0], height = values[1], policy = values[2]] {
         if (GLView* view = Director::getInstance()->getOpenGLView()) {
@@ -310,7 +325,15 @@ void Console::commandTexturesSubCommandFlush(int, const std::string&)
     });
 }
 
-void Console::commandUpload(int descriptor) { ConsoleUpload::receive(descriptor, _uploadFolder); }
+// The transfer takes the client's input after the line (the network thread
+// feeds it), then the line's other commands run.
+void Console::commandUpload(int)
+{
+    if (_serving) {
+        _serving->upload = std::make_unique<ConsoleUpload>(_uploadFolder);
+        _serving->reading = ConsoleSession::Reading::Upload;
+    }
+}
 
 void Console::commandVersion(int descriptor, const std::string&) { Utility::sendFormatted(descriptor, "%s\n", kVersion); }
 

@@ -3,9 +3,9 @@
 #include "console/Log.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,9 +17,6 @@ namespace kite {
 
 namespace {
 
-// A peer that stops in the middle of a line, or stops reading, releases the
-// console's thread after this long.
-constexpr int kClientTimeoutSeconds = 10;
 constexpr int kBacklog = 50;
 
 using AddressList = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
@@ -116,20 +113,17 @@ int ConsoleSocket::accept(int listening, bool ipv6)
 {
     sockaddr_storage peer{};
     socklen_t length = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    const int descriptor = ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (descriptor < 0) {
-        return -1;
-    }
-    const timeval bound{kClientTimeoutSeconds, 0};
-    setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-    setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
-    return descriptor;
+    const int descriptor =
+        ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    return descriptor < 0 ? -1 : descriptor;
 }
 
-int ConsoleSocket::bytesWaiting(int descriptor)
+void ConsoleSocket::setNonBlocking(int descriptor)
 {
-    int waiting = 0;
-    return ioctl(descriptor, FIONREAD, &waiting) == 0 ? waiting : -1;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+    }
 }
 
 int ConsoleSocket::localPort(int descriptor)

@@ -15,10 +15,11 @@ struct ConsoleSocket {
     // and listens on it. A non-empty address must be a numeric loopback
     // address. Failures are written out; the descriptor is then -1.
     static Listening listenOnLoopback(int port, const std::string& address);
-    // A new client with bounded reads and writes, or -1.
+    // A new client whose reads and writes never wait, or -1.
     static int accept(int listening, bool ipv6);
-    // Bytes waiting to be read, or -1 on an error.
-    static int bytesWaiting(int descriptor);
+    // Makes accept on a listening socket never wait: a peer that gives up
+    // between poll and accept leaves nothing to take.
+    static void setNonBlocking(int descriptor);
     // The local port the socket is bound to, or 0.
     static int localPort(int descriptor);
     static void close(int descriptor);

@@ -17,9 +17,10 @@ namespace {
 
 enum class Phase { Begin, Move, End };
 
-// A swipe posts one move per unit of its longer axis: no window is wider,
-// and a longer one (up to an infinite one) would post moves without end.
-constexpr float kMaxSwipeSpan = 16384.0f;
+// A swipe posts one move per unit of its longer axis: none is longer than
+// a window is wide, and a longer one (up to an infinite one) would post
+// moves without end.
+constexpr float kMaxSwipeSpan = kMaxWindowSide;
 
 bool numbersAfterFirst(const std::vector<std::string>& words, size_t count)
 {

@@ -1,6 +1,5 @@
 #include "console/ConsoleUpload.h"
 
-#include "console/ConsoleUtility.h"
 #include "platform/Base64.h"
 #include "platform/FileUtils.h"
 
@@ -9,21 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace kite {
 
 namespace {
 
-constexpr size_t kNameReads = 511;
-constexpr size_t kGroup = 4;
 constexpr const char* kForbidden = "\t\n\r\"\\%*/:<>?|";
 
-void reply(int descriptor, const char* text) { ConsoleUtility::sendText(descriptor, text, std::strlen(text), 0); }
-
 // Exclusive creation inside the folder: an existing file or link is refused.
-int createFile(const std::string& folder, const std::string& name)
+int createUploadFile(const std::string& folder, const std::string& name)
 {
     if (folder.empty() || (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)) {
         return -1;
@@ -50,72 +43,79 @@ bool writeAll(int file, const unsigned char* bytes, size_t length)
 
 } // namespace
 
-bool ConsoleUpload::readName(int descriptor, std::string* name)
+uint32_t ConsoleBase64Groups::take(char character, unsigned char decoded[kGroup])
 {
-    name->clear();
-    for (size_t reads = 0; reads < kNameReads; ++reads) {
-        char byte = 0;
-        const int got = ConsoleUtility::readByte(descriptor, &byte);
-        if (got == ConsoleUtility::kInterrupted) {
-            continue;
-        }
-        if (got != ConsoleUtility::kStored || byte == ' ') {
-            break;
-        }
-        name->push_back(byte);
+    _group[_stored++] = static_cast<unsigned char>(character);
+    if (_stored < kGroup) {
+        return 0;
     }
-    return name->find_first_of(kForbidden) == std::string::npos && FileUtils::isSafeFileName(*name);
+    _stored = 0;
+    uint32_t length = 0;
+    base64DecodeInto(_group, kGroup, decoded, &length);
+    return length;
 }
 
-void ConsoleUpload::readData(int descriptor, const Sink& sink)
+ConsoleUpload::ConsoleUpload(std::string folder) : _folder(std::move(folder)) {}
+
+ConsoleUpload::~ConsoleUpload() { end(); }
+
+bool ConsoleUpload::take(char byte)
 {
-    bool writing = true;
-    for (;;) {
-        unsigned char group[kGroup] = {'=', '=', '=', '='};
-        size_t stored = 0;
-        for (size_t reads = 0; reads < kGroup; ++reads) {
-            char byte = 0;
-            const int got = ConsoleUtility::readByte(descriptor, &byte);
-            if (got == ConsoleUtility::kInterrupted) {
-                continue;
-            }
-            if (got != ConsoleUtility::kStored || byte == '\n') {
-                return;
-            }
-            group[stored++] = static_cast<unsigned char>(byte);
+    if (_part == Part::Name) {
+        if (byte != ' ') {
+            _name.push_back(byte);
         }
-        unsigned char decoded[kGroup] = {};
-        uint32_t length = 0;
-        base64DecodeInto(group, kGroup, decoded, &length);
-        if (writing && length > 0) {
-            writing = sink(decoded, length);
+        if (byte == ' ' || _name.size() == kMaxNameBytes) {
+            endName();
         }
+    } else if (_part == Part::Data) {
+        if (byte == '\n') {
+            endData();
+            return false;
+        }
+        unsigned char decoded[ConsoleBase64Groups::kGroup] = {};
+        const uint32_t length = _groups.take(byte, decoded);
+        if (length > 0 && !_failed) {
+            _written += length;
+            _failed = _written > kMaxFileBytes || !writeAll(_file, decoded, length);
+        }
+    }
+    return _part != Part::Ended;
+}
+
+void ConsoleUpload::end()
+{
+    if (_part == Part::Name) {
+        endName();
+    }
+    if (_part == Part::Data) {
+        endData();
     }
 }
 
-void ConsoleUpload::receive(int descriptor, const std::string& folder)
+void ConsoleUpload::endName()
 {
-    std::string name;
-    if (!readName(descriptor, &name)) {
-        reply(descriptor, "upload: invalid file name!\n");
+    _part = Part::Ended;
+    if (_name.find_first_of(kForbidden) != std::string::npos || !FileUtils::isSafeFileName(_name)) {
+        _reply = "upload: invalid file name!\n";
         return;
     }
-    const int file = createFile(folder, name);
-    if (file < 0) {
-        reply(descriptor, "can't create file!\n");
+    _file = createUploadFile(_folder, _name);
+    if (_file < 0) {
+        _reply = "can't create file!\n";
         return;
     }
-    size_t written = 0;
-    bool failed = false;
-    readData(descriptor, [&](const unsigned char* bytes, size_t length) {
-        written += length;
-        failed = written > kMaxFileBytes || !writeAll(file, bytes, length);
-        return !failed;
-    });
-    ::close(file);
-    if (failed) {
-        ::unlink((folder + name).c_str());
-        reply(descriptor, "upload: file not written whole!\n");
+    _part = Part::Data;
+}
+
+void ConsoleUpload::endData()
+{
+    _part = Part::Ended;
+    ::close(_file);
+    _file = -1;
+    if (_failed) {
+        ::unlink((_folder + _name).c_str());
+        _reply = "upload: file not written whole!\n";
     }
 }
 

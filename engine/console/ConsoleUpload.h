@@ -1,32 +1,69 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 
 namespace kite {
 
-// The console's upload transfer: after "upload " comes a file name ended by
-// a blank, then base64 text in groups of four characters up to a line feed.
-// Files land only in their own folder, are never replaced, and are capped.
-struct ConsoleUpload {
+// Base64 text taken one character at a time and decoded a group of four
+// at a time, as the upload transfer reads it.
+class ConsoleBase64Groups {
+public:
+    static constexpr size_t kGroup = 4;
+
+    // Takes one character; when it completes a group, the group's decoded
+    // bytes (at most three) go to decoded and their count is returned, else 0.
+    uint32_t take(char character, unsigned char decoded[kGroup]);
+
+private:
+    unsigned char _group[kGroup] = {};
+    size_t _stored = 0;
+};
+
+// One upload transfer, fed the client's bytes as they come: after "upload "
+// comes a file name ended by a blank, then base64 text in groups of four
+// characters up to a line feed. Files land only in their own folder, are
+// never replaced, and are capped.
+class ConsoleUpload {
+public:
     // The folder below the writable folder that uploads go to.
     static constexpr const char* kFolderName = "ConsoleUploads";
     // The most bytes one upload may write.
     static constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;
+    // The longest file name read; the byte after it begins the data.
+    static constexpr size_t kMaxNameBytes = 511;
 
-    // Decoded bytes of one group; false stops the writing, not the reading.
-    using Sink = std::function<bool(const unsigned char* bytes, size_t length)>;
+    // Into folder (with its trailing '/'); an empty folder takes no file.
+    explicit ConsoleUpload(std::string folder);
+    // A transfer cut short keeps what it wrote, as the end of its stream.
+    ~ConsoleUpload();
+    ConsoleUpload(const ConsoleUpload&) = delete;
+    ConsoleUpload& operator=(const ConsoleUpload&) = delete;
 
-    // Reads the name up to its blank (at most 511 bytes); false when it
-    // holds a character a file name may not have.
-    static bool readName(int descriptor, std::string* name);
-    // Reads four-character groups until a line feed or the end of the
-    // stream and hands each decoded group to sink.
-    static void readData(int descriptor, const Sink& sink);
-    // The whole transfer into folder (with its trailing '/'): name, file,
-    // data; errors are sent to the client.
-    static void receive(int descriptor, const std::string& folder);
+    // Takes the next byte; false once the transfer has ended (the line feed
+    // after the data, or a name refused: the bytes after it are not the
+    // transfer's).
+    bool take(char byte);
+    // The client's stream ended: the transfer ends where it stands.
+    void end();
+    // Once ended: the error line for the client, or empty.
+    const std::string& reply() const { return _reply; }
+
+private:
+    enum class Part { Name, Data, Ended };
+
+    void endName();
+    void endData();
+
+    std::string _folder;
+    std::string _name;
+    std::string _reply;
+    Part _part = Part::Name;
+    ConsoleBase64Groups _groups;
+    int _file = -1;
+    size_t _written = 0;
+    bool _failed = false;
 };
 
 } // namespace kite

@@ -30,10 +30,16 @@ std::string& promptText()
     return prompt;
 }
 
+thread_local const ConsoleReplyCapture* innermostCapture = nullptr;
+
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 ssize_t sendWhole(int descriptor, const char* bytes, size_t length, int flags)
 {
+    if (std::string* text = ConsoleReplyCapture::textFor(descriptor)) {
+        text->append(bytes, length);
+        return static_cast<ssize_t>(length);
+    }
     size_t sent = 0;
     while (sent < length) {
         const ssize_t n = ::send(descriptor, bytes + sent, length - sent, flags | MSG_NOSIGNAL);
@@ -49,6 +55,24 @@ ssize_t sendWhole(int descriptor, const char* bytes, size_t length, int flags)
 }
 
 } // namespace
+
+ConsoleReplyCapture::ConsoleReplyCapture(int descriptor, std::string* text)
+    : _descriptor(descriptor), _text(text), _outer(innermostCapture)
+{
+    innermostCapture = this;
+}
+
+ConsoleReplyCapture::~ConsoleReplyCapture() { innermostCapture = _outer; }
+
+std::string* ConsoleReplyCapture::textFor(int descriptor)
+{
+    for (const ConsoleReplyCapture* capture = innermostCapture; capture; capture = capture->_outer) {
+        if (capture->_descriptor == descriptor) {
+            return capture->_text;
+        }
+    }
+    return nullptr;
+}
 
 int ConsoleUtility::readByte(int descriptor, char* byte)
 {

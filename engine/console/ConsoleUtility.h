@@ -57,4 +57,24 @@ struct ConsoleUtility {
     static ssize_t readUpTo(int descriptor, char* buffer, size_t count, bool* more);
 };
 
+// While it lives, what this thread sends to the descriptor through the
+// functions above is appended to the text instead of written: the console's
+// thread, and the work it posts, queue a client's replies rather than wait
+// on a socket whose peer may not read. Captures nest.
+class ConsoleReplyCapture {
+public:
+    ConsoleReplyCapture(int descriptor, std::string* text);
+    ~ConsoleReplyCapture();
+    ConsoleReplyCapture(const ConsoleReplyCapture&) = delete;
+    ConsoleReplyCapture& operator=(const ConsoleReplyCapture&) = delete;
+
+    // The text this thread captures for the descriptor, or null.
+    static std::string* textFor(int descriptor);
+
+private:
+    int _descriptor;
+    std::string* _text;
+    const ConsoleReplyCapture* _outer;
+};
+
 } // namespace kite

@@ -23,6 +23,10 @@ enum class ResolutionPolicy : int32_t {
     UNSET = 5,
 };
 
+// The most points a window, or the design canvas laid out in one, spans
+// on either axis: the side of the largest image the engine decodes.
+constexpr float kMaxWindowSide = 16384.0f;
+
 // The drawing surface the window is asked for.
 struct GLContextAttrs {
     int32_t redBits;

@@ -179,6 +179,32 @@ TEST_F(DirectorTest, StoppedDirectorDrawsNothingAndKeepsItsPool)
     node->release();
 }
 
+// Another thread (the debug console) stops and starts the drawing through
+// posted work: a stopped director must still run it, or nothing could
+// start it again.
+TEST_F(DirectorTest, StoppedDirectorRunsPostedWorkSoAPostedStartDrawsAgain)
+{
+    director->runWithScene(Scene::create());
+    frame();
+    Scheduler* scheduler = director->getScheduler();
+    scheduler->postToMainThread([this] { director->stopAnimation(); });
+    frame();
+    ASSERT_FALSE(director->isValid());
+    const uint32_t drawn = director->getTotalFrames();
+
+    int ran = 0;
+    scheduler->postToMainThread([&ran] { ++ran; });
+    frame();
+    EXPECT_EQ(ran, 1) << "posted work runs while nothing is drawn";
+    EXPECT_EQ(director->getTotalFrames(), drawn);
+
+    scheduler->postToMainThread([this] { director->startAnimation(); });
+    frame();
+    EXPECT_TRUE(director->isValid());
+    frame();
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1);
+}
+
 TEST_F(DirectorTest, SceneSwitchExitsTheOldSceneAndEntersTheNew)
 {
     auto* first = ProbeScene::create("first", &calls);

@@ -14,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace kite::test {
@@ -98,16 +100,40 @@ public:
         return false;
     }
 
-    // True once needle is among the bytes received and not yet read.
-    bool waitFor(const std::string& needle, std::chrono::seconds bound = std::chrono::seconds(20))
+    // True once needle is among the bytes received and not yet read;
+    // between runs before each wait for bytes (another client's doings).
+    bool waitFor(const std::string& needle, std::chrono::seconds bound = std::chrono::seconds(20),
+                 const std::function<void()>& between = {})
+    {
+        return waitUntil([&needle](const std::string& received) { return received.find(needle) != std::string::npos; },
+                         bound, between);
+    }
+
+    // True once done holds for the bytes received and not yet read.
+    bool waitUntil(const std::function<bool(const std::string&)>& done,
+                   std::chrono::seconds bound = std::chrono::seconds(20), const std::function<void()>& between = {})
     {
         const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (_buffer.find(needle) == std::string::npos) {
+        while (!done(_buffer)) {
+            if (between) {
+                between();
+            }
             if (std::chrono::steady_clock::now() > deadline || !receiveSome()) {
                 return false;
             }
         }
         return true;
+    }
+
+    // Sends what the socket takes now, without waiting: the count taken,
+    // 0 when it takes nothing now, -1 once the connection failed.
+    ssize_t sendSome(const char* bytes, size_t length)
+    {
+        const ssize_t n = ::send(_descriptor, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+        }
+        return n;
     }
 
     // True once at least length bytes are received and not yet read.
@@ -150,7 +176,8 @@ private:
         char chunk[4096];
         const ssize_t n = ::recv(_descriptor, chunk, sizeof chunk, 0);
         if (n <= 0) {
-            _closedByPeer = n == 0;
+            // A server that closes with input of ours unread resets.
+            _closedByPeer = n == 0 || errno == ECONNRESET;
             return false;
         }
         _buffer.append(chunk, static_cast<size_t>(n));

@@ -91,6 +91,16 @@ TEST_F(ConsoleServerTest, LinesRunTheirCommandsAndEndInOnePrompt)
          "allocator diagnostics not available. KITE_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in kiteConfig\n> "},
         {"resolution help\n", "Change or print the window resolution. Args: [-h | help | width height "
                               "resolution_policy | ]\n> "},
+        {"resolution 2147483647 2147483647 2\n", "resolution: invalid arguments.\n> "},
+        {"resolution 200000 200000 1\n", "resolution: invalid arguments.\n> "},
+        {"resolution 16385 600 2\n", "resolution: invalid arguments.\n> "},
+        {"resolution -5 -5 -5\n", "resolution: invalid arguments.\n> "},
+        {"resolution 800 -1 2\n", "resolution: invalid arguments.\n> "},
+        {"resolution 800 600 -1\n", "resolution: invalid arguments.\n> "},
+        {"resolution 800 600 5\n", "resolution: invalid arguments.\n> "},
+        {"resolution 800 600 4|version\n", "kite-1.0\n> "},
+        {"resolution 16384 16384 0\n", "> "},
+        {"resolution 1024 768\n", "> "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ask(*client, c.line), c.reply) << c.line;

@@ -65,4 +65,53 @@ TEST(ConsoleThreadsTest, LogLinesFromManyThreadsReachAClientWhole)
     EXPECT_FALSE(console.isRunning());
 }
 
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The main thread's replies, lines logged on other threads and the network
+// thread's own replies share each client's queue: a reading client gets
+// every one whole while another client, reading nothing, piles up replies
+// made on the main thread until it is dropped.
+TEST(ConsoleThreadsTest, QueuedRepliesAndLogLinesReachAReaderWhileANonReaderPilesUp)
+{
+    kite::Console console;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(console.listenOnTCP(0));
+    kite::test::ConsoleClient reader(console.getPort(), console.listensOnIPv6());
+    ASSERT_EQ(reader.readUntil("> "), "> ");
+    ASSERT_TRUE(reader.send("debugmsg on\n"));
+    ASSERT_EQ(reader.readUntil("> "), "> ");
+
+    kite::test::ConsoleClient deaf(console.getPort(), console.listensOnIPv6());
+    std::string configs;
+    for (int i = 0; i < 2000; ++i) {
+        configs += "config\n";
+    }
+    ASSERT_TRUE(deaf.send(configs));
+
+    constexpr size_t kAsked = 100;
+    std::vector<std::thread> workers = startLoggers(4, 50, "worker");
+    std::string asks;
+    for (size_t i = 0; i < kAsked; ++i) {
+        asks += "fps|version\n";
+    }
+    ASSERT_TRUE(reader.send(asks));
+    joinAll(workers);
+    kite::log("last line");
+    EXPECT_TRUE(reader.waitUntil([](const std::string& received) {
+        return occurrences(received, "FPS is: off\n> ") == kAsked && occurrences(received, "kite-1.0\n> ") == kAsked &&
+               received.find("last line\n") != std::string::npos;
+    }));
+    // A line logged between two replies follows a prompt on its line.
+    EXPECT_EQ(occurrences(reader.take(), "worker "), 200u);
+    console.stop();
+    testing::internal::GetCapturedStdout();
+}
+
 } // namespace

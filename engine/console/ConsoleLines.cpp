@@ -1,0 +1,148 @@
+// The console's line protocol, as the network thread runs what a client's
+// bytes complete: command lines and the upload transfers among them.
+#include "console/Console.h"
+
+namespace kite {
+
+namespace {
+
+// A line's first bytes, which tell an upload from a command line.
+constexpr size_t kLinePrefix = 6;
+constexpr size_t kMaxLineBytes = 511;
+
+void sendLineText(int descriptor, const std::string& text)
+{
+    ConsoleUtility::sendText(descriptor, text.data(), text.size(), 0);
+}
+
+} // namespace
+
+void Console::serveInput(ConsoleSession& session, const char* bytes, size_t length)
+{
+    const ConsoleReplyCapture capture(session.descriptor, &session.output);
+    _serving = &session;
+    for (size_t i = 0; i < length && !session.left; ++i) {
+        takeByte(session, bytes[i]);
+    }
+    _serving = nullptr;
+}
+
+void Console::endInput(ConsoleSession& session)
+{
+    const ConsoleReplyCapture capture(session.descriptor, &session.output);
+    _serving = &session;
+    if (session.reading == ConsoleSession::Reading::Upload) {
+        session.upload->end();
+        endUpload(session);
+    } else if (session.reading == ConsoleSession::Reading::UploadBlank) {
+        takeByte(session, '\n');
+    }
+    while (!session.left && session.reading == ConsoleSession::Reading::Line && !session.line.empty()) {
+        runLine(session);
+        if (session.reading == ConsoleSession::Reading::Upload) {
+            session.upload->end();
+            endUpload(session);
+        }
+    }
+    _serving = nullptr;
+}
+
+void Console::takeByte(ConsoleSession& session, char byte)
+{
+    switch (session.reading) {
+    case ConsoleSession::Reading::Upload:
+        if (!session.upload->take(byte)) {
+            endUpload(session);
+        }
+        return;
+    case ConsoleSession::Reading::UploadBlank:
+        session.reading = ConsoleSession::Reading::Line;
+        if (byte == ' ') {
+            commandUpload(session.descriptor);
+        } else {
+            sendLineText(session.descriptor, "upload: invalid args! Type 'help' for options\n");
+            Utility::sendPrompt(session.descriptor);
+        }
+        return;
+    case ConsoleSession::Reading::Line:
+        break;
+    }
+    // A line feed within the first bytes ends the line without being kept;
+    // later, it is kept with the line (and trimmed off its last command).
+    if (byte == '\n' && session.line.size() < kLinePrefix) {
+        runLine(session);
+        return;
+    }
+    session.line.push_back(byte);
+    if (session.line.size() == kLinePrefix && session.line == "upload") {
+        session.line.clear();
+        session.reading = ConsoleSession::Reading::UploadBlank;
+    } else if (byte == '\n' || session.line.size() == kMaxLineBytes) {
+        runLine(session);
+    }
+}
+
+void Console::runLine(ConsoleSession& session)
+{
+    std::string line;
+    line.swap(session.line);
+    for (std::string& command : Utility::split(line, _commandSeparator)) {
+        session.commands.push_back(std::move(command));
+    }
+    runCommands(session);
+}
+
+void Console::runCommands(ConsoleSession& session)
+{
+    while (!session.commands.empty()) {
+        std::string command = std::move(session.commands.front());
+        session.commands.pop_front();
+        const std::string error = runCommand(session.descriptor, Utility::trim(command));
+        if (session.left) {
+            session.commands.clear();
+            return;
+        }
+        if (!error.empty()) {
+            sendLineText(session.descriptor, error);
+            session.commands.clear();
+            break;
+        }
+        // The upload command reads the input after the line; the rest of
+        // the line runs once that transfer has ended.
+        if (session.reading == ConsoleSession::Reading::Upload) {
+            return;
+        }
+    }
+    Utility::sendPrompt(session.descriptor);
+}
+
+void Console::endUpload(ConsoleSession& session)
+{
+    const std::string reply = session.upload->reply();
+    session.upload.reset();
+    session.reading = ConsoleSession::Reading::Line;
+    if (!reply.empty()) {
+        sendLineText(session.descriptor, reply);
+    }
+    runCommands(session);
+}
+
+std::string Console::runCommand(int descriptor, std::string text)
+{
+    std::vector<std::string> words = Utility::split(text, ' ');
+    if (words.empty()) {
+        return "Unknown command. Type 'help' for options\n";
+    }
+    const Command* command = findCommand(Utility::trim(words[0]));
+    if (!command) {
+        return "Unknown command " + text + ". Type 'help' for options\n";
+    }
+    std::string arguments;
+    for (size_t i = 1; i < words.size(); ++i) {
+        arguments += (i > 1 ? " " : "") + Utility::trim(words[i]);
+    }
+    command->dispatch(descriptor, arguments);
+    return {};
+}
+
+} // namespace kite

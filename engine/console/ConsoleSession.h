@@ -1,0 +1,32 @@
+#pragma once
+
+#include "console/ConsoleUpload.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace kite {
+
+// One client as the console's thread serves it (Console::serveInput): what
+// it sent that does not make a line yet, the upload it is sending, the
+// commands of a line left to run after that upload, and the replies not
+// yet handed to the client's queue.
+struct ConsoleSession {
+    enum class Reading { Line, UploadBlank, Upload };
+
+    ConsoleSession(uint64_t clientId, int clientDescriptor) : id(clientId), descriptor(clientDescriptor) {}
+
+    uint64_t id;
+    int descriptor;
+    Reading reading = Reading::Line;
+    std::string line;
+    std::unique_ptr<ConsoleUpload> upload;
+    std::deque<std::string> commands;
+    std::string output;
+    // The exit command ran: nothing more is read or answered.
+    bool left = false;
+};
+
+} // namespace kite
