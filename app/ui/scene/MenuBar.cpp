@@ -24,6 +24,8 @@
 namespace {
 
 const kite::Color4B grey{127, 127, 127, 255};
+// The share of the status area's width the live indicator may take.
+constexpr float liveTextRoom = 0.9f;
 
 template <typename T>
 T* keep(T* node)
@@ -337,9 +339,12 @@ void MenuBar::buildStatusArea(float width)
         _statusButton->addChild(wheel);
     }
     _liveText->setPosition({width / 2.0f, (h + icon.getMaxY()) / 2.0f});
+    // A glyph's ink may reach past its advance (the voiced mark of "ブ"):
+    // the text keeps a margin inside the status area's edges.
+    const float room = width * liveTextRoom;
     const float liveWidth = _liveText->getBoundingBox().size.width;
-    if (liveWidth > width && liveWidth > 0.0f)
-        _liveText->setScale(width / liveWidth);
+    if (liveWidth > room && liveWidth > 0.0f)
+        _liveText->setScale(room / liveWidth);
     _statusButton->addChild(_liveText);
     _rightGroup->addChild(_statusButton);
     _statusButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {

@@ -28,6 +28,8 @@ const kite::Color4F shadeColour{0.05f, 0.05f, 0.05f, 0.5f};
 const kite::Color3B playingTint{255, 255, 255};
 const kite::Color3B pausedTint{209, 188, 49};
 constexpr float rangeInset = 40.0f;
+// Between a track end label and a marker standing at that end.
+constexpr float endLabelSpacing = 2.0f;
 
 float labelFontSize(int32_t deviceClass)
 {
@@ -186,11 +188,18 @@ void PlayMenuBar::layout()
     _playMarker->setAnchorPoint({0.5f, 0.0f});
     _playMarker->setPositionY(bandLow);
 
+    // The track's end labels stand clear of a range marker (and the display
+    // marker hanging below it) standing at that end, as they do while the
+    // range follows the track's ends.
+    float markerHalf = 0.0f;
+    for (kite::Sprite* marker : {_startMarker, _endMarker, _displayMarkers[0], _displayMarkers[1]})
+        markerHalf = std::max(markerHalf, marker->getBoundingBox().size.width / 2.0f);
+    markerHalf += endLabelSpacing;
     const float below = bandLow - _labelGap.height;
     _labels[0]->setAnchorPoint({0.0f, 1.0f});
-    _labels[0]->setPosition({_trackX, below});
+    _labels[0]->setPosition({_trackX + markerHalf, below});
     _labels[1]->setAnchorPoint({1.0f, 1.0f});
-    _labels[1]->setPosition({trackEnd, below});
+    _labels[1]->setPosition({trackEnd - markerHalf, below});
     for (size_t i = 2; i < _labels.size(); ++i) {
         _labels[i]->setAnchorPoint({0.5f, 0.0f});
         _labels[i]->setPositionY(bandHigh + _labelGap.height);

@@ -3,9 +3,16 @@
 #include "ReplayTimes.h"
 #include "../views/ViewResources.h"
 
+#include "2d/Sprite.h"
 #include "state/AppState.h"
+#include "ui/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,3 +115,34 @@ TEST_F(ReplayTimeBarTest, ADragKeepsTheTrackOfItsStartWhileTheLiveWindowMoves)
 }
 
 } // namespace
+
+// With the range at the track's ends (as it follows them), the end labels
+// ("0s" and the track's length) stand clear of every marker: a marker
+// standing over a label hid it.
+TEST_F(ReplayTimeBarTest, TheTracksEndLabelsStandClearOfTheMarkersAtTheEnds)
+{
+    state.selectionStart = state.windowStart = now - 6 * hour;
+    bar->update(0.0f);
+    std::vector<kite::Rect> markers;
+    std::vector<std::pair<std::string, kite::Rect>> labels;
+    for (kite::Node* child : bar->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (auto* text = dynamic_cast<kite::ui::Text*>(child))
+            labels.emplace_back(text->getString(), text->getBoundingBox());
+        else if (dynamic_cast<kite::Sprite*>(child))
+            markers.push_back(child->getBoundingBox());
+    }
+    const ReplayTrack& track = bar->track();
+    int endLabels = 0;
+    for (const auto& [text, box] : labels) {
+        const bool atAnEnd =
+            std::abs(box.getMinX() - track.x) < 20.0f || std::abs(box.getMaxX() - (track.x + track.width)) < 20.0f;
+        if (!atAnEnd || box.getMaxY() > 37.5f)
+            continue;
+        ++endLabels;
+        for (const kite::Rect& marker : markers)
+            EXPECT_FALSE(box.intersectsRect(marker)) << text;
+    }
+    EXPECT_EQ(endLabels, 2);
+}
