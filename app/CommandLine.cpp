@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "services/AppFiles.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -73,8 +75,7 @@ bool CommandLine::applyHomeFolder() const
         return false;
     for (const FolderVariable& variable : folderVariables) {
         const std::filesystem::path folder = home / variable.below;
-        std::filesystem::create_directories(folder, error);
-        if (error || setenv(variable.name, folder.c_str(), 1) != 0)
+        if (!createPrivateFolder(folder.string()) || setenv(variable.name, folder.c_str(), 1) != 0)
             return false;
     }
     return true;

@@ -20,7 +20,8 @@ struct CommandLine {
     static const char* usage();
 
     // Points the documents, caches and settings folders below homeFolder
-    // (made absolute and created) for the rest of the process; does nothing
-    // without one. False when the folder cannot be made.
+    // (made absolute, and created for the owner only) for the rest of the
+    // process; does nothing without one. False when the folder cannot be
+    // made.
     bool applyHomeFolder() const;
 };
