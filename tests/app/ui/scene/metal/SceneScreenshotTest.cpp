@@ -3,6 +3,7 @@
 #include "../../report/ReportRoad.h"
 
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "records/Time.h"
 #include "services/Localization.h"
