@@ -106,14 +106,18 @@ TEST_F(ReportPreviewDrawingTest, TheTitleIsUnderlinedAndTheLongestFooterWrapsIns
     ASSERT_NE(preview, nullptr);
     preview->retain();
     preview->setReportData(data);
-    preview->update(0);
-    ASSERT_NE(preview->page(), nullptr);
+    // The page alone, as the preview's scroll area holds it, 0.8 pixels a
+    // point.
+    const float scale = 0.8f;
+    kite::LayerColor* page = kite::LayerColor::create({255, 255, 255, 255}, 612 * scale, 792 * scale);
+    page->retain();
+    preview->buildPage(page, scale);
     kite::Label* title = nullptr;
-    for (kite::Node* child : preview->page()->getChildren())
+    for (kite::Node* child : page->getChildren())
         if (auto* label = dynamic_cast<kite::Label*>(child); label && label->getString() == localize("SITE_EVALUATION_TITLE"))
             title = label;
     ASSERT_NE(title, nullptr);
-    const std::vector<unsigned char> pixels = drawSaved({preview}, "site_evaluation_preview_long_footer");
+    const std::vector<unsigned char> pixels = drawSaved({page}, "site_evaluation_preview_long_footer");
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
 
     // The underline runs along the title's foot: dark pixels across most of
@@ -130,6 +134,7 @@ TEST_F(ReportPreviewDrawingTest, TheTitleIsUnderlinedAndTheLongestFooterWrapsIns
         darkest = std::max(darkest, dark);
     }
     EXPECT_GT(darkest, width * 9 / 10) << "the underline's darkest row";
+    page->release();
     preview->release();
 }
 
