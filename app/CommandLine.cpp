@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "services/AppFiles.h"
+
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -75,9 +77,8 @@ std::string CommandLine::applyHomeFolder() const
         return error.message();
     for (const FolderVariable& variable : folderVariables) {
         const std::filesystem::path folder = home / variable.below;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            return "cannot make " + folder.string() + ": " + error.message();
+        if (!createPrivateFolder(folder.string()))
+            return "cannot make " + folder.string() + ": " + std::strerror(errno);
         if (setenv(variable.name, folder.c_str(), 1) != 0)
             return std::string("cannot set ") + variable.name + ": " + std::strerror(errno);
     }

@@ -20,8 +20,9 @@ struct CommandLine {
     static const char* usage();
 
     // Points the documents, caches and settings folders below homeFolder
-    // (made absolute and created) for the rest of the process; does nothing
-    // without one. Empty when done, else why the folder cannot be used
-    // (the folder it could not make, with the system's reason).
+    // (made absolute, and created for the owner only) for the rest of the
+    // process; does nothing without one. Empty when done, else why the
+    // folder cannot be used (the folder it could not make, with the
+    // system's reason).
     std::string applyHomeFolder() const;
 };

@@ -8,6 +8,12 @@ inline constexpr const char* boldFontPath = "fonts/mplus-TESTFLIGHT-063/mplus-1c
 
 #include <string>
 
+// Makes the folder and each missing folder above it readable, writable and
+// searchable by the owner only, whatever the umask: the program's folders
+// hold the survey's files. Folders already there keep their modes. True
+// when the folder is there at the end; false with errno set otherwise.
+bool createPrivateFolder(const std::string& path);
+
 // The application's folder under the writable path, "<writable>Tobrelin/":
 // CSV logs, screenshots, reports and captures go there. Made when missing;
 // the path comes back even when it cannot be made, so the caller's file

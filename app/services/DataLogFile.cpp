@@ -1,6 +1,7 @@
 #include "services/DataLogFile.h"
 
 #include "services/DataLogText.h"
+#include "services/SafeFileNames.h"
 
 #include <cerrno>
 
@@ -17,12 +18,22 @@ DataLogFile::~DataLogFile()
 
 bool DataLogFile::open(const std::string& path, const char* mode)
 {
+    return openWith(path, [&] { return mode ? std::fopen(path.c_str(), mode) : nullptr; });
+}
+
+bool DataLogFile::create(const std::string& path)
+{
+    return openWith(path, [&] { return createFileExclusively(path); });
+}
+
+bool DataLogFile::openWith(const std::string& path, const std::function<std::FILE*()>& opener)
+{
     std::lock_guard lock(mutex);
     if (file)
         return true;
-    if (path.empty() || !mode)
+    if (path.empty())
         return false;
-    file = std::fopen(path.c_str(), mode);
+    file = opener();
     if (!file)
         return false;
     openPath = path;
@@ -80,8 +91,8 @@ bool openNewDataLog(DataLogFile& log, const std::string& directory, std::time_t 
 {
     constexpr int maxAttempts = 1000;
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        // "x": fail instead of truncating a log that already has this name.
-        if (log.open(directory + dataLogFileName(now, attempt), "wx"))
+        // Refused instead of truncating a log that already has this name.
+        if (log.create(directory + dataLogFileName(now, attempt)))
             return true;
         if (errno != EEXIST)
             return false;

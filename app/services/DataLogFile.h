@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -21,6 +23,10 @@ public:
     // old path kept); an empty path or a failed open gives false with
     // nothing stored, and errno tells why the open failed.
     bool open(const std::string& path, const char* mode);
+    // The same for a file that must not exist yet, made readable by its
+    // owner only (a log holds the site's network names and levels); an
+    // existing file is refused with errno EEXIST.
+    bool create(const std::string& path);
     bool isOpen() const;
     // The open file's path; empty while closed.
     std::string path() const;
@@ -34,6 +40,7 @@ public:
     bool write(const void* bytes, size_t length);
 
 private:
+    bool openWith(const std::string& path, const std::function<std::FILE*()>& opener);
     void closeLocked();
 
     mutable std::mutex mutex;

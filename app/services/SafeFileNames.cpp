@@ -3,6 +3,12 @@
 #include "platform/FileUtils.h"
 #include "records/Utf8.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
 namespace {
 
 // What a file name may not carry from outside text: path separators, the
@@ -49,7 +55,28 @@ std::optional<std::string> freeFileName(const std::string& folder, const std::st
     return std::nullopt;
 }
 
+bool isFileNameTooLong(const std::string& name)
+{
+    return name.size() > NAME_MAX;
+}
+
 std::FILE* createFileExclusively(const std::string& path)
 {
-    return std::fopen(path.c_str(), "wbx");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+bool claimFileExclusively(const std::string& path)
+{
+    std::FILE* file = createFileExclusively(path);
+    return file && std::fclose(file) == 0;
 }

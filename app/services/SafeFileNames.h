@@ -27,7 +27,20 @@ inline constexpr int maxFileNameSuffix = 999;
 std::optional<std::string> freeFileName(const std::string& folder, const std::string& fileName,
                                         std::string_view separator, int maxSuffix = maxFileNameSuffix);
 
+// True when the name is longer than a file name may be on the file systems
+// the folders live on (255 bytes, whatever the characters), so that a
+// person hears the name is too long before anything is tried.
+bool isFileNameTooLong(const std::string& name);
+
 // Opens a new file for writing that must not exist yet (binary); an
-// existing file is refused, never truncated, with errno EEXIST. Null on
-// failure, errno set.
+// existing file or a link in its place is refused, never truncated or
+// followed, with errno EEXIST. Every such file holds survey data (network
+// names, addresses, screenshots of them), so it is made readable and
+// writable by its owner only, whatever the umask. Null on failure, errno
+// set.
 std::FILE* createFileExclusively(const std::string& path);
+
+// The same, for a name claimed now and written later by another writer,
+// which keeps the file's mode: the new empty file is closed at once. False
+// on failure, errno set.
+bool claimFileExclusively(const std::string& path);

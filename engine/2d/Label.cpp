@@ -452,8 +452,9 @@ void Label::setString(const std::string& text)
 
 void Label::setTextColor(const Color4B& color)
 {
-    // A system-font label bakes its colour into the text texture.
-    if (_currentLabelType == LabelType::STRING_TEXTURE && !(color == _textColor)) {
+    // A system-font label bakes its colour into the text texture, and the
+    // lines carry it in their vertices.
+    if ((_currentLabelType == LabelType::STRING_TEXTURE || _underlineNode) && !(color == _textColor)) {
         _contentDirty = true;
     }
     _textColor = color;

@@ -31,6 +31,21 @@ FontLetterDefinition definitionOf(const FontAtlas* atlas, char32_t ch)
     return def;
 }
 
+// The colour the glyphs come out in, which the lines take: TrueType and
+// system-font glyphs are drawn in the text colour tinted by the node's,
+// bitmap-font glyphs in the node's colour alone.
+Color4F lineColourOf(const Label& label)
+{
+    Color4F colour(label.getDisplayedColor(), 1.0f);
+    const Label::LabelType type = label.getLabelType();
+    if (type == Label::LabelType::TTF || type == Label::LabelType::STRING_TEXTURE) {
+        colour.r *= label.getTextColorF().r;
+        colour.g *= label.getTextColorF().g;
+        colour.b *= label.getTextColorF().b;
+    }
+    return colour;
+}
+
 } // namespace
 
 float Label::letterScale() const
@@ -83,7 +98,7 @@ void Label::updateLines()
         const Size size = _textSprite->getContentSize();
         _underlineNode->setLineWidth(size.height / 6.0f);
         const float y = _strikethroughEnabled ? size.height / 2.0f : 0.0f;
-        _underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y), Color4F(_textSprite->getDisplayedColor(), 1.0f));
+        _underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y), lineColourOf(*this));
         return;
     }
     if (_numberOfLines <= 0) {
@@ -91,7 +106,7 @@ void Label::updateLines()
     }
     const float lineBand = _textDesiredHeight / static_cast<float>(_numberOfLines);
     _underlineNode->setLineWidth(lineBand / 6.0f);
-    const Color4F color(getDisplayedColor(), 1.0f);
+    const Color4F color = lineColourOf(*this);
     const size_t lines = std::min(static_cast<size_t>(_numberOfLines), _linesWidth.size());
     for (size_t i = 0; i < lines && i < _linesOffsetX.size(); ++i) {
         float y = static_cast<float>(_numberOfLines - 1 - static_cast<int>(i)) * lineBand;

@@ -2,6 +2,7 @@
 
 #include "history/ScratchMount.h"
 
+#include "../support/FileModes.h"
 #include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,13 @@ TEST(CommandLineTest, HomeFolderHoldsTheStandardFolders)
     kite::test::TempFolder folder;
     CommandLine line;
     line.homeFolder = folder / "home";
-    ASSERT_EQ(line.applyHomeFolder(), "");
+    {
+        // The folders it makes are the owner's only, whatever the umask.
+        const kite::test::ScopedUmask permissive(022);
+        ASSERT_EQ(line.applyHomeFolder(), "");
+    }
+    for (const char* made : {"home", "home/Documents", "home/cache", "home/config"})
+        EXPECT_EQ(kite::test::permissionBits(folder / made), 0700) << made;
     for (const char* variable : {"XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
         const char* value = std::getenv(variable);
         ASSERT_NE(value, nullptr) << variable;

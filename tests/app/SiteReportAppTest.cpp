@@ -182,11 +182,12 @@ protected:
 
     // Save on the preview: the report it wrote, once the screenshot the
     // sequence took is on disk (a headless window draws no pixels, so a
-    // picture of its size stands in when none comes).
+    // picture of its size stands in when the claimed file stays empty).
     std::string save(SiteEvaluationPreview& preview)
     {
         const SiteEvaluationData report = preview.reportData();
-        if (!std::filesystem::exists(report.screenshotPath)) {
+        std::error_code noFile;
+        if (std::filesystem::file_size(report.screenshotPath, noFile) == 0 || noFile) {
             EXPECT_TRUE(report_test::makeScreenshotStandIn(report.screenshotPath));
         }
         report_test::pressSave(preview);

@@ -47,13 +47,14 @@ Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std:
     if (!isTypedFileName(file)) {
         return {Result::invalidName, {}, {}};
     }
+    if (isFileNameTooLong(file)) {
+        return {Result::nameTooLong, {}, {}};
+    }
     Outcome outcome{Result::saved, file, folder + file};
-    std::FILE* claimed = createFileExclusively(outcome.path);
-    if (!claimed) {
+    if (!claimFileExclusively(outcome.path)) {
         outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
         return outcome;
     }
-    std::fclose(claimed);
     if (!source || !source->isOpen() || !source->exportRange(outcome.path, fromMs, toMs)) {
         std::remove(outcome.path.c_str());
         outcome.result = Result::failed;

@@ -16,7 +16,7 @@ std::string trimmedName(const std::string& typed);
 // case), else with ".db" appended.
 std::string captureFileName(const std::string& name);
 
-enum class Result { emptyName, invalidName, fileExists, failed, saved };
+enum class Result { emptyName, invalidName, nameTooLong, fileExists, failed, saved };
 
 struct Outcome {
     Result result;
@@ -27,9 +27,10 @@ struct Outcome {
 };
 
 // Writes the events of [fromMs, toMs] of source into a new file of folder
-// (which ends with '/'). The name is claimed by creating the file
-// exclusively, so an existing file is never replaced; a failed export
-// removes what it claimed.
+// (which ends with '/'). A name longer than a file name may be is refused
+// before anything is tried. The name is claimed by creating the file
+// exclusively (readable by its owner only), so an existing file is never
+// replaced; a failed export removes what it claimed.
 Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
                   int64_t toMs);
 

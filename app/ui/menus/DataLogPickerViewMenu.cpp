@@ -144,9 +144,20 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
         pendingAction_ = none;
         return;
     }
+    // The name left as it was: nothing to do, nothing to ask.
+    if (text == renameSource_) {
+        pendingAction_ = none;
+        renameSource_.clear();
+        return;
+    }
     if (!isTypedFileName(text)) {
         showMenuNotice("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE",
                        localize("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"));
+        pendingAction_ = none;
+        return;
+    }
+    if (isFileNameTooLong(text)) {
+        showMenuNotice("FILE_NAME_TOO_LONG_ALERT_TITLE", localize("FILE_NAME_TOO_LONG_ALERT_MSG"));
         pendingAction_ = none;
         return;
     }

@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -39,10 +38,8 @@ std::optional<std::string> reserveScreenshotPath(const std::string& folder, std:
         const std::optional<std::string> name = freeFileName(folder, wanted, "_");
         if (!name)
             return std::nullopt;
-        if (std::FILE* file = createFileExclusively(folder + *name)) {
-            std::fclose(file);
+        if (claimFileExclusively(folder + *name))
             return folder + *name;
-        }
         if (errno != EEXIST)
             return std::nullopt;
     }

@@ -18,8 +18,9 @@ class Node;
 std::string screenshotFileName(std::time_t now);
 
 // Creates the first free screenshot file of now in folder (which ends with
-// "/"), empty, so that a second shot names another file before the first is
-// written; its path, or none when no file could be made.
+// "/"), empty and readable by its owner only (the writer keeps the mode), so
+// that a second shot names another file before the first is written; its
+// path, or none when no file could be made.
 std::optional<std::string> reserveScreenshotPath(const std::string& folder, std::time_t now);
 
 // Reserves a file and has the engine write the next drawn frame into it; a

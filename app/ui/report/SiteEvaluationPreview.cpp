@@ -307,6 +307,8 @@ void SiteEvaluationPreview::buildPage(kite::Node* page, double scale)
         y -= 2 * s + 12 * s;
     }
 
+    const size_t footerLines = addFooter(page, s);
+
     y -= 17 * s;
     pageLabel(page, localize("SITE_EVALUATION_SCREENSHOT"), 12 * s, {0, 1}, {72 * s, y});
     const std::string& screenshot = data_.screenshotPath;
@@ -318,8 +320,9 @@ void SiteEvaluationPreview::buildPage(kite::Node* page, double scale)
         float scaleBy = s;
         if (size.width * scaleBy > pw - 144 * s)
             scaleBy = (pw - 144 * s) / size.width;
-        if (size.height * scaleBy > top - 108 * s)
-            scaleBy = (top - 108 * s) / size.height;
+        const float screenshotFloor = siteReportScreenshotFloor(footerLines) * s;
+        if (size.height * scaleBy > top - screenshotFloor)
+            scaleBy = (top - screenshotFloor) / size.height;
         if (scaleBy > 0) {
             image->setScale(scaleBy);
             image->setAnchorPoint({0.5f, 1});
@@ -327,11 +330,30 @@ void SiteEvaluationPreview::buildPage(kite::Node* page, double scale)
             page->addChild(image);
         }
     }
+}
 
+size_t SiteEvaluationPreview::addFooter(kite::Node* page, float s) const
+{
+    // Built from the bottom up, each text wrapped between the side margins;
+    // the lowest lines of two texts are a footer step apart, as on paper.
     const std::array<std::string, 3> footer = siteReportFooter(data_);
-    const float footerBottom = 36 * s + 2 + 3 * s;
-    for (size_t i = 0; i < footer.size(); ++i)
-        pageLabel(page, footer[i], 11 * s, {0, 0}, {72 * s, footerBottom + 14 * s * static_cast<float>(2 - i)});
+    const float width = std::max(1.0f, page->getContentSize().width - 144 * s);
+    float bottom = 36 * s + 2 + 3 * s;
+    size_t lines = 0;
+    for (auto text = footer.rbegin(); text != footer.rend(); ++text) {
+        kite::Label* label = kite::Label::createWithTTF(*text, regularFontPath, 11 * s, {width, 0});
+        if (!label)
+            continue;
+        label->setTextColor({0, 0, 0, 255});
+        label->setAnchorPoint({0, 0});
+        label->setPosition({72 * s, bottom});
+        page->addChild(label);
+        const int count = std::max(1, label->getStringNumLines());
+        lines += static_cast<size_t>(count);
+        bottom += scaledHeight(label) * static_cast<float>(count - 1) / static_cast<float>(count)
+            + siteReportFooterStep * s;
+    }
+    return lines;
 }
 
 SiteReportFiles SiteEvaluationPreview::reportFiles(const std::string& screenshotPath)

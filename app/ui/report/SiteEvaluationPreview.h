@@ -68,6 +68,9 @@ protected:
 
 private:
     void releaseNodes();
+    // The footer's texts on the page at scale s, wrapped; the number of
+    // lines they take.
+    size_t addFooter(kite::Node* page, float s) const;
     // Writes the report unless this preview wrote it already; true when it
     // is on disk.
     bool ensureWritten();

@@ -64,8 +64,9 @@ private:
     float ssidLines();
     float table(float rowTop);
     float footnote(float tableBottom);
-    bool screenshot(float textBottom);
-    void footer();
+    std::vector<std::string> footerLines();
+    bool screenshot(float textBottom, float bottomFloor);
+    void footer(const std::vector<std::string>& lines);
     bool saveToMemory(std::vector<unsigned char>& bytes);
 
     // The text cut into lines that fit the width at the current font: words
@@ -230,7 +231,7 @@ float ReportPage::footnote(float tableBottom)
     return tableBottom - 2 - 12.0f * static_cast<float>(lines.size());
 }
 
-bool ReportPage::screenshot(float textBottom)
+bool ReportPage::screenshot(float textBottom, float bottomFloor)
 {
     HPDF_Page_BeginText(page_);
     text(regular_, 12, 72, textBottom - 29, localize("SITE_EVALUATION_SCREENSHOT"));
@@ -244,22 +245,33 @@ bool ReportPage::screenshot(float textBottom)
         return false;
     const float top = textBottom - 37;
     float scale = sw > w_ - 144 ? (w_ - 144) / sw : 1.0f;
-    if (scale * sh > top - 108)
-        scale = (top - 108) / sh;
+    if (scale * sh > top - bottomFloor)
+        scale = (top - bottomFloor) / sh;
     if (scale <= 0)
         return false;
     HPDF_Page_DrawImage(page_, image, (w_ - sw * scale) / 2, top - sh * scale, sw * scale, sh * scale);
     return !failed();
 }
 
-void ReportPage::footer()
+std::vector<std::string> ReportPage::footerLines()
 {
-    const std::array<std::string, 3> lines = siteReportFooter(data_);
+    HPDF_Page_SetFontAndSize(page_, regular_, 11);
+    std::vector<std::string> lines;
+    for (const std::string& each : siteReportFooter(data_)) {
+        const std::vector<std::string> wrapped = wrap(each, w_ - 144);
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+    }
+    return lines;
+}
+
+void ReportPage::footer(const std::vector<std::string>& lines)
+{
     HPDF_Page_SetGrayFill(page_, 0);
     HPDF_Page_BeginText(page_);
-    const float baselines[] = {69, 55, 41};
-    for (size_t i = 0; i < lines.size(); ++i)
-        text(regular_, 11, 72, baselines[i], lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const float above = static_cast<float>(lines.size() - 1 - i);
+        text(regular_, 11, 72, siteReportFooterBaseline + siteReportFooterStep * above, lines[i]);
+    }
     HPDF_Page_EndText(page_);
 }
 
@@ -302,9 +314,10 @@ bool ReportPage::compose(std::vector<unsigned char>& bytes)
     title();
     gradeLetter();
     const float tableBottom = table(ssidLines() - 18);
-    if (!screenshot(footnote(tableBottom)))
+    const std::vector<std::string> footerText = footerLines();
+    if (!screenshot(footnote(tableBottom), siteReportScreenshotFloor(footerText.size())))
         return false;
-    footer();
+    footer(footerText);
     return !failed() && saveToMemory(bytes);
 }
 

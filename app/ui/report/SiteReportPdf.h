@@ -15,7 +15,8 @@ struct SiteReportFiles {
 // Writes the site report of data as one US Letter page of PDF to path: the
 // logo and title, the grade letter, the network line, the figures table,
 // for a simulated report its footnote, the screenshot and the footer. The
-// two fonts are embedded. The file is created new: an existing one is
+// two fonts are embedded; the footer's texts wrap inside the border. The
+// file is created new and readable by its owner only: an existing one is
 // refused and left as it was. False when anything fails (an empty path, a
 // font, image or folder that cannot be read or written); then no file is
 // left behind.

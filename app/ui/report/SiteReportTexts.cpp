@@ -138,3 +138,9 @@ std::array<std::string, 3> siteReportFooter(const SiteEvaluationData& data)
     return {label("SITE_EVALUATION_ACCOUNT") + data.accountName, label("SITE_EVALUATION_ADDRESS") + data.accountAddress,
             label("SITE_EVALUATION_CREATED_DATE") + data.created};
 }
+
+float siteReportScreenshotFloor(size_t footerLines)
+{
+    const size_t extra = footerLines > 3 ? footerLines - 3 : 0;
+    return 108.0f + siteReportFooterStep * static_cast<float>(extra);
+}

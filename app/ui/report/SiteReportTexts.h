@@ -38,3 +38,12 @@ const char* siteReportLevelKey(float rssi);
 
 // The footer's three lines, top down: account, address, created date.
 std::array<std::string, 3> siteReportFooter(const SiteEvaluationData& data);
+
+// The footer's layout in page points: its texts wrapped to the width
+// between the page's side margins, the lowest line's baseline 41 pt above
+// the page's bottom edge and each line 14 pt above the one below it. The
+// screenshot ends at least siteReportScreenshotFloor above that edge, 108 pt
+// for three lines and as many steps higher as the wrapped texts take more.
+inline constexpr float siteReportFooterBaseline = 41.0f;
+inline constexpr float siteReportFooterStep = 14.0f;
+float siteReportScreenshotFloor(size_t footerLines);

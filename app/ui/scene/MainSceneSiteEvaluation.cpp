@@ -8,6 +8,7 @@
 #include "console/Log.h"
 #include "platform/FileUtils.h"
 #include "services/AppFiles.h"
+#include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
 #include "ui/menus/MenuController.h"
@@ -52,8 +53,17 @@ void MainScene::performSiteEvaluationSequence()
 
 void MainScene::captureSiteEvaluationScreenshot()
 {
-    // The preview reads whatever the next frame leaves in the file.
-    kite::utils::captureScreen([](bool, const std::string&) {}, reportFolder() + temporaryImageFileName);
+    // The picture shows the site's networks: the file is made anew for its
+    // owner only before the engine writes into it (the writer keeps the
+    // mode), a file left by an earlier run taken away first. The preview
+    // reads whatever the next frame leaves in the file.
+    const std::string path = reportFolder() + temporaryImageFileName;
+    kite::FileUtils::getInstance()->removeFile(path);
+    if (!claimFileExclusively(path)) {
+        kite::logError("Site report: the screenshot %s could not be created", path.c_str());
+        return;
+    }
+    kite::utils::captureScreen([](bool, const std::string&) {}, path);
 }
 
 void MainScene::gatherSiteEvaluationFigures()

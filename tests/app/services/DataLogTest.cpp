@@ -2,6 +2,7 @@
 #include "services/DataLogText.h"
 #include "state/AppState.h"
 
+#include "../../support/FileModes.h"
 #include "../../support/RunCommand.h"
 #include "../../support/TempFolder.h"
 
@@ -185,6 +186,17 @@ TEST_F(DataLogTest, FullDiskClosesTheLog)
     EXPECT_FALSE(log.write("Spectrum\n"));
     EXPECT_FALSE(log.isOpen());
     EXPECT_FALSE(log.write("more\n"));
+}
+
+// A log holds the site's networks and levels: the owner's only, whatever
+// the umask.
+TEST_F(DataLogTest, ANewLogIsReadableByItsOwnerOnly)
+{
+    kite::test::TempFolder folder;
+    const kite::test::ScopedUmask permissive(0);
+    DataLogFile log;
+    ASSERT_TRUE(openNewDataLog(log, folder.path() + "/", sampleTime));
+    EXPECT_EQ(kite::test::permissionBits(log.path()), 0600) << log.path();
 }
 
 TEST_F(DataLogTest, TwoLogsInOneSecondKeepBothFiles)

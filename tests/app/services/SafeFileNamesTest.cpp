@@ -1,10 +1,12 @@
 #include "services/SafeFileNames.h"
 
+#include "../../support/FileModes.h"
 #include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -60,6 +62,46 @@ TEST(SafeFileNamesTest, ExclusiveCreationRefusesAnExistingFileAndLeavesItWhole)
     std::fclose(fresh);
     EXPECT_EQ(kite::test::TempFolder::read(folder / "new.db"), "x");
     EXPECT_EQ(createFileExclusively(folder / "missing/new.db"), nullptr);
+
+    // A link in the name's place is refused, not followed.
+    std::filesystem::create_symlink(path, folder / "link.db");
+    errno = 0;
+    EXPECT_FALSE(claimFileExclusively(folder / "link.db"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(kite::test::TempFolder::read(path), "contents");
+}
+
+// What these files hold is the survey's: the owner's only, whatever the
+// umask.
+TEST(SafeFileNamesTest, ANewFileIsReadableByItsOwnerOnly)
+{
+    kite::test::TempFolder folder;
+    const kite::test::ScopedUmask permissive(0);
+    std::FILE* written = createFileExclusively(folder / "written.pdf");
+    ASSERT_NE(written, nullptr);
+    std::fclose(written);
+    ASSERT_TRUE(claimFileExclusively(folder / "claimed.png"));
+    for (const char* name : {"written.pdf", "claimed.png"})
+        EXPECT_EQ(kite::test::permissionBits(folder / name), 0600) << name;
+}
+
+TEST(SafeFileNamesTest, ANameIsTooLongPastTheFileSystemsByteCount)
+{
+    std::string cjk;
+    for (int i = 0; i < 85; ++i)
+        cjk += "\xE6\x97\xA5";
+    const struct {
+        std::string name;
+        bool tooLong;
+    } cases[] = {
+        {std::string(255, 'a'), false},
+        {std::string(256, 'a'), true},
+        {cjk, false},          // 255 bytes
+        {cjk + ".db", true},   // 258 bytes, though 87 characters
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isFileNameTooLong(c.name), c.tooLong) << c.name.size();
 }
 
 } // namespace

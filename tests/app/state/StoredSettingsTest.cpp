@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../../support/FileModes.h"
 #include "../../support/TempFolder.h"
 
 namespace {
@@ -83,6 +84,20 @@ TEST(AppFilesTest, FoldersAreMadeUnderTheWritablePath)
     EXPECT_EQ(appDataDirectory(), folder.path() + "/Tobrelin/");
     EXPECT_EQ(appTempDirectory(), folder.path() + "/Tobrelin/TEMP/");
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/Tobrelin/TEMP"));
+
+    // Made for their owner only, whatever the umask; a folder already
+    // there keeps its mode.
+    {
+        const kite::test::ScopedUmask permissive(0);
+        kite::test::TempFolder fresh;
+        std::filesystem::create_directory(fresh / "Kept");
+        std::filesystem::permissions(fresh / "Kept", std::filesystem::perms(0755));
+        files->setWritablePath(fresh / "Kept/Documents/");
+        appTempDirectory();
+        for (const char* made : {"Kept/Documents", "Kept/Documents/Tobrelin", "Kept/Documents/Tobrelin/TEMP"})
+            EXPECT_EQ(kite::test::permissionBits(fresh / made), 0700) << made;
+        EXPECT_EQ(kite::test::permissionBits(fresh / "Kept"), 0755);
+    }
 
     // A file in the folder's place: the path still comes back.
     kite::test::TempFolder blocked;

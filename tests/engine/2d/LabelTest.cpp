@@ -617,6 +617,38 @@ TEST_F(LabelTest, BoldAndTheOtherSwitches)
     EXPECT_TRUE(fromConfig->isUnderlineEnabled());
 }
 
+// The line is drawn in the colour the glyphs come out in: a TrueType
+// label's text colour tinted by its node colour, also when the text colour
+// changes after the line was asked for; a bitmap font's node colour.
+TEST_F(LabelTest, TheUnderlineTakesTheColourOfTheGlyphs)
+{
+    const auto lineColours = [](Label* label) {
+        label->updateContent();
+        const DrawNode::Primitives& lines = label->getLineNode()->getLines();
+        std::vector<Color4B> colours;
+        for (int i = 0; i < lines.count; ++i)
+            colours.push_back(lines.vertices[static_cast<size_t>(i)].colors);
+        return colours;
+    };
+    Label* ttf = Label::createWithTTF("Report", font, 24.0f);
+    ASSERT_NE(ttf, nullptr);
+    ttf->setTextColor(Color4B::BLACK);
+    ttf->enableUnderline();
+    for (const Color4B& colour : lineColours(ttf))
+        EXPECT_EQ(colour, Color4B(0, 0, 0, 255));
+    ttf->setTextColor(Color4B(255, 0, 255, 255));
+    ttf->setColor(Color3B(255, 255, 0));
+    for (const Color4B& colour : lineColours(ttf))
+        EXPECT_EQ(colour, Color4B(255, 0, 0, 255));
+
+    Label* map = cells("ab");
+    map->setTextColor(Color4B::BLACK);
+    map->setColor(Color3B(0, 0, 255));
+    map->enableUnderline();
+    for (const Color4B& colour : lineColours(map))
+        EXPECT_EQ(colour, Color4B(0, 0, 255, 255));
+}
+
 TEST_F(LabelTest, StrikethroughDrawsOneLineAtTheMiddleOfEachLine)
 {
     Label* label = cells("ab\ncd\nef");

@@ -1,13 +1,17 @@
 #include "../../history/HistoryTestSupport.h"
 #include "DataFolder.h"
 #include "MenuStage.h"
+#include "ShownAlerts.h"
+#include "../../../support/FileModes.h"
 
 #include "history/HistoryDatabase.h"
+#include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/HistoryMenu.h"
+#include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/PickerViewDelegate.h"
 #include "ui/scene/MainScene.h"
 
@@ -200,6 +204,58 @@ TEST_F(HistoryMenuTest, TouchOutsideThePickerOpensNothing)
     advance(0.6f);
     EXPECT_EQ(picker->getResult(), FilePickerViewMenu::closedOutside);
     EXPECT_FALSE(state.captureReplayMode);
+}
+
+// A capture saved from the menu, of the whole window or of the marked
+// range, holds the site's network names: readable by its owner only,
+// whatever the umask. A name longer than the file system takes is said to
+// be so before anything is tried.
+TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
+{
+    const kite::test::ScopedUmask permissive(022);
+    ASSERT_EQ(capture_replay::openCapture(state, scene, writeCapture("survey.db"), kNow),
+              capture_replay::OpenResult::opened);
+    frame();
+    const auto saveAs = [&](HistoryMenu::ButtonIndex button, const std::string& name) {
+        tapCentreOf(menu->button(button));
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        ASSERT_NE(input, nullptr) << name;
+        input->setText(name);
+        controller->hideTopMenu(false);
+        advance(0.6f);
+    };
+    const std::string tooLong = [] {
+        std::string name;
+        for (int i = 0; i < 100; ++i)
+            name += "\xE6\x97\xA5";
+        return name;
+    }();
+    const struct {
+        HistoryMenu::ButtonIndex button;
+        std::string name;
+        const char* titleKey;
+    } cases[] = {
+        {HistoryMenu::saveLabel, "whole", "CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE"},
+        {HistoryMenu::trimSave, "trimmed", "CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE"},
+        {HistoryMenu::saveLabel, tooLong, "FILE_NAME_TOO_LONG_ALERT_TITLE"},
+    };
+    for (const auto& c : cases) {
+        if (c.button == HistoryMenu::trimSave) {
+            tapCentreOf(menu->button(HistoryMenu::trimGuide));
+            frame();
+        }
+        saveAs(c.button, c.name);
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        menus_test::answerShownAlerts(*stage.scene, 0);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), localize(c.titleKey)), texts.end()) << c.titleKey;
+        advance(0.6f);
+        frame();
+    }
+    for (const char* name : {"whole.db", "trimmed.db"}) {
+        EXPECT_EQ(kite::test::permissionBits(folder.file(name)), 0600) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string().rfind("\xE6\x97\xA5", 0), 0u) << "nothing tried under the long name";
 }
 
 TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)

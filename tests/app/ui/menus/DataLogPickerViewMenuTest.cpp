@@ -1,6 +1,8 @@
 #include "DataFolder.h"
 #include "MenuStage.h"
+#include "ShownAlerts.h"
 
+#include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
 #include "ui/menus/LabelInputMenu.h"
@@ -115,6 +117,30 @@ TEST_F(DataLogPickerViewMenuTest, AnsweringNoLeavesTheFile)
     EXPECT_TRUE(folder.exists(renamed));
     EXPECT_FALSE(folder.exists("other.csv"));
     EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::none);
+}
+
+// Its own name again is nothing to do: the input closes without a word. A
+// name past the file system's length is said to be too long, not asked
+// about and then failed.
+TEST_F(DataLogPickerViewMenuTest, TheSameNameClosesQuietlyAndATooLongOneIsSaidSo)
+{
+    const auto alertTexts = [this] { return menus_test::shownAlertTexts(*stage.scene); };
+    renamed = nameAt(0);
+    menu->pressRename();
+    typeNewName(renamed);
+    EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::none);
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_TRUE(folder.exists(renamed));
+
+    std::string tooLong;
+    for (int i = 0; i < 100; ++i)
+        tooLong += "\xE6\x97\xA5";
+    menu->pressRename();
+    typeNewName(tooLong + ".csv");
+    EXPECT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::none);
+    const std::vector<std::string> texts = alertTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("FILE_NAME_TOO_LONG_ALERT_TITLE")), texts.end());
+    EXPECT_TRUE(folder.exists(renamed));
 }
 
 TEST_F(DataLogPickerViewMenuTest, RowTitlesFollowTheDeviceClass)

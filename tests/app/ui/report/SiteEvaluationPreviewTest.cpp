@@ -3,13 +3,20 @@
 #include "../../../support/RunCommand.h"
 #include "../../AppDelegateTestSupport.h"
 
+#include "2d/DrawNode.h"
+#include "2d/Label.h"
 #include "2d/LayerColor.h"
+#include "2d/Sprite.h"
+#include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/report/SiteEvaluationPreview.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +97,66 @@ TEST_F(SiteEvaluationPreviewTest, ThePageKeepsLetterProportionsAndARebuildReplac
     preview->buildPage(empty, 0.0);
     preview->buildPage(empty, -1.0);
     EXPECT_EQ(empty->getChildrenCount(), 0u);
+}
+
+// The page's labels whose text starts so.
+std::vector<kite::Label*> labelsStarting(kite::Node& page, const std::string& start)
+{
+    std::vector<kite::Label*> found;
+    for (kite::Label* label : childrenOf<kite::Label>(page))
+        if (label->getString().rfind(start, 0) == 0)
+            found.push_back(label);
+    return found;
+}
+
+// The longest address and account name wrap inside the page's border, the
+// footer's lines keep below the screenshot, and the title is underlined in
+// its own black (not in the label's white node colour, unseen on paper).
+TEST_F(SiteEvaluationPreviewTest, TheFooterWrapsInsideTheBorderAndTheTitleIsUnderlinedInBlack)
+{
+    SiteEvaluationPreview* preview = open(true);
+    ASSERT_NE(preview, nullptr);
+    SiteEvaluationData data = preview->reportData();
+    data.accountAddress =
+        "Unit 12, Building C, 4417 Harbour Road West, Warehouse District North, Springfield, OR 97477-1234 US";
+    data.accountName = "Northern Regional Medical Centre and Outpatient Clinics, Radiology Wing East, Floor 3";
+    preview->setReportData(data);
+    preview->update(0);
+    kite::LayerColor* page = preview->page();
+    ASSERT_NE(page, nullptr);
+    const float s = page->getContentSize().width / 612.0f;
+
+    float footerTop = 0;
+    for (const char* key : {"SITE_EVALUATION_ACCOUNT", "SITE_EVALUATION_ADDRESS", "SITE_EVALUATION_CREATED_DATE"}) {
+        const std::vector<kite::Label*> labels = labelsStarting(*page, localize(key));
+        ASSERT_EQ(labels.size(), 1u) << key;
+        kite::Label* label = labels.front();
+        const int lines = label->getStringNumLines();
+        EXPECT_EQ(lines, std::string(key) == "SITE_EVALUATION_CREATED_DATE" ? 1 : 2) << key;
+        const kite::Rect box = label->getBoundingBox();
+        for (float width : label->getLinesWidth())
+            EXPECT_LE(box.getMinX() + width, page->getContentSize().width - 72 * s + 0.5f) << key;
+        footerTop = std::max(footerTop, box.getMaxY());
+    }
+    const std::vector<kite::Sprite*> pictures = childrenOf<kite::Sprite>(*page);
+    ASSERT_FALSE(pictures.empty());
+    float lowestPicture = page->getContentSize().height;
+    for (const kite::Sprite* picture : pictures)
+        lowestPicture = std::min(lowestPicture, picture->getBoundingBox().getMinY());
+    EXPECT_GE(lowestPicture, footerTop) << "the screenshot keeps clear of the footer";
+
+    const std::vector<kite::Label*> titles = labelsStarting(*page, localize("SITE_EVALUATION_TITLE"));
+    ASSERT_EQ(titles.size(), 1u);
+    kite::Label* title = titles.front();
+    title->getStringNumLines();
+    ASSERT_NE(title->getLineNode(), nullptr);
+    const kite::DrawNode::Primitives& underline = title->getLineNode()->getLines();
+    ASSERT_GE(underline.count, 2);
+    for (int i = 0; i < underline.count; ++i) {
+        const kite::Color4B colour = underline.vertices[static_cast<size_t>(i)].colors;
+        EXPECT_EQ(colour.r + colour.g + colour.b, 0) << i;
+        EXPECT_EQ(colour.a, 255) << i;
+    }
 }
 
 TEST_F(SiteEvaluationPreviewTest, SaveWritesTheReportAndClosesWithTheScreenshot)

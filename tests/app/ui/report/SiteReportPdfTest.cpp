@@ -4,7 +4,9 @@
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/report/SiteReportPdf.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,69 @@ TEST_F(SiteReportPdfTest, ASimulatedReportWithALongNameWrapsAndCarriesTheFootnot
     EXPECT_NE(text.find("--*"), std::string::npos) << text;
     EXPECT_NE(text.find("-- *"), std::string::npos) << text;
     render(data.reportPath, "site-report-simulated");
+}
+
+// The words pdftotext finds on the page, with their boxes in points.
+struct PdfWord {
+    std::string text;
+    float xMin, xMax;
+};
+std::vector<PdfWord> pdfWords(const std::string& path)
+{
+    // Each word is one element: <word xMin="…" yMin="…" xMax="…" yMax="…">text</word>.
+    const std::string html = runCommand("pdftotext -bbox '" + path + "' - 2>/dev/null");
+    const auto attribute = [](const std::string& element, const std::string& name) {
+        const size_t at = element.find(name + "=\"");
+        return at == std::string::npos ? -1.0f : std::stof(element.substr(at + name.size() + 2));
+    };
+    std::vector<PdfWord> words;
+    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const size_t textStart = html.find('>', at) + 1;
+        const size_t textEnd = html.find("</word>", textStart);
+        if (textStart == 0 || textEnd == std::string::npos)
+            break;
+        const std::string element = html.substr(at, textStart - at);
+        words.push_back({html.substr(textStart, textEnd - textStart), attribute(element, "xMin"),
+                         attribute(element, "xMax")});
+    }
+    return words;
+}
+
+// An address as long as the input takes and the longest SSID, of several
+// scripts: every footer line wraps inside the border, nothing is lost.
+TEST_F(SiteReportPdfTest, TheLongestAddressAndSsidStayWholeInsideTheBorder)
+{
+    SiteEvaluationData data = gradedReport();
+    const std::string address =
+        "Unit 12, Building C, 4417 Harbour Road West, Warehouse District North, Springfield, OR 97477-1234 US";
+    ASSERT_EQ(address.size(), 100u);
+    data.accountAddress = address;
+    data.accountName = "Northern Regional Medical Centre and Outpatient Clinics, Radiology Wing East, Floor 3";
+    data.ssid = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 5";
+    ASSERT_EQ(data.ssid.size(), 32u);
+    makeScreenshot(data.screenshotPath);
+    ASSERT_TRUE(write(data));
+
+    report_test::expectOneLetterPage(data.reportPath);
+    const std::string fonts = tool("pdffonts", data.reportPath);
+    EXPECT_NE(fonts.find("-Regular "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("-Bold,Bold "), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find(" no "), std::string::npos) << "every font embedded\n" << fonts;
+
+    // The text read back with its line breaks as spaces holds the whole
+    // address, account and SSID.
+    std::string text = runCommand("pdftotext '" + data.reportPath + "' - 2>&1");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    for (const std::string& expected : {"Address: " + address, "Account: " + data.accountName, data.ssid})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    const std::vector<PdfWord> words = pdfWords(data.reportPath);
+    ASSERT_FALSE(words.empty());
+    for (const PdfWord& each : words) {
+        EXPECT_GE(each.xMin, 36.0f) << each.text;
+        EXPECT_LE(each.xMax, 576.0f) << each.text;
+    }
+    render(data.reportPath, "site-report-long-address");
 }
 
 TEST_F(SiteReportPdfTest, AFailedReportLeavesNoFileAndAnExistingOneIsNeverReplaced)

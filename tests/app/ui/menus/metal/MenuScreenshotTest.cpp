@@ -1,6 +1,7 @@
 #include "../../../../engine/2d/metal/NodeDrawing.h"
 #include "../../../../engine/base/DirectorStage.h"
 
+#include "../../../../support/FileModes.h"
 #include "../../../../support/RunCommand.h"
 #include "../../../../support/TempFolder.h"
 
@@ -314,9 +315,13 @@ std::string pillowSizeAndPixel(const std::string& path, int x, int y)
 TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
 {
     kite::test::TempFolder home;
+    // The folder and the shot show the site's networks: the owner's only,
+    // whatever the umask.
+    const kite::test::ScopedUmask permissive(022);
     const std::string writableBefore = files->getWritablePath();
     files->setWritablePath(home.path() + "/");
     const std::string folder = appDataDirectory();
+    EXPECT_EQ(kite::test::permissionBits(folder), 0700);
     controller->setScene(scene);
     controller->showMenu(9, Rect(300, 0, 100, 40));
     advance(0.6f);
@@ -342,6 +347,7 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     EXPECT_EQ(pillowSizeAndPixel(shot, static_cast<int>(middle.x), kHeight - static_cast<int>(middle.y)),
               "(480, 320) (40, 120, 200)\n");
     EXPECT_EQ(menu->getOpacity(), 255) << "the menu is back after the capture";
+    EXPECT_EQ(kite::test::permissionBits(shot), 0600);
     runCommand("cp '" + shot + "' '" + KITE_BINARY_DIR + "/tests/settings_menu_screenshot.png'");
 
     // Two shots in one second: two files.

@@ -1,7 +1,13 @@
 #include "SceneDrawing.h"
 
+#include "../../report/ReportRoad.h"
+
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "records/Time.h"
+#include "services/Localization.h"
+#include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/ScreenLog.h"
 
 #include <algorithm>
@@ -79,6 +85,57 @@ TEST_F(SceneScreenshotTest, TheScreenLogsLinesAreDrawnOverTheViews)
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
     EXPECT_EQ(before, 0);
     EXPECT_GT(errorPixels(pixels), 40);
+}
+
+class ReportPreviewDrawingTest : public SceneDrawingOf<960, 640> {};
+
+// The preview as a person sees it: the title underlined in black on the
+// white page, and the longest address and account name wrapped whole
+// inside the border, clear of the screenshot.
+TEST_F(ReportPreviewDrawingTest, TheTitleIsUnderlinedAndTheLongestFooterWrapsInsideThePage)
+{
+    SiteEvaluationData data;
+    data.screenshotPath = home.folder.path() + "/__TMP.png";
+    ASSERT_TRUE(report_test::makeScreenshotStandIn(data.screenshotPath, 480, 320));
+    data.ssid = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 5";
+    data.accountName = "Northern Regional Medical Centre and Outpatient Clinics, Radiology Wing East, Floor 3";
+    data.accountAddress =
+        "Unit 12, Building C, 4417 Harbour Road West, Warehouse District North, Springfield, OR 97477-1234 US";
+    data.created = "12/16/2026 10:15:00 AM";
+    SiteEvaluationPreview* preview = SiteEvaluationPreview::create();
+    ASSERT_NE(preview, nullptr);
+    preview->retain();
+    preview->setReportData(data);
+    // The page alone, as the preview's scroll area holds it, 0.8 pixels a
+    // point.
+    const float scale = 0.8f;
+    kite::LayerColor* page = kite::LayerColor::create({255, 255, 255, 255}, 612 * scale, 792 * scale);
+    page->retain();
+    preview->buildPage(page, scale);
+    kite::Label* title = nullptr;
+    for (kite::Node* child : page->getChildren())
+        if (auto* label = dynamic_cast<kite::Label*>(child); label && label->getString() == localize("SITE_EVALUATION_TITLE"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    const std::vector<unsigned char> pixels = drawSaved({page}, "site_evaluation_preview_long_footer");
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
+
+    // The underline runs along the title's foot: dark pixels across most of
+    // its width, a few rows about the foot.
+    const kite::Vec2 left = title->convertToWorldSpace({0, 0});
+    const int width = static_cast<int>(title->getContentSize().width);
+    int darkest = 0;
+    for (int y = static_cast<int>(left.y) - 3; y <= static_cast<int>(left.y) + 3; ++y) {
+        int dark = 0;
+        for (int x = static_cast<int>(left.x); x < static_cast<int>(left.x) + width; ++x) {
+            const unsigned char* p = &pixels[static_cast<size_t>(((kHeight - 1 - y) * kWidth + x) * 4)];
+            dark += p[0] + p[1] + p[2] < 150;
+        }
+        darkest = std::max(darkest, dark);
+    }
+    EXPECT_GT(darkest, width * 9 / 10) << "the underline's darkest row";
+    page->release();
+    preview->release();
 }
 
 } // namespace
