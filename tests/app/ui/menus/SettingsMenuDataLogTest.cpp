@@ -88,7 +88,7 @@ TEST_F(SettingsMenuDataLogTest, ALogStartedFromTheMenuIsACsvFileThatPythonReads)
     rig->answer(settingsCode, settingsAck);
     rig->answer(streamControlCode, streamControlAck);
     ASSERT_TRUE(rig->attach());
-    ASSERT_TRUE(rig->stepUntil(14)) << describe(rig->trace);
+    ASSERT_TRUE(rig->stepUntil(LinkState::awaitingData)) << describe(rig->trace);
     ASSERT_TRUE(state.deviceConnected);
 
     controller->setScene(stage.scene);
