@@ -36,9 +36,9 @@ constexpr int singleCaptured = 3;
 
 // Data-log states.
 constexpr int logIdle = 0;
-constexpr int logStartRequested = 1;
+constexpr int dataLogStartRequested = 1;
 constexpr int logRunning = 2;
-constexpr int logStopRequested = 3;
+constexpr int dataLogStopRequested = 3;
 
 // What a spectrum band code of the parser selects.
 struct SpectrumRoute {
@@ -152,13 +152,13 @@ bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, Spec
     AppState& state = delegate.appState();
     DeviceControllerState& controller = delegate.controllerState();
     int logState = state.dataLogState;
-    if (logState == logStopRequested) {
+    if (logState == dataLogStopRequested) {
         delegate.closeDataLog();
         state.dataLogState.compare_exchange_strong(logState, logIdle);
         return false;
     }
     std::string header;
-    if (logState == logStartRequested) {
+    if (logState == dataLogStartRequested) {
         delegate.openDataLog();
         state.dataLogState.compare_exchange_strong(logState, logRunning);
         header = delegate.buildDataLogHeader(true, spectrum, band, region);

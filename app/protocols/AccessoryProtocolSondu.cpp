@@ -16,11 +16,11 @@ constexpr float fixedSpectrumMultiplier = 0.36290324f;
 constexpr float fixedSpectrumOffset = -100.0f;
 
 // Where this family's power and spectrum packets keep their values.
-using Family = AccessoryProtocolSondu;
-constexpr SingleBandPacket powerPacket{codePower, Family::powerPacketLength, 2, Family::samplesPerPowerPacket,
+using SonduFamily = AccessoryProtocolSondu;
+constexpr SingleBandPacket sonduPowerPacket{codePower, SonduFamily::powerPacketLength, 2, SonduFamily::samplesPerPowerPacket,
                                        true, 0};
-constexpr SingleBandPacket spectrumPacket{codeSpectrum, Family::spectrumPacketLength, 2,
-                                          Family::levelsPerSpectrumPacket, true, bandCode2p4GHz};
+constexpr SingleBandPacket sonduSpectrumPacket{codeSpectrum, SonduFamily::spectrumPacketLength, 2,
+                                          SonduFamily::levelsPerSpectrumPacket, true, bandCode2p4GHz};
 
 } // namespace
 
@@ -146,7 +146,7 @@ int AccessoryProtocolSondu::buildSettingsCommand(uint8_t* buffer, unsigned size,
 int AccessoryProtocolSondu::parsePowerPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
                                              unsigned* count, uint8_t* packetIndex, bool* triggered) const
 {
-    return parseSingleBandPacket(powerPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+    return parseSingleBandPacket(sonduPowerPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
                                  nullptr, triggered);
 }
 
@@ -159,7 +159,7 @@ int AccessoryProtocolSondu::parseSpectrumPacket(const uint8_t* data, unsigned le
                                                 unsigned capacity, unsigned* count, int* bandCode,
                                                 uint8_t* packetIndex) const
 {
-    return parseSingleBandPacket(spectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+    return parseSingleBandPacket(sonduSpectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
                                  bandCode, nullptr);
 }
 

@@ -17,11 +17,11 @@ namespace {
 constexpr float powerOffsetCorrection = 5.0f;
 
 // Where this family's power and spectrum packets keep their values.
-using Family = AccessoryProtocolSondu2;
-constexpr SingleBandPacket powerPacket{codePower, Family::powerPacketLength, 4, Family::samplesPerPowerPacket,
+using Sondu2Family = AccessoryProtocolSondu2;
+constexpr SingleBandPacket sondu2PowerPacket{codePower, Sondu2Family::powerPacketLength, 4, Sondu2Family::samplesPerPowerPacket,
                                        true, 0};
-constexpr SingleBandPacket spectrumPacket{codeSpectrum, Family::spectrumPacketLength, 4,
-                                          Family::levelsPerSpectrumPacket, false, bandCode2p4GHz};
+constexpr SingleBandPacket sondu2SpectrumPacket{codeSpectrum, Sondu2Family::spectrumPacketLength, 4,
+                                          Sondu2Family::levelsPerSpectrumPacket, false, bandCode2p4GHz};
 
 } // namespace
 
@@ -145,7 +145,7 @@ int AccessoryProtocolSondu2::buildSettingsCommand(uint8_t* buffer, unsigned size
 int AccessoryProtocolSondu2::parsePowerPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
                                               unsigned* count, uint8_t* packetIndex, bool* triggered) const
 {
-    return parseSingleBandPacket(powerPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+    return parseSingleBandPacket(sondu2PowerPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
                                  nullptr, triggered);
 }
 
@@ -158,7 +158,7 @@ int AccessoryProtocolSondu2::parseSpectrumPacket(const uint8_t* data, unsigned l
                                                  unsigned capacity, unsigned* count, int* bandCode,
                                                  uint8_t* packetIndex) const
 {
-    return parseSingleBandPacket(spectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
+    return parseSingleBandPacket(sondu2SpectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
                                  bandCode, nullptr);
 }
 

@@ -41,7 +41,7 @@ int vhtWidth(int width, int segment1, int segment2)
     return width;
 }
 
-std::string protocolText(uint8_t protocols)
+std::string sondu25ProtocolText(uint8_t protocols)
 {
     static constexpr struct {
         uint8_t bit;
@@ -232,7 +232,7 @@ int AccessoryProtocolSondu25::parseSsidRecords(const uint8_t* data, unsigned len
             continue;
         if (ap->band == AccessPoint::Band5Ghz)
             writeScreenLog(ssid::logLine(i, *ap) +
-                           formatString(" %s  %.4x", protocolText(ap->protocols).c_str(), ssid::channelFlags(r)));
+                           formatString(" %s  %.4x", sondu25ProtocolText(ap->protocols).c_str(), ssid::channelFlags(r)));
         records->push_back(std::move(ap));
     }
     return ParseStatus::ok;

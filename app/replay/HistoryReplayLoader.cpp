@@ -92,7 +92,7 @@ void rebuildHeatMap(SpectrumBandData& band, int32_t rows, int32_t points, Amplit
 }
 
 // Base frequency and width of the bands whose networks have a noise level.
-struct BandSpan {
+struct ReplayBandSpan {
     BandSlot slot;
     int32_t apBand;
     float widthMhz;
@@ -100,7 +100,7 @@ struct BandSpan {
     size_t scaleIndex;
 };
 
-constexpr BandSpan bandSpans[] = {
+constexpr ReplayBandSpan bandSpans[] = {
     {BandSlot::Ghz2p4, AccessPoint::Band24Ghz, 100.0f, 2400.0f, 0},
     {BandSlot::Ghz5, AccessPoint::Band5Ghz, 720.0f, 5145.0f, 1},
     {BandSlot::Ghz6, AccessPoint::Band6Ghz, 1200.0f, 5925.0f, 2},
@@ -399,8 +399,8 @@ void HistoryReplayLoader::estimateChannelLevels()
     state_.bandNoiseFloorDbm = quietPoints ? static_cast<float>(quietSum / static_cast<double>(quietPoints))
                                            : std::numeric_limits<float>::quiet_NaN();
 
-    const BandSpan* span = std::find_if(std::begin(bandSpans), std::end(bandSpans),
-                                        [slot](const BandSpan& s) { return s.slot == slot; });
+    const ReplayBandSpan* span = std::find_if(std::begin(bandSpans), std::end(bandSpans),
+                                        [slot](const ReplayBandSpan& s) { return s.slot == slot; });
     const float pointsPerMhz = static_cast<float>(state_.hardware.utilizationScale[span->scaleIndex]) / span->widthMhz;
     for (AccessPoint* ap : state_.accessPoints) {
         ap->channelNoiseDbm = std::numeric_limits<float>::quiet_NaN();

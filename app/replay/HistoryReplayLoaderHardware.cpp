@@ -275,7 +275,7 @@ void encodeFamily12(uint8_t* r, const HardwareInfoRow&, const RowBands& b)
     putBand(r, b[BandSlot::Ghz5], 36, 48);
 }
 
-struct Family {
+struct ReplayFamily {
     uint8_t product;
     unsigned replyLength;
     std::unique_ptr<AccessoryProtocol> (*make)();
@@ -288,14 +288,14 @@ std::unique_ptr<AccessoryProtocol> makeProtocol()
     return std::make_unique<Protocol>();
 }
 
-// The authenticated families need no key to describe themselves.
+// The authenticated replayFamilies need no key to describe themselves.
 template <typename Protocol>
 std::unique_ptr<AccessoryProtocol> makeWithoutKey()
 {
     return std::make_unique<Protocol>(std::nullopt);
 }
 
-constexpr Family families[] = {
+constexpr ReplayFamily replayFamilies[] = {
     {AccessoryProtocolSondu::familyCode, AccessoryProtocolSondu::discoverLength,
      makeProtocol<AccessoryProtocolSondu>, encodeFamily2},
     {AccessoryProtocolSondu2::familyCode, AccessoryProtocolSondu2::discoverLength,
@@ -310,9 +310,9 @@ constexpr Family families[] = {
      makeWithoutKey<AccessoryProtocolSondu6E>, encodeFamily12},
 };
 
-const Family* familyOf(uint8_t product)
+const ReplayFamily* familyOf(uint8_t product)
 {
-    for (const Family& family : families) {
+    for (const ReplayFamily& family : replayFamilies) {
         if (family.product == product)
             return &family;
     }
@@ -325,7 +325,7 @@ HardwareInfo hardwareInfoFromRow(const HardwareInfoRow& row)
 {
     const RowBands bands = checkBands(row);
     HardwareInfo h = genericRecord(row, bands);
-    const Family* family = familyOf(row.product);
+    const ReplayFamily* family = familyOf(row.product);
     if (!family)
         return h;
 

@@ -10,7 +10,7 @@ namespace {
 constexpr int reservedWord = -1;
 constexpr int hourWords = -2;
 constexpr size_t wordCount = AppState::usageCountersSize / 2;
-constexpr int recordSize = 616;
+constexpr int usageRecordSize = 616;
 
 // The record offset of each 16-bit word of the block, in block order.
 constexpr std::array<int, wordCount> blockLayout()
@@ -59,9 +59,9 @@ constexpr size_t hourBlockByte()
 }
 
 // Block byte position of each record offset's counter; -1 where none.
-constexpr std::array<int, recordSize> positions()
+constexpr std::array<int, usageRecordSize> positions()
 {
-    std::array<int, recordSize> at{};
+    std::array<int, usageRecordSize> at{};
     for (int& p : at)
         p = -1;
     for (size_t i = 0; i < wordCount; ++i)
@@ -72,7 +72,7 @@ constexpr std::array<int, recordSize> positions()
     return at;
 }
 
-constexpr std::array<int, recordSize> blockPosition = positions();
+constexpr std::array<int, usageRecordSize> blockPosition = positions();
 
 bool isHourByte(int recordOffset)
 {
@@ -111,7 +111,7 @@ namespace usage {
 
 void increment(AppState& state, int recordOffset)
 {
-    if (recordOffset < 0 || recordOffset >= recordSize || blockPosition[static_cast<size_t>(recordOffset)] < 0)
+    if (recordOffset < 0 || recordOffset >= usageRecordSize || blockPosition[static_cast<size_t>(recordOffset)] < 0)
         return;
     const int position = blockPosition[static_cast<size_t>(recordOffset)];
     if (isHourByte(recordOffset))
@@ -122,7 +122,7 @@ void increment(AppState& state, int recordOffset)
 
 unsigned value(const AppState& state, int recordOffset)
 {
-    if (recordOffset < 0 || recordOffset >= recordSize || blockPosition[static_cast<size_t>(recordOffset)] < 0)
+    if (recordOffset < 0 || recordOffset >= usageRecordSize || blockPosition[static_cast<size_t>(recordOffset)] < 0)
         return 0;
     const int position = blockPosition[static_cast<size_t>(recordOffset)];
     if (isHourByte(recordOffset))

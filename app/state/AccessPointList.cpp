@@ -70,7 +70,7 @@ int securityRank(int32_t security)
     }
 }
 
-std::string protocolText(uint8_t protocols)
+std::string sortableProtocolText(uint8_t protocols)
 {
     static constexpr struct {
         uint8_t bit;
@@ -113,7 +113,7 @@ bool ssidBefore(const AccessPoint& a, const AccessPoint& b)
 
 bool protocolBefore(const AccessPoint& a, const AccessPoint& b)
 {
-    return protocolText(a.protocols) < protocolText(b.protocols);
+    return sortableProtocolText(a.protocols) < sortableProtocolText(b.protocols);
 }
 
 using Before = bool (*)(const AccessPoint&, const AccessPoint&);

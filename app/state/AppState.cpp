@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float notMeasured = std::numeric_limits<float>::quiet_NaN();
+constexpr float noPowerMeasurement = std::numeric_limits<float>::quiet_NaN();
 
 // The list entry at the index clamped into the list; 0 for an empty list.
 float clampedEntry(const std::vector<float>& list, int32_t index)
@@ -49,7 +49,7 @@ AppState* AppState::getInstance()
 AppState::AppState()
     : bands{SpectrumBandData(256), SpectrumBandData(256), SpectrumBandData(512), SpectrumBandData(768)}
 {
-    powerMeasurements.fill(notMeasured);
+    powerMeasurements.fill(noPowerMeasurement);
     // The handles write rows from this state's records, not the singleton's.
     const HistorySources sources{&hardware, &commonSettings, &spectrumSettings, &powerSettings};
     liveHistory = std::make_unique<HistoryDatabase>(sources);
@@ -211,7 +211,7 @@ void AppState::clearPowerTraces()
 {
     liveChannel.clearLists();
     liveChannel.dirty = true;
-    powerMeasurements.fill(notMeasured);
+    powerMeasurements.fill(noPowerMeasurement);
 }
 
 void AppState::grabPowerReference()

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int slotCount = 4;
+constexpr int storedSlotCount = 4;
 
 bool validSlot(int slot)
 {
-    return slot >= 0 && slot < slotCount;
+    return slot >= 0 && slot < storedSlotCount;
 }
 
 // Key names of one slot: "config<N>.<name>", and the reference histories

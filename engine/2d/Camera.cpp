@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kDefaultFieldOfView = 60.0f;
 constexpr float kDefaultNearPlane = 10.0f;
-constexpr float kOrthographicDepth = 1024.0f;
+constexpr float kCameraOrthographicDepth = 1024.0f;
 
 } // namespace
 
@@ -72,7 +72,7 @@ bool Camera::initDefault()
     const Size& size = director->getWindowSize();
     switch (director->getProjection()) {
     case Director::Projection::_2D:
-        initOrthographic(size.width, size.height, -kOrthographicDepth, kOrthographicDepth);
+        initOrthographic(size.width, size.height, -kCameraOrthographicDepth, kCameraOrthographicDepth);
         setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
         setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
         break;

@@ -11,9 +11,9 @@ namespace kite {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kCameraActionDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kPi = 3.1415927f;
+constexpr float kCameraActionPi = 3.1415927f;
 
 } // namespace
 
@@ -106,8 +106,8 @@ bool OrbitCamera::initWithDuration(float duration, float radius, float deltaRadi
     _deltaAngleZ = deltaAngleZ;
     _angleX = angleX;
     _deltaAngleX = deltaAngleX;
-    _radDeltaZ = deltaAngleZ * kDegreesToRadians;
-    _radDeltaX = deltaAngleX * kDegreesToRadians;
+    _radDeltaZ = deltaAngleZ * kCameraActionDegreesToRadians;
+    _radDeltaX = deltaAngleX * kCameraActionDegreesToRadians;
     return true;
 }
 
@@ -128,7 +128,7 @@ void OrbitCamera::sphericalCoordinates(float* radius, float* zenith, float* azim
         s = FLT_EPSILON;
     }
     *zenith = std::acos(d.z / r);
-    *azimuth = d.x < 0 ? kPi - std::asin(d.y / s) : std::asin(d.y / s);
+    *azimuth = d.x < 0 ? kCameraActionPi - std::asin(d.y / s) : std::asin(d.y / s);
     *radius = r / FLT_EPSILON;
 }
 
@@ -148,8 +148,8 @@ void OrbitCamera::startWithTarget(Node* target)
     if (std::isnan(_angleX)) {
         _angleX = azimuth * kRadiansToDegrees;
     }
-    _radZ = _angleZ * kDegreesToRadians;
-    _radX = _angleX * kDegreesToRadians;
+    _radZ = _angleZ * kCameraActionDegreesToRadians;
+    _radX = _angleX * kCameraActionDegreesToRadians;
 }
 
 void OrbitCamera::update(float t)

@@ -19,7 +19,7 @@ int intOr0(const ValueMap& map, const std::string& key)
     return found == map.end() ? 0 : found->second.toInt();
 }
 
-Texture2D* loadImage(const std::string& path)
+Texture2D* loadCharMapImage(const std::string& path)
 {
     TextureCache* textures = Director::getInstance()->getTextureCache();
     return textures ? textures->addImage(path) : nullptr;
@@ -34,12 +34,12 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
     const auto name = dict.find("textureFilename");
     const std::string folder = fullPath.substr(0, fullPath.rfind('/'));
     const std::string image = folder + "/" + (name == dict.end() ? std::string() : name->second.toString());
-    return create(loadImage(image), intOr0(dict, "itemWidth"), intOr0(dict, "itemHeight"), intOr0(dict, "firstChar"));
+    return create(loadCharMapImage(image), intOr0(dict, "itemWidth"), intOr0(dict, "itemHeight"), intOr0(dict, "firstChar"));
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
-    return create(loadImage(charMapFile), itemWidth, itemHeight, startCharMap);
+    return create(loadCharMapImage(charMapFile), itemWidth, itemHeight, startCharMap);
 }
 
 FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)

@@ -30,7 +30,7 @@ LabelAtlas* LabelAtlas::createInitialised(Init init)
 
 namespace {
 
-Texture2D* loadImage(const std::string& file)
+Texture2D* loadAtlasImage(const std::string& file)
 {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     return cache ? cache->addImage(file) : nullptr;
@@ -65,7 +65,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& fntFi
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startCharMap)
 {
-    return initWithString(text, loadImage(charMapFile), itemWidth, itemHeight, startCharMap);
+    return initWithString(text, loadAtlasImage(charMapFile), itemWidth, itemHeight, startCharMap);
 }
 
 bool LabelAtlas::initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
@@ -90,7 +90,7 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& fntF
     const float scale = Director::getInstance()->getContentScaleFactor();
     const auto itemWidth = static_cast<int>(static_cast<float>(intOf(map, "itemWidth")) / scale);
     const auto itemHeight = static_cast<int>(static_cast<float>(intOf(map, "itemHeight")) / scale);
-    return initWithString(text, loadImage(textureFile), itemWidth, itemHeight, intOf(map, "firstChar"));
+    return initWithString(text, loadAtlasImage(textureFile), itemWidth, itemHeight, intOf(map, "firstChar"));
 }
 
 std::string LabelAtlas::getDescription() const

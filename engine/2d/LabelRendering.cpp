@@ -25,7 +25,7 @@ namespace kite {
 
 namespace {
 
-constexpr uint32_t kTransformDirty = 1;
+constexpr uint32_t kLabelTransformDirty = 1;
 constexpr uint32_t kContentSizeDirty = 2;
 constexpr int kEffectText = 0;
 constexpr int kEffectOutline = 1;
@@ -262,7 +262,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     const Camera* visiting = Camera::getVisitingCamera();
     if (!visiting) {
         _insideBounds = true;
-    } else if (visiting != Camera::getDefaultCamera() || (flags & kTransformDirty) != 0 ||
+    } else if (visiting != Camera::getDefaultCamera() || (flags & kLabelTransformDirty) != 0 ||
                visiting->isViewProjectionUpdated()) {
         _insideBounds = renderer->checkVisibility(transform, Node::getContentSize());
     }
@@ -516,7 +516,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (!_utf8Text.empty() && _shadowEnabled &&
-        (_shadowDirty || (flags & (kTransformDirty | kContentSizeDirty)) != 0)) {
+        (_shadowDirty || (flags & (kLabelTransformDirty | kContentSizeDirty)) != 0)) {
         const Vec2 position = getPosition();
         Node::setPosition(position + Vec2(_shadowOffset.width, _shadowOffset.height));
         _shadowTransform = transform(parentTransform);

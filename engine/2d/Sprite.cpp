@@ -30,7 +30,7 @@ namespace {
 
 const char* const kWhiteTextureKey = "/cc_2x2_white_image";
 // The visit's flag for a node whose transform changed this frame.
-constexpr uint32_t kTransformDirty = 1;
+constexpr uint32_t kSpriteTransformDirty = 1;
 const Rect kWholeRect(0, 0, 1, 1);
 
 // Two triangles a slice, rows from the bottom of the 4 x 4 grid.
@@ -1055,7 +1055,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     const Camera* visiting = Camera::getVisitingCamera();
     if (!visiting) {
         _insideBounds = true;
-    } else if (visiting != Camera::getDefaultCamera() || (flags & kTransformDirty) != 0 ||
+    } else if (visiting != Camera::getDefaultCamera() || (flags & kSpriteTransformDirty) != 0 ||
                visiting->isViewProjectionUpdated()) {
         _insideBounds = renderer->checkVisibility(transform, getContentSize());
     }

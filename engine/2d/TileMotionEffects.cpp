@@ -9,7 +9,7 @@ namespace kite {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kTileEffectPi = 3.1415927f;
 
 } // namespace
 
@@ -37,7 +37,7 @@ void WavesTiles3D::update(float time)
     }
     detail::forEachTile(_gridSize, [&](const Vec2& pos) {
         Quad3 quad = getBaseTile(pos);
-        const float z = std::sin(static_cast<float>(_count) * (time * kPi) * 2 + (quad.bl.x + quad.bl.y) * 0.01f) *
+        const float z = std::sin(static_cast<float>(_count) * (time * kTileEffectPi) * 2 + (quad.bl.x + quad.bl.y) * 0.01f) *
                         _amplitude * _amplitudeRate;
         quad.bl.z = quad.br.z = quad.tl.z = quad.tr.z = z;
         setTile(pos, quad);
@@ -56,8 +56,8 @@ void JumpTiles3D::update(float time)
         return;
     }
     const float jumps = static_cast<float>(_count);
-    const float even = std::sin(time * kPi * jumps * 2) * _amplitude * _amplitudeRate;
-    const float odd = std::sin(kPi * (time * jumps * 2 + 1)) * _amplitude * _amplitudeRate;
+    const float even = std::sin(time * kTileEffectPi * jumps * 2) * _amplitude * _amplitudeRate;
+    const float odd = std::sin(kTileEffectPi * (time * jumps * 2 + 1)) * _amplitude * _amplitudeRate;
     detail::forEachTile(_gridSize, [&](const Vec2& pos) {
         Quad3 quad = getBaseTile(pos);
         const bool isEven = (static_cast<int>(pos.x) + static_cast<int>(pos.y)) % 2 == 0;

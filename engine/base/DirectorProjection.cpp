@@ -15,7 +15,7 @@ namespace {
 constexpr float kZEyeDivisor = 1.1547005f;
 constexpr float kFieldOfView = 60.0f;
 constexpr float kNearPlane3D = 10.0f;
-constexpr float kOrthographicDepth = 1024.0f;
+constexpr float kDirectorOrthographicDepth = 1024.0f;
 
 void resetToIdentity(std::vector<Mat4>& stack)
 {
@@ -102,7 +102,7 @@ void Director::setProjection(Projection projection)
     switch (projection) {
     case Projection::_2D: {
         Mat4 orthographic;
-        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kOrthographicDepth, kOrthographicDepth,
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kDirectorOrthographicDepth, kDirectorOrthographicDepth,
                                           &orthographic);
         loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, orthographic);
         loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);

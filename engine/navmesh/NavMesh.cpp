@@ -26,7 +26,7 @@ namespace {
 // The bytes "TEST" read as a little-endian integer.
 constexpr int32_t kTileCacheMagic = 0x54534554;
 constexpr int32_t kTileCacheVersion = 1;
-constexpr std::size_t kHeaderSize = 92;
+constexpr std::size_t kNavMeshHeaderSize = 92;
 constexpr std::size_t kMeshParamsOffset = 12;
 constexpr std::size_t kTileCacheParamsOffset = 40;
 constexpr std::size_t kScratchBytes = 32000;
@@ -45,7 +45,7 @@ struct TileCacheFileHeader {
     dtTileCacheParams cacheParams;
 };
 static_assert(sizeof(dtNavMeshParams) == kTileCacheParamsOffset - kMeshParamsOffset);
-static_assert(sizeof(dtTileCacheParams) == kHeaderSize - kTileCacheParamsOffset);
+static_assert(sizeof(dtTileCacheParams) == kNavMeshHeaderSize - kTileCacheParamsOffset);
 
 int32_t readInt(const unsigned char* at)
 {
@@ -216,7 +216,7 @@ bool NavMesh::initWithData(const unsigned char* navData, std::size_t navSize, st
 
 bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
 {
-    if (size < kHeaderSize) {
+    if (size < kNavMeshHeaderSize) {
         return false;
     }
     TileCacheFileHeader header;
@@ -241,7 +241,7 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
             _tileCache->init(&header.cacheParams, _allocator.get(), _compressor.get(), _meshProcess.get()))) {
         return false;
     }
-    std::size_t at = kHeaderSize;
+    std::size_t at = kNavMeshHeaderSize;
     for (int32_t i = 0; i < header.tileCount && size - at >= 8; ++i) {
         const int32_t tileRef = readInt(data + at);
         const int32_t dataSize = readInt(data + at + 4);

@@ -6,7 +6,7 @@ namespace kite {
 
 namespace {
 
-constexpr size_t kBlockBytes = 8;
+constexpr size_t kAtitcBlockBytes = 8;
 
 // Decodes one colour block (and the alpha block before it, if any) into 4 rows
 // of 4 RGBA8888 pixels. The colours are worked out as words
@@ -68,10 +68,10 @@ bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, in
         return false;
     }
     const bool hasAlpha = format != ATITCFormat::ATITC_RGB;
-    return decodeBlockImage(in, inLength, out, width, height, hasAlpha ? 2 * kBlockBytes : kBlockBytes,
+    return decodeBlockImage(in, inLength, out, width, height, hasAlpha ? 2 * kAtitcBlockBytes : kAtitcBlockBytes,
                             [&](const uint8_t* block, uint8_t* pixels) {
                                 if (hasAlpha) {
-                                    atitcDecodeBlock(block, block + kBlockBytes, pixels, format);
+                                    atitcDecodeBlock(block, block + kAtitcBlockBytes, pixels, format);
                                 } else {
                                     atitcDecodeBlock(nullptr, block, pixels, format);
                                 }

@@ -10,7 +10,7 @@ namespace kite {
 
 namespace {
 
-constexpr size_t kBlockBytes = 8;
+constexpr size_t kEtc1BlockBytes = 8;
 constexpr size_t kDecodedBlockBytes = 48;
 
 // Intensity modifiers per table codeword, as (+a, +b, -a, -b), indexed by
@@ -159,7 +159,7 @@ int etc1DecodeImage(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t w
         for (uint32_t x = 0; x < encodedWidth; x += 4) {
             const uint32_t columns = std::min(4u, width - x);
             etc1DecodeBlock(in, block);
-            in += kBlockBytes;
+            in += kEtc1BlockBytes;
             for (uint32_t r = 0; r < rows; ++r) {
                 const uint8_t* q = block + 3 * 4 * r;
                 uint8_t* p = out + size_t(pixelSize) * x + size_t(stride) * (y + r);
@@ -251,7 +251,7 @@ int etc1EncodeImage(const uint8_t* in, uint32_t width, uint32_t height, uint32_t
                 }
             }
             etc1EncodeBlock(block, mask, out);
-            out += kBlockBytes;
+            out += kEtc1BlockBytes;
         }
     }
     return 0;

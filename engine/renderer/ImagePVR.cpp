@@ -23,7 +23,7 @@ using backend::PixelFormat;
 
 namespace {
 
-constexpr size_t kHeaderSize = 52;
+constexpr size_t kPvrHeaderSize = 52;
 constexpr uint32_t kVersion3 = 0x03525650;
 constexpr uint32_t kVersion3Premultiplied = 2;
 constexpr uint32_t kVersion2BGRA8888 = 0x1A;
@@ -106,7 +106,7 @@ bool Image::initWithPVRLevels(const unsigned char* payload, size_t payloadLength
 }
 
 bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
-    if (data == nullptr || dataLen < ssize_t(kHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0) return false;
+    if (data == nullptr || dataLen < ssize_t(kPvrHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0) return false;
     _hasPremultipliedAlpha = _pvrImagesHavePremultipliedAlpha;
     const Support support = gpuSupport();
     const uint32_t height = bytes::readLE32(data + 4), width = bytes::readLE32(data + 8);
@@ -116,17 +116,17 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     if (found == kVersion2Formats.end() || (type == kVersion2BGRA8888 && !support.bgra8888)) return false;
     const PixelFormat format = fallbackFormat(found->second, support);
     const PixelFormatInfo* info = pixelFormatInfo(format);
-    const size_t payloadLength = size_t(dataLen) - kHeaderSize;
+    const size_t payloadLength = size_t(dataLen) - kPvrHeaderSize;
     const uint32_t levelBytes = bytes::readLE32(data + 20);
     if (info == nullptr || !isSaneImageSize(width, height, 4) || levelBytes > payloadLength) return false;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
-    return initWithPVRLevels(data + kHeaderSize, payloadLength, levelBytes, kMaxTextureLevels, found->second, format,
+    return initWithPVRLevels(data + kPvrHeaderSize, payloadLength, levelBytes, kMaxTextureLevels, found->second, format,
                              info->bitsPerPixel);
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
-    if (data == nullptr || dataLen < ssize_t(kHeaderSize) || bytes::readLE32(data) != kVersion3) return false;
+    if (data == nullptr || dataLen < ssize_t(kPvrHeaderSize) || bytes::readLE32(data) != kVersion3) return false;
     const Support support = gpuSupport();
     const uint64_t code = uint64_t(bytes::readLE32(data + 8)) | uint64_t(bytes::readLE32(data + 12)) << 32;
     const auto found = kVersion3Formats.find(code);
@@ -138,7 +138,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
 
     const uint32_t height = bytes::readLE32(data + 24), width = bytes::readLE32(data + 28);
     const uint32_t levels = bytes::readLE32(data + 44);
-    const uint64_t payloadStart = kHeaderSize + uint64_t(bytes::readLE32(data + 48));
+    const uint64_t payloadStart = kPvrHeaderSize + uint64_t(bytes::readLE32(data + 48));
     if (!isSaneImageSize(width, height, 4) || payloadStart > uint64_t(dataLen) || levels == 0 ||
         levels > uint32_t(kMaxTextureLevels)) {
         return false;

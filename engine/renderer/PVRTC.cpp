@@ -9,7 +9,7 @@ namespace kite {
 
 namespace {
 
-constexpr int kBlockBytes = 8;
+constexpr int kPvrtcBlockBytes = 8;
 constexpr int kBlockHeight = 4;
 constexpr int kWeights[4] = {0, 3, 5, 8};
 constexpr int kPunchThroughWeights[4] = {0, 4, 4, 8};
@@ -60,7 +60,7 @@ struct Neighbourhood {
     int modes[8][16];
 
     void unpack(const uint8_t* in, int quadrant, int blockWidth, bool twoBit) {
-        const uint8_t* block = in + size_t(kBlockBytes) * blocks[quadrant];
+        const uint8_t* block = in + size_t(kPvrtcBlockBytes) * blocks[quadrant];
         const auto modulation = static_cast<uint32_t>(readBlockLE(block, 4));
         const auto colour = static_cast<uint32_t>(readBlockLE(block + 4, 4));
         a[quadrant] = colourA(colour);
@@ -92,7 +92,7 @@ struct Neighbourhood {
 
 size_t pvrtcDataBytes(int width, int height, bool twoBit) {
     const int blockWidth = twoBit ? 8 : 4;
-    return size_t(std::max(2, width / blockWidth)) * size_t(std::max(2, height / kBlockHeight)) * kBlockBytes;
+    return size_t(std::max(2, width / blockWidth)) * size_t(std::max(2, height / kBlockHeight)) * kPvrtcBlockBytes;
 }
 
 bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, uint8_t* out, bool twoBit) {

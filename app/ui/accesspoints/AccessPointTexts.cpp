@@ -87,7 +87,12 @@ std::string ssidText(const AccessPoint& ap)
 
 std::string bracketedBssid(const AccessPoint& ap)
 {
-    return "[" + bssidText(ap.bssid) + "]";
+    // Appended piece by piece: GCC 12 at -O2 takes "[" + std::string&& for
+    // an overlapping copy (-Wrestrict) once inlined in a larger batch.
+    std::string text = "[";
+    text += bssidText(ap.bssid);
+    text += ']';
+    return text;
 }
 
 std::string levelText(float levelDbm)

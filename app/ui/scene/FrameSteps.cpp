@@ -143,21 +143,21 @@ bool bandAvailable(const HardwareInfo& h, SpectrumBand band, SubGhzRegion region
     return true;
 }
 
-std::optional<BandChoice> firstAvailableBand(const HardwareInfo& h, SubGhzRegion region)
+std::optional<AvailableBand> firstAvailableBand(const HardwareInfo& h, SubGhzRegion region)
 {
     if (h.supports2p4GHz)
-        return BandChoice{SpectrumBand::Ghz2p4, region};
+        return AvailableBand{SpectrumBand::Ghz2p4, region};
     if (h.supports5GHz)
-        return BandChoice{SpectrumBand::Ghz5, region};
+        return AvailableBand{SpectrumBand::Ghz5, region};
     if (h.supports6GHz)
-        return BandChoice{SpectrumBand::Ghz6, region};
+        return AvailableBand{SpectrumBand::Ghz6, region};
     if (!h.supportsSubGhz)
         return std::nullopt;
     if (regionSupported(h, region))
-        return BandChoice{SpectrumBand::SubGhz, region};
+        return AvailableBand{SpectrumBand::SubGhz, region};
     if (h.supports900MHz)
-        return BandChoice{SpectrumBand::SubGhz, SubGhzRegion::Usa};
+        return AvailableBand{SpectrumBand::SubGhz, SubGhzRegion::Usa};
     if (h.supports433MHz)
-        return BandChoice{SpectrumBand::SubGhz, SubGhzRegion::Band433MHz};
-    return BandChoice{SpectrumBand::SubGhz, SubGhzRegion::Band315MHz};
+        return AvailableBand{SpectrumBand::SubGhz, SubGhzRegion::Band433MHz};
+    return AvailableBand{SpectrumBand::SubGhz, SubGhzRegion::Band315MHz};
 }

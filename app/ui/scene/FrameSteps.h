@@ -59,11 +59,11 @@ std::optional<GridDivisions> timeDivisions(double height, int64_t displayWindowM
 // instrument supports, and the first band it does support otherwise.
 bool bandAvailable(const HardwareInfo& hardware, SpectrumBand band, SubGhzRegion region);
 
-struct BandChoice {
+struct AvailableBand {
     SpectrumBand band;
     SubGhzRegion region;
 };
 
 // The replacement for an unavailable band; none when the instrument
 // supports no band at all.
-std::optional<BandChoice> firstAvailableBand(const HardwareInfo& hardware, SubGhzRegion region);
+std::optional<AvailableBand> firstAvailableBand(const HardwareInfo& hardware, SubGhzRegion region);

@@ -168,7 +168,7 @@ void MainScene::checkBand()
         _noBandAvailable = false;
         return;
     }
-    if (const std::optional<BandChoice> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
+    if (const std::optional<AvailableBand> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
         spectrum.band = choice->band;
         spectrum.subGhzRegion = choice->region;
         _noBandAvailable = false;

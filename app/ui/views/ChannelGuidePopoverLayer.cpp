@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::array<float, 4> fontSizes{16.0f, 14.0f, 18.0f, 18.0f};
+constexpr std::array<float, 4> guideFontSizes{16.0f, 14.0f, 18.0f, 18.0f};
 constexpr float lineGap = 5.0f;
 // Panel margins (left, top, right, bottom).
 constexpr float marginLeft = 10.0f, marginTop = 14.0f, marginRight = 10.0f, marginBottom = 14.0f;
@@ -44,9 +44,9 @@ bool ChannelGuidePopoverLayer::init()
     if (!kite::Layer::init())
         return false;
     const int32_t deviceClass = state_->displayClass;
-    if (deviceClass < 0 || deviceClass >= static_cast<int32_t>(fontSizes.size()))
+    if (deviceClass < 0 || deviceClass >= static_cast<int32_t>(guideFontSizes.size()))
         return false;
-    const float fontSize = fontSizes[static_cast<size_t>(deviceClass)];
+    const float fontSize = guideFontSizes[static_cast<size_t>(deviceClass)];
     const float inset = deviceClass <= 1 ? 5.0f : 2.0f;
     background_ = kite::Sprite::create("MenuBackground.png");
     closeButton_ = kite::Sprite::create("close_icon.png");

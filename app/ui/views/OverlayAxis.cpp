@@ -9,12 +9,12 @@
 
 namespace {
 
-struct BandEdges {
+struct BandEdgeTexts {
     const char* start;
     const char* stop;
 };
 
-constexpr std::array<BandEdges, 8> subGhzEdges{{
+constexpr std::array<BandEdgeTexts, 8> subGhzEdges{{
     {"902 MHz", "928 MHz"}, {"755 MHz", "787 MHz"}, {"862 MHz", "869 MHz"}, {"916 MHz", "928 MHz"},
     {"917 MHz", "924 MHz"}, {"866 MHz", "928 MHz"}, {"299 MHz", "345 MHz"}, {"387 MHz", "464 MHz"},
 }};
@@ -42,7 +42,7 @@ std::pair<std::string, std::string> bandEdgeTexts(SpectrumBand band, SubGhzRegio
     case SpectrumBand::SubGhz: break;
     }
     const size_t r = static_cast<size_t>(region);
-    const BandEdges& edges = r < subGhzEdges.size() ? subGhzEdges[r] : subGhzEdges[0];
+    const BandEdgeTexts& edges = r < subGhzEdges.size() ? subGhzEdges[r] : subGhzEdges[0];
     return {edges.start, edges.stop};
 }
 

@@ -12,17 +12,17 @@
 namespace {
 
 // Space between a label and the edge of its bar.
-constexpr float marginLeft = 4.0f, marginTop = 2.0f, marginRight = 4.0f, marginBottom = 2.0f;
-const kite::Size pad(marginLeft + marginRight, marginTop + marginBottom);
+constexpr float barMarginLeft = 4.0f, barMarginTop = 2.0f, barMarginRight = 4.0f, barMarginBottom = 2.0f;
+const kite::Size pad(barMarginLeft + barMarginRight, barMarginTop + barMarginBottom);
 constexpr kite::Color4B barColour{26, 26, 26, 255};
-constexpr kite::Color3B grey{166, 166, 166};
+constexpr kite::Color3B barTextGrey{166, 166, 166};
 constexpr float barShare = 0.55f;
 
 kite::Label* makeLabel(const std::string& text, float size)
 {
     kite::Label* label = createViewLabel(text, size);
     if (label) {
-        label->setColor(grey);
+        label->setColor(barTextGrey);
         label->setOpacity(0);
         label->retain();
     }
@@ -122,12 +122,12 @@ void OverlayLayer::drawBandEdges()
     }
     const kite::Size size = getContentSize();
     startLabel_->setAnchorPoint({0.0f, 0.0f});
-    startLabel_->setPosition(marginLeft, marginBottom);
+    startLabel_->setPosition(barMarginLeft, barMarginBottom);
     startBar_->setAnchorPoint({0.0f, 0.0f});
     startBar_->setPosition(barInset_, barInset_);
     startBar_->setContentSize(startLabel_->getContentSize() + pad);
     stopLabel_->setAnchorPoint({1.0f, 0.0f});
-    stopLabel_->setPosition(size.width - marginRight, marginBottom);
+    stopLabel_->setPosition(size.width - barMarginRight, barMarginBottom);
     stopBar_->setAnchorPoint({1.0f, 0.0f});
     stopBar_->setPosition(size.width - barInset_, barInset_);
     stopBar_->setContentSize(stopLabel_->getContentSize() + pad);
@@ -147,7 +147,7 @@ bool OverlayLayer::takePair(size_t i)
         addChild(bar);
         axisBars_.push_back(bar);
     }
-    axisLabels_[i]->setColor(grey);
+    axisLabels_[i]->setColor(barTextGrey);
     axisLabels_[i]->setLocalZOrder(static_cast<int>(2 * i + 1));
     axisBars_[i]->setLocalZOrder(static_cast<int>(2 * i));
     return true;
@@ -179,13 +179,13 @@ void OverlayLayer::drawPowerRange(float lo, float hi)
     const kite::Size size = getContentSize();
     const bool watts = state_->commonSettings.units != 0;
     const std::string unit = watts ? " W" : " dBm";
-    const float x = size.width - marginRight - barInset_;
+    const float x = size.width - barMarginRight - barInset_;
     const struct {
         float level;
         kite::Vec2 anchor;
         float labelY;
         float barY;
-    } ends[2] = {{lo, {1.0f, 0.0f}, marginBottom, 0.0f}, {hi, {1.0f, 1.0f}, size.height - marginTop, size.height}};
+    } ends[2] = {{lo, {1.0f, 0.0f}, barMarginBottom, 0.0f}, {hi, {1.0f, 1.0f}, size.height - barMarginTop, size.height}};
     for (size_t i = 0; i < 2; ++i) {
         if (!takePair(i))
             return;
@@ -205,7 +205,7 @@ void OverlayLayer::drawPowerRange(float lo, float hi)
 void OverlayLayer::drawAxis(const std::vector<AxisLabel>& labels, bool rightEdge)
 {
     const kite::Size size = getContentSize();
-    const float barShift = (marginTop - marginBottom) / 2.0f;
+    const float barShift = (barMarginTop - barMarginBottom) / 2.0f;
     size_t placed = 0;
     for (size_t i = 0; i < labels.size(); ++i, ++placed) {
         if (!takePair(i))
@@ -215,12 +215,12 @@ void OverlayLayer::drawAxis(const std::vector<AxisLabel>& labels, bool rightEdge
         label->setString(labels[i].text);
         if (rightEdge) {
             label->setAnchorPoint({1.0f, 0.5f});
-            label->setPosition(size.width - marginRight - barInset_, labels[i].y);
+            label->setPosition(size.width - barMarginRight - barInset_, labels[i].y);
             bar->setAnchorPoint({1.0f, 0.5f});
             bar->setPosition(size.width - barInset_, labels[i].y + barShift);
         } else {
             label->setAnchorPoint({0.0f, 0.5f});
-            label->setPosition(barInset_ + marginLeft, labels[i].y);
+            label->setPosition(barInset_ + barMarginLeft, labels[i].y);
             bar->setAnchorPoint({0.0f, 0.5f});
             bar->setPosition(barInset_, labels[i].y + barShift);
         }
@@ -246,7 +246,7 @@ void OverlayLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
     const float bandBar = startBar_->getContentSize().height * (labelsVisible_ ? 1.0f : 0.0f);
     const AxisLimitsOf limits = [this, bandBar, size](size_t i) {
         const float half = i < axisBars_.size() ? axisBars_[i]->getContentSize().height / 2.0f : 0.0f;
-        return AxisLimits{barInset_ + bandBar + half + marginBottom, size.height - (half + barInset_ + marginTop)};
+        return AxisLimits{barInset_ + bandBar + half + barMarginBottom, size.height - (half + barInset_ + barMarginTop)};
     };
     if (showsTimeAxis_) {
         drawAxis(timeAxisLabels(state_->displaySpanMs, size.height, limits), false);

@@ -8,51 +8,51 @@
 
 namespace {
 
-enum class Kind { si, level, unmeasured };
+enum class MeasureFormat { si, level, unmeasured };
 enum class Missing { dashes, lowFrequency };
 
 struct Measurement {
     const char* nameKey;
-    Kind kind;
+    MeasureFormat kind;
     const char* unit;
     Missing missing;
 };
 
 constexpr std::array<Measurement, powerMeasurementCodes> measurements{{
-    {"POWER_MEASURE_DISPLAY_PERIOD", Kind::si, "s", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_FREQUENCY", Kind::si, "Hz", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_DELAY", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_RISE_TIME", Kind::si, "s", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_FALL_TIME", Kind::si, "s", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_POS_DUTY_CYCLE", Kind::si, "%", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_NEG_DUTY_CYCLE", Kind::si, "%", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_POS_PULSE_WIDTH", Kind::si, "s", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_NEG_PULSE_WIDTH", Kind::si, "s", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_BURST_WIDTH", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_PHASE", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_POS_OVERSHOOT", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_NEG_OVERSHOOT", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_PEAK_TO_PEAK", Kind::level, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_AMPLITUDE", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_HIGH", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_LOW", Kind::unmeasured, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_MAX", Kind::level, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_MIN", Kind::level, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_MEAN", Kind::level, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_MEAN", Kind::level, "", Missing::lowFrequency},
-    {"POWER_MEASURE_DISPLAY_RMS", Kind::level, "", Missing::dashes},
-    {"POWER_MEASURE_DISPLAY_CYCLE_RMS", Kind::level, "", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_PERIOD", MeasureFormat::si, "s", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_FREQUENCY", MeasureFormat::si, "Hz", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_DELAY", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_RISE_TIME", MeasureFormat::si, "s", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_FALL_TIME", MeasureFormat::si, "s", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_POS_DUTY_CYCLE", MeasureFormat::si, "%", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_NEG_DUTY_CYCLE", MeasureFormat::si, "%", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_POS_PULSE_WIDTH", MeasureFormat::si, "s", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_NEG_PULSE_WIDTH", MeasureFormat::si, "s", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_BURST_WIDTH", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_PHASE", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_POS_OVERSHOOT", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_NEG_OVERSHOOT", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_PEAK_TO_PEAK", MeasureFormat::level, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_AMPLITUDE", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_HIGH", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_LOW", MeasureFormat::unmeasured, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_MAX", MeasureFormat::level, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_MIN", MeasureFormat::level, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_MEAN", MeasureFormat::level, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_MEAN", MeasureFormat::level, "", Missing::lowFrequency},
+    {"POWER_MEASURE_DISPLAY_RMS", MeasureFormat::level, "", Missing::dashes},
+    {"POWER_MEASURE_DISPLAY_CYCLE_RMS", MeasureFormat::level, "", Missing::lowFrequency},
 }};
 
 bool isFilled(uint8_t slot) { return slot < powerMeasurementCodes; }
 
 std::string valueText(const Measurement& m, float value, PowerReadoutUnits units)
 {
-    if (m.kind == Kind::unmeasured)
+    if (m.kind == MeasureFormat::unmeasured)
         return "--";
     if (std::isnan(value))
         return m.missing == Missing::dashes ? "--" : localize("POWER_MEASURE_DISPLAY_LOW_FREQUENCY");
-    if (m.kind == Kind::si)
+    if (m.kind == MeasureFormat::si)
         return formatWithSIPrefix(2, value) + m.unit;
     const float level = value + units.attenuationOffset;
     if (units.watts)

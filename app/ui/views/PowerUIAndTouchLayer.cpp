@@ -27,18 +27,18 @@
 
 namespace {
 
-constexpr const char* bubbleImage = "WhiteBubbleTextureMap.png";
+constexpr const char* powerBubbleImage = "WhiteBubbleTextureMap.png";
 constexpr const char* positionImage = "PositionAndDelayIcon.png";
 constexpr const char* sidewaysPositionImage = "PositionAndDelayIconSideways.png";
-constexpr std::array<float, 4> fontSizes{14.0f, 12.0f, 16.0f, 16.0f};
-constexpr kite::Color3B cyan{0, 255, 255};
-constexpr kite::Color3B white{255, 255, 255};
+constexpr std::array<float, 4> powerFontSizes{14.0f, 12.0f, 16.0f, 16.0f};
+constexpr kite::Color3B readoutCyan{0, 255, 255};
+constexpr kite::Color3B readoutWhite{255, 255, 255};
 constexpr kite::Color4B readoutBoxColour{26, 26, 26, 166};
 constexpr int positionBoxTag = 123;
 constexpr float markerLeftCap = 0.1857f;
 constexpr float markerRightCap = 0.0571f;
 
-kite::Size textureSize(const kite::Sprite* sprite) { return sprite->getTexture()->getContentSize(); }
+kite::Size spriteTextureSize(const kite::Sprite* sprite) { return sprite->getTexture()->getContentSize(); }
 
 kite::Size templateSize(const char* text, float fontSize)
 {
@@ -116,8 +116,8 @@ bool PowerUIAndTouchLayer::init()
     if (!FrameTimedLayer::init())
         return false;
     const int32_t deviceClass = state_->displayClass;
-    if (deviceClass >= 0 && deviceClass < static_cast<int32_t>(fontSizes.size()))
-        fontSize_ = fontSizes[static_cast<size_t>(deviceClass)];
+    if (deviceClass >= 0 && deviceClass < static_cast<int32_t>(powerFontSizes.size()))
+        fontSize_ = powerFontSizes[static_cast<size_t>(deviceClass)];
 
     for (int c = 0; c < channelCount; ++c) {
         kite::Sprite* marker = createGroundMarker();
@@ -140,15 +140,15 @@ bool PowerUIAndTouchLayer::init()
     wideTemplateSize_.width *= 1.25f;
     narrowTemplateSize_ = templateSize("-00.00mdBm", fontSize_);
 
-    dragBubble_ = addSprite(bubbleImage, {255, 127, 0});
-    positionTopIcon_ = addSprite(positionImage, cyan);
-    triggerPositionIcon_ = addSprite(positionImage, cyan);
-    dragPositionIcon_ = addSprite(positionImage, cyan);
+    dragBubble_ = addSprite(powerBubbleImage, {255, 127, 0});
+    positionTopIcon_ = addSprite(positionImage, readoutCyan);
+    triggerPositionIcon_ = addSprite(positionImage, readoutCyan);
+    dragPositionIcon_ = addSprite(positionImage, readoutCyan);
     if (!dragBubble_ || !positionTopIcon_ || !triggerPositionIcon_ || !dragPositionIcon_)
         return false;
-    const kite::Size bubble = textureSize(dragBubble_);
+    const kite::Size bubble = spriteTextureSize(dragBubble_);
     dragBubble_->setTextureRect({bubble.width / 2, bubble.height / 2, bubble.width / 2, bubble.height / 2});
-    const kite::Size icon = textureSize(positionTopIcon_);
+    const kite::Size icon = spriteTextureSize(positionTopIcon_);
     positionTopIcon_->setAnchorPoint({0.5f, 1.0f});
     positionTopIcon_->setTextureRect({0, 0, icon.width, icon.height / 2});
     for (kite::Sprite* s : {triggerPositionIcon_, dragPositionIcon_})
@@ -167,7 +167,7 @@ bool PowerUIAndTouchLayer::init()
     positionLabel_->addChild(box, -1);
     positionLabel_->setCascadeOpacityEnabled(true);
 
-    triggerBubble_ = addSprite(bubbleImage, {255, 0, 255});
+    triggerBubble_ = addSprite(powerBubbleImage, {255, 0, 255});
     if (!triggerBubble_)
         return false;
     triggerBubble_->setTextureRect({bubble.width / 2, bubble.height / 2, bubble.width / 2, bubble.height / 2});
@@ -307,7 +307,7 @@ void PowerUIAndTouchLayer::placeTriggerLevelMarker(const kite::Color3B& colour, 
     const float y = levelY(level);
     kite::Sprite* bubble = marker == 0 ? triggerBubble_ : dragBubble_;
     bubble->setColor(colour);
-    const kite::Size t = textureSize(bubble);
+    const kite::Size t = spriteTextureSize(bubble);
     if (y < 0.0f) {
         bubble->setTextureRect({t.width / 2, 0, t.width / 2, t.height / 2});
         bubble->setAnchorPoint({1.0f, 0.0f});
@@ -353,14 +353,14 @@ void PowerUIAndTouchLayer::placeTriggerPositionMarker(const kite::Color3B& colou
     const float bh = positionTopIcon_->getBoundingBox().size.height;
     if (x < 0.0f) {
         icon->setTexture(sidewaysPositionImage);
-        const kite::Size t = textureSize(icon);
+        const kite::Size t = spriteTextureSize(icon);
         icon->setTextureRect({0, 0, t.width / 2, t.height});
         icon->setAnchorPoint({0.0f, 0.5f});
         icon->setPosition(0.0f, size.height - bh);
         return;
     }
     icon->setTexture(positionImage);
-    const kite::Size t = textureSize(icon);
+    const kite::Size t = spriteTextureSize(icon);
     icon->setTextureRect({0, t.height / 2, t.width, t.height / 2});
     icon->setAnchorPoint({0.5f, 1.0f});
     icon->setPosition(std::min(x, size.width), size.height - bh);
@@ -375,7 +375,7 @@ void PowerUIAndTouchLayer::drawTriggerLevel(bool connected, bool rolling)
         levelDrawNode_->clear();
         return;
     }
-    placeTriggerLevelMarker(connected ? channelColor(0) : white, 0, state_->powerSettings.analogLevel, 1.0f);
+    placeTriggerLevelMarker(connected ? channelColor(0) : readoutWhite, 0, state_->powerSettings.analogLevel, 1.0f);
     triggerBubble_->setOpacity(255);
     if (gesture_.mode() == PowerDragMode::TriggerLevel) {
         levelMarkerFade_ = 1.0f;
@@ -387,7 +387,7 @@ void PowerUIAndTouchLayer::drawTriggerLevel(bool connected, bool rolling)
         levelDrawNode_->clear();
         return;
     }
-    placeTriggerLevelMarker(white, 1, gesture_.dragTriggerLevel(), levelMarkerFade_);
+    placeTriggerLevelMarker(readoutWhite, 1, gesture_.dragTriggerLevel(), levelMarkerFade_);
 }
 
 void PowerUIAndTouchLayer::drawTriggerPosition(bool connected, bool rolling, bool held)
@@ -399,7 +399,7 @@ void PowerUIAndTouchLayer::drawTriggerPosition(bool connected, bool rolling, boo
         return;
     }
     const kite::Size size = getContentSize();
-    const kite::Color3B colour = connected ? cyan : white;
+    const kite::Color3B colour = connected ? readoutCyan : readoutWhite;
     positionTopIcon_->setOpacity(255);
     positionTopIcon_->setPosition(size.width / 2.0f, size.height);
     positionTopIcon_->setColor(colour);
@@ -415,7 +415,7 @@ void PowerUIAndTouchLayer::drawTriggerPosition(bool connected, bool rolling, boo
         placed = false;
     if (placed) {
         dragPositionIcon_->setOpacity(static_cast<uint8_t>(positionMarkerFade_ * 255.0f));
-        placeTriggerPositionMarker(white, 1, gesture_.dragTriggerPosition());
+        placeTriggerPositionMarker(readoutWhite, 1, gesture_.dragTriggerPosition());
     } else {
         dragPositionIcon_->setOpacity(0);
     }
@@ -438,10 +438,10 @@ void PowerUIAndTouchLayer::drawPositionLabel()
     }
     if (dragging) {
         positionLabelFade_ += 2.0f * lastDeltaTime_;
-        positionLabel_->setColor(cyan);
+        positionLabel_->setColor(readoutCyan);
     } else {
         positionLabelFade_ -= 2.0f * lastDeltaTime_;
-        positionLabel_->setColor(white);
+        positionLabel_->setColor(readoutWhite);
     }
     positionLabelFade_ = std::clamp(positionLabelFade_, 0.0f, 1.0f);
     positionLabel_->setOpacity(static_cast<uint8_t>(positionLabelFade_ * 255.0f));
@@ -565,7 +565,7 @@ void PowerUIAndTouchLayer::drawGroundMarkers()
         const bool selected = c == cursor;
         marker->setLocalZOrder(selected ? 3 : c);
         label->setLocalZOrder(selected ? 3 : c);
-        label->setColor(selected ? white : kite::Color3B{192, 192, 192});
+        label->setColor(selected ? readoutWhite : kite::Color3B{192, 192, 192});
     }
 }
 

@@ -12,21 +12,21 @@
 
 namespace {
 
-constexpr kite::Color4B green{0, 255, 0, 255};
-constexpr kite::Color4B yellow{255, 255, 0, 255};
-constexpr kite::Color4B red{255, 0, 0, 255};
+constexpr kite::Color4B gradeGreen{0, 255, 0, 255};
+constexpr kite::Color4B gradeYellow{255, 255, 0, 255};
+constexpr kite::Color4B gradeRed{255, 0, 0, 255};
 
 struct GradeStep {
     float lowest;
     SpectrumGrade grade;
 };
 constexpr std::array<GradeStep, 4> gradeSteps{{
-    {90.0f, {"SSID_GRADE_A", green}},
-    {80.0f, {"SSID_GRADE_B", green}},
-    {70.0f, {"SSID_GRADE_C", yellow}},
-    {60.0f, {"SSID_GRADE_D", red}},
+    {90.0f, {"SSID_GRADE_A", gradeGreen}},
+    {80.0f, {"SSID_GRADE_B", gradeGreen}},
+    {70.0f, {"SSID_GRADE_C", gradeYellow}},
+    {60.0f, {"SSID_GRADE_D", gradeRed}},
 }};
-constexpr SpectrumGrade failing{"SSID_GRADE_F", red};
+constexpr SpectrumGrade failing{"SSID_GRADE_F", gradeRed};
 
 // A 2.4 or 5 GHz access point is measured only over its own spectrum.
 bool fitsShownBand(const AccessPoint& ap, SpectrumBand band)

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* peakIconFile = "PeakIcon.png";
+constexpr const char* waterfallPeakIconFile = "PeakIcon.png";
 
 } // namespace
 
@@ -162,7 +162,7 @@ void WaterfallLayer::setExtent(uint32_t texture, waterfall::Extent extent)
 
 kite::Sprite* WaterfallLayer::createPeakIcon()
 {
-    kite::Sprite* icon = kite::Sprite::create(peakIconFile);
+    kite::Sprite* icon = kite::Sprite::create(waterfallPeakIconFile);
     if (icon) {
         icon->setAnchorPoint(kite::Vec2(0.5f, 0.0f));
         icon->setScale(0.5f);

@@ -31,12 +31,12 @@
 
 namespace {
 
-constexpr const char* bubbleImage = "WhiteBubbleTextureMap.png";
-constexpr std::array<float, 4> fontSizes{14.0f, 12.0f, 16.0f, 16.0f};
-constexpr float pinchStep = 100.0f;
+constexpr const char* thresholdBubbleImage = "WhiteBubbleTextureMap.png";
+constexpr std::array<float, 4> thresholdFontSizes{14.0f, 12.0f, 16.0f, 16.0f};
+constexpr float thresholdPinchStep = 100.0f;
 constexpr int64_t keyPopoverMs = 1500;
 
-kite::Size textureSize(const kite::Sprite* sprite) { return sprite->getTexture()->getContentSize(); }
+kite::Size thresholdSpriteTextureSize(const kite::Sprite* sprite) { return sprite->getTexture()->getContentSize(); }
 
 std::string thresholdText(float dbm, bool watts)
 {
@@ -90,8 +90,8 @@ bool WaterfallThresholdAndTouchLayer::init()
     dispatcher->addEventListenerForNode(keys, this);
 
     const int32_t deviceClass = state_->displayClass;
-    if (deviceClass >= 0 && deviceClass < static_cast<int32_t>(fontSizes.size()))
-        fontSize_ = fontSizes[static_cast<size_t>(deviceClass)];
+    if (deviceClass >= 0 && deviceClass < static_cast<int32_t>(thresholdFontSizes.size()))
+        fontSize_ = thresholdFontSizes[static_cast<size_t>(deviceClass)];
     drawNode_ = kite::DrawNode::create(2.0f);
     drawNode_->retain();
     addChild(drawNode_);
@@ -106,11 +106,11 @@ bool WaterfallThresholdAndTouchLayer::init()
         label->setTextColor({255, 255, 255, 255});
         addChild(label);
     }
-    lowerMarker_ = kite::Sprite::create(bubbleImage);
-    upperMarker_ = kite::Sprite::create(bubbleImage);
+    lowerMarker_ = kite::Sprite::create(thresholdBubbleImage);
+    upperMarker_ = kite::Sprite::create(thresholdBubbleImage);
     if (!lowerMarker_ || !upperMarker_)
         return false;
-    const kite::Size t = textureSize(lowerMarker_);
+    const kite::Size t = thresholdSpriteTextureSize(lowerMarker_);
     for (kite::Sprite* marker : {lowerMarker_, upperMarker_}) {
         marker->retain();
         marker->setPosition(100.0f, 100.0f);
@@ -194,7 +194,7 @@ void WaterfallThresholdAndTouchLayer::onTouchMoved(kite::Touch* touch, kite::Eve
         const kite::Vec2 b0 = convertToNodeSpace(activeTouches_[1]->getPreviousLocation());
         pinchTravel_.x += std::fabs(a.x - a0.x) + std::fabs(b.x - b0.x);
         pinchTravel_.y += std::fabs(a.y - a0.y) + std::fabs(b.y - b0.y);
-        if (pinchTravel_.y >= pinchStep) {
+        if (pinchTravel_.y >= thresholdPinchStep) {
             // Fingers spreading show a shorter window.
             stepDisplayWindow((b - a).lengthSquared() > (b0 - a0).lengthSquared());
             pinchTravel_.y = 0.0f;
@@ -290,7 +290,7 @@ bool WaterfallThresholdAndTouchLayer::stepDisplayWindow(bool shorter)
 
 void WaterfallThresholdAndTouchLayer::placeMarker(kite::Sprite* marker, float y, const kite::Rect& p)
 {
-    const kite::Size t = textureSize(marker);
+    const kite::Size t = thresholdSpriteTextureSize(marker);
     if (y < p.getMinY()) {
         marker->setTextureRect({t.width / 2, 0, t.width / 2, t.height / 2});
         marker->setAnchorPoint({1.0f, 0.0f});
@@ -313,7 +313,7 @@ void WaterfallThresholdAndTouchLayer::drawThreshold(bool lower, float y, const k
 {
     const float tW = templateSize_.width;
     const float tH = templateSize_.height;
-    const float x0 = p.getMaxX() - (tW + textureSize(upperMarker_).height);
+    const float x0 = p.getMaxX() - (tW + thresholdSpriteTextureSize(upperMarker_).height);
     const float tick = p.size.width / 100.0f;
     const float yc = std::clamp(y, p.getMinY(), p.getMaxY());
     float yb;
@@ -331,7 +331,7 @@ void WaterfallThresholdAndTouchLayer::drawThreshold(bool lower, float y, const k
 
 void WaterfallThresholdAndTouchLayer::drawColourBar(float yL, float yU, const kite::Rect& p, const uint8_t* colours)
 {
-    const float bx = p.getMaxX() - textureSize(lowerMarker_).width / 2.0f;
+    const float bx = p.getMaxX() - thresholdSpriteTextureSize(lowerMarker_).width / 2.0f;
     const float alpha = 0.65f * labelFade_;
     const kite::Color4F c0 = entry(colours, 0, alpha);
     const kite::Color4F cN = entry(colours, 255, alpha);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kite::testing {
+namespace kite::action_test {
 
 // The log lines written while a test runs.
 inline std::vector<std::string>& loggedLines()
@@ -87,4 +87,4 @@ protected:
     Node* node = nullptr;
 };
 
-} // namespace kite::testing
+} // namespace kite::action_test

@@ -15,10 +15,10 @@ using namespace kite;
 
 namespace {
 
-using ActionTest = kite::testing::ActionFixture;
-using kite::testing::expectProgress;
-using kite::testing::loggedLines;
-using kite::testing::Probe;
+using ActionTest = kite::action_test::ActionFixture;
+using kite::action_test::expectProgress;
+using kite::action_test::loggedLines;
+using kite::action_test::Probe;
 
 TEST_F(ActionTest, SteppingRuleTable)
 {

@@ -13,8 +13,8 @@ using namespace kite;
 
 namespace {
 
-using AppearanceActionTest = kite::testing::ActionFixture;
-using kite::testing::loggedLines;
+using AppearanceActionTest = kite::action_test::ActionFixture;
+using kite::action_test::loggedLines;
 
 TEST_F(AppearanceActionTest, FadeToTruncatesTowardZero)
 {

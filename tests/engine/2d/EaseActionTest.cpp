@@ -13,9 +13,9 @@ using namespace kite;
 
 namespace {
 
-using EaseActionTest = kite::testing::ActionFixture;
-using kite::testing::loggedLines;
-using kite::testing::Probe;
+using EaseActionTest = kite::action_test::ActionFixture;
+using kite::action_test::loggedLines;
+using kite::action_test::Probe;
 
 using Wrap = std::function<ActionInterval*(ActionInterval*)>;
 using Form = std::function<float(float)>;

@@ -12,7 +12,7 @@ using namespace kite;
 
 namespace {
 
-std::vector<std::string>& loggedLines()
+std::vector<std::string>& enumerateLogLines()
 {
     static std::vector<std::string> lines;
     return lines;
@@ -20,7 +20,7 @@ std::vector<std::string>& loggedLines()
 
 void keepLine(const char* line)
 {
-    loggedLines().emplace_back(line);
+    enumerateLogLines().emplace_back(line);
 }
 
 class NodeEnumerateTest : public ::testing::Test {
@@ -91,13 +91,13 @@ TEST_F(NodeEnumerateTest, TheCallbackStopsTheSearch)
 
 TEST_F(NodeEnumerateTest, AnInvalidPatternMatchesNothingAndSaysSo)
 {
-    loggedLines().clear();
+    enumerateLogLines().clear();
     setLogForwarder(keepLine);
     const std::string found = find("//a(");
     setLogForwarder(nullptr);
     EXPECT_EQ(found, "");
-    ASSERT_EQ(loggedLines().size(), 1u);
-    EXPECT_NE(loggedLines()[0].find("\"//a(\" is not a valid name pattern"), std::string::npos) << loggedLines()[0];
+    ASSERT_EQ(enumerateLogLines().size(), 1u);
+    EXPECT_NE(enumerateLogLines()[0].find("\"//a(\" is not a valid name pattern"), std::string::npos) << enumerateLogLines()[0];
 }
 
 } // namespace

@@ -18,9 +18,9 @@ using namespace kite;
 
 namespace {
 
-using SpeedFollowTweenTest = kite::testing::ActionFixture;
-using kite::testing::loggedLines;
-using kite::testing::Probe;
+using SpeedFollowTweenTest = kite::action_test::ActionFixture;
+using kite::action_test::loggedLines;
+using kite::action_test::Probe;
 
 TEST_F(SpeedFollowTweenTest, SpeedScalesEveryDtOfItsInnerAction)
 {

@@ -16,8 +16,8 @@ using namespace kite;
 
 namespace {
 
-using TransformActionTest = kite::testing::ActionFixture;
-using kite::testing::loggedLines;
+using TransformActionTest = kite::action_test::ActionFixture;
+using kite::action_test::loggedLines;
 
 // Counts how the rotation reaches the node.
 struct RotationLog : Node {

@@ -14,7 +14,7 @@ using namespace kite;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kMat4Pi = std::numbers::pi_v<float>;
 
 Mat4 filled(float value) {
     Mat4 m;
@@ -43,7 +43,7 @@ TEST(Mat4Test, IsIdentityComparesBits) {
 
 TEST(Mat4Test, InPlaceCombinationActsInLocalSpace) {
     Mat4 r;
-    Mat4::createRotationZ(kPi / 2, &r);
+    Mat4::createRotationZ(kMat4Pi / 2, &r);
     Mat4 m = r;
     m.translate(1, 2, 3);
     Vec3 origin;

@@ -9,9 +9,9 @@ using namespace kite;
 
 namespace {
 
-class Item : public Ref {
+class ArrayItem : public Ref {
 public:
-    static Item* make() { return new Item(); }
+    static ArrayItem* make() { return new ArrayItem(); }
 };
 
 // Three items owned by the test (count 1 each) and an array to work on.
@@ -19,15 +19,15 @@ class RefArrayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (Item*& item : items) {
-            item = Item::make();
+        for (ArrayItem*& item : items) {
+            item = ArrayItem::make();
         }
         array = refArrayCreate(0);
     }
     void TearDown() override
     {
         refArrayFree(array);
-        for (Item* item : items) {
+        for (ArrayItem* item : items) {
             EXPECT_EQ(item->getReferenceCount(), 1u);
             item->release();
         }
@@ -48,7 +48,7 @@ protected:
         return out;
     }
 
-    Item* items[3] = {};
+    ArrayItem* items[3] = {};
     RefArray* array = nullptr;
 };
 
@@ -75,19 +75,19 @@ TEST_F(RefArrayTest, Removals)
     struct Case {
         const char* name;
         std::initializer_list<int> start;
-        void (*remove)(RefArray*, Item* const*);
+        void (*remove)(RefArray*, ArrayItem* const*);
         std::initializer_list<int> left;
     };
     const Case table[] = {
-        {"fast remove at 0", {0, 1, 2}, [](RefArray* a, Item* const*) { refArrayFastRemoveAt(a, 0); }, {2, 1}},
-        {"remove at 0", {0, 1, 2}, [](RefArray* a, Item* const*) { refArrayRemoveAt(a, 0, true); }, {1, 2}},
-        {"remove last", {0, 1, 2}, [](RefArray* a, Item* const*) { refArrayRemoveAt(a, 2, true); }, {0, 1}},
-        {"remove by value", {0, 1, 0}, [](RefArray* a, Item* const* it) { refArrayRemove(a, it[0], true); }, {1, 0}},
-        {"fast remove by value", {0, 1, 2}, [](RefArray* a, Item* const* it) { refArrayFastRemove(a, it[1]); }, {0, 2}},
-        {"remove missing", {0, 1}, [](RefArray* a, Item* const* it) { refArrayRemove(a, it[2], true); }, {0, 1}},
-        {"swap", {0, 1, 2}, [](RefArray* a, Item* const*) { refArraySwap(a, 0, 2); }, {2, 1, 0}},
-        {"insert in the middle", {0, 2}, [](RefArray* a, Item* const* it) { refArrayInsertAt(a, it[1], 1); }, {0, 1, 2}},
-        {"insert at the end", {0}, [](RefArray* a, Item* const* it) { refArrayInsertAt(a, it[2], 1); }, {0, 2}},
+        {"fast remove at 0", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArrayFastRemoveAt(a, 0); }, {2, 1}},
+        {"remove at 0", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArrayRemoveAt(a, 0, true); }, {1, 2}},
+        {"remove last", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArrayRemoveAt(a, 2, true); }, {0, 1}},
+        {"remove by value", {0, 1, 0}, [](RefArray* a, ArrayItem* const* it) { refArrayRemove(a, it[0], true); }, {1, 0}},
+        {"fast remove by value", {0, 1, 2}, [](RefArray* a, ArrayItem* const* it) { refArrayFastRemove(a, it[1]); }, {0, 2}},
+        {"remove missing", {0, 1}, [](RefArray* a, ArrayItem* const* it) { refArrayRemove(a, it[2], true); }, {0, 1}},
+        {"swap", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArraySwap(a, 0, 2); }, {2, 1, 0}},
+        {"insert in the middle", {0, 2}, [](RefArray* a, ArrayItem* const* it) { refArrayInsertAt(a, it[1], 1); }, {0, 1, 2}},
+        {"insert at the end", {0}, [](RefArray* a, ArrayItem* const* it) { refArrayInsertAt(a, it[2], 1); }, {0, 2}},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
@@ -95,7 +95,7 @@ TEST_F(RefArrayTest, Removals)
         c.remove(array, items);
         EXPECT_EQ(contents(), refs(c.left));
         refArrayRemoveAll(array);
-        for (Item* item : items) {
+        for (ArrayItem* item : items) {
             EXPECT_EQ(item->getReferenceCount(), 1u);
         }
     }

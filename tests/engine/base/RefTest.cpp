@@ -12,11 +12,11 @@ using kite::Ref;
 namespace {
 
 // Counts its own deletion and may run a hook from its destructor.
-class Probe : public Ref {
+class RefProbe : public Ref {
 public:
-    explicit Probe(int* deaths, std::function<void()> onDestroy = {})
+    explicit RefProbe(int* deaths, std::function<void()> onDestroy = {})
         : _deaths(deaths), _onDestroy(std::move(onDestroy)) {}
-    ~Probe() override
+    ~RefProbe() override
     {
         ++*_deaths;
         if (_onDestroy) {
@@ -36,7 +36,7 @@ AutoreleasePool* currentPool() { return AutoreleasePoolStack::getInstance()->get
 TEST(RefTest, ObjectIdsFollowConstructionOrder)
 {
     int deaths = 0;
-    Probe a(&deaths), b(&deaths), c(&deaths);
+    RefProbe a(&deaths), b(&deaths), c(&deaths);
     EXPECT_EQ(b.getObjectId(), a.getObjectId() + 1);
     EXPECT_EQ(c.getObjectId(), b.getObjectId() + 1);
     EXPECT_EQ(a.getReferenceCount(), 1u);
@@ -48,7 +48,7 @@ TEST(RefTest, ObjectIdsFollowConstructionOrder)
 TEST(RefTest, ReleaseDeletesAtZero)
 {
     int deaths = 0;
-    auto* p = new Probe(&deaths);
+    auto* p = new RefProbe(&deaths);
     p->retain();
     EXPECT_EQ(p->getReferenceCount(), 2u);
     p->release();
@@ -69,7 +69,7 @@ TEST(RefTest, ClearReleasesOncePerAutorelease)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.autoreleases << " autoreleases, " << c.retains << " retains");
         int deaths = 0;
-        auto* p = new Probe(&deaths);
+        auto* p = new RefProbe(&deaths);
         for (int i = 1; i < c.autoreleases; ++i) {
             p->retain();
         }
@@ -97,7 +97,7 @@ TEST(RefTest, ClearReleasesOncePerAutorelease)
 TEST(RefTest, NewObjectIsInNoPool)
 {
     int deaths = 0;
-    Probe p(&deaths);
+    RefProbe p(&deaths);
     EXPECT_FALSE(AutoreleasePoolStack::getInstance()->containsObject(&p));
     currentPool()->clear();
     EXPECT_EQ(p.getReferenceCount(), 1u);
@@ -106,8 +106,8 @@ TEST(RefTest, NewObjectIsInNoPool)
 TEST(RefTest, ObjectAutoreleasedDuringClearWaitsForNextClear)
 {
     int deaths = 0;
-    auto* late = new Probe(&deaths);
-    auto* first = new Probe(&deaths, [late] { late->autorelease(); });
+    auto* late = new RefProbe(&deaths);
+    auto* first = new RefProbe(&deaths, [late] { late->autorelease(); });
     first->autorelease();
 
     currentPool()->clear();
@@ -123,12 +123,12 @@ TEST(RefTest, NestedPoolTakesAutoreleasesUntilDestroyed)
 {
     AutoreleasePool* outer = currentPool();
     int deaths = 0;
-    auto* kept = new Probe(&deaths);
+    auto* kept = new RefProbe(&deaths);
     kept->autorelease();
     {
         AutoreleasePool inner("inner");
         EXPECT_EQ(currentPool(), &inner);
-        auto* scoped = new Probe(&deaths);
+        auto* scoped = new RefProbe(&deaths);
         scoped->autorelease();
         EXPECT_TRUE(inner.contains(scoped));
         EXPECT_FALSE(outer->contains(scoped));
@@ -136,7 +136,7 @@ TEST(RefTest, NestedPoolTakesAutoreleasesUntilDestroyed)
             AutoreleasePool innermost;
             EXPECT_EQ(currentPool(), &innermost);
             EXPECT_TRUE(innermost.getName().empty());
-            (new Probe(&deaths))->autorelease();
+            (new RefProbe(&deaths))->autorelease();
         }
         EXPECT_EQ(deaths, 1);
         EXPECT_EQ(currentPool(), &inner);
@@ -153,8 +153,8 @@ TEST(RefTest, DestroyedPoolAlsoReleasesWhatItsObjectsAutorelease)
     int deaths = 0;
     {
         AutoreleasePool pool;
-        auto* late = new Probe(&deaths);
-        (new Probe(&deaths, [late] { late->autorelease(); }))->autorelease();
+        auto* late = new RefProbe(&deaths);
+        (new RefProbe(&deaths, [late] { late->autorelease(); }))->autorelease();
     }
     EXPECT_EQ(deaths, 2);
 }
@@ -162,11 +162,11 @@ TEST(RefTest, DestroyedPoolAlsoReleasesWhatItsObjectsAutorelease)
 TEST(RefTest, StackIsRebuiltAfterDestroyInstance)
 {
     int deaths = 0;
-    (new Probe(&deaths))->autorelease();
+    (new RefProbe(&deaths))->autorelease();
     AutoreleasePoolStack::destroyInstance();
     EXPECT_EQ(deaths, 1);
 
-    auto* p = new Probe(&deaths);
+    auto* p = new RefProbe(&deaths);
     p->autorelease();
     AutoreleasePool* first = currentPool();
     EXPECT_EQ(first->getName(), "kite autorelease pool");

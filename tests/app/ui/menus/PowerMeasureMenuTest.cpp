@@ -10,7 +10,7 @@
 namespace {
 
 using menus_test::PowerViewMenuStage;
-using M = PowerMeasureMenu;
+using PowerMeasure = PowerMeasureMenu;
 
 // The sixteen picker rows, each with the stored code and the name shown.
 TEST(PowerMeasureMenuTable, SixteenRowsAndTheirMeasurements)
@@ -19,7 +19,7 @@ TEST(PowerMeasureMenuTable, SixteenRowsAndTheirMeasurements)
         uint8_t code;
         const char* key;
     };
-    const Row rows[M::pickerRows] = {
+    const Row rows[PowerMeasure::pickerRows] = {
         {0xFF, "POWER_MEASURE_NONE"},          {18, "POWER_MEASURE_MIN"},
         {17, "POWER_MEASURE_MAX"},             {19, "POWER_MEASURE_MEAN"},
         {13, "POWER_MEASURE_PEAK_TO_PEAK"},    {21, "POWER_MEASURE_RMS"},
@@ -29,19 +29,19 @@ TEST(PowerMeasureMenuTable, SixteenRowsAndTheirMeasurements)
         {1, "POWER_MEASURE_FREQUENCY"},        {0, "POWER_MEASURE_PERIOD"},
         {3, "POWER_MEASURE_RISE_TIME"},        {4, "POWER_MEASURE_FALL_TIME"},
     };
-    for (int row = 0; row < M::pickerRows; ++row) {
+    for (int row = 0; row < PowerMeasure::pickerRows; ++row) {
         const Row& r = rows[row];
-        EXPECT_EQ(M::slotValueOfRow(row), r.code) << row;
-        EXPECT_EQ(M::rowOfSlotValue(r.code), row) << row;
-        EXPECT_EQ(M::slotTitle(r.code), LOCALIZE(r.key)) << row;
+        EXPECT_EQ(PowerMeasure::slotValueOfRow(row), r.code) << row;
+        EXPECT_EQ(PowerMeasure::rowOfSlotValue(r.code), row) << row;
+        EXPECT_EQ(PowerMeasure::slotTitle(r.code), LOCALIZE(r.key)) << row;
     }
-    EXPECT_EQ(M::slotValueOfRow(16), 0xFF);
-    EXPECT_EQ(M::slotValueOfRow(-1), 0xFF);
+    EXPECT_EQ(PowerMeasure::slotValueOfRow(16), 0xFF);
+    EXPECT_EQ(PowerMeasure::slotValueOfRow(-1), 0xFF);
     // Codes named but not offered open the picker on none.
     for (uint8_t code : {2, 9, 10, 11, 12, 14, 15, 16, 23, 200})
-        EXPECT_EQ(M::rowOfSlotValue(code), 0) << int(code);
-    EXPECT_EQ(M::slotTitle(14), LOCALIZE("POWER_MEASURE_AMPLITUDE"));
-    EXPECT_EQ(M::slotTitle(23), "");
+        EXPECT_EQ(PowerMeasure::rowOfSlotValue(code), 0) << int(code);
+    EXPECT_EQ(PowerMeasure::slotTitle(14), LOCALIZE("POWER_MEASURE_AMPLITUDE"));
+    EXPECT_EQ(PowerMeasure::slotTitle(23), "");
 }
 
 class PowerMeasureMenuTest : public PowerViewMenuStage {
@@ -59,7 +59,7 @@ TEST_F(PowerMeasureMenuTest, AFreshConfigurationShowsSixEmptySlots)
     PowerMeasureMenu* menu = openMeasure();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getContentItems().size(), 6u);
-    for (int slot = 1; slot <= M::slotCount; ++slot) {
+    for (int slot = 1; slot <= PowerMeasure::slotCount; ++slot) {
         EXPECT_EQ(menu->slotButton(slot)->getTitleText(), LOCALIZE("POWER_MEASURE_NONE")) << slot;
         EXPECT_FLOAT_EQ(menu->slotButton(slot)->getContentSize().width, menu->getContentSize().width - 10);
     }

@@ -16,7 +16,7 @@ namespace {
 
 using kite::Rect;
 using menus_test::MenuStage;
-using M = SpectrumMeasureMenu;
+using SpectrumMeasure = SpectrumMeasureMenu;
 
 TEST(SpectrumMeasureMenuRulesTest, PickerRowsAndTheValuesTheyStore)
 {
@@ -26,26 +26,26 @@ TEST(SpectrumMeasureMenuRulesTest, PickerRowsAndTheValuesTheyStore)
         std::vector<int> values; // per row
     };
     const Case cases[] = {
-        {M::TopPeaks, 6, {0, 1, 2, 3, 4, 5}},
-        {M::Guide24, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {M::Guide5, 5, {0, 8, 9, 10, 11}},
-        {M::Guide6, 3, {0, 12, 13}},
-        {M::NoPicker, 0, {}},
+        {SpectrumMeasure::TopPeaks, 6, {0, 1, 2, 3, 4, 5}},
+        {SpectrumMeasure::Guide24, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {SpectrumMeasure::Guide5, 5, {0, 8, 9, 10, 11}},
+        {SpectrumMeasure::Guide6, 3, {0, 12, 13}},
+        {SpectrumMeasure::NoPicker, 0, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(M::pickerRowCount(c.kind), c.rows) << c.kind;
+        EXPECT_EQ(SpectrumMeasure::pickerRowCount(c.kind), c.rows) << c.kind;
         for (int row = 0; row < c.rows; ++row) {
-            EXPECT_EQ(M::pickerRowValue(c.kind, row), c.values[static_cast<size_t>(row)]) << c.kind << " " << row;
+            EXPECT_EQ(SpectrumMeasure::pickerRowValue(c.kind, row), c.values[static_cast<size_t>(row)]) << c.kind << " " << row;
             // Each stored value opens the picker on its own row.
-            EXPECT_EQ(M::pickerRowOfStored(c.kind, c.values[static_cast<size_t>(row)]), row) << c.kind;
+            EXPECT_EQ(SpectrumMeasure::pickerRowOfStored(c.kind, c.values[static_cast<size_t>(row)]), row) << c.kind;
         }
     }
-    EXPECT_EQ(M::pickerRowOfStored(M::Guide5, 3), 0);
-    EXPECT_EQ(M::pickerRowOfStored(M::Guide6, 99), 0);
-    EXPECT_EQ(M::guideTitle(14), "UNKNOWN");
+    EXPECT_EQ(SpectrumMeasure::pickerRowOfStored(SpectrumMeasure::Guide5, 3), 0);
+    EXPECT_EQ(SpectrumMeasure::pickerRowOfStored(SpectrumMeasure::Guide6, 99), 0);
+    EXPECT_EQ(SpectrumMeasure::guideTitle(14), "UNKNOWN");
     for (const auto& [percent, count] : std::vector<std::pair<int, int>>{
              {-5, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {99, 4}, {100, 5}, {250, 5}})
-        EXPECT_EQ(M::peakCountForPercent(percent), count) << percent;
+        EXPECT_EQ(SpectrumMeasure::peakCountForPercent(percent), count) << percent;
 }
 
 class SpectrumMeasureMenuTest : public MenuStage {
@@ -65,9 +65,9 @@ protected:
         state.hardware = HardwareInfo{};
     }
 
-    M* open()
+    SpectrumMeasure* open()
     {
-        M* menu = M::create();
+        SpectrumMeasure* menu = SpectrumMeasure::create();
         controller->addMenu(menu, Rect::ZERO);
         advance(0.5f);
         frame();
@@ -80,7 +80,7 @@ TEST_F(SpectrumMeasureMenuTest, PeakRowsFollowTheTraceSlotsAndARepeatedWaveMarks
     state.spectrumSettings.viewMode = 0;
     state.spectrumSettings.traceWave = {1, 1, 4};
     state.spectrumSettings.peakCounts[3] = 2;
-    M* menu = open();
+    SpectrumMeasure* menu = open();
     EXPECT_EQ(menu->peakTitle(0)->getString(), localize("SPECTRUM_MEASURE_PEAKS_RAW_TITLE"));
     EXPECT_EQ(menu->peakTitle(1)->getString(), localize("SPECTRUM_MEASURE_PEAKS_NONE_TITLE"));
     EXPECT_EQ(menu->peakCountLabel(1)->getString(), "0");
@@ -95,8 +95,8 @@ TEST_F(SpectrumMeasureMenuTest, PeakRowsFollowTheTraceSlotsAndARepeatedWaveMarks
     menu->peakSlider(2)->setPercent(40);
     EXPECT_EQ(state.spectrumSettings.peakCounts[3], 2);
     // The 6 GHz guide row is there, the 5 GHz one is not.
-    EXPECT_NE(menu->guideButton(M::Guide6), nullptr);
-    EXPECT_EQ(menu->guideButton(M::Guide5), nullptr);
+    EXPECT_NE(menu->guideButton(SpectrumMeasure::Guide6), nullptr);
+    EXPECT_EQ(menu->guideButton(SpectrumMeasure::Guide5), nullptr);
 }
 
 // The titles are two short lines wide: a title that wraps keeps its second
@@ -105,7 +105,7 @@ TEST_F(SpectrumMeasureMenuTest, AWrappedTitleShowsBothItsLines)
 {
     state.spectrumSettings.viewMode = 0;
     state.spectrumSettings.traceWave = {4, 5, 0};
-    M* menu = open();
+    SpectrumMeasure* menu = open();
     for (int i = 0; i < 2; ++i) {
         kite::ui::Text* title = menu->peakTitle(i);
         auto* label = static_cast<kite::Label*>(title->getVirtualRenderer());
@@ -119,7 +119,7 @@ TEST_F(SpectrumMeasureMenuTest, AWrappedTitleShowsBothItsLines)
 TEST_F(SpectrumMeasureMenuTest, InTheWaterfallViewTheRowsEditItsTwoAxes)
 {
     state.spectrumSettings.viewMode = 1;
-    M* menu = open();
+    SpectrumMeasure* menu = open();
     EXPECT_EQ(menu->peakTitle(0)->getString(), localize("SPECTRUM_MEASURE_PEAKS_HORZ_TITLE"));
     EXPECT_EQ(menu->peakTitle(1)->getString(), localize("SPECTRUM_MEASURE_PEAKS_VERT_TITLE"));
     EXPECT_FALSE(menu->peakSlider(2)->isEnabled());
@@ -138,7 +138,7 @@ TEST_F(SpectrumMeasureMenuTest, OpeningAndRefreshingLeaveTheSettingsByteForByte)
     state.spectrumSettings.traceWave = {1, 1, 0};
     state.spectrumSettings.peakCounts = {3, 2, 1, 4, 0, 5, 2};
     SpectrumSettings before = state.spectrumSettings;
-    M* menu = open();
+    SpectrumMeasure* menu = open();
     for (int i = 0; i < 3; ++i) {
         menu->setNeedsContentUpdate();
         frame();
@@ -148,8 +148,8 @@ TEST_F(SpectrumMeasureMenuTest, OpeningAndRefreshingLeaveTheSettingsByteForByte)
 
 TEST_F(SpectrumMeasureMenuTest, TheSixGigahertzGuidePickerAndTheInformationSwitch)
 {
-    M* menu = open();
-    menu->openPicker(M::Guide6);
+    SpectrumMeasure* menu = open();
+    menu->openPicker(SpectrumMeasure::Guide6);
     EXPECT_EQ(menu->numberOfRowsInComponent(0), 3);
     EXPECT_EQ(menu->titleForRow(0, 1), localize("SPECTRUM_MEASURE_GUIDE_6E_80MHZ"));
     PickerViewMenu* picker = PickerViewMenu::create();
@@ -174,7 +174,7 @@ TEST_F(SpectrumMeasureMenuTest, TheSixGigahertzGuidePickerAndTheInformationSwitc
 TEST_F(SpectrumMeasureMenuTest, WithoutAccessPointsThereIsNoSiteEvaluationRow)
 {
     state.hardware.supportsSsid = 0;
-    M* menu = open();
+    SpectrumMeasure* menu = open();
     EXPECT_EQ(menu->siteEvaluationButton(), nullptr);
     EXPECT_EQ(menu->informationButton(true), nullptr);
 }
@@ -195,7 +195,7 @@ TEST_F(SpectrumMeasureMenuTest, ASlidersBallCoversNeitherTitleNorCountAtEitherEn
 {
     state.spectrumSettings.viewMode = 0;
     state.spectrumSettings.traceWave = {0, 0, 0};
-    M* menu = open();
+    SpectrumMeasure* menu = open();
     for (int i = 0; i < 3; ++i) {
         const Rect text = windowBox(menu->peakTitle(i)->getVirtualRenderer());
         const Rect count = windowBox(menu->peakCountLabel(i));

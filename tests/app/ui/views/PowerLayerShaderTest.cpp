@@ -31,7 +31,7 @@ using namespace kite::backend;
 constexpr size_t side = 16;
 constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-std::string resource(const std::string& name)
+std::string powerShaderSource(const std::string& name)
 {
     std::ifstream file(std::string(KITE_SOURCE_DIR) + "/res/" + name);
     std::ostringstream text;
@@ -74,7 +74,7 @@ protected:
 
     ProgramState* powerProgram()
     {
-        return keep(new ProgramState(resource("shaders/PowerLayerShader.vsh"), resource("shaders/PowerLayerShader.fsh")));
+        return keep(new ProgramState(powerShaderSource("shaders/PowerLayerShader.vsh"), powerShaderSource("shaders/PowerLayerShader.fsh")));
     }
 
     std::vector<unsigned char> draw(PrimitiveType primitive, const std::vector<float>& vertices, std::array<float, 4> colour)
@@ -183,7 +183,7 @@ TEST_F(PowerLayerShaderTest, AShaderThatDoesNotTranslateIsNamedOnceWithoutItsByt
     TempFolder folder;
     const char damaged[] = "\x7f\x01garbled-bytes\xff\xfe\x00tail";
     folder.write("shaders/Damaged.vsh", std::string(damaged, sizeof damaged - 1));
-    folder.write("shaders/PowerLayerShader.fsh", resource("shaders/PowerLayerShader.fsh"));
+    folder.write("shaders/PowerLayerShader.fsh", powerShaderSource("shaders/PowerLayerShader.fsh"));
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> saved = files->getSearchPaths();
     files->setSearchPaths({folder.path()});

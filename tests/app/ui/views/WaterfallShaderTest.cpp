@@ -24,7 +24,7 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new MetalEnvironment);
 
-std::string resource(const std::string& name)
+std::string waterfallShaderSource(const std::string& name)
 {
     std::ifstream file(std::string(KITE_SOURCE_DIR) + "/res/" + name);
     std::ostringstream text;
@@ -53,8 +53,8 @@ protected:
 
 TEST_F(WaterfallShaderTest, TranslatesAndCompilesWithTheUniformsTheSpectrumLayerSets)
 {
-    const std::string vertex = resource("shaders/WaterfallShader.vsh");
-    const std::string fragment = resource("shaders/WaterfallShader.fsh");
+    const std::string vertex = waterfallShaderSource("shaders/WaterfallShader.vsh");
+    const std::string fragment = waterfallShaderSource("shaders/WaterfallShader.fsh");
     ASSERT_FALSE(vertex.empty());
     ASSERT_FALSE(fragment.empty());
     backend::ProgramMTL* heatMap = program(vertex, fragment);
@@ -72,7 +72,7 @@ TEST_F(WaterfallShaderTest, TranslatesAndCompilesWithTheUniformsTheSpectrumLayer
 TEST_F(WaterfallShaderTest, AFragmentStageThatDoesNotParseHasNoFunction)
 {
     const std::string broken = "varying vec4 v_fragmentColor;\nvoid main() { gl_FragColor = undeclared; }\n";
-    backend::ProgramMTL* heatMap = program(resource("shaders/WaterfallShader.vsh"), broken);
+    backend::ProgramMTL* heatMap = program(waterfallShaderSource("shaders/WaterfallShader.vsh"), broken);
     ASSERT_NE(heatMap, nullptr);
     EXPECT_EQ(heatMap->getFragmentShader()->getMTLFunction(), nullptr);
 }
