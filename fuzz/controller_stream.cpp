@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     services.environment = std::make_shared<StillEnvironment>();
     services.startThread = false;
     AccessoryCommunicationDelegate controller(services);
-    controller.setConnectionState(1);
+    controller.setConnectionState(LinkState::awaitingDiscoverReply);
     size_t i = 0;
     while (i < size) {
         const uint8_t head = data[i++];
         if (head & 0x80)
-            controller.setConnectionState((head & 0x1F) % 19);
+            controller.setConnectionState(static_cast<LinkState>((head & 0x1F) % linkStateCount));
         if (head & 0x40)
             controller.controllerState().identified = false;
         const size_t length = std::min<size_t>(head & 0x3F, size - i);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 19> linkStateNames = {
+constexpr std::array<std::string_view, linkStateCount> linkStateNames = {
     "discover",          "awaitingDiscoverReply", "identified",          "authenticate",
     "awaitingAuthentication", "authenticationAccepted", "authenticationRejected", "sendSettings",
     "awaitingSettingsAck", "startStream",         "queryBattery",        "awaitingBatteryReply",

@@ -31,6 +31,9 @@ enum class LinkState : int {
     stopped = 18,               // resting: the stream is stopped
 };
 
+// How many states there are: every value from 0 to `stopped`.
+inline constexpr int linkStateCount = static_cast<int>(LinkState::stopped) + 1;
+
 // From `identified` on: a state only an identified instrument reaches.
 constexpr bool isIdentifiedOrLater(LinkState s) { return s >= LinkState::identified; }
 
