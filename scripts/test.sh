@@ -19,7 +19,12 @@ bash "$repo_root/scripts/install-deps.sh"
 # The layers first: a wrong include fails in a second, before any build.
 /usr/bin/python3 "$repo_root/scripts/check_layers.py" --root "$repo_root"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The leak checker does not follow __tls_get_addr: with Mesa's drivers
+# loaded it met a stale thread-local block of a loaded library there and
+# crashed at exit after a passing test (a GPU label test, every time under
+# CTest). Pointers held only in such blocks are then not roots; the stacks,
+# registers, static TLS and globals still are.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
