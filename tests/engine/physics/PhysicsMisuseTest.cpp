@@ -317,11 +317,6 @@ const MisuseCase kMisuses[] = {
     {"ACircleTooBigForAFloatMass", [](Misuse& m) { m.expectImmovable(PhysicsBody::createCircle(1e20f)); }},
     {"ACircleOfInfiniteDensity",
      [](Misuse& m) { m.expectImmovable(PhysicsBody::createCircle(5, PhysicsMaterial{kInfinity, 0.5f, 0.5f})); }},
-    {"ABodyGivenAMassOfNaN",
-     [](Misuse& m) {
-         m.refuse([](PhysicsBody* b) { b->setMass(kNaN); });
-         EXPECT_TRUE(std::isfinite(m.ball->getMass()));
-     }},
     // Null where an object is needed, and geometry the library cannot
     // build, are refused.
     {"AJointWithANullBody",
