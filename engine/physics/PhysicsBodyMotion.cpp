@@ -128,22 +128,16 @@ void PhysicsBody::setAngularVelocity(float velocity)
 
 void PhysicsBody::setVelocityLimit(float limit)
 {
-    limit = physics::infiniteAsMax(limit);
-    if (!(limit >= 0.0f)) {
-        logError("PhysicsBody: velocity limit %g refused, it must be a number not below 0", limit);
-        return;
+    if (physics::acceptNonNegative("PhysicsBody: velocity limit", limit)) {
+        _velocityLimit = limit;
     }
-    _velocityLimit = limit;
 }
 
 void PhysicsBody::setAngularVelocityLimit(float limit)
 {
-    limit = physics::infiniteAsMax(limit);
-    if (!(limit >= 0.0f)) {
-        logError("PhysicsBody: angular velocity limit %g refused, it must be a number not below 0", limit);
-        return;
+    if (physics::acceptNonNegative("PhysicsBody: angular velocity limit", limit)) {
+        _angularVelocityLimit = limit;
     }
-    _angularVelocityLimit = limit;
 }
 
 float PhysicsBody::getAngularVelocity()

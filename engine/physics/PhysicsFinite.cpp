@@ -27,4 +27,14 @@ float infiniteAsMax(float value)
     return std::isinf(value) ? std::copysign(FLT_MAX, value) : value;
 }
 
+bool acceptNonNegative(const char* what, float& value)
+{
+    value = infiniteAsMax(value);
+    if (value >= 0.0f) {
+        return true;
+    }
+    logError("%s %g refused, it must be a number not below 0", what, value);
+    return false;
+}
+
 } // namespace kite::physics

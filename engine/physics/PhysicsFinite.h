@@ -19,4 +19,9 @@ bool acceptFinite(const char* what, const Vec2& value);
 // (negative for minus infinity). Other values, NaN included, pass unchanged.
 float infiniteAsMax(float value);
 
+// Takes infinity as FLT_MAX, then true when value is a number not below 0;
+// otherwise one error line, "<what> <value> refused, it must be a number
+// not below 0", and false.
+bool acceptNonNegative(const char* what, float& value);
+
 } // namespace kite::physics

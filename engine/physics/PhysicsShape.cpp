@@ -61,9 +61,7 @@ void PhysicsShape::setMaterial(const PhysicsMaterial& material)
 
 void PhysicsShape::setDensity(float density)
 {
-    density = physics::infiniteAsMax(density);
-    if (!(density >= 0.0f)) {
-        logError("PhysicsShape: density %g refused, it must be a number not below 0", density);
+    if (!physics::acceptNonNegative("PhysicsShape: density", density)) {
         return;
     }
     _material.density = density;
@@ -104,9 +102,7 @@ void PhysicsShape::setFriction(float friction)
 
 void PhysicsShape::setMass(float mass)
 {
-    mass = physics::infiniteAsMax(mass);
-    if (!(mass >= 0.0f)) {
-        logError("PhysicsShape: mass %g refused, it must be a number not below 0", mass);
+    if (!physics::acceptNonNegative("PhysicsShape: mass", mass)) {
         return;
     }
     if (_body) {
@@ -118,9 +114,7 @@ void PhysicsShape::setMass(float mass)
 
 void PhysicsShape::setMoment(float moment)
 {
-    moment = physics::infiniteAsMax(moment);
-    if (!(moment >= 0.0f)) {
-        logError("PhysicsShape: moment %g refused, it must be a number not below 0", moment);
+    if (!physics::acceptNonNegative("PhysicsShape: moment", moment)) {
         return;
     }
     if (_body) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 // What a game on the engine may do wrongly or in an awkward order: each case
 // must leave the library intact (no Chipmunk abort, no freed memory reached
@@ -129,6 +130,28 @@ public:
     PhysicsBody* other = nullptr;
 };
 
+// A joint of every kind between a and b, one per create.
+std::vector<PhysicsJoint*> everyJointKind(PhysicsBody* a, PhysicsBody* b)
+{
+    const Vec2 o = Vec2::ZERO;
+    return {
+        PhysicsJointFixed::create(a, b, o),
+        PhysicsJointPin::create(a, b, o),
+        PhysicsJointPin::create(a, b, o, o),
+        PhysicsJointLimit::create(a, b, o, o, 0, 1),
+        PhysicsJointLimit::create(a, b, o, o),
+        PhysicsJointDistance::create(a, b, o, o),
+        PhysicsJointSpring::create(a, b, o, o, 1, 1),
+        PhysicsJointGroove::create(a, b, o, Vec2(1, 0), o),
+        PhysicsJointRotarySpring::create(a, b, 1, 1),
+        PhysicsJointRotaryLimit::create(a, b, 0, 1),
+        PhysicsJointRotaryLimit::create(a, b),
+        PhysicsJointRatchet::create(a, b, 0, 1),
+        PhysicsJointGear::create(a, b, 0, 1),
+        PhysicsJointMotor::create(a, b, 1),
+    };
+}
+
 struct MisuseCase {
     const char* name;
     std::function<void(Misuse&)> run;
@@ -210,25 +233,8 @@ const MisuseCase kMisuses[] = {
     {"AJointOfABodyWithItself",
      [](Misuse& m) {
          PhysicsBody* b = m.ball;
-         const Vec2 o = Vec2::ZERO;
-         const std::function<PhysicsJoint*()> makers[] = {
-             [&] { return PhysicsJointFixed::create(b, b, o); },
-             [&] { return PhysicsJointPin::create(b, b, o); },
-             [&] { return PhysicsJointPin::create(b, b, o, o); },
-             [&] { return PhysicsJointLimit::create(b, b, o, o, 0, 1); },
-             [&] { return PhysicsJointLimit::create(b, b, o, o); },
-             [&] { return PhysicsJointDistance::create(b, b, o, o); },
-             [&] { return PhysicsJointSpring::create(b, b, o, o, 1, 1); },
-             [&] { return PhysicsJointGroove::create(b, b, o, Vec2(1, 0), o); },
-             [&] { return PhysicsJointRotarySpring::create(b, b, 1, 1); },
-             [&] { return PhysicsJointRotaryLimit::create(b, b, 0, 1); },
-             [&] { return PhysicsJointRotaryLimit::create(b, b); },
-             [&] { return PhysicsJointRatchet::create(b, b, 0, 1); },
-             [&] { return PhysicsJointGear::create(b, b, 0, 1); },
-             [&] { return PhysicsJointMotor::create(b, b, 1); },
-         };
-         for (const auto& make : makers) {
-             EXPECT_EQ(make(), nullptr);
+         for (const PhysicsJoint* joint : everyJointKind(b, b)) {
+             EXPECT_EQ(joint, nullptr);
          }
          EXPECT_TRUE(b->getJoints().empty());
          m.stage.world->removeBody(b);
@@ -322,22 +328,11 @@ const MisuseCase kMisuses[] = {
     {"AJointWithANullBody",
      [](Misuse& m) {
          PhysicsBody* b = m.ball;
-         const Vec2 o = Vec2::ZERO;
-         const std::function<PhysicsJoint*()> makers[] = {
-             [&] { return PhysicsJointFixed::create(b, nullptr, o); },
-             [&] { return PhysicsJointPin::create(nullptr, b, o); },
-             [&] { return PhysicsJointLimit::create(b, nullptr, o, o); },
-             [&] { return PhysicsJointDistance::create(nullptr, b, o, o); },
-             [&] { return PhysicsJointSpring::create(b, nullptr, o, o, 1, 1); },
-             [&] { return PhysicsJointGroove::create(nullptr, b, o, Vec2(1, 0), o); },
-             [&] { return PhysicsJointRotarySpring::create(b, nullptr, 1, 1); },
-             [&] { return PhysicsJointRotaryLimit::create(nullptr, b); },
-             [&] { return PhysicsJointRatchet::create(b, nullptr, 0, 1); },
-             [&] { return PhysicsJointGear::create(nullptr, b, 0, 1); },
-             [&] { return PhysicsJointMotor::create(b, nullptr, 1); },
-         };
-         for (const auto& make : makers) {
-             EXPECT_EQ(make(), nullptr);
+         for (const PhysicsJoint* joint : everyJointKind(b, nullptr)) {
+             EXPECT_EQ(joint, nullptr);
+         }
+         for (const PhysicsJoint* joint : everyJointKind(nullptr, b)) {
+             EXPECT_EQ(joint, nullptr);
          }
          EXPECT_TRUE(b->getJoints().empty());
          m.expectStillSimulating();

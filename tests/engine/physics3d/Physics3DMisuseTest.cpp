@@ -108,6 +108,16 @@ public:
         EXPECT_TRUE(done);
     }
 
+    // The scene's world refuses the constraint, whose body is gone, and
+    // steps on; the test's reference to it ends here.
+    void expectRefusedDead(Physics3DConstraintObject* joint)
+    {
+        world->addConstraint(joint);
+        EXPECT_EQ(world->getBtWorld()->getNumConstraints(), 0);
+        world->stepSimulate(kTick);
+        joint->release();
+    }
+
     // One bad step into the scene's world with a falling ball in it.
     void stepOnce(float dt)
     {
@@ -317,10 +327,7 @@ const Misuse3DCase kMisuses3D[] = {
          auto* joint = Physics3DConstraintObject::createPointToPoint(m.ball(), Vec3());
          joint->retain();
          m.stage.pool.clear();
-         m.world->addConstraint(joint);
-         EXPECT_EQ(m.world->getBtWorld()->getNumConstraints(), 0);
-         m.world->stepSimulate(kTick);
-         joint->release();
+         m.expectRefusedDead(joint);
      }},
     {"AConstraintWhoseBodyWentAfterTheWorld",
      [](Misuse3D& m) {
@@ -336,10 +343,7 @@ const Misuse3DCase kMisuses3D[] = {
          joint->retain();
          first->release();
          m.stage.pool.clear();
-         m.world->addConstraint(joint);
-         EXPECT_EQ(m.world->getBtWorld()->getNumConstraints(), 0);
-         m.world->stepSimulate(kTick);
-         joint->release();
+         m.expectRefusedDead(joint);
          b->release();
      }},
     {"ABodyOfMassNaN",
