@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 namespace capture_save {
 
@@ -51,13 +50,9 @@ Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std:
         return {Result::nameTooLong, {}, {}};
     }
     Outcome outcome{Result::saved, file, folder + file};
-    if (!claimFileExclusively(outcome.path)) {
-        outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
-        return outcome;
-    }
+    errno = 0;
     if (!source || !source->isOpen() || !source->exportRange(outcome.path, fromMs, toMs)) {
-        std::remove(outcome.path.c_str());
-        outcome.result = Result::failed;
+        outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
     }
     return outcome;
 }
