@@ -87,7 +87,7 @@ bool attachSource(sqlite3* db, const std::string& sourcePath, HistoryFileAccess 
 }
 
 // The folder part of a path, with its '/'; empty for a bare name.
-std::string folderOf(const std::string& path)
+std::string captureFolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -114,7 +114,7 @@ bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, Histor
         errno = EEXIST;
         return false;
     }
-    const std::string folder = folderOf(destinationPath);
+    const std::string folder = captureFolderOf(destinationPath);
     const std::string unfinished = unfinishedCaptures::claim(folder);
     if (unfinished.empty()) {
         return false;
