@@ -4,8 +4,11 @@
 //   MergeKnownScan    - the same networks scanned again: every record meets
 //                       its entry.
 //   ReplayFirstUpdate - the loader's first step over a capture holding one
-//                       such scan, analysis included: what a person waits
-//                       for after opening the capture.
+//                       such scan: what a person waits for after opening
+//                       the capture.
+//   ReplayFirstUpdateAnalysed - the same with 100 sweeps before the scan,
+//                       so that the channel analysis, which compares every
+//                       pair of networks, runs too.
 #include "BenchScratchFolder.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
@@ -69,7 +72,7 @@ void BM_MergeKnownScan(benchmark::State& bench)
     }
 }
 
-void BM_ReplayFirstUpdate(benchmark::State& bench)
+void replayFirstUpdate(benchmark::State& bench, int sweeps)
 {
     const auto count = static_cast<size_t>(bench.range(0));
     BenchScratchFolder scratch{"bench-merge"};
@@ -81,6 +84,9 @@ void BM_ReplayFirstUpdate(benchmark::State& bench)
     capture.create(scratch.file("capture.db"));
     capture.insertHardwareInfo();
     capture.insertAppState(false);
+    std::vector<float> levels(256, -90.0f);
+    for (int i = 0; i < sweeps; ++i)
+        capture.insertSpectrumEvent(levels.data(), static_cast<int>(levels.size()), 0);
     std::vector<AccessPoint*> scan = distinctNetworks(count);
     capture.insertAccessPointEvent(scan);
     for (AccessPoint* ap : scan)
@@ -99,8 +105,12 @@ void BM_ReplayFirstUpdate(benchmark::State& bench)
     capture.close();
 }
 
+void BM_ReplayFirstUpdate(benchmark::State& bench) { replayFirstUpdate(bench, 0); }
+void BM_ReplayFirstUpdateAnalysed(benchmark::State& bench) { replayFirstUpdate(bench, 100); }
+
 } // namespace
 
 BENCHMARK(BM_MergeNewScan)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeKnownScan)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayFirstUpdate)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayFirstUpdateAnalysed)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
