@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<int64_t> eventIds(HistoryDatabase& history)
+std::vector<int64_t> historyEventIds(HistoryDatabase& history)
 {
     std::vector<int64_t> ids;
     for (const HistoryEvent& e : history.readAllEvents(false))
@@ -25,14 +25,14 @@ std::vector<int64_t> eventIds(HistoryDatabase& history)
     return ids;
 }
 
-size_t sweepCount(const std::vector<HistoryEvent>& events)
+size_t recordedSweeps(const std::vector<HistoryEvent>& events)
 {
     return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const HistoryEvent& e) {
         return e.type == HistoryEventType::SpectrumSweep;
     }));
 }
 
-std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
+std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -70,8 +70,8 @@ struct RecordingInstrument : ::testing::Test {
 TEST_F(RecordingInstrument, LiveAfterAReplayGoesOnWithTheEarlierEventsAndTheirIds)
 {
     measure(5);
-    const std::vector<int64_t> before = eventIds(*rig.state.liveHistory);
-    ASSERT_EQ(sweepCount(recorded()), 5u);
+    const std::vector<int64_t> before = historyEventIds(*rig.state.liveHistory);
+    ASSERT_EQ(recordedSweeps(recorded()), 5u);
 
     rig.state.captureReplayMode = true;
     for (int i = 0; i < 3; ++i)
@@ -82,13 +82,13 @@ TEST_F(RecordingInstrument, LiveAfterAReplayGoesOnWithTheEarlierEventsAndTheirId
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
     measure(5);
 
-    const std::vector<int64_t> after = eventIds(*rig.state.liveHistory);
+    const std::vector<int64_t> after = historyEventIds(*rig.state.liveHistory);
     ASSERT_GT(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "every earlier event is kept";
     EXPECT_GT(after[before.size()], before.back()) << "ids go on";
-    EXPECT_EQ(sweepCount(recorded()), 10u);
+    EXPECT_EQ(recordedSweeps(recorded()), 10u);
     EXPECT_EQ(rig.state.windowStart, windowStart) << "the timeline still reaches back over the earlier events";
-    EXPECT_TRUE(filesIn(rig.documents.path).empty()) << "nothing to keep when nothing is lost";
+    EXPECT_TRUE(filesInFolder(rig.documents.path).empty()) << "nothing to keep when nothing is lost";
 }
 
 TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACapture)
@@ -100,15 +100,15 @@ TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACa
     rig.controller->setConnectionState(LinkState::discover);
     rig.trace.clear();
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
-    EXPECT_EQ(sweepCount(recorded()), 0u) << "the live history starts again";
+    EXPECT_EQ(recordedSweeps(recorded()), 0u) << "the live history starts again";
     EXPECT_LT(recorded().size(), before.size());
 
-    const std::vector<std::filesystem::path> kept = filesIn(rig.documents.path);
+    const std::vector<std::filesystem::path> kept = filesInFolder(rig.documents.path);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].filename().string(), crashedHistoryCaptureName(lastEvent));
     HistoryDatabase capture;
     ASSERT_TRUE(capture.open(kept[0].string())) << capture.lastOpenError();
-    EXPECT_EQ(sweepCount(capture.readAllEvents(false)), 4u);
+    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 4u);
     capture.close();
     {
         std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
@@ -119,7 +119,7 @@ TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACa
     // Kept once: a reset after it, with nothing measured since, keeps nothing.
     rig.controller->setConnectionState(LinkState::discover);
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
-    EXPECT_EQ(filesIn(rig.documents.path).size(), 1u);
+    EXPECT_EQ(filesInFolder(rig.documents.path).size(), 1u);
 }
 
 TEST(DemoLiveHistory, LiveAfterAReplayGoesOnWithTheDemosEarlierEvents)
@@ -135,24 +135,24 @@ TEST(DemoLiveHistory, LiveAfterAReplayGoesOnWithTheDemosEarlierEvents)
             rig.delegate->runTick();
     };
     run(3000);
-    const std::vector<int64_t> before = eventIds(*rig.app.liveHistory);
-    ASSERT_GE(sweepCount(rig.app.liveHistory->readAllEvents(false)), 3u);
+    const std::vector<int64_t> before = historyEventIds(*rig.app.liveHistory);
+    ASSERT_GE(recordedSweeps(rig.app.liveHistory->readAllEvents(false)), 3u);
 
     rig.app.captureReplayMode = true;
     run(1000);
     rig.app.captureReplayMode = false;
     run(3000);
-    const std::vector<int64_t> after = eventIds(*rig.app.liveHistory);
+    const std::vector<int64_t> after = historyEventIds(*rig.app.liveHistory);
     ASSERT_GT(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_GT(after[before.size()], before.back());
 
     // A restart asked for is a new connection: the demo's recording goes,
     // and is not kept (it would have landed in the documents folder).
-    const size_t sweepsBefore = sweepCount(rig.app.liveHistory->readAllEvents(false));
+    const size_t sweepsBefore = recordedSweeps(rig.app.liveHistory->readAllEvents(false));
     rig.delegate->setConnectionState(LinkState::discover);
     run(1000);
-    EXPECT_LT(sweepCount(rig.app.liveHistory->readAllEvents(false)), sweepsBefore);
+    EXPECT_LT(recordedSweeps(rig.app.liveHistory->readAllEvents(false)), sweepsBefore);
     EXPECT_FALSE(rig.controller().instrumentRecorded);
 }
 
