@@ -219,6 +219,26 @@ protected:
         state.deviceConnected = true;
     }
 
+    // The ways the program closes every menu at once.
+    struct Road {
+        const char* name;
+        std::function<void()> close;
+    };
+    std::vector<Road> closingRoads()
+    {
+        return {
+            // The window resized: the scene cancels its alerts, then closes
+            // every menu.
+            {"resize",
+             [this] {
+                 view->setDesignResolutionSize(1000.0f, 660.0f, policy);
+                 frames(1);
+             }},
+            // A toolbar press or the scene leaving: the alerts stay up.
+            {"close all", [this] { controller->hideAllMenus(true); }},
+        };
+    }
+
     // A recording menu pushed and shown, held by the test as well.
     RecordingMenu* pushRecordingMenu()
     {
@@ -227,6 +247,19 @@ protected:
         controller->addMenu(menu, Rect(400, 0, 100, 75));
         settle();
         return menu;
+    }
+
+    // Lets the menus go, answers what is still up, and lets the test's hold
+    // on the recording menu go: nothing reached it after it left.
+    void answerOnceTheMenusHaveGone(RecordingMenu* menu)
+    {
+        settle();
+        EXPECT_TRUE(controller->getMenus().empty());
+        for (AlertViewLayer* alert : openAlerts())
+            alert->dismiss(0);
+        settle();
+        EXPECT_EQ(menu->callsAfterLeaving, 0);
+        menu->release();
     }
 
     ScratchHome home;
@@ -370,23 +403,7 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
          },
          nothing},
     };
-    struct Road {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Road roads[] = {
-        // The window resized: the scene cancels its alerts, then closes
-        // every menu.
-        {"resize",
-         [this] {
-             view->setDesignResolutionSize(1000.0f, 660.0f, policy);
-             frames(1);
-         }},
-        // A toolbar press or the scene leaving: the alerts stay up.
-        {"close all", [this] { controller->hideAllMenus(true); }},
-    };
-
-    for (const Road& road : roads) {
+    for (const Road& road : closingRoads()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.name) + ", " + c.dialog);
             c.open();
@@ -417,19 +434,8 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
 // nothing reaches its menu once the menu has left.
 TEST_F(DialogLifetimeTest, NoCallReachesARecordingMenuAfterItLeft)
 {
-    struct Road {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Road roads[] = {
-        {"resize",
-         [this] {
-             view->setDesignResolutionSize(1000.0f, 660.0f, policy);
-             frames(1);
-         }},
-        {"close all", [this] { controller->hideAllMenus(true); }},
-        {"remove all", [this] { controller->removeAllMenus(); }},
-    };
+    std::vector<Road> roads = closingRoads();
+    roads.push_back({"remove all", [this] { controller->removeAllMenus(); }});
     for (const Road& road : roads)
         for (DialogKind kind : dialogKinds) {
             SCOPED_TRACE(std::string(road.name) + ", " + nameOf(kind));
@@ -437,13 +443,7 @@ TEST_F(DialogLifetimeTest, NoCallReachesARecordingMenuAfterItLeft)
             EXPECT_TRUE(openDialog(kind, menu)) << "the dialog did not open";
             settle();
             road.close();
-            settle();
-            EXPECT_TRUE(controller->getMenus().empty());
-            for (AlertViewLayer* alert : openAlerts())
-                alert->dismiss(0);
-            settle();
-            EXPECT_EQ(menu->callsAfterLeaving, 0);
-            menu->release();
+            answerOnceTheMenusHaveGone(menu);
             view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
             settle();
         }
@@ -462,13 +462,7 @@ TEST_F(DialogLifetimeTest, AClosingMenuOpensNoDialog)
         EXPECT_TRUE(openAlerts().empty());
         for (MenuLayer* open : controller->getMenus())
             EXPECT_EQ(open, menu) << "a dialog was pushed over a closing menu";
-        settle();
-        EXPECT_TRUE(controller->getMenus().empty());
-        for (AlertViewLayer* alert : openAlerts())
-            alert->dismiss(0);
-        settle();
-        EXPECT_EQ(menu->callsAfterLeaving, 0);
-        menu->release();
+        answerOnceTheMenusHaveGone(menu);
     }
 }
 
