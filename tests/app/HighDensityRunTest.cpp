@@ -25,14 +25,6 @@ using run_screen::blue;
 using run_screen::Point;
 using run_screen::Screen;
 
-// In the window's points.
-constexpr Point spectrumButtonPoint{80, 600};
-constexpr Point outsideTheMenusPoint{700, 100};
-// The gear of the toolbar's Settings button: light unless a menu dims it.
-constexpr Point settingsGearPoint{681, 591};
-// The spectrum menu's selected "Both" view-mode button.
-constexpr Point bothButtonPoint{290, 232};
-
 struct Density {
     int dotsPerInch;
     int scale;
@@ -61,20 +53,19 @@ TEST(HighDensityRunTest, TheWindowOpensAtTheScreensScaleAndATapOnTheToolbarOpens
         ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; })) << run.output();
         const Screen screen(home.path());
         ASSERT_TRUE(screen.known());
-        auto undimmed = [&] { return screen.pixel(scaled(settingsGearPoint, density.scale)).r >= 0xa0; };
-        ASSERT_TRUE(waitFor(undimmed)) << run.output();
-
         const Point window = screen.windowSize("Morvane Scout");
         EXPECT_EQ(window.x, 960 * density.scale);
         EXPECT_EQ(window.y, 640 * density.scale);
+        auto undimmed = [&] { return screen.pixel(scaled(run_screen::settingsGear, density.scale)).r >= 0xa0; };
+        ASSERT_TRUE(waitFor(undimmed)) << run.output();
         const std::string name = std::to_string(density.dotsPerInch) + "dpi";
         EXPECT_TRUE(screen.save(shots + "/window-" + name + ".png"));
 
-        ASSERT_TRUE(screen.click(scaled(spectrumButtonPoint, density.scale)));
-        EXPECT_TRUE(waitFor([&] { return blue(screen.pixel(scaled(bothButtonPoint, density.scale))); }))
+        ASSERT_TRUE(screen.click(scaled(run_screen::spectrumButton, density.scale)));
+        EXPECT_TRUE(waitFor([&] { return blue(screen.pixel(scaled(run_screen::bothButton, density.scale))); }))
             << "the spectrum menu opens";
         EXPECT_TRUE(screen.save(shots + "/spectrum-menu-" + name + ".png"));
-        ASSERT_TRUE(screen.click(scaled(outsideTheMenusPoint, density.scale)));
+        ASSERT_TRUE(screen.click(scaled(run_screen::outsideTheMenus, density.scale)));
         EXPECT_TRUE(waitFor(undimmed)) << "the menu closes";
         EXPECT_EQ(run.close(), 0) << run.output();
     }

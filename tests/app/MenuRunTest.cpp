@@ -25,17 +25,15 @@ namespace {
 using run_checks::firstAnswer;
 using run_checks::waitFor;
 using run_screen::blue;
+using run_screen::bothButton;
 using run_screen::near;
+using run_screen::outsideTheMenus;
 using run_screen::Point;
 using run_screen::Screen;
+using run_screen::settingsGear;
+using run_screen::spectrumButton;
 
-constexpr Point spectrumButton{80, 600};
 constexpr Point demoButton{582, 600};
-constexpr Point outsideTheMenus{700, 100};
-// The gear of the toolbar's Settings button: light unless a menu dims it.
-constexpr Point settingsGear{681, 591};
-// The spectrum menu's selected "Both" view-mode button.
-constexpr Point bothButton{290, 232};
 // The demo menu's panel (its right margin), its model button, and the picker's band and the
 // row two above it.
 constexpr Point demoPanel{769, 520};

@@ -18,6 +18,15 @@ struct Point {
     int y;
 };
 
+// Where the program draws, in the window's points (its pixels at the usual
+// density): the toolbar's Spectrum button, a place outside every menu, the
+// gear of the Settings button (light unless a menu dims it), and the
+// spectrum menu's selected "Both" view-mode button.
+constexpr Point spectrumButton{80, 600};
+constexpr Point outsideTheMenus{700, 100};
+constexpr Point settingsGear{681, 591};
+constexpr Point bothButton{290, 232};
+
 struct Rgb {
     int r = -1, g = -1, b = -1;
 };
