@@ -13,10 +13,11 @@ namespace capture_save {
 std::string trimmedName(const std::string& typed);
 
 // The capture's file name: the name as it is when it ends in ".db" (any
-// case), else with ".db" appended.
+// case), else with ".db" appended. saveRange makes a leading dot "_", as
+// for every name a person types.
 std::string captureFileName(const std::string& name);
 
-enum class Result { emptyName, invalidName, nameTooLong, fileExists, failed, saved };
+enum class Result { noHistory, emptyName, invalidName, nameTooLong, fileExists, failed, saved };
 
 struct Outcome {
     Result result;
@@ -27,7 +28,8 @@ struct Outcome {
 };
 
 // Writes the events of [fromMs, toMs] of source into a new file of folder
-// (which ends with '/'). A name longer than a file name may be is refused
+// (which ends with '/'); noHistory, before the name is looked at, when source
+// is not open (a session that records no history). A name longer than a file name may be is refused
 // before anything is tried. The name is claimed by creating the file
 // exclusively (readable by its owner only), so an existing file is never
 // replaced; a failed export removes what it claimed.

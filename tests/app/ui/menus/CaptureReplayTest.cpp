@@ -258,6 +258,25 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
         EXPECT_NE(entry.path().filename().string().rfind("\xE6\x97\xA5", 0), 0u) << "nothing tried under the long name";
 }
 
+// A session that records no history has nothing to save: Save Capture
+// says so rather than sending the person to check the disk, and claims no
+// file.
+TEST_F(HistoryMenuTest, WithoutALiveHistorySaveCaptureSaysThisSessionRecordsNone)
+{
+    state.liveHistory->close();
+    tapCentreOf(menu->button(HistoryMenu::saveLabel));
+    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+    ASSERT_NE(input, nullptr);
+    input->setText("survey");
+    controller->hideTopMenu(false);
+    advance(0.6f);
+    const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NO_HISTORY_ALERT_MSG")), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG")), texts.end());
+    EXPECT_FALSE(folder.exists("survey.db"));
+}
+
 TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)
 {
     EXPECT_FALSE(menu->button(HistoryMenu::trimSave)->isEnabled());
