@@ -252,7 +252,7 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
         frame();
     }
     for (const char* name : {"whole.db", "trimmed.db"}) {
-        EXPECT_EQ(kite::test::permissionBits(folder.file(name)), 0600) << name;
+        EXPECT_EQ(kite::test::permissionBits(folder.file(name)), kite::test::FileMode(0600)) << name;
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_NE(entry.path().filename().string().rfind("\xE6\x97\xA5", 0), 0u) << "nothing tried under the long name";
