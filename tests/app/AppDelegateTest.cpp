@@ -863,6 +863,9 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
 TEST_F(AppDelegateTest, ASettingsFileThatCannotBeWrittenAtExitIsSaidOnTheScreen)
 {
     ASSERT_TRUE(launch());
+    // The first frame switches the main scene in; its exit saves the settings.
+    kite::Director::getInstance()->mainLoop();
+    ASSERT_NE(dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene()), nullptr);
     const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
     ASSERT_TRUE(std::filesystem::is_regular_file(settings));
     std::filesystem::remove(settings);
