@@ -196,10 +196,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     // history for a crashed session's and move it away under it.
     if (!holdInstanceLock())
         return sayAnotherInstanceRuns();
+    kite::UserDefault::setWriteFailureObserver(settingsWriteFailureOnScreen());
     // The launch writes the settings many times over (four slots, the
     // installation identifier, migrated legacy keys); one write of a large
     // settings file is enough.
-    kite::UserDefault::setWriteFailureObserver(settingsWriteFailureOnScreen());
     const kite::UserDefault::DeferredFlush oneSettingsWrite;
     removeEmptyLegacySettings();
     prepareSettings();
@@ -208,7 +208,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Without it the demo or the instrument runs and nothing shows, which
     // looks like an analyzer that does not work.
     if (!AppState::getInstance()->liveHistory->isOpen())
-        tell(true, viewsWithoutHistory, [] { return LOCALIZE_OR("LAUNCH_VIEWS_WITHOUT_HISTORY_MSG", viewsWithoutHistory); });
+        tell(true, viewsWithoutHistory,
+             [] { return LOCALIZE_OR("LAUNCH_VIEWS_WITHOUT_HISTORY_MSG", viewsWithoutHistory); });
     reportFullShaderCache();
     if (!createWindow())
         return false;
