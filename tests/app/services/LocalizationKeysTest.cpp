@@ -135,7 +135,7 @@ std::vector<KeyUse> scanTableKeys(const std::string& source, const std::string& 
         const char after = neighbour(source, close + 1, 1);
         if (isKeyShaped(text) && prefixes.count(screenPrefix(text)) && (before == '{' || before == ',') &&
             (after == ',' || after == '}') && insideBraces(source, open))
-            uses.push_back({text, false, "", where});
+            uses.push_back({text, false, "", where, std::nullopt});
         open = source.find('"', close + 1);
     }
     return uses;
