@@ -737,7 +737,7 @@ TEST_F(AppDelegateTest, ALinkPlantedAtTheMarkIsLeftUntouchedAtExit)
 }
 
 // How many captures the documents folder holds.
-size_t capturesIn(const std::string& folder)
+size_t capturesCountedIn(const std::string& folder)
 {
     size_t captures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -792,7 +792,7 @@ TEST_F(AppDelegateTest, ALockThatCannotBeTakenIsSaidAndTheLaunchTouchesNothing)
         EXPECT_EQ(std::filesystem::exists(mark), c.markLeft);
         EXPECT_EQ(std::filesystem::last_write_time(historyPath), recorded);
         EXPECT_EQ(HistorySql(historyPath).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "1");
-        EXPECT_EQ(capturesIn(home.folder / "Documents/Tobrelin"), 0u);
+        EXPECT_EQ(capturesCountedIn(home.folder / "Documents/Tobrelin"), 0u);
         EXPECT_FALSE(std::filesystem::exists(home.folder / "elsewhere.lock"));
     }
 }
