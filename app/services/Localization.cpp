@@ -2,8 +2,6 @@
 
 #include "platform/FileUtils.h"
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <atomic>
@@ -134,11 +132,13 @@ Localization::Localization(kite::Language language)
     // not part of the document.
     const size_t end = text.rfind('}');
     text.resize(end == std::string::npos ? 0 : end + 1);
-    rapidjson::MemoryStream bytes(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+    // Read in place: the reader's own buffer, which it would first grow from
+    // nothing, is never used. The reader stops at the nesting bound before
+    // it goes a level deeper, so its recursion is bounded too.
+    rapidjson::InsituStringStream input(text.data());
     TextsReader reader(texts, maxNesting);
     rapidjson::Reader parser;
-    readable = !parser.Parse<rapidjson::kParseIterativeFlag>(input, reader).IsError() && reader.rootIsObject();
+    readable = !parser.Parse<rapidjson::kParseInsituFlag>(input, reader).IsError() && reader.rootIsObject();
     if (!readable)
         texts.clear();
 }

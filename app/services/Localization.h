@@ -28,7 +28,7 @@ public:
     // Reads the language's file through the file search paths. A missing,
     // empty or malformed file leaves no texts, so every lookup gives its key;
     // so does one nested deeper than maxNesting, which a file of texts never
-    // is (it is read without recursion, so no depth can exhaust the stack).
+    // is (the reading stops there, so no depth can exhaust the stack).
     explicit Localization(kite::Language language);
     static constexpr int maxNesting = 16;
     Localization(const Localization&) = delete;
