@@ -34,6 +34,9 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -52,6 +55,9 @@ constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
 constexpr const char* closeKey = "closeAfterLaunch";
+constexpr const char* viewsWithoutHistory =
+    "The views stay blank, though the analyzer runs: the views are drawn from the history, which this session "
+    "cannot keep";
 
 // The settings store the launch and the usage records work on: stateless,
 // so one instance serves every caller for the whole process.
@@ -114,6 +120,37 @@ HistoryStatusObserver historyWriteStatusOnScreen()
     };
 }
 
+// An error line on the on-screen log when the settings file cannot be
+// written, at a change, on iconifying or at exit while the window is still
+// there: one line, kept alive by each further failure. Each launch's
+// observer keeps its own line, in that launch's log.
+std::function<void(const std::string&)> settingsWriteFailureOnScreen()
+{
+    struct Said {
+        std::mutex mutex;
+        ScreenLog* log = nullptr;
+        screenLogMessage* line = nullptr;
+    };
+    return [said = std::make_shared<Said>()](const std::string& path) {
+        ScreenLog* log = AppState::getInstance()->screenLog.load();
+        if (!log)
+            return;
+        const std::string text = LOCALIZE_FORMAT_OR(
+            "SETTINGS_FILE_WRITE_FAILED_MSG",
+            "The settings file %s cannot be written: the settings changed since it was last written are not kept",
+            path.c_str());
+        const std::lock_guard lock(said->mutex);
+        // A line that has run out its time gives way to a new one.
+        const std::list<std::string> shown = log->lineTexts();
+        if (said->log == log && std::find(shown.begin(), shown.end(), text) != shown.end()) {
+            log->updateMessage(said->line, "%s", text.c_str());
+            return;
+        }
+        said->log = log;
+        said->line = log->log(screenLogErrorLevel, "%s", text.c_str());
+    };
+}
+
 AppDelegate::Seams withDefaults(AppDelegate::Seams seams)
 {
     if (!seams.createView)
@@ -160,6 +197,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // history for a crashed session's and move it away under it.
     if (!holdInstanceLock())
         return sayAnotherInstanceRuns();
+    kite::UserDefault::setWriteFailureObserver(settingsWriteFailureOnScreen());
     // The launch writes the settings many times over (four slots, the
     // installation identifier, migrated legacy keys); one write of a large
     // settings file is enough.
@@ -169,8 +207,15 @@ bool AppDelegate::applicationDidFinishLaunching()
     configureAnalytics();
     createLiveHistory();
     // Under the instance lock, so no save of a running program is taken for
-    // the leftover of a killed one.
-    unfinishedCaptures::removeLeftovers(appDataDirectory());
+    // the leftover of a killed one; without the lock another program may be
+    // saving there.
+    if (!documentsUnlocked)
+        unfinishedCaptures::removeLeftovers(appDataDirectory());
+    // Without it the demo or the instrument runs and nothing shows, which
+    // looks like an analyzer that does not work.
+    if (!AppState::getInstance()->liveHistory->isOpen())
+        tell(true, viewsWithoutHistory,
+             [] { return LOCALIZE_OR("LAUNCH_VIEWS_WITHOUT_HISTORY_MSG", viewsWithoutHistory); });
     reportFullShaderCache();
     if (!createWindow())
         return false;
@@ -233,12 +278,17 @@ bool AppDelegate::holdInstanceLock()
         return true;
     case InstanceLock::Result::HeldByAnother:
         return false;
+    case InstanceLock::Result::Unchangeable:
+        // A folder that cannot even hold the lock file takes no change from
+        // either program; the launch says what that means for the history.
+        kite::logWarning("Could not take the lock of the documents folder: %s", instanceLock.reason().c_str());
+        return true;
     case InstanceLock::Result::Unavailable:
         break;
     }
-    // A folder that cannot even hold the lock file takes no change from
-    // either program; the launch says what that means for the history.
-    kite::logWarning("Could not take the lock of the documents folder: %s", instanceLock.reason().c_str());
+    // Another program may run on these files unseen: this one keeps its
+    // hands off them, as one on a read-only folder must.
+    documentsUnlocked = true;
     return true;
 }
 
@@ -258,7 +308,12 @@ bool AppDelegate::sayAnotherInstanceRuns()
     kite::Director::getInstance()->runWithScene(scene);
     createScreenLog(scene);
     AppState::getInstance()->screenLog.load()->log(
-        screenLogErrorLevel, "%s", LOCALIZE_FORMAT("ALREADY_RUNNING_MSG", "%s", folder.c_str()).c_str());
+        screenLogErrorLevel, "%s",
+        LOCALIZE_FORMAT_OR("ALREADY_RUNNING_MSG",
+                           "Morvane Scout is already running on the files in %s. This window changes nothing and "
+                           "closes by itself: use the window already open.",
+                           folder.c_str())
+            .c_str());
     const float seconds = seams.closeAfterSeconds > 0.0f
                               ? std::min(seams.closeAfterSeconds, alreadyRunningWindowSeconds)
                               : alreadyRunningWindowSeconds;
@@ -327,19 +382,34 @@ void AppDelegate::createLiveHistory()
     // does nothing and the program runs on.
     const std::string folder = appTempDirectory();
     const std::string path = folder + historyFileName;
-    std::string markRemoval;
-    const bool endedCleanly = CleanShutdownMark(folder).takeAtLaunch(markRemoval);
-    // A mark that stays would make a crash of this session look like a clean
-    // end, and the next launch replace what it recorded: without a folder
-    // that takes changes there is no live history, which is said once here.
-    if (!markRemoval.empty()) {
-        tell(true, "The folder " + folder + " cannot be written (" + markRemoval + "): this session records no history",
-             [folder, markRemoval] {
-                 return LOCALIZE_FORMAT("LAUNCH_FOLDER_NOT_WRITABLE_MSG", "%s%s", folder.c_str(), markRemoval.c_str());
+    // Neither the mark nor a crashed recording is touched: they may be
+    // another program's, running on these files.
+    if (documentsUnlocked) {
+        const std::string reason = instanceLock.reason();
+        tell(true, "The program's lock cannot be taken (" + reason +
+                       "): this session records no history and changes none of the files beside it",
+             [reason] {
+                 return LOCALIZE_FORMAT_OR("LAUNCH_LOCK_UNAVAILABLE_MSG",
+                                           "The program's lock cannot be taken (%s): this session records no history "
+                                           "and changes none of the files beside it",
+                                           reason.c_str());
              });
         return;
     }
-    if (!endedCleanly && !keepCrashedRecording(path))
+    const CleanShutdownMark::Taken mark = CleanShutdownMark(folder).takeAtLaunch();
+    // A mark that stays would make a crash of this session look like a clean
+    // end, and the next launch replace what it recorded: without a folder
+    // that takes changes there is no live history, which is said once here.
+    if (mark.outcome == CleanShutdownMark::Taken::Outcome::Unremovable) {
+        tell(true, "The folder " + folder + " cannot be written (" + mark.reason + "): this session records no history",
+             [folder, reason = mark.reason] {
+                 return LOCALIZE_FORMAT_OR("LAUNCH_FOLDER_NOT_WRITABLE_MSG",
+                                           "The folder %s cannot be written (%s): this session records no history",
+                                           folder.c_str(), reason.c_str());
+             });
+        return;
+    }
+    if (!mark.endedCleanly() && !keepCrashedRecording(path))
         return;
     HistoryDatabase& history = *AppState::getInstance()->liveHistory;
     history.setStatusObserver(historyWriteStatusOnScreen());
@@ -370,7 +440,11 @@ bool AppDelegate::keepCrashedRecording(const std::string& path)
              "The previous session did not end cleanly, but its history " + path + " cannot be read (" +
                  crashed.reason + "): it stays in place for the next launch and this session records no history",
              [path, reason = crashed.reason] {
-                 return LOCALIZE_FORMAT("LAUNCH_HISTORY_UNREADABLE_MSG", "%s%s", path.c_str(), reason.c_str());
+                 return LOCALIZE_FORMAT_OR("LAUNCH_HISTORY_UNREADABLE_MSG",
+                                           "The previous session did not end cleanly, but its history %s cannot be "
+                                           "read (%s): it stays in place for the next launch and this session records "
+                                           "no history",
+                                           path.c_str(), reason.c_str());
              });
         return false;
     case CrashedHistory::Outcome::Failed:
@@ -567,6 +641,7 @@ void AppDelegate::shutDown()
     communicationDelegate.reset();
     communication.reset();
     AppState& state = *AppState::getInstance();
+    kite::UserDefault::setWriteFailureObserver({});
     if (ScreenLog* log = state.screenLog.exchange(nullptr))
         log->release();
     // The mark comes last, once the history file is closed; without a live

@@ -99,7 +99,8 @@ public:
 
 private:
     // Takes the documents folder's instance lock; false when another
-    // program holds it.
+    // program holds it. A lock that cannot be taken where files can change
+    // is noted in documentsUnlocked.
     bool holdInstanceLock();
     // The launch of a start that found another program running: a window
     // with the on-screen log saying so, closed after a while.
@@ -149,6 +150,10 @@ private:
     bool launched = false;
     bool stopped = false;
     bool anotherInstance = false;
+    // The instance lock could not be taken in a folder that takes changes:
+    // the launch changes nothing in the live history's folder, which
+    // another program may be using.
+    bool documentsUnlocked = false;
     // Held from the launch until the object goes, after the history is
     // closed and the clean-shutdown mark written.
     InstanceLock instanceLock;

@@ -1,32 +1,37 @@
 #include "CleanShutdownMark.h"
 
-#include <fcntl.h>
+#include "services/SafeFileNames.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-bool CleanShutdownMark::takeAtLaunch(std::string& removalFailure) const
+CleanShutdownMark::Taken CleanShutdownMark::takeAtLaunch() const
 {
-    removalFailure.clear();
     // Seen first and removed then: a folder that takes no change still
     // shows the mark its last session left.
     struct stat status {};
     if (::lstat(path_.c_str(), &status) != 0)
-        return false;
+        return {};
     if (::unlink(path_.c_str()) != 0)
-        removalFailure = std::strerror(errno);
-    return true;
+        return {Taken::Outcome::Unremovable, std::strerror(errno)};
+    return {Taken::Outcome::Removed, {}};
 }
 
 bool CleanShutdownMark::leaveAtExit() const
 {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // The folder may have existed with a mode that lets others plant a link
+    // at the name: the mark is a new file of its own, made where nothing is.
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+        return false;
+    std::FILE* file = createFileExclusively(path_);
+    if (!file)
         return false;
     // On the disk before the process ends: a mark lost to a power cut would
     // only make the next launch keep a history that was closed anyway.
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    const bool synced = ::fsync(::fileno(file)) == 0;
+    return std::fclose(file) == 0 && synced;
 }

@@ -10,15 +10,28 @@ class CleanShutdownMark {
 public:
     static constexpr const char* fileName = "clean-shutdown";
 
+    // What a launch found where the mark belongs.
+    struct Taken {
+        enum class Outcome {
+            Absent,      // the previous session did not end cleanly
+            Removed,     // it ended cleanly, and the mark is gone
+            Unremovable, // it ended cleanly, but the mark stays (a read-only folder): reason says why
+        };
+        Outcome outcome = Outcome::Absent;
+        std::string reason;
+
+        bool endedCleanly() const { return outcome != Outcome::Absent; }
+    };
+
     // folder ends with "/".
     explicit CleanShutdownMark(const std::string& folder) : path_(folder + fileName) {}
 
-    // Removes the mark; true when the previous session left it, whether or
-    // not it could be removed. removalFailure says why a mark that is there
-    // could not be removed (a read-only folder), empty otherwise: the mark
-    // then stays, and would take this session's end for a clean one.
-    bool takeAtLaunch(std::string& removalFailure) const;
+    // Removes the mark. One that stays would take this session's end for a
+    // clean one, whatever happens to it.
+    Taken takeAtLaunch() const;
     // Leaves the mark for the next launch; false when it cannot be written.
+    // Whatever stands at its name (a link planted there, a file) is removed
+    // first and never written through.
     bool leaveAtExit() const;
 
 private:

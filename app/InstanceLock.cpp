@@ -24,10 +24,11 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder)
     if (fd < 0) {
         // Why the file could not be made, not that it is missing.
         reason_ = path + ": " + std::strerror(errno);
-        if (errno == EROFS || errno == EACCES)
+        const bool folderTakesChanges = ::access(folder.c_str(), W_OK) == 0;
+        if (!folderTakesChanges)
             fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
-            return Result::Unavailable;
+            return folderTakesChanges ? Result::Unavailable : Result::Unchangeable;
     }
     int locked = 0;
     while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {

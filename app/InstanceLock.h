@@ -13,7 +13,13 @@ public:
     enum class Result {
         Held,          // this object holds the lock
         HeldByAnother, // a running program holds it: its files are in use
-        Unavailable,   // the file can be neither made nor opened (reason says why): nothing is held
+        // The folder takes no change and the file cannot be opened: nothing is
+        // held, and no program can change anything there either.
+        Unchangeable,
+        // The lock cannot be taken in a folder that takes changes (a link or a
+        // folder in the file's place, a file that will not open, reason says
+        // why): nothing is held, so this program must change nothing there.
+        Unavailable,
     };
 
     InstanceLock() = default;

@@ -2,6 +2,8 @@
 
 #include "platform/FileUtils.h"
 
+#include <rapidjson/reader.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdarg>
@@ -30,6 +32,63 @@ bool isLengthModifier(char c)
 {
     return std::strchr("hlLqjzt", c) != nullptr;
 }
+
+// Keeps the members of a JSON object of texts as the reader meets them:
+// the first member of each name, its text or none when its value is not a
+// string. A nesting deeper than the limit stops the reading.
+class TextsReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextsReader> {
+public:
+    TextsReader(std::map<std::string, std::optional<std::string>, std::less<>>& texts, int maxNesting)
+        : texts_(texts), maxNesting_(maxNesting)
+    {
+    }
+
+    // Whether the document was an object.
+    bool rootIsObject() const { return rootIsObject_; }
+
+    bool Default() { return take(std::nullopt); }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return take(std::string(text, length));
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (depth_ == 1)
+            key_.assign(text, length);
+        return true;
+    }
+    bool StartObject() { return enter(true); }
+    bool StartArray() { return enter(false); }
+    bool EndObject(rapidjson::SizeType) { return leave(); }
+    bool EndArray(rapidjson::SizeType) { return leave(); }
+
+private:
+    bool take(std::optional<std::string> value)
+    {
+        if (depth_ == 1 && rootIsObject_)
+            texts_.try_emplace(key_, std::move(value));
+        return true;
+    }
+    bool enter(bool object)
+    {
+        if (depth_ == 0)
+            rootIsObject_ = object;
+        else
+            take(std::nullopt);
+        return ++depth_ <= maxNesting_;
+    }
+    bool leave()
+    {
+        --depth_;
+        return true;
+    }
+
+    std::map<std::string, std::optional<std::string>, std::less<>>& texts_;
+    const int maxNesting_;
+    int depth_ = 0;
+    bool rootIsObject_ = false;
+    std::string key_;
+};
 
 } // namespace
 
@@ -73,32 +132,41 @@ Localization::Localization(kite::Language language)
     // not part of the document.
     const size_t end = text.rfind('}');
     text.resize(end == std::string::npos ? 0 : end + 1);
-    document.Parse(text.c_str(), text.size());
+    // Read in place: the reader's own buffer, which it would first grow from
+    // nothing, is never used. The reader stops at the nesting bound before
+    // it goes a level deeper, so its recursion is bounded too.
+    rapidjson::InsituStringStream input(text.data());
+    TextsReader reader(texts, maxNesting);
+    rapidjson::Reader parser;
+    readable = !parser.Parse<rapidjson::kParseInsituFlag>(input, reader).IsError() && reader.rootIsObject();
+    if (!readable)
+        texts.clear();
 }
 
 bool Localization::hasTexts() const
 {
-    return !document.HasParseError() && document.IsObject();
+    return readable;
+}
+
+std::optional<std::string> Localization::findString(const std::string& key) const
+{
+    const auto found = texts.find(key);
+    return found == texts.end() ? std::nullopt : found->second;
 }
 
 std::string Localization::getString(const std::string& key) const
 {
-    if (!hasTexts())
-        return key;
-    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
-        const auto& name = member->name;
-        if (name.GetStringLength() == key.size() && std::memcmp(name.GetString(), key.data(), key.size()) == 0) {
-            if (!member->value.IsString())
-                return key;
-            return std::string(member->value.GetString(), member->value.GetStringLength());
-        }
-    }
-    return key;
+    return findString(key).value_or(key);
 }
 
 std::string localize(const std::string& key)
 {
     return Localization::getInstance()->getString(key);
+}
+
+std::string localizeOr(const std::string& key, const std::string& english)
+{
+    return Localization::getInstance()->findString(key).value_or(english);
 }
 
 std::string printfSignature(const std::string& format)
@@ -132,13 +200,14 @@ std::string printfSignature(const std::string& format)
     return signature;
 }
 
-std::string localizeFormat(const char* key, const char* signature, ...)
+namespace {
+
+// text formatted with the arguments when its conversions are those of
+// signature; none otherwise.
+std::optional<std::string> formatChecked(const std::string& text, const char* signature, va_list args)
 {
-    const std::string text = localize(key);
     if (!signature || printfSignature(text) != printfSignature(signature))
-        return key;
-    va_list args;
-    va_start(args, signature);
+        return std::nullopt;
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, text.c_str(), copy);
@@ -149,6 +218,34 @@ std::string localizeFormat(const char* key, const char* signature, ...)
         std::vsnprintf(buffer.data(), buffer.size(), text.c_str(), args);
         out.assign(buffer.data(), static_cast<size_t>(length));
     }
-    va_end(args);
     return out;
+}
+
+} // namespace
+
+std::string localizeFormat(const char* key, const char* signature, ...)
+{
+    va_list args;
+    va_start(args, signature);
+    std::optional<std::string> out = formatChecked(localize(key), signature, args);
+    va_end(args);
+    return out ? std::move(*out) : std::string(key);
+}
+
+std::string localizeFormatOr(const char* key, const char* english, ...)
+{
+    const std::optional<std::string> text = Localization::getInstance()->findString(key);
+    va_list args;
+    va_start(args, english);
+    std::optional<std::string> out;
+    if (text) {
+        va_list copy;
+        va_copy(copy, args);
+        out = formatChecked(*text, english, copy);
+        va_end(copy);
+    }
+    if (!out)
+        out = formatChecked(english, english, args);
+    va_end(args);
+    return out ? std::move(*out) : std::string(key);
 }

@@ -2,8 +2,8 @@
 
 #include "base/LanguageCodes.h"
 
-#include <rapidjson/document.h>
-
+#include <map>
+#include <optional>
 #include <string>
 
 // The texts of one localisation file: a JSON object whose member names are
@@ -26,8 +26,11 @@ public:
     static const char* fileNameFor(kite::Language language);
 
     // Reads the language's file through the file search paths. A missing,
-    // empty or malformed file leaves no texts, so every lookup gives its key.
+    // empty or malformed file leaves no texts, so every lookup gives its key;
+    // so does one nested deeper than maxNesting, which a file of texts never
+    // is (the reading stops there, so no depth can exhaust the stack).
     explicit Localization(kite::Language language);
+    static constexpr int maxNesting = 16;
     Localization(const Localization&) = delete;
     Localization& operator=(const Localization&) = delete;
 
@@ -38,10 +41,14 @@ public:
     // The text of the first member named key; the key itself when there is
     // none or its value is not a string.
     std::string getString(const std::string& key) const;
+    // The same, with none in place of the key.
+    std::optional<std::string> findString(const std::string& key) const;
 
 private:
-    rapidjson::MemoryPoolAllocator<> allocator{64 * 1024};
-    rapidjson::Document document{&allocator};
+    bool readable = false;
+    // The first member of each name: its text, or none when that member's
+    // value is not a string.
+    std::map<std::string, std::optional<std::string>, std::less<>> texts;
 };
 
 // The text of key in the user's language, or the key itself.
@@ -58,6 +65,19 @@ std::string localize(const std::string& key);
 // every LOCALIZE_FORMAT key of the sources against both files.
 std::string localizeFormat(const char* key, const char* signature, ...) __attribute__((format(printf, 2, 3)));
 #define LOCALIZE_FORMAT(key, signature, ...) localizeFormat(key, signature, __VA_ARGS__)
+
+// For a line that must read whatever the localisation file holds (the
+// launch's own, which say what is wrong with the resources themselves): the
+// localised text of key formatted as LOCALIZE_FORMAT does when the file
+// holds it and it takes english's conversions, else english, the text
+// en.json holds for key, formatted. The localisation test checks that
+// en.json holds each such text as the sources write it.
+std::string localizeFormatOr(const char* key, const char* english, ...) __attribute__((format(printf, 2, 3)));
+#define LOCALIZE_FORMAT_OR(key, english, ...) localizeFormatOr(key, english, __VA_ARGS__)
+// The same for a text without arguments: the localised text of key, else
+// english.
+std::string localizeOr(const std::string& key, const std::string& english);
+#define LOCALIZE_OR(key, english) localizeOr(key, english)
 
 // The largest width or precision a placeholder may give.
 inline constexpr int maxPlaceholderWidth = 100;

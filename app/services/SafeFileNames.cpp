@@ -28,9 +28,14 @@ std::string safeFileNamePart(const std::string& text, size_t maxCharacters)
     for (char& c : part)
         if (unsafeInFileName(static_cast<unsigned char>(c)))
             c = '_';
-    if (!part.empty() && part[0] == '.')
-        part[0] = '_';
-    return part;
+    return withoutLeadingDot(std::move(part));
+}
+
+std::string withoutLeadingDot(std::string name)
+{
+    if (!name.empty() && name[0] == '.')
+        name[0] = '_';
+    return name;
 }
 
 bool isTypedFileName(const std::string& name)

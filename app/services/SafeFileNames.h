@@ -16,6 +16,10 @@
 // and so does a leading dot (a hidden file).
 std::string safeFileNamePart(const std::string& text, size_t maxCharacters);
 
+// The name with a leading dot (a hidden file) made "_": the rule of
+// safeFileNamePart, which names a person types follow too.
+std::string withoutLeadingDot(std::string name);
+
 // True for a whole file name a person typed that stays in its folder: no
 // '/' or '\\', not "." or "..", not empty, no NUL.
 bool isTypedFileName(const std::string& name);

@@ -177,11 +177,34 @@ void writeLegacyFile() {
     legacy.write();
 }
 
+struct WriteFailureObserver {
+    std::mutex mutex;
+    std::function<void(const std::string&)> observer;
+};
+
+WriteFailureObserver& writeFailureObserver() {
+    static WriteFailureObserver observer;
+    return observer;
+}
+
+void sayWriteFailure(const std::string& path) {
+    logError("UserDefault: could not write %s", path.c_str());
+    std::function<void(const std::string&)> observer;
+    {
+        WriteFailureObserver& held = writeFailureObserver();
+        std::lock_guard lock(held.mutex);
+        observer = held.observer;
+    }
+    if (observer) {
+        observer(path);
+    }
+}
+
 // The store reaches the disk before the legacy file loses what moved into
 // it, so an interrupted write never loses a value.
 void writeStoreAndLegacyFile() {
     if (!store().synchronize()) {
-        logError("UserDefault: could not write %s", store().path().c_str());
+        sayWriteFailure(store().path());
         return;
     }
     writeLegacyFile();
@@ -289,6 +312,12 @@ UserDefault::DeferredFlush::~DeferredFlush() {
     } else {
         writeLegacyFile();
     }
+}
+
+void UserDefault::setWriteFailureObserver(std::function<void(const std::string& path)> observer) {
+    WriteFailureObserver& held = writeFailureObserver();
+    std::lock_guard lock(held.mutex);
+    held.observer = std::move(observer);
 }
 
 std::string UserDefault::getStoreTrouble() {

@@ -2,6 +2,7 @@
 
 #include "base/Data.h"
 
+#include <functional>
 #include <string>
 
 namespace kite {
@@ -33,6 +34,11 @@ public:
     // What was wrong with the store's file when it was read (unreadable and
     // set aside, or not a file), naming it; empty when it read or was absent.
     static std::string getStoreTrouble();
+
+    // Hears, on the thread that flushed, the store's path each time its file
+    // cannot be written (a full disk, a folder in its place); the changes
+    // stay pending for the next flush. Empty: the log line only.
+    static void setWriteFailureObserver(std::function<void(const std::string& path)> observer);
 
     static bool hasLegacyXmlFile();
     static const std::string& getLegacyXmlFilePath();

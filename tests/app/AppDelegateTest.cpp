@@ -20,6 +20,7 @@
 #include "AppDelegateTestSupport.h"
 #include "controller/DemoFiles.h"
 #include "../support/FileEvents.h"
+#include "../support/FileModes.h"
 #include "history/HistoryTestSupport.h"
 #include "history/ScratchMount.h"
 
@@ -617,9 +618,7 @@ TEST_F(AppDelegateTest, TheLiveHistoryAndItsLogAreTheOwnersOnly)
     const std::string historyPath = home.historyPath();
     for (const std::string& file : {historyPath, historyPath + "-wal"}) {
         SCOPED_TRACE(file);
-        struct stat status {};
-        ASSERT_EQ(::stat(file.c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(kite::test::permissionBits(file), kite::test::FileMode(0600));
     }
     shutDown();
 }
@@ -717,6 +716,169 @@ TEST_F(AppDelegateTest, AReadOnlyFolderAfterACleanExitIsSaidOnceAndNotTakenForAC
     EXPECT_EQ(linesContaining(shown, "The folder " + temp + "/ cannot be written (Read-only file system)"), 1u)
         << err;
     shutDown();
+}
+
+// A link planted at the clean-shutdown mark while the program runs (its
+// TEMP may predate the program with a mode that lets others write there)
+// is not written through at the clean exit: the file it points to keeps its
+// bytes, and the mark is a file of its own.
+TEST_F(AppDelegateTest, ALinkPlantedAtTheMarkIsLeftUntouchedAtExit)
+{
+    ASSERT_TRUE(launch());
+    const std::string mark = home.folder / "Documents/Tobrelin/TEMP/clean-shutdown";
+    const std::string pointedTo = home.folder / "someone-elses.txt";
+    std::ofstream(pointedTo) << "thirty-one bytes that must stay";
+    std::filesystem::create_symlink(pointedTo, mark);
+    shutDown();
+    EXPECT_EQ(std::filesystem::file_size(pointedTo), 31u);
+    EXPECT_FALSE(std::filesystem::is_symlink(mark));
+    EXPECT_TRUE(std::filesystem::is_regular_file(mark));
+    EXPECT_EQ(kite::test::permissionBits(mark), kite::test::FileMode(0600));
+}
+
+// How many captures the documents folder holds.
+size_t capturesCountedIn(const std::string& folder)
+{
+    size_t captures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        captures += entry.path().extension() == ".db";
+    return captures;
+}
+
+// A lock file that cannot be taken in a folder that takes changes (a link
+// or a folder in its place): another program may run on these files
+// unseen, so the launch says so on the screen and changes nothing there, as
+// on a read-only folder: no live history, a recording that looks crashed
+// left where it is, no capture, no mark taken or left.
+TEST_F(AppDelegateTest, ALockThatCannotBeTakenIsSaidAndTheLaunchTouchesNothing)
+{
+    const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
+    const std::string lock = temp + InstanceLock::fileName;
+    const std::string mark = temp + "clean-shutdown";
+    const std::string historyPath = home.historyPath();
+    leaveRecording(historyPath);
+    const auto recorded = std::filesystem::last_write_time(historyPath);
+    const struct {
+        const char* name;
+        bool link;
+        bool markLeft;
+        const char* reason;
+    } cases[] = {
+        {"a link in the lock's place", true, false, "Too many levels of symbolic links"},
+        {"a folder in the lock's place", false, true, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(lock);
+        if (c.link)
+            std::filesystem::create_symlink(home.folder / "elsewhere.lock", lock);
+        else
+            std::filesystem::create_directory(lock);
+        std::filesystem::remove(mark);
+        if (c.markLeft)
+            std::ofstream{mark};
+        const auto [launched, err] = launchSaying();
+        ASSERT_TRUE(launched);
+        EXPECT_FALSE(app->foundAnotherInstance());
+        EXPECT_FALSE(state().liveHistory->isOpen());
+        const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+        EXPECT_EQ(linesContaining(shown, "The program's lock cannot be taken (" + lock + ": " + c.reason +
+                                             "): this session records no history and changes none of the files"),
+                  1u)
+            << err;
+        EXPECT_EQ(linesContaining(shown, "the views are drawn from the history, which this session cannot keep"), 1u);
+        EXPECT_EQ(err.find("did not end cleanly"), std::string::npos) << err;
+        shutDown();
+        EXPECT_EQ(std::filesystem::exists(mark), c.markLeft);
+        EXPECT_EQ(std::filesystem::last_write_time(historyPath), recorded);
+        EXPECT_EQ(HistorySql(historyPath).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "1");
+        EXPECT_EQ(capturesCountedIn(home.folder / "Documents/Tobrelin"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(home.folder / "elsewhere.lock"));
+    }
+}
+
+// A localisation file nested a million levels deep: the launch does not
+// crash, names the file on the screen as damaged, and its own lines (a
+// second start's, a lock it cannot take, a crashed history it cannot read)
+// read in English with their paths and reasons instead of bare keys.
+TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
+{
+    const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
+    const std::string historyPath = home.historyPath();
+    std::string root;
+    std::list<std::string> secondStart, unlocked, unreadable;
+    std::filesystem::create_directories(temp);
+    {
+        const DamagedResourceFolder damaged;
+        root = damaged.root;
+        const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+        damaged.replace("localization/en.json", "{\"ALREADY_RUNNING_MSG\": " + deep + "}");
+        Localization::reload(kite::Language::ENGLISH);
+        {
+            InstanceLock running;
+            ASSERT_EQ(running.acquire(temp), InstanceLock::Result::Held) << running.reason();
+            ASSERT_TRUE(launchSaying().first);
+            secondStart = state().screenLog.load()->lineTexts();
+            shutDown();
+        }
+        std::filesystem::remove(temp + InstanceLock::fileName);
+        std::filesystem::create_directory(temp + InstanceLock::fileName);
+        ASSERT_TRUE(launchSaying().first);
+        unlocked = state().screenLog.load()->lineTexts();
+        shutDown();
+        std::filesystem::remove(temp + InstanceLock::fileName);
+
+        leaveRecording(historyPath);
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(historyPath.c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; SELECT COUNT(*) FROM EVENTS;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        const bool launched = launchSaying().first;
+        sqlite3_close(holder);
+        ASSERT_TRUE(launched);
+        unreadable = state().screenLog.load()->lineTexts();
+        shutDown();
+    }
+    Localization::reload(kite::Language::ENGLISH);
+    EXPECT_EQ(linesContaining(secondStart, "Morvane Scout is already running on the files in " +
+                                               home.folder / "Documents/Tobrelin/"),
+              1u);
+    EXPECT_EQ(linesContaining(unlocked, "The program's lock cannot be taken (" + temp + InstanceLock::fileName +
+                                            ": Is a directory)"),
+              1u);
+    EXPECT_EQ(linesContaining(unlocked, "the views are drawn from the history, which this session cannot keep"), 1u);
+    EXPECT_EQ(linesContaining(unlocked, "localisation files that do not read as JSON texts in " + root +
+                                            "/: localization/en.json"),
+              1u);
+    EXPECT_EQ(linesContaining(unreadable, "its history " + historyPath + " cannot be read (database is locked)"), 1u);
+    for (const auto* lines : {&secondStart, &unlocked, &unreadable})
+        for (const std::string& line : *lines)
+            EXPECT_EQ(line.find("_MSG"), std::string::npos) << line;
+}
+
+// A settings file that cannot be written at exit (a folder put in its
+// place while the program ran) is said on the on-screen log while the
+// window is still there, not on standard error alone.
+TEST_F(AppDelegateTest, ASettingsFileThatCannotBeWrittenAtExitIsSaidOnTheScreen)
+{
+    ASSERT_TRUE(launch());
+    // The first frame switches the main scene in; its exit saves the settings.
+    kite::Director::getInstance()->mainLoop();
+    ASSERT_NE(dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene()), nullptr);
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    ASSERT_TRUE(std::filesystem::is_regular_file(settings));
+    std::filesystem::remove(settings);
+    std::filesystem::create_directory(settings);
+    ScreenLog* log = state().screenLog;
+    log->retain();
+    testing::internal::CaptureStderr();
+    shutDown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::list<std::string> shown = log->lineTexts();
+    log->release();
+    EXPECT_EQ(linesContaining(shown, "The settings file " + settings + " cannot be written"), 1u) << err;
+    std::filesystem::remove(settings);
 }
 
 // A capture opened for replay gets no log files beside it, whether the

@@ -60,7 +60,7 @@ TEST(CommandLineTest, HomeFolderHoldsTheStandardFolders)
         ASSERT_EQ(line.applyHomeFolder(), "");
     }
     for (const char* made : {"home", "home/Documents", "home/cache", "home/config"})
-        EXPECT_EQ(kite::test::permissionBits(folder / made), 0700) << made;
+        EXPECT_EQ(kite::test::permissionBits(folder / made), kite::test::FileMode(0700)) << made;
     for (const char* variable : {"XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
         const char* value = std::getenv(variable);
         ASSERT_NE(value, nullptr) << variable;

@@ -39,11 +39,15 @@ std::string captureFileName(const std::string& name)
 Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
                   int64_t toMs)
 {
+    // Nothing to save, whatever the name.
+    if (!source || !source->isOpen()) {
+        return {Result::noHistory, {}, {}};
+    }
     const std::string name = trimmedName(typed);
     if (name.empty()) {
         return {Result::emptyName, {}, {}};
     }
-    const std::string file = captureFileName(name);
+    const std::string file = withoutLeadingDot(captureFileName(name));
     if (!isTypedFileName(file)) {
         return {Result::invalidName, {}, {}};
     }
@@ -59,7 +63,7 @@ Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std:
         return outcome;
     }
     errno = 0;
-    if (!source || !source->isOpen() || !source->exportRange(outcome.path, fromMs, toMs)) {
+    if (!source->exportRange(outcome.path, fromMs, toMs)) {
         outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
     }
     return outcome;

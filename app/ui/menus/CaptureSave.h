@@ -13,10 +13,11 @@ namespace capture_save {
 std::string trimmedName(const std::string& typed);
 
 // The capture's file name: the name as it is when it ends in ".db" (any
-// case), else with ".db" appended.
+// case), else with ".db" appended. saveRange makes a leading dot "_", as
+// for every name a person types.
 std::string captureFileName(const std::string& name);
 
-enum class Result { emptyName, invalidName, nameTooLong, fileExists, failed, saved };
+enum class Result { noHistory, emptyName, invalidName, nameTooLong, fileExists, failed, saved };
 
 struct Outcome {
     Result result;
@@ -27,10 +28,12 @@ struct Outcome {
 };
 
 // Writes the events of [fromMs, toMs] of source into a new file of folder
-// (which ends with '/'). A name longer than a file name may be is refused
-// before anything is tried. The export writes the capture under a temporary
-// name and gives it the name only when complete, never over an existing
-// file; a failed or killed save leaves nothing under the name.
+// (which ends with '/'); noHistory, before the name is looked at, when source
+// is not open (a session that records no history). A name longer than a file
+// name may be is refused before anything is tried. The export writes the
+// capture under a temporary name and gives it the name only when complete,
+// never over an existing file; a failed or killed save leaves nothing under
+// the name.
 Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
                   int64_t toMs);
 

@@ -6,10 +6,14 @@
 #include "2d/TimingActions.h"
 #include "base/Director.h"
 #include "base/Utils.h"
+#include "console/Log.h"
 #include "platform/FileUtils.h"
 #include "services/AppFiles.h"
+#include "services/Localization.h"
 #include "services/SafeFileNames.h"
+#include "state/AppState.h"
 #include "ui/menus/MenuController.h"
+#include "ui/scene/ScreenLog.h"
 #include "ui/scene/SiteEvaluation.h"
 
 #include <cerrno>
@@ -71,6 +75,21 @@ namespace {
 // the last frame that still showed them.
 constexpr uint32_t framesHiddenBeforeCapture = 2;
 constexpr float retrySeconds = 1.0f / 60.0f;
+// The on-screen log's error level.
+constexpr int screenshotFailureLevel = 1;
+
+// A shot that was not written is said where the person looks, or they
+// would take it for taken (a full disk writes no file and shows nothing
+// else).
+void sayScreenshotNotWritten(const std::string& folder)
+{
+    kite::logError("The screenshot could not be saved in %s", folder.c_str());
+    if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+        log->log(screenshotFailureLevel, "%s",
+                 LOCALIZE_FORMAT_OR("SETTINGS_SCREENSHOT_FAILED_MSG", "The screenshot could not be saved in %s",
+                                    folder.c_str())
+                     .c_str());
+}
 
 void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
 {
@@ -80,7 +99,13 @@ void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
             kite::CallFunc::create([scene, hiddenAtFrame] { captureOnceHidden(scene, hiddenAtFrame); }), nullptr));
         return;
     }
-    captureScreenshot(appDataDirectory(), std::time(nullptr));
+    const std::string folder = appDataDirectory();
+    const auto written = [folder](bool saved) {
+        if (!saved)
+            sayScreenshotNotWritten(folder);
+    };
+    if (!captureScreenshot(folder, std::time(nullptr), written))
+        sayScreenshotNotWritten(folder);
     scene->runAction(kite::Sequence::create(
         kite::DelayTime::create(captureDelaySeconds),
         kite::CallFunc::create([] { MenuController::getInstance()->restoreAfterCapture(); }), nullptr));

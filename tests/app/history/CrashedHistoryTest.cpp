@@ -9,9 +9,10 @@
 #include <fstream>
 #include <future>
 #include <string>
-#include <thread>
 
+#include "CrashedHistoryPrinter.h"
 #include "HistoryTestSupport.h"
+#include "SqliteSleepWatch.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
 
@@ -142,9 +143,15 @@ TEST(CrashedHistoryTest, ALockReleasedWithinTheWaitLetsTheRecordingBeKept)
     leaveCrashedRecording(live, 3);
     ForeignLock lock(live, ForeignLock::Kind::Reader);
     ASSERT_TRUE(lock.locked());
-    auto keeping = std::async(std::launch::async, [&] { return keepCrashedHistory(live, folder.file("")); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SqliteSleepWatch watch;
+    ASSERT_TRUE(watch.watching());
+    // A wait far longer than the test's steps take on a loaded machine: the
+    // lock goes while the launch waits for it, not after it gave up.
+    auto keeping = std::async(std::launch::async,
+                              [&] { return keepCrashedHistory(live, folder.file(""), std::chrono::seconds(60)); });
+    const bool waiting = watch.waitForSleep(std::chrono::seconds(60));
     lock.release();
+    ASSERT_TRUE(waiting) << "the launch never waited for the lock";
     const CrashedHistory kept = keeping.get();
     ASSERT_EQ(kept.outcome, CrashedHistory::Outcome::Kept) << kept.reason;
     EXPECT_EQ(recordedSweeps(kept.capturePath), "3");

@@ -196,7 +196,7 @@ TEST_F(DataLogTest, ANewLogIsReadableByItsOwnerOnly)
     const kite::test::ScopedUmask permissive(0);
     DataLogFile log;
     ASSERT_TRUE(openNewDataLog(log, folder.path() + "/", sampleTime));
-    EXPECT_EQ(kite::test::permissionBits(log.path()), 0600) << log.path();
+    EXPECT_EQ(kite::test::permissionBits(log.path()), kite::test::FileMode(0600)) << log.path();
 }
 
 TEST_F(DataLogTest, TwoLogsInOneSecondKeepBothFiles)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -18,6 +19,9 @@ struct KeyUse {
     bool isFormat = false;
     std::string signature;
     std::string where;
+    // For LOCALIZE_FORMAT_OR and LOCALIZE_OR with a literal: the English
+    // text the call falls back to, which en.json must hold as it is.
+    std::optional<std::string> english;
 };
 
 // The quoted text at pos after blanks, advancing pos past it; false when
@@ -36,6 +40,30 @@ bool readQuoted(const std::string& source, size_t& pos, std::string& out)
     }
     ++pos;
     return true;
+}
+
+// The same for adjacent literals the compiler joins ("a" "b").
+bool readJoinedQuoted(const std::string& source, size_t& pos, std::string& out)
+{
+    if (!readQuoted(source, pos, out))
+        return false;
+    std::string more;
+    for (size_t next = pos; readQuoted(source, next, more); next = pos) {
+        out += more;
+        pos = next;
+    }
+    return true;
+}
+
+// The text after a comma at pos, after blanks, advancing pos past it.
+bool readArgument(const std::string& source, size_t& pos, std::string& out)
+{
+    while (pos < source.size() && std::isspace(static_cast<unsigned char>(source[pos])))
+        ++pos;
+    if (pos >= source.size() || source[pos] != ',')
+        return false;
+    ++pos;
+    return readJoinedQuoted(source, pos, out);
 }
 
 // A quoted word of upper-case letters, digits and underscores with at least
@@ -107,32 +135,55 @@ std::vector<KeyUse> scanTableKeys(const std::string& source, const std::string& 
         const char after = neighbour(source, close + 1, 1);
         if (isKeyShaped(text) && prefixes.count(screenPrefix(text)) && (before == '{' || before == ',') &&
             (after == ',' || after == '}') && insideBraces(source, open))
-            uses.push_back({text, false, "", where});
+            uses.push_back({text, false, "", where, std::nullopt});
         open = source.find('"', close + 1);
     }
     return uses;
 }
 
+// The macros that take a key, and what follows it.
+enum class KeyMacro { plain, format, formatOrEnglish, plainOrEnglish };
+
+struct KeyMacroSpelling {
+    KeyMacro macro;
+    const char* spelling;
+};
+
+constexpr KeyMacroSpelling keyMacros[] = {
+    {KeyMacro::plain, "LOCALIZE("},
+    {KeyMacro::format, "LOCALIZE_FORMAT("},
+    {KeyMacro::formatOrEnglish, "LOCALIZE_FORMAT_OR("},
+    {KeyMacro::plainOrEnglish, "LOCALIZE_OR("},
+};
+
 std::vector<KeyUse> scanKeys(const std::string& source, const std::string& where)
 {
     std::vector<KeyUse> uses;
-    for (const bool isFormat : {false, true}) {
-        const std::string macro = isFormat ? "LOCALIZE_FORMAT(" : "LOCALIZE(";
-        for (size_t at = source.find(macro); at != std::string::npos; at = source.find(macro, at + 1)) {
+    for (const auto& [kind, macro] : keyMacros) {
+        const std::string spelling = macro;
+        for (size_t at = source.find(spelling); at != std::string::npos; at = source.find(spelling, at + 1)) {
             const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) ||
                                                 source[at - 1] == '_');
-            size_t pos = at + macro.size();
-            KeyUse use{"", isFormat, "", where};
+            size_t pos = at + spelling.size();
+            KeyUse use{"", kind == KeyMacro::format || kind == KeyMacro::formatOrEnglish, "", where, std::nullopt};
             if (!wordStart || !readQuoted(source, pos, use.key))
                 continue;
-            if (isFormat) {
-                while (pos < source.size() && std::isspace(static_cast<unsigned char>(source[pos])))
-                    ++pos;
-                if (pos >= source.size() || source[pos] != ',')
+            std::string argument;
+            switch (kind) {
+            case KeyMacro::plain:
+                break;
+            case KeyMacro::format:
+                if (!readArgument(source, pos, use.signature))
                     continue;
-                ++pos;
-                if (!readQuoted(source, pos, use.signature))
-                    continue;
+                break;
+            case KeyMacro::formatOrEnglish:
+            case KeyMacro::plainOrEnglish:
+                // An English text held in a variable leaves only the key to check.
+                if (readArgument(source, pos, argument))
+                    use.english = argument;
+                use.isFormat = use.english && kind == KeyMacro::formatOrEnglish;
+                use.signature = use.english.value_or("");
+                break;
             }
             uses.push_back(use);
         }
@@ -185,12 +236,23 @@ TEST(LocalizationKeys, TableScannerFindsInitialiserElementsOnly)
 
 TEST(LocalizationKeys, ScannerFindsBothForms)
 {
-    const auto uses = scanKeys(R"(label(LOCALIZE("A_TITLE")); LOCALIZE_FORMAT("B_MSG", "%d %s", n, s);)", "x");
-    ASSERT_EQ(uses.size(), 2u);
+    const auto uses = scanKeys(R"(label(LOCALIZE("A_TITLE")); LOCALIZE_FORMAT("B_MSG", "%d %s", n, s);
+        LOCALIZE_FORMAT_OR("C_MSG", "The %s "
+                                    "of %d", s, n); LOCALIZE_OR("D_MSG", held); LOCALIZE_OR("E_MSG", "Plain"))",
+                               "x");
+    ASSERT_EQ(uses.size(), 5u);
     EXPECT_EQ(uses[0].key, "A_TITLE");
     EXPECT_FALSE(uses[0].isFormat);
     EXPECT_EQ(uses[1].key, "B_MSG");
     EXPECT_EQ(uses[1].signature, "%d %s");
+    EXPECT_EQ(uses[2].key, "C_MSG");
+    EXPECT_TRUE(uses[2].isFormat);
+    EXPECT_EQ(uses[2].english, "The %s of %d");
+    EXPECT_EQ(uses[3].key, "D_MSG");
+    EXPECT_EQ(uses[3].english, std::nullopt);
+    EXPECT_EQ(uses[4].key, "E_MSG");
+    EXPECT_FALSE(uses[4].isFormat);
+    EXPECT_EQ(uses[4].english, "Plain");
 }
 
 // Every key of the sources, passed to the macros or kept in tables, is in
@@ -226,6 +288,9 @@ TEST(LocalizationKeys, FilesCoverTheSources)
             if (use.isFormat) {
                 EXPECT_EQ(printfSignature(it->second), printfSignature(use.signature))
                     << use.key << " in " << file << " does not take " << use.signature;
+            }
+            if (use.english && texts == &english) {
+                EXPECT_EQ(it->second, *use.english) << use.key << " (" << use.where << ") falls back to other words";
             }
         }
     }

@@ -102,8 +102,7 @@ TEST_F(LocalizationTest, FormatsOnlyMatchingTexts)
 {
     writeFiles(R"({"COUNT": "%d networks on %s", "SWAPPED": "%s networks on %d", "EXTRA": "%d %d %s", "PCT": "%d%%", "HUGE": "%.999999999f dB"})",
                "{}");
-    Localization::setLanguage(kite::Language::ENGLISH);
-    // The singleton loads the files above on its first lookup here.
+    Localization::reload(kite::Language::ENGLISH);
     EXPECT_EQ(LOCALIZE_FORMAT("COUNT", "%d %s", 12, "2.4 GHz"), "12 networks on 2.4 GHz");
     EXPECT_EQ(LOCALIZE_FORMAT("PCT", "%d", 40), "40%");
     EXPECT_EQ(LOCALIZE_FORMAT("SWAPPED", "%d %s", 12, "x"), "SWAPPED");
@@ -111,6 +110,60 @@ TEST_F(LocalizationTest, FormatsOnlyMatchingTexts)
     EXPECT_EQ(LOCALIZE_FORMAT("ABSENT", "%d", 1), "ABSENT");
     EXPECT_EQ(LOCALIZE_FORMAT("HUGE", "%f", 1.0), "HUGE");
     EXPECT_EQ(LOCALIZE("COUNT"), "%d networks on %s");
+}
+
+// A file nested deeper than a file of texts ever is reads as damaged, as
+// deep as it goes, without exhausting the stack; one within the bound keeps
+// its texts.
+TEST_F(LocalizationTest, DeepNestingIsDamageNotACrash)
+{
+    const auto nested = [](int depth) {
+        return R"({"A": "a", "B": )" + std::string(static_cast<size_t>(depth), '[') +
+               std::string(static_cast<size_t>(depth), ']') + "}";
+    };
+    const struct {
+        int depth;
+        bool readable;
+    } cases[] = {{1, true}, {Localization::maxNesting - 1, true}, {Localization::maxNesting, false},
+                 {1'000'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        writeFiles(nested(c.depth), "{}");
+        const Localization texts(kite::Language::ENGLISH);
+        EXPECT_EQ(texts.hasTexts(), c.readable);
+        EXPECT_EQ(texts.getString("A"), c.readable ? "a" : "A");
+        EXPECT_EQ(texts.getString("B"), "B");
+    }
+}
+
+// A line with an English text reads whatever the file holds: the
+// translation when it takes the arguments, else the English text, never
+// the bare key.
+TEST_F(LocalizationTest, LinesWithAnEnglishTextReadWhateverTheFileHolds)
+{
+    const std::string english = "The folder /x cannot be written (full)";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string formatted;
+        std::string plain;
+    } cases[] = {
+        {"translated", R"({"LINE": "Dossier %s : %s", "PLAIN": "Rien"})", "Dossier /x : full", "Rien"},
+        {"the key missing", R"({"OTHER": "x"})", english, "Nothing"},
+        {"other placeholders", R"({"LINE": "%d %s"})", english, "Nothing"},
+        {"not a text", R"({"LINE": 3, "PLAIN": ["Rien"]})", english, "Nothing"},
+        {"cut short", R"({"LINE": "Dossier %s : %s", "PLAIN": "Ri)", english, "Nothing"},
+        {"nested a million deep", R"({"LINE": "Dossier %s : %s", "X": )" + std::string(1'000'000, '[') +
+                                       std::string(1'000'000, ']') + "}",
+         english, "Nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFiles(c.file, c.file);
+        Localization::reload(kite::Language::ENGLISH);
+        EXPECT_EQ(LOCALIZE_FORMAT_OR("LINE", "The folder %s cannot be written (%s)", "/x", "full"), c.formatted);
+        EXPECT_EQ(LOCALIZE_OR("PLAIN", "Nothing"), c.plain);
+    }
 }
 
 } // namespace

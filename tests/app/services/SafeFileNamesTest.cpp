@@ -82,7 +82,7 @@ TEST(SafeFileNamesTest, ANewFileIsReadableByItsOwnerOnly)
     std::fclose(written);
     ASSERT_TRUE(claimFileExclusively(folder / "claimed.png"));
     for (const char* name : {"written.pdf", "claimed.png"})
-        EXPECT_EQ(kite::test::permissionBits(folder / name), 0600) << name;
+        EXPECT_EQ(kite::test::permissionBits(folder / name), kite::test::FileMode(0600)) << name;
 }
 
 TEST(SafeFileNamesTest, ANameIsTooLongPastTheFileSystemsByteCount)

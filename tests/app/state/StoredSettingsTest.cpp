@@ -95,8 +95,8 @@ TEST(AppFilesTest, FoldersAreMadeUnderTheWritablePath)
         files->setWritablePath(fresh / "Kept/Documents/");
         appTempDirectory();
         for (const char* made : {"Kept/Documents", "Kept/Documents/Tobrelin", "Kept/Documents/Tobrelin/TEMP"})
-            EXPECT_EQ(kite::test::permissionBits(fresh / made), 0700) << made;
-        EXPECT_EQ(kite::test::permissionBits(fresh / "Kept"), 0755);
+            EXPECT_EQ(kite::test::permissionBits(fresh / made), kite::test::FileMode(0700)) << made;
+        EXPECT_EQ(kite::test::permissionBits(fresh / "Kept"), kite::test::FileMode(0755));
     }
 
     // A file in the folder's place: the path still comes back.

@@ -273,10 +273,29 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
         frame();
     }
     for (const char* name : {"whole.db", "trimmed.db"}) {
-        EXPECT_EQ(kite::test::permissionBits(folder.file(name)), 0600) << name;
+        EXPECT_EQ(kite::test::permissionBits(folder.file(name)), kite::test::FileMode(0600)) << name;
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_NE(entry.path().filename().string().rfind("\xE6\x97\xA5", 0), 0u) << "nothing tried under the long name";
+}
+
+// A session that records no history has nothing to save: Save Capture
+// says so rather than sending the person to check the disk, and claims no
+// file.
+TEST_F(HistoryMenuTest, WithoutALiveHistorySaveCaptureSaysThisSessionRecordsNone)
+{
+    state.liveHistory->close();
+    tapCentreOf(menu->button(HistoryMenu::saveLabel));
+    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+    ASSERT_NE(input, nullptr);
+    input->setText("survey");
+    controller->hideTopMenu(false);
+    advance(0.6f);
+    const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NO_HISTORY_ALERT_MSG")), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG")), texts.end());
+    EXPECT_FALSE(folder.exists("survey.db"));
 }
 
 TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)

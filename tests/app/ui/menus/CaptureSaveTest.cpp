@@ -100,16 +100,35 @@ TEST_F(CaptureSaveRangeTest, RefusedNamesWriteNothing)
     EXPECT_FALSE(folder.exists("a"));
 }
 
+// A name a person types never makes a hidden file: a leading dot becomes
+// "_", as in the report's file names.
+TEST_F(CaptureSaveRangeTest, ALeadingDotMakesNoHiddenFile)
+{
+    const struct {
+        const char* typed;
+        const char* file;
+    } cases[] = {{"..", "_..db"}, {".", "_.db"}, {".hidden", "_hidden.db"}, {"plain.", "plain..db"}};
+    for (const auto& c : cases) {
+        const capture_save::Outcome outcome = save(c.typed);
+        EXPECT_EQ(outcome.result, Result::saved) << c.typed;
+        EXPECT_EQ(outcome.fileName, c.file) << c.typed;
+        EXPECT_TRUE(folder.exists(c.file)) << c.typed;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 TEST_F(CaptureSaveRangeTest, FailedExportLeavesNoFileBehind)
 {
-    source.close();
-    const capture_save::Outcome closed = save("from-closed");
-    EXPECT_EQ(closed.result, Result::failed);
-    EXPECT_FALSE(folder.exists("from-closed.db"));
-    EXPECT_EQ(capture_save::saveRange(nullptr, folder.path(), "none", 0, 1).result, Result::failed);
-    EXPECT_FALSE(folder.exists("none.db"));
-    // A folder that cannot hold the file fails too.
+    // A folder that cannot hold the file fails.
     EXPECT_EQ(capture_save::saveRange(&source, folder.file("missing/"), "x", 0, 1).result, Result::failed);
+    // Without a history to save from nothing is tried, whatever the name.
+    source.close();
+    for (const char* typed : {"from-closed", "", "a/b"}) {
+        EXPECT_EQ(save(typed).result, Result::noHistory) << typed;
+        EXPECT_EQ(capture_save::saveRange(nullptr, folder.path(), typed, 0, 1).result, Result::noHistory) << typed;
+    }
+    EXPECT_FALSE(folder.exists("from-closed.db"));
 }
 
 } // namespace

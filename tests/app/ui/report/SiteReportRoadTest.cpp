@@ -80,7 +80,7 @@ TEST_F(SiteReportRoadTest, TheInternalHardwareDemoMakesASimulatedReportFromGener
     SiteEvaluationPreview* preview = scene->siteEvaluationPreview();
     ASSERT_NE(preview, nullptr);
     const SiteEvaluationData report = preview->reportData();
-    EXPECT_EQ(kite::test::permissionBits(report.screenshotPath), 0600);
+    EXPECT_EQ(kite::test::permissionBits(report.screenshotPath), kite::test::FileMode(0600));
     EXPECT_EQ(report.internalHardware, 1);
     EXPECT_EQ(report.ssid, "Office");
     EXPECT_EQ(report.band, SiteEvaluationData::band24GHz);
@@ -88,7 +88,7 @@ TEST_F(SiteReportRoadTest, TheInternalHardwareDemoMakesASimulatedReportFromGener
     ASSERT_TRUE(report_test::makeScreenshotStandIn(report.screenshotPath));
     report_test::pressSave(*preview);
     ASSERT_TRUE(std::filesystem::exists(report.reportPath)) << report.reportPath;
-    EXPECT_EQ(kite::test::permissionBits(report.reportPath), 0600);
+    EXPECT_EQ(kite::test::permissionBits(report.reportPath), kite::test::FileMode(0600));
     EXPECT_EQ(report.reportPath.rfind(scene->reportFolder() + "Clinic_Office_2p4GHz_", 0), 0u);
     const std::string text = pdfText(report.reportPath);
     EXPECT_NE(text.find("Figures marked with an asterisk"), std::string::npos) << text;

@@ -4,6 +4,7 @@
 #include "../../../../support/FileModes.h"
 #include "../../../../support/RunCommand.h"
 #include "../../../../support/TempFolder.h"
+#include "../../../history/ScratchMount.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
@@ -24,10 +25,12 @@
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/Screenshot.h"
 #include "ui/menus/SettingsMenu.h"
+#include "ui/scene/ScreenLog.h"
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,7 +324,7 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     const std::string writableBefore = files->getWritablePath();
     files->setWritablePath(home.path() + "/");
     const std::string folder = appDataDirectory();
-    EXPECT_EQ(kite::test::permissionBits(folder), 0700);
+    EXPECT_EQ(kite::test::permissionBits(folder), kite::test::FileMode(0700));
     controller->setScene(scene);
     controller->showMenu(9, Rect(300, 0, 100, 40));
     advance(0.6f);
@@ -347,7 +350,7 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     EXPECT_EQ(pillowSizeAndPixel(shot, static_cast<int>(middle.x), kHeight - static_cast<int>(middle.y)),
               "(480, 320) (40, 120, 200)\n");
     EXPECT_EQ(menu->getOpacity(), 255) << "the menu is back after the capture";
-    EXPECT_EQ(kite::test::permissionBits(shot), 0600);
+    EXPECT_EQ(kite::test::permissionBits(shot), kite::test::FileMode(0600));
     runCommand("cp '" + shot + "' '" + KITE_BINARY_DIR + "/tests/settings_menu_screenshot.png'");
 
     // Two shots in one second: two files.
@@ -365,4 +368,39 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     EXPECT_EQ(pillowSizeAndPixel(folder + name, 2, 2).substr(0, 10), "(480, 320)");
     EXPECT_EQ(pillowSizeAndPixel(second2, 2, 2).substr(0, 10), "(480, 320)");
     files->setWritablePath(writableBefore);
+}
+
+// A screenshot that cannot be written (a full disk) is said on the
+// on-screen log, naming the folder, so that no one takes it for taken; no
+// file is left behind.
+TEST_F(MenuScreenshotTest, AScreenshotThatCannotBeWrittenIsSaidOnTheScreen)
+{
+    kite::test::TempFolder home;
+    const std::string writableBefore = files->getWritablePath();
+    files->setWritablePath(home.path() + "/");
+    const std::string folder = appDataDirectory();
+    ScratchMount disk(folder, 64 << 10);
+    if (!disk.mounted()) {
+        files->setWritablePath(writableBefore);
+        GTEST_SKIP() << disk.reason();
+    }
+    disk.fill("filler");
+    auto* log = new ScreenLog;
+    log->setLevelMask(31);
+    state.screenLog = log;
+    controller->setScene(scene);
+    controller->showMenu(9, Rect(300, 0, 100, 40));
+    advance(0.6f);
+    auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());
+    ASSERT_NE(menu, nullptr);
+    menu->pressScreenshot();
+    framesUntil([&] { return log->lineCount() > 0 && menu->getOpacity() == 255; });
+    const std::list<std::string> shown = log->lineTexts();
+    state.screenLog = nullptr;
+    log->release();
+    files->setWritablePath(writableBefore);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), "The screenshot could not be saved in " + folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "filler") << "nothing is left but the filler";
 }
