@@ -56,6 +56,9 @@ public:
         }
     }
 
+    // Ends what the client sends; it still reads.
+    void shutdownWriting() { ::shutdown(_descriptor, SHUT_WR); }
+
     bool send(const std::string& text)
     {
         size_t sent = 0;
