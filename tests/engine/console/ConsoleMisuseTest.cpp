@@ -144,9 +144,22 @@ TEST_F(ConsoleMisuseTest, WhatTheConsoleCannotServeIsRefusedOrBounded)
                  swipes += "touch swipe 0 0 16384 0\n";
              }
              ASSERT_TRUE(client->send(swipes + "version\n"));
+             // Unstepped, the main thread answers nothing: the console runs
+             // the lines whose work fits the client's bound and holds the
+             // rest, so their prompts cannot all come, however long it runs.
+             client->setStepping(false);
+             const auto prompts = [](const std::string& received) {
+                 size_t count = 0;
+                 for (size_t at = received.find("> "); at != std::string::npos; at = received.find("> ", at + 2)) {
+                     ++count;
+                 }
+                 return count;
+             };
+             EXPECT_FALSE(client->waitUntil([&](const std::string& received) { return prompts(received) >= 300; }, 2s))
+                 << "every swipe was posted at once";
+             EXPECT_LE(prompts(client->received()), 64u);
              kite::Scheduler* scheduler = kite::Director::getInstance()->getScheduler();
              std::chrono::steady_clock::duration longest{};
-             client->setStepping(false);
              EXPECT_TRUE(client->waitFor("kite-1.0\n> ", 30s, [&] {
                  const auto begin = std::chrono::steady_clock::now();
                  scheduler->update(0);
