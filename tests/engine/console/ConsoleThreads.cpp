@@ -1,5 +1,5 @@
 #include "ConsoleClient.h"
-#include "2d/Scene.h"
+#include "LargeScene.h"
 #include "console/Console.h"
 #include "console/Log.h"
 
@@ -93,18 +93,9 @@ TEST(ConsoleThreadsTest, QueuedRepliesAndLogLinesReachAReaderWhileANonReaderPile
     // buffers hold; a small receive buffer leaves them in the console's
     // queue.
     kite::Director* director = kite::Director::getInstance();
-    kite::Scene* scene = kite::Scene::create();
-    for (int i = 0; i < 5000; ++i) {
-        scene->addChild(kite::Node::create());
-    }
-    director->runWithScene(scene);
-    director->mainLoop();
+    kite::test::runSceneOfManyNodes(5000);
     kite::test::ConsoleClient deaf(console.getPort(), console.listensOnIPv6(), 4096);
-    std::string reports;
-    for (int i = 0; i < 400; ++i) {
-        reports += "scenegraph\n";
-    }
-    ASSERT_TRUE(deaf.send(reports));
+    ASSERT_TRUE(deaf.send(kite::test::sceneGraphRequests(400)));
 
     constexpr size_t kAsked = 100;
     std::vector<std::thread> workers = startLoggers(4, 50, "worker");

@@ -2,6 +2,7 @@
 // are served all the while and the main thread never waits on a socket.
 #include "ConsoleClient.h"
 #include "FrameWatchdog.h"
+#include "LargeScene.h"
 #include "2d/Scene.h"
 #include "console/Console.h"
 #include "console/ConsoleUpload.h"
@@ -75,20 +76,11 @@ protected:
 TEST_F(ConsoleUnrulyClientsTest, AClientThatNeverReadsIsDroppedWithoutHoldingUpTheMainThread)
 {
     kite::Director* director = kite::Director::getInstance();
-    kite::Scene* scene = kite::Scene::create();
-    for (int i = 0; i < 5000; ++i) {
-        scene->addChild(kite::Node::create());
-    }
-    director->runWithScene(scene);
-    director->mainLoop();
+    kite::Scene* scene = kite::test::runSceneOfManyNodes(5000);
     ASSERT_EQ(director->getRunningScene(), scene);
 
     auto deaf = connect();
-    std::string lines;
-    for (int i = 0; i < 400; ++i) {
-        lines += "scenegraph\n";
-    }
-    ASSERT_TRUE(deaf->send(lines));
+    ASSERT_TRUE(deaf->send(kite::test::sceneGraphRequests(400)));
 
     kite::Scheduler* scheduler = director->getScheduler();
     std::chrono::steady_clock::duration longestStep{};
