@@ -5,6 +5,7 @@
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "console/ConsoleClients.h"
+#include "console/ConsoleSession.h"
 #include "console/ConsoleSocket.h"
 #include "console/ConsoleUpload.h"
 #include "platform/FileUtils.h"
@@ -21,15 +22,35 @@ namespace kite {
 namespace {
 
 constexpr int kPollMilliseconds = 1000;
+// How long new clients wait after accept found no descriptor free: polling
+// the listening socket meanwhile would find it ready at once, for ever.
+constexpr std::chrono::milliseconds kAcceptBackOff{250};
+
 constexpr size_t kReadPiece = 4096;
 // The key under which log texts pass the send guard: no client's descriptor.
 constexpr int kEveryClient = -1;
 constexpr const char* kAlreadyStarted = "Console already started. 'stop' it before calling 'listen' again";
 
-void sendText(int descriptor, const std::string& text)
+bool outOfDescriptors(int error)
 {
-    ConsoleUtility::sendText(descriptor, text.data(), text.size(), 0);
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
+
+// Work posted to the main thread for a client, counted until it is done
+// with or dropped unrun.
+struct ConsoleWorkTicket {
+    ConsoleWorkTicket(std::shared_ptr<ConsoleClients> owner, uint64_t client)
+        : clients(std::move(owner)), id(client)
+    {
+        clients->workPosted(id);
+    }
+    ~ConsoleWorkTicket() { clients->workAnswered(id); }
+    ConsoleWorkTicket(const ConsoleWorkTicket&) = delete;
+    ConsoleWorkTicket& operator=(const ConsoleWorkTicket&) = delete;
+
+    std::shared_ptr<ConsoleClients> clients;
+    uint64_t id;
+};
 
 } // namespace
 
@@ -70,6 +91,12 @@ bool Console::listenOnSocket(int descriptor)
 
 bool Console::start(int descriptor, bool ipv6)
 {
+    if (!_clients->canWake()) {
+        log("Console: not started: no wake-up descriptor for the console's thread (eventfd: %s)",
+            std::strerror(_clients->wakeError()));
+        ConsoleSocket::close(descriptor);
+        return false;
+    }
     _listeningDescriptor = descriptor;
     _ipv6 = ipv6;
     _scheduler = Director::getInstance()->getScheduler();
@@ -168,15 +195,25 @@ void Console::logLine(const std::string& line) { forwardLogText(line); }
 
 void Console::networkLoop()
 {
+    const ConsoleThreadMark mark;
     constexpr size_t kFirstClient = 2;
     while (!_endRequested) {
         const std::vector<ConsoleClients::Watch> clients = _clients->watches();
-        std::vector<pollfd> watched{{_listeningDescriptor, POLLIN, 0}, {_clients->wakeDescriptor(), POLLIN, 0}};
+        const auto now = std::chrono::steady_clock::now();
+        const bool accepting = now >= _acceptResumes;
+        std::vector<pollfd> watched{{accepting ? _listeningDescriptor : -1, POLLIN, 0},
+                                    {_clients->wakeDescriptor(), POLLIN, 0}};
         for (const ConsoleClients::Watch& client : clients) {
-            const short events = static_cast<short>((client.reading ? POLLIN : 0) | (client.writing ? POLLOUT : 0));
+            const ConsoleSession& session = sessionOf(client.id);
+            const bool reading = client.reading && !session.inputEnded && !holdsInput(session);
+            const short events = static_cast<short>((reading ? POLLIN : 0) | (client.writing ? POLLOUT : 0));
             watched.push_back({client.descriptor, events, 0});
         }
-        const int ready = ::poll(watched.data(), watched.size(), kPollMilliseconds);
+        const int timeout =
+            accepting ? kPollMilliseconds
+                      : static_cast<int>(
+                            std::chrono::ceil<std::chrono::milliseconds>(_acceptResumes - now).count());
+        const int ready = ::poll(watched.data(), watched.size(), std::min(timeout, kPollMilliseconds));
         if (ready < 0 && errno != EINTR) {
             log("Abnormal error in poll()\n");
         }
@@ -188,10 +225,17 @@ void Console::networkLoop()
                 acceptClient();
             }
             for (size_t i = kFirstClient; i < watched.size(); ++i) {
-                const ConsoleClients::Watch& client = clients[i - kFirstClient];
-                if (client.reading && (watched[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                    readClient(sessionOf(client.id));
+                if ((watched[i].events & POLLIN) && (watched[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    readClient(sessionOf(clients[i - kFirstClient].id));
                 }
+            }
+        }
+        // Input held back for the main thread's sake, and ends of input
+        // waiting for its answers.
+        for (const std::unique_ptr<ConsoleSession>& session : _sessions) {
+            if (!session->unread.empty() || session->inputEnded || !session->commands.empty()) {
+                serveWaiting(*session);
+                flushSession(*session);
             }
         }
         queuePendingTexts();
@@ -217,6 +261,22 @@ void Console::acceptClient()
 {
     const int client = ConsoleSocket::accept(_listeningDescriptor, _ipv6);
     if (client < 0) {
+        if (outOfDescriptors(errno)) {
+            if (_acceptResumes == std::chrono::steady_clock::time_point{}) {
+                log("Console: no descriptor free for a new client (%s): new clients wait", std::strerror(errno));
+            }
+            _acceptResumes = std::chrono::steady_clock::now() + kAcceptBackOff;
+        }
+        return;
+    }
+    _acceptResumes = {};
+    if (_sessions.size() >= kMaxClients) {
+        // The socket is new and empty: the line fits whole.
+        static const std::string refusal =
+            "The console serves " + std::to_string(kMaxClients) + " clients at most: try again later.\n";
+        [[maybe_unused]] const ssize_t sent =
+            ::send(client, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ConsoleSocket::close(client);
         return;
     }
     const ConsoleClients::Id id = _clients->add(client);
@@ -241,11 +301,16 @@ void Console::readClient(ConsoleSession& session)
     } else {
         serveInput(session, bytes, static_cast<size_t>(got));
     }
+    flushSession(session);
+}
+
+void Console::flushSession(ConsoleSession& session)
+{
     if (!session.output.empty()) {
         _clients->queue(session.id, session.output);
         session.output.clear();
     }
-    if (got == 0 || session.left) {
+    if (session.left || (session.endServed && session.commands.empty() && _clients->waitingWork(session.id) == 0)) {
         _clients->finish(session.id);
     }
 }
@@ -269,7 +334,7 @@ void Console::queuePendingTexts()
     {
         const ConsoleReplyCapture capture(kEveryClient, &all);
         for (const std::string& text : texts) {
-            sendText(kEveryClient, text);
+            Utility::sendText(kEveryClient, text);
         }
     }
     _clients->queueToAll(all);
@@ -277,9 +342,15 @@ void Console::queuePendingTexts()
 
 void Console::postWork(std::function<void()> work)
 {
-    if (_scheduler) {
-        _scheduler->postToMainThread(std::move(work));
+    if (!_scheduler) {
+        return;
     }
+    if (!_serving) {
+        _scheduler->postToMainThread(std::move(work));
+        return;
+    }
+    auto ticket = std::make_shared<ConsoleWorkTicket>(_clients, _serving->id);
+    _scheduler->postToMainThread([ticket = std::move(ticket), work = std::move(work)] { work(); });
 }
 
 void Console::postReply(int descriptor, std::function<std::string()> work)
@@ -296,7 +367,7 @@ void Console::postReply(int descriptor, std::function<std::string()> work)
             const std::string reply = work();
             const ConsoleReplyCapture capture(descriptor, &text);
             if (!reply.empty()) {
-                sendText(descriptor, reply);
+                Utility::sendText(descriptor, reply);
             }
             Utility::sendPrompt(descriptor);
         }

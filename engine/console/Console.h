@@ -2,11 +2,11 @@
 
 #include "base/Ref.h"
 #include "console/ConsoleCommand.h"
-#include "console/ConsoleSession.h"
 #include "console/ConsoleUtility.h"
 #include "console/Log.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +18,7 @@
 namespace kite {
 
 class ConsoleClients;
+struct ConsoleSession;
 class Node;
 class Scheduler;
 
@@ -27,7 +28,8 @@ class Scheduler;
 // Commands that touch engine state run on the main thread through the
 // scheduler, which queues their replies. The network thread serves every
 // client without waiting on any: its sockets never block, and what a client
-// does not read waits in that client's bounded queue.
+// does not read waits in that client's bounded queue. It serves 16 clients
+// at most: one more is told so in a line and closed.
 class Console : public Ref, private LogListener {
 public:
     using Command = ConsoleCommand;
@@ -77,9 +79,11 @@ public:
     // The network thread's. Runs what the client's bytes complete: lines
     // end at a line feed or after 511 bytes (the rest is the next line), and
     // a line beginning "upload " is an upload transfer. Replies gather in
-    // the session's output.
+    // the session's output. While the client's work waiting on the main
+    // thread is at its bound, the rest of its input waits in the session.
     void serveInput(ConsoleSession& session, const char* bytes, size_t length);
-    // The client's input ended: its unfinished line or upload ends there.
+    // The client's input ended: its unfinished line or upload ends there,
+    // once what waits has been served.
     void endInput(ConsoleSession& session);
 
     static void printCommandList(int descriptor, const Command::Table& table, const std::string& heading)
@@ -88,7 +92,11 @@ public:
     }
 
     // The moves of a swipe from (x1, y1) to (x2, y2), end points excluded:
-    // one unit steps along the longer axis, constant steps along the other.
+    // one unit steps along the longer axis, constant steps along the other;
+    // a swipe longer than kMaxSwipeMoves + 1 units moves kMaxSwipeMoves
+    // times, spaced evenly.
+    static constexpr int kMaxSwipeMoves = 256;
+    static constexpr size_t kMaxClients = 16;
     static std::vector<std::pair<float, float>> swipeMoves(float x1, float y1, float x2, float y2);
 
 private:
@@ -100,6 +108,13 @@ private:
     ConsoleSession& sessionOf(uint64_t id);
     void readClient(ConsoleSession& session);
     void queuePendingTexts();
+    // Serves what waits in the session while the main thread has room for
+    // its work, then its input's end.
+    void serveWaiting(ConsoleSession& session);
+    bool holdsInput(const ConsoleSession& session) const;
+    // Hands the session's replies to its client, and finishes a client that
+    // left, or whose input ended and whose work has all answered.
+    void flushSession(ConsoleSession& session);
     void takeByte(ConsoleSession& session, char byte);
     void runLine(ConsoleSession& session);
     // Runs the session's commands left, until an upload takes the input
@@ -111,6 +126,7 @@ private:
 
     // Runs work on the main thread, then queues what it answers (when not
     // empty) and the prompt, while the client being served is still there.
+    // Both count toward the bound of the client being served.
     void postReply(int descriptor, std::function<std::string()> work);
     void postWork(std::function<void()> work);
 
@@ -164,6 +180,9 @@ private:
     // input runs now (null outside serveInput).
     std::vector<std::unique_ptr<ConsoleSession>> _sessions;
     ConsoleSession* _serving = nullptr;
+    // While accept fails for want of descriptors, new clients wait in the
+    // listening queue until then.
+    std::chrono::steady_clock::time_point _acceptResumes{};
 };
 
 } // namespace kite

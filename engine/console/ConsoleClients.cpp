@@ -11,7 +11,7 @@
 
 namespace kite {
 
-ConsoleClients::ConsoleClients() : _wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+ConsoleClients::ConsoleClients() : _wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), _wakeError(_wake < 0 ? errno : 0) {}
 
 ConsoleClients::~ConsoleClients()
 {
@@ -93,10 +93,36 @@ void ConsoleClients::clearWake() const
     }
 }
 
+void ConsoleClients::workPosted(Id id)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (Client* client = find(id)) {
+        ++client->waitingWork;
+    }
+}
+
+void ConsoleClients::workAnswered(Id id)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (Client* client = find(id); client && client->waitingWork > 0) {
+            --client->waitingWork;
+        }
+    }
+    wake();
+}
+
+size_t ConsoleClients::waitingWork(Id id) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    const Client* client = find(id);
+    return client ? client->waitingWork : 0;
+}
+
 ConsoleClients::Id ConsoleClients::add(int descriptor)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _clients.push_back({++_lastId, descriptor, {}, false, false});
+    _clients.push_back({++_lastId, descriptor, {}, false, false, 0});
     return _lastId;
 }
 

@@ -21,6 +21,9 @@ public:
     // A client with more than this waiting to be sent reads too little of
     // what it asks for: the next text queued for it drops it instead.
     static constexpr size_t kMaxWaitingBytes = size_t(1) << 20;
+    // The most work one client's commands may have waiting on the main
+    // thread; its further input waits until some has answered.
+    static constexpr size_t kMaxWaitingWork = 64;
 
     // What poll watches for one client.
     struct Watch {
@@ -30,8 +33,13 @@ public:
         bool writing;
     };
 
+    // Without its wake-up descriptor the console's thread would learn of
+    // queued text only at its next poll timeout: the console then does not
+    // start (wakeError says why).
     ConsoleClients();
     ~ConsoleClients();
+    bool canWake() const { return _wake >= 0; }
+    int wakeError() const { return _wakeError; }
     ConsoleClients(const ConsoleClients&) = delete;
     ConsoleClients& operator=(const ConsoleClients&) = delete;
 
@@ -45,6 +53,11 @@ public:
     bool isServed(Id id) const;
     // Any thread. Makes poll on the console's thread return.
     void wake() const;
+    // Any thread. Work posted to the main thread for the client, and its
+    // answer (which wakes the console's thread); the count waiting.
+    void workPosted(Id id);
+    void workAnswered(Id id);
+    size_t waitingWork(Id id) const;
 
     // The console's thread from here on.
     Id add(int descriptor);
@@ -74,6 +87,7 @@ private:
         std::string waiting;
         bool finished = false;
         bool dropped = false;
+        size_t waitingWork = 0;
     };
 
     Client* find(Id id);
@@ -85,6 +99,7 @@ private:
     std::vector<Client> _clients;
     Id _lastId = 0;
     int _wake = -1;
+    int _wakeError = 0;
 };
 
 } // namespace kite

@@ -87,7 +87,7 @@ ConsoleCommand::Table ConsoleCommand::copyTable(const Table& table)
 
 void ConsoleCommand::printList(int descriptor, const Table& table, const std::string& heading)
 {
-    ConsoleUtility::sendText(descriptor, heading.data(), heading.size(), 0);
+    ConsoleUtility::sendText(descriptor, heading);
     for (const auto& [name, command] : table) {
         if (command->_help.empty()) {
             continue;
@@ -97,7 +97,7 @@ void ConsoleCommand::printList(int descriptor, const Table& table, const std::st
             line.append(kNameColumns - name.size() / kTabWidth, '\t');
         }
         line += command->_help + "\n";
-        ConsoleUtility::sendText(descriptor, line.data(), line.size(), 0);
+        ConsoleUtility::sendText(descriptor, line);
     }
 }
 

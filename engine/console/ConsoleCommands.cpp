@@ -7,12 +7,13 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/StringUtils.h"
+#include "console/ConsoleSession.h"
 #include "console/ConsoleUpload.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/TextureCache.h"
 
-#include <sstream>
+#include <charconv>
 
 namespace kite {
 
@@ -277,19 +278,20 @@ void Console::commandProjectionSubCommand3d(int, const std::string&)
     postWork([] { Director::getInstance()->setProjection(Director::Projection::_3D); });
 }
 
-// A missing or unreadable number is 0, and so is every one after it; a
-// zero width or height leaves the view as it is.
+// A missing number is 0, and so is every one after it; a zero width or
+// height leaves the view as it is. A word that is not a whole number within
+// int is an error, not a 0.
 void Console::commandResolution(int descriptor, const std::string& arguments)
 {
-    std::istringstream numbers(arguments);
+    const std::vector<std::string> words = Utility::split(arguments, ' ');
     int values[3] = {};
-    for (int& value : values) {
-        if (!(numbers >> value)) {
-            value = 0;
-            break;
-        }
+    bool readable = true;
+    for (size_t i = 0; i < std::size(values) && i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), values[i]);
+        readable = readable && !word.empty() && error == std::errc() && end == word.data() + word.size();
     }
-    if (!isUsableResolution(values[0], values[1], values[2])) {
+    if (!readable || !isUsableResolution(values[0], values[1], values[2])) {
         Utility::sendFormatted(descriptor, "%s", "resolution: invalid arguments.\n");
         return;
     }

@@ -2,6 +2,9 @@
 // bytes complete: command lines and the upload transfers among them.
 #include "console/Console.h"
 
+#include "console/ConsoleClients.h"
+#include "console/ConsoleSession.h"
+
 namespace kite {
 
 namespace {
@@ -10,38 +13,54 @@ namespace {
 constexpr size_t kLinePrefix = 6;
 constexpr size_t kMaxLineBytes = 511;
 
-void sendLineText(int descriptor, const std::string& text)
-{
-    ConsoleUtility::sendText(descriptor, text.data(), text.size(), 0);
-}
-
 } // namespace
 
 void Console::serveInput(ConsoleSession& session, const char* bytes, size_t length)
 {
-    const ConsoleReplyCapture capture(session.descriptor, &session.output);
-    _serving = &session;
-    for (size_t i = 0; i < length && !session.left; ++i) {
-        takeByte(session, bytes[i]);
-    }
-    _serving = nullptr;
+    session.unread.append(bytes, length);
+    serveWaiting(session);
 }
 
 void Console::endInput(ConsoleSession& session)
 {
+    session.inputEnded = true;
+    serveWaiting(session);
+}
+
+// A line's commands wait for the work they post to find room; bytes wait
+// behind them, so that commands still run in the order sent.
+bool Console::holdsInput(const ConsoleSession& session) const
+{
+    return _clients->waitingWork(session.id) >= ConsoleClients::kMaxWaitingWork ||
+           (session.reading == ConsoleSession::Reading::Line && !session.commands.empty());
+}
+
+void Console::serveWaiting(ConsoleSession& session)
+{
     const ConsoleReplyCapture capture(session.descriptor, &session.output);
     _serving = &session;
-    if (session.reading == ConsoleSession::Reading::Upload) {
-        session.upload->end();
-        endUpload(session);
-    } else if (session.reading == ConsoleSession::Reading::UploadBlank) {
-        takeByte(session, '\n');
+    if (session.reading == ConsoleSession::Reading::Line && !session.commands.empty()) {
+        runCommands(session);
     }
-    while (!session.left && session.reading == ConsoleSession::Reading::Line && !session.line.empty()) {
-        runLine(session);
+    size_t taken = 0;
+    while (taken < session.unread.size() && !session.left && !holdsInput(session)) {
+        takeByte(session, session.unread[taken++]);
+    }
+    session.unread.erase(0, session.left ? session.unread.size() : taken);
+    if (session.inputEnded && !session.endServed && session.unread.empty() && !holdsInput(session)) {
+        session.endServed = true;
         if (session.reading == ConsoleSession::Reading::Upload) {
             session.upload->end();
             endUpload(session);
+        } else if (session.reading == ConsoleSession::Reading::UploadBlank) {
+            takeByte(session, '\n');
+        }
+        while (!session.left && session.reading == ConsoleSession::Reading::Line && !session.line.empty()) {
+            runLine(session);
+            if (session.reading == ConsoleSession::Reading::Upload) {
+                session.upload->end();
+                endUpload(session);
+            }
         }
     }
     _serving = nullptr;
@@ -60,7 +79,7 @@ void Console::takeByte(ConsoleSession& session, char byte)
         if (byte == ' ') {
             commandUpload(session.descriptor);
         } else {
-            sendLineText(session.descriptor, "upload: invalid args! Type 'help' for options\n");
+            Utility::sendText(session.descriptor, "upload: invalid args! Type 'help' for options\n");
             Utility::sendPrompt(session.descriptor);
         }
         return;
@@ -95,6 +114,10 @@ void Console::runLine(ConsoleSession& session)
 void Console::runCommands(ConsoleSession& session)
 {
     while (!session.commands.empty()) {
+        if (_clients->waitingWork(session.id) >= ConsoleClients::kMaxWaitingWork) {
+            // The rest runs, and the prompt follows, once work has answered.
+            return;
+        }
         std::string command = std::move(session.commands.front());
         session.commands.pop_front();
         const std::string error = runCommand(session.descriptor, Utility::trim(command));
@@ -103,7 +126,7 @@ void Console::runCommands(ConsoleSession& session)
             return;
         }
         if (!error.empty()) {
-            sendLineText(session.descriptor, error);
+            Utility::sendText(session.descriptor, error);
             session.commands.clear();
             break;
         }
@@ -122,7 +145,7 @@ void Console::endUpload(ConsoleSession& session)
     session.upload.reset();
     session.reading = ConsoleSession::Reading::Line;
     if (!reply.empty()) {
-        sendLineText(session.descriptor, reply);
+        Utility::sendText(session.descriptor, reply);
     }
     runCommands(session);
 }

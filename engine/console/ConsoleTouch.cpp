@@ -17,25 +17,26 @@ namespace {
 
 enum class Phase { Begin, Move, End };
 
-// A swipe posts one move per unit of its longer axis: none is longer than
-// a window is wide, and a longer one (up to an infinite one) would post
-// moves without end.
+// No swipe is longer than a window is wide.
 constexpr float kMaxSwipeSpan = kMaxWindowSide;
 
-bool numbersAfterFirst(const std::vector<std::string>& words, size_t count)
+float number(const std::string& text) { return static_cast<float>(utils::parseDouble(text.c_str())); }
+
+// The count of coordinates after the sub-command's name, each a number
+// that stays finite as a float (1e39 does not).
+bool coordinatesAfterFirst(const std::vector<std::string>& words, size_t count, std::vector<float>& coordinates)
 {
     if (words.size() != count + 1) {
         return false;
     }
     for (size_t i = 1; i < words.size(); ++i) {
-        if (!ConsoleUtility::isFloat(words[i])) {
+        if (!ConsoleUtility::isFloat(words[i]) || !std::isfinite(number(words[i]))) {
             return false;
         }
+        coordinates.push_back(number(words[i]));
     }
     return true;
 }
-
-float number(const std::string& text) { return static_cast<float>(utils::parseDouble(text.c_str())); }
 
 intptr_t drawTouchId()
 {
@@ -51,12 +52,16 @@ std::vector<std::pair<float, float>> Console::swipeMoves(float x1, float y1, flo
     const float dy = std::fabs(y1 - y2);
     const float major = std::max(dx, dy);
     std::vector<std::pair<float, float>> moves;
-    if (major <= 1) {
+    if (!(major > 1) || !std::isfinite(major)) {
         return moves;
     }
-    const float stepX = (x2 - x1) / major;
-    const float stepY = (y2 - y1) / major;
-    for (int k = 1; major - static_cast<float>(k - 1) > 1; ++k) {
+    // Unit steps while they number kMaxSwipeMoves at most, else that many
+    // steps spaced evenly between the ends.
+    const bool spaced = major > static_cast<float>(kMaxSwipeMoves + 1);
+    const float steps = spaced ? static_cast<float>(kMaxSwipeMoves + 1) : major;
+    const float stepX = (x2 - x1) / steps;
+    const float stepY = (y2 - y1) / steps;
+    for (int k = 1; spaced ? k <= kMaxSwipeMoves : major - static_cast<float>(k - 1) > 1; ++k) {
         moves.emplace_back(x1 + stepX * static_cast<float>(k), y1 + stepY * static_cast<float>(k));
     }
     return moves;
@@ -64,27 +69,27 @@ std::vector<std::pair<float, float>> Console::swipeMoves(float x1, float y1, flo
 
 void Console::commandTouchSubCommandTap(int descriptor, const std::string& arguments)
 {
-    const std::vector<std::string> words = Utility::split(arguments, ' ');
-    if (!numbersAfterFirst(words, 2)) {
+    std::vector<float> at;
+    if (!coordinatesAfterFirst(Utility::split(arguments, ' '), 2, at)) {
         Utility::sendFormatted(descriptor, "%s", "touch: invalid arguments.\n");
         return;
     }
-    const std::pair<float, float> point{number(words[1]), number(words[2])};
+    const std::pair<float, float> point{at[0], at[1]};
     postTouches({point, point});
 }
 
 void Console::commandTouchSubCommandSwipe(int descriptor, const std::string& arguments)
 {
-    const std::vector<std::string> words = Utility::split(arguments, ' ');
-    if (!numbersAfterFirst(words, 4)) {
+    std::vector<float> at;
+    if (!coordinatesAfterFirst(Utility::split(arguments, ' '), 4, at)) {
         Utility::sendFormatted(descriptor, "%s", "touch: invalid arguments.\n");
         return;
     }
-    const float x1 = number(words[1]);
-    const float y1 = number(words[2]);
-    const float x2 = number(words[3]);
-    const float y2 = number(words[4]);
-    if (std::max(std::fabs(x1 - x2), std::fabs(y1 - y2)) > kMaxSwipeSpan) {
+    const float x1 = at[0];
+    const float y1 = at[1];
+    const float x2 = at[2];
+    const float y2 = at[3];
+    if (!(std::max(std::fabs(x1 - x2), std::fabs(y1 - y2)) <= kMaxSwipeSpan)) {
         Utility::sendFormatted(descriptor, "%s", "touch: invalid arguments.\n");
         return;
     }
@@ -96,21 +101,18 @@ void Console::commandTouchSubCommandSwipe(int descriptor, const std::string& arg
     postTouches(points);
 }
 
-// The first point begins the touch, the last ends it, the others move it.
+// The first point begins the touch, the last ends it, the others move it:
+// one piece of main-thread work for the whole gesture.
 void Console::postTouches(const std::vector<std::pair<float, float>>& points)
 {
     _touchId = drawTouchId();
-    const intptr_t id = _touchId;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const Phase phase = i == 0 ? Phase::Begin : i + 1 == points.size() ? Phase::End : Phase::Move;
-        postWork([id, phase, x = points[i].first, y = points[i].second] {
-            GLView* view = Director::getInstance()->getOpenGLView();
-            if (!view) {
-                return;
-            }
+    postWork([id = _touchId.load(), points] {
+        GLView* view = Director::getInstance()->getOpenGLView();
+        for (size_t i = 0; view && i < points.size(); ++i) {
+            const Phase phase = i == 0 ? Phase::Begin : i + 1 == points.size() ? Phase::End : Phase::Move;
             intptr_t ids[1] = {id};
-            float xs[1] = {x};
-            float ys[1] = {y};
+            float xs[1] = {points[i].first};
+            float ys[1] = {points[i].second};
             if (phase == Phase::Begin) {
                 view->handleTouchesBegin(1, ids, xs, ys);
             } else if (phase == Phase::Move) {
@@ -118,8 +120,10 @@ void Console::postTouches(const std::vector<std::pair<float, float>>& points)
             } else {
                 view->handleTouchesEnd(1, ids, xs, ys);
             }
-        });
-    }
+            // A touch handler may replace or close the view.
+            view = Director::getInstance()->getOpenGLView();
+        }
+    });
 }
 
 } // namespace kite

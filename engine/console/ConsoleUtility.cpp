@@ -1,5 +1,7 @@
 #include "console/ConsoleUtility.h"
 
+#include "console/Log.h"
+
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -31,6 +33,7 @@ std::string& promptText()
 }
 
 thread_local const ConsoleReplyCapture* innermostCapture = nullptr;
+thread_local bool onConsoleThread = false;
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -39,6 +42,12 @@ ssize_t sendWhole(int descriptor, const char* bytes, size_t length, int flags)
     if (std::string* text = ConsoleReplyCapture::textFor(descriptor)) {
         text->append(bytes, length);
         return static_cast<ssize_t>(length);
+    }
+    if (!ConsoleThreadMark::isMarked()) {
+        log("Console: %zu bytes for descriptor %d are not sent: only the console's thread sends to a socket, other "
+            "threads queue their replies",
+            length, descriptor);
+        return 0;
     }
     size_t sent = 0;
     while (sent < length) {
@@ -55,6 +64,12 @@ ssize_t sendWhole(int descriptor, const char* bytes, size_t length, int flags)
 }
 
 } // namespace
+
+ConsoleThreadMark::ConsoleThreadMark() : _outer(onConsoleThread) { onConsoleThread = true; }
+
+ConsoleThreadMark::~ConsoleThreadMark() { onConsoleThread = _outer; }
+
+bool ConsoleThreadMark::isMarked() { return onConsoleThread; }
 
 ConsoleReplyCapture::ConsoleReplyCapture(int descriptor, std::string* text)
     : _descriptor(descriptor), _text(text), _outer(innermostCapture)
@@ -144,6 +159,11 @@ ssize_t ConsoleUtility::sendText(int descriptor, const char* bytes, size_t lengt
         }
     }
     return total;
+}
+
+ssize_t ConsoleUtility::sendText(int descriptor, const std::string& text)
+{
+    return sendText(descriptor, text.data(), text.size(), 0);
 }
 
 ssize_t ConsoleUtility::sendFormatted(int descriptor, const char* format, ...)

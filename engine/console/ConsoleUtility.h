@@ -29,8 +29,11 @@ struct ConsoleUtility {
     // Sends length bytes in pieces of at most 512, each retried until it is
     // sent whole; stops at the first failure. A text equal to the prompt is
     // refused (written to standard error instead). Never raises SIGPIPE.
-    // Returns the number of bytes sent.
+    // Returns the number of bytes sent. Outside a reply capture only the
+    // console's own thread sends: on any other thread the text is refused
+    // with a log line, so that no thread but that one waits on a socket.
     static ssize_t sendText(int descriptor, const char* bytes, size_t length, int flags);
+    static ssize_t sendText(int descriptor, const std::string& text);
     // Formats (at most 16385 characters, longer output is cut) and sends.
     static ssize_t sendFormatted(int descriptor, const char* format, ...)
         __attribute__((format(printf, 2, 3)));
@@ -55,6 +58,21 @@ struct ConsoleUtility {
     // or count reads (the result is the bytes stored and *more is set). Nothing is
     // terminated. 0 at the end of the stream, -1 on a read error.
     static ssize_t readUpTo(int descriptor, char* buffer, size_t count, bool* more);
+};
+
+// Held by the console's network thread for its life: the one thread whose
+// sends outside a reply capture reach a socket.
+class ConsoleThreadMark {
+public:
+    ConsoleThreadMark();
+    ~ConsoleThreadMark();
+    ConsoleThreadMark(const ConsoleThreadMark&) = delete;
+    ConsoleThreadMark& operator=(const ConsoleThreadMark&) = delete;
+
+    static bool isMarked();
+
+private:
+    bool _outer;
 };
 
 // While it lives, what this thread sends to the descriptor through the

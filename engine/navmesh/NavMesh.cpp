@@ -2,6 +2,7 @@
 
 #include "console/Log.h"
 #include "navmesh/NavMeshAgent.h"
+#include "navmesh/NavMeshBounds.h"
 #include "navmesh/NavMeshDebugDraw.h"
 #include "navmesh/NavMeshGeometry.h"
 #include "navmesh/NavMeshObstacle.h"
@@ -16,6 +17,7 @@
 #include <DetourTileCache.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -241,6 +243,7 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
             _tileCache->init(&header.cacheParams, _allocator.get(), _compressor.get(), _meshProcess.get()))) {
         return false;
     }
+    NavMeshBounds bounds;
     std::size_t at = kNavMeshHeaderSize;
     for (int32_t i = 0; i < header.tileCount && size - at >= 8; ++i) {
         const int32_t tileRef = readInt(data + at);
@@ -274,6 +277,8 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
             continue;
         }
         if (tile) {
+            const dtTileCacheLayerHeader* layer = _tileCache->getTileByRef(tile)->header;
+            bounds.include(layer->bmin, layer->bmax);
             _tileCache->buildNavMeshTile(tile, _navMesh);
         }
     }
@@ -283,7 +288,8 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
         dtStatusFailed(_navMeshQuery->init(_navMesh, kQueryNodes))) {
         return false;
     }
-    _obstacleRequests = std::make_unique<NavMeshObstacleRequests>(_tileCache);
+    _obstacleRequests = std::make_unique<NavMeshObstacleRequests>(_tileCache, bounds);
+    _reach = std::max(bounds.diagonal(), header.cacheParams.walkableRadius);
     _agents.assign(kMaxAgents, nullptr);
     _obstacles.assign(static_cast<std::size_t>(header.cacheParams.maxObstacles), nullptr);
     return true;
@@ -291,16 +297,22 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
 
 void NavMesh::addAgent(NavMeshAgent* agent)
 {
-    std::size_t slot = 0;
-    retainInFreeSlot(_agents, agent, slot);
-    if (slot == _agents.size()) {
+    if (!agent || std::find(_agents.begin(), _agents.end(), agent) != _agents.end()) {
         return;
     }
-    agent->joinCrowd(_crowd);
-    if (agent->getAgentId() == -1) {
-        // The full crowd refused it: it holds no slot.
-        _agents[slot] = nullptr;
-        agent->release();
+    std::size_t slot = 0;
+    retainInFreeSlot(_agents, agent, slot);
+    if (slot != _agents.size()) {
+        agent->joinCrowd(_crowd, _reach);
+        if (agent->getAgentId() == -1) {
+            // The full crowd refused it: it holds no slot.
+            _agents[slot] = nullptr;
+            agent->release();
+            slot = _agents.size();
+        }
+    }
+    if (slot == _agents.size()) {
+        logWarning("NavMesh: an agent joins no crowd: the crowd holds the most agents it takes (%d)", kMaxAgents);
         return;
     }
     agent->setNavigationQuery(_navMeshQuery);
@@ -366,6 +378,11 @@ void NavMesh::preUpdateObstacles(float dt)
 
 void NavMesh::update(float dt)
 {
+    // A step back in time, or of no finite length, would move every agent
+    // against its velocity or without end.
+    if (!(dt >= 0.0f) || !std::isfinite(dt)) {
+        return;
+    }
     // A callback may replace the scene's mesh.
     retain();
     _obstacleRequests->retryRemovals();

@@ -41,8 +41,9 @@ public:
     bool initWithData(const unsigned char* navData, std::size_t navSize, std::string_view geometryText);
 
     // Called by the components when their node enters or leaves the scene,
-    // or they are added to or taken off a node in it. An obstacle past the
-    // list's room is refused with a log line.
+    // or they are added to or taken off a node in it. An agent past the
+    // crowd's room and an obstacle past the list's are refused with a log
+    // line.
     void addAgent(NavMeshAgent* agent);
     void removeAgent(NavMeshAgent* agent);
     void addObstacle(NavMeshObstacle* obstacle);
@@ -52,6 +53,7 @@ public:
     // obstacles before, the crowd, the tile cache, then agents and obstacles
     // after. The obstacles' turn starts where the last update's first
     // refused request was, so that none waits behind the others for good.
+    // A negative or non-finite time is no step.
     void update(float dt);
 
     // Appends the points of a smoothed path from start to end, 0.5 apart.
@@ -100,6 +102,9 @@ private:
     std::vector<NavMeshAgent*> _agents;
     std::vector<NavMeshObstacle*> _obstacles;
     std::size_t _firstObstacleTurn = 0;
+    // The longest distance within the mesh's tiles: no agent's size or
+    // query range reaches further.
+    float _reach = 0.0f;
     std::unique_ptr<NavMeshDebugDraw> _debugDraw;
     std::string _navFilePath;
     std::string _geomFilePath;

@@ -1,12 +1,15 @@
 #include "navmesh/NavMeshAgent.h"
 
 #include "base/Quaternion.h"
+#include "console/Log.h"
 #include "navmesh/NavMesh.h"
 #include "navmesh/NavMeshNodeSpace.h"
+#include "navmesh/NavMeshTileCheck.h"
 
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -16,15 +19,58 @@ namespace {
 
 constexpr float kTurnSpeed = 0.3f;
 
-dtCrowdAgentParams toCrowdParams(const NavMeshAgentParameters& p)
+struct SizeField {
+    const char* name;
+    float NavMeshAgentParameters::*field;
+};
+
+// Every one of them is a length, speed or weight the crowd multiplies and
+// squares with the others' of every neighbour: one NaN, infinity or
+// negative value stops or scatters the whole crowd.
+constexpr SizeField kSizeFields[] = {
+    {"radius", &NavMeshAgentParameters::radius},
+    {"height", &NavMeshAgentParameters::height},
+    {"maximum acceleration", &NavMeshAgentParameters::maxAcceleration},
+    {"maximum speed", &NavMeshAgentParameters::maxSpeed},
+    {"collision query range", &NavMeshAgentParameters::collisionQueryRange},
+    {"path optimisation range", &NavMeshAgentParameters::pathOptimizationRange},
+    {"separation weight", &NavMeshAgentParameters::separationWeight},
+};
+
+bool acceptedSize(const char* name, float value)
+{
+    if (isWithinNavMeshWorld(value) && value >= 0.0f) {
+        return true;
+    }
+    logWarning("NavMeshAgent: a %s of %g is refused: it takes a finite value from 0 to %g", name,
+               static_cast<double>(value), static_cast<double>(kNavMeshWorldLimit));
+    return false;
+}
+
+// Indices into the crowd's tables of avoidance settings and query filters.
+bool acceptedTypes(uint8_t obstacleAvoidanceType, uint8_t queryFilterType)
+{
+    if (obstacleAvoidanceType < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS && queryFilterType < DT_CROWD_MAX_QUERY_FILTER_TYPE) {
+        return true;
+    }
+    logWarning("NavMeshAgent: an obstacle avoidance type of %d or a query filter type of %d is refused: the crowd "
+               "has %d and %d",
+               obstacleAvoidanceType, queryFilterType, DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS,
+               DT_CROWD_MAX_QUERY_FILTER_TYPE);
+    return false;
+}
+
+// The sizes and ranges whose boxes the crowd walks cell by cell reach no
+// further than the mesh does.
+dtCrowdAgentParams toCrowdParams(const NavMeshAgentParameters& p, float reach)
 {
     dtCrowdAgentParams params{};
-    params.radius = p.radius;
+    params.radius = std::min(p.radius, reach);
     params.height = p.height;
     params.maxAcceleration = p.maxAcceleration;
     params.maxSpeed = p.maxSpeed;
-    params.collisionQueryRange = p.collisionQueryRange;
-    params.pathOptimizationRange = p.pathOptimizationRange;
+    params.collisionQueryRange = std::min(p.collisionQueryRange, reach);
+    params.pathOptimizationRange = std::min(p.pathOptimizationRange, reach);
     params.separationWeight = p.separationWeight;
     params.updateFlags = p.updateFlags;
     params.obstacleAvoidanceType = p.obstacleAvoidanceType;
@@ -41,7 +87,10 @@ NavMeshAgent* NavMeshAgent::create(const NavMeshAgentParameters& parameters)
     if (!agent) {
         return nullptr;
     }
-    agent->initWithParameters(parameters);
+    if (!agent->initWithParameters(parameters)) {
+        delete agent;
+        return nullptr;
+    }
     agent->autorelease();
     return agent;
 }
@@ -54,45 +103,49 @@ const std::string& NavMeshAgent::componentName()
 
 bool NavMeshAgent::initWithParameters(const NavMeshAgentParameters& parameters)
 {
-    _parameters = parameters;
     setName(componentName());
+    for (const SizeField& size : kSizeFields) {
+        if (!acceptedSize(size.name, parameters.*size.field)) {
+            return false;
+        }
+    }
+    if (!acceptedTypes(parameters.obstacleAvoidanceType, parameters.queryFilterType)) {
+        return false;
+    }
+    _parameters = parameters;
+    changed();
     return true;
 }
 
-void NavMeshAgent::setRadius(float radius)
+void NavMeshAgent::setSize(float NavMeshAgentParameters::*field, float value)
 {
-    _parameters.radius = radius;
-    changed();
+    const auto named = std::find_if(std::begin(kSizeFields), std::end(kSizeFields),
+                                    [field](const SizeField& size) { return size.field == field; });
+    if (acceptedSize(named->name, value)) {
+        _parameters.*field = value;
+        changed();
+    }
 }
 
-void NavMeshAgent::setHeight(float height)
-{
-    _parameters.height = height;
-    changed();
-}
+void NavMeshAgent::setRadius(float radius) { setSize(&NavMeshAgentParameters::radius, radius); }
+
+void NavMeshAgent::setHeight(float height) { setSize(&NavMeshAgentParameters::height, height); }
 
 void NavMeshAgent::setMaxAcceleration(float acceleration)
 {
-    _parameters.maxAcceleration = acceleration;
-    changed();
+    setSize(&NavMeshAgentParameters::maxAcceleration, acceleration);
 }
 
-void NavMeshAgent::setMaxSpeed(float speed)
-{
-    _parameters.maxSpeed = speed;
-    changed();
-}
+void NavMeshAgent::setMaxSpeed(float speed) { setSize(&NavMeshAgentParameters::maxSpeed, speed); }
 
-void NavMeshAgent::setSeparationWeight(float weight)
-{
-    _parameters.separationWeight = weight;
-    changed();
-}
+void NavMeshAgent::setSeparationWeight(float weight) { setSize(&NavMeshAgentParameters::separationWeight, weight); }
 
 void NavMeshAgent::setObstacleAvoidanceType(uint8_t type)
 {
-    _parameters.obstacleAvoidanceType = type;
-    changed();
+    if (acceptedTypes(type, _parameters.queryFilterType)) {
+        _parameters.obstacleAvoidanceType = type;
+        changed();
+    }
 }
 
 void NavMeshAgent::moveTo(const Vec3& destination, MoveCallback callback)
@@ -147,12 +200,13 @@ void NavMeshAgent::leaveNavMesh(NavMesh& mesh)
     mesh.removeAgent(this);
 }
 
-void NavMeshAgent::joinCrowd(dtCrowd* crowd)
+void NavMeshAgent::joinCrowd(dtCrowd* crowd, float reach)
 {
     _crowd = crowd;
+    _reach = reach;
     const Vec3 position = worldPositionOf(getOwner());
     const float at[3] = {position.x, position.y, position.z};
-    const dtCrowdAgentParams params = toCrowdParams(_parameters);
+    const dtCrowdAgentParams params = toCrowdParams(_parameters, _reach);
     _agentId = crowd->addAgent(at, &params);
     if (_agentId == -1) {
         _crowd = nullptr;
@@ -191,7 +245,7 @@ void NavMeshAgent::preUpdate(float dt)
         agent->npos[1] = position.y;
         agent->npos[2] = position.z;
         if (_parametersChanged) {
-            const dtCrowdAgentParams params = toCrowdParams(_parameters);
+            const dtCrowdAgentParams params = toCrowdParams(_parameters, _reach);
             _crowd->updateAgentParameters(_agentId, &params);
             agent->state = _state;
             _parametersChanged = false;

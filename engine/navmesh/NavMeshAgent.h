@@ -30,6 +30,10 @@ struct NavMeshAgentParameters {
 
 // Makes its node a member of the scene's navigation-mesh crowd: the node
 // walks to a destination, keeps apart from others and faces its way.
+// Parameters that are not finite, negative or past the navigation world,
+// and types past the crowd's tables, are refused with a log line: a setter
+// then leaves the agent as it was, and create returns null. In the crowd
+// the radius and the query ranges reach no further than the mesh.
 class NavMeshAgent : public NavMeshComponent {
 public:
     enum SyncFlag { NODE_TO_AGENT = 1, AGENT_TO_NODE = 2, NODE_AND_AGENT = 3 };
@@ -71,8 +75,8 @@ public:
     // Zero while not in a crowd.
     Vec3 getVelocity() const;
 
-    // Used by the navigation mesh.
-    void joinCrowd(dtCrowd* crowd);
+    // Used by the navigation mesh; reach is the mesh's longest distance.
+    void joinCrowd(dtCrowd* crowd, float reach);
     void leaveCrowd();
     void setNavigationQuery(dtNavMeshQuery* query) { _query = query; }
     void preUpdate(float dt);
@@ -86,6 +90,7 @@ private:
     NavMeshAgent() = default;
     ~NavMeshAgent() override = default;
     void changed() { _parametersChanged = true; }
+    void setSize(float NavMeshAgentParameters::*field, float value);
     void faceVelocity(const Vec3& velocity);
 
     MoveCallback _moveCallback;
@@ -102,6 +107,7 @@ private:
     unsigned _moveCount = 0;
     float _totalTime = 0.0f;
     dtCrowd* _crowd = nullptr;
+    float _reach = 0.0f;
     dtNavMeshQuery* _query = nullptr;
 };
 

@@ -24,6 +24,10 @@ struct NavMeshOffMeshConnections {
 // Reads "c x y z  x y z radius direction area flags" lines into the table
 // (missing fields stay 0; those after the 256th are dropped). Lines hold at
 // most 511 characters; blanks and tabs lead, carriage returns are ignored.
+// A connection with a point or radius that is not finite or past the
+// navigation world, a negative radius, an area past Detour's 63 or a
+// direction or flags past their fields is left out with a log line naming
+// its line.
 void parseGeometrySet(std::string_view text, NavMeshOffMeshConnections& connections);
 
 } // namespace kite

@@ -83,6 +83,13 @@ void NavMeshObstacle::placeWanted()
                    _wanted.position.x, _wanted.position.y, _wanted.position.z, _wanted.radius, _wanted.height,
                    static_cast<double>(kNavMeshWorldLimit));
         break;
+    case Placement::NO_SIZE:
+        giveUpPlace();
+        _settled = true;
+        logWarning("NavMeshObstacle: an obstacle of radius %g and height %g is not placed: it needs a radius above 0 "
+                   "and a height of 0 or more",
+                   _wanted.radius, _wanted.height);
+        break;
     case Placement::NO_FREE_SLOT:
         // The old place's slot comes free at the next update.
         giveUpPlace();
@@ -137,6 +144,12 @@ void NavMeshObstacle::postUpdate(float)
     const dtTileCacheObstacle* obstacle =
         _requests->getTileCache()->getObstacleByRef(static_cast<dtObstacleRef>(_obstacleId));
     if (!obstacle) {
+        return;
+    }
+    // A cylinder fitted to the mesh is the cache's, not the obstacle's.
+    const NavMeshCylinder held{Vec3(obstacle->cylinder.pos[0], obstacle->cylinder.pos[1], obstacle->cylinder.pos[2]),
+                               obstacle->cylinder.radius, obstacle->cylinder.height};
+    if (!held.sameAs(_wanted)) {
         return;
     }
     getOwner()->setPosition3D(

@@ -13,8 +13,9 @@ class NavMeshObstacleRequests;
 // cache, which the mesh cuts around; moved or resized, it is re-added.
 // A change the tile cache cannot take yet is offered again at every update
 // until it is taken; meanwhile the obstacle stays where it was. An obstacle
-// touching no tile holds no place in the cache, and one at no finite point
-// is not placed, which the log says.
+// touching no tile holds no place in the cache; one at no finite point, of
+// a radius of 0 or less or of a negative height is not placed, which the
+// log says. One larger than the mesh is handed to the cache fitted to it.
 class NavMeshObstacle : public NavMeshComponent {
 public:
     enum SyncFlag { NODE_TO_OBSTACLE = 1, OBSTACLE_TO_NODE = 2, NODE_AND_OBSTACLE = 3 };

@@ -2,14 +2,19 @@
 
 #include "navmesh/NavMeshTileCheck.h"
 
+#include <algorithm>
+
 namespace kite {
 
 bool NavMeshObstacleRequests::touchesATile(const NavMeshCylinder& cylinder) const
 {
-    // The bounds the tile cache gives a cylinder when it takes the request.
+    // The bounds the tile cache gives a cylinder when it takes the request,
+    // within the mesh's.
     const Vec3& at = cylinder.position;
-    const float low[3] = {at.x - cylinder.radius, at.y, at.z - cylinder.radius};
-    const float high[3] = {at.x + cylinder.radius, at.y + cylinder.height, at.z + cylinder.radius};
+    const float low[3] = {std::max(at.x - cylinder.radius, _bounds.low[0]), at.y,
+                          std::max(at.z - cylinder.radius, _bounds.low[2])};
+    const float high[3] = {std::min(at.x + cylinder.radius, _bounds.high[0]), at.y + cylinder.height,
+                           std::min(at.z + cylinder.radius, _bounds.high[2])};
     dtCompressedTileRef touched[1];
     int count = 0;
     _tileCache->queryTiles(low, high, touched, &count, 1);
@@ -26,11 +31,15 @@ NavMeshObstacleRequests::Placement NavMeshObstacleRequests::place(const NavMeshC
             return Placement::IMPOSSIBLE;
         }
     }
-    if (!touchesATile(cylinder)) {
+    if (!(cylinder.radius > 0.0f) || cylinder.height < 0.0f) {
+        return Placement::NO_SIZE;
+    }
+    const std::optional<NavMeshCylinder> fitted = fitCylinderToMesh(cylinder, _bounds);
+    if (!fitted || !touchesATile(*fitted)) {
         return Placement::OFF_THE_MESH;
     }
-    const float position[3] = {at.x, at.y, at.z};
-    const dtStatus status = _tileCache->addObstacle(position, cylinder.radius, cylinder.height, &reference);
+    const float position[3] = {fitted->position.x, fitted->position.y, fitted->position.z};
+    const dtStatus status = _tileCache->addObstacle(position, fitted->radius, fitted->height, &reference);
     if (dtStatusSucceed(status)) {
         return Placement::PLACED;
     }

@@ -3,7 +3,7 @@
 // The obstacle requests of a Detour tile cache, kept until the cache takes
 // them. Private to the engine (Recast's headers are).
 
-#include "navmesh/NavMeshCylinder.h"
+#include "navmesh/NavMeshBounds.h"
 
 #include <DetourTileCache.h>
 
@@ -15,7 +15,8 @@ namespace kite {
 // rest, and it completes a removal only as it rebuilds a tile the obstacle
 // touches: an obstacle touching no tile kept its slot for ever. Here a
 // refused removal is kept and asked for again, and an obstacle touching no
-// tile is never handed to the cache.
+// tile is never handed to the cache. What the cache is handed is fitted to
+// the mesh's bounds, so that no size costs it more than the mesh holds.
 class NavMeshObstacleRequests {
 public:
     enum class Placement {
@@ -30,11 +31,18 @@ public:
         NO_FREE_SLOT,
         // No place or size within the world.
         IMPOSSIBLE,
+        // A radius of 0 or less, or a negative height: it would cut
+        // nothing.
+        NO_SIZE,
     };
 
-    explicit NavMeshObstacleRequests(dtTileCache* tileCache) : _tileCache(tileCache) {}
+    NavMeshObstacleRequests(dtTileCache* tileCache, const NavMeshBounds& bounds)
+        : _tileCache(tileCache), _bounds(bounds)
+    {
+    }
 
-    // The reference is set when placed, 0 otherwise.
+    // The reference is set when placed, 0 otherwise. The cache may hold a
+    // cylinder fitted to the mesh in place of the one given.
     Placement place(const NavMeshCylinder& cylinder, dtObstacleRef& reference);
     // Asked now or, refused, at the next retry.
     void remove(dtObstacleRef reference);
@@ -47,6 +55,7 @@ private:
     bool touchesATile(const NavMeshCylinder& cylinder) const;
 
     dtTileCache* _tileCache;
+    NavMeshBounds _bounds;
     std::vector<dtObstacleRef> _refusedRemovals;
 };
 

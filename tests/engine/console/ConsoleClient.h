@@ -9,6 +9,7 @@
 #include "base/Scheduler.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,9 +24,14 @@ namespace kite::test {
 
 class ConsoleClient {
 public:
-    ConsoleClient(int port, bool ipv6)
+    // A receive buffer other than 0 is asked for before connecting: a
+    // small one makes a client that does not read fill up soon.
+    ConsoleClient(int port, bool ipv6, int receiveBuffer = 0)
     {
         _descriptor = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) {
+            ::setsockopt(_descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         int result = -1;
         if (ipv6) {
             sockaddr_in6 address{};
@@ -55,6 +61,19 @@ public:
             _descriptor = -1;
         }
     }
+
+    // Any thread, while another may use the client: the connection closes
+    // (reset, when replies were left unread) and the null device takes the
+    // descriptor's number, so that nothing else gets it meanwhile.
+    void sever()
+    {
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        ::dup2(null, _descriptor);
+        ::close(null);
+    }
+
+    // Ends what the client sends; it still reads.
+    void shutdownWriting() { ::shutdown(_descriptor, SHUT_WR); }
 
     bool send(const std::string& text)
     {

@@ -15,7 +15,8 @@ using Command = kite::Console::Command;
 using Utility = kite::Console::Utility;
 
 // Both ends of a local stream: what the console sends on one end is read
-// back whole on the other.
+// back whole on the other. While it lives the test's thread sends as the
+// console's own does; no other thread's sends reach a socket.
 class Pipe {
 public:
     Pipe() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, _ends), 0); }
@@ -39,6 +40,7 @@ public:
     void closeWriting() const { ::shutdown(_ends[1], SHUT_WR); }
 
 private:
+    kite::ConsoleThreadMark _consoleThread;
     int _ends[2] = {-1, -1};
 };
 

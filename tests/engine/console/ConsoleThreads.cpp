@@ -1,4 +1,5 @@
 #include "ConsoleClient.h"
+#include "LargeScene.h"
 #include "console/Console.h"
 #include "console/Log.h"
 
@@ -88,12 +89,13 @@ TEST(ConsoleThreadsTest, QueuedRepliesAndLogLinesReachAReaderWhileANonReaderPile
     ASSERT_TRUE(reader.send("debugmsg on\n"));
     ASSERT_EQ(reader.readUntil("> "), "> ");
 
-    kite::test::ConsoleClient deaf(console.getPort(), console.listensOnIPv6());
-    std::string configs;
-    for (int i = 0; i < 2000; ++i) {
-        configs += "config\n";
-    }
-    ASSERT_TRUE(deaf.send(configs));
+    // Scene-graph reports of a large scene, far more than the sockets'
+    // buffers hold; a small receive buffer leaves them in the console's
+    // queue.
+    kite::Director* director = kite::Director::getInstance();
+    kite::test::runSceneOfManyNodes(5000);
+    kite::test::ConsoleClient deaf(console.getPort(), console.listensOnIPv6(), 4096);
+    ASSERT_TRUE(deaf.send(kite::test::sceneGraphRequests(400)));
 
     constexpr size_t kAsked = 100;
     std::vector<std::thread> workers = startLoggers(4, 50, "worker");
@@ -110,7 +112,10 @@ TEST(ConsoleThreadsTest, QueuedRepliesAndLogLinesReachAReaderWhileANonReaderPile
     }));
     // A line logged between two replies follows a prompt on its line.
     EXPECT_EQ(occurrences(reader.take(), "worker "), 200u);
+    EXPECT_TRUE(deaf.waitForClose()) << "a client reading none of its replies stays connected";
     console.stop();
+    director->end();
+    director->mainLoop();
     testing::internal::GetCapturedStdout();
 }
 

@@ -1,6 +1,8 @@
 // Clients that never read, flood, trickle or upload in pieces: the others
 // are served all the while and the main thread never waits on a socket.
 #include "ConsoleClient.h"
+#include "FrameWatchdog.h"
+#include "LargeScene.h"
 #include "2d/Scene.h"
 #include "console/Console.h"
 #include "console/ConsoleUpload.h"
@@ -74,28 +76,23 @@ protected:
 TEST_F(ConsoleUnrulyClientsTest, AClientThatNeverReadsIsDroppedWithoutHoldingUpTheMainThread)
 {
     kite::Director* director = kite::Director::getInstance();
-    kite::Scene* scene = kite::Scene::create();
-    for (int i = 0; i < 5000; ++i) {
-        scene->addChild(kite::Node::create());
-    }
-    director->runWithScene(scene);
-    director->mainLoop();
+    kite::Scene* scene = kite::test::runSceneOfManyNodes(5000);
     ASSERT_EQ(director->getRunningScene(), scene);
 
     auto deaf = connect();
-    std::string lines;
-    for (int i = 0; i < 400; ++i) {
-        lines += "scenegraph\n";
-    }
-    ASSERT_TRUE(deaf->send(lines));
+    ASSERT_TRUE(deaf->send(kite::test::sceneGraphRequests(400)));
 
     kite::Scheduler* scheduler = director->getScheduler();
     std::chrono::steady_clock::duration longestStep{};
     bool dropped = false;
+    // A main thread waiting on the deaf client's socket would wait for ever:
+    // past the bound the client goes, which ends the wait, and the test
+    // fails.
+    kite::test::FrameWatchdog watchdog(2 * kPromptly, [&deaf] { deaf->sever(); });
     // A dropped client's socket is closed: what it sends then is refused.
     const auto frame = [&] {
         const auto start = std::chrono::steady_clock::now();
-        scheduler->update(0);
+        watchdog.run([scheduler] { scheduler->update(0); });
         longestStep = std::max(longestStep, std::chrono::steady_clock::now() - start);
         dropped = dropped || deaf->sendSome("x", 1) < 0;
     };
@@ -110,7 +107,9 @@ TEST_F(ConsoleUnrulyClientsTest, AClientThatNeverReadsIsDroppedWithoutHoldingUpT
     }
     EXPECT_TRUE(dropped) << "a client reading none of its replies stays connected";
     EXPECT_LT(longestStep, kPromptly) << "the main thread waited on a socket";
-    expectServed(*connect(), frame);
+    auto last = connect();
+    last->setStepping(false);
+    expectServed(*last, frame);
 
     console.stop();
     director->end();

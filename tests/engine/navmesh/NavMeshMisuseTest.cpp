@@ -8,6 +8,7 @@
 
 #include "console/Log.h"
 #include "navmesh/NavMeshAgent.h"
+#include "navmesh/NavMeshGeometry.h"
 #include "navmesh/NavMeshObstacle.h"
 
 #include <DetourCommon.h>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -391,6 +393,165 @@ TEST_F(NavMeshMisuseTest, AFileWhoseTilesDoNotDecompressFailsTheCreationWithALog
                              }),
                              floorGeometry());
     EXPECT_NE(NavMesh::create(files.tilePath, files.geometryPath), nullptr);
+}
+
+// Bounds on a few frames that cost milliseconds; Detour walking every
+// tile coordinate of a box a hundred thousand units wide takes seconds.
+constexpr std::chrono::seconds kFewFramesBound{3};
+
+struct NavMeshMisuseRow {
+    const char* name;
+    std::function<void()> run;
+};
+
+NavMeshAgentParameters withSize(float NavMeshAgentParameters::*field, float value)
+{
+    NavMeshAgentParameters parameters;
+    parameters.*field = value;
+    return parameters;
+}
+
+TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
+{
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<unsigned char> floor = buildFloorTileCacheFile();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto connectionsOf = [&](const char* geometry) {
+        NavMesh* loaded = NavMesh::createWithData(floor.data(), floor.size(), geometry);
+        return loaded ? loaded->getOffMeshConnections().count : -1;
+    };
+    const auto timeFrames = [this](int count) {
+        const auto start = std::chrono::steady_clock::now();
+        frames(count);
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto walker = [this](const NavMeshAgentParameters& parameters, const Vec3& at) {
+        NavMeshAgent* agent = NavMeshAgent::create(parameters);
+        nodeWith(agent, at);
+        agent->moveTo(Vec3(8, 0, 5));
+        return agent;
+    };
+
+    const NavMeshMisuseRow rows[] = {
+        {"a geometry-set connection with a NaN is left out, its line named",
+         [&] {
+             EXPECT_EQ(connectionsOf("f floor.obj\nc nan 0 1  9 0 9 0.5 1 0 1\nc 1 0 1  9 0 9 0.5 1 0 1\n"), 1);
+             EXPECT_TRUE(logged("line 2 of the geometry set"));
+         }},
+        {"geometry-set connections past the world or their fields are left out",
+         [&] {
+             EXPECT_EQ(connectionsOf("c 1e30 0 1  9 0 9 0.5 1 0 1\nc 1 0 1  9 0 9 -1 1 0 1\nc 1 0 1  9 0 9 0.5 1 64 1\n"
+                                     "c 1 0 1  9 0 9 0.5 1 0 70000\nc 1 0 1  9 0 9 0.5 1 0 1\n"),
+                       1);
+             EXPECT_TRUE(logged("line 4 of the geometry set"));
+         }},
+        {"an obstacle far wider than the mesh costs what the mesh holds and covers it",
+         [&] {
+             NavMeshObstacle* wide = NavMeshObstacle::create(1e6f, 1.0f);
+             Node* node = nodeWith(wide, Vec3(5, 0, 5));
+             EXPECT_LT(timeFrames(kSettleFrames), kFewFramesBound);
+             EXPECT_TRUE(inTileCache(wide));
+             EXPECT_EQ(node->getPosition3D(), Vec3(5, 0, 5));
+             EXPECT_EQ(wide->getRadius(), 1e6f) << "the obstacle keeps its own size";
+             std::vector<Vec3> path;
+             mesh->computePath(Vec3(1, 0, 1), Vec3(9, 0, 9), path);
+             EXPECT_LT(path.size(), 2u) << "the floor is cut away";
+         }},
+        {"an obstacle centred far off the mesh costs what the mesh holds",
+         [&] {
+             NavMeshObstacle* far = NavMeshObstacle::create(1e7f + 2.0f, 1.0f);
+             nodeWith(far, Vec3(-1e7f, 0, 5));
+             EXPECT_LT(timeFrames(kSettleFrames), kFewFramesBound);
+             EXPECT_TRUE(inTileCache(far)) << "its edge reaches the floor";
+         }},
+        {"an agent far wider than the mesh with a far query range costs what the mesh holds",
+         [&] {
+             NavMeshAgentParameters huge;
+             huge.radius = 3e4f;
+             huge.collisionQueryRange = 3e4f;
+             huge.pathOptimizationRange = 3e4f;
+             walker(huge, Vec3(2, 0, 5));
+             walker(NavMeshAgentParameters{}, Vec3(2, 0, 2));
+             EXPECT_LT(timeFrames(kSettleFrames), kFewFramesBound);
+         }},
+        {"agents with a NaN radius or an infinite speed are refused, and the others walk",
+         [&] {
+             EXPECT_EQ(NavMeshAgent::create(withSize(&NavMeshAgentParameters::radius, nan)), nullptr);
+             EXPECT_EQ(NavMeshAgent::create(withSize(&NavMeshAgentParameters::maxSpeed, inf)), nullptr);
+             EXPECT_EQ(NavMeshAgent::create(withSize(&NavMeshAgentParameters::separationWeight, -1.0f)), nullptr);
+             EXPECT_TRUE(logged("a radius of nan is refused"));
+             NavMeshAgent* steady = walker(NavMeshAgentParameters{}, Vec3(2, 0, 5));
+             NavMeshAgent* other = walker(NavMeshAgentParameters{}, Vec3(2, 0, 3));
+             other->setRadius(nan);
+             other->setMaxSpeed(inf);
+             other->setHeight(-2.0f);
+             EXPECT_EQ(other->getParameters().radius, NavMeshAgentParameters{}.radius);
+             EXPECT_EQ(other->getMaxSpeed(), NavMeshAgentParameters{}.maxSpeed);
+             EXPECT_EQ(other->getHeight(), NavMeshAgentParameters{}.height);
+             frames(60);
+             EXPECT_GT(steady->getOwner()->getPosition3D().x, 3.0f) << "the crowd still moves";
+         }},
+        {"an avoidance type past the crowd's table is refused",
+         [&] {
+             NavMeshAgent* agent = walker(NavMeshAgentParameters{}, Vec3(2, 0, 5));
+             agent->setObstacleAvoidanceType(200);
+             EXPECT_EQ(agent->getObstacleAvoidanceType(), NavMeshAgentParameters{}.obstacleAvoidanceType);
+             NavMeshAgentParameters filtered;
+             filtered.queryFilterType = 16;
+             EXPECT_EQ(NavMeshAgent::create(filtered), nullptr);
+             frames(2);
+             EXPECT_TRUE(logged("obstacle avoidance type of 200"));
+         }},
+        {"an agent past the crowd's capacity is logged",
+         [&] {
+             for (int i = 0; i < NavMesh::kMaxAgents; ++i) {
+                 nodeWith(NavMeshAgent::create(NavMeshAgentParameters{}), Vec3(1.0f + 0.06f * static_cast<float>(i), 0, 1));
+             }
+             EXPECT_FALSE(logged("joins no crowd"));
+             NavMeshAgent* extra = NavMeshAgent::create(NavMeshAgentParameters{});
+             nodeWith(extra, Vec3(5, 0, 5));
+             EXPECT_EQ(extra->getAgentId(), -1);
+             EXPECT_TRUE(logged("joins no crowd"));
+         }},
+        {"a negative frame time moves no agent",
+         [&] {
+             NavMeshAgent* agent = walker(NavMeshAgentParameters{}, Vec3(2, 0, 5));
+             frames(5);
+             const Vec3 before = agent->getOwner()->getPosition3D();
+             mesh->update(-2.0f);
+             mesh->update(nan);
+             EXPECT_EQ(agent->getOwner()->getPosition3D(), before);
+         }},
+        {"an obstacle of radius 0 is logged",
+         [&] {
+             NavMeshObstacle* flat = NavMeshObstacle::create(0.0f, 1.0f);
+             nodeWith(flat, Vec3(5, 0, 5));
+             EXPECT_FALSE(inTileCache(flat));
+             EXPECT_TRUE(logged("of radius 0 and height 1 is not placed"));
+         }},
+        {"an obstacle of negative height is logged",
+         [&] {
+             NavMeshObstacle* sunk = NavMeshObstacle::create(0.5f, -1.0f);
+             nodeWith(sunk, Vec3(5, 0, 5));
+             frames(2);
+             EXPECT_FALSE(inTileCache(sunk));
+             EXPECT_TRUE(logged("of radius 0.5 and height -1 is not placed"));
+         }},
+    };
+    for (const NavMeshMisuseRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        kite::test::loggedLines.clear();
+        const int64_t before = stage.scene->getChildrenCount();
+        row.run();
+        while (stage.scene->getChildrenCount() > before) {
+            stage.scene->getChildren().back()->removeFromParent();
+        }
+        stage.pool.clear();
+        frames(kSettleFrames);
+        EXPECT_EQ(liveObstacles(), 0);
+        EXPECT_EQ(std::count(mesh->getAgents().begin(), mesh->getAgents().end(), nullptr), NavMesh::kMaxAgents);
+    }
 }
 
 } // namespace
