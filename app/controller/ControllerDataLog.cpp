@@ -15,7 +15,7 @@ void AccessoryCommunicationDelegate::openDataLog()
         return;
     const std::string directory = services.dataLogDirectory.empty() ? appDataDirectory() : services.dataLogDirectory;
     if (openNewDataLog(*log, directory, std::time(nullptr)))
-        controller->dataLogTime = currentTimeMillis();
+        controller->dataLogTime = monotonicMillis();
 }
 
 bool AccessoryCommunicationDelegate::writeDataLog(const std::string& text)

@@ -45,6 +45,7 @@ struct DeviceControllerState {
     std::atomic<bool> resetReceiveBuffer{false};
     std::atomic<bool> forceSsidScan{false};
     std::atomic<bool> firstStreamAfterConnect{false};
+    // This record's times are on the monotonic clock (the controller's now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};
     std::atomic<int64_t> lastSsidPacketTime{0};
@@ -73,7 +74,7 @@ struct DeviceControllerState {
     std::atomic<bool> ssidRequestOutstanding{false};
     std::atomic<bool> dataLogHeaderPending{false};
     std::atomic<int> lastDataBlockKind{0};
-    std::atomic<int64_t> dataLogTime{0}; // log start; 0 while no log runs
+    std::atomic<int64_t> dataLogTime{0}; // log start (monotonic); 0 while no log runs
     std::atomic<int64_t> ssidRequestTime{0};
     std::atomic<int64_t> lastBatteryQueryTime{0}; // 0 = never
 

@@ -54,7 +54,7 @@ void AccessoryCommunicationDelegate::resetLiveHistory()
 
 void AccessoryCommunicationDelegate::resetTimeline()
 {
-    appState().resetTimeline(now());
+    appState().resetTimeline(wallClockNow());
 }
 
 void AccessoryCommunicationDelegate::recordSettingsInHistory()

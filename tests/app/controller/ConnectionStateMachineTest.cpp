@@ -279,6 +279,45 @@ TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
     EXPECT_FALSE(rig.controller->controllerState().threadRunning);
 }
 
+// The wall clock steps back three minutes within every tick.
+class WallClockSteppingBack : public ConnectionEnvironment {
+public:
+    std::atomic<int64_t> time{1'700'000'000'000};
+    std::atomic<int64_t> wallClockStep{0};
+    std::atomic<int> sleeps{0};
+    std::atomic<int64_t> longestSleepMs{0};
+
+    int64_t wallClockNow() override { return time + wallClockStep; }
+    int64_t monotonicNow() override { return time; }
+    void sleepMs(int64_t milliseconds) override
+    {
+        longestSleepMs = std::max<int64_t>(longestSleepMs, milliseconds);
+        time += milliseconds;
+        ++sleeps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool isSceneRunning() override
+    {
+        wallClockStep -= 180'000;
+        return true;
+    }
+    void requestHistoryReload() override {}
+};
+
+TEST(ConnectionStateMachine, AWallClockSetBackLeavesTheTickItsLength)
+{
+    AppState state;
+    state.demoSettings.demoModel = 7; // a demo that does nothing: only the pacing runs
+    auto environment = std::make_shared<WallClockSteppingBack>();
+    ControllerServices services;
+    services.appState = &state;
+    services.environment = environment;
+    AccessoryCommunicationDelegate controller(services);
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return environment->sleeps > 10; }));
+    controller.stopThread();
+    EXPECT_EQ(environment->longestSleepMs, 50);
+}
+
 } // namespace
 
 namespace {
