@@ -153,7 +153,7 @@ void AccessoryCommunicationDelegate::clearScanState()
 void AccessoryCommunicationDelegate::closeDataLogAndStop()
 {
     closeDataLog();
-    appState().dataLogState = 0;
+    appState().dataLogState = DataLogState::idle;
 }
 
 void AccessoryCommunicationDelegate::clearBatteryState()

@@ -386,14 +386,14 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
         return;
     const HardwareInfo& hardware = state.hardware;
     const SpectrumSettings& spectrum = state.spectrumSettings;
-    const int runState = state.runState;
-    if (runState == 1 || runState == 3) {
+    const RunState runState = state.runState;
+    if (isPausedOrCaptured(runState)) {
         if (!(spectrum.ssidScanOn && hardware.ssidWithoutScanPhases && spectrum.viewMode == 1))
             state.ssidScanPending = false;
         moveState(LinkState::requestStream, LinkState::stopStream);
         return;
     }
-    if (runState != 0 && runState != 2)
+    if (!isRunningOrArmed(runState))
         return;
 
     auto spectrumRequest = [&] {

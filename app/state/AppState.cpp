@@ -137,7 +137,7 @@ void AppState::resetTimeline(int64_t nowMs, int64_t spanMs)
 
 void AppState::returnToLive(int64_t nowMs)
 {
-    runState = 0;
+    runState = RunState::running;
     replayPaused = 0;
     resetTimeline(nowMs);
     leaveCaptureReplay();

@@ -112,7 +112,7 @@ TEST_F(StreamingInstrument, SilentStreamAsksAgainAfterFifteenTicks)
 TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
 {
     rig.state.connecting = true;
-    rig.state.dataLogState = 2;
+    rig.state.dataLogState = DataLogState::logging;
     rig.state.batteryVoltage = 3.7f;
     rig.state.captureReplayMode = true;
     rig.clearWritten();
@@ -122,7 +122,7 @@ TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
     }
     EXPECT_TRUE(rig.written().empty());
     EXPECT_FALSE(rig.state.connecting);
-    EXPECT_EQ(rig.state.dataLogState, 0);
+    EXPECT_EQ(rig.state.dataLogState, DataLogState::idle);
     EXPECT_TRUE(std::isnan(rig.state.batteryVoltage.load()));
 
     rig.state.captureReplayMode = false;
@@ -280,28 +280,20 @@ TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
 }
 
 // The wall clock steps back three minutes within every tick.
-class WallClockSteppingBack : public ConnectionEnvironment {
+class WallClockSteppingBack : public FakeConnectionEnvironment {
 public:
-    std::atomic<int64_t> time{1'700'000'000'000};
-    std::atomic<int64_t> wallClockStep{0};
-    std::atomic<int> sleeps{0};
     std::atomic<int64_t> longestSleepMs{0};
 
-    int64_t wallClockNow() override { return time + wallClockStep; }
-    int64_t monotonicNow() override { return time; }
     void sleepMs(int64_t milliseconds) override
     {
         longestSleepMs = std::max<int64_t>(longestSleepMs, milliseconds);
-        time += milliseconds;
-        ++sleeps;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FakeConnectionEnvironment::sleepMs(milliseconds);
     }
     bool isSceneRunning() override
     {
         wallClockStep -= 180'000;
         return true;
     }
-    void requestHistoryReload() override {}
 };
 
 TEST(ConnectionStateMachine, AWallClockSetBackLeavesTheTickItsLength)
@@ -309,6 +301,7 @@ TEST(ConnectionStateMachine, AWallClockSetBackLeavesTheTickItsLength)
     AppState state;
     state.demoSettings.demoModel = 7; // a demo that does nothing: only the pacing runs
     auto environment = std::make_shared<WallClockSteppingBack>();
+    environment->realSleepMs = 1;
     ControllerServices services;
     services.appState = &state;
     services.environment = environment;
@@ -419,7 +412,7 @@ TEST(ConnectionStateMachine, PowerViewAsksForOneSweepBeforeTheFirstTrace)
     EXPECT_EQ(std::search(sent.begin(), sent.end(), sweep.begin(), sweep.end()), sent.begin());
 
     // A paused run stops the polling until it is resumed.
-    rig.state.runState = 1;
+    rig.state.runState = RunState::paused;
     rig.trace.clear();
     for (int i = 0; i < 3; ++i)
         rig.step();

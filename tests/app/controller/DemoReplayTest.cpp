@@ -175,7 +175,7 @@ TEST(DemoReplay, PauseAndBackgroundStopTheStream)
     EXPECT_EQ(rig.controller().state, LinkState::requestStream);
     EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
     rig.app.inBackground = false;
-    rig.app.runState = 1;
+    rig.app.runState = RunState::paused;
     rig.tick();
     EXPECT_EQ(rig.controller().state, LinkState::stopStream);
     rig.tick();

@@ -69,6 +69,16 @@ protected:
         state.accessPoints.push_back(ap);
     }
 
+    // A live history file in the folder with its hardware and settings rows.
+    std::string openLiveHistory(const HistoryScratchFolder& folder)
+    {
+        const std::string path = folder.file("history.db");
+        EXPECT_TRUE(state.liveHistory->create(path));
+        state.liveHistory->insertHardwareInfo();
+        state.liveHistory->insertAppState(false);
+        return path;
+    }
+
     std::vector<int> networkIds() const
     {
         std::vector<int> ids;
@@ -139,11 +149,7 @@ TEST_F(MainSceneTest, AClockFoundBehindTheWindowStartsTheTimelineAgainAtNow)
 TEST_F(MainSceneTest, AClockSetBackWhileEventsArrivePrunesNothingRecent)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     sql.run("PRAGMA synchronous = OFF");
     const auto events = [&sql](const std::string& where) {
         return std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2" + where));
@@ -237,13 +243,9 @@ TEST_F(MainSceneTest, UnfollowedSelectionIsClampedIntoTheWindowAndNeverInverted)
 TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
     // A closed file is not pruned, and does not use up the minute.
     scene->updateAt(0.016f, start);
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     const int64_t now = start + day;
     sql.insertEvent(now - day - 60'001, 2, 1); // before window start - 60 s
     sql.insertEvent(now - day - 59'999, 2, 1); // inside the margin
@@ -267,11 +269,7 @@ TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
 TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     sql.run("PRAGMA synchronous = OFF");
 
     constexpr int64_t frameMs = 10'000;
@@ -304,11 +302,7 @@ TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
 TEST_F(MainSceneTest, CaptureReplayNeverPrunesTheLiveHistory)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     sql.insertEvent(1, 2, 1);
     state.captureReplayMode = true;
     setTimeline(start + day, start + day, start + day);
