@@ -296,8 +296,12 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
         // A capture's window is fixed; its play position runs at frame time.
         delta = static_cast<int64_t>(static_cast<uint64_t>(dt * 1000.0f));
     } else {
-        if (nowMs < state.windowStart - clockSetBackMarginMs || nowMs < state.windowEnd - clockSetBackMarginMs)
+        // The loader reads on from its last event's stamp, which now lies
+        // ahead: it starts again in the new window.
+        if (nowMs < state.windowStart - clockSetBackMarginMs || nowMs < state.windowEnd - clockSetBackMarginMs) {
             state.resetTimeline(nowMs);
+            requestHistoryReload();
+        }
         delta = nowMs - state.windowEnd;
         state.windowEnd = nowMs;
         if (state.windowStart + historySpanMs < nowMs)

@@ -169,9 +169,14 @@ TEST_F(MainSceneTest, AClockSetBackWhileEventsArrivePrunesNothingRecent)
     };
     for (int i = 0; i < 60; ++i)
         frame(10'000);
+    scene->updateHistoryReplay();
+    ASSERT_FALSE(scene->isHistoryReloadPending());
     step = -stepBack;
     const int64_t firstAfterStep = start + monotonic + step;
-    for (int i = 0; i < 60; ++i) {
+    frame(10'000);
+    // The loader, which reads on from its last event's stamp, starts again.
+    EXPECT_TRUE(scene->isHistoryReloadPending());
+    for (int i = 1; i < 60; ++i) {
         const int64_t now = frame(10'000);
         ASSERT_EQ(events(""), recorded) << "at " << i;
         ASSERT_EQ(state.windowEnd, now);
