@@ -11,6 +11,7 @@
 #include "controller/DemoFiles.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
+#include "history/UnfinishedCaptures.h"
 #include "platform/Device.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -167,6 +168,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     prepareSettings();
     configureAnalytics();
     createLiveHistory();
+    // Under the instance lock, so no save of a running program is taken for
+    // the leftover of a killed one.
+    unfinishedCaptures::removeLeftovers(appDataDirectory());
     reportFullShaderCache();
     if (!createWindow())
         return false;

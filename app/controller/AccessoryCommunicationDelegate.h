@@ -19,6 +19,7 @@ class Analytics;
 class AppState;
 class ConnectionEnvironment;
 class DataLogFile;
+class HistoryDatabase;
 class SettingsStore;
 class VarnelAccessoryDevice;
 
@@ -30,7 +31,7 @@ struct ControllerServices {
     Analytics* analytics = nullptr;         // null: no usage records
     DataLogFile* dataLog = nullptr;
     SettingsStore* settingsStore = nullptr; // null: the first connection is not recorded
-    std::string dataLogDirectory;           // empty: appDataDirectory()
+    std::string dataLogDirectory;           // data logs and kept recordings; empty: appDataDirectory()
     std::shared_ptr<ConnectionEnvironment> environment;
     // Where the protocols write their on-screen lines (the access points an
     // SSID scan found); null drops them.
@@ -162,8 +163,15 @@ public:
     // the access points when asked), the amplitude axis back to the band
     // (raised to the kept access points), and a clear event recorded.
     void resetTracesForStreamStart();
-    // The live history emptied and the main scene asked to reload it.
+    // The live history emptied, after what an instrument recorded in it was
+    // kept as a capture (said on screen), and the main scene asked to reload
+    // it.
     void resetLiveHistory();
+    // At the first stream after the link started over: true, consuming the
+    // mark, when it only resumes after a capture's replay with the same kind
+    // of source (an instrument or the demo) as the live history holds, which
+    // then goes on with its earlier events.
+    bool resumesLiveHistory(bool fromInstrument);
     // The five timeline times to now, a 300 s span, following the data.
     void resetTimeline();
     // Settings recorded as a history event when the live history is open.
@@ -181,6 +189,12 @@ private:
     void handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet, int length, bool fromDevice);
     void handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length);
     bool createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device);
+
+    // The live history's recording kept as a capture named by the time of
+    // its last event, as a crashed session's is.
+    void keepInstrumentRecording(HistoryDatabase& history);
+    // Where data logs and kept recordings go, ending with "/".
+    std::string documentsFolder() const;
 
     // Link callbacks' shared resets.
     void resetLinkSide();

@@ -82,6 +82,7 @@ void AccessoryCommunicationDelegate::runReplayReset()
     AppState& state = appState();
     DeviceControllerState& c = *controller;
     c.state = LinkState::discover;
+    c.resumeAfterReplay = true;
     requestBufferResets();
     clearScanState();
     closeDataLogAndStop();
@@ -353,7 +354,7 @@ void AccessoryCommunicationDelegate::runStreamStart()
     c.dataLogHeaderPending = true;
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
-    if (c.firstStreamAfterConnect) {
+    if (c.firstStreamAfterConnect && !resumesLiveHistory(true)) {
         if (spectrumMode)
             resetLiveHistory();
         resetTimeline();

@@ -165,7 +165,10 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
 {
     DeviceControllerState& c = *controller;
     const unsigned size = static_cast<unsigned>(length);
-    switch (packetType(packet)) {
+    const int type = packetType(packet);
+    if (fromDevice && (type == codePower || type == codeSpectrum || type == codeSsid))
+        c.instrumentRecorded = true;
+    switch (type) {
     case codeAuthentication: {
         bool accepted = false;
         if (c.state == LinkState::awaitingAuthentication &&

@@ -1,7 +1,6 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 
 #include "records/Time.h"
-#include "services/AppFiles.h"
 #include "services/DataLogFile.h"
 #include "services/DataLogText.h"
 #include "state/AppState.h"
@@ -13,8 +12,7 @@ void AccessoryCommunicationDelegate::openDataLog()
     DataLogFile* log = services.dataLog;
     if (!log || log->isOpen())
         return;
-    const std::string directory = services.dataLogDirectory.empty() ? appDataDirectory() : services.dataLogDirectory;
-    if (openNewDataLog(*log, directory, std::time(nullptr)))
+    if (openNewDataLog(*log, documentsFolder(), std::time(nullptr)))
         controller->dataLogTime = monotonicMillis();
 }
 

@@ -38,8 +38,11 @@ void AccessoryCommunicationDelegate::setConnectionState(LinkState state)
 {
     DeviceControllerState& c = *controller;
     std::lock_guard<std::mutex> steering(c.steeringMutex);
-    if (state == LinkState::discover)
+    if (state == LinkState::discover) {
         c.identified = false;
+        // A restart asked for is a new connection, even after a replay.
+        c.resumeAfterReplay = false;
+    }
     c.state = state;
 }
 

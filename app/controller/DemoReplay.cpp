@@ -161,7 +161,7 @@ private:
 
     void startStream()
     {
-        if (c_.firstStreamAfterConnect) {
+        if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(false)) {
             d_.resetLiveHistory();
             d_.resetTimeline();
             c_.firstStreamAfterConnect = false;

@@ -45,6 +45,12 @@ struct DeviceControllerState {
     std::atomic<bool> resetReceiveBuffer{false};
     std::atomic<bool> forceSsidScan{false};
     std::atomic<bool> firstStreamAfterConnect{false};
+    // Set while a capture replays (the link starts over at every tick): the
+    // first stream after it resumes the live history instead of a new one.
+    std::atomic<bool> resumeAfterReplay{false};
+    // The live history holds what an instrument measured since its last
+    // reset, which the next reset first keeps as a capture.
+    std::atomic<bool> instrumentRecorded{false};
     // This record's times are on the monotonic clock (the controller's now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};

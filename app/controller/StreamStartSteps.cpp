@@ -1,16 +1,25 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 
 #include "controller/ConnectionEnvironment.h"
+#include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
+#include "services/AppFiles.h"
+#include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
 constexpr float accessPointHeadroomDb = 2.0f;
+// The on-screen log's levels for a kept recording and for one lost.
+constexpr int keptRecordingLogLevel = 4;
+constexpr int lostRecordingLogLevel = 1;
 
 bool liveHistoryOpen(const AppState& state) { return state.liveHistory && state.liveHistory->isOpen(); }
 
@@ -47,9 +56,52 @@ void AccessoryCommunicationDelegate::resetTracesForStreamStart()
 void AccessoryCommunicationDelegate::resetLiveHistory()
 {
     AppState& state = appState();
-    if (liveHistoryOpen(state))
+    if (liveHistoryOpen(state)) {
+        if (controller->instrumentRecorded.exchange(false))
+            keepInstrumentRecording(*state.liveHistory);
         state.liveHistory->reset();
+    }
     services.environment->requestHistoryReload();
+}
+
+bool AccessoryCommunicationDelegate::resumesLiveHistory(bool fromInstrument)
+{
+    DeviceControllerState& c = *controller;
+    // Only a recording of the same kind goes on: the demo's data never
+    // joins an instrument's measurements, nor an instrument's the demo's.
+    if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != fromInstrument)
+        return false;
+    c.firstStreamAfterConnect = false;
+    return true;
+}
+
+void AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& history)
+{
+    const std::string folder = documentsFolder();
+    const std::optional<std::string> name =
+        freeFileName(folder, crashedHistoryCaptureName(history.latestTimestamp()), "_");
+    const std::string path = name ? folder + *name : std::string();
+    bool kept = false;
+    if (name && claimFileExclusively(path)) {
+        kept = history.exportRange(path, -1, -1);
+        if (!kept)
+            std::remove(path.c_str());
+    }
+    if (!services.screenLog)
+        return;
+    if (kept)
+        services.screenLog(keptRecordingLogLevel,
+                           "A new connection starts the live history again; what the instrument recorded before is "
+                           "kept in the capture " + path);
+    else
+        services.screenLog(lostRecordingLogLevel, "A new connection starts the live history again, and what the "
+                                                  "instrument recorded before could not be kept as a capture in " +
+                                                      folder);
+}
+
+std::string AccessoryCommunicationDelegate::documentsFolder() const
+{
+    return services.dataLogDirectory.empty() ? appDataDirectory() : services.dataLogDirectory;
 }
 
 void AccessoryCommunicationDelegate::resetTimeline()

@@ -5,14 +5,18 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include <sqlite3.h>
 
+#include "platform/FileUtils.h"
+
 #include "history/HistoryDatabaseConnection.h"
 #include "history/HistoryEventRange.h"
+#include "history/HistoryFileAccess.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
+#include "history/UnfinishedCaptures.h"
 
 using namespace historySchema;
 
@@ -22,6 +26,13 @@ bool fileExists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// A name is taken by any entry, a dangling link included.
+bool nameIsTaken(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
 }
 
 // The events of the range, by id and time; empty (every event) when either
@@ -57,20 +68,29 @@ std::string renumberBatch()
     return batch;
 }
 
-bool attachSource(sqlite3* db, const std::string& sourcePath)
+bool attachSource(sqlite3* db, const std::string& sourcePath, HistoryFileAccess sourceAccess)
 {
     // ATTACH would create a missing source; it must exist and be a history
-    // file. The path is bound, never written into the statement.
+    // file. The path is bound, never written into the statement; a capture
+    // being replayed is attached as it was opened, read-only and without
+    // its log files.
     if (!fileExists(sourcePath)) {
         return false;
     }
     HistoryStatement attach(db, "ATTACH DATABASE ? AS source;");
-    attach.bindText(1, sourcePath);
+    attach.bindText(1, historyFileUri(sourcePath, sourceAccess));
     if (attach.run() != SQLITE_OK) {
         return false;
     }
     HistoryStatement events(db, "SELECT 1 FROM source.sqlite_master WHERE type = 'table' AND name = 'EVENTS';");
     return events.step() == SQLITE_ROW;
+}
+
+// The folder part of a path, with its '/'; empty for a bare name.
+std::string captureFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace
@@ -83,38 +103,54 @@ bool captureIsSameFile(const std::string& first, const std::string& second)
         && a.st_ino == b.st_ino;
 }
 
-bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, const std::string& destinationPath,
-                                           int64_t fromMs, int64_t toMs, int64_t orderedFromId)
+bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, HistoryFileAccess sourceAccess,
+                                           const std::string& destinationPath, int64_t fromMs, int64_t toMs,
+                                           int64_t orderedFromId)
 {
-    if (db_ || destinationPath.empty() || captureIsSameFile(sourcePath, destinationPath)) {
+    if (db_ || destinationPath.empty()) {
         return false;
     }
-    const bool existed = fileExists(destinationPath);
-    if (!openFile(destinationPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    if (nameIsTaken(destinationPath)) {
+        errno = EEXIST;
         return false;
     }
-    if (runExportSteps(sourcePath, fromMs, toMs, orderedFromId)) {
+    const std::string folder = captureFolderOf(destinationPath);
+    const std::string unfinished = unfinishedCaptures::claim(folder);
+    if (unfinished.empty()) {
+        return false;
+    }
+    bool written = openFile(unfinished, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, HistoryFileAccess::update);
+    if (written) {
+        written = runExportSteps(sourcePath, sourceAccess, fromMs, toMs, orderedFromId);
+        if (!written) {
+            runHistoryBatch(db_, "ROLLBACK;");
+        }
+    }
+    // Closed before the move, so that no journal of the connection is left
+    // under the temporary name.
+    close();
+    // The complete file takes its name in one step that never replaces a
+    // file another writer made meanwhile; anything else leaves nothing
+    // behind.
+    if (written
+        && kite::FileUtils::getInstance()->renameFile(folder, unfinished.substr(folder.size()),
+                                                      destinationPath.substr(folder.size()))) {
         return true;
     }
-    runHistoryBatch(db_, "ROLLBACK;");
-    close();
-    // A failed export leaves no half-written capture behind, and an existing
-    // file, rolled back, as it was.
-    if (!existed) {
-        std::remove(destinationPath.c_str());
-        std::remove((destinationPath + "-journal").c_str());
-    }
+    const int error = errno;
+    unfinishedCaptures::remove(unfinished);
+    errno = error;
     return false;
 }
 
-bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, int64_t fromMs, int64_t toMs,
-                                               int64_t orderedFromId)
+bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, HistoryFileAccess sourceAccess,
+                                               int64_t fromMs, int64_t toMs, int64_t orderedFromId)
 {
     // One transaction, so that the destination is written once and either
     // holds the whole capture or, rolled back, nothing of it; and so that
     // every read of the source sees the one snapshot its first read takes,
     // while the source's writer goes on appending and pruning.
-    if (!attachSource(db_, sourcePath) || runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
+    if (!attachSource(db_, sourcePath, sourceAccess) || runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
         return false;
     }
     const std::string clause = rangeClause(statements_, fromMs, toMs, orderedFromId);

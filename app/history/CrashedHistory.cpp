@@ -1,6 +1,6 @@
 #include "history/CrashedHistory.h"
 
-#include "history/HistoryEvent.h"
+#include "history/HistoryFileCheck.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
 
@@ -44,10 +44,8 @@ std::string changeRefusal(const std::string& path)
 // its reset writes, and that is not worth a capture.
 std::string recordedEventsQuery()
 {
-    return std::string("SELECT COUNT(*), MAX(timestamp) FROM ") + historySchema::eventsTable
-        + " WHERE event_type IN (" + std::to_string(static_cast<int>(HistoryEventType::SpectrumSweep)) + ", "
-        + std::to_string(static_cast<int>(HistoryEventType::PowerTrace)) + ", "
-        + std::to_string(static_cast<int>(HistoryEventType::AccessPointList)) + ");";
+    return std::string("SELECT COUNT(*), MAX(timestamp) FROM ") + historySchema::eventsTable + " WHERE "
+        + historyFileCheck::recordedEventsCondition() + ";";
 }
 
 enum class Reading { Recorded, Empty, Unreadable };

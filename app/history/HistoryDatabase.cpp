@@ -29,6 +29,8 @@ struct HistoryDatabase::State {
     std::atomic<int64_t> order{historyOrderUnknown};
     std::string path;      // changed under all three, read under any
     std::string openError; // under lifecycle
+    HistoryOpenProblem openProblem = HistoryOpenProblem::none; // under lifecycle
+    HistoryFileAccess access = HistoryFileAccess::update;      // under lifecycle
     // Unset: the application state's records, looked up when a file is
     // opened (the handle itself is built inside the application state).
     std::optional<HistorySources> sources;
@@ -153,6 +155,12 @@ std::string HistoryDatabase::lastOpenError() const
     return state_->openError;
 }
 
+HistoryOpenProblem HistoryDatabase::lastOpenProblem() const
+{
+    Held held(state_->lifecycle);
+    return state_->openProblem;
+}
+
 void HistoryDatabase::setStatusObserver(HistoryStatusObserver observer)
 {
     Held held(state_->statusMutex);
@@ -161,15 +169,15 @@ void HistoryDatabase::setStatusObserver(HistoryStatusObserver observer)
 
 bool HistoryDatabase::create(const std::string& path)
 {
-    return connect(path, true);
+    return connect(path, true, HistoryFileAccess::update);
 }
 
-bool HistoryDatabase::open(const std::string& path)
+bool HistoryDatabase::open(const std::string& path, HistoryFileAccess access)
 {
-    return connect(path, false);
+    return connect(path, false, access);
 }
 
-bool HistoryDatabase::connect(const std::string& path, bool fresh)
+bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAccess access)
 {
     if (isOpen()) {
         return false;
@@ -190,11 +198,13 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh)
     s.reader = std::make_unique<HistoryDatabaseConnection>(sources);
     s.writer->shareEventOrder(&s.order);
     s.reader->shareEventOrder(&s.order);
-    bool connected = fresh ? s.writer->openNew(path) : s.writer->openExisting(path);
+    bool connected = fresh ? s.writer->openNew(path) : s.writer->openExisting(path, access);
     s.openError = s.writer->lastError();
+    s.openProblem = s.writer->openProblem();
     if (connected) {
-        connected = s.reader->openExisting(path);
+        connected = s.reader->openExisting(path, access);
         s.openError = s.reader->lastError();
+        s.openProblem = s.reader->openProblem();
     }
     if (!connected) {
         s.disconnect();
@@ -214,6 +224,7 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh)
         s.writer->checkEventOrder();
     }
     s.path = path;
+    s.access = access;
     s.open = true;
     return true;
 }
@@ -238,7 +249,8 @@ bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fr
         return false;
     }
     HistoryDatabaseConnection destination(HistorySources{});
-    return destination.exportFrom(state_->path, destinationPath, fromMs, toMs, state_->order.load());
+    return destination.exportFrom(state_->path, state_->access, destinationPath, fromMs, toMs,
+                                  state_->order.load());
 }
 
 template <typename Write>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "history/HistoryEvent.h"
+#include "history/HistoryFileAccess.h"
 #include "history/HistoryRows.h"
 #include "history/HistorySources.h"
 
@@ -45,13 +46,17 @@ public:
 
     // Replaces any file at the path with a new, reset history file.
     bool create(const std::string& path);
-    // Opens an existing history file, for replaying a capture; its events are
-    // checked once for their time order.
-    bool open(const std::string& path);
+    // Opens an existing history file; its events are checked once for their
+    // time order. A capture opened for replay is only read, its log files
+    // left alone, and it is refused unless it holds recorded events; with
+    // update the file is opened for writing. Either way the file's schema
+    // must be the history's own and its pages pass SQLite's quick check.
+    bool open(const std::string& path, HistoryFileAccess access = HistoryFileAccess::replay);
     void close();
     // Why the last create or open failed (SQLite's message and the system's
     // reason), empty after a success.
     std::string lastOpenError() const;
+    HistoryOpenProblem lastOpenProblem() const;
 
     // Called once when writing starts to fail, again every few seconds while
     // it fails, and once when it works again; on the writing thread, after
@@ -63,7 +68,10 @@ public:
     // Writes the events of fromMs..toMs (all when either is negative) and
     // the rows they refer to into a new capture file: the events of the
     // window when the export began, read through a connection of the
-    // export's own while writes to this file go on.
+    // export's own while writes to this file go on. The capture is written
+    // under a temporary name beside it and takes its name only when
+    // complete, never replacing a file (false, errno EEXIST, when one took
+    // the name meanwhile).
     bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs);
 
     void reset();
@@ -95,7 +103,7 @@ public:
 
 private:
     // Create (fresh) or open: false when a file is already open.
-    bool connect(const std::string& path, bool fresh);
+    bool connect(const std::string& path, bool fresh, HistoryFileAccess access);
     // Runs one write on the writer connection and reports its outcome.
     template <typename Write>
     void write(Write write);

@@ -12,6 +12,7 @@
 #include "console/Log.h"
 #include "history/HistoryBandCode.h"
 #include "history/HistoryEventRange.h"
+#include "history/HistoryFileCheck.h"
 #include "history/HistoryQuantize.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
@@ -25,6 +26,35 @@ namespace {
 const std::string eventsSelect = std::string("SELECT * from ") + eventsTable;
 
 constexpr int busyTimeoutMs = 2000;
+
+// The longest string, blob or row a connection handles: the largest event
+// the history writes is an access-point list of 65535 records (4 + 68 bytes
+// each), and its row adds a few bytes of header and the other columns. A
+// capture whose rows claim more is refused at the read, not allocated.
+constexpr int largestRecordBytes = 4 + 68 * 65535 + 1024;
+
+// A file from disk may hold anything: its schema is not trusted to run
+// functions, the connection refuses the writes that could corrupt it, and no
+// value read may be larger than the history ever writes.
+void runDefensively(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, largestRecordBytes);
+}
+
+// What the open failure of each problem says.
+const char* problemText(HistoryOpenProblem problem)
+{
+    switch (problem) {
+    case HistoryOpenProblem::foreignSchema: return "not a history database";
+    case HistoryOpenProblem::damaged: return "the file is damaged";
+    case HistoryOpenProblem::noRecordedEvents: return "the capture holds no recorded events";
+    case HistoryOpenProblem::unreadable:
+    case HistoryOpenProblem::none: break;
+    }
+    return "";
+}
 
 // The statements of one read run in one read transaction, so that they see
 // one state of the file while writers of other connections go on.
@@ -129,13 +159,19 @@ HistoryDatabaseConnection::~HistoryDatabaseConnection()
     close();
 }
 
-bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
+bool HistoryDatabaseConnection::openFile(const std::string& path, int flags, HistoryFileAccess access)
 {
     openError_.clear();
+    openProblem_ = HistoryOpenProblem::none;
     if (flags & SQLITE_OPEN_CREATE) {
         createPrivateFile(path);
     }
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    if (access == HistoryFileAccess::replay) {
+        flags = SQLITE_OPEN_READONLY;
+    }
+    const std::string uri = historyFileUri(path, access);
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        openProblem_ = HistoryOpenProblem::unreadable;
         openError_ = lastError();
         // A file SQLite cannot create it tries again read-only, so its
         // system error is then that retry's "no such file"; the folder
@@ -149,6 +185,7 @@ bool HistoryDatabaseConnection::openFile(const std::string& path, int flags)
         close();
         return false;
     }
+    runDefensively(db_);
     statements_.open(db_);
     // Another connection of the file (the checkpointer, an export) may hold
     // a lock for a moment.
@@ -165,7 +202,7 @@ bool HistoryDatabaseConnection::openNew(const std::string& path)
     // log without waiting for the disk, and the log is synced only when it
     // is checkpointed. A process crash keeps every committed event; a power
     // cut may lose the last ones but never corrupts the file.
-    if (!openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    if (!openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, HistoryFileAccess::update)) {
         return false;
     }
     if (runHistoryBatch(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != SQLITE_OK
@@ -178,21 +215,36 @@ bool HistoryDatabaseConnection::openNew(const std::string& path)
     return true;
 }
 
-bool HistoryDatabaseConnection::openExisting(const std::string& path)
+bool HistoryDatabaseConnection::openExisting(const std::string& path, HistoryFileAccess access)
 {
-    if (db_ || !openFile(path, SQLITE_OPEN_READWRITE)) {
+    if (db_) {
+        return false;
+    }
+    if (path.empty()) {
+        openProblem_ = HistoryOpenProblem::unreadable;
+        openError_ = problemText(HistoryOpenProblem::foreignSchema);
+        return false;
+    }
+    if (!openFile(path, SQLITE_OPEN_READWRITE, access)) {
         return false;
     }
     // Reading the schema is also what tells a database from any other file.
-    const bool hasEvents =
-        HistoryStatement(statements_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EVENTS';")
-            .step()
-        == SQLITE_ROW;
-    if (!hasEvents) {
-        openError_ = "not a history database";
-        close();
+    HistoryOpenProblem problem = historyFileCheck::checkShape(db_);
+    if (problem == HistoryOpenProblem::none && access == HistoryFileAccess::replay
+        && !historyFileCheck::holdsRecordedEvents(db_)) {
+        problem = HistoryOpenProblem::noRecordedEvents;
     }
-    return hasEvents;
+    if (problem == HistoryOpenProblem::none) {
+        return true;
+    }
+    const std::string sqliteError = lastError();
+    openError_ = problemText(problem);
+    if (openError_.empty() || (problem == HistoryOpenProblem::damaged && !sqliteError.empty())) {
+        openError_ = sqliteError.empty() ? std::string("the file cannot be read") : sqliteError;
+    }
+    close();
+    openProblem_ = problem;
+    return false;
 }
 
 void HistoryDatabaseConnection::close()

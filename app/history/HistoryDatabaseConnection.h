@@ -7,6 +7,7 @@
 
 #include "history/HistoryEvent.h"
 #include "history/HistoryEventRange.h"
+#include "history/HistoryFileAccess.h"
 #include "history/HistoryRows.h"
 #include "history/HistorySources.h"
 #include "history/HistoryStatementCache.h"
@@ -41,13 +42,18 @@ public:
     // The file is written ahead-logged (WAL, synchronous NORMAL): an insert
     // that returned survives a crash of the process.
     bool openNew(const std::string& path);
-    // Opens a history file as it is. Fails for a missing file (none is
-    // created), a file that is not a database, and a database without EVENTS.
-    bool openExisting(const std::string& path);
+    // Opens a history file as it is, read-only and without its log files
+    // for a replay. Fails for a missing file (none is created), a file that
+    // is not a database, one whose schema is not the history's, one that
+    // fails SQLite's quick check and, for a replay, one without a settings
+    // row or a recorded event; openProblem says which.
+    bool openExisting(const std::string& path, HistoryFileAccess access);
     void close();
     // The last SQLite error message of the connection (of the failed open
     // while closed), empty when there is none.
     std::string lastError() const;
+    // Why the last open failed (none after a success).
+    HistoryOpenProblem openProblem() const { return openProblem_; }
 
     // Scans a file opened from disk once to learn from which id its events
     // are in order; until then every window is a scan.
@@ -113,23 +119,26 @@ public:
 
     // Writes the events of fromMs..toMs (every event when either is
     // negative), with the APP_STATE and HARDWARE_INFO rows they refer to,
-    // into a new capture file whose ids start at 1. Runs on a fresh
-    // connection, which holds the destination afterwards. True only when
-    // every step succeeded; on failure a destination the export created is
-    // removed and an existing one is left as it was.
-    // The source's events are read in one snapshot taken when the export
-    // begins, so that writers of the source go on meanwhile; orderedFromId
-    // is the source's order as its writer knows it.
-    bool exportFrom(const std::string& sourcePath, const std::string& destinationPath, int64_t fromMs,
-                    int64_t toMs, int64_t orderedFromId = historyOrderUnknown);
+    // into a new capture file whose ids start at 1, on this connection while
+    // it is closed (it is closed again afterwards). The capture is written
+    // under a temporary name in the destination's folder and moved to its
+    // name only when complete, never over an existing file (errno EEXIST);
+    // a failure leaves nothing behind. True only when every step succeeded.
+    // The source is attached as it was opened (sourceAccess). Its events
+    // are read in one snapshot taken when the export begins, so that
+    // writers of the source go on meanwhile; orderedFromId is the source's
+    // order as its writer knows it.
+    bool exportFrom(const std::string& sourcePath, HistoryFileAccess sourceAccess, const std::string& destinationPath,
+                    int64_t fromMs, int64_t toMs, int64_t orderedFromId = historyOrderUnknown);
 
 private:
     int insertAppStateChangeEvent();
     std::vector<HistoryEvent> readEvents(const std::string& condition, const std::vector<int64_t>& parameters,
                                          bool withData);
     int64_t readSingleInteger(const std::string& sql);
-    bool runExportSteps(const std::string& sourcePath, int64_t fromMs, int64_t toMs, int64_t orderedFromId);
-    bool openFile(const std::string& path, int flags);
+    bool runExportSteps(const std::string& sourcePath, HistoryFileAccess sourceAccess, int64_t fromMs, int64_t toMs,
+                        int64_t orderedFromId);
+    bool openFile(const std::string& path, int flags, HistoryFileAccess access);
     void noteWrittenTimestamp(int64_t timestamp);
     void forgetEventOrder();
     HistoryIdRange idRangeOf(int64_t fromMs, int64_t toMs);
@@ -139,6 +148,7 @@ private:
     HistorySources sources_;
     int64_t appStateId_ = 0;
     std::string openError_;
+    HistoryOpenProblem openProblem_ = HistoryOpenProblem::none;
     std::atomic<int64_t> ownOrder_{historyOrderUnknown};
     std::atomic<int64_t>* order_ = &ownOrder_;
     // The stamp of the last event written, to tell when the clock stepped

@@ -13,10 +13,18 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
 constexpr int64_t accessPointWindowMs = 180000;
+// What one step takes in of the window's scans, newest first: a scan's
+// first networks up to the list's own bound, and networks of all scans
+// together up to four such scans' worth, so that no capture makes a step
+// hold the access-point lock (which the main thread waits on to draw) for
+// more than a few milliseconds.
+constexpr size_t maxNetworksPerScan = AppState::accessPointLimit;
+constexpr size_t maxNetworksPerStep = 4 * AppState::accessPointLimit;
 constexpr size_t heatMapSweeps = 255;
 constexpr size_t levelSweeps = 255;
 constexpr float quietDeviationDb = 2.5f;
@@ -140,8 +148,10 @@ void HistoryReplayLoader::update()
     const int64_t from = std::max(lastTimestampMs_, rangeStart);
     std::vector<HistoryEvent> events = database->readEventsBetween(from, rangeEnd, true);
     rows_.clear();
-    if (fullReload)
+    if (fullReload) {
         reportedRows_.clear();
+        restoredSettings_.reset();
+    }
 
     std::vector<HistoryEvent> sweeps;
     std::vector<HistoryEvent> scans;
@@ -209,12 +219,27 @@ void HistoryReplayLoader::resetAmplitudeAxis()
 
 void HistoryReplayLoader::restoreSettings(const AppStateRow& row)
 {
+    // Checked once per row: a row outside the rules warns once, not at
+    // every step.
+    if (!restoredSettings_ || restoredSettings_->first != row.id)
+        restoredSettings_.emplace(row.id, checkedSettingsOf(row));
+    state_.applyCaptureSettings(restoredSettings_->second);
+}
+
+ReplayedSettings HistoryReplayLoader::checkedSettingsOf(const AppStateRow& row)
+{
     using namespace historyBandCode;
-    state_.commonSettings.internalAttenuationIndex = row.internalAttenuationIndex;
-    state_.commonSettings.externalAttenuation = row.externalAttenuation;
+    ReplayedSettings settings;
+    settings.common.internalAttenuationIndex = row.internalAttenuationIndex;
+    settings.common.externalAttenuation = row.externalAttenuation;
+    // The band stays the person's in the power view, the power view's
+    // settings in the spectrum view.
+    settings.spectrum.band = state_.spectrumSettings.band;
+    settings.spectrum.subGhzRegion = state_.spectrumSettings.subGhzRegion;
+    settings.power = state_.powerSettings;
     if (!row.spectrumMode) {
-        state_.commonSettings.displayMode = 0;
-        PowerSettings& power = state_.powerSettings;
+        settings.common.displayMode = 0;
+        PowerSettings& power = settings.power;
         power.timeScaleIndex = row.powerTimeIndex;
         power.amplitudeScaleIndex = row.powerAmplitudeIndex;
         power.triggerPosition = row.triggerPosition;
@@ -228,20 +253,22 @@ void HistoryReplayLoader::restoreSettings(const AppStateRow& row)
         power.digitalSource2 = row.digitalSource2;
         power.digitalSlope1 = row.digitalSlope1 ? 1 : 0;
         power.digitalSlope2 = row.digitalSlope2 ? 1 : 0;
-        return;
-    }
-    state_.commonSettings.displayMode = 1;
-    SpectrumSettings& spectrum = state_.spectrumSettings;
-    if (row.spectrumBand == band5GHz) {
-        spectrum.band = SpectrumBand::Ghz5;
-    } else if (row.spectrumBand >= subGhzFirst && row.spectrumBand <= subGhzLast) {
-        spectrum.band = SpectrumBand::SubGhz;
-        spectrum.subGhzRegion = static_cast<SubGhzRegion>(row.spectrumBand - subGhzFirst);
-    } else if (row.spectrumBand == band6GHz) {
-        spectrum.band = SpectrumBand::Ghz6;
     } else {
-        spectrum.band = SpectrumBand::Ghz2p4;
+        settings.common.displayMode = 1;
+        SpectrumSettings& spectrum = settings.spectrum;
+        if (row.spectrumBand == band5GHz) {
+            spectrum.band = SpectrumBand::Ghz5;
+        } else if (row.spectrumBand >= subGhzFirst && row.spectrumBand <= subGhzLast) {
+            spectrum.band = SpectrumBand::SubGhz;
+            spectrum.subGhzRegion = static_cast<SubGhzRegion>(row.spectrumBand - subGhzFirst);
+        } else if (row.spectrumBand == band6GHz) {
+            spectrum.band = SpectrumBand::Ghz6;
+        } else {
+            spectrum.band = SpectrumBand::Ghz2p4;
+        }
     }
+    checkReplayedSettings(row.id, settings);
+    return settings;
 }
 
 void HistoryReplayLoader::resetDisplayData()
@@ -349,20 +376,50 @@ void HistoryReplayLoader::reserveSweeps(HistoryDatabase* database, const std::ve
 void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events,
                                                  bool fullReload)
 {
+    if (state_.utilizationPaused)
+        return;
+    // Decoded before the lock is taken: the main thread waits on it to draw.
+    std::vector<DecodedScan> scans = decodeNewestScans(database, events);
     StateLocks locks(state_, StateLocks::accessPoint);
     if (state_.utilizationPaused)
         return;
     if (fullReload)
         state_.clearAccessPoints();
-    for (const HistoryEvent& event : events) {
-        if (!rowsFor(database, event.appStateId).usable())
-            continue;
-        std::vector<AccessPoint*> scanned;
-        database->decodeAccessPointEvent(scanned, event);
+    std::vector<AccessPoint*> scanned;
+    for (DecodedScan& scan : scans) {
+        scanned.clear();
+        for (std::unique_ptr<AccessPoint>& record : scan)
+            scanned.push_back(record.release());
         state_.mergeAccessPoints(&scanned, true);
     }
     state_.ssidTableNeedsReload = true;
     state_.utilizationTableNeedsReload = true;
+}
+
+std::vector<HistoryReplayLoader::DecodedScan> HistoryReplayLoader::decodeNewestScans(
+    HistoryDatabase* database, const std::vector<HistoryEvent>& events)
+{
+    std::vector<DecodedScan> scans;
+    size_t taken = 0;
+    std::vector<AccessPoint*> decoded;
+    for (auto event = events.rbegin(); event != events.rend() && taken < maxNetworksPerStep; ++event) {
+        if (!rowsFor(database, event->appStateId).usable())
+            continue;
+        decoded.clear();
+        database->decodeAccessPointEvent(decoded, *event);
+        const size_t kept = std::min({decoded.size(), maxNetworksPerScan, maxNetworksPerStep - taken});
+        DecodedScan& scan = scans.emplace_back();
+        scan.reserve(kept);
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (i < kept)
+                scan.emplace_back(decoded[i]);
+            else
+                delete decoded[i];
+        }
+        taken += kept;
+    }
+    std::reverse(scans.begin(), scans.end());
+    return scans;
 }
 
 void HistoryReplayLoader::estimateChannelLevels()

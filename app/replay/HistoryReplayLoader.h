@@ -2,11 +2,16 @@
 
 #include "history/HistoryEvent.h"
 #include "history/HistoryRows.h"
+#include "state/ReplayedSettings.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+struct AccessPoint;
 class AppState;
 class ChannelUtilisation;
 class HistoryDatabase;
@@ -54,8 +59,14 @@ private:
     // Grows each band's ring once for the sweeps a batch brings.
     void reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
     void resetAmplitudeAxis();
-    // In capture replay: the settings the events were taken under.
+    // The records of the newest usable scans among events, within what one
+    // step takes in, oldest scan first.
+    using DecodedScan = std::vector<std::unique_ptr<AccessPoint>>;
+    std::vector<DecodedScan> decodeNewestScans(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
+    // In capture replay: the settings the events were taken under, checked
+    // as the settings file is, in force until the replay ends.
     void restoreSettings(const AppStateRow& row);
+    ReplayedSettings checkedSettingsOf(const AppStateRow& row);
 
     AppState& state_;
     HistoryDatabase* liveHistory_;
@@ -75,4 +86,7 @@ private:
     // Settings rows whose unusable calibration was reported already, so a
     // bad row logs once rather than once per sweep; cleared on full reload.
     std::vector<int64_t> reportedRows_;
+    // The settings row last put in force and its checked settings; cleared
+    // on full reload, since another capture numbers its rows anew.
+    std::optional<std::pair<int64_t, ReplayedSettings>> restoredSettings_;
 };

@@ -288,7 +288,7 @@ std::unique_ptr<AccessoryProtocol> makeProtocol()
     return std::make_unique<Protocol>();
 }
 
-// The authenticated replayFamilies need no key to describe themselves.
+// The authenticated families need no key to describe themselves.
 template <typename Protocol>
 std::unique_ptr<AccessoryProtocol> makeWithoutKey()
 {

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -134,24 +137,72 @@ constexpr Before ascending[] = {
     [](const AccessPoint& a, const AccessPoint& b) { return floatBefore(a.grade, b.grade); },
 };
 
+uint64_t bssidKey(const std::array<uint8_t, 6>& bssid)
+{
+    uint64_t key = 0;
+    for (uint8_t byte : bssid)
+        key = key << 8 | byte;
+    return key;
+}
+
+// Bounds the list at AppState::accessPointLimit entries by dropping the
+// networks seen longest ago (in list order among those seen at the same
+// time); the person's own networks always stay. Linear in the list's length.
+void keepMostRecentlySeen(std::vector<AccessPoint*>& list, const decltype(AppState::ignoredBssids)& ownNetworks)
+{
+    if (list.size() <= AppState::accessPointLimit)
+        return;
+    const auto seen = [&ownNetworks](const AccessPoint* ap) {
+        const bool own = std::find(ownNetworks.begin(), ownNetworks.end(), ap->bssid) != ownNetworks.end();
+        return own ? std::numeric_limits<int64_t>::max() : ap->lastSeenMs;
+    };
+    std::vector<int64_t> times;
+    times.reserve(list.size());
+    for (const AccessPoint* ap : list)
+        times.push_back(seen(ap));
+    const auto last = times.begin() + static_cast<std::ptrdiff_t>(AppState::accessPointLimit - 1);
+    std::nth_element(times.begin(), last, times.end(), std::greater<>());
+    const int64_t oldestKept = *last;
+    size_t keptAtOldest =
+        AppState::accessPointLimit -
+        static_cast<size_t>(std::count_if(times.begin(), times.end(), [oldestKept](int64_t t) { return t > oldestKept; }));
+    std::erase_if(list, [&](AccessPoint* ap) {
+        const int64_t t = seen(ap);
+        if (t > oldestKept)
+            return false;
+        if (t == oldestKept && keptAtOldest > 0) {
+            --keptAtOldest;
+            return false;
+        }
+        delete ap;
+        return true;
+    });
+}
+
 } // namespace
 
 void AppState::mergeAccessPoints(const std::vector<AccessPoint*>* scanned, bool keepTimestamps)
 {
-    if (!scanned)
+    if (!scanned || scanned->empty())
         return;
     const SpectrumBand selected = spectrumSettings.band;
     const float bandLimit = bandMaximumAmplitude();
+    // The list's entries by BSSID, entries adopted during this call
+    // included, so that each record costs one look-up whatever the list's
+    // length.
+    std::unordered_map<uint64_t, AccessPoint*> byBssid;
+    byBssid.reserve(accessPoints.size() + scanned->size());
+    for (AccessPoint* e : accessPoints)
+        byBssid.emplace(bssidKey(e->bssid), e);
     for (AccessPoint* s : *scanned) {
         if (!s)
             continue;
         if (!keepTimestamps)
             s->lastSeenMs = currentTimeMillis();
         const bool inBand = accessPointInBand(*s, selected);
-        auto known = std::find_if(accessPoints.begin(), accessPoints.end(),
-                                  [s](const AccessPoint* e) { return e->bssid == s->bssid; });
-        if (known != accessPoints.end()) {
-            AccessPoint* e = *known;
+        const auto [known, isNew] = byBssid.emplace(bssidKey(s->bssid), s);
+        if (!isNew) {
+            AccessPoint* e = known->second;
             if (e == s)
                 continue; // already the list's own entry
             s->seenCount = e->seenCount + 1 >= seenCountLimit ? seenCountRestart : e->seenCount + 1;
@@ -180,6 +231,7 @@ void AppState::mergeAccessPoints(const std::vector<AccessPoint*>* scanned, bool 
             accessPoints.push_back(s);
         }
     }
+    keepMostRecentlySeen(accessPoints, ignoredBssids);
 }
 
 void AppState::sortAccessPointsUsingCriteria(SpectrumSettings::SSIDSortCriteria criteria,

@@ -66,6 +66,7 @@ AppState::~AppState()
 
 void AppState::resetSettings()
 {
+    forgetSettingsBeforeReplay();
     graticuleBits = allGraticuleBits;
     alertBits = allAlertBits;
     cursors = CursorSettings{};
@@ -135,11 +136,18 @@ void AppState::resetTimeline(int64_t nowMs, int64_t spanMs)
     setTimeline(nowMs, nowMs, true, spanMs);
 }
 
+void AppState::resumeLiveTimeline(int64_t nowMs, int64_t spanMs)
+{
+    // A window starting now would let the scene prune every earlier event.
+    const int64_t earliest = liveHistory->earliestTimestamp();
+    setTimeline(earliest >= 0 && earliest < nowMs ? earliest : nowMs, nowMs, true, spanMs);
+}
+
 void AppState::returnToLive(int64_t nowMs)
 {
     runState = RunState::running;
     replayPaused = 0;
-    resetTimeline(nowMs);
+    resumeLiveTimeline(nowMs);
     leaveCaptureReplay();
 }
 
@@ -148,6 +156,39 @@ void AppState::leaveCaptureReplay()
     // The loader reads the capture while the mode says so: the mode first.
     captureReplayMode = false;
     captureHistory->close();
+    std::lock_guard lock(replayedSettingsMutex);
+    if (settingsBeforeReplay)
+        copyReplayedFields(*settingsBeforeReplay, commonSettings, spectrumSettings, powerSettings);
+    settingsBeforeReplay.reset();
+}
+
+bool AppState::applyCaptureSettings(const ReplayedSettings& capture)
+{
+    std::lock_guard lock(replayedSettingsMutex);
+    // Tested under the lock that leaveCaptureReplay takes after clearing
+    // the mode: a step that began in the replay puts nothing in force after
+    // the person's settings came back.
+    if (!captureReplayMode)
+        return false;
+    if (!settingsBeforeReplay)
+        settingsBeforeReplay = ReplayedSettings{commonSettings, spectrumSettings, powerSettings};
+    copyReplayedFields(capture, commonSettings, spectrumSettings, powerSettings);
+    return true;
+}
+
+ReplayedSettings AppState::ownSettings() const
+{
+    std::lock_guard lock(replayedSettingsMutex);
+    ReplayedSettings own{commonSettings, spectrumSettings, powerSettings};
+    if (settingsBeforeReplay)
+        copyReplayedFields(*settingsBeforeReplay, own.common, own.spectrum, own.power);
+    return own;
+}
+
+void AppState::forgetSettingsBeforeReplay()
+{
+    std::lock_guard lock(replayedSettingsMutex);
+    settingsBeforeReplay.reset();
 }
 
 void AppState::setTimeline(int64_t startMs, int64_t endMs, bool followPlay, int64_t spanMs)

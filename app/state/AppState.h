@@ -11,6 +11,7 @@
 #include "state/PeakMarker.h"
 #include "state/PowerChannel.h"
 #include "state/PowerViewState.h"
+#include "state/ReplayedSettings.h"
 #include "state/RunState.h"
 #include "state/SpectrumBandData.h"
 
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,11 @@ public:
     static constexpr size_t ignoredBssidCount = 20;
     static constexpr size_t utilizationResultsSize = 223;
     static constexpr size_t usageCountersSize = 342;
+    // The most networks the access-point list holds. The analysis compares
+    // every pair of a band's networks and the views draw each one under the
+    // access-point lock, so a scan of thousands (a capture can hold 65,535 in
+    // one) must not all stay.
+    static constexpr size_t accessPointLimit = 2048;
 
     // The singleton, created on first use. Not thread-safe on first use:
     // start-up calls it on the main thread before other threads exist.
@@ -103,8 +110,12 @@ public:
     // selection there, the span given, and all three follow flags set.
     static constexpr int64_t freshTimelineSpanMs = 300'000;
     void resetTimeline(int64_t nowMs, int64_t spanMs = freshTimelineSpanMs);
+    // The live timeline over all the live history still holds: from its
+    // earliest event (the scene keeps the window within a day) to nowMs,
+    // following the data; from nowMs when it holds none.
+    void resumeLiveTimeline(int64_t nowMs, int64_t spanMs = freshTimelineSpanMs);
     // Back to live data at nowMs: running, the replay's play position
-    // moving, a fresh timeline and no capture file open.
+    // moving, the live timeline resumed and no capture file open.
     void returnToLive(int64_t nowMs);
     // Ends a capture's replay: the views read the live history again and the
     // capture's file is closed, which takes its log files away with it.
@@ -161,7 +172,10 @@ public:
     // BSSID, taking ownership of every record (adopted or destroyed); null
     // or empty changes nothing. Without keepTimestamps each merged record is
     // stamped with the current time. May raise amplitudeTop, never above the
-    // selected band's maximum. Callers hold accessPointMutex.
+    // selected band's maximum. Beyond accessPointLimit entries the networks
+    // seen longest ago leave the list (the person's own networks stay).
+    // Linear in the list's and the scan's lengths. Callers hold
+    // accessPointMutex.
     void mergeAccessPoints(const std::vector<AccessPoint*>* scanned, bool keepTimestamps);
 
     // Reorders the access-point list by one key (only the low byte of
@@ -173,6 +187,19 @@ public:
     // Empties the access-point list (destroying its records), zeroes the
     // utilisation results and ssidScanCount, and asks both tables to reload.
     void clearAccessPoints();
+
+    // Puts a capture's settings in force while captureReplayMode holds;
+    // false, changing nothing, once it does not. The first time in a replay
+    // the person's own values of the replayed fields are kept, for
+    // leaveCaptureReplay to put back and saveConfiguration to write
+    // meanwhile, so that a capture's settings never outlast its replay.
+    bool applyCaptureSettings(const ReplayedSettings& capture);
+    // The settings records as the person set them: during a replay, with
+    // their own values of the fields the capture replaced.
+    ReplayedSettings ownSettings() const;
+    // The records in force become the person's own, as after a reset or a
+    // slot loaded during a replay: Live keeps them.
+    void forgetSettingsBeforeReplay();
 
     // Empties the live power histories and measurements.
     void clearPowerTraces();
@@ -310,6 +337,10 @@ public:
     std::atomic<bool> rangeEditing{false}; // the time bar's range markers can be dragged
     // Held while setTimeline writes and timelineWindow reads the window.
     mutable std::mutex timelineMutex;
+    // The person's own values of what a capture's settings replaced, while
+    // they are in force (replayedSettingsMutex).
+    std::optional<ReplayedSettings> settingsBeforeReplay;
+    mutable std::mutex replayedSettingsMutex;
 
     // Battery, cleared on connect and disconnect.
     std::atomic<float> batteryVoltage{std::numeric_limits<float>::quiet_NaN()};

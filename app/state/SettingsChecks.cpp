@@ -147,7 +147,7 @@ bool usable(const FieldRange& field, double value)
     return std::isfinite(value) && ((value >= field.low && value <= field.high) || value == field.none);
 }
 
-void checkFields(int slot, const char* recordName, uint8_t* record, const uint8_t* defaults,
+void checkFields(SettingsSource source, const char* recordName, uint8_t* record, const uint8_t* defaults,
                  std::span<const FieldRange> fields)
 {
     for (const FieldRange& field : fields) {
@@ -163,71 +163,72 @@ void checkFields(int slot, const char* recordName, uint8_t* record, const uint8_
                 element += std::to_string(i);
                 element += ']';
             }
-            kite::logWarning("Settings slot %d: %s.%s%s holds %g, outside %g to %g; it takes its default %g", slot,
-                             recordName, field.name, element.c_str(), stored, field.low, field.high,
+            kite::logWarning("%s %lld: %s.%s%s holds %g, outside %g to %g; it takes its default %g", source.kind,
+                             static_cast<long long>(source.number), recordName, field.name, element.c_str(), stored, field.low, field.high,
                              valueAt(defaults + at, field.type));
         }
     }
 }
 
 template <typename Record>
-void checkRecord(int slot, const char* recordName, Record& record, const Record& defaults,
+void checkRecord(SettingsSource source, const char* recordName, Record& record, const Record& defaults,
                  std::span<const FieldRange> fields)
 {
-    checkFields(slot, recordName, reinterpret_cast<uint8_t*>(&record), reinterpret_cast<const uint8_t*>(&defaults),
+    checkFields(source, recordName, reinterpret_cast<uint8_t*>(&record), reinterpret_cast<const uint8_t*>(&defaults),
                 fields);
 }
 
 } // namespace
 
-void checkStoredSettings(int slot, CursorSettings& record)
+void checkStoredSettings(SettingsSource source, CursorSettings& record)
 {
-    checkRecord(slot, "CursorSettings", record, CursorSettings{}, cursorFields);
+    checkRecord(source, "CursorSettings", record, CursorSettings{}, cursorFields);
 }
 
-void checkStoredSettings(int slot, CommonSettings& record)
+void checkStoredSettings(SettingsSource source, CommonSettings& record)
 {
-    checkRecord(slot, "CommonSettings", record, CommonSettings{}, commonFields);
+    checkRecord(source, "CommonSettings", record, CommonSettings{}, commonFields);
 }
 
-void checkStoredSettings(int slot, SpectrumSettings& record)
+void checkStoredSettings(SettingsSource source, SpectrumSettings& record)
 {
-    checkRecord(slot, "SpectrumSettings", record, SpectrumSettings{}, spectrumFields);
+    checkRecord(source, "SpectrumSettings", record, SpectrumSettings{}, spectrumFields);
     // Each threshold may be anywhere, but the pair only in order: a low
     // above the high leaves every row of the waterfall empty. The drag keeps
     // low <= high, so this order comes only from a damaged store.
     if (record.waterfallLowDbm <= record.waterfallHighDbm)
         return;
     const SpectrumSettings defaults;
-    kite::logWarning("Settings slot %d: SpectrumSettings.waterfallLowDbm %g lies above waterfallHighDbm %g; both "
+    kite::logWarning("%s %lld: SpectrumSettings.waterfallLowDbm %g lies above waterfallHighDbm %g; both "
                      "take their defaults %g and %g",
-                     slot, record.waterfallLowDbm, record.waterfallHighDbm, defaults.waterfallLowDbm,
+                     source.kind, static_cast<long long>(source.number), record.waterfallLowDbm, record.waterfallHighDbm, defaults.waterfallLowDbm,
                      defaults.waterfallHighDbm);
     record.waterfallLowDbm = defaults.waterfallLowDbm;
     record.waterfallHighDbm = defaults.waterfallHighDbm;
 }
 
-void checkStoredSettings(int slot, PowerSettings& record)
+void checkStoredSettings(SettingsSource source, PowerSettings& record)
 {
-    checkRecord(slot, "PowerSettings", record, PowerSettings{}, powerFields);
+    checkRecord(source, "PowerSettings", record, PowerSettings{}, powerFields);
 }
 
-void checkStoredSettings(int slot, DemoSettings& record)
+void checkStoredSettings(SettingsSource source, DemoSettings& record)
 {
-    checkRecord(slot, "DemoSettings", record, DemoSettings{}, demoFields);
+    checkRecord(source, "DemoSettings", record, DemoSettings{}, demoFields);
 }
 
-void checkStoredSettings(int slot, PowerChannelSettings& record, const char* name,
+void checkStoredSettings(SettingsSource source, PowerChannelSettings& record, const char* name,
                          const PowerChannelSettings& defaults)
 {
-    checkRecord(slot, name, record, defaults, channelFields);
+    checkRecord(source, name, record, defaults, channelFields);
 }
 
-void checkStoredBits(int slot, int32_t& bits, const char* name, int32_t mask, int32_t defaults)
+void checkStoredBits(SettingsSource source, int32_t& bits, const char* name, int32_t mask, int32_t defaults)
 {
     if ((bits & ~mask) == 0)
         return;
-    kite::logWarning("Settings slot %d: %s holds 0x%X, bits outside 0x%X; it takes its default 0x%X", slot, name,
+    kite::logWarning("%s %lld: %s holds 0x%X, bits outside 0x%X; it takes its default 0x%X", source.kind,
+                     static_cast<long long>(source.number), name,
                      static_cast<unsigned>(bits), static_cast<unsigned>(mask), static_cast<unsigned>(defaults));
     bits = defaults;
 }

@@ -48,10 +48,12 @@ void AppState::saveConfiguration(int slot, SettingsStore& store) const
     store.setIntegerForKey(key("graticule"), graticuleBits);
     store.setIntegerForKey(key("alerts"), alertBits);
 
+    // During a replay the person's own settings, never the capture's.
+    const ReplayedSettings own = ownSettings();
     store.setDataForKey(key("cursors"), recordBytes(cursors));
-    store.setDataForKey(key("common_settings"), recordBytes(commonSettings));
-    store.setDataForKey(key("spectrum_settings"), recordBytes(spectrumSettings));
-    store.setDataForKey(key("power_setting"), recordBytes(powerSettings));
+    store.setDataForKey(key("common_settings"), recordBytes(own.common));
+    store.setDataForKey(key("spectrum_settings"), recordBytes(own.spectrum));
+    store.setDataForKey(key("power_setting"), recordBytes(own.power));
     store.setDataForKey(key("power_channel0"), recordBytes(liveChannel.settings));
     store.setDataForKey(key("reference_channel0"), recordBytes(referenceChannel.settings));
 
@@ -77,6 +79,7 @@ bool AppState::loadConfiguration(int slot, SettingsStore& store)
     if (!validSlot(slot))
         return false;
     const SlotKeys key(slot);
+    forgetSettingsBeforeReplay();
 
     // A missing layout version, or one newer than ours, cannot be read:
     // the slot starts over from the defaults.

@@ -4,6 +4,7 @@
 #include "2d/Scene.h"
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
+#include "physics/PhysicsFinite.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShapes.h"
 #include "physics/PhysicsWorld.h"
@@ -60,6 +61,7 @@ PhysicsBody* PhysicsBody::create()
 
 PhysicsBody* PhysicsBody::create(float mass)
 {
+    mass = physics::infiniteAsMax(mass);
     if (!(mass > 0.0f)) {
         logError("PhysicsBody: mass %g refused, it must be above 0", mass);
         return nullptr;
@@ -74,6 +76,8 @@ PhysicsBody* PhysicsBody::create(float mass)
 
 PhysicsBody* PhysicsBody::create(float mass, float moment)
 {
+    mass = physics::infiniteAsMax(mass);
+    moment = physics::infiniteAsMax(moment);
     if (!(mass > 0.0f) || !(moment > 0.0f)) {
         logError("PhysicsBody: mass %g and moment %g refused, both must be above 0", mass, moment);
         return nullptr;
@@ -261,14 +265,16 @@ void PhysicsBody::writeMoment(float moment)
 
 void PhysicsBody::addMass(float mass)
 {
-    if (mass == -FLT_MAX) {
+    mass = physics::infiniteAsMax(mass);
+    if (mass == -FLT_MAX || !physics::acceptFinite("PhysicsBody: mass", {mass})) {
         return;
     }
     if (mass == FLT_MAX) {
         _mass = FLT_MAX;
         _massDefault = false;
     } else {
-        float total = _massDefault ? mass : _mass + mass;
+        // Two huge masses may sum past the float range.
+        float total = physics::infiniteAsMax(_massDefault ? mass : _mass + mass);
         _massDefault = false;
         if (!(total > 0.0f)) {
             total = 1.0f;
@@ -282,14 +288,15 @@ void PhysicsBody::addMass(float mass)
 
 void PhysicsBody::addMoment(float moment)
 {
-    if (moment == -FLT_MAX) {
+    moment = physics::infiniteAsMax(moment);
+    if (moment == -FLT_MAX || !physics::acceptFinite("PhysicsBody: moment", {moment})) {
         return;
     }
     if (moment == FLT_MAX) {
         _moment = FLT_MAX;
         _momentDefault = false;
     } else if (_moment != FLT_MAX) {
-        float total = _momentDefault ? moment : _moment + moment;
+        float total = physics::infiniteAsMax(_momentDefault ? moment : _moment + moment);
         _momentDefault = false;
         if (!(total > 0.0f)) {
             total = 200.0f;
@@ -304,7 +311,9 @@ void PhysicsBody::addMoment(float moment)
 
 void PhysicsBody::setMass(float mass)
 {
+    mass = physics::infiniteAsMax(mass);
     if (!(mass > 0.0f)) {
+        logError("PhysicsBody: mass %g refused, it must be above 0", mass);
         return;
     }
     _mass = mass;
@@ -316,6 +325,7 @@ void PhysicsBody::setMass(float mass)
 
 void PhysicsBody::setMoment(float moment)
 {
+    moment = physics::infiniteAsMax(moment);
     if (!(moment > 0.0f)) {
         logError("PhysicsBody: moment %g refused, it must be above 0", moment);
         return;

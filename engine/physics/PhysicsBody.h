@@ -28,7 +28,8 @@ public:
     static constexpr const char* COMPONENT_NAME = "PhysicsBody";
 
     static PhysicsBody* create();
-    // A mass or moment that is not above 0 is refused (null).
+    // A mass or moment that is not above 0 is refused (null); infinity is
+    // taken as FLT_MAX.
     static PhysicsBody* create(float mass);
     static PhysicsBody* create(float mass, float moment);
     static PhysicsBody* createCircle(float radius, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
@@ -70,11 +71,12 @@ public:
     const Vector<PhysicsShape*>& getShapes() const { return _shapes; }
     PhysicsShape* getShape(int tag) const;
 
-    // Mass and inertia; the first mass or moment added replaces the
-    // placeholders 1 and 200.
+    // Mass and inertia, infinity taken as FLT_MAX and NaN refused with an
+    // error; the first mass or moment added replaces the placeholders 1
+    // and 200, and a sum past the float range is infinite.
     void addMass(float mass);
     void addMoment(float moment);
-    // Values not above 0 are ignored.
+    // Values not above 0 are refused with an error.
     void setMass(float mass);
     // Values not above 0 are refused with an error: the library cannot
     // simulate them.
@@ -92,7 +94,11 @@ public:
     void setGravityEnable(bool enable) { _gravityEnabled = enable; }
     bool isGravityEnabled() const { return _gravityEnabled; }
 
-    // Motion.
+    // Motion. A value that is not finite (force, impulse, torque, velocity,
+    // offset, limit, damping) is refused with an error and the body keeps
+    // what it had: the library would abort on it. The limits are FLT_MAX
+    // when there are none (infinity is taken as that); a negative limit is
+    // refused too.
     virtual void applyForce(const Vec2& force, const Vec2& offset = Vec2::ZERO);
     virtual void resetForces();
     virtual void applyImpulse(const Vec2& impulse, const Vec2& offset = Vec2::ZERO);
@@ -105,9 +111,9 @@ public:
     virtual Vec2 getVelocityAtLocalPoint(const Vec2& point);
     virtual Vec2 getVelocityAtWorldPoint(const Vec2& point);
     virtual float getAngularVelocity();
-    virtual void setVelocityLimit(float limit) { _velocityLimit = limit; }
+    virtual void setVelocityLimit(float limit);
     virtual float getVelocityLimit() { return _velocityLimit; }
-    virtual void setAngularVelocityLimit(float limit) { _angularVelocityLimit = limit; }
+    virtual void setAngularVelocityLimit(float limit);
     virtual float getAngularVelocityLimit() { return _angularVelocityLimit; }
     void setLinearDamping(float damping);
     float getLinearDamping() const { return _linearDamping; }
@@ -120,7 +126,8 @@ public:
     // otherwise.
     void setResting(bool rest);
 
-    // World position and clockwise rotation in degrees.
+    // World position and clockwise rotation in degrees; values that are not
+    // finite (also from the owner node) are refused with an error.
     virtual void setPosition(float x, float y);
     Vec2 getPosition() const;
     virtual void setRotation(float rotation);

@@ -4,6 +4,7 @@
 #include "base/Mat4.h"
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
+#include "physics/PhysicsFinite.h"
 #include "physics/PhysicsShape.h"
 
 #include <algorithm>
@@ -53,18 +54,27 @@ void PhysicsBody::update(float dt)
 
 void PhysicsBody::setLinearDamping(float damping)
 {
+    if (!physics::acceptFinite("PhysicsBody: linear damping", {damping})) {
+        return;
+    }
     _linearDamping = damping;
     _dampingActive = _linearDamping != 0.0f || _angularDamping != 0.0f;
 }
 
 void PhysicsBody::setAngularDamping(float damping)
 {
+    if (!physics::acceptFinite("PhysicsBody: angular damping", {damping})) {
+        return;
+    }
     _angularDamping = damping;
     _dampingActive = _linearDamping != 0.0f || _angularDamping != 0.0f;
 }
 
 void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset)
 {
+    if (!physics::acceptFinite("PhysicsBody: force", {force.x, force.y, offset.x, offset.y})) {
+        return;
+    }
     if (_dynamic && _mass != FLT_MAX) {
         cpBodyApplyForceAtLocalPoint(_chipmunkBody, toCp(force), toCp(offset));
     }
@@ -77,17 +87,24 @@ void PhysicsBody::resetForces()
 
 void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset)
 {
+    if (!physics::acceptFinite("PhysicsBody: impulse", {impulse.x, impulse.y, offset.x, offset.y})) {
+        return;
+    }
     cpBodyApplyImpulseAtLocalPoint(_chipmunkBody, toCp(impulse), toCp(offset));
 }
 
 void PhysicsBody::applyTorque(float torque)
 {
+    if (!physics::acceptFinite("PhysicsBody: torque", {torque})) {
+        return;
+    }
     cpBodySetTorque(_chipmunkBody, torque);
 }
 
 void PhysicsBody::setVelocity(const Vec2& velocity)
 {
-    if (cpBodyGetType(_chipmunkBody) == CP_BODY_TYPE_STATIC) {
+    if (!physics::acceptFinite("PhysicsBody: velocity", velocity) ||
+        cpBodyGetType(_chipmunkBody) == CP_BODY_TYPE_STATIC) {
         return;
     }
     cpBodyActivate(_chipmunkBody);
@@ -101,11 +118,26 @@ Vec2 PhysicsBody::getVelocity()
 
 void PhysicsBody::setAngularVelocity(float velocity)
 {
-    if (cpBodyGetType(_chipmunkBody) == CP_BODY_TYPE_STATIC) {
+    if (!physics::acceptFinite("PhysicsBody: angular velocity", {velocity}) ||
+        cpBodyGetType(_chipmunkBody) == CP_BODY_TYPE_STATIC) {
         return;
     }
     cpBodyActivate(_chipmunkBody);
     cpBodySetAngularVelocity(_chipmunkBody, velocity);
+}
+
+void PhysicsBody::setVelocityLimit(float limit)
+{
+    if (physics::acceptNonNegative("PhysicsBody: velocity limit", limit)) {
+        _velocityLimit = limit;
+    }
+}
+
+void PhysicsBody::setAngularVelocityLimit(float limit)
+{
+    if (physics::acceptNonNegative("PhysicsBody: angular velocity limit", limit)) {
+        _angularVelocityLimit = limit;
+    }
 }
 
 float PhysicsBody::getAngularVelocity()
@@ -159,6 +191,9 @@ void PhysicsBody::setResting(bool rest)
 
 void PhysicsBody::setPosition(float x, float y)
 {
+    if (!physics::acceptFinite("PhysicsBody: position", {x, y})) {
+        return;
+    }
     cpBodySetPosition(_chipmunkBody, toCp(Vec2(x, y) + _positionOffset));
 }
 
@@ -169,7 +204,7 @@ Vec2 PhysicsBody::getPosition() const
 
 void PhysicsBody::setPositionOffset(const Vec2& offset)
 {
-    if (_positionOffset.equals(offset)) {
+    if (_positionOffset.equals(offset) || !physics::acceptFinite("PhysicsBody: position offset", offset)) {
         return;
     }
     const Vec2 position = getPosition();
@@ -179,6 +214,9 @@ void PhysicsBody::setPositionOffset(const Vec2& offset)
 
 void PhysicsBody::setRotation(float rotation)
 {
+    if (!physics::acceptFinite("PhysicsBody: rotation", {rotation})) {
+        return;
+    }
     _recordedRotation = rotation;
     _recordedAngle = (static_cast<double>(rotation) + _rotationOffset) * (-std::numbers::pi / 180.0);
     cpBodySetAngle(_chipmunkBody, _recordedAngle);
@@ -196,7 +234,8 @@ float PhysicsBody::getRotation()
 
 void PhysicsBody::setRotationOffset(float rotation)
 {
-    if (std::fabs(rotation - _rotationOffset) <= 0.5f) {
+    if (std::fabs(rotation - _rotationOffset) <= 0.5f ||
+        !physics::acceptFinite("PhysicsBody: rotation offset", {rotation})) {
         return;
     }
     const float current = getRotation();

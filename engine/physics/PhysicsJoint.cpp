@@ -43,6 +43,10 @@ PhysicsJoint::~PhysicsJoint()
 
 bool PhysicsJoint::bindBodies(PhysicsBody* a, PhysicsBody* b)
 {
+    if (!a || !b) {
+        logError("PhysicsJoint: a joint needs two bodies");
+        return false;
+    }
     // Chipmunk links a constraint into each body's list: one body twice
     // corrupts that list.
     if (a == b) {

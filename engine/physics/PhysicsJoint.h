@@ -82,7 +82,7 @@ protected:
         fill(*joint);
         return joint;
     }
-    // False, with an error, when a and b are the same body.
+    // False, with an error, when a or b is null or they are the same body.
     bool bindBodies(PhysicsBody* a, PhysicsBody* b);
     virtual bool buildConstraints() { return false; }
     // Appends a built constraint; false for none.

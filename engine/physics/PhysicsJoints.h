@@ -6,11 +6,13 @@ namespace kite {
 
 // The joint kinds. Pivots are world points; anchors and grooves are local to
 // their body (anchor 1 and the groove on body A, anchor 2 on body B); angles
-// are radians. Every create returns null when memory is short or when both
-// bodies are one (with an error).
+// are radians. Every create returns null when memory is short, or (with an
+// error) when a body is null or both bodies are one.
 
 // Moves both owner nodes to the anchor, pins them there and locks their
-// relative rotation; the two bodies no longer collide.
+// relative rotation; the two bodies no longer collide. A body on no node
+// when the world builds the joint makes it fail (with an error), and the
+// world deletes it.
 class PhysicsJointFixed : public PhysicsJoint {
 public:
     static PhysicsJointFixed* create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr);

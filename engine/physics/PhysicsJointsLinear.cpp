@@ -1,6 +1,7 @@
 #include "physics/PhysicsJoints.h"
 
 #include "2d/Node.h"
+#include "console/Log.h"
 #include "physics/PhysicsJointsSupport.h"
 
 namespace kite {
@@ -27,6 +28,10 @@ PhysicsJointFixed* PhysicsJointFixed::create(PhysicsBody* a, PhysicsBody* b, con
 
 bool PhysicsJointFixed::buildConstraints()
 {
+    if (!getBodyA()->getNode() || !getBodyB()->getNode()) {
+        logError("PhysicsJointFixed: both bodies need a node to move to the anchor");
+        return false;
+    }
     getBodyA()->getNode()->setPosition(_anchr);
     getBodyB()->getNode()->setPosition(_anchr);
     if (!addConstraint(cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), toCp(_anchr)))) {
@@ -74,7 +79,7 @@ PhysicsJointLimit* PhysicsJointLimit::create(PhysicsBody* a, PhysicsBody* b, con
 
 PhysicsJointLimit* PhysicsJointLimit::create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2)
 {
-    return create(a, b, anchr1, anchr2, 0.0f, anchorDistance(a, b, anchr1, anchr2));
+    return create(a, b, anchr1, anchr2, 0.0f, a && b ? anchorDistance(a, b, anchr1, anchr2) : 0.0f);
 }
 
 bool PhysicsJointLimit::buildConstraints()

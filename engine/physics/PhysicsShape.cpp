@@ -3,6 +3,7 @@
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsFinite.h"
 
 #include <cfloat>
 #include <cmath>
@@ -39,8 +40,9 @@ bool PhysicsShape::addShape(cpShape* shape)
 void PhysicsShape::computeMassFromGeometry(float density)
 {
     _area = calculateArea();
-    _mass = density == FLT_MAX ? FLT_MAX : _area * density;
-    _moment = calculateDefaultMoment();
+    // Huge geometry may make a mass or moment past the float range.
+    _mass = density == FLT_MAX ? FLT_MAX : physics::infiniteAsMax(_area * density);
+    _moment = physics::infiniteAsMax(calculateDefaultMoment());
 }
 
 void PhysicsShape::makeInfiniteMass()
@@ -59,7 +61,7 @@ void PhysicsShape::setMaterial(const PhysicsMaterial& material)
 
 void PhysicsShape::setDensity(float density)
 {
-    if (density < 0.0f) {
+    if (!physics::acceptNonNegative("PhysicsShape: density", density)) {
         return;
     }
     _material.density = density;
@@ -67,7 +69,7 @@ void PhysicsShape::setDensity(float density)
     if (density == FLT_MAX) {
         mass = FLT_MAX;
     } else if (_area > 0.0f && _area * density >= 0.0f) {
-        mass = _area * density;
+        mass = physics::infiniteAsMax(_area * density);
     }
     if (mass != _mass) {
         setMass(mass);
@@ -100,7 +102,7 @@ void PhysicsShape::setFriction(float friction)
 
 void PhysicsShape::setMass(float mass)
 {
-    if (mass < 0.0f) {
+    if (!physics::acceptNonNegative("PhysicsShape: mass", mass)) {
         return;
     }
     if (_body) {
@@ -112,7 +114,7 @@ void PhysicsShape::setMass(float mass)
 
 void PhysicsShape::setMoment(float moment)
 {
-    if (moment < 0.0f) {
+    if (!physics::acceptNonNegative("PhysicsShape: moment", moment)) {
         return;
     }
     if (_body) {
@@ -192,7 +194,7 @@ void PhysicsShape::setScale(float scaleX, float scaleY)
     if (_type == Type::CIRCLE && scaleX != scaleY) {
         return;
     }
-    if (scaleX == 0.0f || scaleY == 0.0f) {
+    if (scaleX == 0.0f || scaleY == 0.0f || !physics::acceptFinite("PhysicsShape: scale", {scaleX, scaleY})) {
         return;
     }
     _newScaleX = scaleX;

@@ -33,11 +33,13 @@ public:
     float getFriction() const { return _material.friction; }
 
     void setMaterial(const PhysicsMaterial& material);
-    // Negative values are refused; the body's totals follow the mass.
+    // Negative values and NaN are refused with an error, infinity is taken
+    // as FLT_MAX; the body's totals follow the mass.
     void setDensity(float density);
     // Chipmunk refuses negative values: they are logged and refused.
     void setRestitution(float restitution);
     void setFriction(float friction);
+    // The same rule as the density.
     void setMass(float mass);
     void setMoment(float moment);
 
@@ -60,7 +62,8 @@ public:
     void setBody(PhysicsBody* body);
     bool containsPoint(const Vec2& point) const;
     // Rebuilds the geometry for the owner's world scale; a circle refuses a
-    // non-uniform scale, and a zero scale (no geometry) is refused.
+    // non-uniform scale, and a zero scale (no geometry) or one that is not
+    // finite is refused.
     virtual void setScale(float scaleX, float scaleY);
 
     virtual float calculateDefaultMoment() { return 0.0f; }

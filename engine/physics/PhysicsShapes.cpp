@@ -2,6 +2,7 @@
 
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
+#include "physics/PhysicsFinite.h"
 
 #include <chipmunk/chipmunk_unsafe.h>
 
@@ -30,6 +31,23 @@ T* createShape(Args&&... args)
     }
     shape->autorelease();
     return shape;
+}
+
+// The library cannot place (nor hull) a point that is not finite.
+bool allPointsFinite(const Vec2* points, int count)
+{
+    return std::all_of(points, points + std::max(count, 0),
+                       [](const Vec2& point) { return std::isfinite(point.x) && std::isfinite(point.y); });
+}
+
+// An edge kind's point list: present, with finite points and border.
+bool acceptEdgePoints(const char* kind, const Vec2* points, int count, float border)
+{
+    if (!points || !allPointsFinite(points, count) || !std::isfinite(border)) {
+        logError("%s: a point list that is missing or not finite, or a border that is not, makes no edges", kind);
+        return false;
+    }
+    return true;
 }
 
 std::vector<cpVect> toCpPoints(const Vec2* points, int count, const Vec2& offset)
@@ -69,6 +87,10 @@ PhysicsShapeCircle* PhysicsShapeCircle::create(float radius, const PhysicsMateri
 bool PhysicsShapeCircle::init(float radius, const PhysicsMaterial& material, const Vec2& offset)
 {
     _type = Type::CIRCLE;
+    if (!(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(offset.x) || !std::isfinite(offset.y)) {
+        logError("PhysicsShapeCircle: radius %g at (%g, %g) makes no circle", radius, offset.x, offset.y);
+        return false;
+    }
     if (!addShape(cpCircleShapeNew(sharedStaticBody(), radius, toCp(offset)))) {
         return false;
     }
@@ -130,8 +152,11 @@ bool PhysicsShapePolygon::init(const Vec2* points, int count, const PhysicsMater
     if (_type == Type::UNKNOWN) {
         _type = Type::POLYGON;
     }
-    if (!points || count < 3 || calculateArea(points, count) == 0.0f) {
-        logError("PhysicsShapePolygon: %d points enclosing no area make no polygon", count);
+    if (!points || count < 3 || !allPointsFinite(points, count) || calculateArea(points, count) == 0.0f) {
+        logError("PhysicsShapePolygon: %d points enclosing no area, or not finite, make no polygon", count);
+        return false;
+    }
+    if (!physics::acceptFinite("PhysicsShapePolygon: offset or radius", {offset.x, offset.y, radius})) {
         return false;
     }
     const std::vector<cpVect> verts = toCpPoints(points, count, offset);
@@ -285,7 +310,9 @@ PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Ve
     if (!shape) {
         return nullptr;
     }
-    if (!shape->initSegments(Type::EDGESEGMENT, {{a, b}}, material, border)) {
+    const Vec2 ends[2] = {a, b};
+    if (!acceptEdgePoints("PhysicsShapeEdgeSegment", ends, 2, border) ||
+        !shape->initSegments(Type::EDGESEGMENT, {{a, b}}, material, border)) {
         delete shape;
         return nullptr;
     }
@@ -317,6 +344,9 @@ PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int
 bool PhysicsShapeEdgePolygon::init(Type type, const Vec2* points, int count, const PhysicsMaterial& material,
                                    float border)
 {
+    if (!acceptEdgePoints("PhysicsShapeEdgePolygon", points, count, border)) {
+        return false;
+    }
     std::vector<std::pair<Vec2, Vec2>> segments;
     for (int i = 0; i < count; ++i) {
         segments.emplace_back(points[i], points[(i + 1) % count]);
@@ -352,6 +382,9 @@ PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const Physics
 PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int count, const PhysicsMaterial& material,
                                                      float border)
 {
+    if (!acceptEdgePoints("PhysicsShapeEdgeChain", points, count, border)) {
+        return nullptr;
+    }
     std::vector<std::pair<Vec2, Vec2>> segments;
     for (int i = 0; i + 1 < count; ++i) {
         segments.emplace_back(points[i], points[i + 1]);

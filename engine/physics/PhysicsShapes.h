@@ -9,7 +9,9 @@
 namespace kite {
 
 // The solid kinds (circle, box, polygon) have area and mass; the edge kinds
-// are thin segments with a border radius and infinite mass and moment.
+// are thin segments with a border radius and infinite mass and moment, and
+// refuse (null, with an error) a missing point list, points or a border
+// that are not finite.
 
 class PhysicsShapeCircle : public PhysicsShape {
 public:
@@ -22,6 +24,7 @@ public:
     float getRadius() const;
     Vec2 getOffset() override;
 
+    // Fails for a radius not above 0 or not finite, or an offset not finite.
     bool init(float radius, const PhysicsMaterial& material, const Vec2& offset);
 
 protected:
@@ -44,8 +47,9 @@ public:
     int getPointsCount() const;
     Vec2 getCenter() override;
 
-    // Fails for fewer than three points or points enclosing no area, whose
-    // moment the library cannot compute.
+    // Fails for fewer than three points, points enclosing no area (whose
+    // moment the library cannot compute) or points, offset or radius that
+    // are not finite.
     bool init(const Vec2* points, int count, const PhysicsMaterial& material, const Vec2& offset, float radius);
 
 protected:

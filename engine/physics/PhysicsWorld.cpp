@@ -5,6 +5,7 @@
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsFinite.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShape.h"
 
@@ -84,6 +85,9 @@ PhysicsWorld::~PhysicsWorld()
 
 void PhysicsWorld::setGravity(const Vec2& gravity)
 {
+    if (!physics::acceptFinite("PhysicsWorld: gravity", gravity)) {
+        return;
+    }
     _gravity = gravity;
     cpSpaceSetGravity(_space, toCp(gravity));
 }
@@ -92,6 +96,10 @@ void PhysicsWorld::setSubsteps(int steps)
 {
     if (steps <= 0) {
         return;
+    }
+    if (steps > MAX_FIXED_STEPS_PER_UPDATE) {
+        logError("PhysicsWorld: %d substeps bounded to %d", steps, MAX_FIXED_STEPS_PER_UPDATE);
+        steps = MAX_FIXED_STEPS_PER_UPDATE;
     }
     _substeps = steps;
     if (steps != 1) {
@@ -303,12 +311,10 @@ void PhysicsWorld::removeJoint(PhysicsJoint* joint, bool destroy)
         return;
     }
     joint->_destroyMark = destroy;
-    const bool wasPending = listed(_pendingAddJoints, joint);
-    if (wasPending) {
+    // A joint still waiting to come in has nothing in the space: it goes at
+    // once, also while the space is locked.
+    if (listed(_pendingAddJoints, joint)) {
         unlist(_pendingAddJoints, joint);
-        if (cpSpaceIsLocked(_space)) {
-            return;
-        }
     } else if (cpSpaceIsLocked(_space)) {
         if (!listed(_pendingRemoveJoints, joint)) {
             _pendingRemoveJoints.push_back(joint);

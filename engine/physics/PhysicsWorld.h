@@ -87,7 +87,10 @@ public:
 
     // One frame; the scene calls it with userCall false while auto-stepping.
     // A delta that is not finite is treated as a tiny one: pending changes
-    // apply, nothing steps and nothing of it is accumulated.
+    // apply, nothing steps and nothing of it is accumulated. Refused with an
+    // error while the space is locked (from a contact callback or a query).
+    // The pre- and post-update callbacks run through copies, so they may
+    // replace themselves.
     virtual void update(float delta, bool userCall = false);
     // One library step of delta, only while auto-stepping is off.
     void step(float delta);
@@ -103,6 +106,7 @@ public:
 
     // Settings.
     const Vec2& getGravity() const { return _gravity; }
+    // A gravity that is not finite is refused with an error.
     void setGravity(const Vec2& gravity);
     float getSpeed() const { return _speed; }
     void setSpeed(float speed) { _speed = speed; }
@@ -112,7 +116,9 @@ public:
     // Steps per second; 0 selects variable stepping.
     void setFixedUpdateRate(int rate) { _fixedUpdateRate = rate; }
     int getSubsteps() const { return _substeps; }
-    // Ignores values of 0 or less; above 1 forces an update rate of 1.
+    // Ignores values of 0 or less; above 1 forces an update rate of 1. At
+    // most MAX_FIXED_STEPS_PER_UPDATE, as fixed stepping: more are bounded
+    // to that, with an error.
     void setSubsteps(int steps);
     bool isAutoStep() const { return _autoStep; }
     void setAutoStep(bool autoStep) { _autoStep = autoStep; }
@@ -156,9 +162,10 @@ private:
     static void finishPendingRemoval(PhysicsBody* body);
     // The library steps of one frame.
     void stepSpace(float delta, bool userCall);
-    // One library step; a time that is not finite is skipped (Chipmunk
-    // aborts on the positions it would make).
-    void stepLibrary(float dt);
+    // One library step, the only way into the library's step: a time that
+    // is not finite is skipped (Chipmunk aborts on the positions it would
+    // make), and false says so.
+    bool stepLibrary(float dt);
     void beforeSimulation(Node* node, const Mat4& parentToWorld, float scaleX, float scaleY, float rotation);
     void afterSimulation(Node* node, const Mat4& parentToWorld, float parentRotation);
     void dispatchContact(PhysicsContact& contact, int eventCode);

@@ -2,6 +2,7 @@
 
 #include "2d/Scene.h"
 #include "base/Mat4.h"
+#include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
 
@@ -10,11 +11,26 @@
 
 namespace kite {
 
+namespace {
+
+// Through a copy: the callback may replace or clear itself.
+void runCallback(const std::function<void()>& callback)
+{
+    const std::function<void()> copy = callback;
+    if (copy) {
+        copy();
+    }
+}
+
+} // namespace
+
 void PhysicsWorld::update(float delta, bool userCall)
 {
-    if (_preUpdateCallback) {
-        _preUpdateCallback();
+    if (cpSpaceIsLocked(_space)) {
+        logError("PhysicsWorld: an update from inside a step or a query is refused");
+        return;
     }
+    runCallback(_preUpdateCallback);
     applyPendingBodies();
     // The walks start above the scene, so its own transform enters once.
     beforeSimulation(_scene, Mat4::IDENTITY, 1.0f, 1.0f, 0.0f);
@@ -31,9 +47,7 @@ void PhysicsWorld::update(float delta, bool userCall)
         debugDraw();
     }
     afterSimulation(_scene, Mat4::IDENTITY, 0.0f);
-    if (_postUpdateCallback) {
-        _postUpdateCallback();
-    }
+    runCallback(_postUpdateCallback);
 }
 
 void PhysicsWorld::applyPendingBodies()
@@ -74,26 +88,25 @@ void PhysicsWorld::stepSpace(float delta, bool userCall)
     if (++_updateRateCount < _updateRate) {
         return;
     }
-    if (_substeps > 0) {
-        const float dt = _accumulatedTime * _speed / static_cast<float>(_substeps);
-        // Huge frames summed past the float range, or a speed that is not
-        // finite, leave nothing to step or damp with.
-        for (int i = 0; std::isfinite(dt) && i < _substeps; ++i) {
-            cpHastySpaceStep(_space, dt);
-            for (PhysicsBody* body : _bodies) {
-                body->update(dt);
-            }
+    // Huge frames summed past the float range, or a speed that is not
+    // finite, leave nothing to step or damp with.
+    const float dt = _accumulatedTime * _speed / static_cast<float>(_substeps);
+    for (int i = 0; i < _substeps && stepLibrary(dt); ++i) {
+        for (PhysicsBody* body : _bodies) {
+            body->update(dt);
         }
     }
     _updateRateCount = 0;
     _accumulatedTime = 0.0f;
 }
 
-void PhysicsWorld::stepLibrary(float dt)
+bool PhysicsWorld::stepLibrary(float dt)
 {
-    if (std::isfinite(dt)) {
-        cpHastySpaceStep(_space, dt);
+    if (!std::isfinite(dt)) {
+        return false;
     }
+    cpHastySpaceStep(_space, dt);
+    return true;
 }
 
 void PhysicsWorld::beforeSimulation(Node* node, const Mat4& parentToWorld, float scaleX, float scaleY, float rotation)

@@ -10,10 +10,15 @@ namespace kite {
 
 namespace {
 
-Physics3DObject* listedObject(Physics3DCollider* owner, const btCollisionObject* object)
+// A trigger's overlap to the world whose Bullet world noticed it.
+void queueOverlap(Physics3DCollider* owner, Physics3DOverlapEvent event, const btCollisionObject* other)
 {
-    Physics3DWorld* world = owner->getPhysicsWorld();
-    return world ? world->findObject(object) : nullptr;
+    Physics3DWorld* world = owner->getListingWorld();
+    const bool wanted = event == Physics3DOverlapEvent::ENTER ? static_cast<bool>(owner->getEnterCallback())
+                                                              : static_cast<bool>(owner->getExitCallback());
+    if (world && wanted && owner->isTrigger()) {
+        world->queueOverlap(owner, event, world->findObject(other));
+    }
 }
 
 } // namespace
@@ -25,9 +30,7 @@ void btCollider::addOverlappingObjectInternal(btBroadphaseProxy* otherProxy, btB
         return;
     }
     m_overlappingObjects.push_back(other);
-    if (_owner->getEnterCallback() && _owner->isTrigger()) {
-        _owner->getEnterCallback()(listedObject(_owner, other));
-    }
+    queueOverlap(_owner, Physics3DOverlapEvent::ENTER, other);
 }
 
 void btCollider::removeOverlappingObjectInternal(btBroadphaseProxy* otherProxy, btDispatcher*, btBroadphaseProxy*)
@@ -39,9 +42,7 @@ void btCollider::removeOverlappingObjectInternal(btBroadphaseProxy* otherProxy, 
     }
     m_overlappingObjects[index] = m_overlappingObjects[m_overlappingObjects.size() - 1];
     m_overlappingObjects.pop_back();
-    if (_owner->getExitCallback() && _owner->isTrigger()) {
-        _owner->getExitCallback()(listedObject(_owner, other));
-    }
+    queueOverlap(_owner, Physics3DOverlapEvent::EXIT, other);
 }
 
 Physics3DCollider* Physics3DCollider::create(const Physics3DColliderInfo& info)

@@ -50,8 +50,9 @@ public:
     btCollider* getGhostObject() const { return _ghost; }
     Physics3DShapeObject* getShape() const { return _shape; }
 
-    // Called with the object that starts or stops overlapping a trigger
-    // (null when the world does not list it).
+    // Called after the world's step with the object that started or stopped
+    // overlapping a trigger (null when the world does not list it); an
+    // overlap ending as an object is removed is reported after the next step.
     void setEnterCallback(OverlapCallback callback) { _enterCallback = std::move(callback); }
     void setExitCallback(OverlapCallback callback) { _exitCallback = std::move(callback); }
     const OverlapCallback& getEnterCallback() const { return _enterCallback; }

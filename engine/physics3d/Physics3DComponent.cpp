@@ -72,13 +72,22 @@ bool Physics3DComponent::init()
 
 void Physics3DComponent::setObject(Physics3DObject* object)
 {
+    if (object == _object) {
+        return;
+    }
     if (object) {
         object->retain();
     }
     if (_object) {
+        // The world lists the component through its object's world: the old
+        // one must go while that world can still be found.
+        detachFromWorld();
         _object->release();
     }
     _object = object;
+    if (getOwner() && getOwner()->isRunning()) {
+        attachToSceneWorld();
+    }
 }
 
 void Physics3DComponent::setPhysicsOffset(const Vec3& translation, const Quaternion& rotation)
@@ -134,6 +143,11 @@ void Physics3DComponent::onEnter()
         _disabledByExit = false;
         Component::setEnabled(true);
     }
+    attachToSceneWorld();
+}
+
+void Physics3DComponent::attachToSceneWorld()
+{
     Scene* scene = getOwner() ? getOwner()->getScene() : nullptr;
     if (_object && isEnabled() && scene && scene->getPhysics3DWorld()) {
         attachToWorld(scene->getPhysics3DWorld());
@@ -151,6 +165,11 @@ void Physics3DComponent::onExit()
 void Physics3DComponent::onRemove()
 {
     Component::onRemove();
+    detachFromWorld();
+}
+
+void Physics3DComponent::detachFromWorld()
+{
     Physics3DWorld* world = _object ? _object->getPhysicsWorld() : nullptr;
     if (world && isEnabled()) {
         world->removeObject(_object);

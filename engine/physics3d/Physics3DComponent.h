@@ -37,6 +37,8 @@ public:
     // The enabled state is kept for a node it joins later.
     void onRemove() override;
 
+    // An attached component takes its old object out of the world first and
+    // attaches the new one when its node is in a running scene.
     void setObject(Physics3DObject* object);
     Physics3DObject* getObject() const { return _object; }
     void setPhysicsOffset(const Vec3& translation, const Quaternion& rotation);
@@ -58,6 +60,11 @@ private:
     bool canSync(int flag) const;
     // Off the component list of the object's world.
     void leaveComponentList();
+    // The object out of its world (when this component put it there) and
+    // the component off the world's list.
+    void detachFromWorld();
+    // Into the 3D world of the owner's scene, if it has one.
+    void attachToSceneWorld();
 
     Mat4 _physicsOffset;
     Mat4 _inversePhysicsOffset;

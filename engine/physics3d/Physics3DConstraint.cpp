@@ -10,9 +10,36 @@
 
 namespace kite {
 
+Physics3DConstraintObject::Physics3DConstraintObject(btTypedConstraint* constraint, Physics3DRigidBody* bodyA,
+                                                     Physics3DRigidBody* bodyB)
+    : _constraint(constraint), _bodyA(bodyA), _bodyB(bodyB)
+{
+    _bodyA->noteConstraintMade(this);
+    if (_bodyB) {
+        _bodyB->noteConstraintMade(this);
+    }
+}
+
 Physics3DConstraintObject::~Physics3DConstraintObject()
 {
+    for (Physics3DRigidBody* body : {_bodyA, _bodyB}) {
+        if (body) {
+            body->forgetConstraintMade(this);
+        }
+    }
     delete _constraint;
+}
+
+void Physics3DConstraintObject::forgetBody(const Physics3DRigidBody* body)
+{
+    if (_bodyA == body) {
+        _bodyA = nullptr;
+        _dead = true;
+    }
+    if (_bodyB == body) {
+        _bodyB = nullptr;
+        _dead = true;
+    }
 }
 
 Physics3DConstraintObject* Physics3DConstraintObject::adopt(btTypedConstraint* constraint, Physics3DRigidBody* bodyA,

@@ -12,7 +12,9 @@ class Physics3DWorld;
 
 // A Bullet constraint between one rigid body and the world or between two
 // bodies; it owns the Bullet constraint. The bodies are not retained: a body
-// lists (and retains) its constraints instead.
+// lists (and retains) its constraints instead, and a body that goes takes
+// its constraints out of their world and leaves them dead: a world refuses
+// a dead constraint, whose Bullet constraint still names the freed body.
 class Physics3DConstraintObject : public Ref {
 public:
     // Pins the body's local pivot to where it is in the world now.
@@ -22,20 +24,22 @@ public:
                                                          const Vec3& pivotA, const Vec3& pivotB);
 
     btTypedConstraint* getBtConstraint() const { return _constraint; }
+    // Null once that body is gone.
     Physics3DRigidBody* getBodyA() const { return _bodyA; }
-    // Null for a constraint to the world.
+    // Null for a constraint to the world, and once that body is gone.
     Physics3DRigidBody* getBodyB() const { return _bodyB; }
+    bool isDead() const { return _dead; }
     // The world whose Bullet world holds it (one at a time), or null.
     Physics3DWorld* getWorld() const { return _world; }
 
 private:
+    friend class Physics3DRigidBody;
     friend class Physics3DWorld;
 
-    Physics3DConstraintObject(btTypedConstraint* constraint, Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB)
-        : _constraint(constraint), _bodyA(bodyA), _bodyB(bodyB)
-    {
-    }
+    Physics3DConstraintObject(btTypedConstraint* constraint, Physics3DRigidBody* bodyA, Physics3DRigidBody* bodyB);
     ~Physics3DConstraintObject() override;
+    // Called by a body as it goes.
+    void forgetBody(const Physics3DRigidBody* body);
     static Physics3DConstraintObject* adopt(btTypedConstraint* constraint, Physics3DRigidBody* bodyA,
                                             Physics3DRigidBody* bodyB);
 
@@ -43,6 +47,7 @@ private:
     Physics3DRigidBody* _bodyA;
     Physics3DRigidBody* _bodyB;
     Physics3DWorld* _world = nullptr;
+    bool _dead = false;
 };
 
 } // namespace kite

@@ -52,6 +52,8 @@ public:
     // that outlives it, listed or not, never reaches it.
     void setPhysicsWorld(Physics3DWorld* world);
     Physics3DWorld* getPhysicsWorld() const { return _world; }
+    // The world whose Bullet world holds the object, or null.
+    Physics3DWorld* getListingWorld() const { return _listingWorld; }
 
     // The world reports contacts only for objects that have one; setting it
     // on an object in a world takes effect at that world's next step.

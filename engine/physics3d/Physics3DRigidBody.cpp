@@ -1,5 +1,6 @@
 #include "physics3d/Physics3DRigidBody.h"
 
+#include "console/Log.h"
 #include "physics3d/Physics3DConstraint.h"
 #include "physics3d/Physics3DConversions.h"
 #include "physics3d/Physics3DShape.h"
@@ -10,7 +11,9 @@
 #include <LinearMath/btDefaultMotionState.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <utility>
 
 namespace kite {
 
@@ -31,6 +34,10 @@ Physics3DRigidBody* Physics3DRigidBody::create(const Physics3DRigidBodyInfo& inf
 bool Physics3DRigidBody::init(const Physics3DRigidBodyInfo& info)
 {
     if (!info.shape) {
+        return false;
+    }
+    if (!std::isfinite(info.mass)) {
+        logError("Physics3DRigidBody: mass %g refused, it is not finite", info.mass);
         return false;
     }
     btVector3 inertia = toBtVector3(info.localInertia);
@@ -67,11 +74,20 @@ Physics3DRigidBody::~Physics3DRigidBody()
         constraint->release();
     }
     _constraints.clear();
+    for (Physics3DConstraintObject* constraint : std::exchange(_constraintsMade, {})) {
+        constraint->forgetBody(this);
+    }
     delete _motionState;
     delete _body;
     if (_shape) {
         _shape->release();
     }
+}
+
+void Physics3DRigidBody::forgetConstraintMade(const Physics3DConstraintObject* constraint)
+{
+    _constraintsMade.erase(std::remove(_constraintsMade.begin(), _constraintsMade.end(), constraint),
+                           _constraintsMade.end());
 }
 
 Mat4 Physics3DRigidBody::getWorldTransform() const
@@ -257,6 +273,10 @@ Vec3 Physics3DRigidBody::getInvInertiaDiagLocal() const
 
 void Physics3DRigidBody::setMassProps(float mass, const Vec3& inertia)
 {
+    if (!std::isfinite(mass)) {
+        logError("Physics3DRigidBody: mass %g refused, it is not finite", mass);
+        return;
+    }
     _body->setMassProps(mass, toBtVector3(inertia));
 }
 

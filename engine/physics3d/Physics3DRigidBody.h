@@ -24,7 +24,8 @@ struct Physics3DRigidBodyInfo {
 // constraints it is part of.
 class Physics3DRigidBody : public Physics3DObject {
 public:
-    // Autoreleased; null without a shape or when allocation fails.
+    // Autoreleased; null without a shape, for a mass that is not finite
+    // (refused with an error) or when allocation fails.
     static Physics3DRigidBody* create(const Physics3DRigidBodyInfo& info);
 
     Mat4 getWorldTransform() const override;
@@ -68,19 +69,26 @@ public:
     Vec3 getGravity() const;
     void setInvInertiaDiagLocal(const Vec3& inertia);
     Vec3 getInvInertiaDiagLocal() const;
+    // A mass that is not finite is refused with an error.
     void setMassProps(float mass, const Vec3& inertia);
     Vec3 getTotalForce() const;
     Vec3 getTotalTorque() const;
 
 private:
+    friend class Physics3DConstraintObject;
+
     Physics3DRigidBody() { _kind = Physics3DObjectKind::RIGID_BODY; }
     ~Physics3DRigidBody() override;
     bool init(const Physics3DRigidBodyInfo& info);
+    void noteConstraintMade(Physics3DConstraintObject* constraint) { _constraintsMade.push_back(constraint); }
+    void forgetConstraintMade(const Physics3DConstraintObject* constraint);
 
     btRigidBody* _body = nullptr;
     btDefaultMotionState* _motionState = nullptr;
     Physics3DShapeObject* _shape = nullptr;
     std::vector<Physics3DConstraintObject*> _constraints;
+    // Every constraint made on the body (not retained), told when it goes.
+    std::vector<Physics3DConstraintObject*> _constraintsMade;
 };
 
 } // namespace kite

@@ -14,10 +14,25 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace kite {
 
 namespace {
+
+void retainIfAny(Ref* object)
+{
+    if (object) {
+        object->retain();
+    }
+}
+
+void releaseIfAny(Ref* object)
+{
+    if (object) {
+        object->release();
+    }
+}
 
 bool isCollider(const Physics3DObject* object)
 {
@@ -87,6 +102,8 @@ Physics3DWorld::~Physics3DWorld()
     }
     _attachedObjects.clear();
     removeAllObjects();
+    // The exits the removals queued have no step left to run in.
+    releaseOverlaps(std::exchange(_pendingOverlaps, {}));
     delete _dynamicsWorld;
     delete _solver;
     delete _ghostPairCallback;
@@ -94,7 +111,8 @@ Physics3DWorld::~Physics3DWorld()
     delete _dispatcher;
     delete _collisionConfiguration;
     delete _debugDrawer;
-    for (Physics3DComponent* component : _components) {
+    // Taken first: a component letting its object go leaves the list.
+    for (Physics3DComponent* component : std::exchange(_components, {})) {
         component->setObject(nullptr);
     }
 }
@@ -182,6 +200,10 @@ void Physics3DWorld::addConstraint(Physics3DConstraintObject* constraint, bool d
         logError("Physics3DWorld: a constraint another world holds is refused; remove it there first");
         return;
     }
+    if (constraint->isDead()) {
+        logError("Physics3DWorld: a constraint whose body is gone is refused");
+        return;
+    }
     constraint->getBodyA()->addConstraint(constraint);
     if (Physics3DRigidBody* bodyB = constraint->getBodyB()) {
         bodyB->addConstraint(constraint);
@@ -206,9 +228,10 @@ void Physics3DWorld::dropConstraint(Physics3DConstraintObject* constraint)
     if (constraint->_world) {
         constraint->_world->unhookConstraint(constraint);
     }
-    constraint->getBodyA()->removeConstraint(constraint);
-    if (Physics3DRigidBody* bodyB = constraint->getBodyB()) {
-        bodyB->removeConstraint(constraint);
+    for (Physics3DRigidBody* body : {constraint->getBodyA(), constraint->getBodyB()}) {
+        if (body) {
+            body->removeConstraint(constraint);
+        }
     }
     constraint->release();
 }
@@ -273,13 +296,24 @@ void Physics3DWorld::stepSimulate(float dt)
     for (Physics3DComponent* component : _components) {
         component->afterStep();
     }
+    dispatchOverlaps();
     if (refreshCollisionChecking()) {
         dispatchCollisions();
     }
 }
 
+bool Physics3DWorld::stillListed(const Physics3DCollisionRecord& record) const
+{
+    return (!record.objectA || record.objectA->_listingWorld == this) &&
+           (!record.objectB || record.objectB->_listingWorld == this);
+}
+
 void Physics3DWorld::dispatchCollisions()
 {
+    // The callbacks may remove objects, their own included, and so change
+    // Bullet's manifolds: the records are gathered first, and each object
+    // is kept alive until every callback has run.
+    std::vector<Physics3DCollisionRecord> records;
     const int manifolds = _dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
@@ -288,24 +322,63 @@ void Physics3DWorld::dispatchCollisions()
         }
         Physics3DObject* objectA = findObject(manifold->getBody0());
         Physics3DObject* objectB = findObject(manifold->getBody1());
-        const bool reportA = objectA && objectA->needCollisionCallback();
-        const bool reportB = objectB && objectB->needCollisionCallback();
-        if (!reportA && !reportB) {
+        if (!(objectA && objectA->needCollisionCallback()) && !(objectB && objectB->needCollisionCallback())) {
             continue;
         }
-        Physics3DCollisionRecord record{objectA, objectB, {}};
+        Physics3DCollisionRecord& record = records.emplace_back(Physics3DCollisionRecord{objectA, objectB, {}});
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             record.points.push_back({toVec3(point.m_localPointA), toVec3(point.getPositionWorldOnA()),
                                      toVec3(point.m_localPointB), toVec3(point.getPositionWorldOnB()),
                                      toVec3(point.m_normalWorldOnB)});
         }
-        if (reportA) {
-            objectA->getCollisionCallback()(record);
+    }
+    for (const Physics3DCollisionRecord& record : records) {
+        retainIfAny(record.objectA);
+        retainIfAny(record.objectB);
+    }
+    for (const Physics3DCollisionRecord& record : records) {
+        for (Physics3DObject* object : {record.objectA, record.objectB}) {
+            // A copy: the callback may replace or clear its own.
+            const Physics3DObject::CollisionCallback callback = object ? object->getCollisionCallback() : nullptr;
+            if (callback && stillListed(record)) {
+                callback(record);
+            }
         }
-        if (reportB) {
-            objectB->getCollisionCallback()(record);
+    }
+    for (const Physics3DCollisionRecord& record : records) {
+        releaseIfAny(record.objectA);
+        releaseIfAny(record.objectB);
+    }
+}
+
+void Physics3DWorld::queueOverlap(Physics3DCollider* trigger, Physics3DOverlapEvent event, Physics3DObject* other)
+{
+    retainIfAny(trigger);
+    retainIfAny(other);
+    _pendingOverlaps.push_back({trigger, event, other});
+}
+
+void Physics3DWorld::dispatchOverlaps()
+{
+    // Overlaps the callbacks cause wait for the next step.
+    const std::vector<PendingOverlap> overlaps = std::exchange(_pendingOverlaps, {});
+    for (const PendingOverlap& overlap : overlaps) {
+        const Physics3DCollider::OverlapCallback callback = overlap.event == Physics3DOverlapEvent::ENTER
+                                                                ? overlap.trigger->getEnterCallback()
+                                                                : overlap.trigger->getExitCallback();
+        if (callback) {
+            callback(overlap.other);
         }
+    }
+    releaseOverlaps(overlaps);
+}
+
+void Physics3DWorld::releaseOverlaps(const std::vector<PendingOverlap>& overlaps)
+{
+    for (const PendingOverlap& overlap : overlaps) {
+        releaseIfAny(overlap.trigger);
+        releaseIfAny(overlap.other);
     }
 }
 

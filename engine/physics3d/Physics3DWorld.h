@@ -16,17 +16,21 @@ class btSequentialImpulseConstraintSolver;
 
 namespace kite {
 
+class Physics3DCollider;
 class Physics3DComponent;
 class Physics3DConstraintObject;
 class Physics3DDebugDrawer;
 class Physics3DObject;
 class Physics3DShapeObject;
+struct Physics3DCollisionRecord;
 class Renderer;
 
 struct Physics3DWorldInfo {
     bool debugDrawEnabled = false;
     Vec3 gravity = Vec3(0.0f, -9.8f, 0.0f);
 };
+
+enum class Physics3DOverlapEvent { ENTER, EXIT };
 
 struct Physics3DRayHit {
     Vec3 hitPosition;
@@ -74,13 +78,21 @@ public:
     // them either way, and its step count must stay within an int.
     static constexpr float MAX_STEP_TIME = 1.0f;
 
-    // Syncs the components, steps, syncs back and reports contacts. A dt
-    // that is negative or not finite steps nothing: one such time would stay
-    // in Bullet's accumulated time and stop the world for good.
+    // Syncs the components, steps, syncs back, then runs the triggers'
+    // queued callbacks and reports contacts. A dt that is negative or not
+    // finite steps nothing: one such time would stay in Bullet's accumulated
+    // time and stop the world for good.
     void stepSimulate(float dt);
     void updateGhostPairCallback();
     bool refreshCollisionChecking();
+    // Each contact manifold's record to the callbacks of its objects, each
+    // through a copy; the objects stay alive until all have run, and a
+    // record one of whose objects has left the world by then is skipped.
     void dispatchCollisions();
+    // A trigger's overlap, noticed inside Bullet's pair bookkeeping where
+    // nothing may be removed: its callback runs (through a copy) after the
+    // next step, and the world keeps both objects alive until then.
+    void queueOverlap(Physics3DCollider* trigger, Physics3DOverlapEvent event, Physics3DObject* other);
     // An object's collision callback changed: recount at the next step.
     void markCollisionCheckingStale() { _collisionCheckingStale = true; }
 
@@ -107,7 +119,17 @@ private:
     Physics3DWorld() = default;
     ~Physics3DWorld() override;
     bool init(const Physics3DWorldInfo& info);
+    struct PendingOverlap {
+        Physics3DCollider* trigger;
+        Physics3DOverlapEvent event;
+        Physics3DObject* other;
+    };
+
     void detachFromWorld(Physics3DObject* object);
+    // Whether every object of the record is still in this world.
+    bool stillListed(const Physics3DCollisionRecord& record) const;
+    void dispatchOverlaps();
+    static void releaseOverlaps(const std::vector<PendingOverlap>& overlaps);
     // The objects whose world this is, listed or not.
     void rememberObject(Physics3DObject* object) { _attachedObjects.push_back(object); }
     void forgetObject(Physics3DObject* object);
@@ -121,6 +143,8 @@ private:
     std::vector<Physics3DObject*> _attachedObjects;
     // The constraints in the Bullet world (the bodies retain them).
     std::vector<Physics3DConstraintObject*> _constraints;
+    // Retained: trigger and other object of each.
+    std::vector<PendingOverlap> _pendingOverlaps;
     bool _collisionCheckingActive = false;
     bool _collisionCheckingStale = false;
     bool _ghostPairCallbackStale = false;

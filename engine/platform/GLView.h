@@ -2,6 +2,7 @@
 
 #include "base/Rect.h"
 #include "base/Ref.h"
+#include "renderer/ImageLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ enum class ResolutionPolicy : int32_t {
 
 // The most points a window, or the design canvas laid out in one, spans
 // on either axis: the side of the largest image the engine decodes.
-constexpr float kMaxWindowSide = 16384.0f;
+constexpr float kMaxWindowSide = static_cast<float>(kMaxImageSide);
 
 // The drawing surface the window is asked for.
 struct GLContextAttrs {

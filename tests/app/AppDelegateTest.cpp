@@ -719,7 +719,7 @@ TEST_F(AppDelegateTest, AReadOnlyFolderAfterACleanExitIsSaidOnceAndNotTakenForAC
     shutDown();
 }
 
-// A capture opened for replay leaves no log files beside it, whether the
+// A capture opened for replay gets no log files beside it, whether the
 // replay ends by going back to live or by the program's exit.
 TEST_F(AppDelegateTest, AnOpenedCaptureLeavesNoLogFilesOnLeavingReplayOrAtExit)
 {
@@ -734,7 +734,7 @@ TEST_F(AppDelegateTest, AnOpenedCaptureLeavesNoLogFilesOnLeavingReplayOrAtExit)
         SCOPED_TRACE(leaveByExit ? "at exit" : "back to live");
         ASSERT_EQ(capture_replay::openCapture(state(), nullptr, capture, launchTime),
                   capture_replay::OpenResult::opened);
-        EXPECT_TRUE(logFiles()) << "an open capture has its log files";
+        EXPECT_FALSE(logFiles()) << "a capture is only read";
         if (leaveByExit)
             shutDown();
         else
@@ -749,6 +749,21 @@ TEST_F(AppDelegateTest, AnOpenedCaptureLeavesNoLogFilesOnLeavingReplayOrAtExit)
 // A first launch writes four slots, the installation identifier and the
 // first demo time, each with a flush; a large settings file must still be
 // written once.
+// What a capture save killed half-way left goes at the next launch; the
+// captures stay.
+TEST_F(AppDelegateTest, TheLaunchRemovesWhatAKilledCaptureSaveLeft)
+{
+    const std::filesystem::path data = home.folder / "Documents/Tobrelin";
+    std::filesystem::create_directories(data);
+    for (const char* name : {".capture-a1B2c3.unfinished", ".capture-a1B2c3.unfinished-journal", "survey.db"})
+        std::ofstream(data / name).put('x');
+    ASSERT_TRUE(launch());
+    EXPECT_FALSE(std::filesystem::exists(data / ".capture-a1B2c3.unfinished"));
+    EXPECT_FALSE(std::filesystem::exists(data / ".capture-a1B2c3.unfinished-journal"));
+    EXPECT_TRUE(std::filesystem::exists(data / "survey.db"));
+    shutDown();
+}
+
 TEST_F(AppDelegateTest, TheFirstLaunchWritesTheSettingsFileOnce)
 {
     const std::string folder = home.folder / "Config/morvane-scout";

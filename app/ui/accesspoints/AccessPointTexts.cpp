@@ -85,12 +85,12 @@ std::string ssidText(const AccessPoint& ap)
     return displayableSsid(ap.ssid.data(), std::min<size_t>(ap.ssidLength, ap.ssid.size()));
 }
 
-std::string bracketedBssid(const AccessPoint& ap)
+std::string bracketedBssid(const std::array<uint8_t, 6>& bssid)
 {
     // Appended piece by piece: GCC 12 at -O2 takes "[" + std::string&& for
     // an overlapping copy (-Wrestrict) once inlined in a larger batch.
     std::string text = "[";
-    text += bssidText(ap.bssid);
+    text += bssidText(bssid);
     text += ']';
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "base/Types.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,7 +29,7 @@ std::string modeText(uint8_t protocols);
 // The SSID as a label can show it; empty for a hidden network.
 std::string ssidText(const AccessPoint& ap);
 // "[00:1a:2b:3c:4d:5e]".
-std::string bracketedBssid(const AccessPoint& ap);
+std::string bracketedBssid(const std::array<uint8_t, 6>& bssid);
 // "%.0f dBm", cut to 9 characters.
 std::string levelText(float levelDbm);
 // Upper or lower half of a 40 MHz 2.4 or 5 GHz network, else empty.

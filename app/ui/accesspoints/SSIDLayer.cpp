@@ -13,6 +13,7 @@
 #include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
+#include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/PickerViewMenu.h"
@@ -293,10 +294,7 @@ int SSIDLayer::numberOfRowsInComponent(int)
 
 std::string SSIDLayer::candidateTitle(const MarkerRecord& record)
 {
-    // Built by appending: GCC 12 at -O2 takes "[" + std::string for an
-    // overlapping copy (-Wrestrict) and warns.
-    const std::string text =
-        record.ssid.empty() ? std::string("[").append(bssidText(record.bssid)).append("]") : shownSsid(record.ssid);
+    const std::string text = record.ssid.empty() ? accesspoint_texts::bracketedBssid(record.bssid) : shownSsid(record.ssid);
     const size_t length = utf8Length(text);
     if (length < longTitle)
         return text;

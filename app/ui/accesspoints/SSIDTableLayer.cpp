@@ -192,7 +192,7 @@ void SSIDTableLayer::fillAccessPointCell(SSIDTableViewCell& cell, size_t index) 
         lock->setOpacity(texts::showsLock(ap) ? 255 : 0);
     setText(cell.getModeLabel(), texts::modeText(ap.protocols));
     fillSignal(cell, ap);
-    setText(cell.getBssidLabel(), texts::bracketedBssid(ap));
+    setText(cell.getBssidLabel(), texts::bracketedBssid(ap.bssid));
     setText(cell.getChannelLabel(), texts::channelText(ap));
     setText(cell.getFrequencyLabel(), texts::frequencyText(ap));
     setText(cell.getCountLabel(), texts::countText(ap));

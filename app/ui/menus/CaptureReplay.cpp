@@ -20,7 +20,7 @@ void reloadAndPause(MainScene* scene, bool paused)
 
 void switchToLive(AppState& state, MainScene* scene, int64_t nowMs)
 {
-    state.setTimeline(nowMs, nowMs, true, windowSpanMs);
+    state.resumeLiveTimeline(nowMs, windowSpanMs);
     state.leaveCaptureReplay();
     reloadAndPause(scene, false);
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <filesystem>
 
 namespace capture_save {
 
@@ -51,13 +51,16 @@ Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std:
         return {Result::nameTooLong, {}, {}};
     }
     Outcome outcome{Result::saved, file, folder + file};
-    if (!claimFileExclusively(outcome.path)) {
-        outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
+    // Said before the source is looked at; the export itself never replaces
+    // a file that takes the name meanwhile.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(outcome.path, error))) {
+        outcome.result = Result::fileExists;
         return outcome;
     }
+    errno = 0;
     if (!source || !source->isOpen() || !source->exportRange(outcome.path, fromMs, toMs)) {
-        std::remove(outcome.path.c_str());
-        outcome.result = Result::failed;
+        outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
     }
     return outcome;
 }

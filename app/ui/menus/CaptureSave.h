@@ -28,9 +28,9 @@ struct Outcome {
 
 // Writes the events of [fromMs, toMs] of source into a new file of folder
 // (which ends with '/'). A name longer than a file name may be is refused
-// before anything is tried. The name is claimed by creating the file
-// exclusively (readable by its owner only), so an existing file is never
-// replaced; a failed export removes what it claimed.
+// before anything is tried. The export writes the capture under a temporary
+// name and gives it the name only when complete, never over an existing
+// file; a failed or killed save leaves nothing under the name.
 Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
                   int64_t toMs);
 

@@ -1,6 +1,7 @@
 #include "ui/menus/HistoryMenu.h"
 
 #include "base/Director.h"
+#include "history/HistoryDatabase.h"
 #include "records/Time.h"
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
@@ -203,9 +204,11 @@ void HistoryMenu::showCaptureFilePicker()
 void HistoryMenu::openCaptureFile(const std::string& path)
 {
     using capture_replay::OpenResult;
-    if (capture_replay::openCapture(*AppState::getInstance(), mainScene(), path, currentTimeMillis())
-        != OpenResult::opened) {
-        showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", localize("CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
+    AppState& state = *AppState::getInstance();
+    if (capture_replay::openCapture(state, mainScene(), path, currentTimeMillis()) != OpenResult::opened) {
+        const bool empty = state.captureHistory->lastOpenProblem() == HistoryOpenProblem::noRecordedEvents;
+        showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE",
+                       localize(empty ? "CAPTURE_MENU_OPEN_EMPTY_ALERT_MSG" : "CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
     }
     setNeedsContentUpdate();
 }

@@ -19,6 +19,7 @@
 #include "ui/views/CursorsLayer.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/PowerMeasureTexts.h"
+#include "ui/views/SpriteTextureSize.h"
 #include "ui/views/ValueBox.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewLabels.h"
@@ -37,8 +38,6 @@ constexpr kite::Color4B readoutBoxColour{26, 26, 26, 166};
 constexpr int positionBoxTag = 123;
 constexpr float markerLeftCap = 0.1857f;
 constexpr float markerRightCap = 0.0571f;
-
-kite::Size spriteTextureSize(const kite::Sprite* sprite) { return sprite->getTexture()->getContentSize(); }
 
 kite::Size templateSize(const char* text, float fontSize)
 {

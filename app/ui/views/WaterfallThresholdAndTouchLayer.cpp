@@ -21,6 +21,7 @@
 #include "ui/views/DisplayTimeSpans.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/SpriteTextureSize.h"
 #include "ui/views/ValueBox.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewLabels.h"
@@ -35,8 +36,6 @@ constexpr const char* thresholdBubbleImage = "WhiteBubbleTextureMap.png";
 constexpr std::array<float, 4> thresholdFontSizes{14.0f, 12.0f, 16.0f, 16.0f};
 constexpr float thresholdPinchStep = 100.0f;
 constexpr int64_t keyPopoverMs = 1500;
-
-kite::Size thresholdSpriteTextureSize(const kite::Sprite* sprite) { return sprite->getTexture()->getContentSize(); }
 
 std::string thresholdText(float dbm, bool watts)
 {
@@ -110,7 +109,7 @@ bool WaterfallThresholdAndTouchLayer::init()
     upperMarker_ = kite::Sprite::create(thresholdBubbleImage);
     if (!lowerMarker_ || !upperMarker_)
         return false;
-    const kite::Size t = thresholdSpriteTextureSize(lowerMarker_);
+    const kite::Size t = spriteTextureSize(lowerMarker_);
     for (kite::Sprite* marker : {lowerMarker_, upperMarker_}) {
         marker->retain();
         marker->setPosition(100.0f, 100.0f);
@@ -290,7 +289,7 @@ bool WaterfallThresholdAndTouchLayer::stepDisplayWindow(bool shorter)
 
 void WaterfallThresholdAndTouchLayer::placeMarker(kite::Sprite* marker, float y, const kite::Rect& p)
 {
-    const kite::Size t = thresholdSpriteTextureSize(marker);
+    const kite::Size t = spriteTextureSize(marker);
     if (y < p.getMinY()) {
         marker->setTextureRect({t.width / 2, 0, t.width / 2, t.height / 2});
         marker->setAnchorPoint({1.0f, 0.0f});
@@ -313,7 +312,7 @@ void WaterfallThresholdAndTouchLayer::drawThreshold(bool lower, float y, const k
 {
     const float tW = templateSize_.width;
     const float tH = templateSize_.height;
-    const float x0 = p.getMaxX() - (tW + thresholdSpriteTextureSize(upperMarker_).height);
+    const float x0 = p.getMaxX() - (tW + spriteTextureSize(upperMarker_).height);
     const float tick = p.size.width / 100.0f;
     const float yc = std::clamp(y, p.getMinY(), p.getMaxY());
     float yb;
@@ -331,7 +330,7 @@ void WaterfallThresholdAndTouchLayer::drawThreshold(bool lower, float y, const k
 
 void WaterfallThresholdAndTouchLayer::drawColourBar(float yL, float yU, const kite::Rect& p, const uint8_t* colours)
 {
-    const float bx = p.getMaxX() - thresholdSpriteTextureSize(lowerMarker_).width / 2.0f;
+    const float bx = p.getMaxX() - spriteTextureSize(lowerMarker_).width / 2.0f;
     const float alpha = 0.65f * labelFade_;
     const kite::Color4F c0 = entry(colours, 0, alpha);
     const kite::Color4F cN = entry(colours, 255, alpha);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,23 @@ struct InstrumentAnswers {
     std::vector<ScriptedRead> held;
 };
 
+// A history file in a fresh temporary folder, removed afterwards.
+struct TemporaryFolder {
+    TemporaryFolder()
+    {
+        path = std::filesystem::temp_directory_path() /
+               ("controller-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::create_directories(path);
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path); }
+    static int& counter()
+    {
+        static int next = 0;
+        return next;
+    }
+    std::filesystem::path path;
+};
+
 // A device controller with its thread stopped, bound to the real USB link
 // over one scripted instrument, driven one tick at a time. It works on a
 // state of its own, or on the one given (the application's, for a test of
@@ -92,7 +110,12 @@ struct ControllerRig {
         ControllerServices services;
         services.appState = &state;
         services.dataLog = &dataLog;
+        services.dataLogDirectory = documents.path.string() + "/";
         services.environment = environment;
+        services.screenLog = [this](int, const std::string& line) {
+            std::lock_guard<std::mutex> lock(screenLinesMutex);
+            screenLines.push_back(line);
+        };
         services.startThread = startThread;
         controller = std::make_unique<AccessoryCommunicationDelegate>(services);
         controller->registerCallbacks(link);
@@ -200,26 +223,14 @@ struct ControllerRig {
     std::shared_ptr<InstrumentAnswers> answers;
     std::unique_ptr<AppState> ownState;
     AppState& state;
+    // Where data logs and kept recordings go.
+    TemporaryFolder documents;
+    // What the controller said on screen.
+    std::mutex screenLinesMutex;
+    std::vector<std::string> screenLines;
     DataLogFile dataLog;
     std::unique_ptr<AccessoryCommunicationDelegate> controller;
     std::vector<LinkState> trace;
-};
-
-// A history file in a fresh temporary folder, removed afterwards.
-struct TemporaryFolder {
-    TemporaryFolder()
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("controller-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-    static int& counter()
-    {
-        static int next = 0;
-        return next;
-    }
-    std::filesystem::path path;
 };
 
 // Discover replies of the families the tests speak.

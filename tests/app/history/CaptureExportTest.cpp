@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -78,18 +80,27 @@ TEST_F(CaptureExportTest, EmptyRangeYieldsAValidCaptureWithInfoRowsOnly)
     EXPECT_EQ(capture.value("SELECT (SELECT COUNT(*) FROM EVENTS) + (SELECT COUNT(*) FROM APP_STATE)"
                             " + (SELECT COUNT(*) FROM HARDWARE_INFO)"),
               "0");
+    // It holds nothing to replay, and a replay says so.
     HistoryDatabase replay(records.sources());
-    ASSERT_TRUE(replay.open(capturePath));
+    EXPECT_FALSE(replay.open(capturePath));
+    EXPECT_EQ(replay.lastOpenProblem(), HistoryOpenProblem::noRecordedEvents);
+    ASSERT_TRUE(replay.open(capturePath, HistoryFileAccess::update));
     EXPECT_EQ(replay.latestTimestamp(), -1);
 }
 
-TEST_F(CaptureExportTest, ExportOntoAnExistingHistoryFileReplacesItsRows)
+TEST_F(CaptureExportTest, AnExportNeverReplacesAFile)
 {
     ASSERT_TRUE(source.exportRange(capturePath, -1, -1));
-    ASSERT_TRUE(source.exportRange(capturePath, 2000, 2001));
-    HistorySql capture(capturePath);
-    EXPECT_EQ(capture.rows("SELECT id, timestamp, appstate_index FROM EVENTS"),
+    const std::string second = folder.file("second.db");
+    ASSERT_TRUE(source.exportRange(second, 2000, 2001));
+    EXPECT_EQ(HistorySql(second).rows("SELECT id, timestamp, appstate_index FROM EVENTS"),
               (Rows{{"1", "2000", "2"}, {"2", "2001", "1"}}));
+
+    errno = 0;
+    EXPECT_FALSE(source.exportRange(capturePath, 2000, 2001));
+    EXPECT_EQ(errno, EEXIST);
+    HistorySql capture(capturePath);
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM EVENTS"), "6");
     EXPECT_EQ(capture.value("SELECT COUNT(*) FROM INFO"), "3");
 }
 
@@ -138,33 +149,27 @@ TEST_F(CaptureExportTest, RefusedExportsWriteNothing)
     EXPECT_FALSE(std::filesystem::exists(capturePath));
 }
 
-TEST(CaptureExportFailureTest, FailedCopyRemovesANewCaptureAndKeepsAnExistingFile)
+TEST(CaptureExportFailureTest, FailedCopyLeavesNothingBehind)
 {
     HistoryScratchFolder folder;
     HistoryTestRecords records;
-    // A database with an EVENTS table but none of the others: it opens, and
-    // the copy of its settings rows fails.
-    const std::string oddPath = folder.file("odd.db");
-    ASSERT_TRUE(HistorySql(oddPath).run("CREATE TABLE EVENTS (id INTEGER PRIMARY KEY, timestamp INTEGER);"
-                                        "INSERT INTO EVENTS VALUES (1, 5);"));
-    HistoryDatabase odd(records.sources());
-    ASSERT_TRUE(odd.open(oddPath));
+    // An event larger than the history ever writes: a connection refuses to
+    // read it, so the copy fails half-way.
+    const std::string sourcePath = folder.file("history.db");
+    HistoryDatabase source(records.sources());
+    ASSERT_TRUE(source.create(sourcePath));
+    const float levels[2] = {1, 2};
+    source.insertSpectrumEvent(levels, 2, 0);
+    HistorySql(sourcePath).insertEvent(5000, 2, 1, std::vector<uint8_t>(5'000'000, 7));
 
     const std::string capturePath = folder.file("capture.db");
-    EXPECT_FALSE(odd.exportRange(capturePath, -1, -1));
-    EXPECT_FALSE(std::filesystem::exists(capturePath));
-    EXPECT_FALSE(std::filesystem::exists(capturePath + "-journal"));
-
-    const std::string existingPath = folder.file("existing.db");
-    {
-        HistoryDatabase existing(records.sources());
-        ASSERT_TRUE(existing.create(existingPath));
-        existing.insertClearEvent();
+    EXPECT_FALSE(source.exportRange(capturePath, -1, -1));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(sourcePath).parent_path())) {
+        left.push_back(entry.path().filename().string());
     }
-    EXPECT_FALSE(odd.exportRange(existingPath, -1, -1));
-    HistorySql existing(existingPath);
-    EXPECT_EQ(existing.value("SELECT COUNT(*) FROM EVENTS"), "2");
-    EXPECT_EQ(existing.value("SELECT COUNT(*) FROM INFO"), "3");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"history.db", "history.db-shm", "history.db-wal"}));
 }
 
 } // namespace

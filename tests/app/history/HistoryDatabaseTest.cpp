@@ -49,7 +49,7 @@ TEST_F(HistoryDatabaseTest, HandleLifecycle)
     history.close();
     EXPECT_FALSE(history.isOpen());
     EXPECT_EQ(history.path(), "");
-    ASSERT_TRUE(history.open(path));
+    ASSERT_TRUE(history.open(path, HistoryFileAccess::update));
     EXPECT_EQ(history.readAppState(1).id, 1);
 }
 

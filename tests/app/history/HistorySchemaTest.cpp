@@ -113,7 +113,7 @@ TEST_F(HistorySchemaTest, CreateReplacesAnExistingFileAndResetRestartsIds)
     expectFreshContents(path);
 
     HistoryDatabaseConnection connection(records.sources());
-    ASSERT_TRUE(connection.openExisting(path));
+    ASSERT_TRUE(connection.openExisting(path, HistoryFileAccess::update));
     connection.insertHardwareInfo();
     connection.insertAppState(true);
     connection.insertClearEvent();

@@ -59,7 +59,7 @@ protected:
     void reopen()
     {
         history.close();
-        ASSERT_TRUE(history.open(path));
+        ASSERT_TRUE(history.open(path, HistoryFileAccess::update));
     }
 
     std::vector<int64_t> scannedIds(const Window& window)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int sweepType = 2;
 constexpr int clearType = 1;
+
+using kite::test::keepLoggedLine;
+using kite::test::loggedLines;
 
 class ReplayLoaderTest : public ::testing::Test {
 protected:
@@ -60,6 +64,25 @@ protected:
         delete ap;
         sql->run("UPDATE EVENTS SET timestamp = " + std::to_string(timestamp) +
                 " WHERE id = (SELECT MAX(id) FROM EVENTS)");
+    }
+
+    // One scan of count distinct networks stored with the given time.
+    void largeScan(uint32_t count, int64_t timestamp)
+    {
+        std::vector<std::unique_ptr<AccessPoint>> owned;
+        std::vector<AccessPoint*> networks;
+        for (uint32_t i = 0; i < count; ++i) {
+            auto& ap = owned.emplace_back(std::make_unique<AccessPoint>());
+            ap->bssid = {0x02, 0, 0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                         static_cast<uint8_t>(i)};
+            ap->channel = static_cast<uint16_t>(1 + i % 11);
+            ap->widthMhz = 20;
+            ap->levelDbm = -40.0f - static_cast<float>(i % 50);
+            networks.push_back(ap.get());
+        }
+        live.insertAccessPointEvent(networks);
+        sql->run("UPDATE EVENTS SET timestamp = " + std::to_string(timestamp) +
+                 " WHERE id = (SELECT MAX(id) FROM EVENTS)");
     }
 
     const SpectrumBandData& band24() const { return state->bands[slotIndex(BandSlot::Ghz2p4)]; }
@@ -165,6 +188,24 @@ TEST_F(ReplayLoaderTest, NetworksAreGradedAfterEnoughSweeps)
     EXPECT_FLOAT_EQ(state->bandNoiseFloorDbm.load(), 10.0f);
 }
 
+TEST_F(ReplayLoaderTest, AStepTakesInABoundedShareOfTheLargestScans)
+{
+    // Three scans of the most networks an event holds, with enough sweeps
+    // for the analysis, which compares every pair of networks: unbounded,
+    // the step held the access-point lock (and the window) for hours.
+    for (int i = 0; i < 100; ++i)
+        sweep(10'000 + i, 256, 10);
+    for (int64_t age : {3000, 2000, 1000})
+        largeScan(65535, state->playPosition - age);
+    const auto start = std::chrono::steady_clock::now();
+    loader.update();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(state->accessPoints.size(), AppState::accessPointLimit);
+    EXPECT_EQ(state->accessPoints[0]->seenCount, 3u) << "each scan's first networks met the same entries";
+    EXPECT_EQ(state->accessPoints[0]->lastSeenMs, state->playPosition - 1000);
+    EXPECT_TRUE(state->accessPoints.back()->analyzed);
+}
+
 TEST_F(ReplayLoaderTest, WithoutAnOpenFileNothingChangesAndTheReloadStaysPending)
 {
     live.close();
@@ -224,6 +265,68 @@ TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
     EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::Ghz5);
 }
 
+TEST_F(ReplayLoaderTest, ACapturesSettingsMeetTheSettingsFilesRulesAndLiveBringsBackThePersonsOwn)
+{
+    // The person's own settings, in force before the replay.
+    state->commonSettings.externalAttenuation = 7.5f;
+    state->commonSettings.internalAttenuationIndex = 1;
+    state->commonSettings.traceStyle = 1;
+    state->spectrumSettings.band = SpectrumBand::Ghz5;
+    state->powerSettings.timeScaleIndex = 4;
+    state->powerSettings.triggerPosition = 0.5f;
+    state->powerSettings.analogLevel = -20.0f;
+
+    // A power-view row with values no menu sets and no table holds.
+    records.common.displayMode = 0;
+    live.insertAppState(false);
+    const int64_t row = latestAppState();
+    ASSERT_TRUE(sql->run("UPDATE APP_STATE SET external_atten = 1e999, internal_atten_index = 255, "
+                         "power_time_index = 255, power_amplitude_index = 200, power_trigger_position = -1e999, "
+                         "power_analog_level = 1e999, power_digital_source1 = 9 WHERE id = " + std::to_string(row)));
+    sql->insertEvent(1000, sweepType, row, {1, 2, 3});
+
+    kite::setLogForwarder(keepLoggedLine);
+    loggedLines.clear();
+    HistoryReplayLoader replay(*state, nullptr, &live, nullptr);
+    state->captureReplayMode = true;
+    state->playPosition = 1500;
+    replay.update();
+    replay.update();
+    kite::setLogForwarder(nullptr);
+    const CommonSettings commonDefaults;
+    const PowerSettings powerDefaults;
+    EXPECT_EQ(state->commonSettings.externalAttenuation, commonDefaults.externalAttenuation);
+    EXPECT_EQ(state->commonSettings.internalAttenuationIndex, commonDefaults.internalAttenuationIndex);
+    EXPECT_EQ(state->commonSettings.displayMode, 0) << "what the row holds within the rules is used";
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, powerDefaults.timeScaleIndex);
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, powerDefaults.amplitudeScaleIndex);
+    EXPECT_EQ(state->powerSettings.triggerPosition, powerDefaults.triggerPosition);
+    EXPECT_EQ(state->powerSettings.analogLevel, powerDefaults.analogLevel);
+    EXPECT_EQ(state->powerSettings.digitalSource1, powerDefaults.digitalSource1);
+    EXPECT_EQ(loggedLines.size(), 7u) << "one warning per field, once however many steps";
+    for (const std::string& line : loggedLines)
+        EXPECT_NE(line.find("Capture settings row " + std::to_string(row)), std::string::npos) << line;
+
+    // What a save writes meanwhile is the person's own.
+    const ReplayedSettings own = state->ownSettings();
+    EXPECT_EQ(own.common.externalAttenuation, 7.5f);
+    EXPECT_EQ(own.common.displayMode, 1);
+    EXPECT_EQ(own.power.timeScaleIndex, 4);
+
+    state->leaveCaptureReplay();
+    EXPECT_EQ(state->commonSettings.externalAttenuation, 7.5f);
+    EXPECT_EQ(state->commonSettings.internalAttenuationIndex, 1);
+    EXPECT_EQ(state->commonSettings.displayMode, 1);
+    EXPECT_EQ(state->commonSettings.traceStyle, 1);
+    EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::Ghz5);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 4);
+    EXPECT_EQ(state->powerSettings.triggerPosition, 0.5f);
+    EXPECT_EQ(state->powerSettings.analogLevel, -20.0f);
+    // A step that began in the replay puts nothing in force after it.
+    EXPECT_FALSE(state->applyCaptureSettings(ReplayedSettings{}));
+    EXPECT_EQ(state->commonSettings.externalAttenuation, 7.5f);
+}
+
 TEST_F(ReplayLoaderTest, InterleavedBandsEachGetAllTheirSweepsAndAHeatMapOfThem)
 {
     records.spectrum.band = SpectrumBand::Ghz5;
@@ -241,9 +344,6 @@ TEST_F(ReplayLoaderTest, InterleavedBandsEachGetAllTheirSweepsAndAHeatMapOfThem)
         EXPECT_EQ(total, 3 * band->heatMapColumns) << "every sweep of the batch is counted once";
     }
 }
-
-using kite::test::keepLoggedLine;
-using kite::test::loggedLines;
 
 TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLine)
 {

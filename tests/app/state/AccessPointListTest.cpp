@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -124,6 +126,72 @@ TEST_F(AccessPointListTest, TimestampsAreStampedUnlessKept)
     merge({network(1), network(2)});
     for (const AccessPoint* ap : state->accessPoints)
         EXPECT_GT(ap->lastSeenMs, 1'600'000'000'000);
+}
+
+std::array<uint8_t, 6> distinctBssid(uint32_t i)
+{
+    return {0x02, 0, static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+            static_cast<uint8_t>(i)};
+}
+
+// Networks first..first+count-1 (distinctBssid), seen at the given time.
+std::vector<AccessPoint*> distinctNetworks(uint32_t first, uint32_t count, int64_t seenMs)
+{
+    std::vector<AccessPoint*> scan;
+    for (uint32_t i = first; i < first + count; ++i) {
+        AccessPoint* ap = network(0);
+        ap->bssid = distinctBssid(i);
+        ap->lastSeenMs = seenMs;
+        scan.push_back(ap);
+    }
+    return scan;
+}
+
+TEST_F(AccessPointListTest, AScanOfTheMostNetworksAnEventHoldsMergesWithinABound)
+{
+    // A linear search per record took minutes here (2·10⁹ comparisons);
+    // one look-up each takes milliseconds, under sanitizers too.
+    constexpr uint32_t eventMost = 65535;
+    const auto start = std::chrono::steady_clock::now();
+    merge(distinctNetworks(0, eventMost, 1000), true);
+    merge(distinctNetworks(0, eventMost, 2000), true);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    ASSERT_EQ(state->accessPoints.size(), AppState::accessPointLimit);
+    // All seen at once: the scan's first networks stay, in their order, and
+    // the second scan met each of them.
+    for (size_t i = 0; i < state->accessPoints.size(); ++i) {
+        EXPECT_EQ(state->accessPoints[i]->bssid, distinctBssid(static_cast<uint32_t>(i)));
+        EXPECT_EQ(state->accessPoints[i]->lastSeenMs, 2000);
+    }
+    EXPECT_EQ(state->accessPoints.back()->seenCount, 2u);
+}
+
+TEST_F(AccessPointListTest, BeyondTheLimitTheNetworksSeenLongestAgoLeaveButThePersonsOwnStay)
+{
+    const uint32_t limit = AppState::accessPointLimit;
+    merge(distinctNetworks(0, limit, 1000), true); // 0 .. limit-1, all old
+    std::vector<AccessPoint*> recent = distinctNetworks(limit, 10, 5000);
+    merge(recent, true);
+    ASSERT_EQ(state->accessPoints.size(), limit);
+    // Among the networks seen at the same time the later ones in the list
+    // leave: here the last ten of the old ones.
+    EXPECT_EQ(state->accessPoints[limit - 11]->lastSeenMs, 1000);
+    EXPECT_EQ(state->accessPoints[limit - 11]->bssid, distinctBssid(limit - 11));
+    EXPECT_EQ(state->accessPoints[limit - 10]->bssid, distinctBssid(limit));
+    EXPECT_EQ(state->accessPoints.back()->lastSeenMs, 5000);
+
+    // One of the person's own networks, seen longest ago of all, stays.
+    state->accessPoints[0]->lastSeenMs = 1;
+    state->ignoredBssids[3] = state->accessPoints[0]->bssid;
+    const std::array<uint8_t, 6> own = state->accessPoints[0]->bssid;
+    merge(distinctNetworks(limit + 10, 5, 6000), true);
+    ASSERT_EQ(state->accessPoints.size(), limit);
+    EXPECT_EQ(state->accessPoints.front()->bssid, own);
+    // Known networks refresh their entry in place and never push one out.
+    merge(distinctNetworks(limit, 10, 7000), true);
+    EXPECT_EQ(state->accessPoints.size(), limit);
+    EXPECT_EQ(state->accessPoints.front()->bssid, own);
 }
 
 TEST_F(AccessPointListTest, NullOrEmptyBatchChangesNothing)

@@ -1,7 +1,10 @@
 #include "SameBytes.h"
 
+#include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
+
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +351,27 @@ TEST_F(AppStateTest, TimelineResetStartsEveryTimeAtNowAndFollowsAgain)
     EXPECT_TRUE(state->followWindowStart && state->followWindowEnd && state->followPlayPosition);
     state->resetTimeline(10, 1'000);
     EXPECT_EQ(state->displaySpanMs, 1'000);
+}
+
+TEST_F(AppStateTest, BackToLiveTheTimelineReachesOverWhatTheLiveHistoryHolds)
+{
+    // A window starting at the press of Live let the scene prune every
+    // event recorded before it.
+    const int64_t now = 1'900'000'000'000;
+    state->returnToLive(now);
+    EXPECT_EQ(state->windowStart, now) << "without a live history, from now";
+
+    kite::test::TempFolder folder;
+    ASSERT_TRUE(state->liveHistory->create(folder / "history.db"));
+    const int64_t earliest = state->liveHistory->earliestTimestamp();
+    ASSERT_GT(earliest, 0);
+    state->captureReplayMode = true;
+    state->returnToLive(earliest + 600'000);
+    EXPECT_FALSE(state->captureReplayMode);
+    EXPECT_EQ(state->windowStart, earliest);
+    EXPECT_EQ(state->windowEnd, earliest + 600'000);
+    EXPECT_TRUE(state->followPlayPosition);
+    state->liveHistory->close();
 }
 
 TEST_F(AppStateTest, ChoosingANetworkWritesSelectorBssidAndSsidTogether)

@@ -128,6 +128,38 @@ TEST_F(SettingsSlotsTest, FreshStoreIsWrittenWithDefaults)
     expectDefaultSettings(*state);
 }
 
+TEST_F(SettingsSlotsTest, DuringAReplayASaveWritesThePersonsOwnSettingsAndALoadBecomesThem)
+{
+    state->commonSettings.externalAttenuation = 3.0f;
+    state->saveConfiguration(1, store);
+    state->commonSettings.externalAttenuation = 7.5f;
+    state->powerSettings.timeScaleIndex = 4;
+    state->spectrumSettings.band = SpectrumBand::Ghz5;
+    ReplayedSettings capture;
+    capture.common.externalAttenuation = -40.0f;
+    capture.common.displayMode = 0;
+    capture.power.timeScaleIndex = 9;
+    capture.spectrum.band = SpectrumBand::SubGhz;
+    state->captureReplayMode = true;
+    ASSERT_TRUE(state->applyCaptureSettings(capture));
+    ASSERT_EQ(state->commonSettings.externalAttenuation, -40.0f);
+
+    state->saveConfiguration(0, store);
+    AppState reader;
+    ASSERT_TRUE(reader.loadConfiguration(0, store));
+    EXPECT_EQ(reader.commonSettings.externalAttenuation, 7.5f);
+    EXPECT_EQ(reader.commonSettings.displayMode, 1);
+    EXPECT_EQ(reader.powerSettings.timeScaleIndex, 4);
+    EXPECT_EQ(reader.spectrumSettings.band, SpectrumBand::Ghz5);
+
+    // A slot loaded during the replay holds the person's settings now: Live
+    // keeps them rather than what was in force before the replay.
+    ASSERT_TRUE(state->loadConfiguration(1, store));
+    ASSERT_TRUE(state->applyCaptureSettings(capture));
+    state->leaveCaptureReplay();
+    EXPECT_EQ(state->commonSettings.externalAttenuation, 3.0f);
+}
+
 TEST_F(SettingsSlotsTest, UnreadableLayoutVersionResetsTheSlot)
 {
     for (int version : {8, 1000, -1}) {

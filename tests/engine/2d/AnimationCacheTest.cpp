@@ -1,6 +1,7 @@
 #include "AnimationStage.h"
 
 #include "../../support/TempFolder.h"
+#include "../../support/ValueMaps.h"
 
 #include "2d/Sprite.h"
 #include "platform/FileUtils.h"
@@ -12,11 +13,6 @@ namespace {
 Value list(std::initializer_list<Value> values)
 {
     return Value(ValueVector(values));
-}
-
-Value animationDict(std::initializer_list<ValueMap::value_type> entries)
-{
-    return Value(ValueMap(entries));
 }
 
 class AnimationCacheTest : public AnimationStage {
@@ -55,11 +51,11 @@ TEST_F(AnimationCacheTest, TheFirstFormatKeepsTheFoundFramesOfOneUnit)
 {
     load("anims/walk.plist",
          ValueMap{{"animations",
-                   animationDict({{"walk", animationDict({{"frames", list({Value("a"), Value("missing"), Value("c")})},
+                   mapValue({{"walk", mapValue({{"frames", list({Value("a"), Value("missing"), Value("c")})},
                                         {"delay", Value(0.25)}})},
-                         {"ghost", animationDict({{"frames", list({Value("missing")})}, {"delay", Value(1)}})},
-                         {"none", animationDict({{"frames", list({})}, {"delay", Value(1)}})},
-                         {"bare", animationDict({})}})}});
+                         {"ghost", mapValue({{"frames", list({Value("missing")})}, {"delay", Value(1)}})},
+                         {"none", mapValue({{"frames", list({})}, {"delay", Value(1)}})},
+                         {"bare", mapValue({})}})}});
     const Animation* walk = cache->getAnimation("walk");
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(frameNames(walk), (std::vector<std::string>{"a", "c"}));
@@ -76,20 +72,20 @@ TEST_F(AnimationCacheTest, TheFirstFormatKeepsTheFoundFramesOfOneUnit)
 
 TEST_F(AnimationCacheTest, TheSecondFormatReadsRecordsWithTheirDefaults)
 {
-    const Value record = animationDict({{"spriteframe", Value("b")}, {"delayUnits", Value(2)},
-                               {"notification", animationDict({{"step", Value("left")}})}});
+    const Value record = mapValue({{"spriteframe", Value("b")}, {"delayUnits", Value(2)},
+                               {"notification", mapValue({{"step", Value("left")}})}});
     load("run.plist",
-         ValueMap{{"properties", animationDict({{"format", Value(2)}})},
+         ValueMap{{"properties", mapValue({{"format", Value(2)}})},
                   {"animations",
-                   animationDict({{"run", animationDict({{"frames", list({record, animationDict({{"spriteframe", Value("a")},
+                   mapValue({{"run", mapValue({{"frames", list({record, mapValue({{"spriteframe", Value("a")},
                                                                        {"notification", Value("text")}}),
-                                                        animationDict({{"spriteframe", Value("missing")}})})},
+                                                        mapValue({{"spriteframe", Value("missing")}})})},
                                        {"delayPerUnit", Value(0.5)},
                                        {"restoreOriginalFrame", Value(true)}})},
-                         {"still", animationDict({{"frames", list({animationDict({{"spriteframe", Value("a")}})})},
+                         {"still", mapValue({{"frames", list({mapValue({{"spriteframe", Value("a")}})})},
                                          {"loops", Value(0)}})},
-                         {"lost", animationDict({{"frames", list({animationDict({{"spriteframe", Value("missing")}})})}})},
-                         {"empty", animationDict({{"frames", list({})}})}})}});
+                         {"lost", mapValue({{"frames", list({mapValue({{"spriteframe", Value("missing")}})})}})},
+                         {"empty", mapValue({{"frames", list({})}})}})}});
     const Animation* run = cache->getAnimation("run");
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(frameNames(run), (std::vector<std::string>{"b", "a"}));
@@ -112,10 +108,10 @@ TEST_F(AnimationCacheTest, TheSecondFormatReadsRecordsWithTheirDefaults)
 
 TEST_F(AnimationCacheTest, UnknownFormatsEmptyPathsAndMissingFilesLoadNothing)
 {
-    const Value animations = animationDict({{"x", animationDict({{"frames", list({Value("a")})}, {"delay", Value(1)}})}});
-    load("three.plist", ValueMap{{"properties", animationDict({{"format", Value(3)}})}, {"animations", animations}});
+    const Value animations = mapValue({{"x", mapValue({{"frames", list({Value("a")})}, {"delay", Value(1)}})}});
+    load("three.plist", ValueMap{{"properties", mapValue({{"format", Value(3)}})}, {"animations", animations}});
     EXPECT_EQ(cache->getAnimation("x"), nullptr);
-    load("unnamed.plist", ValueMap{{"properties", animationDict({})}, {"animations", animations}});
+    load("unnamed.plist", ValueMap{{"properties", mapValue({})}, {"animations", animations}});
     EXPECT_NE(cache->getAnimation("x"), nullptr) << "properties without a format are of the first";
     load("other.plist", ValueMap{{"something", Value(1)}});
 
@@ -157,7 +153,7 @@ TEST_F(AnimationCacheTest, StoringUnderAUsedNameReleasesTheOldAnimation)
 
 TEST_F(AnimationCacheTest, ASpriteShowsAFrameOfACachedAnimationByName)
 {
-    load("walk.plist", ValueMap{{"animations", animationDict({{"walk", animationDict({{"frames", list({Value("a"), Value("b")})},
+    load("walk.plist", ValueMap{{"animations", mapValue({{"walk", mapValue({{"frames", list({Value("a"), Value("b")})},
                                                                     {"delay", Value(1)}})}})}});
     Sprite* sprite = Sprite::createWithSpriteFrame(column(2));
     sprite->setDisplayFrameWithAnimationName("walk", 1);
@@ -181,17 +177,17 @@ TEST_F(AnimationCacheTest, SpriteSheetsLoadFromBesideTheFileAndNeverFromAbove)
     }
     image->release();
     const auto sheetWith = [](const char* frame) {
-        return ValueMap{{"frames", animationDict({{frame, animationDict({{"frame", Value("{{0,0},{8,8}}")}})}})},
-                        {"metadata", animationDict({{"format", Value(1)}})}};
+        return ValueMap{{"frames", mapValue({{frame, mapValue({{"frame", Value("{{0,0},{8,8}}")}})}})},
+                        {"metadata", mapValue({{"format", Value(1)}})}};
     };
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheetWith("hero_1"), folder / "anims/hero.plist"));
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheetWith("up_1"), folder / "up.plist"));
 
     load("anims/walk.plist",
-         ValueMap{{"properties", animationDict({{"format", Value(1)},
+         ValueMap{{"properties", mapValue({{"format", Value(1)},
                                        {"spritesheets", list({Value("hero.plist"), Value("../up.plist"),
                                                               Value(folder / "up.plist")})}})},
-                  {"animations", animationDict({{"walk", animationDict({{"frames", list({Value("hero_1"), Value("up_1")})},
+                  {"animations", mapValue({{"walk", mapValue({{"frames", list({Value("hero_1"), Value("up_1")})},
                                                       {"delay", Value(0.5)}})}})}});
     const Animation* walk = cache->getAnimation("walk");
     ASSERT_NE(walk, nullptr);

@@ -1,4 +1,5 @@
 #include "../../support/TempFolder.h"
+#include "../../support/ValueMaps.h"
 #include "DrawingStage.h"
 
 #include "2d/PolygonInfo.h"
@@ -17,11 +18,6 @@
 namespace kite::test {
 
 namespace {
-
-Value sheetDict(std::initializer_list<ValueMap::value_type> entries)
-{
-    return Value(ValueMap(entries));
-}
 
 class SpriteSheetTest : public DrawingStage {
 protected:
@@ -80,13 +76,13 @@ TEST_F(SpriteSheetTest, EachFormatReadsItsOwnKeys)
 {
     writeTexture("sheets/atlas.png");
     const ValueMap format0 = sheetOf(
-        0, sheetDict({{"f0.png", sheetDict({{"x", Value(1)}, {"y", Value(2)}, {"width", Value(10)}, {"height", Value(12)},
+        0, mapValue({{"f0.png", mapValue({{"x", Value(1)}, {"y", Value(2)}, {"width", Value(10)}, {"height", Value(12)},
                                    {"offsetX", Value(3)}, {"offsetY", Value(-4)},
                                    {"originalWidth", Value(-50)}, {"originalHeight", Value(40)}})}}));
-    const Value rotatedEntry = sheetDict({{"frame", Value("{{4,6},{8,10}}")}, {"offset", Value("{1,2}")},
+    const Value rotatedEntry = mapValue({{"frame", Value("{{4,6},{8,10}}")}, {"offset", Value("{1,2}")},
                                      {"sourceSize", Value("{9,11}")}, {"rotated", Value(true)}});
     const ValueMap format3 = sheetOf(
-        3, sheetDict({{"hero_01.png", sheetDict({{"spriteSize", Value("{30,20}")}, {"spriteOffset", Value("{5,6}")},
+        3, mapValue({{"hero_01.png", mapValue({{"spriteSize", Value("{30,20}")}, {"spriteOffset", Value("{5,6}")},
                                        {"spriteSourceSize", Value("{32,24}")},
                                        {"textureRect", Value("{{2,4},{100,100}}")},
                                        {"textureRotated", Value(true)},
@@ -97,11 +93,11 @@ TEST_F(SpriteSheetTest, EachFormatReadsItsOwnKeys)
         sheet["metadata"].getMap()["textureFileName"] = Value("atlas.png");
         return sheet;
     }()));
-    cache->addSpriteFramesWithFile(writeSheet("sheets/f1.plist", sheetOf(1, sheetDict({{"f1.png", rotatedEntry}}))),
+    cache->addSpriteFramesWithFile(writeSheet("sheets/f1.plist", sheetOf(1, mapValue({{"f1.png", rotatedEntry}}))),
                                    folder / "sheets/atlas.png");
     Texture2D* texture = Director::getInstance()->getTextureCache()->getTextureForKey(folder / "sheets/atlas.png");
     ASSERT_NE(texture, nullptr);
-    cache->addSpriteFramesWithFile(writeSheet("sheets/f2.plist", sheetOf(2, sheetDict({{"f2.png", rotatedEntry}}))),
+    cache->addSpriteFramesWithFile(writeSheet("sheets/f2.plist", sheetOf(2, mapValue({{"f2.png", rotatedEntry}}))),
                                    texture);
     cache->addSpriteFramesWithFile(writeSheet("sheets/f3.plist", format3), texture);
 
@@ -133,15 +129,15 @@ TEST_F(SpriteSheetTest, EachFormatReadsItsOwnKeys)
 TEST_F(SpriteSheetTest, AFormatThreePolygonBecomesTheFramesMesh)
 {
     writeTexture("poly.png");
-    const Value entry = sheetDict({{"spriteSize", Value("{10,10}")}, {"spriteSourceSize", Value("{10,10}")},
+    const Value entry = mapValue({{"spriteSize", Value("{10,10}")}, {"spriteSourceSize", Value("{10,10}")},
                               {"textureRect", Value("{{4,4},{10,10}}")},
                               {"vertices", Value("0 0 10 0 10 10")}, {"verticesUV", Value("4 4 14 4 14 14")},
                               {"triangles", Value("0 1 2")}});
-    const Value broken = sheetDict({{"spriteSize", Value("{10,10}")}, {"spriteSourceSize", Value("{10,10}")},
+    const Value broken = mapValue({{"spriteSize", Value("{10,10}")}, {"spriteSourceSize", Value("{10,10}")},
                                {"vertices", Value("0 0 10 0 10 10")}, {"verticesUV", Value("4 4 14 4 14 14")},
                                {"triangles", Value("0 1 3")}});
     cache->addSpriteFramesWithFile(
-        writeSheet("poly.plist", sheetOf(3, sheetDict({{"p.png", entry}, {"broken.png", broken}}),
+        writeSheet("poly.plist", sheetOf(3, mapValue({{"p.png", entry}, {"broken.png", broken}}),
                                          ValueMap{{"size", Value("{64,64}")}})));
     SpriteFrame* poly = frame("p.png");
     ASSERT_NE(poly, nullptr);
@@ -183,11 +179,11 @@ TEST_F(SpriteSheetTest, ASheetsPixelFormatLoadsItsTextureSoAndRestoresTheDefault
 {
     writeTexture("fmt.png");
     writeTexture("lower.png");
-    const Value entry = sheetDict({{"frame", Value("{{0,0},{8,8}}")}});
+    const Value entry = mapValue({{"frame", Value("{{0,0},{8,8}}")}});
     cache->addSpriteFramesWithFile(
-        writeSheet("fmt.plist", sheetOf(1, sheetDict({{"a", entry}}), ValueMap{{"pixelFormat", Value("A8")}})));
+        writeSheet("fmt.plist", sheetOf(1, mapValue({{"a", entry}}), ValueMap{{"pixelFormat", Value("A8")}})));
     cache->addSpriteFramesWithFile(
-        writeSheet("lower.plist", sheetOf(1, sheetDict({{"b", entry}}), ValueMap{{"pixelFormat", Value("a8")}})));
+        writeSheet("lower.plist", sheetOf(1, mapValue({{"b", entry}}), ValueMap{{"pixelFormat", Value("a8")}})));
     ASSERT_NE(frame("a"), nullptr);
     ASSERT_NE(frame("b"), nullptr);
     EXPECT_EQ(frame("a")->getTexture()->getPixelFormat(), backend::PixelFormat::A8);
@@ -199,8 +195,8 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
 {
     writeTexture("sheet.png");
     writeTexture("other.png");
-    const Value entry = sheetDict({{"frame", Value("{{0,0},{8,8}}")}});
-    const std::string other = writeSheet("other.plist", sheetOf(1, sheetDict({{"shared", entry}})));
+    const Value entry = mapValue({{"frame", Value("{{0,0},{8,8}}")}});
+    const std::string other = writeSheet("other.plist", sheetOf(1, mapValue({{"shared", entry}})));
     cache->addSpriteFramesWithFile(other);
     SpriteFrame* shared = frame("shared");
     ASSERT_NE(shared, nullptr);
@@ -208,16 +204,16 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
     // No textureFileName and no "." in the name: the texture is sheet.png.
     const std::string sheet = folder / "sheet";
     EXPECT_TRUE(FileUtils::getInstance()->writeValueMapToFile(
-        sheetOf(1, sheetDict({{"shared", entry}, {"own", entry}})), sheet));
+        sheetOf(1, mapValue({{"shared", entry}, {"own", entry}})), sheet));
     cache->addSpriteFramesWithFile(sheet);
     ASSERT_NE(frame("own"), nullptr);
     EXPECT_EQ(frame("shared"), shared) << "the registered frame stays with the other sheet";
     EXPECT_EQ(frame("own")->getTexture(), Director::getInstance()->getTextureCache()->getTextureForKey(sheet + ".png"));
 
-    cache->addSpriteFramesWithFile(writeSheet("lost.plist", sheetOf(1, sheetDict({{"lost", entry}}))));
+    cache->addSpriteFramesWithFile(writeSheet("lost.plist", sheetOf(1, mapValue({{"lost", entry}}))));
     EXPECT_EQ(frame("lost"), nullptr) << "no lost.png: nothing registered";
     cache->addSpriteFramesWithFile(folder / "absent.plist");
-    cache->addSpriteFramesWithFile(writeSheet("odd.plist", sheetOf(7, sheetDict({{"odd", entry}}))), shared->getTexture());
+    cache->addSpriteFramesWithFile(writeSheet("odd.plist", sheetOf(7, mapValue({{"odd", entry}}))), shared->getTexture());
     EXPECT_EQ(frame("odd"), nullptr);
     EXPECT_TRUE(logLines().empty());
 }
@@ -225,7 +221,7 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
 TEST_F(SpriteSheetTest, ReloadingNeedsALoadedSheetAndRegistersFreshFrames)
 {
     writeTexture("reload.png");
-    const std::string sheet = writeSheet("reload.plist", sheetOf(1, sheetDict({{"r", sheetDict({{"frame", Value("{{0,0},{8,8}}")}})}})));
+    const std::string sheet = writeSheet("reload.plist", sheetOf(1, mapValue({{"r", mapValue({{"frame", Value("{{0,0},{8,8}}")}})}})));
     EXPECT_FALSE(cache->reloadTexture(sheet)) << "never loaded";
     cache->addSpriteFramesWithFile(sheet);
     SpriteFrame* old = frame("r");
@@ -253,9 +249,9 @@ TEST_F(SpriteSheetTest, NinePatchPicturesGiveTheirTextureCapInsets)
     ASSERT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), 5, 5, 8, false));
     ASSERT_TRUE(image->saveToFile(folder / "panels.png", false));
     image->release();
-    const Value whole = sheetDict({{"frame", Value("{{0,0},{5,5}}")}});
+    const Value whole = mapValue({{"frame", Value("{{0,0},{5,5}}")}});
     cache->addSpriteFramesWithFile(
-        writeSheet("panels.plist", sheetOf(1, sheetDict({{"panel.9.png", whole}, {"plain.png", whole}}))));
+        writeSheet("panels.plist", sheetOf(1, mapValue({{"panel.9.png", whole}, {"plain.png", whole}}))));
     ASSERT_NE(frame("panel.9.png"), nullptr);
     ASSERT_NE(frame("plain.png"), nullptr);
     Texture2D* texture = frame("panel.9.png")->getTexture();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 // What a game on the engine may do wrongly or in an awkward order: each case
 // must leave the library intact (no Chipmunk abort, no freed memory reached
@@ -57,6 +58,64 @@ public:
     // gravity 100.
     float steppedTime() const { return -ball->getVelocity().y / 100.0f; }
 
+    // A value the interface refuses leaves the ball as it was: it goes on
+    // falling, finite, from where it was.
+    void expectRefusedAndStillSimulating(const Vec2& position, const Vec2& velocity)
+    {
+        EXPECT_EQ(ball->getPosition(), position);
+        EXPECT_EQ(ball->getVelocity(), velocity);
+        expectStillSimulating();
+    }
+
+    // Runs change on the ball, which must refuse it.
+    void refuse(const std::function<void(PhysicsBody*)>& change)
+    {
+        const Vec2 position = ball->getPosition();
+        const Vec2 velocity = ball->getVelocity();
+        change(ball);
+        expectRefusedAndStillSimulating(position, velocity);
+    }
+
+    // Runs change on the ball's node; the body keeps its last good pose and
+    // the node follows it back after the frame.
+    void refuseOnTheNode(const std::function<void(Node*)>& change)
+    {
+        const Vec2 position = ball->getPosition();
+        const float rotation = ball->getRotation();
+        change(ball->getNode());
+        stage.frames(1);
+        EXPECT_NEAR(ball->getPosition().x, position.x, 1e-3f);
+        EXPECT_EQ(ball->getRotation(), rotation);
+        EXPECT_TRUE(std::isfinite(ball->getNode()->getPositionX()));
+        EXPECT_TRUE(std::isfinite(ball->getNode()->getRotation()));
+        expectStillSimulating();
+    }
+
+    // A body of infinite mass, placed in the scene, is simulated: pushed, it
+    // does not move.
+    void expectImmovable(PhysicsBody* body)
+    {
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->getMass(), FLT_MAX);
+        body->setGravityEnable(false);
+        stage.place(body, Vec2(300, 300));
+        body->applyImpulse(Vec2(1000, 0));
+        stage.frames(2);
+        EXPECT_NEAR(body->getPosition().x, 300.0f, 1e-3f);
+        expectStillSimulating();
+    }
+
+    // What the callback does while the world holds the space locked.
+    void whileLocked(const std::function<void(PhysicsWorld&)>& action)
+    {
+        stage.world->queryPoint(
+            [&action](PhysicsWorld& world, PhysicsShape&, void*) {
+                action(world);
+                return false;
+            },
+            ball->getPosition(), nullptr);
+    }
+
     // The world still simulates: normal frames move the ball further.
     void expectStillSimulating()
     {
@@ -70,6 +129,28 @@ public:
     PhysicsBody* ball = nullptr;
     PhysicsBody* other = nullptr;
 };
+
+// A joint of every kind between a and b, one per create.
+std::vector<PhysicsJoint*> everyJointKind(PhysicsBody* a, PhysicsBody* b)
+{
+    const Vec2 o = Vec2::ZERO;
+    return {
+        PhysicsJointFixed::create(a, b, o),
+        PhysicsJointPin::create(a, b, o),
+        PhysicsJointPin::create(a, b, o, o),
+        PhysicsJointLimit::create(a, b, o, o, 0, 1),
+        PhysicsJointLimit::create(a, b, o, o),
+        PhysicsJointDistance::create(a, b, o, o),
+        PhysicsJointSpring::create(a, b, o, o, 1, 1),
+        PhysicsJointGroove::create(a, b, o, Vec2(1, 0), o),
+        PhysicsJointRotarySpring::create(a, b, 1, 1),
+        PhysicsJointRotaryLimit::create(a, b, 0, 1),
+        PhysicsJointRotaryLimit::create(a, b),
+        PhysicsJointRatchet::create(a, b, 0, 1),
+        PhysicsJointGear::create(a, b, 0, 1),
+        PhysicsJointMotor::create(a, b, 1),
+    };
+}
 
 struct MisuseCase {
     const char* name;
@@ -152,25 +233,8 @@ const MisuseCase kMisuses[] = {
     {"AJointOfABodyWithItself",
      [](Misuse& m) {
          PhysicsBody* b = m.ball;
-         const Vec2 o = Vec2::ZERO;
-         const std::function<PhysicsJoint*()> makers[] = {
-             [&] { return PhysicsJointFixed::create(b, b, o); },
-             [&] { return PhysicsJointPin::create(b, b, o); },
-             [&] { return PhysicsJointPin::create(b, b, o, o); },
-             [&] { return PhysicsJointLimit::create(b, b, o, o, 0, 1); },
-             [&] { return PhysicsJointLimit::create(b, b, o, o); },
-             [&] { return PhysicsJointDistance::create(b, b, o, o); },
-             [&] { return PhysicsJointSpring::create(b, b, o, o, 1, 1); },
-             [&] { return PhysicsJointGroove::create(b, b, o, Vec2(1, 0), o); },
-             [&] { return PhysicsJointRotarySpring::create(b, b, 1, 1); },
-             [&] { return PhysicsJointRotaryLimit::create(b, b, 0, 1); },
-             [&] { return PhysicsJointRotaryLimit::create(b, b); },
-             [&] { return PhysicsJointRatchet::create(b, b, 0, 1); },
-             [&] { return PhysicsJointGear::create(b, b, 0, 1); },
-             [&] { return PhysicsJointMotor::create(b, b, 1); },
-         };
-         for (const auto& make : makers) {
-             EXPECT_EQ(make(), nullptr);
+         for (const PhysicsJoint* joint : everyJointKind(b, b)) {
+             EXPECT_EQ(joint, nullptr);
          }
          EXPECT_TRUE(b->getJoints().empty());
          m.stage.world->removeBody(b);
@@ -217,6 +281,133 @@ const MisuseCase kMisuses[] = {
          EXPECT_TRUE(m.stage.world->getAllJoints().empty());
          m.stage.frames(1);
          EXPECT_TRUE(m.ball->getJoints().empty());
+     }},
+    // Values that are not finite never reach the library, which would
+    // abort: the body or world keeps its last good value.
+    {"AVelocityOfNaN", [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->setVelocity(Vec2(kNaN, 0)); }); }},
+    {"AnAngularVelocityOfInfinity",
+     [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->setAngularVelocity(kInfinity); }); }},
+    {"AnImpulseOfInfinity", [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->applyImpulse(Vec2(0, kInfinity)); }); }},
+    {"AnImpulseAtAnOffsetOfNaN",
+     [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->applyImpulse(Vec2(1, 0), Vec2(kNaN, 0)); }); }},
+    {"AForceOfNaN", [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->applyForce(Vec2(kNaN, kNaN)); }); }},
+    {"ATorqueOfNaN", [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->applyTorque(kNaN); }); }},
+    {"ALinearDampingOfNaN", [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->setLinearDamping(kNaN); }); }},
+    {"AVelocityLimitOfNaN",
+     [](Misuse& m) {
+         m.refuse([](PhysicsBody* b) { b->setVelocityLimit(kNaN); });
+         EXPECT_EQ(m.ball->getVelocityLimit(), FLT_MAX);
+     }},
+    {"ANegativeAngularVelocityLimit",
+     [](Misuse& m) {
+         m.refuse([](PhysicsBody* b) { b->setAngularVelocityLimit(-1.0f); });
+         EXPECT_EQ(m.ball->getAngularVelocityLimit(), FLT_MAX);
+     }},
+    {"ABodyPositionOfNaN", [](Misuse& m) { m.refuse([](PhysicsBody* b) { b->setPosition(kNaN, 0); }); }},
+    {"ANodePositionOfNaN", [](Misuse& m) { m.refuseOnTheNode([](Node* n) { n->setPosition(Vec2(kNaN, 300)); }); }},
+    {"ANodeRotationOfInfinity", [](Misuse& m) { m.refuseOnTheNode([](Node* n) { n->setRotation(kInfinity); }); }},
+    {"AGravityOfNaN",
+     [](Misuse& m) {
+         m.stage.world->setGravity(Vec2(0, kNaN));
+         EXPECT_EQ(m.stage.world->getGravity(), Vec2(0, -100));
+         m.expectStillSimulating();
+     }},
+    // Infinite masses are FLT_MAX, the engine's infinity, however they come.
+    {"ABodyMadeWithAnInfiniteMass", [](Misuse& m) { m.expectImmovable(PhysicsBody::create(kInfinity)); }},
+    {"ABodyGivenAnInfiniteMass",
+     [](Misuse& m) {
+         PhysicsBody* body = PhysicsBody::createCircle(5);
+         body->setMass(kInfinity);
+         m.expectImmovable(body);
+     }},
+    {"ACircleTooBigForAFloatMass", [](Misuse& m) { m.expectImmovable(PhysicsBody::createCircle(1e20f)); }},
+    {"ACircleOfInfiniteDensity",
+     [](Misuse& m) { m.expectImmovable(PhysicsBody::createCircle(5, PhysicsMaterial{kInfinity, 0.5f, 0.5f})); }},
+    // Null where an object is needed, and geometry the library cannot
+    // build, are refused.
+    {"AJointWithANullBody",
+     [](Misuse& m) {
+         PhysicsBody* b = m.ball;
+         for (const PhysicsJoint* joint : everyJointKind(b, nullptr)) {
+             EXPECT_EQ(joint, nullptr);
+         }
+         for (const PhysicsJoint* joint : everyJointKind(nullptr, b)) {
+             EXPECT_EQ(joint, nullptr);
+         }
+         EXPECT_TRUE(b->getJoints().empty());
+         m.expectStillSimulating();
+     }},
+    {"AFixedJointToABodyOnNoNode",
+     [](Misuse& m) {
+         PhysicsBody* loose = PhysicsBody::createCircle(5);
+         m.stage.world->addBody(loose);
+         m.stage.world->addJoint(PhysicsJointFixed::create(m.ball, loose, Vec2(120, 300)));
+         m.stage.frames(1);
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+         EXPECT_TRUE(m.ball->getJoints().empty());
+         m.expectStillSimulating();
+     }},
+    {"AnEdgePolygonFromNoPoints", [](Misuse&) { EXPECT_EQ(PhysicsShapeEdgePolygon::create(nullptr, 4), nullptr); }},
+    {"AnEdgeChainFromNoPoints", [](Misuse&) { EXPECT_EQ(PhysicsShapeEdgeChain::create(nullptr, 3), nullptr); }},
+    {"AnEdgeSegmentToInfinity",
+     [](Misuse&) { EXPECT_EQ(PhysicsShapeEdgeSegment::create(Vec2(0, 0), Vec2(kInfinity, 0)), nullptr); }},
+    {"APolygonWithAPointOfNaN",
+     [](Misuse&) {
+         const Vec2 points[] = {Vec2(0, 0), Vec2(10, 0), Vec2(kNaN, 10)};
+         EXPECT_EQ(PhysicsShapePolygon::create(points, 3), nullptr);
+     }},
+    {"ABoxOfInfiniteWidth", [](Misuse&) { EXPECT_EQ(PhysicsShapeBox::create(Size(kInfinity, 10)), nullptr); }},
+    {"ACircleOfRadiusZero", [](Misuse&) { EXPECT_EQ(PhysicsShapeCircle::create(0.0f), nullptr); }},
+    {"ACircleOfNegativeRadius", [](Misuse&) { EXPECT_EQ(PhysicsShapeCircle::create(-5.0f), nullptr); }},
+    {"ACircleOfRadiusNaN", [](Misuse&) { EXPECT_EQ(PhysicsShapeCircle::create(kNaN), nullptr); }},
+    {"ACircleOfInfiniteRadius", [](Misuse&) { EXPECT_EQ(PhysicsShapeCircle::create(kInfinity), nullptr); }},
+    // The world's own callbacks and steps from where they cannot run.
+    {"APreUpdateCallbackReplacesItself",
+     [](Misuse& m) {
+         int calls = 0;
+         const std::string label(40, 'x');
+         m.stage.world->setPreUpdateCallback([&m, &calls, label] {
+             m.stage.world->setPreUpdateCallback(nullptr);
+             calls += static_cast<int>(label.size() / 40);
+         });
+         m.stage.frames(2);
+         EXPECT_EQ(calls, 1);
+     }},
+    {"APostUpdateCallbackReplacesItself",
+     [](Misuse& m) {
+         int calls = 0;
+         const std::string label(40, 'x');
+         m.stage.world->setPostUpdateCallback([&m, &calls, label] {
+             m.stage.world->setPostUpdateCallback([&calls] { calls += 10; });
+             calls += static_cast<int>(label.size() / 40);
+         });
+         m.stage.frames(2);
+         EXPECT_EQ(calls, 11);
+     }},
+    {"AnUpdateFromInsideAQuery",
+     [](Misuse& m) {
+         m.whileLocked([](PhysicsWorld& world) { world.update(kFrame); });
+         EXPECT_EQ(m.steppedTime(), 0.0f);
+         m.expectStillSimulating();
+     }},
+    {"TwentyMillionSubsteps",
+     [](Misuse& m) {
+         m.stage.world->setSubsteps(20000000);
+         EXPECT_EQ(m.stage.world->getSubsteps(), PhysicsWorld::MAX_FIXED_STEPS_PER_UPDATE);
+         m.stage.frames(1);
+         EXPECT_NEAR(m.steppedTime(), kFrame, 1e-5);
+     }},
+    {"AJointAddedAndDestroyedInOneLockedCallback",
+     [](Misuse& m) {
+         m.whileLocked([&m](PhysicsWorld& world) {
+             PhysicsJoint* joint = PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300));
+             world.addJoint(joint);
+             world.removeJoint(joint, true);
+         });
+         EXPECT_TRUE(m.ball->getJoints().empty());
+         EXPECT_TRUE(m.other->getJoints().empty());
+         m.stage.frames(1);
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
      }},
     // Frame times that are not finite are skipped; fixed stepping runs a
     // bounded number of steps per update and drops the rest.

@@ -86,6 +86,38 @@ public:
         EXPECT_LT(after, before);
     }
 
+    // A ball falling onto a static floor, both held by the world alone;
+    // each reports its contacts through its own callback, made by make.
+    void ballOnFloor(const std::function<Physics3DObject::CollisionCallback(Physics3DObject* self)>& make)
+    {
+        floor = makeBody(Physics3DShapeObject::createBox(Vec3(5, 0.5f, 5)), 0.0f, Vec3(0, 0, 0));
+        body = ball(Vec3(0, 1.2f, 0));
+        world->addObject(floor);
+        world->addObject(body);
+        floor->setCollisionCallback(make(floor));
+        body->setCollisionCallback(make(body));
+        stage.pool.clear();
+    }
+
+    // Steps until the callbacks have run or the bound passes.
+    void stepUntil(const bool& done)
+    {
+        for (int i = 0; i < 120 && !done; ++i) {
+            world->stepSimulate(kTick);
+        }
+        EXPECT_TRUE(done);
+    }
+
+    // The scene's world refuses the constraint, whose body is gone, and
+    // steps on; the test's reference to it ends here.
+    void expectRefusedDead(Physics3DConstraintObject* joint)
+    {
+        world->addConstraint(joint);
+        EXPECT_EQ(world->getBtWorld()->getNumConstraints(), 0);
+        world->stepSimulate(kTick);
+        joint->release();
+    }
+
     // One bad step into the scene's world with a falling ball in it.
     void stepOnce(float dt)
     {
@@ -99,6 +131,7 @@ public:
     Physics3DWorld* world = nullptr;
     Node* node = nullptr;
     Physics3DRigidBody* body = nullptr;
+    Physics3DRigidBody* floor = nullptr;
     Physics3DComponent* component = nullptr;
 };
 
@@ -204,6 +237,134 @@ const Misuse3DCase kMisuses3D[] = {
          Misuse3D::expectFalling(second, falling);
          second->release();
          falling->release();
+     }},
+    // What a game does when a projectile hits: a contact callback removes
+    // the other object, its own, or replaces itself; the callback's own
+    // captures must outlive the call.
+    {"ACollisionCallbackRemovesTheOtherObject",
+     [](Misuse3D& m) {
+         bool hit = false;
+         const std::string label(40, 'x');
+         m.ballOnFloor([&m, &hit, label](Physics3DObject* self) {
+             return [&m, &hit, label, self](const Physics3DCollisionRecord& record) {
+                 Physics3DObject* other = record.objectA == self ? record.objectB : record.objectA;
+                 m.world->removeObject(other);
+                 hit = !label.empty();
+             };
+         });
+         m.stepUntil(hit);
+         EXPECT_EQ(m.world->getObjects().size(), 1u);
+         m.world->stepSimulate(kTick);
+     }},
+    {"ACollisionCallbackRemovesItsOwnObject",
+     [](Misuse3D& m) {
+         bool hit = false;
+         const std::string label(40, 'x');
+         m.ballOnFloor([&m, &hit, label](Physics3DObject* self) {
+             return [&m, &hit, label, self](const Physics3DCollisionRecord&) {
+                 m.world->removeObject(self);
+                 hit = !label.empty();
+             };
+         });
+         m.stepUntil(hit);
+         EXPECT_EQ(m.world->getObjects().size(), 1u) << "the record of an object that left reaches no one else";
+         EXPECT_EQ(m.world->getBtWorld()->getNumCollisionObjects(), 1);
+         m.world->stepSimulate(kTick);
+     }},
+    {"ACollisionCallbackReplacesItself",
+     [](Misuse3D& m) {
+         int calls = 0;
+         const std::string label(40, 'x');
+         m.ballOnFloor([&calls, label](Physics3DObject* self) {
+             return [&calls, label, self](const Physics3DCollisionRecord&) {
+                 self->setCollisionCallback(nullptr);
+                 calls += static_cast<int>(label.size() / 40);
+             };
+         });
+         bool done = false;
+         for (int i = 0; i < 120 && !done; ++i) {
+             m.world->stepSimulate(kTick);
+             done = calls > 0;
+         }
+         m.world->stepSimulate(kTick);
+         EXPECT_EQ(calls, 2) << "each object's callback ran once";
+     }},
+    {"ATriggerEnterCallbackRemovesWhatEntered",
+     [](Misuse3D& m) {
+         Physics3DCollider* trigger = kite::test::makeCollider(Physics3DShapeObject::createBox(Vec3(2, 2, 2)), true);
+         Physics3DRigidBody* falling = m.ball(Vec3(0, 3, 0));
+         bool entered = false;
+         trigger->setEnterCallback([&m, &entered](Physics3DObject* other) {
+             entered = other != nullptr;
+             m.world->removeObject(other);
+         });
+         m.world->addObject(trigger);
+         m.world->addObject(falling);
+         m.stage.pool.clear();
+         m.stepUntil(entered);
+         EXPECT_EQ(m.world->getObjects().size(), 1u);
+         for (int i = 0; i < 3; ++i) {
+             m.world->stepSimulate(kTick);
+         }
+     }},
+    // A bound component given another object lets the old one go first, so
+    // taking the component off later leaves nothing behind in the world.
+    {"AnAttachedComponentGivenAnotherObjectThenTakenOff",
+     [](Misuse3D& m) {
+         m.boundNode();
+         Physics3DRigidBody* old = m.body;
+         old->retain();
+         m.component->setObject(m.ball());
+         EXPECT_FALSE(Misuse3D::listed(m.world, old));
+         old->release();
+         m.node->removeComponent(m.component);
+         m.expectGoneFromTheWorld(m.component);
+     }},
+    // A constraint outliving its body is refused by the world; a mass that
+    // is not finite is refused.
+    {"AConstraintWhoseBodyIsGone",
+     [](Misuse3D& m) {
+         auto* joint = Physics3DConstraintObject::createPointToPoint(m.ball(), Vec3());
+         joint->retain();
+         m.stage.pool.clear();
+         m.expectRefusedDead(joint);
+     }},
+    {"AConstraintWhoseBodyWentAfterTheWorld",
+     [](Misuse3D& m) {
+         Physics3DWorld* first = Physics3DWorld::create(Physics3DWorldInfo{});
+         first->retain();
+         Physics3DRigidBody* a = m.ball();
+         Physics3DRigidBody* b = m.ball(Vec3(2, 10, 0));
+         b->retain();
+         first->addObject(a);
+         first->addObject(b);
+         auto* joint = Physics3DConstraintObject::createPointToPoint(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0));
+         first->addConstraint(joint);
+         joint->retain();
+         first->release();
+         m.stage.pool.clear();
+         m.expectRefusedDead(joint);
+         b->release();
+     }},
+    {"ABodyOfMassNaN",
+     [](Misuse3D&) {
+         EXPECT_EQ(makeBody(Physics3DShapeObject::createSphere(0.5f), std::numeric_limits<float>::quiet_NaN(),
+                            Vec3(0, 10, 0)),
+                   nullptr);
+     }},
+    {"ABodyOfInfiniteMass",
+     [](Misuse3D&) {
+         EXPECT_EQ(makeBody(Physics3DShapeObject::createSphere(0.5f), std::numeric_limits<float>::infinity(),
+                            Vec3(0, 10, 0)),
+                   nullptr);
+     }},
+    {"ABodyGivenAMassOfNaN",
+     [](Misuse3D& m) {
+         Physics3DRigidBody* falling = m.ball();
+         m.world->addObject(falling);
+         falling->setMassProps(std::numeric_limits<float>::quiet_NaN(), Vec3(1, 1, 1));
+         EXPECT_FLOAT_EQ(falling->getInvMass(), 1.0f);
+         Misuse3D::expectFalling(m.world, falling);
      }},
     // Steps that are not finite or are absurd never stop Bullet's world.
     {"AStepOfNaN", [](Misuse3D& m) { m.stepOnce(std::numeric_limits<float>::quiet_NaN()); }},

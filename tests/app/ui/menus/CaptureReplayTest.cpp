@@ -115,17 +115,6 @@ TEST(CaptureFileSpanTest, AMissingEndTakesTheOther)
     }
 }
 
-TEST_F(ReplayStage, AnEmptyCaptureOpensWithTheWholeWindowAtZero)
-{
-    HistoryDatabase file(records.sources());
-    ASSERT_TRUE(file.create(folder.file("empty.db")));
-    file.close();
-    ASSERT_TRUE(HistorySql(folder.file("empty.db")).run("DELETE FROM EVENTS;"));
-    EXPECT_EQ(capture_replay::openCapture(state, scene, folder.file("empty.db"), kNow),
-              capture_replay::OpenResult::opened);
-    expectWindow(0, 0, false);
-}
-
 // The history menu over the data folder, with the capture-file picker.
 class HistoryMenuTest : public ReplayStage {
 protected:
@@ -166,6 +155,9 @@ TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
     folder.write("notes.csv");
     folder.write("db");
     folder.write("capture.dbx");
+    // What a save killed half-way leaves until the next launch.
+    folder.write(".capture-a1B2c3.unfinished");
+    folder.write(".capture-a1B2c3.unfinished-journal");
     std::filesystem::create_directory(folder.file("folder.db"));
     FilePickerViewMenu* picker = openPicker();
     ASSERT_NE(picker, nullptr);
@@ -180,6 +172,35 @@ TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
     expectWindow(5000, 8000, false);
     frame();
     EXPECT_FALSE(menu->button(HistoryMenu::trimSave)->isEnabled());
+}
+
+// A capture with nothing to replay, and a damaged one, are said to be so,
+// and live goes on.
+TEST_F(HistoryMenuTest, ACaptureThatCannotBeReplayedIsSaidSoAndLiveGoesOn)
+{
+    const std::string empty = writeCapture("empty.db");
+    ASSERT_TRUE(HistorySql(empty).run("DELETE FROM EVENTS;"));
+    const std::string foreign = writeCapture("foreign.db");
+    ASSERT_TRUE(HistorySql(foreign).run("CREATE TRIGGER t AFTER INSERT ON EVENTS BEGIN SELECT 1; END;"));
+    const struct {
+        const char* name;
+        const char* messageKey;
+    } cases[] = {
+        {"empty.db", "CAPTURE_MENU_OPEN_EMPTY_ALERT_MSG"},
+        {"foreign.db", "CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->openCaptureFile(folder.file(c.name));
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        menus_test::answerShownAlerts(*stage.scene, 0);
+        advance(0.6f);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE")), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), localize(c.messageKey)), texts.end());
+        EXPECT_FALSE(state.captureReplayMode);
+        expectWindow(kNow, kNow, true);
+    }
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(HistoryMenuTest, SelectInAnEmptyPickerOpensNothing)

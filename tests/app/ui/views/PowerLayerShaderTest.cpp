@@ -1,4 +1,5 @@
 #include "../../../engine/renderer/metal/MetalFixture.h"
+#include "../../../support/SourceResources.h"
 
 #include "base/AutoreleasePool.h"
 #include "renderer/backend/BlendState.h"
@@ -13,9 +14,7 @@
 #include "../../../support/TempFolder.h"
 
 #include <array>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,6 @@ using namespace kite::backend;
 
 constexpr size_t side = 16;
 constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-std::string powerShaderSource(const std::string& name)
-{
-    std::ifstream file(std::string(KITE_SOURCE_DIR) + "/res/" + name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Normalised device coordinates of a pixel's centre, the top row first.
 std::array<float, 2> centreOf(size_t x, size_t y)
@@ -74,7 +65,7 @@ protected:
 
     ProgramState* powerProgram()
     {
-        return keep(new ProgramState(powerShaderSource("shaders/PowerLayerShader.vsh"), powerShaderSource("shaders/PowerLayerShader.fsh")));
+        return keep(new ProgramState(sourceResourceText("shaders/PowerLayerShader.vsh"), sourceResourceText("shaders/PowerLayerShader.fsh")));
     }
 
     std::vector<unsigned char> draw(PrimitiveType primitive, const std::vector<float>& vertices, std::array<float, 4> colour)
@@ -183,7 +174,7 @@ TEST_F(PowerLayerShaderTest, AShaderThatDoesNotTranslateIsNamedOnceWithoutItsByt
     TempFolder folder;
     const char damaged[] = "\x7f\x01garbled-bytes\xff\xfe\x00tail";
     folder.write("shaders/Damaged.vsh", std::string(damaged, sizeof damaged - 1));
-    folder.write("shaders/PowerLayerShader.fsh", powerShaderSource("shaders/PowerLayerShader.fsh"));
+    folder.write("shaders/PowerLayerShader.fsh", sourceResourceText("shaders/PowerLayerShader.fsh"));
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> saved = files->getSearchPaths();
     files->setSearchPaths({folder.path()});

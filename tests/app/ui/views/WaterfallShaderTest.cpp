@@ -1,4 +1,5 @@
 #include "../../../engine/renderer/metal/MetalFixture.h"
+#include "../../../support/SourceResources.h"
 
 #include "base/AutoreleasePool.h"
 #include "renderer/backend/ProgramState.h"
@@ -10,11 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
-#include <sstream>
 #include <string>
 
 namespace kite::test {
@@ -23,14 +22,6 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new MetalEnvironment);
-
-std::string waterfallShaderSource(const std::string& name)
-{
-    std::ifstream file(std::string(KITE_SOURCE_DIR) + "/res/" + name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class WaterfallShaderTest : public MetalFixture {
 protected:
@@ -53,8 +44,8 @@ protected:
 
 TEST_F(WaterfallShaderTest, TranslatesAndCompilesWithTheUniformsTheSpectrumLayerSets)
 {
-    const std::string vertex = waterfallShaderSource("shaders/WaterfallShader.vsh");
-    const std::string fragment = waterfallShaderSource("shaders/WaterfallShader.fsh");
+    const std::string vertex = sourceResourceText("shaders/WaterfallShader.vsh");
+    const std::string fragment = sourceResourceText("shaders/WaterfallShader.fsh");
     ASSERT_FALSE(vertex.empty());
     ASSERT_FALSE(fragment.empty());
     backend::ProgramMTL* heatMap = program(vertex, fragment);
@@ -72,7 +63,7 @@ TEST_F(WaterfallShaderTest, TranslatesAndCompilesWithTheUniformsTheSpectrumLayer
 TEST_F(WaterfallShaderTest, AFragmentStageThatDoesNotParseHasNoFunction)
 {
     const std::string broken = "varying vec4 v_fragmentColor;\nvoid main() { gl_FragColor = undeclared; }\n";
-    backend::ProgramMTL* heatMap = program(waterfallShaderSource("shaders/WaterfallShader.vsh"), broken);
+    backend::ProgramMTL* heatMap = program(sourceResourceText("shaders/WaterfallShader.vsh"), broken);
     ASSERT_NE(heatMap, nullptr);
     EXPECT_EQ(heatMap->getFragmentShader()->getMTLFunction(), nullptr);
 }

@@ -1,0 +1,116 @@
+// The access-point merge and the replay step that feeds it, at 2,000, 20,000
+// and 65,535 (the most one scan event can hold) distinct networks:
+//   MergeNewScan      - one scan of new networks into an empty list.
+//   MergeKnownScan    - the same networks scanned again: every record meets
+//                       its entry.
+//   ReplayFirstUpdate - the loader's first step over a capture holding one
+//                       such scan: what a person waits for after opening
+//                       the capture.
+//   ReplayFirstUpdateAnalysed - the same with 100 sweeps before the scan,
+//                       so that the channel analysis, which compares every
+//                       pair of networks, runs too.
+#include "BenchScratchFolder.h"
+#include "history/HistoryDatabase.h"
+#include "radio/AccessPoint.h"
+#include "records/Time.h"
+#include "replay/HistoryReplayLoader.h"
+#include "state/AppState.h"
+#include "state/ChannelUtilisation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<AccessPoint*> distinctNetworks(size_t count)
+{
+    std::vector<AccessPoint*> scan;
+    scan.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto* ap = new AccessPoint();
+        ap->bssid = {0x02, 0, 0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                     static_cast<uint8_t>(i)};
+        ap->channel = static_cast<uint16_t>(1 + i % 11);
+        ap->widthMhz = 20;
+        ap->levelDbm = -40.0f - static_cast<float>(i % 50);
+        scan.push_back(ap);
+    }
+    return scan;
+}
+
+void BM_MergeNewScan(benchmark::State& bench)
+{
+    const auto count = static_cast<size_t>(bench.range(0));
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        auto state = std::make_unique<AppState>();
+        std::vector<AccessPoint*> scan = distinctNetworks(count);
+        bench.ResumeTiming();
+        state->mergeAccessPoints(&scan, true);
+        benchmark::DoNotOptimize(state->accessPoints.size());
+        bench.PauseTiming();
+        state.reset();
+        bench.ResumeTiming();
+    }
+}
+
+void BM_MergeKnownScan(benchmark::State& bench)
+{
+    const auto count = static_cast<size_t>(bench.range(0));
+    AppState state;
+    std::vector<AccessPoint*> first = distinctNetworks(count);
+    state.mergeAccessPoints(&first, true);
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::vector<AccessPoint*> scan = distinctNetworks(count);
+        bench.ResumeTiming();
+        state.mergeAccessPoints(&scan, true);
+        benchmark::DoNotOptimize(state.accessPoints.size());
+    }
+}
+
+void replayFirstUpdate(benchmark::State& bench, int sweeps)
+{
+    const auto count = static_cast<size_t>(bench.range(0));
+    BenchScratchFolder scratch{"bench-merge"};
+    AppState state;
+    state.commonSettings.displayMode = 1;
+    state.hardware.calibration2p4GHz = {0.5f, -120.0f};
+    HistoryDatabase capture(
+        HistorySources{&state.hardware, &state.commonSettings, &state.spectrumSettings, &state.powerSettings});
+    capture.create(scratch.file("capture.db"));
+    capture.insertHardwareInfo();
+    capture.insertAppState(false);
+    std::vector<float> levels(256, -90.0f);
+    for (int i = 0; i < sweeps; ++i)
+        capture.insertSpectrumEvent(levels.data(), static_cast<int>(levels.size()), 0);
+    std::vector<AccessPoint*> scan = distinctNetworks(count);
+    capture.insertAccessPointEvent(scan);
+    for (AccessPoint* ap : scan)
+        delete ap;
+    ChannelUtilisation analysis(state);
+    state.captureReplayMode = true;
+    HistoryReplayLoader loader(state, nullptr, &capture, &analysis);
+    for (auto _ : bench) {
+        state.playPosition = currentTimeMillis() + 1;
+        state.windowStart = 0;
+        state.displaySpanMs = 3'600'000;
+        loader.requestFullReload();
+        loader.update();
+        benchmark::DoNotOptimize(state.accessPoints.size());
+    }
+    capture.close();
+}
+
+void BM_ReplayFirstUpdate(benchmark::State& bench) { replayFirstUpdate(bench, 0); }
+void BM_ReplayFirstUpdateAnalysed(benchmark::State& bench) { replayFirstUpdate(bench, 100); }
+
+} // namespace
+
+BENCHMARK(BM_MergeNewScan)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeKnownScan)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayFirstUpdate)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayFirstUpdateAnalysed)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);

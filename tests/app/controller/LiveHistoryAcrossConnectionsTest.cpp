@@ -1,0 +1,159 @@
+// What becomes of the live history when the link starts over: after a
+// capture's replay it goes on, after a new connection it starts again, and
+// what an instrument recorded in it is first kept as a capture.
+#include "ControllerHarness.h"
+#include "DemoFixtures.h"
+#include "MeasurementTestSupport.h"
+
+#include "../../support/TempFolder.h"
+
+#include "history/CrashedHistory.h"
+#include "records/Time.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int64_t> historyEventIds(HistoryDatabase& history)
+{
+    std::vector<int64_t> ids;
+    for (const HistoryEvent& e : history.readAllEvents(false))
+        ids.push_back(e.id);
+    return ids;
+}
+
+size_t recordedSweeps(const std::vector<HistoryEvent>& events)
+{
+    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const HistoryEvent& e) {
+        return e.type == HistoryEventType::SpectrumSweep;
+    }));
+}
+
+std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
+
+// A family-6 instrument streaming 2.4 GHz sweeps into the live history.
+struct RecordingInstrument : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.state.liveHistory->create((folder.path / "history.db").string()));
+        rig.state.commonSettings.displayMode = AccessoryCommunicationDelegate::displaySpectrum;
+        rig.state.spectrumSettings.band = SpectrumBand::Ghz2p4;
+        rig.answer(discoverCode, sondu2DiscoverReply().bytes);
+        rig.answer(settingsCode, settingsAck);
+        rig.answer(streamControlCode, streamControlAck);
+        ASSERT_TRUE(rig.attach());
+        ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    }
+
+    void measure(size_t sweeps)
+    {
+        for (size_t k = 0; k < sweeps; ++k)
+            rig.send(sondu2SweepPacket(k).bytes);
+        rig.settle();
+    }
+
+    std::vector<HistoryEvent> recorded() { return rig.state.liveHistory->readAllEvents(false); }
+
+    TemporaryFolder folder;
+    ControllerRig rig{11};
+};
+
+TEST_F(RecordingInstrument, LiveAfterAReplayGoesOnWithTheEarlierEventsAndTheirIds)
+{
+    measure(5);
+    const std::vector<int64_t> before = historyEventIds(*rig.state.liveHistory);
+    ASSERT_EQ(recordedSweeps(recorded()), 5u);
+
+    rig.state.captureReplayMode = true;
+    for (int i = 0; i < 3; ++i)
+        rig.step();
+    rig.state.captureReplayMode = false;
+    const int64_t windowStart = rig.state.windowStart = 12345;
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    measure(5);
+
+    const std::vector<int64_t> after = historyEventIds(*rig.state.liveHistory);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "every earlier event is kept";
+    EXPECT_GT(after[before.size()], before.back()) << "ids go on";
+    EXPECT_EQ(recordedSweeps(recorded()), 10u);
+    EXPECT_EQ(rig.state.windowStart, windowStart) << "the timeline still reaches back over the earlier events";
+    EXPECT_TRUE(filesInFolder(rig.documents.path).empty()) << "nothing to keep when nothing is lost";
+}
+
+TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACapture)
+{
+    measure(4);
+    const std::vector<HistoryEvent> before = recorded();
+    const int64_t lastEvent = before.back().timestamp;
+
+    rig.controller->setConnectionState(LinkState::discover);
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    EXPECT_EQ(recordedSweeps(recorded()), 0u) << "the live history starts again";
+    EXPECT_LT(recorded().size(), before.size());
+
+    const std::vector<std::filesystem::path> kept = filesInFolder(rig.documents.path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string(), crashedHistoryCaptureName(lastEvent));
+    HistoryDatabase capture;
+    ASSERT_TRUE(capture.open(kept[0].string())) << capture.lastOpenError();
+    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 4u);
+    capture.close();
+    {
+        std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
+        ASSERT_EQ(rig.screenLines.size(), 1u);
+        EXPECT_NE(rig.screenLines[0].find(kept[0].string()), std::string::npos) << rig.screenLines[0];
+    }
+
+    // Kept once: a reset after it, with nothing measured since, keeps nothing.
+    rig.controller->setConnectionState(LinkState::discover);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    EXPECT_EQ(filesInFolder(rig.documents.path).size(), 1u);
+}
+
+TEST(DemoLiveHistory, LiveAfterAReplayGoesOnWithTheDemosEarlierEvents)
+{
+    kite::test::TempFolder folder;
+    DemoRig rig(6);
+    rig.clock->nowMs = currentTimeMillis();
+    rig.app.demoSettings.demoScenario = 1;
+    rig.app.commonSettings.displayMode = AccessoryCommunicationDelegate::displaySpectrum;
+    ASSERT_TRUE(rig.app.liveHistory->create(folder / "history.db"));
+    const auto run = [&rig](int64_t milliseconds) {
+        for (const int64_t end = rig.clock->nowMs + milliseconds; rig.clock->nowMs < end; rig.clock->nowMs += 50)
+            rig.delegate->runTick();
+    };
+    run(3000);
+    const std::vector<int64_t> before = historyEventIds(*rig.app.liveHistory);
+    ASSERT_GE(recordedSweeps(rig.app.liveHistory->readAllEvents(false)), 3u);
+
+    rig.app.captureReplayMode = true;
+    run(1000);
+    rig.app.captureReplayMode = false;
+    run(3000);
+    const std::vector<int64_t> after = historyEventIds(*rig.app.liveHistory);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_GT(after[before.size()], before.back());
+
+    // A restart asked for is a new connection: the demo's recording goes,
+    // and is not kept (it would have landed in the documents folder).
+    const size_t sweepsBefore = recordedSweeps(rig.app.liveHistory->readAllEvents(false));
+    rig.delegate->setConnectionState(LinkState::discover);
+    run(1000);
+    EXPECT_LT(recordedSweeps(rig.app.liveHistory->readAllEvents(false)), sweepsBefore);
+    EXPECT_FALSE(rig.controller().instrumentRecorded);
+}
+
+} // namespace
