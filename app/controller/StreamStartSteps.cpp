@@ -10,7 +10,6 @@
 #include "state/StateLocks.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -81,12 +80,9 @@ void AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     const std::optional<std::string> name =
         freeFileName(folder, crashedHistoryCaptureName(history.latestTimestamp()), "_");
     const std::string path = name ? folder + *name : std::string();
-    bool kept = false;
-    if (name && claimFileExclusively(path)) {
-        kept = history.exportRange(path, -1, -1);
-        if (!kept)
-            std::remove(path.c_str());
-    }
+    // The export writes under a temporary name and takes this one only when
+    // complete, never replacing a file: a failure leaves nothing behind.
+    const bool kept = name && history.exportRange(path, -1, -1);
     if (!services.screenLog)
         return;
     if (kept)

@@ -18,6 +18,7 @@
 #include "console/Log.h"
 #include "renderer/backend/ProgramState.h"
 #include "platform/FileUtils.h"
+#include "platform/GLView.h"
 
 #include <cfloat>
 #include <cmath>
@@ -45,6 +46,16 @@ void sayFontFailure(const char* format, const std::string& fontFile)
     if (!fontFile.empty() && firstMention(std::string(format) + fontFile)) {
         logError(format, fontFile.c_str());
     }
+}
+
+// The density TrueType glyphs are rasterised at: the window's pixels per
+// frame point, 1 without a window.
+float screenGlyphDensity()
+{
+    const Director* director = Director::getInstance();
+    const GLView* view = director ? director->getOpenGLView() : nullptr;
+    const float density = view ? view->getPixelFactor() : 1.0f;
+    return std::isfinite(density) && density > 0.0f ? density : 1.0f;
 }
 
 } // namespace
@@ -264,6 +275,7 @@ void Label::reset()
     _enableWrap = true;
     _bmFontSize = -1.0f;
     _bmfontScale = 1.0f;
+    _glyphDensity = 1.0f;
     _overflow = Overflow::NONE;
     _requestedFontSize = 0.0f;
     _boldEnabled = false;
@@ -300,14 +312,20 @@ bool Label::setTTFConfig(const TTFConfig& config)
 
 bool Label::setTTFConfigInternal(const TTFConfig& config)
 {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&config);
+    const float density = screenGlyphDensity();
+    TTFConfig rasterised = config;
+    rasterised.fontSize = config.fontSize * density;
+    rasterised.outlineSize = static_cast<int>(std::lround(static_cast<float>(config.outlineSize) * density));
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&rasterised);
     if (!atlas) {
         sayFontFailure("Label: cannot load the font %s", config.fontFilePath);
         reset();
         return false;
     }
     _currentLabelType = LabelType::TTF;
+    _glyphDensity = density;
     setFontAtlas(atlas, config.distanceFieldEnabled, true);
+    updateBMFontScale();
     _fontConfig = config;
     if (_fontConfig.outlineSize > 0) {
         _fontConfig.distanceFieldEnabled = false;
@@ -497,6 +515,12 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
 }
 
 void Label::setLineHeight(float height)
+{
+    // A TrueType label's height is in its points, as getLineHeight gives it.
+    setAtlasLineHeight(_currentLabelType == LabelType::TTF ? toAtlasUnits(height) : height);
+}
+
+void Label::setAtlasLineHeight(float height)
 {
     if (_lineHeight != height) {
         _lineHeight = height;
@@ -838,7 +862,8 @@ void Label::resetFontAtlas(FontAtlas* atlas)
         return;
     }
     _fontAtlas = nullptr;
-    const float lineHeight = _lineHeight;
+    // In points: the new atlas may be rasterised at another density.
+    const float lineHeight = getLineHeight();
     setTTFConfig(_fontConfig);
     if (_currentLabelType != LabelType::STRING_TEXTURE) {
         setLineHeight(lineHeight);

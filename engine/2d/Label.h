@@ -302,6 +302,11 @@ protected:
     void rescaleToRequestedFontSize();
     bool computeHorizontalKernings(const std::u32string& text);
     float letterScale() const;
+    // A length in the label's points as the atlas measures it.
+    float toAtlasUnits(float length) const { return _bmfontScale > 0.0f ? length / _bmfontScale : length; }
+    // The line height in atlas units, as the atlas and the shrinking
+    // overflow measure it.
+    void setAtlasLineHeight(float height);
 
     // Rendering.
     void createSpriteForSystemFont(const FontDefinition& fontDef);
@@ -348,7 +353,13 @@ private:
     TTFConfig _fontConfig;
     std::string _bmFontPath;
     float _bmFontSize = -1.0f;
+    // Atlas units to the label's: a bitmap font's size over its own, and
+    // for a TrueType font one over the glyph density.
     float _bmfontScale = 1.0f;
+    // The screen's pixels per point that the TrueType atlas is rasterised
+    // at: the atlas holds the font at that many times its size, drawn back
+    // at the label's size, so that each glyph pixel is a screen pixel.
+    float _glyphDensity = 1.0f;
     std::string _systemFont = "Helvetica";
     float _systemFontSize = 12.0f;
     bool _systemFontDirty = false;

@@ -50,7 +50,7 @@ Color4F lineColourOf(const Label& label)
 
 float Label::letterScale() const
 {
-    if (_currentLabelType == LabelType::BMFONT && _bmFontSize > 0.0f) {
+    if ((_currentLabelType == LabelType::BMFONT && _bmFontSize > 0.0f) || _currentLabelType == LabelType::TTF) {
         return _bmfontScale;
     }
     return std::fabs(_bmFontSize) < FLT_EPSILON ? 0.0f : 1.0f;
@@ -231,14 +231,15 @@ bool Label::updateQuads()
         _reusedRect = Rect(def.U, def.V, def.width, def.height);
         float py = info.positionY + _letterOffsetY;
         if (_labelHeight > 0.0f) {
+            // The clipped lengths are the label's; the rectangle is the atlas's.
             if (py > _tailoredTopY) {
                 const float clipTop = py - _tailoredTopY;
-                _reusedRect.origin.y += clipTop;
-                _reusedRect.size.height -= clipTop;
+                _reusedRect.origin.y += toAtlasUnits(clipTop);
+                _reusedRect.size.height -= toAtlasUnits(clipTop);
                 py -= clipTop;
             }
             if (py - def.height * _bmfontScale < _tailoredBottomY) {
-                _reusedRect.size.height = py < _tailoredBottomY ? 0.0f : py - _tailoredBottomY;
+                _reusedRect.size.height = py < _tailoredBottomY ? 0.0f : toAtlasUnits(py - _tailoredBottomY);
             }
         }
         const float lineOffsetX = _linesOffsetX[static_cast<size_t>(info.lineIndex)];
@@ -248,7 +249,7 @@ bool Label::updateQuads()
                 if (_overflow == Overflow::CLAMP) {
                     _reusedRect.size.width = 0.0f;
                 } else if (_overflow == Overflow::SHRINK) {
-                    if (contentWidth > def.width) {
+                    if (contentWidth > def.width * _bmfontScale) {
                         return false;
                     }
                     _reusedRect.size.width = 0.0f;
@@ -373,7 +374,7 @@ void Label::shrinkLabelToContentSize(const std::function<bool()>& lambda)
             const float scale = trial / fontSize;
             _fontAtlas->setLetterDefinitions(working);
             _fontAtlas->scaleFontLetterDefinition(scale);
-            setLineHeight(lineHeight * scale);
+            setAtlasLineHeight(lineHeight * scale);
             _linesWidth.clear();
             if (_maxLineWidth > 0.0f && !_lineBreakWithoutSpaces) {
                 multilineTextWrapByWord();
@@ -387,7 +388,7 @@ void Label::shrinkLabelToContentSize(const std::function<bool()>& lambda)
             }
         }
     }
-    setLineHeight(lineHeight);
+    setAtlasLineHeight(lineHeight);
     _fontAtlas->setLetterDefinitions(saved);
     if (clamped && fontSize - static_cast<float>(i) >= 0.0f) {
         scaleFontSizeDown(fontSize - static_cast<float>(i));

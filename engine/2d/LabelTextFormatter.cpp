@@ -78,6 +78,8 @@ void Label::updateBMFontScale()
     if (_currentLabelType == LabelType::BMFONT && font && font->getOriginalFontSize() != 0) {
         _bmfontScale = _bmFontSize * Director::getInstance()->getContentScaleFactor() /
                        static_cast<float>(font->getOriginalFontSize());
+    } else if (_currentLabelType == LabelType::TTF) {
+        _bmfontScale = 1.0f / _glyphDensity;
     } else {
         _bmfontScale = 1.0f;
     }
@@ -199,7 +201,7 @@ bool Label::multilineTextWrap(const std::function<int(const std::u32string&, int
                                         ? _horizontalKernings[letterIndex + 1]
                                         : 0;
                 const float advance = static_cast<float>(letterDef.xAdvance) * scale + _additionalKerning +
-                                      static_cast<float>(kerning);
+                                      static_cast<float>(kerning) * scale;
                 if (StringUtils::isUnicodeSpace(letter)) {
                     whitespaceWidth += advance / contentScale;
                 } else {

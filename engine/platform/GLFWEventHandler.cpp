@@ -66,4 +66,9 @@ void GLFWEventHandler::onGLFWWindowFocusCallback(GLFWwindow* window, int focused
     forward<&GLViewImpl::onGLFWWindowFocusCallback>(_view, window, focused);
 }
 
+void GLFWEventHandler::onGLFWWindowContentScaleCallback(GLFWwindow* window, float xscale, float yscale)
+{
+    forward<&GLViewImpl::onGLFWWindowContentScaleCallback>(_view, window, xscale, yscale);
+}
+
 } // namespace kite

@@ -20,6 +20,7 @@ public:
     static void onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height);
     static void onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified);
     static void onGLFWWindowFocusCallback(GLFWwindow* window, int focused);
+    static void onGLFWWindowContentScaleCallback(GLFWwindow* window, float xscale, float yscale);
 
     static void setGLViewImpl(GLViewImpl* view) { _view = view; }
     static GLViewImpl* getGLViewImpl() { return _view; }

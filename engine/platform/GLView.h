@@ -70,10 +70,16 @@ public:
     virtual void setFrameZoomFactor(float) {}
     virtual float getFrameZoomFactor() const { return 1.0f; }
     virtual void setCursorVisible(bool) {}
-    virtual int getRetinaFactor() const { return 1; }
+    // The screen's pixels per point: 2 on a screen of twice the usual
+    // density, and a fraction between on screens in between.
+    virtual float getRetinaFactor() const { return 1.0f; }
     virtual bool setContentScaleFactor(float) { return false; }
     virtual float getContentScaleFactor() const { return 1.0f; }
     virtual bool isRetinaDisplay() const { return false; }
+    // Framebuffer pixels per frame point: the retina factor times the frame
+    // zoom. Text is rasterised at this density so that its glyphs land on
+    // the screen's pixels one to one.
+    float getPixelFactor() const { return getRetinaFactor() * getFrameZoomFactor(); }
 
     // The part of the design canvas that the frame shows.
     virtual Size getVisibleSize() const;

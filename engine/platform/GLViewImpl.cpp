@@ -1,5 +1,6 @@
 #include "platform/GLViewImpl.h"
 
+#include "2d/FontAtlasCache.h"
 #include "appkit/NativeWindow.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -34,6 +35,52 @@ const char* const GLViewImpl::EVENT_WINDOW_UNFOCUSED = "glview_window_unfocused"
 namespace {
 
 constexpr Rect kDefaultRect(0, 0, 960, 640);
+
+// The densest screen the window follows: four pixels a point already makes
+// the default window wider than most screens.
+constexpr float kMaxRetinaFactor = 4.0f;
+
+// The retina factor for a content scale that GLFW reports. A scale below 1
+// (Xft.dpi under 96) would draw the design smaller than its own size, which
+// the desktop never does, and a scale that is no number is none at all.
+float retinaFactorOf(float contentScale)
+{
+    if (!std::isfinite(contentScale)) {
+        return 1.0f;
+    }
+    return std::clamp(contentScale, 1.0f, kMaxRetinaFactor);
+}
+
+float monitorRetinaFactor(GLFWmonitor* monitor)
+{
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    if (monitor) {
+        glfwGetMonitorContentScale(monitor, &xscale, &yscale);
+    }
+    return retinaFactorOf(xscale);
+}
+
+float windowRetinaFactor(GLFWwindow* window)
+{
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    glfwGetWindowContentScale(window, &xscale, &yscale);
+    return retinaFactorOf(xscale);
+}
+
+int toPixels(float points, float factor)
+{
+    return static_cast<int>(std::lround(points * factor));
+}
+
+// A full-screen frame: the mode is in pixels, the frame in the monitor's
+// points.
+Rect monitorFrame(const GLFWvidmode& mode, GLFWmonitor* monitor)
+{
+    const float factor = monitorRetinaFactor(monitor);
+    return Rect(0, 0, static_cast<float>(mode.width) / factor, static_cast<float>(mode.height) / factor);
+}
 
 // The keys that edit or leave a focused text control of the window.
 struct TextControlKey {
@@ -144,6 +191,8 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
 {
     setViewName(viewName);
     _frameZoomFactor = frameZoomFactor;
+    _retinaFactor = monitorRetinaFactor(_monitor ? _monitor : glfwGetPrimaryMonitor());
+    _isInRetinaMonitor = _retinaFactor > 1.0f;
 
     const GLContextAttrs attrs = getGLContextAttrs();
     glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -156,8 +205,8 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     glfwWindowHint(GLFW_SAMPLES, attrs.multisamplingCount);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
 
-    const int neededWidth = static_cast<int>(rect.size.width * _frameZoomFactor);
-    const int neededHeight = static_cast<int>(_frameZoomFactor * rect.size.height);
+    const int neededWidth = toPixels(rect.size.width, getPixelFactor());
+    const int neededHeight = toPixels(rect.size.height, getPixelFactor());
     _mainWindow = glfwCreateWindow(neededWidth, neededHeight, _viewName.c_str(), _monitor, nullptr);
     if (!_mainWindow) {
         std::string message = "Can't create window";
@@ -177,11 +226,15 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     int height = 0;
     glfwGetWindowSize(_mainWindow, &width, &height);
     if (width != neededWidth) {
-        frame.size.width = static_cast<float>(width) / _frameZoomFactor;
+        frame.size.width = static_cast<float>(width) / getPixelFactor();
     }
     if (height != neededHeight) {
-        frame.size.height = static_cast<float>(height) / _frameZoomFactor;
+        frame.size.height = static_cast<float>(height) / getPixelFactor();
     }
+    // The window's own monitor decides from here on; the size that follows
+    // keeps the frame in points.
+    _retinaFactor = windowRetinaFactor(_mainWindow);
+    _isInRetinaMonitor = _retinaFactor > 1.0f;
 
     glfwSetMouseButtonCallback(_mainWindow, GLFWEventHandler::onGLFWMouseCallBack);
     glfwSetCursorPosCallback(_mainWindow, GLFWEventHandler::onGLFWMouseMoveCallBack);
@@ -192,6 +245,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     glfwSetWindowSizeCallback(_mainWindow, GLFWEventHandler::onGLFWWindowSizeFunCallback);
     glfwSetWindowIconifyCallback(_mainWindow, GLFWEventHandler::onGLFWWindowIconifyCallback);
     glfwSetWindowFocusCallback(_mainWindow, GLFWEventHandler::onGLFWWindowFocusCallback);
+    glfwSetWindowContentScaleCallback(_mainWindow, GLFWEventHandler::onGLFWWindowContentScaleCallback);
 
     setFrameSize(frame.size.width, frame.size.height);
     return true;
@@ -238,8 +292,7 @@ bool GLViewImpl::initWithFullScreen(const std::string& viewName)
     if (!mode) {
         return false;
     }
-    return initWithRect(viewName, Rect(0, 0, static_cast<float>(mode->width), static_cast<float>(mode->height)),
-                        1.0f, false);
+    return initWithRect(viewName, monitorFrame(*mode, _monitor), 1.0f, false);
 }
 
 bool GLViewImpl::initWithFullscreen(const std::string& viewName, const GLFWvidmode& videoMode, GLFWmonitor* monitor)
@@ -252,8 +305,7 @@ bool GLViewImpl::initWithFullscreen(const std::string& viewName, const GLFWvidmo
     glfwWindowHint(GLFW_RED_BITS, videoMode.redBits);
     glfwWindowHint(GLFW_BLUE_BITS, videoMode.blueBits);
     glfwWindowHint(GLFW_GREEN_BITS, videoMode.greenBits);
-    return initWithRect(viewName, Rect(0, 0, static_cast<float>(videoMode.width), static_cast<float>(videoMode.height)),
-                        1.0f, false);
+    return initWithRect(viewName, monitorFrame(videoMode, _monitor), 1.0f, false);
 }
 
 void GLViewImpl::end()
@@ -314,16 +366,8 @@ void GLViewImpl::updateFrameSize()
     if (_screenSize.width <= 0 || _screenSize.height <= 0 || !_mainWindow) {
         return;
     }
-    int width = 0;
-    int height = 0;
-    int framebufferWidth = 0;
-    int framebufferHeight = 0;
-    glfwGetWindowSize(_mainWindow, &width, &height);
-    glfwGetFramebufferSize(_mainWindow, &framebufferWidth, &framebufferHeight);
-    _isInRetinaMonitor = framebufferWidth == 2 * width && framebufferHeight == 2 * height;
-    _retinaFactor = _isInRetinaMonitor ? 2 : 1;
-    glfwSetWindowSize(_mainWindow, static_cast<int>(_screenSize.width * _frameZoomFactor),
-                      static_cast<int>(_screenSize.height * _frameZoomFactor));
+    glfwSetWindowSize(_mainWindow, toPixels(_screenSize.width, getPixelFactor()),
+                      toPixels(_screenSize.height, getPixelFactor()));
 }
 
 void GLViewImpl::setCursorVisible(bool visible)
@@ -335,17 +379,17 @@ void GLViewImpl::setCursorVisible(bool visible)
 
 void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h)
 {
-    applyViewPortInPoints(x, y, w, h, pixelFactor());
+    applyViewPortInPoints(x, y, w, h, getPixelFactor());
 }
 
 void GLViewImpl::setScissorInPoints(float x, float y, float w, float h)
 {
-    applyScissorInPoints(x, y, w, h, pixelFactor());
+    applyScissorInPoints(x, y, w, h, getPixelFactor());
 }
 
 Rect GLViewImpl::getScissorRect() const
 {
-    return scissorRectInPoints(pixelFactor());
+    return scissorRectInPoints(getPixelFactor());
 }
 
 void GLViewImpl::setFullscreen()
@@ -382,20 +426,22 @@ void GLViewImpl::setFullscreen(int monitorIndex)
 
 void GLViewImpl::setWindowed(int width, int height)
 {
-    width = heldWidth(width);
-    height = heldHeight(height);
+    width = std::max(width, static_cast<int>(std::ceil(_minimumWindowSize.width)));
+    height = std::max(height, static_cast<int>(std::ceil(_minimumWindowSize.height)));
     if (!isFullscreen()) {
         setFrameSize(static_cast<float>(width), static_cast<float>(height));
         return;
     }
+    const int pixelWidth = toPixels(static_cast<float>(width), getPixelFactor());
+    const int pixelHeight = toPixels(static_cast<float>(height), getPixelFactor());
     const GLFWvidmode* mode = glfwGetVideoMode(_monitor);
     int monitorX = 0;
     int monitorY = 0;
     glfwGetMonitorPos(_monitor, &monitorX, &monitorY);
-    const int x = mode ? static_cast<int>((mode->width - width) * 0.5 + monitorX) : monitorX;
-    const int y = mode ? static_cast<int>((mode->height - height) * 0.5 + monitorY) : monitorY;
+    const int x = mode ? static_cast<int>((mode->width - pixelWidth) * 0.5 + monitorX) : monitorX;
+    const int y = mode ? static_cast<int>((mode->height - pixelHeight) * 0.5 + monitorY) : monitorY;
     _monitor = nullptr;
-    glfwSetWindowMonitor(_mainWindow, nullptr, x, y, width, height, GLFW_DONT_CARE);
+    glfwSetWindowMonitor(_mainWindow, nullptr, x, y, pixelWidth, pixelHeight, GLFW_DONT_CARE);
     glfwSetWindowTitle(_mainWindow, _viewName.c_str());
 }
 
@@ -418,12 +464,12 @@ void GLViewImpl::setMinimumWindowSize(int width, int height)
 
 int GLViewImpl::heldWidth(int width) const
 {
-    return std::max(width, static_cast<int>(std::ceil(_minimumWindowSize.width * _frameZoomFactor)));
+    return std::max(width, static_cast<int>(std::ceil(_minimumWindowSize.width * getPixelFactor())));
 }
 
 int GLViewImpl::heldHeight(int height) const
 {
-    return std::max(height, static_cast<int>(std::ceil(_minimumWindowSize.height * _frameZoomFactor)));
+    return std::max(height, static_cast<int>(std::ceil(_minimumWindowSize.height * getPixelFactor())));
 }
 
 int GLViewImpl::getMonitorCount() const
@@ -528,8 +574,8 @@ void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int)
 
 void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y)
 {
-    _mouseX = static_cast<float>(x) / getFrameZoomFactor();
-    _mouseY = static_cast<float>(y) / getFrameZoomFactor();
+    _mouseX = static_cast<float>(x) / getPixelFactor();
+    _mouseY = static_cast<float>(y) / getPixelFactor();
     if (_captured) {
         intptr_t id = 0;
         handleTouchesMove(1, &id, &_mouseX, &_mouseY);
@@ -618,8 +664,8 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int 
         glfwSetWindowSize(window, heldWidth(width), heldHeight(height));
         return;
     }
-    const float frameWidth = static_cast<float>(width) / _frameZoomFactor;
-    const float frameHeight = static_cast<float>(height) / _frameZoomFactor;
+    const float frameWidth = static_cast<float>(width) / getPixelFactor();
+    const float frameHeight = static_cast<float>(height) / getPixelFactor();
     const ResolutionPolicy policy = _resolutionPolicy;
     setFrameSize(frameWidth, frameHeight);
     setDesignResolutionSize(frameWidth, frameHeight, policy);
@@ -652,6 +698,35 @@ void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified)
 void GLViewImpl::onGLFWWindowFocusCallback(GLFWwindow*, int focused)
 {
     dispatchCustom(focused == GLFW_TRUE ? EVENT_WINDOW_FOCUSED : EVENT_WINDOW_UNFOCUSED);
+}
+
+void GLViewImpl::onGLFWWindowContentScaleCallback(GLFWwindow*, float xscale, float)
+{
+    const float factor = retinaFactorOf(xscale);
+    if (factor == _retinaFactor) {
+        return;
+    }
+    _retinaFactor = factor;
+    _isInRetinaMonitor = _retinaFactor > 1.0f;
+    if (!_mainWindow) {
+        if (Director* director = Director::getInstance()) {
+            director->setViewport();
+        }
+    } else if (isFullscreen()) {
+        // The screen keeps its pixels; the frame is fewer or more points.
+        int width = 0;
+        int height = 0;
+        glfwGetWindowSize(_mainWindow, &width, &height);
+        onGLFWWindowSizeFunCallback(_mainWindow, width, height);
+    } else {
+        // The window takes the frame's size at the new density, within the
+        // minimum at that density; its size callback then resizes the
+        // drawable and the viewport.
+        setMinimumWindowSize(static_cast<int>(_minimumWindowSize.width), static_cast<int>(_minimumWindowSize.height));
+        updateFrameSize();
+    }
+    // Every label takes a fresh atlas, rasterised at the new density.
+    FontAtlasCache::purgeCachedData();
 }
 
 } // namespace kite

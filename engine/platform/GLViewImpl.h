@@ -24,6 +24,13 @@ namespace kite {
 // button into touch 0, every mouse action into mouse events, keys into
 // keyboard events and text input, and window changes into frame-size
 // updates, application calls and custom events.
+//
+// The frame is measured in points. The window, its framebuffer and the
+// pointer are measured in pixels, as X11 measures them: a point is the
+// retina factor (the monitor's content scale, which X11 takes from the
+// Xft.dpi resource) times the frame zoom in pixels. So a window of 960 x 640
+// points opens at 1920 x 1280 pixels on a screen of twice the usual density
+// and is drawn there at twice the scale.
 class GLViewImpl : public GLView {
 public:
     static GLViewImpl* create(const std::string& viewName, bool resizable = false);
@@ -52,7 +59,7 @@ public:
     void setFrameZoomFactor(float zoomFactor) override;
     float getFrameZoomFactor() const override { return _frameZoomFactor; }
     void setCursorVisible(bool visible) override;
-    int getRetinaFactor() const override { return _retinaFactor; }
+    float getRetinaFactor() const override { return _retinaFactor; }
     bool isRetinaDisplay() const override { return _isInRetinaMonitor; }
 
     void setViewPortInPoints(float x, float y, float w, float h) override;
@@ -72,6 +79,8 @@ public:
     void setFullscreen();
     void setFullscreen(const GLFWvidmode& videoMode, GLFWmonitor* monitor);
     void setFullscreen(int monitorIndex);
+    // Leaves full screen for a window of that size in points, held at the
+    // minimum; a window that is not full screen takes that frame size.
     void setWindowed(int width, int height);
     // The smallest size of the window in points. The window manager holds a
     // person's resize there; a smaller size that reaches the window anyway
@@ -93,6 +102,9 @@ public:
     void onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height);
     void onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified);
     void onGLFWWindowFocusCallback(GLFWwindow* window, int focused);
+    // The window came to a monitor of another density: it keeps its size in
+    // points, and its texts are rasterised again at the new density.
+    void onGLFWWindowContentScaleCallback(GLFWwindow* window, float xscale, float yscale);
 
     const std::string& getGLFWError() const { return _glfwError; }
     const GLFWKeyCodeTable& getKeyCodeTable() const { return _keyCodes; }
@@ -106,12 +118,11 @@ protected:
 
 private:
     void updateFrameSize();
-    // The window size (in screen units) raised to the minimum.
+    // The window size in pixels raised to the minimum.
     int heldWidth(int width) const;
     int heldHeight(int height) const;
     // The mouse position in design points, y up.
     Vec2 cursorInDesignPoints() const;
-    float pixelFactor() const { return static_cast<float>(_retinaFactor) * _frameZoomFactor; }
     bool attachMetalLayer();
     // Input goes first to a focused text control of the native window;
     // true when the control took it.
@@ -120,7 +131,7 @@ private:
 
     bool _captured = false;
     bool _isInRetinaMonitor = false;
-    int _retinaFactor = 1;
+    float _retinaFactor = 1.0f;
     float _frameZoomFactor = 1.0f;
     GLFWwindow* _mainWindow = nullptr;
     GLFWmonitor* _monitor = nullptr;

@@ -5,6 +5,7 @@
 
 #include "ProgramRun.h"
 #include "RunChecks.h"
+#include "RunScreen.h"
 
 #include "../support/TempFolder.h"
 
@@ -23,19 +24,16 @@ namespace {
 
 using run_checks::firstAnswer;
 using run_checks::waitFor;
+using run_screen::blue;
+using run_screen::bothButton;
+using run_screen::near;
+using run_screen::outsideTheMenus;
+using run_screen::Point;
+using run_screen::Screen;
+using run_screen::settingsGear;
+using run_screen::spectrumButton;
 
-struct Point {
-    int x;
-    int y;
-};
-
-constexpr Point spectrumButton{80, 600};
 constexpr Point demoButton{582, 600};
-constexpr Point outsideTheMenus{700, 100};
-// The gear of the toolbar's Settings button: light unless a menu dims it.
-constexpr Point settingsGear{681, 591};
-// The spectrum menu's selected "Both" view-mode button.
-constexpr Point bothButton{290, 232};
 // The demo menu's panel (its right margin), its model button, and the picker's band and the
 // row two above it.
 constexpr Point demoPanel{769, 520};
@@ -45,86 +43,6 @@ constexpr Point twoRowsUp{581, 437};
 // The picker's band, where the chosen row's title is written.
 constexpr Point bandCorner{450, 482};
 constexpr Point bandSize{265, 22};
-
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-class Screen {
-public:
-    explicit Screen(const std::string& home)
-    {
-        std::ifstream file(home + "/program.display");
-        file >> display_ >> authority_;
-    }
-    bool known() const { return !display_.empty(); }
-
-    // The pixels of a rectangle as import writes them as text: one line a pixel.
-    std::string grab(Point at, Point size) const
-    {
-        const std::string command = prefix() + " -window root -crop " + std::to_string(size.x) + "x" +
-                                    std::to_string(size.y) + "+" + std::to_string(at.x) + "+" +
-                                    std::to_string(at.y) + " -depth 8 txt:- 2>/dev/null";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            std::array<char, 4096> chunk{};
-            size_t read = 0;
-            while ((read = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-                text.append(chunk.data(), read);
-            pclose(pipe);
-        }
-        return text;
-    }
-    // Which pixels of a rectangle are light ('1'), row by row: the text of
-    // a menu, whatever the dimmed scene shows through around it.
-    std::string lightPixels(Point at, Point size) const
-    {
-        const std::string text = grab(at, size);
-        std::string mask;
-        for (size_t hash = text.find('#', text.find('\n')); hash != std::string::npos && hash + 7 <= text.size();
-             hash = text.find('#', hash + 7)) {
-            const Rgb c = parse(text.substr(hash + 1, 6));
-            mask += c.r >= 0xc0 && c.g >= 0xc0 && c.b >= 0xc0 ? '1' : '0';
-        }
-        return mask;
-    }
-    Rgb pixel(Point at) const
-    {
-        const std::string text = grab(at, {1, 1});
-        const size_t hash = text.find('#', text.find('\n'));
-        return hash == std::string::npos || text.size() < hash + 7 ? Rgb{} : parse(text.substr(hash + 1, 6));
-    }
-    bool save(const std::string& path) const { return std::system((prefix() + " -window root '" + path + "'").c_str()) == 0; }
-    bool click(Point at) const
-    {
-        const std::string command = "XAUTHORITY='" + authority_ + "' /usr/bin/python3 " KITE_SOURCE_DIR
-                                    "/tools/x_click/x_click.py " +
-                                    display_ + " " + std::to_string(at.x) + " " + std::to_string(at.y);
-        return std::system(command.c_str()) == 0;
-    }
-
-private:
-    static Rgb parse(const std::string& hex)
-    {
-        const unsigned long value = std::stoul(hex, nullptr, 16);
-        return {static_cast<int>(value >> 16 & 0xff), static_cast<int>(value >> 8 & 0xff),
-                static_cast<int>(value & 0xff)};
-    }
-    std::string prefix() const { return "XAUTHORITY='" + authority_ + "' import -display " + display_; }
-
-    std::string display_;
-    std::string authority_;
-};
-
-bool blue(const Rgb& c)
-{
-    return c.b >= 0x90 && c.r < 0x60;
-}
-
-bool near(const Rgb& c, const Rgb& wanted)
-{
-    return std::abs(c.r - wanted.r) <= 6 && std::abs(c.g - wanted.g) <= 6 && std::abs(c.b - wanted.b) <= 6;
-}
 
 } // namespace
 

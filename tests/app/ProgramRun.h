@@ -4,7 +4,11 @@
 // documents, caches and settings below a scratch home folder. Its window
 // closes after a given time, or when the test closes it as a person would
 // once the run has reached what the test waits for. Its standard output and
-// standard error are kept in files of the home folder.
+// standard error are kept in files of the home folder. The display has the
+// usual density, 96 dots per inch, unless the run asks for another: its
+// screen then grows by as much, and its Xft.dpi resource, from which the
+// window library takes the screen's content scale, is set before the
+// program starts.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +27,8 @@ extern char** environ;
 
 class ProgramRun {
 public:
+    static constexpr int usualDotsPerInch = 96;
+
     static std::string program() { return KITE_BINARY_DIR "/app/morvane-scout"; }
 
     // Starts the program; extraEnvironment holds "NAME=value" entries that
@@ -30,7 +36,7 @@ public:
     // run's own files in the home folder are named after name, so that two
     // runs on one home keep theirs apart.
     ProgramRun(const std::string& home, int closeAfterSeconds, std::vector<std::string> extraEnvironment = {},
-               const std::string& name = "program")
+               const std::string& name = "program", int dotsPerInch = usualDotsPerInch)
         : _pidFile(home + "/" + name + ".pid"), _displayFile(home + "/" + name + ".display"),
           _out(home + "/" + name + ".out"), _err(home + "/" + name + ".err")
     {
@@ -39,13 +45,20 @@ public:
         // The shell writes its display with the display's authority file and
         // its own pid, and then becomes the program, so the pid is the
         // program's, not the display wrapper's.
+        const std::string resources =
+            dotsPerInch == usualDotsPerInch ? "" : "echo 'Xft.dpi: " + std::to_string(dotsPerInch) + "' | xrdb -nocpp -merge; ";
+        // A server whose last client leaves starts afresh, without the
+        // resources xrdb set: it keeps them only with -noreset.
+        const std::string screen = "-screen 0 " + std::to_string(1280 * dotsPerInch / usualDotsPerInch) + "x" +
+                                   std::to_string(800 * dotsPerInch / usualDotsPerInch) + "x24" +
+                                   (resources.empty() ? "" : " -noreset");
         const std::vector<std::string> arguments = {"xvfb-run",
                                                     "-a",
                                                     "-s",
-                                                    "-screen 0 1280x800x24",
+                                                    screen,
                                                     "sh",
                                                     "-c",
-                                                    "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
+                                                    resources + "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
                                                     home + "/" + name,
                                                     program(),
                                                     "--home",

@@ -19,6 +19,7 @@
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
 
 extern char** environ;
 
@@ -62,6 +63,26 @@ inline bool inWindowSession(const char* sessionVariable)
 {
     const char* display = std::getenv("DISPLAY");
     return std::getenv(sessionVariable) || (display && *display);
+}
+
+// Sets the display's Xft.dpi resource as xrdb does, in the root window's
+// resource property, which the window library reads when it starts: the
+// screen's content scale is that over 96. Only for a display of the test's
+// own, whose other resources it replaces. The connection that set it is
+// kept open for the rest of the process: a server that loses its last
+// client starts afresh, without the resource. False when the display
+// cannot be opened.
+inline bool setDisplayDotsPerInch(int dotsPerInch)
+{
+    static Display* const display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dotsPerInch) + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
+    XSync(display, False);
+    return true;
 }
 
 // A pointer motion or button event at (x, y) in the window.

@@ -42,8 +42,6 @@ constexpr kite::Color4B clear{0, 0, 0, 0};
 constexpr float gradingFontSize = 16.0f;
 constexpr int indicatorZOrder = 10;
 
-
-
 kite::Sprite* wheel(kite::Node& parent, const char* image, float seconds, float degrees)
 {
     kite::Sprite* sprite = kite::Sprite::create(image);
@@ -79,8 +77,14 @@ bool SSIDUtilizationTableLayer::init()
     if (!kite::Layer::init())
         return false;
     AppState::getInstance()->utilizationEditMode = false;
-    if (!buildFrame(" EDIT "))
+    // The button reads Edit from the start, and is as wide as the longer of
+    // its two titles so that Done fits it too.
+    const std::string editTitle = LOCALIZE("SSID_UTILIZATION_TABLE_EDIT_BUTTON");
+    const std::string doneTitle = LOCALIZE("SSID_UTILIZATION_TABLE_DONE_BUTTON");
+    const bool doneWider = textWidth(doneTitle, headerFontSize) > textWidth(editTitle, headerFontSize);
+    if (!buildFrame(" " + (doneWider ? doneTitle : editTitle) + " "))
         return false;
+    getTopButton()->setTitleText(editTitle);
     const kite::Rect edit = getTopButton()->getBoundingBox();
     const kite::Rect panel = panelRect();
 

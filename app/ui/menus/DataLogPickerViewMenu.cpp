@@ -128,8 +128,12 @@ void DataLogPickerViewMenu::pressRename()
 {
     pendingAction_ = renameFile;
     renameSource_ = centredFile();
+    // The name is edited without its extension, which the history's file
+    // list and the other programs that open the file go by.
+    const FileNameParts parts = splitExtension(renameSource_);
+    renameExtension_ = parts.extension;
     if (!renameSource_.empty()) {
-        pushNameInput(this, renameSource_, "DATALOG_RENAME_LABEL_TITLE", "DATALOG_RENAME_LABEL_PLACEHOLDER");
+        pushNameInput(this, parts.stem, "DATALOG_RENAME_LABEL_TITLE", "DATALOG_RENAME_LABEL_PLACEHOLDER");
     }
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
@@ -144,24 +148,27 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
         pendingAction_ = none;
         return;
     }
+    // The extension is put back, unless the name typed already ends with it.
+    const std::string target =
+        splitExtension(text).extension == renameExtension_ ? text : text + renameExtension_;
     // The name left as it was: nothing to do, nothing to ask.
-    if (text == renameSource_) {
+    if (target == renameSource_) {
         pendingAction_ = none;
         renameSource_.clear();
         return;
     }
-    if (!isTypedFileName(text)) {
+    if (!isTypedFileName(text) || !isTypedFileName(target)) {
         showMenuNotice("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE",
                        localize("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"));
         pendingAction_ = none;
         return;
     }
-    if (isFileNameTooLong(text)) {
+    if (isFileNameTooLong(target)) {
         showMenuNotice("FILE_NAME_TOO_LONG_ALERT_TITLE", localize("FILE_NAME_TOO_LONG_ALERT_MSG"));
         pendingAction_ = none;
         return;
     }
-    renameTarget_ = text;
+    renameTarget_ = target;
     showConfirmation(localize("DATALOG_RENAME_CONFIRM_ALERT_TITLE"),
                      LOCALIZE_FORMAT("DATALOG_RENAME_CONFIRM_ALERT_MSG", "%s%s", renameSource_.c_str(),
                                      renameTarget_.c_str()),
@@ -176,7 +183,7 @@ void DataLogPickerViewMenu::confirmedRename()
     }
     if (!renameTarget_.empty()) {
         if (kite::FileUtils::getInstance()->renameFile(appDataDirectory(), renameSource_, renameTarget_)) {
-            showMenuNotice("DATALOG_RENAME_SUCCESS_ALERT_MSG", localize("DATALOG_RENAME_SUCCESS_ALERT_MSG"));
+            showMenuNotice("DATALOG_RENAME_SUCCESS_ALERT_TITLE", localize("DATALOG_RENAME_SUCCESS_ALERT_MSG"));
             reloadAllComponents();
         } else {
             showMenuNotice("DATALOG_RENAME_ERROR_ALERT_TITLE", localize("DATALOG_RENAME_ERROR_ALERT_MSG"));

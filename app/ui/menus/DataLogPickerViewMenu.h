@@ -53,5 +53,7 @@ private:
     int pendingAction_ = none;
     std::string deleteTarget_;
     std::string renameSource_;
+    // The source's extension, which the typed name keeps.
+    std::string renameExtension_;
     std::string renameTarget_;
 };

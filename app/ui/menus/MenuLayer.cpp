@@ -67,6 +67,27 @@ constexpr std::array<SegmentImages, 4> kSegmentImages{{
      "SegmentedControlSingleDisabled.png"},
 }};
 
+// The title size a button was made or last fitted with, kept on the
+// button: a title shrunk to fit its button grows back to it, never past.
+class FullTitleSize : public kite::Ref {
+public:
+    explicit FullTitleSize(float size) : size(size) {}
+    const float size;
+};
+
+void keepFullTitleSize(Button* button, float size)
+{
+    auto* kept = new FullTitleSize(size);
+    button->setUserObject(kept);
+    kept->release();
+}
+
+float fullTitleSize(const Button* button, float fallback)
+{
+    const auto* kept = dynamic_cast<const FullTitleSize*>(button->getUserObject());
+    return kept ? kept->size : fallback;
+}
+
 Size titleSize(Button* button)
 {
     kite::Label* title = button->getTitleRenderer();
@@ -83,6 +104,7 @@ Button* styledButton(const std::string& title, const SegmentImages& images, floa
     button->setTitleText(title);
     button->setTitleFontName(boldFontPath);
     button->setTitleFontSize(fontSize);
+    keepFullTitleSize(button, fontSize);
     button->setTitleColor(MenuLayer::kTitleNormal);
     button->setCascadeOpacityEnabled(true);
     giveLinearParameter(button);
@@ -371,7 +393,6 @@ void MenuLayer::layoutContent()
 
 void MenuLayer::fitButtonTitles()
 {
-    const float inset = fontSize_ / 2.0f;
     for (kite::Node* item : getContentItems()) {
         auto* row = dynamic_cast<Layout*>(item);
         if (!row) {
@@ -379,7 +400,8 @@ void MenuLayer::fitButtonTitles()
         }
         for (kite::Node* child : row->getChildren()) {
             if (auto* button = dynamic_cast<Button*>(child)) {
-                fitTitleInside(button, button->getContentSize().width - inset, fontSize_);
+                const float full = fullTitleSize(button, fontSize_);
+                fitTitleInside(button, button->getContentSize().width - full / 2.0f, full);
             }
         }
     }
@@ -535,6 +557,7 @@ void MenuLayer::fitButtonToTitle(Button* button, bool padded, float fontSize)
         return;
     }
     button->setTitleFontSize(fontSize);
+    keepFullTitleSize(button, fontSize);
     const float extra = padded ? buttonExtraHeightForClass(deviceClass()) : 0.0f;
     button->setContentSize(titleSize(button) + Size(fontSize, extra));
 }

@@ -95,6 +95,8 @@ public:
     static kite::ui::EditBox* createEditBox(const std::string& text, const std::string& placeholder,
                                             float fontSize);
     static kite::ui::Slider* createSlider();
+    // Sizes the button to its title at the font size, the size its title
+    // then keeps and shrinks from when the button is narrower.
     static void fitButtonToTitle(kite::ui::Button* button, bool padded, float fontSize);
     static void setButtonSelected(kite::ui::Button* button, bool selected);
     static void setSegmentSelected(kite::ui::Button* button, bool selected);
@@ -114,7 +116,8 @@ protected:
 
 private:
     // Every row's button titles fit their buttons, after a refresh or a
-    // layout has set their texts and widths.
+    // layout has set their texts and widths: each shrinks from the size its
+    // button was made or last fitted with (createButton, fitButtonToTitle).
     void fitButtonTitles();
 
     friend class MenuController;

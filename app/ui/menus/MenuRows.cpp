@@ -104,6 +104,21 @@ float widestLabelWidth(const std::vector<std::string>& texts, float fontSize)
     return widest;
 }
 
+float twoLineLabelWidth(const std::string& text, float fontSize)
+{
+    float narrowest = menuLabelWidth(text, fontSize);
+    for (size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', space + 1)) {
+        const size_t headEnd = text.find_last_not_of(' ', space);
+        const size_t tailStart = text.find_first_not_of(' ', space);
+        if (headEnd == std::string::npos || tailStart == std::string::npos)
+            continue;
+        const float head = menuLabelWidth(text.substr(0, headEnd + 1), fontSize);
+        const float tail = menuLabelWidth(text.substr(tailStart), fontSize);
+        narrowest = std::min(narrowest, std::max(head, tail));
+    }
+    return narrowest;
+}
+
 namespace {
 
 void setLeftMargin(kite::ui::Widget* widget, float left)

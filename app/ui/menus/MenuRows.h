@@ -64,6 +64,10 @@ float menuLabelWidth(const std::string& text, float fontSize);
 // The width of the widest label of the texts at the font size: a column of
 // titles as wide as the longest of them in the language shown.
 float widestLabelWidth(const std::vector<std::string>& texts, float fontSize);
+// The narrowest width at which a label of the text takes at most two lines
+// broken at a space, never inside a word: its whole width when it has no
+// space.
+float twoLineLabelWidth(const std::string& text, float fontSize);
 // The menu's content width inside its left and right margins.
 float menuInnerWidth(const MenuLayer& menu);
 // Gives a slider of a row the room width up to the widget after it, with

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,12 @@ constexpr std::array<const char*, 5> peakWaveKeys{
     "SPECTRUM_MEASURE_PEAKS_AVERAGE_TITLE",  "SPECTRUM_MEASURE_PEAKS_MAX_HOLD_TITLE",
     "SPECTRUM_MEASURE_PEAKS_MIN_HOLD_TITLE",
 };
+// Every other title a peak row shows.
+constexpr std::array<const char*, 4> peakOtherKeys{
+    "SPECTRUM_MEASURE_PEAKS_TOP_TITLE", "SPECTRUM_MEASURE_PEAKS_HORZ_TITLE", "SPECTRUM_MEASURE_PEAKS_VERT_TITLE",
+    "SPECTRUM_MEASURE_PEAKS_NONE_TITLE"};
+constexpr std::array<const char*, 3> guideTitleKeys{
+    "SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE", "SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE", "SPECTRUM_MEASURE_GUIDE_6E_TITLE"};
 // peakCounts holds the five traces' counts, then the waterfall's two.
 constexpr size_t waterfallHorizontal = 5;
 constexpr size_t waterfallVertical = 6;
@@ -173,23 +181,13 @@ bool SpectrumMeasureMenu::init()
         peakCounts_[i] = addTitle(peakRows_[i], std::to_string(i + 1));
     }
 
-    struct GuideRow {
-        int kind;
-        const char* titleKey;
-        bool shown;
-    };
-    const GuideRow guides[] = {
-        {Guide24, "SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE", h.supports2p4GHz || h.ssid2p4GHz},
-        {Guide5, "SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE", h.supports5GHz || h.ssid5GHz},
-        {Guide6, "SPECTRUM_MEASURE_GUIDE_6E_TITLE", h.supports6GHz != 0},
-    };
-    for (const GuideRow& g : guides) {
-        if (!g.shown)
+    const bool guideShown[] = {h.supports2p4GHz || h.ssid2p4GHz, h.supports5GHz || h.ssid5GHz, h.supports6GHz != 0};
+    for (size_t i = 0; i < guideRows_.size(); ++i) {
+        if (!guideShown[i])
             continue;
-        const size_t i = static_cast<size_t>(g.kind - Guide24);
         guideRows_[i] = rows_.addRow();
-        guideTitles_[i] = addTitle(guideRows_[i], localize(g.titleKey));
-        const int kind = g.kind;
+        guideTitles_[i] = addTitle(guideRows_[i], localize(guideTitleKeys[i]));
+        const int kind = Guide24 + static_cast<int>(i);
         guideButtons_[i] = rows_.addButton(guideRows_[i], localize("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
                                      [this, kind] { openPicker(kind); });
     }
@@ -224,12 +222,11 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
     const kite::ui::Margin& margin = getMargin();
     const float w = getContentSize().width - margin.left - margin.right;
     const float s = getItemSpacing();
-    // The titles are as wide as the two lines "CHANNEL " and "(ON TOP): ";
-    // a longer title ("2.4 GHz Guide", "Horizontal Peaks") wraps onto a
-    // second line, so the title is as tall as those two lines too: at one
-    // line's height the wrapped part was cut off.
-    const kite::Size two = menuLabelSize("CHANNEL \n(ON TOP): ", getFontSize());
-    const float t = two.width;
+    // Every title is as wide as the column and as tall as two lines, so a
+    // title that wraps does so at a space and keeps both its lines; every
+    // value then starts at the same place.
+    const float t = titleWidth_;
+    const kite::Size two(t, menuLabelSize("X\nX", getFontSize()).height);
     auto fixTitle = [two](kite::ui::Text* title) {
         title->ignoreContentAdaptWithSize(false);
         title->setContentSize(two);
@@ -260,13 +257,39 @@ void SpectrumMeasureMenu::applyItemSpacing(kite::ui::Layout* row)
         }
     }
     if (row && row == infoRow_) {
-        const float buttonWidth = (w - (2 * s + infoTitle_->getContentSize().width)) / 2;
+        fixTitle(infoTitle_);
+        const float buttonWidth = (w - (2 * s + t)) / 2;
         setWidgetWidth(infoOff_, buttonWidth);
         setWidgetWidth(infoOn_, buttonWidth);
-        fixTitle(infoTitle_);
     } else if (row && row == siteEvaluationRow_) {
-        setWidgetWidth(siteEvaluation_, w - (siteEvaluationTitle_->getContentSize().width + s));
+        fixTitle(siteEvaluationTitle_);
+        setWidgetWidth(siteEvaluation_, w - (s + t));
     }
+}
+
+float SpectrumMeasureMenu::titleColumnWidth() const
+{
+    std::vector<std::string> keys(peakWaveKeys.begin(), peakWaveKeys.end());
+    keys.insert(keys.end(), peakOtherKeys.begin(), peakOtherKeys.end());
+    for (size_t i = 0; i < guideRows_.size(); ++i)
+        if (guideRows_[i])
+            keys.emplace_back(guideTitleKeys[i]);
+    if (infoRow_) {
+        keys.emplace_back("SPECTRUM_MEASURE_SSID_INFO_BUTTON");
+        keys.emplace_back("SPECTRUM_MEASURE_SITE_EVAL_TITLE");
+    }
+    float widest = 0.0f;
+    for (const std::string& key : keys)
+        widest = std::max(widest, twoLineLabelWidth(localize(key), getFontSize()));
+    // A wrapping label tests each glyph's own right edge, which may lie a
+    // little past the advance a label is measured by.
+    return std::ceil(widest) + 2.0f;
+}
+
+void SpectrumMeasureMenu::layoutContent()
+{
+    titleWidth_ = titleColumnWidth();
+    MenuLayer::layoutContent();
 }
 
 void SpectrumMeasureMenu::updatePeakRow(int index)

@@ -21,6 +21,7 @@ public:
     bool init() override;
     float getMenuWidth() const override;
     void applyItemSpacing(kite::ui::Layout* row) override;
+    void layoutContent() override;
     void updateContent() override;
 
     int numberOfComponents() override;
@@ -68,9 +69,14 @@ protected:
 
 private:
     void updatePeakRow(int index);
+    // The width of the title column: the widest of the titles this menu can
+    // show in the language shown, each on at most two lines broken at a
+    // space.
+    float titleColumnWidth() const;
     kite::ui::Text* addTitle(kite::ui::Layout* row, const std::string& text);
 
     int pickerKind_ = NoPicker;
+    float titleWidth_ = 0.0f;
     MenuRows rows_{*this};
     kite::ui::Layout* topPeaksRow_ = nullptr;
     kite::ui::Text* topPeaksTitle_ = nullptr;

@@ -34,6 +34,15 @@ bool hasExtension(const std::string& name, std::string_view extension)
                       });
 }
 
+FileNameParts splitExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return {name, {}};
+    }
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
 std::string shortenedTitle(const std::string& name, size_t limit, size_t head, size_t tail)
 {
     const size_t length = utf8Length(name);

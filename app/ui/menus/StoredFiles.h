@@ -16,6 +16,14 @@ std::vector<std::string> listRegularFiles(const std::string& folder);
 // extension (given in lower case); false for a name without a '.'.
 bool hasExtension(const std::string& name, std::string_view extension);
 
+// A file name cut before its extension: the extension is the part from the
+// last '.' on, empty when the name has no '.' past its first character.
+struct FileNameParts {
+    std::string stem;
+    std::string extension;
+};
+FileNameParts splitExtension(const std::string& name);
+
 // The name as a row title: whole while it has at most limit UTF-8
 // characters, else its first head characters, "..." and its last tail.
 std::string shortenedTitle(const std::string& name, size_t limit, size_t head, size_t tail);

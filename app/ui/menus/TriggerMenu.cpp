@@ -331,25 +331,31 @@ void TriggerMenu::applyItemSpacing(Layout* row)
             if (auto* button = dynamic_cast<Button*>(child))
                 setWidgetWidth(button, width);
     };
+    // A value button after its label, starting at the column's end. A row
+    // lays out left margins only: the gap before the button is its own.
+    const auto valueAfter = [&](Button* value, kite::ui::Text* label, float column) {
+        if (auto* parameter = dynamic_cast<kite::ui::LinearLayoutParameter*>(value->getLayoutParameter()))
+            parameter->setMargin(kite::ui::Margin(s + column - label->getContentSize().width, 0, 0, 0));
+        setWidgetWidth(value, w - (column + s));
+    };
     if (row == modeRow_ || row == slopeRow_) {
         widths((w - s) / 2);
     } else if (row == positionRow_ || row == holdoffRow_) {
         // The value buttons start after the wider label, so that both start
-        // at the same place and neither title is cut.
+        // and end at the same place and neither title is cut.
         applyFontSize(positionLabel_, true);
         applyFontSize(holdoffLabel_, true);
-        const auto width = [](kite::ui::Text* label) { return label->getContentSize().width; };
-        const float t = std::max(width(positionLabel_), width(holdoffLabel_));
-        kite::ui::Text* label = row == positionRow_ ? positionLabel_ : holdoffLabel_;
-        if (auto* parameter = dynamic_cast<kite::ui::LinearLayoutParameter*>(label->getLayoutParameter()))
-            parameter->setMargin(kite::ui::Margin(0, 0, s + t - width(label), 0));
-        setWidgetWidth(row == positionRow_ ? position_ : holdoff_, w - (t + s));
+        const float t = std::max(positionLabel_->getContentSize().width, holdoffLabel_->getContentSize().width);
+        if (row == positionRow_)
+            valueAfter(position_, positionLabel_, t);
+        else
+            valueAfter(holdoff_, holdoffLabel_, t);
     } else if (row == typeRow_) {
         widths((w - (2 * s + typeLabel_->getContentSize().width)) / 2);
     } else if (row == separatorRow_) {
         setWidgetWidth(separator_, w);
     } else if (row == levelRow_) {
-        setWidgetWidth(level_, w - (levelLabel_->getContentSize().width + s));
+        valueAfter(level_, levelLabel_, levelLabel_->getContentSize().width);
     } else if (row == groundRow_) {
         widths(w);
     } else if (row == combinationRow_) {

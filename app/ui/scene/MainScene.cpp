@@ -106,9 +106,10 @@ void MainScene::onEnter()
     if (!_connectionPopover)
         kite::assignRetained(_connectionPopover, ConnectionPopoverLayer::create());
     if (!_demoImage)
-        _demoImage = createWatermark("demo.png", 64, geometry);
+        _demoImage = createWatermark("demo.png", 64);
     if (!_replayImage)
-        _replayImage = createWatermark("replay.png", 0, geometry);
+        _replayImage = createWatermark("replay.png", 0);
+    placeWatermarks(geometry);
 }
 
 namespace {
@@ -176,21 +177,29 @@ void MainScene::createReadoutLabels(const SceneGeometry& geometry)
         trigger->setPosition(x, geometry.origin.y + 0.5f * h);
 }
 
-kite::ui::ImageView* MainScene::createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry)
+kite::ui::ImageView* MainScene::createWatermark(const char* file, uint8_t opacity)
 {
     kite::ui::ImageView* image = kite::ui::ImageView::create(file);
     if (!image)
         return nullptr;
     image->retain();
-    const float h = geometry.menuBarHeight;
-    image->setPosition(geometry.origin + kite::Vec2(geometry.visible.width / 2, geometry.visible.height / 2 + h / 2));
     image->setOpacity(opacity);
-    const float room = geometry.visible.height - h;
-    const float height = image->getContentSize().height;
-    if (height > room)
-        image->setScale(room / height);
     addChild(image, watermarkZOrder);
     return image;
+}
+
+void MainScene::placeWatermarks(const SceneGeometry& geometry)
+{
+    const float h = geometry.menuBarHeight;
+    const float room = geometry.visible.height - h;
+    for (kite::ui::ImageView* image : {_demoImage, _replayImage}) {
+        if (!image)
+            continue;
+        image->setPosition(geometry.origin +
+                           kite::Vec2(geometry.visible.width / 2, geometry.visible.height / 2 + h / 2));
+        const float height = image->getContentSize().height;
+        image->setScale(height > room && room > 0.0f ? room / height : 1.0f);
+    }
 }
 
 void MainScene::updateReadouts()

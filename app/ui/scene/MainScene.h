@@ -290,7 +290,10 @@ private:
     void dropSSIDTable();
     void dropUtilizationTable();
     void createReadoutLabels(const SceneGeometry& geometry);
-    kite::ui::ImageView* createWatermark(const char* file, uint8_t opacity, const SceneGeometry& geometry);
+    kite::ui::ImageView* createWatermark(const char* file, uint8_t opacity);
+    // Centres the watermarks on the area above the toolbar, no taller than
+    // it, from the size in force: every layout places them anew.
+    void placeWatermarks(const SceneGeometry& geometry);
 
     AlertViewLayer*& alertMember(AlertKind kind);
     void openUrl(const std::string& url);

@@ -80,6 +80,7 @@ void MainScene::setupLayers()
     const SceneGeometry geometry = SceneGeometry::current();
     placePlotLayer(_plot.background, kite::LayerColor::create(kite::Color4B(0, 0, 0, 255)),
                    {geometry.origin, geometry.visible});
+    placeWatermarks(geometry);
 
     const AppState& state = *AppState::getInstance();
     if (state.commonSettings.displayMode == 0) {

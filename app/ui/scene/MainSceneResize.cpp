@@ -13,6 +13,7 @@
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/ImageView.h"
 #include "ui/scene/MenuBar.h"
+#include "ui/scene/SceneGeometry.h"
 #include "ui/views/ScalingPopoverLayer.h"
 
 #include <vector>
@@ -45,9 +46,6 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
 
     const kite::Director* director = kite::Director::getInstance();
     const kite::Vec2 centre = director->getVisibleOrigin() + kite::Vec2(design.width / 2.0f, design.height / 2.0f);
-    for (kite::Node* watermark : {static_cast<kite::Node*>(_demoImage), static_cast<kite::Node*>(_replayImage)})
-        if (watermark)
-            watermark->setPosition(centre);
     if (ScalingPopoverLayer* popover = scalingPopover()) {
         popover->setIgnoreAnchorPointForPosition(false);
         popover->setAnchorPoint({0.5f, 0.5f});
@@ -69,6 +67,7 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
     MenuController* menus = MenuController::getInstance();
     menus->setScene(nullptr);
     menus->setScene(this);
+    placeWatermarks(SceneGeometry::current());
     if (opening != 100.0f)
         if (MenuBar* bar = menuBar())
             bar->flyIn(false);

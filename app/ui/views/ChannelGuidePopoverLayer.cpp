@@ -50,8 +50,8 @@ bool ChannelGuidePopoverLayer::init()
     const float inset = deviceClass <= 1 ? 5.0f : 2.0f;
     background_ = kite::Sprite::create("MenuBackground.png");
     closeButton_ = kite::Sprite::create("close_icon.png");
-    titleLabel_ = createViewLabel("XXXXXXXXXXXXXXX", fontSize, boldFontFile);
-    rangeLabel_ = createViewLabel("XXXXMHZ - XXXXMHZ", fontSize, boldFontFile);
+    titleLabel_ = createViewLabel("", fontSize, boldFontFile);
+    rangeLabel_ = createViewLabel("", fontSize, boldFontFile);
     if (!background_ || !closeButton_ || !titleLabel_ || !rangeLabel_)
         return false;
     for (kite::Node* node : {static_cast<kite::Node*>(background_), static_cast<kite::Node*>(closeButton_),
@@ -66,15 +66,8 @@ bool ChannelGuidePopoverLayer::init()
     titleLabel_->setAnchorPoint({0.5f, 0.0f});
     rangeLabel_->setAnchorPoint({0.0f, 0.0f});
 
-    const kite::Size title = titleLabel_->getContentSize();
-    const kite::Size range = rangeLabel_->getContentSize();
-    const float w = marginLeft + std::max(title.width, range.width) + marginRight;
-    const float h = marginTop + lineGap + title.height + range.height + marginBottom;
-    setContentSize({w, h});
-    background_->setContentSize({w, h});
-    closeButton_->setPosition(w - inset, h - inset);
-    rangeLabel_->setPosition(marginLeft, marginBottom);
-    titleLabel_->setPosition(w / 2.0f, marginBottom + range.height + lineGap);
+    inset_ = inset;
+    fitToTexts();
 
     auto* listener = kite::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -88,6 +81,24 @@ void ChannelGuidePopoverLayer::setChannel(int plan, uint16_t channel, float lowM
 {
     titleLabel_->setString(channelGuideTitle(plan, channel));
     rangeLabel_->setString(channelRangeText(lowMHz, highMHz));
+    fitToTexts();
+}
+
+void ChannelGuidePopoverLayer::fitToTexts()
+{
+    const kite::Size title = titleLabel_->getContentSize();
+    const kite::Size range = rangeLabel_->getContentSize();
+    // The title is centred on the close button's row: as much room on its
+    // left as the button takes on its right keeps it clear of the button.
+    const float closeRoom = inset_ + closeButton_->getBoundingBox().size.width + lineGap;
+    const float w = std::max({marginLeft + range.width + marginRight, title.width + 2.0f * closeRoom,
+                              marginLeft + closeRoom + marginRight});
+    const float h = marginTop + lineGap + title.height + range.height + marginBottom;
+    setContentSize({w, h});
+    background_->setContentSize({w, h});
+    closeButton_->setPosition(w - inset_, h - inset_);
+    rangeLabel_->setPosition(marginLeft, marginBottom);
+    titleLabel_->setPosition(w / 2.0f, marginBottom + range.height + lineGap);
 }
 
 void ChannelGuidePopoverLayer::dismiss()

@@ -21,7 +21,7 @@ public:
 // The panel beside the selected channel: the plan and channel as its
 // title, the channel's range in MHz, and a close button. A touch on or
 // near the button closes it; every touch inside the panel is kept from
-// the plot below. Its size is fixed when it is made.
+// the plot below. It is as large as the texts it shows need.
 class ChannelGuidePopoverLayer : public kite::Layer {
 public:
     static ChannelGuidePopoverLayer* create();
@@ -44,7 +44,11 @@ protected:
     ~ChannelGuidePopoverLayer() override;
 
 private:
+    // Sizes the panel from its texts and places them and the button.
+    void fitToTexts();
+
     AppState* state_;
+    float inset_ = 0.0f;
     ChannelGuidePopoverLayerDelegate* delegate_ = nullptr;
     kite::Sprite* background_ = nullptr;
     kite::Sprite* closeButton_ = nullptr;

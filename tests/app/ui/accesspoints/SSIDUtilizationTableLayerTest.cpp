@@ -282,6 +282,28 @@ TEST_F(SSIDUtilizationTableLayerTest, ANewPanelStartsOutOfEditModeAndClosingLeav
     EXPECT_EQ(fresh->getParent(), nullptr);
 }
 
+TEST_F(SSIDUtilizationTableLayerTest, TheEditButtonReadsInTheLanguageShownFromTheStartAndFitsBothTitles)
+{
+    for (const kite::Language language : {kite::Language::JAPANESE, kite::Language::ENGLISH}) {
+        Localization::reload(language);
+        SSIDUtilizationTableLayer* fresh = SSIDUtilizationTableLayer::create();
+        if (!fresh) {
+            ADD_FAILURE() << "no table";
+            break;
+        }
+        stage.scene->addChild(fresh);
+        kite::ui::Button* button = fresh->getTopButton();
+        EXPECT_EQ(button->getTitleText(), LOCALIZE("SSID_UTILIZATION_TABLE_EDIT_BUTTON"));
+        for (int press = 0; press < 2; ++press) {
+            EXPECT_LE(button->getTitleRenderer()->getContentSize().width, button->getContentSize().width)
+                << button->getTitleText();
+            fresh->toggleEditing();
+        }
+        stage.scene->removeChild(fresh, true);
+    }
+    Localization::reload(kite::Language::ENGLISH);
+}
+
 TEST_F(SSIDUtilizationTableLayerTest, TheGradingNoticeShowsWhileTheBandHasTooFewSweeps)
 {
     state.spectrumSettings.band = SpectrumBand::Ghz2p4;

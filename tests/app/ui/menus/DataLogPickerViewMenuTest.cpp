@@ -30,12 +30,13 @@ protected:
     void TearDown() override { controller->removeAllMenus(); }
 
     std::string nameAt(int row) const { return menu->getFileNames().at(static_cast<size_t>(row)); }
-    // Types the new name into the pushed input and closes it.
+    // Types the new name into the pushed input, which shows the renamed
+    // file's name without its extension, and closes it.
     void typeNewName(const std::string& text)
     {
         auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->getText(), renamed);
+        EXPECT_EQ(input->getText(), renamed.substr(0, renamed.rfind('.')));
         input->setText(text);
         controller->hideTopMenu(false);
         advance(0.6f);
@@ -106,6 +107,41 @@ TEST_F(DataLogPickerViewMenuTest, RenameActsOnceAndNeverReplaces)
     // A second YES does nothing.
     menu->alertViewButtonClicked(nullptr, 0);
     EXPECT_TRUE(folder.exists("kitchen.csv"));
+}
+
+// The extension stays: a name typed without it gets it back, so the file
+// keeps its kind and stays in the lists that go by it; the notice after
+// the rename has a title of its own.
+TEST_F(DataLogPickerViewMenuTest, RenameKeepsTheExtensionAndSaysSoUnderItsOwnTitle)
+{
+    const auto alertTexts = [this] { return menus_test::shownAlertTexts(*stage.scene); };
+    renamed = nameAt(0);
+    const std::string bytes = folder.read(renamed);
+    const std::string kept = "trimmed-pa-\xE5\x90\x8D\xE5\x89\x8D";
+    menu->pressRename();
+    typeNewName(kept);
+    ASSERT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::renameFile);
+    menu->alertViewButtonClicked(nullptr, 0);
+    EXPECT_FALSE(folder.exists(kept));
+    EXPECT_EQ(folder.read(kept + ".csv"), bytes);
+    const std::vector<std::string> texts = alertTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("DATALOG_RENAME_SUCCESS_ALERT_TITLE")), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("DATALOG_RENAME_SUCCESS_ALERT_MSG")), texts.end());
+    EXPECT_NE(localize("DATALOG_RENAME_SUCCESS_ALERT_TITLE"), localize("DATALOG_RENAME_SUCCESS_ALERT_MSG"));
+    menus_test::answerShownAlerts(*stage.scene, -1);
+
+    // The extension typed again is not doubled.
+    frame();
+    renamed = kept + ".csv";
+    menu->selectRow(0, static_cast<int>(std::find(menu->getFileNames().begin(), menu->getFileNames().end(), renamed) -
+                                        menu->getFileNames().begin()),
+                    false);
+    frame();
+    menu->pressRename();
+    typeNewName("kitchen.csv");
+    ASSERT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::renameFile);
+    menu->alertViewButtonClicked(nullptr, 0);
+    EXPECT_EQ(folder.read("kitchen.csv"), bytes);
 }
 
 TEST_F(DataLogPickerViewMenuTest, AnsweringNoLeavesTheFile)

@@ -1,7 +1,9 @@
 // Every dialog a menu opens (an alert, a label input, a picker), left open
 // while the program closes all menus, then answered after the menus have
 // gone: nothing may reach a menu that has gone. Run under the sanitizers,
-// a call into a freed menu fails the test.
+// a call into a freed menu fails the test; a recording menu kept alive
+// counts every call that reaches it after it left, and shows that a menu
+// on its way out opens no dialog.
 
 #include "DataFolder.h"
 #include "MenuStage.h"
@@ -19,6 +21,8 @@
 #include "ui/menus/DemoMenu.h"
 #include "ui/menus/HistoryMenu.h"
 #include "ui/menus/LabelInputMenu.h"
+#include "ui/menus/LabelInputMenuDelegate.h"
+#include "ui/menus/NameInput.h"
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/PowerMeasureMenu.h"
 #include "ui/menus/PowerMenu.h"
@@ -50,6 +54,86 @@ enum DialogToolbarMenu {
     kToolbarSettings = 9,
     kToolbarHistory = 10,
 };
+
+// A menu that answers for every kind of dialog and counts the calls that
+// reach it, and those that reach it once it has left the menus. The test
+// keeps it alive, so such a call is counted rather than landing in a freed
+// menu.
+class RecordingMenu : public MenuLayer,
+                      public AlertViewDelegate,
+                      public PickerViewDataSource,
+                      public PickerViewDelegate,
+                      public LabelInputMenuDelegate {
+public:
+    static RecordingMenu* create() { return createNode<RecordingMenu>(); }
+
+    void alertViewButtonClicked(AlertViewLayer*, int) override { note(); }
+    int numberOfComponents() override
+    {
+        note();
+        return 1;
+    }
+    int numberOfRowsInComponent(int) override
+    {
+        note();
+        return 3;
+    }
+    std::string titleForRow(int, int row) override
+    {
+        note();
+        return std::to_string(row);
+    }
+    void pickerViewMenuDidClose(PickerViewMenu*) override { note(); }
+    void labelInputMenuDidClose(LabelInputMenu*) override { note(); }
+
+    int calls = 0;
+    int callsAfterLeaving = 0;
+
+protected:
+    friend class kite::Node;
+    RecordingMenu() = default;
+
+private:
+    void note()
+    {
+        ++calls;
+        // Gone once the controller has let it go; while closing, a dialog
+        // closing with it still reports (a label input hands in its text).
+        if (presence().expired())
+            ++callsAfterLeaving;
+    }
+};
+
+// The three kinds of dialog a menu opens, with the menu as their delegate.
+enum class DialogKind { alert, picker, labelInput };
+constexpr DialogKind dialogKinds[] = {DialogKind::alert, DialogKind::picker, DialogKind::labelInput};
+
+const char* nameOf(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::alert: return "alert";
+    case DialogKind::picker: return "picker";
+    case DialogKind::labelInput: return "label input";
+    }
+    return "";
+}
+
+// Opens the dialog for the menu as the menus do; whether it came up.
+bool openDialog(DialogKind kind, RecordingMenu* menu)
+{
+    switch (kind) {
+    case DialogKind::alert: {
+        AlertViewLayer* alert = AlertViewLayer::create("Title", "Message", "Cancel", {"OK"});
+        alert->setDelegate(menu);
+        alert->show();
+        return alert->getParent() != nullptr;
+    }
+    case DialogKind::picker: return PickerViewMenu::push(menu, menu) != nullptr;
+    case DialogKind::labelInput:
+        return pushNameInput(menu, "name", "DATALOG_RENAME_LABEL_TITLE", "DATALOG_RENAME_LABEL_PLACEHOLDER") != nullptr;
+    }
+    return false;
+}
 
 // The main scene running as the program runs it: the director's frames
 // update, visit and draw it, and empty the autorelease pool after each.
@@ -133,6 +217,49 @@ protected:
         state.siteEvaluationTarget.selector = 0;
         state.siteEvaluationTarget.bssid = ap->bssid;
         state.deviceConnected = true;
+    }
+
+    // The ways the program closes every menu at once.
+    struct Road {
+        const char* name;
+        std::function<void()> close;
+    };
+    std::vector<Road> closingRoads()
+    {
+        return {
+            // The window resized: the scene cancels its alerts, then closes
+            // every menu.
+            {"resize",
+             [this] {
+                 view->setDesignResolutionSize(1000.0f, 660.0f, policy);
+                 frames(1);
+             }},
+            // A toolbar press or the scene leaving: the alerts stay up.
+            {"close all", [this] { controller->hideAllMenus(true); }},
+        };
+    }
+
+    // A recording menu pushed and shown, held by the test as well.
+    RecordingMenu* pushRecordingMenu()
+    {
+        RecordingMenu* menu = RecordingMenu::create();
+        menu->retain();
+        controller->addMenu(menu, Rect(400, 0, 100, 75));
+        settle();
+        return menu;
+    }
+
+    // Lets the menus go, answers what is still up, and lets the test's hold
+    // on the recording menu go: nothing reached it after it left.
+    void answerOnceTheMenusHaveGone(RecordingMenu* menu)
+    {
+        settle();
+        EXPECT_TRUE(controller->getMenus().empty());
+        for (AlertViewLayer* alert : openAlerts())
+            alert->dismiss(0);
+        settle();
+        EXPECT_EQ(menu->callsAfterLeaving, 0);
+        menu->release();
     }
 
     ScratchHome home;
@@ -276,23 +403,7 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
          },
          nothing},
     };
-    struct Road {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Road roads[] = {
-        // The window resized: the scene cancels its alerts, then closes
-        // every menu.
-        {"resize",
-         [this] {
-             view->setDesignResolutionSize(1000.0f, 660.0f, policy);
-             frames(1);
-         }},
-        // A toolbar press or the scene leaving: the alerts stay up.
-        {"close all", [this] { controller->hideAllMenus(true); }},
-    };
-
-    for (const Road& road : roads) {
+    for (const Road& road : closingRoads()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.name) + ", " + c.dialog);
             c.open();
@@ -316,6 +427,42 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
                 main->hideSSIDTable();
             settle();
         }
+    }
+}
+
+// Each kind of dialog left open while the menus close, then answered:
+// nothing reaches its menu once the menu has left.
+TEST_F(DialogLifetimeTest, NoCallReachesARecordingMenuAfterItLeft)
+{
+    std::vector<Road> roads = closingRoads();
+    roads.push_back({"remove all", [this] { controller->removeAllMenus(); }});
+    for (const Road& road : roads)
+        for (DialogKind kind : dialogKinds) {
+            SCOPED_TRACE(std::string(road.name) + ", " + nameOf(kind));
+            RecordingMenu* menu = pushRecordingMenu();
+            EXPECT_TRUE(openDialog(kind, menu)) << "the dialog did not open";
+            settle();
+            road.close();
+            answerOnceTheMenusHaveGone(menu);
+            view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
+            settle();
+        }
+}
+
+// A menu on its way out (fading after a toolbar press) lends itself to no
+// new dialog, and none of them reports to it later.
+TEST_F(DialogLifetimeTest, AClosingMenuOpensNoDialog)
+{
+    for (DialogKind kind : dialogKinds) {
+        SCOPED_TRACE(nameOf(kind));
+        RecordingMenu* menu = pushRecordingMenu();
+        controller->hideAllMenus(true);
+        ASSERT_TRUE(menu->isClosing());
+        EXPECT_FALSE(openDialog(kind, menu)) << "a dialog opened from a closing menu";
+        EXPECT_TRUE(openAlerts().empty());
+        for (MenuLayer* open : controller->getMenus())
+            EXPECT_EQ(open, menu) << "a dialog was pushed over a closing menu";
+        answerOnceTheMenusHaveGone(menu);
     }
 }
 

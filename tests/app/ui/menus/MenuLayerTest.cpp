@@ -10,6 +10,7 @@
 #include "ui/Text.h"
 #include "ui/menus/MenuLayer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,15 @@ public:
         calls.push_back("layout");
         MenuLayer::layoutContent();
     }
+    void applyItemSpacing(Layout* row) override
+    {
+        MenuLayer::applyItemSpacing(row);
+        if (onSpacing)
+            onSpacing(row);
+    }
     std::vector<std::string> calls;
     std::function<void()> onUpdate;
+    std::function<void(Layout*)> onSpacing;
 };
 
 Widget* sized(Size size)
@@ -241,6 +249,49 @@ TEST_F(MenuLayerTest, LayoutGivesTheFontSizeAndPadsButtonsByDeviceClass)
         EXPECT_EQ(box->getFontSize(), 16);
         EXPECT_EQ(box->getPlaceholderFontSize(), 16);
     }
+}
+
+// A button given a title size of its own keeps it through every refresh,
+// and a title too wide for its button shrinks from the size its button was
+// fitted with, and grows back to it, never to the menu's.
+TEST_F(MenuLayerTest, ButtonTitlesShrinkFromTheSizeTheirButtonWasFittedWith)
+{
+    ProbeMenu* menu = ProbeMenu::create();
+    menu->setFontSize(16.0f);
+    stage.scene->addChild(menu);
+    Layout* row = MenuLayer::createHorizontalLayout();
+    Button* own = MenuLayer::createButton("Average", 10.0f);
+    Button* plain = MenuLayer::createButton("Average", 10.0f);
+    row->addChild(own);
+    row->addChild(plain);
+    menu->addContent(row);
+    float ownWidth = 300.0f;
+    float plainWidth = 300.0f;
+    menu->onSpacing = [&](Layout*) {
+        MenuLayer::fitButtonToTitle(own, true, 11.0f);
+        MenuLayer::setWidgetWidth(own, ownWidth);
+        MenuLayer::setWidgetWidth(plain, plainWidth);
+    };
+    menu->setContentSize(Size(700, 200));
+    frame();
+    EXPECT_EQ(own->getTitleFontSize(), 11.0f);
+    EXPECT_EQ(plain->getTitleFontSize(), 16.0f);
+    menu->setNeedsContentUpdate();
+    frame();
+    EXPECT_EQ(own->getTitleFontSize(), 11.0f) << "a refresh gives the menu's size";
+
+    ownWidth = plainWidth = 30.0f;
+    menu->setNeedsLayout();
+    frame();
+    EXPECT_LT(own->getTitleFontSize(), 11.0f);
+    EXPECT_LT(plain->getTitleFontSize(), 16.0f);
+    EXPECT_LE(own->getTitleRenderer()->getContentSize().width, 30.0f);
+
+    ownWidth = plainWidth = 300.0f;
+    menu->setNeedsLayout();
+    frame();
+    EXPECT_EQ(own->getTitleFontSize(), 11.0f);
+    EXPECT_EQ(plain->getTitleFontSize(), 16.0f);
 }
 
 TEST_F(MenuLayerTest, ButtonLooksAndOnlySelectingRevivesADisabledButton)

@@ -1,8 +1,10 @@
 // Every menu of both views, in English and in Japanese, in each state that
 // changes what a row says and with the longest texts its rows can show:
 // every label and button lies inside its menu, every text is one line that
-// fits its widget, and no two of them overlap. The access-point tables with
-// a 32-byte name are held to the same rules.
+// fits its widget (or breaks only where it has a space or a line feed), the
+// value buttons that end the rows end together, and no two of them overlap.
+// The access-point tables with a 32-byte name are held to the same rules,
+// and so is the channel-guide popover with every plan's title.
 
 #include "DataFolder.h"
 #include "PowerViewMenuStage.h"
@@ -10,6 +12,8 @@
 #include "../accesspoints/AccessPointStage.h"
 
 #include "2d/Label.h"
+#include "2d/Sprite.h"
+#include "base/StringUtils.h"
 #include "services/Localization.h"
 #include "ui/ListView.h"
 #include "ui/ScrollView.h"
@@ -22,8 +26,10 @@
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/MenuRows.h"
 #include "ui/menus/SpectrumCursors.h"
+#include "ui/views/ChannelGuidePopoverLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -120,6 +126,57 @@ void collectWidgets(const kite::Node* node, std::vector<const kite::Node*>& foun
     }
 }
 
+bool isBreakingSpace(char32_t c)
+{
+    return c == U' ' || c == U'\n' || c == U'\u3000';
+}
+
+// Where a laid-out text broke a line between two letters of one word: a
+// title breaks only at a space or a line feed. Empty when it did not.
+std::string wordBrokenAt(kite::Label& label)
+{
+    label.getStringNumLines();
+    const std::u32string& text = label.getUTF32String();
+    const std::vector<kite::Label::LetterInfo>& letters = label.getLettersInfo();
+    for (size_t i = 0; i + 1 < text.size() && i + 1 < letters.size(); ++i) {
+        if (isBreakingSpace(text[i]) || isBreakingSpace(text[i + 1]) || !letters[i].valid || !letters[i + 1].valid)
+            continue;
+        if (letters[i].lineIndex != letters[i + 1].lineIndex) {
+            std::string head;
+            kite::StringUtils::UTF32ToUTF8(text.substr(0, i + 1), head);
+            return head;
+        }
+    }
+    return {};
+}
+
+// The value buttons of the rows that hold a title and its value: a menu
+// lines them up in one column, so all of them end where the widest does.
+std::vector<std::string> unalignedValueButtons(const MenuLayer* menu)
+{
+    std::vector<const kite::Node*> values;
+    for (const kite::Node* item : menu->getContentItems()) {
+        const auto* row = dynamic_cast<const kite::ui::Layout*>(item);
+        if (!row || !shownOnScreen(row))
+            continue;
+        std::vector<const kite::Node*> shown;
+        for (const kite::Node* child : row->getChildren())
+            if (shownOnScreen(child) && child->getContentSize().width > 0.0f)
+                shown.push_back(child);
+        if (shown.size() == 2 && dynamic_cast<const kite::ui::Text*>(shown[0]) &&
+            dynamic_cast<const kite::ui::Button*>(shown[1]))
+            values.push_back(shown[1]);
+    }
+    float right = 0.0f;
+    for (const kite::Node* value : values)
+        right = std::max(right, worldBox(value).getMaxX());
+    std::vector<std::string> faults;
+    for (const kite::Node* value : values)
+        if (worldBox(value).getMaxX() < right - slack)
+            faults.push_back(describe(value) + " ends short of the other value buttons' end at " + std::to_string(right));
+    return faults;
+}
+
 // What breaks the rules among the widgets of a panel, one line each.
 std::vector<std::string> layoutFaults(const kite::Node* panel)
 {
@@ -145,6 +202,9 @@ std::vector<std::string> layoutFaults(const kite::Node* panel)
             if (!text->getString().empty() && cut)
                 faults.push_back(describe(widget) + " is cut or wrapped: its text needs " + std::to_string(natural) +
                                  " on " + std::to_string(lines) + " lines");
+            if (renderer && lines > 1)
+                if (const std::string head = wordBrokenAt(*renderer); !head.empty())
+                    faults.push_back(describe(widget) + " breaks a line inside a word after \"" + head + "\"");
         }
         if (auto* button = dynamic_cast<const kite::ui::Button*>(widget)) {
             const kite::Label* title = button->getTitleRenderer();
@@ -157,6 +217,31 @@ std::vector<std::string> layoutFaults(const kite::Node* panel)
             if (!isAncestor(widgets[i], widgets[j]) && !isAncestor(widgets[j], widgets[i]) &&
                 overlapping(worldBox(widgets[i]), worldBox(widgets[j])))
                 faults.push_back(describe(widgets[i]) + " overlaps " + describe(widgets[j]));
+    if (const auto* menu = dynamic_cast<const MenuLayer*>(panel))
+        for (const std::string& fault : unalignedValueButtons(menu))
+            faults.push_back(fault);
+    return faults;
+}
+
+// What breaks the rules in a channel-guide popover: its texts lie inside
+// its box, within its margins, and clear of its close button.
+std::vector<std::string> popoverFaults(ChannelGuidePopoverLayer& popover)
+{
+    std::vector<std::string> faults;
+    const Rect box(kite::Vec2::ZERO, popover.getContentSize());
+    const Rect close = popover.closeButton()->getBoundingBox();
+    for (kite::Label* text : {popover.titleLabel(), popover.rangeLabel()}) {
+        const Rect place = text->getBoundingBox();
+        const std::string what = "text \"" + text->getString() + "\" at " + std::to_string(place.getMinX()) + ".." +
+                                 std::to_string(place.getMaxX()) + " x " + std::to_string(place.getMinY()) + ".." +
+                                 std::to_string(place.getMaxY());
+        if (!inside(place, box, true))
+            faults.push_back(what + " leaves its box of " + std::to_string(box.size.width) + " x " +
+                             std::to_string(box.size.height));
+        if (overlapping(place, close))
+            faults.push_back(what + " runs under the close button at " + std::to_string(close.getMinX()) + ".." +
+                             std::to_string(close.getMaxX()));
+    }
     return faults;
 }
 
@@ -263,6 +348,28 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
                  check("power view menu " + std::to_string(type));
              }
          }},
+        {"measurement menu with every row and every peak title",
+         [&] {
+             inView(1);
+             HardwareInfo& h = state.hardware;
+             h.supports2p4GHz = h.supports5GHz = h.ssid2p4GHz = h.ssid5GHz = 1;
+             h.supports6GHz = 1;
+             h.supportsSsid = 1;
+             state.spectrumSettings.ssidScanOn = 1;
+             const std::array<uint8_t, 3> waveSets[] = {{1, 2, 3}, {4, 5, 1}};
+             for (uint8_t viewMode : {0, 1})
+                 for (const auto& waves : waveSets) {
+                     state.spectrumSettings.viewMode = viewMode;
+                     state.spectrumSettings.traceWave = waves;
+                     openToolbarMenu(3);
+                     check("measurement menu view " + std::to_string(viewMode) + " first wave " +
+                           std::to_string(waves[0]));
+                 }
+             state.spectrumSettings.ssidScanOn = 0;
+             state.spectrumSettings.viewMode = 0;
+             h = HardwareInfo{};
+             connectInstrument();
+         }},
         {"trigger menu in each mode",
          [&] {
              inView(0);
@@ -345,6 +452,22 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
              lockMutexPolling(state.accessPointMutex);
              state.clearAccessPoints();
              state.accessPointMutex.unlock();
+         }},
+        {"channel-guide popover with every plan",
+         [&] {
+             closeMenus();
+             for (int plan = 1; plan <= 13; ++plan)
+                 for (uint16_t channel : {8, 165, 233}) {
+                     ChannelGuidePopoverLayer* popover = ChannelGuidePopoverLayer::create(state);
+                     ASSERT_NE(popover, nullptr);
+                     stage.scene->addChild(popover);
+                     popover->setChannel(plan, channel, 5945.0f, 7125.0f);
+                     frame();
+                     for (const std::string& fault : popoverFaults(*popover))
+                         ADD_FAILURE() << (japanese ? "[ja] " : "[en] ") << "plan " << plan << " channel " << channel
+                                       << ": " << fault;
+                     stage.scene->removeChild(popover, true);
+                 }
          }},
     };
     for (const kite::Language language : {kite::Language::ENGLISH, kite::Language::JAPANESE}) {

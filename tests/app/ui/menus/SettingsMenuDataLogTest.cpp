@@ -59,11 +59,12 @@ protected:
         state.dataLogState = DataLogState::idle;
     }
 
-    // The files of the data folder with the extension.
+    // The files with the extension in the folder the rig's controller writes
+    // its logs to.
     std::vector<std::string> files(const std::string& extension) const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(rig->documents.path))
             if (entry.path().extension() == extension)
                 names.push_back(entry.path().filename().string());
         return names;
@@ -124,7 +125,7 @@ TEST_F(SettingsMenuDataLogTest, ALogStartedFromTheMenuIsACsvFileThatPythonReads)
                                "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
                                "print(len(rows), rows[0], [len([c for c in r if c]) for r in rows[2:]])\n";
     const std::string out =
-        runCommand(std::string(python()) + " -c \"" + script + "\" '" + folder.file(logs[0]) + "'", &ok);
+        runCommand(std::string(python()) + " -c \"" + script + "\" '" + (rig->documents.path / logs[0]).string() + "'", &ok);
     ASSERT_TRUE(ok) << out;
     EXPECT_EQ(out, "6 ['Spectrum'] [257, 257, 257, 257]\n");
 }

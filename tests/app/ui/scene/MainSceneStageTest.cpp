@@ -4,6 +4,8 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Label.h"
+#include "base/Director.h"
+#include "platform/GLView.h"
 #include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "services/Localization.h"
@@ -321,6 +323,37 @@ TEST_F(MainSceneStageTest, TheBuyHardwareOfferCountsFromEnteringAndNeverComesFor
     stage.scene->addChild(scene);
     scene->updateAt(0.016f, currentTimeMillis(), monotonicMillis() + 900'000);
     EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
+}
+
+TEST_F(MainSceneStageTest, TheWatermarksArePlacedFromTheSizeInForceAfterEveryResize)
+{
+    GLView* view = stage.director->getOpenGLView();
+    const Size before = view->getDesignResolutionSize();
+    const ResolutionPolicy policy = view->getResolutionPolicy();
+    const std::vector<ui::ImageView*> watermarks = childrenOf<ui::ImageView>(*scene);
+    ASSERT_EQ(watermarks.size(), 2u);
+    const auto visit = [this] { scene->visit(stage.director->getRenderer(), Mat4::IDENTITY, 0); };
+    // Centred on the area above the 75-point toolbar, and no taller than it.
+    const auto expectPlaced = [&](const char* when) {
+        const Vec2 origin = stage.director->getVisibleOrigin();
+        const Size visible = stage.director->getVisibleSize();
+        const float bar = MenuController::getInstance()->getMenuBarHeight();
+        for (ui::ImageView* w : watermarks) {
+            EXPECT_EQ(w->getPosition(), origin + Vec2(visible.width / 2, visible.height / 2 + bar / 2)) << when;
+            EXPECT_LE(w->getBoundingBox().size.height, visible.height - bar + 0.5f) << when;
+        }
+    };
+    const Vec2 first = watermarks[0]->getPosition();
+    const float scale = watermarks[0]->getScale();
+    expectPlaced("at entry");
+    view->setDesignResolutionSize(700.0f, 160.0f, policy);
+    visit();
+    expectPlaced("in a low window");
+    view->setDesignResolutionSize(before.width, before.height, policy);
+    visit();
+    expectPlaced("restored");
+    EXPECT_EQ(watermarks[0]->getPosition(), first);
+    EXPECT_EQ(watermarks[0]->getScale(), scale);
 }
 
 TEST_F(MainSceneStageTest, WatermarksSayDemoWithoutAnInstrumentAndReplayWithACapture)
