@@ -25,7 +25,7 @@ public:
     virtual void requestHistoryReload() = 0;
 };
 
-// The system's wall and monotonic clocks, a real sleep and the director's running scene. A
-// history reload calls reloadHistory, which start-up points at the main
-// scene; without one it does nothing.
+// The system's wall and monotonic clocks, a real sleep and the director's
+// running scene. A history reload calls reloadHistory, which start-up points
+// at the main scene; without one it does nothing.
 std::shared_ptr<ConnectionEnvironment> systemConnectionEnvironment(std::function<void()> reloadHistory = {});
