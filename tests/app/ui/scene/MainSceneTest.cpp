@@ -184,7 +184,8 @@ TEST_F(MainSceneTest, AClockSetBackWhileEventsArrivePrunesNothingRecent)
     }
 
     // A day on (a frame a minute), what is older than a day goes again.
-    for (const int64_t until = monotonic + day; monotonic < until;)
+    const int64_t aDayOn = monotonic + day;
+    while (monotonic < aDayOn)
         frame(60'000);
     EXPECT_EQ(state.windowStart, state.windowEnd - day);
     EXPECT_LT(events(""), recorded);
