@@ -14,7 +14,8 @@ namespace {
 
 class StillEnvironment : public ConnectionEnvironment {
 public:
-    int64_t now() override { return 1'700'000'000'000; }
+    int64_t wallClockNow() override { return 1'700'000'000'000; }
+    int64_t monotonicNow() override { return 1'700'000'000'000; }
     void sleepMs(int64_t) override {}
     bool isSceneRunning() override { return true; }
     void requestHistoryReload() override {}

@@ -153,7 +153,7 @@ void AccessoryCommunicationDelegate::clearScanState()
 void AccessoryCommunicationDelegate::closeDataLogAndStop()
 {
     closeDataLog();
-    appState().dataLogState = 0;
+    appState().dataLogState = DataLogState::idle;
 }
 
 void AccessoryCommunicationDelegate::clearBatteryState()
@@ -198,7 +198,9 @@ bool AccessoryCommunicationDelegate::tickCountdown(bool step)
     return false;
 }
 
-int64_t AccessoryCommunicationDelegate::now() const { return services.environment->now(); }
+int64_t AccessoryCommunicationDelegate::now() const { return services.environment->monotonicNow(); }
+
+int64_t AccessoryCommunicationDelegate::wallClockNow() const { return services.environment->wallClockNow(); }
 
 void AccessoryCommunicationDelegate::threadEntry(AccessoryCommunicationDelegate* delegate)
 {

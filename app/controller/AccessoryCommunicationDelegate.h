@@ -138,7 +138,12 @@ public:
     DeviceControllerState& controllerState() { return *controller; }
     const DeviceControllerState& controllerState() const { return *controller; }
     AppState& appState() const { return *services.appState; }
+    // The monotonic clock in milliseconds: every interval the controller
+    // measures (scan phases, feeds, queries, trigger quiet time) runs on it,
+    // so a wall clock set back holds none of them up.
     int64_t now() const;
+    // The wall clock in milliseconds since the Unix epoch, for the timeline.
+    int64_t wallClockNow() const;
 
     // Packet types 1 and 5, called by the data handler (measurement
     // packet handling).

@@ -14,7 +14,8 @@ public:
     explicit SystemConnectionEnvironment(std::function<void()> reloadHistory) : reloadHistory(std::move(reloadHistory))
     {
     }
-    int64_t now() override { return currentTimeMillis(); }
+    int64_t wallClockNow() override { return currentTimeMillis(); }
+    int64_t monotonicNow() override { return monotonicMillis(); }
     void sleepMs(int64_t milliseconds) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -12,8 +12,11 @@ class ConnectionEnvironment {
 public:
     virtual ~ConnectionEnvironment() = default;
 
-    // Milliseconds since the Unix epoch.
-    virtual int64_t now() = 0;
+    // Milliseconds since the Unix epoch: what the timeline is stamped with.
+    virtual int64_t wallClockNow() = 0;
+    // Milliseconds on a monotonic clock: every interval, countdown and
+    // pacing of the link, which a wall clock set back must not hold up.
+    virtual int64_t monotonicNow() = 0;
     virtual void sleepMs(int64_t milliseconds) = 0;
     // True once the director runs a scene; the thread idles until then.
     virtual bool isSceneRunning() = 0;
@@ -22,7 +25,7 @@ public:
     virtual void requestHistoryReload() = 0;
 };
 
-// The system clock, a real sleep and the director's running scene. A
-// history reload calls reloadHistory, which start-up points at the main
-// scene; without one it does nothing.
+// The system's wall and monotonic clocks, a real sleep and the director's
+// running scene. A history reload calls reloadHistory, which start-up points
+// at the main scene; without one it does nothing.
 std::shared_ptr<ConnectionEnvironment> systemConnectionEnvironment(std::function<void()> reloadHistory = {});

@@ -51,14 +51,14 @@ void AccessoryCommunicationDelegate::threadBody()
     ConnectionEnvironment& environment = *services.environment;
     DeviceControllerState& c = *controller;
     while (!c.threadStopRequested) {
-        const int64_t t0 = environment.now();
+        const int64_t t0 = environment.monotonicNow();
         if (!environment.isSceneRunning()) {
             environment.sleepMs(noSceneSleepMs);
             continue;
         }
         runTick();
         const int64_t tickMs = (c.communication && c.device) ? deviceTickMs : demoTickMs;
-        const int64_t elapsed = environment.now() - t0;
+        const int64_t elapsed = environment.monotonicNow() - t0;
         if (elapsed < tickMs && !c.threadStopRequested)
             environment.sleepMs(tickMs - elapsed);
     }
@@ -387,14 +387,14 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
         return;
     const HardwareInfo& hardware = state.hardware;
     const SpectrumSettings& spectrum = state.spectrumSettings;
-    const int runState = state.runState;
-    if (runState == 1 || runState == 3) {
+    const RunState runState = state.runState;
+    if (isPausedOrCaptured(runState)) {
         if (!(spectrum.ssidScanOn && hardware.ssidWithoutScanPhases && spectrum.viewMode == 1))
             state.ssidScanPending = false;
         moveState(LinkState::requestStream, LinkState::stopStream);
         return;
     }
-    if (runState != 0 && runState != 2)
+    if (!isRunningOrArmed(runState))
         return;
 
     auto spectrumRequest = [&] {

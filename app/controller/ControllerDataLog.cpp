@@ -13,7 +13,7 @@ void AccessoryCommunicationDelegate::openDataLog()
     if (!log || log->isOpen())
         return;
     if (openNewDataLog(*log, documentsFolder(), std::time(nullptr)))
-        controller->dataLogTime = currentTimeMillis();
+        controller->dataLogTime = monotonicMillis();
 }
 
 bool AccessoryCommunicationDelegate::writeDataLog(const std::string& text)

@@ -196,12 +196,12 @@ private:
     {
         if (app_.inBackground)
             return;
-        const int runState = app_.runState;
-        if (runState == 1 || runState == 3) {
+        const RunState runState = app_.runState;
+        if (isPausedOrCaptured(runState)) {
             c_.state = LinkState::stopStream;
             return;
         }
-        if (runState != 0 && runState != 2)
+        if (!isRunningOrArmed(runState))
             return;
         if (app_.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum) {
             feedSelectedBand();

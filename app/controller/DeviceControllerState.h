@@ -51,6 +51,7 @@ struct DeviceControllerState {
     // The live history holds what an instrument measured since its last
     // reset, which the next reset first keeps as a capture.
     std::atomic<bool> instrumentRecorded{false};
+    // This record's times are on the monotonic clock (the controller's now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};
     std::atomic<int64_t> lastSsidPacketTime{0};
@@ -79,7 +80,7 @@ struct DeviceControllerState {
     std::atomic<bool> ssidRequestOutstanding{false};
     std::atomic<bool> dataLogHeaderPending{false};
     std::atomic<int> lastDataBlockKind{0};
-    std::atomic<int64_t> dataLogTime{0}; // log start; 0 while no log runs
+    std::atomic<int64_t> dataLogTime{0}; // log start (monotonic); 0 while no log runs
     std::atomic<int64_t> ssidRequestTime{0};
     std::atomic<int64_t> lastBatteryQueryTime{0}; // 0 = never
 

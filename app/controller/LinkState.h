@@ -44,6 +44,7 @@ constexpr bool isStreamingOrLater(LinkState s) { return s >= LinkState::requestS
 // Waiting for the first data of a stream, or receiving it.
 constexpr bool isReceivingStream(LinkState s) { return s == LinkState::awaitingData || s == LinkState::streaming; }
 
+// The state's name in code; "unknown" for a value outside the enumeration.
 std::string_view linkStateName(LinkState s);
 
 // Prints the state by name, for logs and test messages.

@@ -29,17 +29,6 @@ constexpr int64_t longWithoutTriggerMs = 10000;
 constexpr int64_t uncertainTriggerMs = 2000;
 
 
-// Run states.
-constexpr int running = 0;
-constexpr int singleArmed = 2;
-constexpr int singleCaptured = 3;
-
-// Data-log states.
-constexpr int logIdle = 0;
-constexpr int dataLogStartRequested = 1;
-constexpr int logRunning = 2;
-constexpr int dataLogStopRequested = 3;
-
 // What a spectrum band code of the parser selects.
 struct SpectrumRoute {
     SpectrumBand band;
@@ -66,8 +55,7 @@ const SpectrumRoute* routeOf(int bandCode)
 // state drops measurements (paused, or a single sweep captured).
 std::shared_ptr<AccessoryProtocol> measurementProtocol(AccessoryCommunicationDelegate& delegate, int length)
 {
-    const int run = delegate.appState().runState;
-    if ((run != running && run != singleArmed) || length <= 0)
+    if (!isRunningOrArmed(delegate.appState().runState) || length <= 0)
         return nullptr;
     return delegate.controllerState().currentProtocol();
 }
@@ -151,19 +139,19 @@ bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, Spec
 {
     AppState& state = delegate.appState();
     DeviceControllerState& controller = delegate.controllerState();
-    int logState = state.dataLogState;
-    if (logState == dataLogStopRequested) {
+    DataLogState logState = state.dataLogState;
+    if (logState == DataLogState::stopRequested) {
         delegate.closeDataLog();
-        state.dataLogState.compare_exchange_strong(logState, logIdle);
+        state.dataLogState.compare_exchange_strong(logState, DataLogState::idle);
         return false;
     }
     std::string header;
-    if (logState == dataLogStartRequested) {
+    if (logState == DataLogState::startRequested) {
         delegate.openDataLog();
-        state.dataLogState.compare_exchange_strong(logState, logRunning);
+        state.dataLogState.compare_exchange_strong(logState, DataLogState::logging);
         header = delegate.buildDataLogHeader(true, spectrum, band, region);
         absoluteFirstRow = true;
-    } else if (logState == logRunning) {
+    } else if (logState == DataLogState::logging) {
         if (delegate.isDataLogModeChanged())
             header = delegate.buildDataLogHeader(controller.dataLogHeaderPending, spectrum, band, region);
         else if (controller.dataLogHeaderPending)
@@ -264,8 +252,8 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
     state.powerDrag.active = false;
 
     if (captureComplete) {
-        int armed = singleArmed;
-        if (state.runState.compare_exchange_strong(armed, singleCaptured) && c.ready) {
+        RunState armed = RunState::singleArmed;
+        if (state.runState.compare_exchange_strong(armed, RunState::singleCaptured) && c.ready) {
             c.changePending = false;
             c.state = LinkState::stopStream;
         }

@@ -102,7 +102,7 @@ std::string AccessoryCommunicationDelegate::documentsFolder() const
 
 void AccessoryCommunicationDelegate::resetTimeline()
 {
-    appState().resetTimeline(now());
+    appState().resetTimeline(wallClockNow());
 }
 
 void AccessoryCommunicationDelegate::recordSettingsInHistory()

@@ -12,3 +12,9 @@ int64_t currentTimeMillis()
 {
     return systemClockMicroseconds() / 1000;
 }
+
+int64_t monotonicMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

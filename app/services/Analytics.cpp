@@ -122,7 +122,7 @@ bool Analytics::start(bool sendNowFlag)
     queueMutex.unlock();
 
     usage::clear(*environment.state);
-    startTime = lastTickTime = lastSendTime = currentTimeMillis();
+    startTime = lastTickTime = lastSendTime = monotonicMillis();
     sendNow = sendNowFlag;
     stopRequested = false;
     running = true;
@@ -180,7 +180,7 @@ void Analytics::appendLocked(const AnalyticsRecord& record)
 void Analytics::senderThreadMain()
 {
     while (!stopRequested) {
-        const int64_t now = currentTimeMillis();
+        const int64_t now = monotonicMillis();
         if (environment.state->deviceConnected) {
             bool send = sendNow;
             if (send) {
@@ -370,10 +370,9 @@ void Analytics::countUsageTick()
     }
 
     switch (state.runState.load()) {
-    case 0: count(384); break;
-    case 1: count(386); break;
-    case 2: case 3: count(388); break;
-    default: break;
+    case RunState::running: count(384); break;
+    case RunState::paused: count(386); break;
+    case RunState::singleArmed: case RunState::singleCaptured: count(388); break;
     }
 
     if (spectrumMode) {

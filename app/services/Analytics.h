@@ -90,6 +90,7 @@ private:
     std::atomic<bool> sendNow{false};
     std::atomic<uint32_t> tickPeriodMs{60000};
     std::atomic<uint32_t> sendPeriodMs{3600000};
+    // On the monotonic clock.
     int64_t startTime = 0;
     int64_t lastTickTime = 0;
     int64_t lastSendTime = 0;

@@ -187,7 +187,7 @@ std::string formatDataLogTimestamp(bool absolute, int64_t offsetMs, std::atomic<
 {
     if (absolute)
         return formatAbsoluteDataLogTimestamp(std::time(nullptr));
-    const int64_t now = currentTimeMillis();
+    const int64_t now = monotonicMillis();
     int64_t start = 0;
     if (logStartMs.compare_exchange_strong(start, now))
         start = now;

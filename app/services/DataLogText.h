@@ -44,8 +44,9 @@ std::string formatAbsoluteDataLogTimestamp(std::time_t now);
 // Later rows: seconds since the log start with three decimals ("1.210,").
 // Kept in double so that the milliseconds stay exact for days.
 std::string formatRelativeDataLogTimestamp(int64_t elapsedMs);
-// The cell of a row logged now: absolute, or relative to logStartMs plus
-// offsetMs; a log start of 0 is first set to now.
+// The cell of a row logged now: absolute, or relative to logStartMs (on the
+// monotonic clock, monotonicMillis) plus offsetMs; a log start of 0 is first
+// set to now.
 std::string formatDataLogTimestamp(bool absolute, int64_t offsetMs, std::atomic<int64_t>& logStartMs);
 
 // The value cells of a row with its line feed: each value with the given

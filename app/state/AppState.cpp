@@ -145,7 +145,7 @@ void AppState::resumeLiveTimeline(int64_t nowMs, int64_t spanMs)
 
 void AppState::returnToLive(int64_t nowMs)
 {
-    runState = 0;
+    runState = RunState::running;
     replayPaused = 0;
     resumeLiveTimeline(nowMs);
     leaveCaptureReplay();

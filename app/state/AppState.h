@@ -7,10 +7,12 @@
 #include "records/PowerSettings.h"
 #include "records/SpectrumBand.h"
 #include "records/SpectrumSettings.h"
+#include "state/DataLogState.h"
 #include "state/PeakMarker.h"
 #include "state/PowerChannel.h"
 #include "state/PowerViewState.h"
 #include "state/ReplayedSettings.h"
+#include "state/RunState.h"
 #include "state/SpectrumBandData.h"
 
 #include <array>
@@ -290,8 +292,8 @@ public:
     std::atomic<int32_t> ssidScanCount{0};
     std::atomic<int32_t> displayClass{0};
     std::atomic<int32_t> triggerStatus{2};  // 0 triggered, 1 long without trigger, 2 uncertain
-    std::atomic<int32_t> dataLogState{0};   // 0 idle, 1 start requested, 2 logging, 3 stop requested
-    std::atomic<int32_t> runState{0};       // 0 running, 1 paused, 2 single armed, 3 single captured
+    std::atomic<DataLogState> dataLogState{DataLogState::idle};
+    std::atomic<RunState> runState{RunState::running};
     PowerDragState powerDrag;
     std::atomic<bool> ssidTableShown{false};
     std::atomic<bool> utilizationTableShown{false};

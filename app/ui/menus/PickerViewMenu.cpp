@@ -345,7 +345,7 @@ void PickerViewMenu::onColumnTouch(int column, int touchEvent)
     case Widget::TouchEventType::BEGAN:
         state.touching = true;
         state.moved = false;
-        state.touchStartTime = currentTimeMillis();
+        state.touchStartTime = monotonicMillis();
         state.touchStartOffset = list->getInnerContainerPosition().y;
         break;
     case Widget::TouchEventType::MOVED:
@@ -354,7 +354,7 @@ void PickerViewMenu::onColumnTouch(int column, int touchEvent)
         break;
     case Widget::TouchEventType::ENDED: {
         state.touching = false;
-        const bool tap = isTap(state.moved, currentTimeMillis() - state.touchStartTime,
+        const bool tap = isTap(state.moved, monotonicMillis() - state.touchStartTime,
                                list->getInnerContainerPosition().y - state.touchStartOffset);
         if (!tap || list->getItems().empty()) {
             break;

@@ -15,20 +15,6 @@
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/Screenshot.h"
 
-namespace {
-
-// AppState::dataLogState
-constexpr int32_t logStartRequested = 1;
-constexpr int32_t logging = 2;
-constexpr int32_t logStopRequested = 3;
-
-bool isLogOn(int32_t logState)
-{
-    return logState == logStartRequested || logState == logging;
-}
-
-} // namespace
-
 void SettingsMenu::updateDataLogButtons()
 {
     const AppState& state = appState();
@@ -37,7 +23,7 @@ void SettingsMenu::updateDataLogButtons()
     if (!state.deviceConnected) {
         disableButton(start);
         disableButton(stop);
-    } else if (isLogOn(state.dataLogState)) {
+    } else if (isStartedOrLogging(state.dataLogState)) {
         disableButton(start);
         setButtonSelected(stop, false);
     } else {
@@ -56,11 +42,11 @@ void SettingsMenu::pressScreenshot()
 void SettingsMenu::pressDataLogStart()
 {
     AppState& state = appState();
-    int32_t expected = state.dataLogState;
+    DataLogState expected = state.dataLogState;
     // The data handler may move the state meanwhile: only an idle or stopping
     // log is asked to start.
-    if (!isLogOn(expected))
-        state.dataLogState.compare_exchange_strong(expected, logStartRequested);
+    if (!isStartedOrLogging(expected))
+        state.dataLogState.compare_exchange_strong(expected, DataLogState::startRequested);
     updateDataLogButtons();
     setNeedsContentUpdate();
     usage::increment(state, usage::dataLogStarts);
@@ -70,9 +56,9 @@ void SettingsMenu::pressDataLogStart()
 void SettingsMenu::pressDataLogStop()
 {
     AppState& state = appState();
-    int32_t expected = state.dataLogState;
-    if (isLogOn(expected))
-        state.dataLogState.compare_exchange_strong(expected, logStopRequested);
+    DataLogState expected = state.dataLogState;
+    if (isStartedOrLogging(expected))
+        state.dataLogState.compare_exchange_strong(expected, DataLogState::stopRequested);
     updateDataLogButtons();
     setNeedsContentUpdate();
     usage::increment(state, usage::buttonPresses);

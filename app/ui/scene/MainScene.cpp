@@ -85,7 +85,7 @@ void MainScene::onEnter()
 {
     kite::Scene::onEnter();
     AppState& state = *AppState::getInstance();
-    _startTime = currentTimeMillis();
+    _startTime = monotonicMillis();
     UserDefaultStore store;
     _hardwareSeen = state.hasHardwareEverConnected(store);
     MenuController::getInstance()->setScene(this);
@@ -264,13 +264,14 @@ void MainScene::onExit()
 
 void MainScene::update(float dt)
 {
-    updateAt(dt, currentTimeMillis());
+    updateAt(dt, currentTimeMillis(), monotonicMillis());
 }
 
-void MainScene::updateAt(float dt, int64_t nowMs)
+void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
 {
+    _recentStamps.observe(nowMs, monotonicMs);
     advanceTimeline(dt, nowMs);
-    pruneHistory(nowMs);
+    pruneHistory(monotonicMs);
     updateLiveIndicator();
     _lastFrameDelta = dt;
     kite::Scene::update(dt);
@@ -278,7 +279,7 @@ void MainScene::updateAt(float dt, int64_t nowMs)
     applyInternalHardwareDemo();
     updateWatermarks();
     checkBand();
-    checkInstrumentPresence(nowMs);
+    checkInstrumentPresence(monotonicMs);
     relayoutIfNeeded();
     applyGraticule();
     updateGridDivisions();
@@ -304,6 +305,12 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
         // A capture's window is fixed; its play position runs at frame time.
         delta = static_cast<int64_t>(static_cast<uint64_t>(dt * 1000.0f));
     } else {
+        // The loader reads on from its last event's stamp, which now lies
+        // ahead: it starts again in the new window.
+        if (nowMs < state.windowStart - clockSetBackMarginMs || nowMs < state.windowEnd - clockSetBackMarginMs) {
+            state.resetTimeline(nowMs);
+            requestHistoryReload();
+        }
         delta = nowMs - state.windowEnd;
         state.windowEnd = nowMs;
         if (state.windowStart + historySpanMs < nowMs)
@@ -313,8 +320,8 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     const int64_t end = state.windowEnd;
 
     // One bound after the other, so that a window ending before its start
-    // (a clock set back, or the link restarting the timeline meanwhile)
-    // still gives a defined time: its start.
+    // (the link restarting the timeline meanwhile) still gives a defined
+    // time: its start.
     const auto intoWindow = [start, end](int64_t t) { return std::max(std::min(t, end), start); };
     const int64_t selectionStart = state.followWindowStart ? start : intoWindow(state.selectionStart);
     const int64_t selectionEnd = state.followWindowEnd ? end : intoWindow(state.selectionEnd);
@@ -327,16 +334,19 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     state.playPosition = intoWindow(play);
 }
 
-void MainScene::pruneHistory(int64_t nowMs)
+void MainScene::pruneHistory(int64_t monotonicMs)
 {
     AppState& state = *AppState::getInstance();
-    if (state.captureReplayMode || nowMs < _lastPruneTime + pruneIntervalMs)
+    if (state.captureReplayMode || monotonicMs < _lastPruneTime + pruneIntervalMs)
         return;
     HistoryDatabase* live = state.liveHistory.get();
     if (!live || !live->isOpen())
         return;
-    live->deleteEvents(0, state.windowStart - pruneMarginMs);
-    _lastPruneTime = nowMs;
+    // Below the window, but never into the last day: after a clock set back
+    // the window starts at the new time, ahead of events minutes old.
+    const int64_t below = std::min<int64_t>(state.windowStart, _recentStamps.lowestRecentStamp());
+    live->deleteEvents(0, below - pruneMarginMs);
+    _lastPruneTime = monotonicMs;
 }
 
 void MainScene::expireAccessPoints(float dt)

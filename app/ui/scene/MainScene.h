@@ -5,6 +5,7 @@
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
 #include "ui/scene/Readouts.h"
+#include "ui/scene/RecentStampFloor.h"
 #include "ui/views/ViewHost.h"
 
 #include <array>
@@ -56,6 +57,11 @@ public:
     static constexpr int64_t historySpanMs = 86'400'000;
     static constexpr int64_t pruneIntervalMs = 60'000;
     static constexpr int64_t pruneMarginMs = 60'000;
+    // A live window whose end the wall clock is found this far behind (or
+    // whose start it is behind) was left by a clock set back: the timeline
+    // starts again at now. The margin covers the stamps other threads take
+    // a moment after the frame's reading.
+    static constexpr int64_t clockSetBackMarginMs = 2000;
     static constexpr int64_t accessPointLifetimeMs = 180'000;
     static constexpr float accessPointExpiryIntervalSeconds = 10.0f;
     // Local z-orders among the scene's children.
@@ -102,13 +108,17 @@ public:
     void setBatteryVoltageRequest(std::function<void()> request) { _batteryVoltageRequest = std::move(request); }
     void requestBatteryVoltage();
 
-    // The per-frame update at the system clock's time.
+    // The per-frame update at the system's wall and monotonic clocks.
     void update(float dt) override;
-    // The same at a given time (ms since the epoch): moves the history
-    // window, the selection and the play position, prunes the live history
-    // once a minute, rebuilds the views after a settings change, writes the
-    // read-outs, expires old access points and refreshes the tables.
-    void updateAt(float dt, int64_t nowMs);
+    // The same at given readings of the wall clock (ms since the epoch) and
+    // of the monotonic clock (ms): moves the history window, the selection
+    // and the play position (the window taken back to now when the wall
+    // clock is found behind it), prunes the live history once a minute,
+    // rebuilds the views after a settings change, writes the read-outs,
+    // expires old access points and refreshes the tables. With one reading
+    // the two clocks go together.
+    void updateAt(float dt, int64_t nowMs, int64_t monotonicMs);
+    void updateAt(float dt, int64_t nowMs) { updateAt(dt, nowMs, nowMs); }
 
     // Removes the plot layers and builds them anew for the display mode,
     // view mode, band and SSID mode in force.
@@ -294,7 +304,7 @@ private:
     void restoreMenusAfterCapture();
 
     void advanceTimeline(float dt, int64_t nowMs);
-    void pruneHistory(int64_t nowMs);
+    void pruneHistory(int64_t monotonicMs);
     void relayoutIfNeeded();
     void expireAccessPoints(float dt);
     void refreshTables();
@@ -309,7 +319,7 @@ private:
     static void showWatermark(kite::ui::ImageView* image, bool shown);
     void applyGraticule();
     void clearSelectedNetworkIfAsked();
-    void checkInstrumentPresence(int64_t nowMs);
+    void checkInstrumentPresence(int64_t monotonicMs);
     void updateConnectionPopover();
     void confirmSiteEvaluation();
 
@@ -325,7 +335,8 @@ private:
     std::unique_ptr<HistoryReplayLoader> _historyReplayLoader;
     SiteEvaluationData _siteEvaluationData;
     std::string _reportFolder;
-    int64_t _lastPruneTime = 0;
+    int64_t _lastPruneTime = 0; // monotonic
+    RecentStampFloor _recentStamps{historySpanMs};
     float _accessPointExpiryTimer = 0.0f;
     bool _busyIndicatorShown = false;
     bool _needsRelayout = true;
@@ -348,8 +359,8 @@ private:
     AlertViewLayer* _batteryAlert = nullptr;
     AlertViewLayer* _batteryDetectedAlert = nullptr;
     float _lastFrameDelta = 0.0f;
-    // The buy-hardware alert comes once a run, 5 minutes after a start
-    // without an instrument ever seen.
+    // The buy-hardware alert comes once a run, 5 minutes (by the monotonic
+    // clock) after a start without an instrument ever seen.
     int64_t _startTime = 0;
     bool _hardwareSeen = false;
     // The band check found no band to switch to and has said so.

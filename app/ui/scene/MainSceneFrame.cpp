@@ -113,7 +113,7 @@ void MainScene::showWatermark(kite::ui::ImageView* image, bool shown)
     image->setVisible(shown);
 }
 
-void MainScene::checkInstrumentPresence(int64_t nowMs)
+void MainScene::checkInstrumentPresence(int64_t monotonicMs)
 {
     if (AppState::getInstance()->deviceConnected) {
         _hardwareSeen = true;
@@ -121,8 +121,8 @@ void MainScene::checkInstrumentPresence(int64_t nowMs)
         return;
     }
     if (_startTime == 0)
-        _startTime = nowMs;
-    if (!_hardwareSeen && !shownAlert(AlertKind::BuyHardware) && nowMs >= _startTime + buyHardwareDelayMs) {
+        _startTime = monotonicMs;
+    if (!_hardwareSeen && !shownAlert(AlertKind::BuyHardware) && monotonicMs >= _startTime + buyHardwareDelayMs) {
         raiseAlert(AlertKind::BuyHardware);
         _hardwareSeen = true;
     }

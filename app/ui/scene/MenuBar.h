@@ -90,8 +90,8 @@ public:
     void flyIn(bool animated);
     void flyOut(bool animated);
     void clearButtonHighlights();
-    void setRunState(int32_t runState);
-    int32_t getRunState() const;
+    void setRunState(RunState runState);
+    RunState getRunState() const;
 
     // The application's host unless a test hands in its own.
     void setHost(ToolbarHost* host) { _host = host; }

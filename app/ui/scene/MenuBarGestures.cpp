@@ -74,8 +74,8 @@ void MenuBar::addGestureListener(kite::Node* node, bool pause)
     auto* listener = kite::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, pause](kite::Touch* touch, kite::Event*) {
-        return pause ? onPauseTouchBegan(touch->getLocation(), currentTimeMillis())
-                     : onHandleTouchBegan(touch->getLocation(), currentTimeMillis());
+        return pause ? onPauseTouchBegan(touch->getLocation(), monotonicMillis())
+                     : onHandleTouchBegan(touch->getLocation(), monotonicMillis());
     };
     listener->onTouchMoved = [this, pause](kite::Touch* touch, kite::Event*) {
         if (pause)
@@ -86,7 +86,7 @@ void MenuBar::addGestureListener(kite::Node* node, bool pause)
     auto track = [](kite::Touch* touch, int64_t began) {
         const kite::Vec2 start = touch->getStartLocation();
         const kite::Vec2 end = touch->getLocation();
-        return TouchTrack{began, currentTimeMillis(), start.x, start.y, end.x, end.y};
+        return TouchTrack{began, monotonicMillis(), start.x, start.y, end.x, end.y};
     };
     listener->onTouchEnded = [this, pause, track](kite::Touch* touch, kite::Event*) {
         if (pause)
@@ -241,21 +241,19 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
         }
         // What the instrument is asked follows the state the press left.
         switch (state.runState) {
-        case 0:
+        case RunState::running:
             if (_host)
                 _host->resumeStreaming(false, false, false);
             break;
-        case 1:
+        case RunState::paused:
             if (_host)
                 _host->pauseStreaming();
             break;
-        case 2:
-        case 3:
-            state.runState = 2;
+        case RunState::singleArmed:
+        case RunState::singleCaptured:
+            state.runState = RunState::singleArmed;
             if (_host)
                 _host->resumeStreaming(true, true, false);
-            break;
-        default:
             break;
         }
         if (!_holdFired)

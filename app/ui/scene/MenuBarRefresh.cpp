@@ -187,7 +187,7 @@ void MenuBar::clearButtonHighlights()
             button->setHighlighted(false);
 }
 
-void MenuBar::setRunState(int32_t runState)
+void MenuBar::setRunState(RunState runState)
 {
     AppState& state = *AppState::getInstance();
     if (state.runState == runState)
@@ -199,7 +199,7 @@ void MenuBar::setRunState(int32_t runState)
         recreateMenuBar();
 }
 
-int32_t MenuBar::getRunState() const
+RunState MenuBar::getRunState() const
 {
     return AppState::getInstance()->runState;
 }

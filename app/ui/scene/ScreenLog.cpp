@@ -121,7 +121,7 @@ screenLogMessage* ScreenLog::log(int level, const char* format, ...)
     va_start(args, format);
     std::string text = formatLocked(format, args);
     va_end(args);
-    messages.push_back(std::make_unique<screenLogMessage>(this, level, std::move(text), currentTimeMillis()));
+    messages.push_back(std::make_unique<screenLogMessage>(this, level, std::move(text), monotonicMillis()));
     return messages.back().get();
 }
 
@@ -139,7 +139,7 @@ void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...
         va_start(args, format);
         message->setText(formatLocked(format, args));
         va_end(args);
-        message->timestamp = currentTimeMillis();
+        message->timestamp = monotonicMillis();
         return;
     }
 }
@@ -229,7 +229,7 @@ void ScreenLog::moveLinesUp(size_t n, int rows)
 
 void ScreenLog::update(float)
 {
-    updateAt(currentTimeMillis());
+    updateAt(monotonicMillis());
 }
 
 void ScreenLog::updateAt(int64_t nowMs)

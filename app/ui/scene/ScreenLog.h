@@ -35,7 +35,7 @@ public:
     ScreenLog* const owner;
     const int level;
     std::string text;
-    int64_t timestamp; // ms since the epoch: logged or last changed
+    int64_t timestamp; // monotonic ms: logged or last changed
     kite::Label* label = nullptr;
     int rows = 1;      // the label's rows once wrapped
     bool dirty = true; // the text changed since the label was made
@@ -93,7 +93,7 @@ public:
     // The per-frame update: labels for new and changed lines, then the
     // expiry and the cap.
     void update(float dt) override;
-    // The same at a given time (ms since the epoch).
+    // The same at a given time of the monotonic clock (monotonicMillis).
     void updateAt(int64_t nowMs);
 
     // The held lines, oldest first: count and a copy of their texts.

@@ -23,16 +23,15 @@ std::optional<ButtonFace> pauseFor(const ToolbarMode& m)
     if (m.spectrumView)
         return m.capturePanelOpen ? panelCloseFace : panelOpenFace;
     switch (m.runState) {
-    case 0:
+    case RunState::running:
         return pauseFace;
-    case 1:
+    case RunState::paused:
         return playFace;
-    case 2:
-    case 3:
+    case RunState::singleArmed:
+    case RunState::singleCaptured:
         return singleFace;
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 ButtonFace demoFor(const ToolbarMode& m)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/RunState.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -16,7 +18,7 @@ enum class ToolbarButton { Spectrum, Trigger, Pause, Demo, Switch };
 struct ToolbarMode {
     bool spectrumView = true; // false: the power view
     bool capturePanelOpen = false;
-    int32_t runState = 0;
+    RunState runState = RunState::running;
     bool wide = false;
     bool connected = false;
     bool settingsToggle = false;

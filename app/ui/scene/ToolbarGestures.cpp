@@ -49,31 +49,29 @@ bool capturePanelOpen(float rightX, float handleMaxX, float pauseWidth, float mi
     return (rightX + handleMaxX - pauseWidth) / 2.0f >= middleX;
 }
 
-RunStep runStateAfterPress(int32_t runState)
+RunStep runStateAfterPress(RunState runState)
 {
     switch (runState) {
-    case 0:
-        return {1, false};
-    case 1:
-        return {0, false};
-    case 2:
-    case 3:
-        return {2, true};
-    default:
-        return {runState, false};
+    case RunState::running:
+        return {RunState::paused, false};
+    case RunState::paused:
+        return {RunState::running, false};
+    case RunState::singleArmed:
+    case RunState::singleCaptured:
+        return {RunState::singleArmed, true};
     }
+    return {runState, false};
 }
 
-RunStep runStateAfterHold(int32_t runState)
+RunStep runStateAfterHold(RunState runState)
 {
     switch (runState) {
-    case 0:
-    case 1:
-        return {2, true};
-    case 2:
-    case 3:
-        return {0, false};
-    default:
-        return {runState, false};
+    case RunState::running:
+    case RunState::paused:
+        return {RunState::singleArmed, true};
+    case RunState::singleArmed:
+    case RunState::singleCaptured:
+        return {RunState::running, false};
     }
+    return {runState, false};
 }

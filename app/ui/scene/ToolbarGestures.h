@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/RunState.h"
+
 #include <cstdint>
 
 // How the toolbar tells its touches apart: a touch is long when it lasted
@@ -34,10 +36,11 @@ bool capturePanelOpen(float rightX, float handleMaxX, float pauseWidth, float mi
 
 // The power view's run state after a press of the Pause button.
 struct RunStep {
-    int32_t runState;
+    RunState runState;
     bool countSingleShot;
 };
-// A short press: 0 pauses, 1 resumes, 2 or 3 asks for the next single trace.
-RunStep runStateAfterPress(int32_t runState);
+// A short press: running pauses, paused resumes, single-trace mode asks for
+// the next single trace; a value outside the enumeration stays.
+RunStep runStateAfterPress(RunState runState);
 // The one-second hold: continuous from single-trace mode, single otherwise.
-RunStep runStateAfterHold(int32_t runState);
+RunStep runStateAfterHold(RunState runState);

@@ -56,8 +56,7 @@ void PowerGesture::setOffsetPoints(int channel, float points, float plotHeight)
 
 bool PowerGesture::isHeld() const
 {
-    const int32_t run = state_.runState;
-    return run == 1 || run == 3;
+    return isPausedOrCaptured(state_.runState);
 }
 
 void PowerGesture::setTouchActive(bool on) { state_.touchActive = on; }
@@ -231,8 +230,8 @@ void PowerGesture::end(size_t remaining, ViewHost* host)
     if (mode_ == PowerDragMode::TriggerLevel) {
         settings.analogLevel = dragTriggerLevel_;
         // The held single trace gives way to one taken at the new level.
-        int32_t captured = 3;
-        state_.runState.compare_exchange_strong(captured, 2);
+        RunState captured = RunState::singleCaptured;
+        state_.runState.compare_exchange_strong(captured, RunState::singleArmed);
         resend = true;
         clear = true;
     } else if (mode_ == PowerDragMode::TriggerPosition) {

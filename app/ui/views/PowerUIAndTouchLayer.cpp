@@ -572,8 +572,7 @@ void PowerUIAndTouchLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
 {
     const bool connected = state_->deviceConnected;
     const bool rolling = state_->isRollingPowerMode();
-    const int32_t run = state_->runState;
-    const bool held = run == 1 || run == 3;
+    const bool held = isPausedOrCaptured(state_->runState);
     drawTriggerLevel(connected, rolling);
     drawTriggerPosition(connected, rolling, held);
     for (kite::Sprite* s : {triggerBubble_, dragBubble_, positionTopIcon_, triggerPositionIcon_, dragPositionIcon_})

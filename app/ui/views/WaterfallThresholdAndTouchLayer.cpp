@@ -257,7 +257,7 @@ void WaterfallThresholdAndTouchLayer::onKeyPressed(kite::EventKeyboard::KeyCode 
     if (key != kite::EventKeyboard::KeyCode::KEY_UP && key != kite::EventKeyboard::KeyCode::KEY_DOWN)
         return;
     if (stepDisplayWindow(key == kite::EventKeyboard::KeyCode::KEY_UP))
-        lastKeyTime_ = currentTimeMillis();
+        lastKeyTime_ = monotonicMillis();
 }
 
 bool WaterfallThresholdAndTouchLayer::stepDisplayWindow(bool shorter)
@@ -356,7 +356,7 @@ void WaterfallThresholdAndTouchLayer::drawColourBar(float yL, float yU, const ki
 
 void WaterfallThresholdAndTouchLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
 {
-    if (lastKeyTime_ != 0 && currentTimeMillis() >= lastKeyTime_ + keyPopoverMs) {
+    if (lastKeyTime_ != 0 && monotonicMillis() >= lastKeyTime_ + keyPopoverMs) {
         lastKeyTime_ = 0;
         hidePopover();
     }

@@ -112,7 +112,7 @@ TEST_F(StreamingInstrument, SilentStreamAsksAgainAfterFifteenTicks)
 TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
 {
     rig.state.connecting = true;
-    rig.state.dataLogState = 2;
+    rig.state.dataLogState = DataLogState::logging;
     rig.state.batteryVoltage = 3.7f;
     rig.state.captureReplayMode = true;
     rig.clearWritten();
@@ -122,7 +122,7 @@ TEST_F(StreamingInstrument, ReplayKeepsTheLinkResetUntilItEnds)
     }
     EXPECT_TRUE(rig.written().empty());
     EXPECT_FALSE(rig.state.connecting);
-    EXPECT_EQ(rig.state.dataLogState, 0);
+    EXPECT_EQ(rig.state.dataLogState, DataLogState::idle);
     EXPECT_TRUE(std::isnan(rig.state.batteryVoltage.load()));
 
     rig.state.captureReplayMode = false;
@@ -279,6 +279,38 @@ TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)
     EXPECT_FALSE(rig.controller->controllerState().threadRunning);
 }
 
+// The wall clock steps back three minutes within every tick.
+class WallClockSteppingBack : public FakeConnectionEnvironment {
+public:
+    std::atomic<int64_t> longestSleepMs{0};
+
+    void sleepMs(int64_t milliseconds) override
+    {
+        longestSleepMs = std::max<int64_t>(longestSleepMs, milliseconds);
+        FakeConnectionEnvironment::sleepMs(milliseconds);
+    }
+    bool isSceneRunning() override
+    {
+        wallClockStep -= 180'000;
+        return true;
+    }
+};
+
+TEST(ConnectionStateMachine, AWallClockSetBackLeavesTheTickItsLength)
+{
+    AppState state;
+    state.demoSettings.demoModel = 7; // a demo that does nothing: only the pacing runs
+    auto environment = std::make_shared<WallClockSteppingBack>();
+    environment->realSleepMs = 1;
+    ControllerServices services;
+    services.appState = &state;
+    services.environment = environment;
+    AccessoryCommunicationDelegate controller(services);
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return environment->sleeps > 10; }));
+    controller.stopThread();
+    EXPECT_EQ(environment->longestSleepMs, 50);
+}
+
 } // namespace
 
 namespace {
@@ -380,7 +412,7 @@ TEST(ConnectionStateMachine, PowerViewAsksForOneSweepBeforeTheFirstTrace)
     EXPECT_EQ(std::search(sent.begin(), sent.end(), sweep.begin(), sweep.end()), sent.begin());
 
     // A paused run stops the polling until it is resumed.
-    rig.state.runState = 1;
+    rig.state.runState = RunState::paused;
     rig.trace.clear();
     for (int i = 0; i < 3; ++i)
         rig.step();

@@ -20,7 +20,7 @@ struct LoggingInstrument : ::testing::Test {
         ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20)) << describe(rig.trace);
         ASSERT_TRUE(rig.dataLog.open((folder.path / "log.csv").string(), "w"));
         record().dataLogTime = 12345;
-        rig.state.dataLogState = 2;
+        rig.state.dataLogState = DataLogState::logging;
         rig.state.batteryVoltage = 3.7f;
         rig.state.batteryLowAlertShown = true;
         rig.state.connectionChanged = false;
@@ -33,7 +33,7 @@ struct LoggingInstrument : ::testing::Test {
         EXPECT_FALSE(rig.state.deviceConnected);
         EXPECT_FALSE(rig.dataLog.isOpen());
         EXPECT_EQ(record().dataLogTime, 0);
-        EXPECT_EQ(rig.state.dataLogState, 0);
+        EXPECT_EQ(rig.state.dataLogState, DataLogState::idle);
         EXPECT_TRUE(rig.state.connectionChanged);
         EXPECT_FALSE(rig.state.connecting);
         EXPECT_FALSE(rig.state.batteryLowAlertShown);
@@ -96,7 +96,7 @@ TEST(ControllerCallbacks, OpenFailureResetsTheLinkSideButKeepsTheBatteryReading)
     record.identified = true;
     rig.controller->setConnectionState(LinkState::awaitingData);
     ASSERT_TRUE(rig.dataLog.open((folder.path / "log.csv").string(), "w"));
-    rig.state.dataLogState = 2;
+    rig.state.dataLogState = DataLogState::logging;
     rig.state.connecting = true;
     rig.state.batteryVoltage = 3.7f;
     record.lastBatteryQueryTime = 777;
@@ -106,7 +106,7 @@ TEST(ControllerCallbacks, OpenFailureResetsTheLinkSideButKeepsTheBatteryReading)
     EXPECT_FALSE(record.identified);
     EXPECT_FALSE(rig.controller->isDeviceAttached());
     EXPECT_FALSE(rig.dataLog.isOpen());
-    EXPECT_EQ(rig.state.dataLogState, 0);
+    EXPECT_EQ(rig.state.dataLogState, DataLogState::idle);
     EXPECT_FLOAT_EQ(rig.state.batteryVoltage, 3.7f);
     EXPECT_EQ(record.lastBatteryQueryTime, 777);
 }

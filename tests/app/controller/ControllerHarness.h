@@ -27,16 +27,20 @@
 
 // A clock that moves only when the connection thread sleeps (or the test
 // says so); a real pause of realSleepMs per sleep keeps a running thread
-// from racing ahead of the USB I/O thread.
+// from racing ahead of the USB I/O thread. `time` is the monotonic clock;
+// the wall clock reads it shifted by wallClockStep, which a test sets to
+// move the wall clock alone, as a time correction does.
 class FakeConnectionEnvironment : public ConnectionEnvironment {
 public:
     std::atomic<int64_t> time{1'700'000'000'000};
+    std::atomic<int64_t> wallClockStep{0};
     std::atomic<bool> sceneRunning{true};
     std::atomic<int> historyReloads{0};
     std::atomic<int> sleeps{0};
     std::atomic<int> realSleepMs{0};
 
-    int64_t now() override { return time; }
+    int64_t wallClockNow() override { return time + wallClockStep; }
+    int64_t monotonicNow() override { return time; }
     void sleepMs(int64_t milliseconds) override
     {
         ++sleeps;

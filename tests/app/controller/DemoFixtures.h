@@ -66,13 +66,17 @@ inline DemoIdentity identifyDemoModel(int model)
 #include "platform/FileUtils.h"
 #include "state/AppState.h"
 
-// A clock the test moves; sleeps only advance it.
+// A clock the test moves; sleeps only advance it. nowMs is the monotonic
+// clock; the wall clock reads it shifted by wallClockStepMs, which a test
+// sets to move the wall clock alone.
 class DemoClock : public ConnectionEnvironment {
 public:
     int64_t nowMs = 1'700'000'000'000;
+    int64_t wallClockStepMs = 0;
     int reloads = 0;
 
-    int64_t now() override { return nowMs; }
+    int64_t wallClockNow() override { return nowMs + wallClockStepMs; }
+    int64_t monotonicNow() override { return nowMs; }
     void sleepMs(int64_t milliseconds) override { nowMs += milliseconds; }
     bool isSceneRunning() override { return true; }
     void requestHistoryReload() override { ++reloads; }

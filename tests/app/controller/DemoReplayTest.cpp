@@ -175,13 +175,41 @@ TEST(DemoReplay, PauseAndBackgroundStopTheStream)
     EXPECT_EQ(rig.controller().state, LinkState::requestStream);
     EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
     rig.app.inBackground = false;
-    rig.app.runState = 1;
+    rig.app.runState = RunState::paused;
     rig.tick();
     EXPECT_EQ(rig.controller().state, LinkState::stopStream);
     rig.tick();
     EXPECT_EQ(rig.controller().state, LinkState::stopped);
     rig.tick();
     EXPECT_EQ(rig.controller().state, LinkState::stopped);
+}
+
+// A time correction moves the wall clock alone: the feeds run on the
+// monotonic clock and go on as before.
+TEST(DemoReplay, AWallClockSetBackKeepsEveryFeedGoing)
+{
+    using Delegate = AccessoryCommunicationDelegate;
+    const struct {
+        const char* name;
+        int model;
+        uint8_t displayMode;
+        int64_t Delegate::*lastFeed;
+    } feeds[] = {{"spectrum", 2, Delegate::displaySpectrum, &Delegate::demoLastSpectrumFeed},
+                 {"access points", 2, Delegate::displaySpectrum, &Delegate::demoLastSsidFeed},
+                 {"power", 1, Delegate::displayPower, &Delegate::demoLastPowerFeed}};
+    for (const auto& f : feeds) {
+        SCOPED_TRACE(f.name);
+        DemoRig rig(f.model);
+        rig.streamAs(f.model);
+        rig.app.demoSettings.demoScenario = 1;
+        rig.app.commonSettings.displayMode = f.displayMode;
+        rig.tick(100);
+        const int64_t before = (*rig.delegate).*f.lastFeed;
+        ASSERT_NE(before, 0);
+        rig.clock->wallClockStepMs = -180'000;
+        rig.tick(100);
+        EXPECT_GT((*rig.delegate).*f.lastFeed, before);
+    }
 }
 
 TEST(DemoReplay, PendingChangeResendsSettingsOrStreamsOn)

@@ -238,14 +238,14 @@ TEST_F(MeasurementPacketTest, SingleSweepStopsTheStreamOnTheFirstCompleteTrace)
     family->powerPackets = 2;
     for (bool ready : {true, false}) {
         SCOPED_TRACE(ready ? "ready" : "not ready");
-        state->runState = 2;
+        state->runState = RunState::singleArmed;
         controller().ready = ready;
         controller().state = LinkState::streaming;
         controller().changePending = true;
         power(0, {1});
-        EXPECT_EQ(state->runState, 2); // half a trace
+        EXPECT_EQ(state->runState, RunState::singleArmed); // half a trace
         power(1, {2});
-        EXPECT_EQ(state->runState, 3);
+        EXPECT_EQ(state->runState, RunState::singleCaptured);
         EXPECT_EQ(controller().state, ready ? LinkState::stopStream : LinkState::streaming);
         EXPECT_EQ(controller().changePending, !ready);
     }
@@ -255,15 +255,15 @@ TEST_F(MeasurementPacketTest, RollingSingleSweepWaitsForAFullRollingHistory)
 {
     state->hardware.rollBaseIndex = -1; // every sample kept
     state->powerSettings.timeScaleIndex = 0;
-    state->runState = 2;
+    state->runState = RunState::singleArmed;
     for (uint8_t p = 0; p < 20; ++p) {
-        EXPECT_EQ(state->runState, 2) << int(p);
+        EXPECT_EQ(state->runState, RunState::singleArmed) << int(p);
         power(0, std::vector<uint8_t>(100, p));
     }
-    EXPECT_EQ(state->runState, 3);
+    EXPECT_EQ(state->runState, RunState::singleCaptured);
     EXPECT_EQ(controller().state, LinkState::stopStream);
 
-    state->runState = 0;
+    state->runState = RunState::running;
     power(0, std::vector<uint8_t>(100, 20));
     const std::vector<float>& rolled = state->liveChannel.rollingHistory;
     ASSERT_EQ(rolled.size(), 2000u); // the oldest packet left
@@ -274,8 +274,8 @@ TEST_F(MeasurementPacketTest, RollingSingleSweepWaitsForAFullRollingHistory)
 TEST_F(MeasurementPacketTest, PacketsWhilePausedOrCapturedAreDropped)
 {
     openLiveHistory();
-    for (int32_t run : {1, 3}) {
-        SCOPED_TRACE(run);
+    for (RunState run : {RunState::paused, RunState::singleCaptured}) {
+        SCOPED_TRACE(static_cast<int>(run));
         state->runState = run;
         controller().state = LinkState::awaitingData;
         controller().lastDataBlockKind = 5;
@@ -424,10 +424,10 @@ TEST_F(MeasurementPacketTest, SpectrumLogStartsWithItsHeaderAndAnAbsoluteStampTh
     state->commonSettings.displayMode = 1;
     state->spectrumSettings.band = SpectrumBand::Ghz2p4;
     state->hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 3;
-    state->dataLogState = 1;
+    state->dataLogState = DataLogState::startRequested;
 
     spectrum(bandCode2p4GHz, 0, {80, 85, 90, 95});
-    EXPECT_EQ(state->dataLogState, 2);
+    EXPECT_EQ(state->dataLogState, DataLogState::logging);
     EXPECT_NE(controller().dataLogTime, 0);
     EXPECT_EQ(controller().lastDataBlockKind, 2);
     std::vector<std::string> log = lines(logText());
@@ -465,9 +465,9 @@ TEST_F(MeasurementPacketTest, SpectrumLogStartsWithItsHeaderAndAnAbsoluteStampTh
     EXPECT_EQ(controller().lastDataBlockKind, 3);
 
     // Stop: the file is closed at the next packet, which writes nothing.
-    state->dataLogState = 3;
+    state->dataLogState = DataLogState::stopRequested;
     spectrum(bandCode5GHz, 0, {70, 71});
-    EXPECT_EQ(state->dataLogState, 0);
+    EXPECT_EQ(state->dataLogState, DataLogState::idle);
     EXPECT_EQ(controller().dataLogTime, 0);
     EXPECT_FALSE(DataLogFile::getInstance()->isOpen());
     EXPECT_EQ(lines(logText()).size(), 10u);
@@ -476,7 +476,7 @@ TEST_F(MeasurementPacketTest, SpectrumLogStartsWithItsHeaderAndAnAbsoluteStampTh
 TEST_F(MeasurementPacketTest, PowerLogWritesATraceARowOrARollingSampleARow)
 {
     state->commonSettings.displayMode = 0;
-    state->dataLogState = 1;
+    state->dataLogState = DataLogState::startRequested;
     power(0, {1, 2, 3});
     std::vector<std::string> log = lines(logText());
     ASSERT_EQ(log.size(), 3u);

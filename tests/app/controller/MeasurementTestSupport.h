@@ -19,7 +19,8 @@
 class ManualEnvironment : public ConnectionEnvironment {
 public:
     int64_t time = 1'700'000'000'000;
-    int64_t now() override { return time; }
+    int64_t wallClockNow() override { return time; }
+    int64_t monotonicNow() override { return time; }
     void sleepMs(int64_t milliseconds) override { time += milliseconds; }
     bool isSceneRunning() override { return false; }
     void requestHistoryReload() override {}

@@ -56,7 +56,7 @@ protected:
         }
         state.hardware = HardwareInfo{};
         state.deviceConnected = false;
-        state.dataLogState = 0;
+        state.dataLogState = DataLogState::idle;
     }
 
     // The files with the extension in the folder the rig's controller writes
@@ -102,17 +102,17 @@ TEST_F(SettingsMenuDataLogTest, ALogStartedFromTheMenuIsACsvFileThatPythonReads)
     kite::ui::Button* stop = menu->findButton("dataStop");
     ASSERT_TRUE(start->isEnabled());
     tapCentreOf(start);
-    ASSERT_EQ(state.dataLogState, 1);
+    ASSERT_EQ(state.dataLogState, DataLogState::startRequested);
 
     stream(3);
-    ASSERT_TRUE(ControllerRig::waitUntil([&] { return state.dataLogState == 2; }));
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return state.dataLogState == DataLogState::logging; }));
     menu->setNeedsContentUpdate();
     frame();
     ASSERT_TRUE(stop->isEnabled());
     tapCentreOf(stop);
-    EXPECT_EQ(state.dataLogState, 3);
+    EXPECT_EQ(state.dataLogState, DataLogState::stopRequested);
     stream(1);
-    ASSERT_TRUE(ControllerRig::waitUntil([&] { return state.dataLogState == 0; }));
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return state.dataLogState == DataLogState::idle; }));
     EXPECT_FALSE(rig->dataLog.isOpen());
 
     const std::vector<std::string> logs = files(".csv");

@@ -138,7 +138,7 @@ protected:
         }
         state.graticuleBits = AppState::allGraticuleBits;
         state.alertBits = AppState::allAlertBits;
-        state.dataLogState = 0;
+        state.dataLogState = DataLogState::idle;
         state.captureReplayMode = false;
         state.inBackground = false;
         usage::clear(state);
@@ -290,7 +290,7 @@ TEST_F(SettingsMenuTest, DataLogButtonsFollowTheInstrumentAndTheLogState)
     EXPECT_FALSE(isEnabled(start)) << "no instrument: no data log";
     EXPECT_FALSE(isEnabled(stop));
     tapCentreOf(start);
-    EXPECT_EQ(state.dataLogState, 0);
+    EXPECT_EQ(state.dataLogState, DataLogState::idle);
 
     state.deviceConnected = true;
     menu->setNeedsContentUpdate();
@@ -298,20 +298,20 @@ TEST_F(SettingsMenuTest, DataLogButtonsFollowTheInstrumentAndTheLogState)
     EXPECT_TRUE(isEnabled(start));
     EXPECT_FALSE(isEnabled(stop));
     tapCentreOf(start);
-    EXPECT_EQ(state.dataLogState, 1);
+    EXPECT_EQ(state.dataLogState, DataLogState::startRequested);
     EXPECT_FALSE(isEnabled(start)) << "disabled at once, before the next frame";
     EXPECT_TRUE(isEnabled(stop));
     EXPECT_EQ(usage::value(state, usage::dataLogStarts), 1u);
 
-    state.dataLogState = 2;
+    state.dataLogState = DataLogState::logging;
     menu->pressDataLogStart();
-    EXPECT_EQ(state.dataLogState, 2) << "a running log is not started again";
+    EXPECT_EQ(state.dataLogState, DataLogState::logging) << "a running log is not started again";
     tapCentreOf(stop);
-    EXPECT_EQ(state.dataLogState, 3);
+    EXPECT_EQ(state.dataLogState, DataLogState::stopRequested);
     EXPECT_TRUE(isEnabled(start));
     EXPECT_FALSE(isEnabled(stop));
     menu->pressDataLogStop();
-    EXPECT_EQ(state.dataLogState, 3);
+    EXPECT_EQ(state.dataLogState, DataLogState::stopRequested);
 }
 
 TEST_F(SettingsMenuTest, ManageFilesOpensTheStoredFileMenuOverTheSettings)
@@ -334,7 +334,7 @@ TEST_F(SettingsMenuTest, ResetInTheSpectrumDisplayReturnsToLiveAndResendsWithASc
     state.spectrumSettings.amplitudeZoom = 1;
     state.deviceConnected = true;
     state.captureReplayMode = false;
-    state.runState = 1;
+    state.runState = RunState::paused;
     state.replayPaused = 1;
     state.displaySpanMs = 60'000;
     state.followWindowEnd = false;
@@ -345,7 +345,7 @@ TEST_F(SettingsMenuTest, ResetInTheSpectrumDisplayReturnsToLiveAndResendsWithASc
     tapCentreOf(menu->findButton("reset"));
     EXPECT_EQ(state.commonSettings.units, 0) << "the default settings";
     EXPECT_TRUE(state.accessPoints.empty());
-    EXPECT_EQ(state.runState, 0);
+    EXPECT_EQ(state.runState, RunState::running);
     EXPECT_EQ(state.replayPaused, 0);
     EXPECT_EQ(state.displaySpanMs, 300'000);
     EXPECT_TRUE(state.followWindowEnd);
@@ -372,11 +372,11 @@ TEST_F(SettingsMenuTest, SaveSendsNothingAndLoadOfAPowerSlotStaysQuiet)
     // and nothing is sent.
     state.commonSettings.displayMode = 1;
     state.powerSettings.persistenceSeconds = 2.0f;
-    state.runState = 1;
+    state.runState = RunState::paused;
     tapCentreOf(menu->findButton("load2"));
     EXPECT_EQ(state.commonSettings.displayMode, 0);
     EXPECT_FLOAT_EQ(state.powerSettings.persistenceSeconds, 7.5f);
-    EXPECT_EQ(state.runState, 1) << "the power display keeps its run state";
+    EXPECT_EQ(state.runState, RunState::paused) << "the power display keeps its run state";
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(usage::value(state, usage::configurationLoads), 1u);
 }

@@ -304,12 +304,15 @@ TEST_F(MainSceneStageTest, LeavingPausesTheLinkAndWaitsAtMostFifteenSecondsForTh
 TEST_F(MainSceneStageTest, TheBuyHardwareOfferCountsFromEnteringAndNeverComesForAKnownInstrument)
 {
     // Entered by the fixture with a store that never saw an instrument.
+    // The five minutes run on the monotonic clock: a wall clock set back
+    // an hour holds nothing up.
     stage.scene->removeChild(scene, true);
-    const int64_t entered = currentTimeMillis();
+    const int64_t entered = monotonicMillis();
     stage.scene->addChild(scene);
-    scene->updateAt(0.016f, entered + 299'999);
+    const int64_t wall = currentTimeMillis() - 3'600'000;
+    scene->updateAt(0.016f, wall, entered + 299'999);
     EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
-    scene->updateAt(0.016f, currentTimeMillis() + 300'000);
+    scene->updateAt(0.016f, wall, monotonicMillis() + 300'000);
     ASSERT_NE(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
     scene->dismissAlert(MainScene::AlertKind::BuyHardware);
 
@@ -318,7 +321,7 @@ TEST_F(MainSceneStageTest, TheBuyHardwareOfferCountsFromEnteringAndNeverComesFor
     state.recordHardwareFirstConnect(store);
     stage.scene->removeChild(scene, true);
     stage.scene->addChild(scene);
-    scene->updateAt(0.016f, currentTimeMillis() + 900'000);
+    scene->updateAt(0.016f, currentTimeMillis(), monotonicMillis() + 900'000);
     EXPECT_EQ(scene->shownAlert(MainScene::AlertKind::BuyHardware), nullptr);
 }
 

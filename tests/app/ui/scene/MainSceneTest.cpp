@@ -69,6 +69,16 @@ protected:
         state.accessPoints.push_back(ap);
     }
 
+    // A live history file in the folder with its hardware and settings rows.
+    std::string openLiveHistory(const HistoryScratchFolder& folder)
+    {
+        const std::string path = folder.file("history.db");
+        EXPECT_TRUE(state.liveHistory->create(path));
+        state.liveHistory->insertHardwareInfo();
+        state.liveHistory->insertAppState(false);
+        return path;
+    }
+
     std::vector<int> networkIds() const
     {
         std::vector<int> ids;
@@ -96,19 +106,91 @@ TEST_F(MainSceneTest, LiveTimelineFollowsTheClockAndKeepsADay)
     EXPECT_EQ(state.windowEnd, start + day + 2000);
 }
 
-TEST_F(MainSceneTest, AClockSetBackPutsTheUnfollowedRangeAndPlayAtTheWindowStart)
+TEST_F(MainSceneTest, AClockFoundBehindTheWindowStartsTheTimelineAgainAtNow)
 {
-    state.followWindowStart = false;
-    state.followWindowEnd = false;
-    state.followPlayPosition = false;
-    state.selectionStart = start - 5000;
-    state.selectionEnd = start + 5000;
-    // The window started at `start`; the clock now reads a minute earlier.
-    scene->updateAt(0.016f, start - 60'000);
-    EXPECT_EQ(state.windowEnd, start - 60'000);
-    EXPECT_EQ(state.selectionStart, start);
-    EXPECT_EQ(state.selectionEnd, start);
-    EXPECT_EQ(state.playPosition, start);
+    struct Case {
+        const char* name;
+        int64_t windowStart, windowEnd, now;
+        bool reset;
+    };
+    const int64_t margin = MainScene::clockSetBackMarginMs;
+    for (const Case& c : std::vector<Case>{
+             {"a minute before the start", start, start, start - 60'000, true},
+             {"behind the end by more than the margin", start - day, start, start - margin - 1, true},
+             {"behind the end within the margin", start - day, start, start - margin, false},
+             {"behind the start within the margin", start, start, start - margin, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        state.followWindowStart = false;
+        state.followWindowEnd = false;
+        state.followPlayPosition = false;
+        state.displaySpanMs = day;
+        setTimeline(c.windowStart, c.windowEnd, c.windowStart);
+        state.selectionStart = c.windowStart;
+        state.selectionEnd = c.windowStart;
+        scene->updateAt(0.016f, c.now);
+        EXPECT_EQ(state.windowEnd, c.now);
+        EXPECT_EQ(state.windowStart, c.reset ? c.now : c.windowStart);
+        EXPECT_LE(state.windowStart, state.windowEnd + margin);
+        EXPECT_EQ(state.followPlayPosition.load(), c.reset);
+        if (c.reset) {
+            EXPECT_EQ(state.selectionStart, c.now);
+            EXPECT_EQ(state.selectionEnd, c.now);
+            EXPECT_EQ(state.playPosition, c.now);
+            EXPECT_EQ(state.displaySpanMs, AppState::freshTimelineSpanMs);
+        }
+    }
+}
+
+// The wall clock goes back three minutes while an instrument streams an
+// event every ten seconds and the scene prunes once a minute: nothing
+// recorded within the day goes, the window follows the clock and holds
+// every event stamped after the step, and the day after, pruning goes on.
+TEST_F(MainSceneTest, AClockSetBackWhileEventsArrivePrunesNothingRecent)
+{
+    HistoryScratchFolder folder;
+    HistorySql sql(openLiveHistory(folder));
+    sql.run("PRAGMA synchronous = OFF");
+    const auto events = [&sql](const std::string& where) {
+        return std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2" + where));
+    };
+
+    constexpr int64_t stepBack = 180'000;
+    int64_t monotonic = 5'000'000;
+    int64_t step = 0;
+    int64_t recorded = 0;
+    const auto frame = [&](int64_t gapMs) {
+        const int64_t now = start + monotonic + step;
+        sql.insertEvent(now, 2, 1);
+        ++recorded;
+        scene->updateAt(static_cast<float>(gapMs) / 1000.0f, now, monotonic);
+        monotonic += gapMs;
+        return now;
+    };
+    for (int i = 0; i < 60; ++i)
+        frame(10'000);
+    scene->updateHistoryReplay();
+    ASSERT_FALSE(scene->isHistoryReloadPending());
+    step = -stepBack;
+    const int64_t firstAfterStep = start + monotonic + step;
+    frame(10'000);
+    // The loader, which reads on from its last event's stamp, starts again.
+    EXPECT_TRUE(scene->isHistoryReloadPending());
+    for (int i = 1; i < 60; ++i) {
+        const int64_t now = frame(10'000);
+        ASSERT_EQ(events(""), recorded) << "at " << i;
+        ASSERT_EQ(state.windowEnd, now);
+        ASSERT_EQ(state.windowStart, firstAfterStep);
+    }
+
+    // A day on (a frame a minute), what is older than a day goes again.
+    const int64_t aDayOn = monotonic + day;
+    while (monotonic < aDayOn)
+        frame(60'000);
+    EXPECT_EQ(state.windowStart, state.windowEnd - day);
+    EXPECT_LT(events(""), recorded);
+    const int64_t bound = state.windowStart - MainScene::pruneMarginMs - MainScene::pruneIntervalMs;
+    EXPECT_EQ(events(" AND timestamp < " + std::to_string(bound)), 0);
 }
 
 TEST_F(MainSceneTest, UnfollowedPlayPositionAdvancesByTheClockAndStaysInTheWindow)
@@ -167,13 +249,9 @@ TEST_F(MainSceneTest, UnfollowedSelectionIsClampedIntoTheWindowAndNeverInverted)
 TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
     // A closed file is not pruned, and does not use up the minute.
     scene->updateAt(0.016f, start);
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     const int64_t now = start + day;
     sql.insertEvent(now - day - 60'001, 2, 1); // before window start - 60 s
     sql.insertEvent(now - day - 59'999, 2, 1); // inside the margin
@@ -197,11 +275,7 @@ TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
 TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     sql.run("PRAGMA synchronous = OFF");
 
     constexpr int64_t frameMs = 10'000;
@@ -234,11 +308,7 @@ TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
 TEST_F(MainSceneTest, CaptureReplayNeverPrunesTheLiveHistory)
 {
     HistoryScratchFolder folder;
-    const std::string path = folder.file("history.db");
-    ASSERT_TRUE(state.liveHistory->create(path));
-    state.liveHistory->insertHardwareInfo();
-    state.liveHistory->insertAppState(false);
-    HistorySql sql(path);
+    HistorySql sql(openLiveHistory(folder));
     sql.insertEvent(1, 2, 1);
     state.captureReplayMode = true;
     setTimeline(start + day, start + day, start + day);

@@ -56,7 +56,7 @@ protected:
     {
         state.commonSettings.displayMode = 1;
         state.deviceConnected = false;
-        state.runState = 0;
+        state.runState = RunState::running;
         state.captureReplayMode = false;
         state.displayClass = 3;
         usage::clear(state);
@@ -65,7 +65,7 @@ protected:
     {
         state.commonSettings.displayMode = 1;
         state.deviceConnected = false;
-        state.runState = 0;
+        state.runState = RunState::running;
         state.displayClass = 0;
         usage::clear(state);
     }
@@ -182,7 +182,7 @@ TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
 
     // The power view forces the panel closed and shows its run state.
     state.commonSettings.displayMode = 0;
-    state.runState = 1;
+    state.runState = RunState::paused;
     bar->updateMenuBar();
     EXPECT_EQ(normalImage(bar->pauseButton()), "PlayIconUnselected.png");
     EXPECT_EQ(normalImage(bar->switchButton()), "SpectrumIconUnselected.png");
@@ -250,23 +250,23 @@ TEST_F(MenuBarTest, PowerViewPauseButtonPressAndHold)
     const kite::Vec2 onPause = bar->middleGroup()->convertToWorldSpace(box.origin) + kite::Vec2(5.0f, 5.0f);
     ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 1000));
     bar->onPauseTouchEnded({1000, 1100, onPause.x, onPause.y, onPause.x, onPause.y});
-    EXPECT_EQ(state.runState, 1);
+    EXPECT_EQ(state.runState, RunState::paused);
     ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 2000));
     bar->onPauseTouchEnded({2000, 2100, onPause.x, onPause.y, onPause.x, onPause.y});
-    EXPECT_EQ(state.runState, 0);
+    EXPECT_EQ(state.runState, RunState::running);
 
     // Held a second: single-trace mode at once, and the release asks for
     // the trace with restart and clearing.
     ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 3000));
     bar->onPauseHold(1.0f);
-    EXPECT_EQ(state.runState, 2);
+    EXPECT_EQ(state.runState, RunState::singleArmed);
     EXPECT_EQ(normalImage(bar->pauseButton()), "SingleShotIconUnselected.png");
     bar->onPauseTouchEnded({3000, 4100, onPause.x, onPause.y, onPause.x, onPause.y});
-    EXPECT_EQ(state.runState, 2);
+    EXPECT_EQ(state.runState, RunState::singleArmed);
     // A short press in single-trace mode asks for the next trace.
     ASSERT_TRUE(bar->onPauseTouchBegan(onPause, 5000));
     bar->onPauseTouchEnded({5000, 5100, onPause.x, onPause.y, onPause.x, onPause.y});
-    EXPECT_EQ(state.runState, 2);
+    EXPECT_EQ(state.runState, RunState::singleArmed);
     const std::vector<std::string> expected{"pause", "resume", "resume restart clear", "resume restart clear"};
     EXPECT_EQ(host.calls, expected);
     // Every release is a press; the hold into single-trace mode and the

@@ -73,9 +73,9 @@ TEST_F(ScreenLogTest, AddsOnlyLevelsInTheMask)
 TEST_F(ScreenLogTest, LinesExpireAfterTheirLifetimeWithTheirLabels)
 {
     LogHolder log = startUpLog();
-    const int64_t before = currentTimeMillis();
+    const int64_t before = monotonicMillis();
     log->log(1, "old");
-    const int64_t after = currentTimeMillis();
+    const int64_t after = monotonicMillis();
     log->updateAt(before + 15000);
     EXPECT_EQ(log->lineCount(), 1u);
     EXPECT_EQ(log->getChildrenCount(), 1);
@@ -173,7 +173,7 @@ TEST_F(ScreenLogTest, AChangedLineGetsANewLabelInPlaceAndLivesAnew)
     line->timestamp -= 14000;
     log->updateMessage(line, "second %s", "text");
     EXPECT_TRUE(line->dirty);
-    log->updateAt(currentTimeMillis() + 10000);
+    log->updateAt(monotonicMillis() + 10000);
     EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"second text", "after"}));
     ASSERT_NE(labelOf(line), nullptr);
     EXPECT_NE(labelOf(line), old);

@@ -57,22 +57,28 @@ TEST(ToolbarGesturesTest, CapturePanelReleaseSplitsLongTouchesAndTapsAtDifferent
 
 TEST(ToolbarGesturesTest, PowerRunStateByPressAndHold)
 {
+    using enum RunState;
+    const RunState outside = static_cast<RunState>(7);
     struct Case {
-        int32_t from;
+        RunState from;
         RunStep press;
         RunStep hold;
     };
     const Case cases[] = {
-        {0, {1, false}, {2, true}}, {1, {0, false}, {2, true}}, {2, {2, true}, {0, false}},
-        {3, {2, true}, {0, false}}, {7, {7, false}, {7, false}},
+        {running, {paused, false}, {singleArmed, true}},
+        {paused, {running, false}, {singleArmed, true}},
+        {singleArmed, {singleArmed, true}, {running, false}},
+        {singleCaptured, {singleArmed, true}, {running, false}},
+        {outside, {outside, false}, {outside, false}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.from));
         const RunStep press = runStateAfterPress(c.from);
         const RunStep hold = runStateAfterHold(c.from);
-        EXPECT_EQ(press.runState, c.press.runState) << c.from;
-        EXPECT_EQ(press.countSingleShot, c.press.countSingleShot) << c.from;
-        EXPECT_EQ(hold.runState, c.hold.runState) << c.from;
-        EXPECT_EQ(hold.countSingleShot, c.hold.countSingleShot) << c.from;
+        EXPECT_EQ(press.runState, c.press.runState);
+        EXPECT_EQ(press.countSingleShot, c.press.countSingleShot);
+        EXPECT_EQ(hold.runState, c.hold.runState);
+        EXPECT_EQ(hold.countSingleShot, c.hold.countSingleShot);
     }
 }
 
@@ -96,9 +102,9 @@ TEST(ToolbarGesturesTest, RefreshImageTable)
     ToolbarMode power{};
     power.spectrumView = false;
     ToolbarMode powerPaused = power;
-    powerPaused.runState = 1;
+    powerPaused.runState = RunState::paused;
     ToolbarMode powerSingle = power;
-    powerSingle.runState = 3;
+    powerSingle.runState = RunState::singleCaptured;
     ToolbarMode wideConnected{};
     wideConnected.wide = true;
     wideConnected.connected = true;
@@ -141,7 +147,7 @@ TEST(ToolbarGesturesTest, RefreshImageTable)
     }
 
     ToolbarMode unknownRun = power;
-    unknownRun.runState = 9;
+    unknownRun.runState = static_cast<RunState>(9);
     EXPECT_EQ(normalOf(ToolbarButton::Pause, unknownRun), "(unchanged)");
     EXPECT_TRUE(toolbarCaptureState(panelOpen));
     ToolbarMode powerPanel = power;

@@ -93,7 +93,7 @@ TEST_F(PowerGestureTest, TheTriggerPositionStopsAtHalfThePlotToTheRight)
 
 TEST_F(PowerGestureTest, ATriggerLevelDragRearmsTheSingleTraceAndClears)
 {
-    state->runState = 3;
+    state->runState = RunState::singleCaptured;
     PowerTouchTargets targets;
     targets.triggerBubble = true;
     beginOn(targets);
@@ -103,7 +103,7 @@ TEST_F(PowerGestureTest, ATriggerLevelDragRearmsTheSingleTraceAndClears)
     EXPECT_FLOAT_EQ(gesture.dragTriggerLevel(), -30.56f + 4.0f);
     gesture.end(0, &host);
     EXPECT_FLOAT_EQ(state->powerSettings.analogLevel, -26.56f);
-    EXPECT_EQ(state->runState, 2);
+    EXPECT_EQ(state->runState, RunState::singleArmed);
     EXPECT_EQ(host.requests, (std::vector<Request>{{true, true, false}}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(PowerGestureTest, ACancelledDragChangesNothing)
 TEST_F(PowerGestureTest, WithoutAnInstrumentOnlyTheGroundMarkerMoves)
 {
     state->deviceConnected = false;
-    state->runState = 1;
+    state->runState = RunState::paused;
     PowerTouchTargets targets;
     targets.triggerBubble = true;
     beginOn(targets);
