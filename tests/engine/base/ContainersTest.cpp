@@ -69,7 +69,9 @@ TEST_F(ContainersTest, VectorHoldsOneReferencePerListing)
             moved = Vector<Item*>{items[2]};
             EXPECT_EQ(counts(), (std::vector<unsigned>{3, 2, 2}));
             moved = v;
-            moved = moved;
+            // Assigned from itself through another name, as aliasing code does.
+            const Vector<Item*>& itself = moved;
+            moved = itself;
             EXPECT_EQ(counts(), (std::vector<unsigned>{5, 3, 1}));
         }
         EXPECT_EQ(counts(), (std::vector<unsigned>{3, 2, 1}));
@@ -157,7 +159,8 @@ TEST_F(ContainersTest, MapInsertReplacesAndReleases)
 
         Map<std::string, Item*> copy(m);
         EXPECT_EQ(counts(), (std::vector<unsigned>{3, 3, 1}));
-        copy = copy;
+        const Map<std::string, Item*>& itself = copy;
+        copy = itself;
         EXPECT_EQ(counts(), (std::vector<unsigned>{3, 3, 1}));
         Map<std::string, Item*> moved(std::move(copy));
         EXPECT_TRUE(copy.empty());
