@@ -9,6 +9,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 python3-pil python3-scapy xvfb xauth
+  # a window's size on the virtual display (xwininfo), its screen density
+  # (xrdb) and its pixels (ImageMagick's import)
+  x11-utils x11-xserver-utils imagemagick
   # the site report's checks: page count, fonts, structure and text of the PDF
   poppler-utils qpdf
   # the reference natural cubic spline the views' spline test compares with

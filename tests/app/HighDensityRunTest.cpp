@@ -53,7 +53,12 @@ TEST(HighDensityRunTest, TheWindowOpensAtTheScreensScaleAndATapOnTheToolbarOpens
         ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; })) << run.output();
         const Screen screen(home.path());
         ASSERT_TRUE(screen.known());
-        const Point window = screen.windowSize("Morvane Scout");
+        // The demo may record its first events before the window is mapped.
+        Point window{0, 0};
+        waitFor([&] {
+            window = screen.windowSize("Morvane Scout");
+            return window.x > 0;
+        });
         EXPECT_EQ(window.x, 960 * density.scale);
         EXPECT_EQ(window.y, 640 * density.scale);
         auto undimmed = [&] { return screen.pixel(scaled(run_screen::settingsGear, density.scale)).r >= 0xa0; };
