@@ -148,9 +148,10 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
         pendingAction_ = none;
         return;
     }
-    // The extension is put back, unless the name typed already ends with it.
+    // The extension is put back, unless the name typed already ends with it;
+    // a leading dot would hide the file from the lists, as it would a report.
     const std::string target =
-        splitExtension(text).extension == renameExtension_ ? text : text + renameExtension_;
+        withoutLeadingDot(splitExtension(text).extension == renameExtension_ ? text : text + renameExtension_);
     // The name left as it was: nothing to do, nothing to ask.
     if (target == renameSource_) {
         pendingAction_ = none;

@@ -144,6 +144,20 @@ TEST_F(DataLogPickerViewMenuTest, RenameKeepsTheExtensionAndSaysSoUnderItsOwnTit
     EXPECT_EQ(folder.read("kitchen.csv"), bytes);
 }
 
+// A name typed with a leading dot is not made a hidden file, which no list
+// of the program would show: the dot becomes "_", as in a report's name.
+TEST_F(DataLogPickerViewMenuTest, ARenameMakesNoHiddenFile)
+{
+    renamed = nameAt(0);
+    const std::string bytes = folder.read(renamed);
+    menu->pressRename();
+    typeNewName(".kitchen");
+    ASSERT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::renameFile);
+    menu->alertViewButtonClicked(nullptr, 0);
+    EXPECT_FALSE(folder.exists(".kitchen.csv"));
+    EXPECT_EQ(folder.read("_kitchen.csv"), bytes);
+}
+
 TEST_F(DataLogPickerViewMenuTest, AnsweringNoLeavesTheFile)
 {
     renamed = nameAt(0);
