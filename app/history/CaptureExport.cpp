@@ -138,7 +138,7 @@ bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, Histor
         return true;
     }
     const int error = errno;
-    unfinishedCaptures::remove(unfinished);
+    removeHistoryFile(unfinished);
     errno = error;
     return false;
 }

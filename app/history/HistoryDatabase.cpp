@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -64,15 +63,6 @@ public:
 private:
     std::mutex& mutex_;
 };
-
-// A stale log or journal beside a removed file would be replayed into the
-// new one.
-void removeHistoryFile(const std::string& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::remove((path + suffix).c_str());
-    }
-}
 
 // A status that says the file could not be written; a misuse (a write
 // without data) says nothing about the file.

@@ -36,3 +36,10 @@ std::string historyFileUri(const std::string& path, HistoryFileAccess access)
     }
     return uri;
 }
+
+void removeHistoryFile(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::remove((path + suffix).c_str());
+    }
+}

@@ -26,3 +26,8 @@ enum class HistoryOpenProblem {
 // unreserved set and '/' percent-escaped so that '?', '#' and '%' in a name
 // stay part of it; a replay URI asks for a read-only, immutable open.
 std::string historyFileUri(const std::string& path, HistoryFileAccess access);
+
+// Removes a history file with the log, shared-memory and journal files
+// SQLite keeps beside it: a stale log or journal left beside a name would be
+// replayed into the next file made there.
+void removeHistoryFile(const std::string& path);

@@ -50,13 +50,6 @@ bool isUnfinishedName(const std::string& name)
     return false;
 }
 
-void remove(const std::string& path)
-{
-    for (const char* companion : companions) {
-        std::remove((path + companion).c_str());
-    }
-}
-
 int removeLeftovers(const std::string& folder)
 {
     DIR* directory = opendir(folder.empty() ? "." : folder.c_str());

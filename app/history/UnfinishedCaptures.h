@@ -17,9 +17,6 @@ std::string claim(const std::string& folder);
 // keeps beside it.
 bool isUnfinishedName(const std::string& name);
 
-// Removes a temporary capture file and its journal.
-void remove(const std::string& path);
-
 // Removes what saves killed before they completed left in folder; run at
 // launch, while no save of this program runs. Returns how many files went.
 int removeLeftovers(const std::string& folder);
