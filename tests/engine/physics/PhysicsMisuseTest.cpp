@@ -1,4 +1,5 @@
 #include "../../support/LoggedLines.h"
+#include "../../support/OwnProcess.h"
 #include "PhysicsStage.h"
 
 #include "console/Log.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -856,17 +856,10 @@ TEST_P(PhysicsMisuseTest, LeavesTheLibraryIntactAndTheWorldSimulating)
         misuseCase.run(misuse);
         return;
     }
-    // The child runs only this case, from a fresh start of the program.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            {
-                Misuse misuse;
-                misuseCase.run(misuse);
-            }
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    kite::test::expectCleanRunInOwnProcess([&misuseCase] {
+        Misuse misuse;
+        misuseCase.run(misuse);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhysicsMisuseTest, ::testing::ValuesIn(kMisuses),
