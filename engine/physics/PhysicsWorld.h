@@ -143,9 +143,12 @@ public:
     virtual bool collisionPreSolveCallback(PhysicsContact& contact);
     virtual void collisionPostSolveCallback(PhysicsContact& contact);
     virtual void collisionSeparateCallback(PhysicsContact& contact);
-    // Takes a separation that came while the space was not locked, to
-    // report at the next update; the contact keeps both shapes meanwhile.
+    // Takes a separation that came outside a step, to report at the next
+    // update; the contact keeps both shapes meanwhile.
     void holdSeparation(PhysicsContact* contact);
+    // Whether the library is in a step (the space is also locked while it
+    // filters the contacts of a shape being removed).
+    bool isStepping() const { return _stepping; }
 
 protected:
     explicit PhysicsWorld(Scene* scene);
@@ -195,6 +198,7 @@ private:
     std::vector<PhysicsJoint*> _joints;
     Scene* _scene;
     bool _autoStep = true;
+    bool _stepping = false;
     DrawNode* _debugDrawNode = nullptr;
     int _debugDrawMask = DEBUGDRAW_NONE;
     EventDispatcher* _eventDispatcher;

@@ -50,7 +50,7 @@ void postSolveHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
     }
 }
 
-void separateHook(cpArbiter* arbiter, cpSpace* space, cpDataPointer data)
+void separateHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
 {
     PhysicsContact* contact = contactOf(arbiter);
     if (!contact) {
@@ -59,7 +59,7 @@ void separateHook(cpArbiter* arbiter, cpSpace* space, cpDataPointer data)
     cpArbiterSetUserData(arbiter, nullptr);
     // Outside a step the separation comes from a shape's removal, in the
     // middle of whatever walk removes it.
-    if (!cpSpaceIsLocked(space)) {
+    if (!worldOf(data)->isStepping()) {
         worldOf(data)->holdSeparation(contact);
         return;
     }

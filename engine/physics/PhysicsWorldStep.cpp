@@ -120,7 +120,9 @@ bool PhysicsWorld::stepLibrary(float dt)
     if (!std::isfinite(dt)) {
         return false;
     }
+    _stepping = true;
     cpHastySpaceStep(_space, dt);
+    _stepping = false;
     return true;
 }
 

@@ -308,6 +308,9 @@ MisuseCase separatingByRemoval(const char* name, std::function<void(Misuse&)> re
                 m.untilTouching();
                 Node* paddleNode = m.paddle->getNode();
                 paddleNode->retain();
+                // As in a game's later frame, the scene's tree alone holds
+                // the ball's node and body.
+                m.stage.pool.clear();
                 remove(m);
                 if (m.stage.scene) {
                     m.stage.frames(1);
