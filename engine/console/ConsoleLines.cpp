@@ -4,6 +4,7 @@
 
 #include "console/ConsoleClients.h"
 #include "console/ConsoleSession.h"
+#include "console/ConsoleUpload.h"
 
 namespace kite {
 
@@ -79,7 +80,7 @@ void Console::takeByte(ConsoleSession& session, char byte)
         if (byte == ' ') {
             commandUpload(session.descriptor);
         } else {
-            Utility::sendText(session.descriptor, "upload: invalid args! Type 'help' for options\n");
+            Utility::sendText(session.descriptor, ConsoleUpload::kMissingArguments);
             Utility::sendPrompt(session.descriptor);
         }
         return;

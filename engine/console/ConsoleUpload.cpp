@@ -62,11 +62,21 @@ ConsoleUpload::~ConsoleUpload() { end(); }
 bool ConsoleUpload::take(char byte)
 {
     if (_part == Part::Name) {
+        if (byte == '\n') {
+            refuse(kMissingArguments);
+            _part = Part::Ended;
+            return false;
+        }
         if (byte != ' ') {
             _name.push_back(byte);
         }
         if (byte == ' ' || _name.size() == kMaxNameBytes) {
             endName();
+        }
+    } else if (_part == Part::Refused) {
+        if (byte == '\n') {
+            _part = Part::Ended;
+            return false;
         }
     } else if (_part == Part::Data) {
         if (byte == '\n') {
@@ -91,21 +101,27 @@ void ConsoleUpload::end()
     if (_part == Part::Data) {
         endData();
     }
+    _part = Part::Ended;
 }
 
 void ConsoleUpload::endName()
 {
-    _part = Part::Ended;
     if (_name.find_first_of(kForbidden) != std::string::npos || !FileUtils::isSafeFileName(_name)) {
-        _reply = "upload: invalid file name!\n";
+        refuse("upload: invalid file name!\n");
         return;
     }
     _file = createUploadFile(_folder, _name);
     if (_file < 0) {
-        _reply = "can't create file!\n";
+        refuse("can't create file!\n");
         return;
     }
     _part = Part::Data;
+}
+
+void ConsoleUpload::refuse(const char* reply)
+{
+    _reply = reply;
+    _part = Part::Refused;
 }
 
 void ConsoleUpload::endData()

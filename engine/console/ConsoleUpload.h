@@ -24,7 +24,10 @@ private:
 // One upload transfer, fed the client's bytes as they come: after "upload "
 // comes a file name ended by a blank, then base64 text in groups of four
 // characters up to a line feed. Files land only in their own folder, are
-// never replaced, and are capped.
+// never replaced, and are capped. A refused name, or a file that cannot be
+// made, still takes its data up to the line feed, so that no byte of it
+// runs as a command; a line feed before the name's blank ends the transfer
+// there, refused, so that the next line stays a line.
 class ConsoleUpload {
 public:
     // The folder below the writable folder that uploads go to.
@@ -33,6 +36,8 @@ public:
     static constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;
     // The longest file name read; the byte after it begins the data.
     static constexpr size_t kMaxNameBytes = 511;
+    // The reply to an upload without a name.
+    static constexpr const char* kMissingArguments = "upload: invalid args! Type 'help' for options\n";
 
     // Into folder (with its trailing '/'); an empty folder takes no file.
     explicit ConsoleUpload(std::string folder);
@@ -41,9 +46,8 @@ public:
     ConsoleUpload(const ConsoleUpload&) = delete;
     ConsoleUpload& operator=(const ConsoleUpload&) = delete;
 
-    // Takes the next byte; false once the transfer has ended (the line feed
-    // after the data, or a name refused: the bytes after it are not the
-    // transfer's).
+    // Takes the next byte; false once the transfer has ended (at the line
+    // feed that ends it: the bytes after it are not the transfer's).
     bool take(char byte);
     // The client's stream ended: the transfer ends where it stands.
     void end();
@@ -51,10 +55,12 @@ public:
     const std::string& reply() const { return _reply; }
 
 private:
-    enum class Part { Name, Data, Ended };
+    // Refused: the data is read up to its line feed and dropped.
+    enum class Part { Name, Data, Refused, Ended };
 
     void endName();
     void endData();
+    void refuse(const char* reply);
 
     std::string _folder;
     std::string _name;

@@ -38,6 +38,11 @@ constexpr int kQueryNodes = 2048;
 constexpr int kMaxTableEntries = 1 << 16;
 constexpr int kReferenceBits = 22;
 constexpr int kMaxLayerCells = 255;
+// The smallest cell and tile sizes taken: below them the library's queries
+// walk millions of tiles or cells (a tile 3e-9 wide made one nearest-polygon
+// search take seconds).
+constexpr float kMinCellSize = 1e-3f;
+constexpr float kMinTileSize = 1e-2f;
 
 struct TileCacheFileHeader {
     int32_t magic;
@@ -75,6 +80,11 @@ bool withinWorld(const float (&point)[3])
     return std::all_of(point, point + 3, isWithinNavMeshWorld);
 }
 
+bool atLeast(float value, float floor)
+{
+    return isWithinNavMeshWorld(value) && value >= floor;
+}
+
 bool within(int value, int low, int high)
 {
     return value >= low && value <= high;
@@ -90,10 +100,10 @@ bool plausible(const TileCacheFileHeader& header)
            bitsFor(mesh.maxTiles) + bitsFor(mesh.maxPolys) <= kReferenceBits &&
            within(cache.maxTiles, 1, kMaxTableEntries) && within(cache.maxObstacles, 0, kMaxTableEntries) &&
            within(cache.width, 1, kMaxLayerCells) && within(cache.height, 1, kMaxLayerCells) &&
-           positive(cache.walkableRadius) && positive(cache.cs) && positive(cache.ch) && positive(mesh.tileWidth) &&
-           positive(mesh.tileHeight) && withinWorld(mesh.orig) && withinWorld(cache.orig) &&
-           isWithinNavMeshWorld(cache.walkableHeight) && isWithinNavMeshWorld(cache.walkableClimb) &&
-           isWithinNavMeshWorld(cache.maxSimplificationError);
+           positive(cache.walkableRadius) && atLeast(cache.cs, kMinCellSize) && atLeast(cache.ch, kMinCellSize) &&
+           atLeast(mesh.tileWidth, kMinTileSize) && atLeast(mesh.tileHeight, kMinTileSize) && withinWorld(mesh.orig) &&
+           withinWorld(cache.orig) && isWithinNavMeshWorld(cache.walkableHeight) &&
+           isWithinNavMeshWorld(cache.walkableClimb) && isWithinNavMeshWorld(cache.maxSimplificationError);
 }
 
 template <typename Entry>
@@ -225,7 +235,12 @@ bool NavMesh::loadTileCache(const unsigned char* data, std::size_t size)
     std::memcpy(&header.magic, data, 12);
     std::memcpy(&header.meshParams, data + kMeshParamsOffset, sizeof header.meshParams);
     std::memcpy(&header.cacheParams, data + kTileCacheParamsOffset, sizeof header.cacheParams);
-    if (header.magic != kTileCacheMagic || header.version != kTileCacheVersion || !plausible(header)) {
+    if (header.magic != kTileCacheMagic || header.version != kTileCacheVersion) {
+        return false;
+    }
+    if (!plausible(header)) {
+        logWarning("NavMesh: the tile-cache file %s has counts or sizes no usable mesh is built from",
+                   _navFilePath.empty() ? "in memory" : _navFilePath.c_str());
         return false;
     }
     _navMesh = dtAllocNavMesh();

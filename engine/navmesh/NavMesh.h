@@ -33,7 +33,9 @@ class NavMesh : public Ref {
 public:
     static constexpr int kMaxAgents = 128;
 
-    // Autoreleased; null when either file does not load.
+    // Autoreleased; null when either file does not load. A tile-cache file
+    // whose counts or sizes build no usable mesh (cells under 0.001 or tiles
+    // under 0.01 across among them) is refused with a log line.
     static NavMesh* create(const std::string& navFilePath, const std::string& geomFilePath);
     bool initWithFiles(const std::string& navFilePath, const std::string& geomFilePath);
     // The same from the two files' contents.
@@ -72,6 +74,8 @@ public:
     dtCrowd* getCrowd() const { return _crowd; }
     dtTileCache* getTileCache() const { return _tileCache; }
     const NavMeshOffMeshConnections& getOffMeshConnections() const { return *_geometry; }
+    // Slot tables, not lists: kMaxAgents agent slots and the file's obstacle
+    // capacity of obstacle slots, a free slot null. Skip the nulls.
     const std::vector<NavMeshAgent*>& getAgents() const { return _agents; }
     const std::vector<NavMeshObstacle*>& getObstacles() const { return _obstacles; }
     // Made on first use.

@@ -155,6 +155,17 @@ void NavMeshAgent::moveTo(const Vec3& destination, MoveCallback callback)
     ++_moveCount;
     _parametersChanged = true;
     _moveRequested = true;
+    _moveStatus = MoveStatus::UNDERWAY;
+}
+
+void NavMeshAgent::cannotArrive()
+{
+    if (_moveStatus == MoveStatus::UNREACHABLE) {
+        return;
+    }
+    _moveStatus = MoveStatus::UNREACHABLE;
+    logWarning("NavMeshAgent: the target (%g, %g, %g) is off the mesh or out of reach; the move cannot arrive",
+               _destination.x, _destination.y, _destination.z);
 }
 
 void NavMeshAgent::pause()
@@ -232,8 +243,9 @@ void NavMeshAgent::preUpdate(float dt)
             MoveCallback running = std::move(_moveCallback);
             _moveCallback = nullptr;
             const unsigned moves = _moveCount;
+            const bool lastCall = _moveStatus == MoveStatus::UNREACHABLE;
             running(this, _totalTime);
-            if (_moveCount == moves) {
+            if (_moveCount == moves && !lastCall) {
                 _moveCallback = std::move(running);
             }
         }
@@ -260,6 +272,8 @@ void NavMeshAgent::preUpdate(float dt)
         _query->findNearestPoly(destination, _crowd->getQueryExtents(), _crowd->getFilter(0), &polygon, nearest);
         if (polygon) {
             _crowd->requestMoveTarget(_agentId, polygon, nearest);
+        } else {
+            cannotArrive();
         }
         _moveRequested = false;
     }
@@ -276,6 +290,12 @@ void NavMeshAgent::postUpdate(float)
     }
     getOwner()->setPosition3D(pointInParentSpace(getOwner(), Vec3(agent->npos[0], agent->npos[1], agent->npos[2])));
     _state = agent->state;
+    // The crowd found no path, or only one that ends short of the target.
+    if (_moveStatus == MoveStatus::UNDERWAY && !_moveRequested &&
+        (agent->targetState == DT_CROWDAGENT_TARGET_FAILED ||
+         (agent->targetState == DT_CROWDAGENT_TARGET_VALID && agent->partial))) {
+        cannotArrive();
+    }
     const Vec3 velocity(agent->vel[0], agent->vel[1], agent->vel[2]);
     if (_autoOrientation &&
         (std::abs(velocity.x) > kTurnSpeed || std::abs(velocity.y) > kTurnSpeed || std::abs(velocity.z) > kTurnSpeed)) {

@@ -39,6 +39,10 @@ public:
     enum SyncFlag { NODE_TO_AGENT = 1, AGENT_TO_NODE = 2, NODE_AND_AGENT = 3 };
     enum State : uint8_t { INACTIVE = 0, WALKING = 1, OFF_MESH = 2 };
     using MoveCallback = std::function<void(NavMeshAgent* agent, float totalTime)>;
+    // Where the last moveTo stands: none asked, on its way (or waiting for a
+    // crowd), or unable to arrive (the target off the mesh, or no path
+    // reaching it: the agent then walks as near as the mesh lets it).
+    enum class MoveStatus : uint8_t { NONE, UNDERWAY, UNREACHABLE };
 
     // Autoreleased and named.
     static NavMeshAgent* create(const NavMeshAgentParameters& parameters);
@@ -61,8 +65,11 @@ public:
     const NavMeshAgentParameters& getParameters() const { return _parameters; }
 
     // Requested at the next pre-update; the callback then sees the time
-    // since, every frame while the agent is active.
+    // since, every frame while the agent is active. A move that cannot
+    // arrive is logged once; its callback runs once more, seeing
+    // getMoveStatus() UNREACHABLE, and is then let go.
     void moveTo(const Vec3& destination, MoveCallback callback = nullptr);
+    MoveStatus getMoveStatus() const { return _moveStatus; }
     void pause();
     void resume();
     void setOrientationAxis(const Vec3& axis) { _orientationAxis = axis; }
@@ -92,6 +99,8 @@ private:
     void changed() { _parametersChanged = true; }
     void setSize(float NavMeshAgentParameters::*field, float value);
     void faceVelocity(const Vec3& velocity);
+    // Logs the target that cannot be reached, once per moveTo.
+    void cannotArrive();
 
     MoveCallback _moveCallback;
     NavMeshAgentParameters _parameters;
@@ -103,6 +112,7 @@ private:
     int _agentId = -1;
     bool _parametersChanged = true;
     bool _moveRequested = false;
+    MoveStatus _moveStatus = MoveStatus::NONE;
     // Counts the moveTo calls.
     unsigned _moveCount = 0;
     float _totalTime = 0.0f;

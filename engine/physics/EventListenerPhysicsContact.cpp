@@ -72,12 +72,14 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event)
     }
     PhysicsShape* a = contact->getShapeA();
     PhysicsShape* b = contact->getShapeB();
+    // Each callback runs through a copy: it may clear or replace itself.
     switch (contact->getEventCode()) {
     case PhysicsContact::EventCode::BEGIN: {
         bool answer = true;
         if (onContactBegin && hitTest(a, b)) {
+            const auto callback = onContactBegin;
             contact->generateContactData();
-            answer = onContactBegin(*contact);
+            answer = callback(*contact);
         }
         contact->_result = answer;
         break;
@@ -85,21 +87,24 @@ void EventListenerPhysicsContact::onEvent(EventCustom* event)
     case PhysicsContact::EventCode::PRESOLVE: {
         bool answer = true;
         if (onContactPreSolve && hitTest(a, b)) {
+            const auto callback = onContactPreSolve;
             PhysicsContactPreSolve solve(contact->getArbiter());
             contact->generateContactData();
-            answer = onContactPreSolve(*contact, solve);
+            answer = callback(*contact, solve);
         }
         contact->_result = answer;
         break;
     }
     case PhysicsContact::EventCode::POSTSOLVE:
         if (onContactPostSolve && hitTest(a, b)) {
-            onContactPostSolve(*contact, PhysicsContactPostSolve(contact->getArbiter()));
+            const auto callback = onContactPostSolve;
+            callback(*contact, PhysicsContactPostSolve(contact->getArbiter()));
         }
         break;
     case PhysicsContact::EventCode::SEPARATE:
         if (onContactSeparate && hitTest(a, b)) {
-            onContactSeparate(*contact);
+            const auto callback = onContactSeparate;
+            callback(*contact);
         }
         break;
     case PhysicsContact::EventCode::NONE:

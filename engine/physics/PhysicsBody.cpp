@@ -61,9 +61,7 @@ PhysicsBody* PhysicsBody::create()
 
 PhysicsBody* PhysicsBody::create(float mass)
 {
-    mass = physics::infiniteAsMax(mass);
-    if (!(mass > 0.0f)) {
-        logError("PhysicsBody: mass %g refused, it must be above 0", mass);
+    if (!physics::acceptPositive("PhysicsBody: mass", mass)) {
         return nullptr;
     }
     PhysicsBody* body = new (std::nothrow) PhysicsBody;
@@ -76,10 +74,8 @@ PhysicsBody* PhysicsBody::create(float mass)
 
 PhysicsBody* PhysicsBody::create(float mass, float moment)
 {
-    mass = physics::infiniteAsMax(mass);
-    moment = physics::infiniteAsMax(moment);
-    if (!(mass > 0.0f) || !(moment > 0.0f)) {
-        logError("PhysicsBody: mass %g and moment %g refused, both must be above 0", mass, moment);
+    if (!physics::acceptPositive("PhysicsBody: mass", mass) ||
+        !physics::acceptPositive("PhysicsBody: moment", moment)) {
         return nullptr;
     }
     PhysicsBody* body = new (std::nothrow) PhysicsBody;
@@ -311,9 +307,7 @@ void PhysicsBody::addMoment(float moment)
 
 void PhysicsBody::setMass(float mass)
 {
-    mass = physics::infiniteAsMax(mass);
-    if (!(mass > 0.0f)) {
-        logError("PhysicsBody: mass %g refused, it must be above 0", mass);
+    if (!physics::acceptPositive("PhysicsBody: mass", mass)) {
         return;
     }
     _mass = mass;
@@ -325,9 +319,7 @@ void PhysicsBody::setMass(float mass)
 
 void PhysicsBody::setMoment(float moment)
 {
-    moment = physics::infiniteAsMax(moment);
-    if (!(moment > 0.0f)) {
-        logError("PhysicsBody: moment %g refused, it must be above 0", moment);
+    if (!physics::acceptPositive("PhysicsBody: moment", moment)) {
         return;
     }
     _moment = moment;
@@ -351,7 +343,8 @@ void PhysicsBody::setDynamic(bool dynamic)
     if (dynamic) {
         cpBodySetType(_chipmunkBody, CP_BODY_TYPE_DYNAMIC);
         writeMass();
-        writeMoment(_moment);
+        // A body whose rotation is off keeps its infinite moment.
+        writeMoment(_rotationEnabled ? _moment : FLT_MAX);
     } else {
         cpBodySetType(_chipmunkBody, CP_BODY_TYPE_KINEMATIC);
     }

@@ -32,6 +32,10 @@ public:
     // taken as FLT_MAX.
     static PhysicsBody* create(float mass);
     static PhysicsBody* create(float mass, float moment);
+    // The shape factories: a shape the shape's own create refuses (a radius
+    // or size that is not above 0 or not finite, too few or bad points) is
+    // logged there, and the body comes without it, not null: a body with no
+    // shape, of the default mass and moment.
     static PhysicsBody* createCircle(float radius, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
                                      const Vec2& offset = Vec2::ZERO);
     static PhysicsBody* createBox(const Size& size, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,

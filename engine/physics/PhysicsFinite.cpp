@@ -37,4 +37,14 @@ bool acceptNonNegative(const char* what, float& value)
     return false;
 }
 
+bool acceptPositive(const char* what, float& value)
+{
+    value = infiniteAsMax(value);
+    if (value > 0.0f) {
+        return true;
+    }
+    logError("%s %g refused, it must be above 0", what, value);
+    return false;
+}
+
 } // namespace kite::physics

@@ -24,4 +24,9 @@ float infiniteAsMax(float value);
 // not below 0", and false.
 bool acceptNonNegative(const char* what, float& value);
 
+// Takes infinity as FLT_MAX, then true when value is a number above 0;
+// otherwise one error line, "<what> <value> refused, it must be above 0",
+// and false.
+bool acceptPositive(const char* what, float& value);
+
 } // namespace kite::physics

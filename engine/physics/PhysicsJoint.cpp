@@ -3,6 +3,7 @@
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsFinite.h"
 #include "physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -21,6 +22,31 @@ void unlink(std::vector<PhysicsJoint*>& joints, PhysicsJoint* joint)
 // The share of the error left after a step: 0.85 to the 60th power.
 const double kErrorBias = std::pow(1.0 - 0.15, 60.0);
 
+// A constraint of a joint deleted while its space stepped or was queried
+// (from a contact callback): the space still lists it, so it leaves and is
+// freed once the space lets go.
+void freeOnceUnlocked(cpSpace* space, void* key, void*)
+{
+    auto* constraint = static_cast<cpConstraint*>(key);
+    if (cpSpaceContainsConstraint(space, constraint)) {
+        cpSpaceRemoveConstraint(space, constraint);
+    }
+    cpConstraintFree(constraint);
+}
+
+void freeConstraint(cpConstraint* constraint)
+{
+    cpSpace* space = cpConstraintGetSpace(constraint);
+    if (space && cpSpaceIsLocked(space)) {
+        cpSpaceAddPostStepCallback(space, freeOnceUnlocked, constraint, nullptr);
+        return;
+    }
+    if (space) {
+        cpSpaceRemoveConstraint(space, constraint);
+    }
+    cpConstraintFree(constraint);
+}
+
 } // namespace
 
 PhysicsJoint::PhysicsJoint() : _maxForce(FLT_MAX) {}
@@ -37,8 +63,18 @@ PhysicsJoint::~PhysicsJoint()
         unlink(_bodyB->_joints, this);
     }
     for (cpConstraint* constraint : _constraints) {
-        cpConstraintFree(constraint);
+        freeConstraint(constraint);
     }
+}
+
+bool PhysicsJoint::acceptsValue(const char* what, float value)
+{
+    return physics::acceptFinite(what, {value});
+}
+
+bool PhysicsJoint::acceptsValue(const char* what, const Vec2& value)
+{
+    return physics::acceptFinite(what, value);
 }
 
 bool PhysicsJoint::bindBodies(PhysicsBody* a, PhysicsBody* b)
@@ -93,26 +129,36 @@ void PhysicsJoint::removeFromWorld()
 
 void PhysicsJoint::setMaxForce(float force)
 {
-    if (!(force >= 0.0f)) {
+    if (!acceptsValue("PhysicsJoint: maximum force", force)) {
+        return;
+    }
+    if (force < 0.0f) {
         logError("PhysicsJoint: maximum force %g refused, it must not be negative", force);
         return;
     }
-    auto apply = [this, force] {
-        _maxForce = force;
-        for (cpConstraint* constraint : _constraints) {
-            cpConstraintSetMaxForce(constraint, force);
-        }
-    };
-    if (_constraintsPending) {
-        queuePendingSetter(apply);
-    } else {
-        apply();
+    // A pending joint's constraints take it when they are built.
+    _maxForce = force;
+    for (cpConstraint* constraint : _constraints) {
+        cpConstraintSetMaxForce(constraint, force);
     }
+}
+
+bool PhysicsJoint::bodiesCanMove() const
+{
+    if (!needsAMovingBody() || _bodyA->isDynamic() || _bodyB->isDynamic()) {
+        return true;
+    }
+    logError("PhysicsJoint: a joint of this kind between two bodies that do not move is refused");
+    return false;
 }
 
 bool PhysicsJoint::setUpConstraints()
 {
     cpSpace* space = _world->getChipmunkSpace();
+    // The library would divide by the pair's summed inverse masses: 0.
+    if (!bodiesCanMove()) {
+        return false;
+    }
     if (!_constraintsPending) {
         // Built before and taken out of the space when the joint was removed.
         for (cpConstraint* constraint : _constraints) {

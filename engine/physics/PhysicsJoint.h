@@ -53,13 +53,15 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     float getMaxForce() const { return _maxForce; }
-    // Negative forces are refused with an error: the library cannot use them.
+    // Forces that are negative or not finite are refused with an error: the
+    // library cannot use them.
     void setMaxForce(float force);
     void removeFromWorld();
     const std::vector<cpConstraint*>& getConstraints() const { return _constraints; }
 
     // Builds the constraints (once) and puts them into the world's space;
-    // false when the library gives none.
+    // false when the library gives none, or (with an error) when neither
+    // body moves and the kind divides by the pair's mass.
     bool setUpConstraints();
     void runPendingSetters();
 
@@ -85,6 +87,9 @@ protected:
     // False, with an error, when a or b is null or they are the same body.
     bool bindBodies(PhysicsBody* a, PhysicsBody* b);
     virtual bool buildConstraints() { return false; }
+    // Whether the library divides by the two bodies' summed inverse masses,
+    // which is 0 when neither body moves.
+    virtual bool needsAMovingBody() const { return false; }
     // Appends a built constraint; false for none.
     bool addConstraint(cpConstraint* constraint);
     void queuePendingSetter(const std::function<void()>& setter) { _pendingSetters.push_back(setter); }
@@ -92,10 +97,16 @@ protected:
     cpConstraint* first() const { return _constraints.front(); }
     PhysicsJointPendingParams& pending() { return _pendingParams; }
     const PhysicsJointPendingParams& pending() const { return _pendingParams; }
-    // Runs the setter now, or records the value and queues it.
+    // Runs the setter now, or records the value and queues it; a value that
+    // is not finite is refused with an error naming what, and changes
+    // nothing.
     template <typename T>
-    void setOrQueue(PhysicsJointPendingParams::Entry<T>& entry, const T& value, void (*apply)(cpConstraint*, const T&))
+    void setOrQueue(const char* what, PhysicsJointPendingParams::Entry<T>& entry, const T& value,
+                    void (*apply)(cpConstraint*, const T&))
     {
+        if (!acceptsValue(what, value)) {
+            return;
+        }
         if (_constraintsPending) {
             entry.store(value);
             queuePendingSetter([this, value, apply] { apply(first(), value); });
@@ -103,6 +114,12 @@ protected:
             apply(first(), value);
         }
     }
+
+    // False, with an error, when the kind needs a moving body and has none.
+    bool bodiesCanMove() const;
+    // True when finite; otherwise one error line naming what.
+    static bool acceptsValue(const char* what, float value);
+    static bool acceptsValue(const char* what, const Vec2& value);
 
 private:
     friend class PhysicsWorld;

@@ -7,7 +7,12 @@ namespace kite {
 // The joint kinds. Pivots are world points; anchors and grooves are local to
 // their body (anchor 1 and the groove on body A, anchor 2 on body B); angles
 // are radians. Every create returns null when memory is short, or (with an
-// error) when a body is null or both bodies are one.
+// error) when a body is null, both bodies are one or a value is not finite;
+// every setter refuses a value that is not finite with an error and keeps
+// the one it had. The linear kinds (fixed, pin, limit, distance, spring,
+// groove) need a body that moves: between two that do not (kinematic, edge)
+// the world refuses the joint with an error when it would build it, and
+// deletes it.
 
 // Moves both owner nodes to the anchor, pins them there and locks their
 // relative rotation; the two bodies no longer collide. A body on no node
@@ -19,6 +24,7 @@ public:
 
 protected:
     bool buildConstraints() override;
+    bool needsAMovingBody() const override { return true; }
 
 private:
     Vec2 _anchr;
@@ -31,6 +37,7 @@ public:
 
 protected:
     bool buildConstraints() override;
+    bool needsAMovingBody() const override { return true; }
 
 private:
     bool _useSpecificAnchors = false;
@@ -56,6 +63,7 @@ public:
 
 protected:
     bool buildConstraints() override;
+    bool needsAMovingBody() const override { return true; }
 
 private:
     Vec2 _anchr1;
@@ -74,6 +82,7 @@ public:
 
 protected:
     bool buildConstraints() override;
+    bool needsAMovingBody() const override { return true; }
 
 private:
     Vec2 _anchr1;
@@ -99,6 +108,7 @@ public:
 
 protected:
     bool buildConstraints() override;
+    bool needsAMovingBody() const override { return true; }
 
 private:
     Vec2 _anchr1;
@@ -121,6 +131,7 @@ public:
 
 protected:
     bool buildConstraints() override;
+    bool needsAMovingBody() const override { return true; }
 
 private:
     Vec2 _grooveA;
@@ -186,6 +197,7 @@ private:
     float _ratchet = 0.0f;
 };
 
+// A ratio of 0 is refused with an error, as one that is not finite.
 class PhysicsJointGear : public PhysicsJoint {
 public:
     static PhysicsJointGear* create(PhysicsBody* a, PhysicsBody* b, float phase, float ratio);

@@ -2,10 +2,12 @@
 
 #include "2d/Node.h"
 #include "console/Log.h"
+#include "physics/PhysicsFinite.h"
 #include "physics/PhysicsJointsSupport.h"
 
 namespace kite {
 
+using physics::acceptFinite;
 using physics::cp;
 using physics::toCp;
 using physics::toFloat;
@@ -23,6 +25,9 @@ float anchorDistance(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const V
 
 PhysicsJointFixed* PhysicsJointFixed::create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr)
 {
+    if (!acceptFinite("PhysicsJointFixed: anchor", anchr)) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointFixed>(a, b, [&](PhysicsJointFixed& joint) { joint._anchr = anchr; });
 }
 
@@ -46,11 +51,17 @@ bool PhysicsJointFixed::buildConstraints()
 
 PhysicsJointPin* PhysicsJointPin::create(PhysicsBody* a, PhysicsBody* b, const Vec2& pivot)
 {
+    if (!acceptFinite("PhysicsJointPin: pivot", pivot)) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointPin>(a, b, [&](PhysicsJointPin& joint) { joint._anchr1 = pivot; });
 }
 
 PhysicsJointPin* PhysicsJointPin::create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2)
 {
+    if (!acceptFinite("PhysicsJointPin: anchors", {anchr1.x, anchr1.y, anchr2.x, anchr2.y})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointPin>(a, b, [&](PhysicsJointPin& joint) {
         joint._anchr1 = anchr1;
         joint._anchr2 = anchr2;
@@ -69,6 +80,10 @@ bool PhysicsJointPin::buildConstraints()
 PhysicsJointLimit* PhysicsJointLimit::create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2,
                                              float min, float max)
 {
+    if (!acceptFinite("PhysicsJointLimit: anchors, minimum or maximum",
+                      {anchr1.x, anchr1.y, anchr2.x, anchr2.y, min, max})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointLimit>(a, b, [&](PhysicsJointLimit& joint) {
         joint._anchr1 = anchr1;
         joint._anchr2 = anchr2;
@@ -94,7 +109,8 @@ Vec2 PhysicsJointLimit::getAnchr1() const
 
 void PhysicsJointLimit::setAnchr1(const Vec2& anchr)
 {
-    setOrQueue<Vec2>(pending().anchr1, anchr, [](cpConstraint* c, const Vec2& v) { cpSlideJointSetAnchorA(c, toCp(v)); });
+    setOrQueue<Vec2>("PhysicsJointLimit: anchor 1", pending().anchr1, anchr,
+                     [](cpConstraint* c, const Vec2& v) { cpSlideJointSetAnchorA(c, toCp(v)); });
 }
 
 Vec2 PhysicsJointLimit::getAnchr2() const
@@ -104,7 +120,8 @@ Vec2 PhysicsJointLimit::getAnchr2() const
 
 void PhysicsJointLimit::setAnchr2(const Vec2& anchr)
 {
-    setOrQueue<Vec2>(pending().anchr2, anchr, [](cpConstraint* c, const Vec2& v) { cpSlideJointSetAnchorB(c, toCp(v)); });
+    setOrQueue<Vec2>("PhysicsJointLimit: anchor 2", pending().anchr2, anchr,
+                     [](cpConstraint* c, const Vec2& v) { cpSlideJointSetAnchorB(c, toCp(v)); });
 }
 
 float PhysicsJointLimit::getMin() const
@@ -114,7 +131,8 @@ float PhysicsJointLimit::getMin() const
 
 void PhysicsJointLimit::setMin(float min)
 {
-    setOrQueue<float>(pending().min, min, [](cpConstraint* c, const float& v) { cpSlideJointSetMin(c, v); });
+    setOrQueue<float>("PhysicsJointLimit: minimum", pending().min, min,
+                      [](cpConstraint* c, const float& v) { cpSlideJointSetMin(c, v); });
 }
 
 float PhysicsJointLimit::getMax() const
@@ -124,12 +142,16 @@ float PhysicsJointLimit::getMax() const
 
 void PhysicsJointLimit::setMax(float max)
 {
-    setOrQueue<float>(pending().max, max, [](cpConstraint* c, const float& v) { cpSlideJointSetMax(c, v); });
+    setOrQueue<float>("PhysicsJointLimit: maximum", pending().max, max,
+                      [](cpConstraint* c, const float& v) { cpSlideJointSetMax(c, v); });
 }
 
 PhysicsJointDistance* PhysicsJointDistance::create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                    const Vec2& anchr2)
 {
+    if (!acceptFinite("PhysicsJointDistance: anchors", {anchr1.x, anchr1.y, anchr2.x, anchr2.y})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointDistance>(a, b, [&](PhysicsJointDistance& joint) {
         joint._anchr1 = anchr1;
         joint._anchr2 = anchr2;
@@ -151,12 +173,17 @@ float PhysicsJointDistance::getDistance() const
 
 void PhysicsJointDistance::setDistance(float distance)
 {
-    setOrQueue<float>(pending().distance, distance, [](cpConstraint* c, const float& v) { cpPinJointSetDist(c, v); });
+    setOrQueue<float>("PhysicsJointDistance: distance", pending().distance, distance,
+                      [](cpConstraint* c, const float& v) { cpPinJointSetDist(c, v); });
 }
 
 PhysicsJointSpring* PhysicsJointSpring::create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2,
                                                float stiffness, float damping)
 {
+    if (!acceptFinite("PhysicsJointSpring: anchors, stiffness or damping",
+                      {anchr1.x, anchr1.y, anchr2.x, anchr2.y, stiffness, damping})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointSpring>(a, b, [&](PhysicsJointSpring& joint) {
         joint._anchr1 = anchr1;
         joint._anchr2 = anchr2;
@@ -179,7 +206,7 @@ Vec2 PhysicsJointSpring::getAnchr1() const
 
 void PhysicsJointSpring::setAnchr1(const Vec2& anchr)
 {
-    setOrQueue<Vec2>(pending().anchr1, anchr,
+    setOrQueue<Vec2>("PhysicsJointSpring: anchor 1", pending().anchr1, anchr,
                      [](cpConstraint* c, const Vec2& v) { cpDampedSpringSetAnchorA(c, toCp(v)); });
 }
 
@@ -190,7 +217,7 @@ Vec2 PhysicsJointSpring::getAnchr2() const
 
 void PhysicsJointSpring::setAnchr2(const Vec2& anchr)
 {
-    setOrQueue<Vec2>(pending().anchr2, anchr,
+    setOrQueue<Vec2>("PhysicsJointSpring: anchor 2", pending().anchr2, anchr,
                      [](cpConstraint* c, const Vec2& v) { cpDampedSpringSetAnchorB(c, toCp(v)); });
 }
 
@@ -204,7 +231,7 @@ float PhysicsJointSpring::getRestLength() const
 
 void PhysicsJointSpring::setRestLength(float restLength)
 {
-    setOrQueue<float>(pending().restLength, restLength,
+    setOrQueue<float>("PhysicsJointSpring: rest length", pending().restLength, restLength,
                       [](cpConstraint* c, const float& v) { cpDampedSpringSetRestLength(c, v); });
 }
 
@@ -215,7 +242,7 @@ float PhysicsJointSpring::getStiffness() const
 
 void PhysicsJointSpring::setStiffness(float stiffness)
 {
-    setOrQueue<float>(pending().stiffness, stiffness,
+    setOrQueue<float>("PhysicsJointSpring: stiffness", pending().stiffness, stiffness,
                       [](cpConstraint* c, const float& v) { cpDampedSpringSetStiffness(c, v); });
 }
 
@@ -226,13 +253,17 @@ float PhysicsJointSpring::getDamping() const
 
 void PhysicsJointSpring::setDamping(float damping)
 {
-    setOrQueue<float>(pending().damping, damping,
+    setOrQueue<float>("PhysicsJointSpring: damping", pending().damping, damping,
                       [](cpConstraint* c, const float& v) { cpDampedSpringSetDamping(c, v); });
 }
 
 PhysicsJointGroove* PhysicsJointGroove::create(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA,
                                                const Vec2& grooveB, const Vec2& anchr2)
 {
+    if (!acceptFinite("PhysicsJointGroove: groove or anchor",
+                      {grooveA.x, grooveA.y, grooveB.x, grooveB.y, anchr2.x, anchr2.y})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointGroove>(a, b, [&](PhysicsJointGroove& joint) {
         joint._grooveA = grooveA;
         joint._grooveB = grooveB;
@@ -253,7 +284,7 @@ Vec2 PhysicsJointGroove::getGrooveA() const
 
 void PhysicsJointGroove::setGrooveA(const Vec2& groove)
 {
-    setOrQueue<Vec2>(pending().grooveA, groove,
+    setOrQueue<Vec2>("PhysicsJointGroove: groove start", pending().grooveA, groove,
                      [](cpConstraint* c, const Vec2& v) { cpGrooveJointSetGrooveA(c, toCp(v)); });
 }
 
@@ -264,7 +295,7 @@ Vec2 PhysicsJointGroove::getGrooveB() const
 
 void PhysicsJointGroove::setGrooveB(const Vec2& groove)
 {
-    setOrQueue<Vec2>(pending().grooveB, groove,
+    setOrQueue<Vec2>("PhysicsJointGroove: groove end", pending().grooveB, groove,
                      [](cpConstraint* c, const Vec2& v) { cpGrooveJointSetGrooveB(c, toCp(v)); });
 }
 
@@ -275,7 +306,7 @@ Vec2 PhysicsJointGroove::getAnchr2() const
 
 void PhysicsJointGroove::setAnchr2(const Vec2& anchr)
 {
-    setOrQueue<Vec2>(pending().anchr2, anchr,
+    setOrQueue<Vec2>("PhysicsJointGroove: anchor 2", pending().anchr2, anchr,
                      [](cpConstraint* c, const Vec2& v) { cpGrooveJointSetAnchorB(c, toCp(v)); });
 }
 

@@ -1,13 +1,26 @@
 #include "physics/PhysicsJoints.h"
 
+#include "console/Log.h"
+#include "physics/PhysicsFinite.h"
 #include "physics/PhysicsJointsSupport.h"
 
 namespace kite {
 
+using physics::acceptFinite;
 using physics::cp;
 using physics::toFloat;
 
 namespace {
+
+    // The library divides by a gear's ratio.
+    bool acceptRatio(float ratio)
+    {
+        if (ratio == 0.0f) {
+            logError("PhysicsJointGear: ratio 0 refused, the library divides by it");
+            return false;
+        }
+        return true;
+    }
 
 // Body A's library angle minus body B's, in radians.
 float relativeAngle(PhysicsBody* a, PhysicsBody* b)
@@ -20,6 +33,9 @@ float relativeAngle(PhysicsBody* a, PhysicsBody* b)
 PhysicsJointRotarySpring* PhysicsJointRotarySpring::create(PhysicsBody* a, PhysicsBody* b, float stiffness,
                                                            float damping)
 {
+    if (!acceptFinite("PhysicsJointRotarySpring: stiffness or damping", {stiffness, damping})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointRotarySpring>(a, b, [&](PhysicsJointRotarySpring& joint) {
         joint._stiffness = stiffness;
         joint._damping = damping;
@@ -42,7 +58,7 @@ float PhysicsJointRotarySpring::getRestAngle() const
 
 void PhysicsJointRotarySpring::setRestAngle(float restAngle)
 {
-    setOrQueue<float>(pending().restAngle, restAngle,
+    setOrQueue<float>("PhysicsJointRotarySpring: rest angle", pending().restAngle, restAngle,
                       [](cpConstraint* c, const float& v) { cpDampedRotarySpringSetRestAngle(c, v); });
 }
 
@@ -53,7 +69,7 @@ float PhysicsJointRotarySpring::getStiffness() const
 
 void PhysicsJointRotarySpring::setStiffness(float stiffness)
 {
-    setOrQueue<float>(pending().stiffness, stiffness,
+    setOrQueue<float>("PhysicsJointRotarySpring: stiffness", pending().stiffness, stiffness,
                       [](cpConstraint* c, const float& v) { cpDampedRotarySpringSetStiffness(c, v); });
 }
 
@@ -64,12 +80,15 @@ float PhysicsJointRotarySpring::getDamping() const
 
 void PhysicsJointRotarySpring::setDamping(float damping)
 {
-    setOrQueue<float>(pending().damping, damping,
+    setOrQueue<float>("PhysicsJointRotarySpring: damping", pending().damping, damping,
                       [](cpConstraint* c, const float& v) { cpDampedRotarySpringSetDamping(c, v); });
 }
 
 PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::create(PhysicsBody* a, PhysicsBody* b, float min, float max)
 {
+    if (!acceptFinite("PhysicsJointRotaryLimit: minimum or maximum", {min, max})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointRotaryLimit>(a, b, [&](PhysicsJointRotaryLimit& joint) {
         joint._min = min;
         joint._max = max;
@@ -93,7 +112,8 @@ float PhysicsJointRotaryLimit::getMin() const
 
 void PhysicsJointRotaryLimit::setMin(float min)
 {
-    setOrQueue<float>(pending().min, min, [](cpConstraint* c, const float& v) { cpRotaryLimitJointSetMin(c, v); });
+    setOrQueue<float>("PhysicsJointRotaryLimit: minimum", pending().min, min,
+                      [](cpConstraint* c, const float& v) { cpRotaryLimitJointSetMin(c, v); });
 }
 
 float PhysicsJointRotaryLimit::getMax() const
@@ -103,11 +123,15 @@ float PhysicsJointRotaryLimit::getMax() const
 
 void PhysicsJointRotaryLimit::setMax(float max)
 {
-    setOrQueue<float>(pending().max, max, [](cpConstraint* c, const float& v) { cpRotaryLimitJointSetMax(c, v); });
+    setOrQueue<float>("PhysicsJointRotaryLimit: maximum", pending().max, max,
+                      [](cpConstraint* c, const float& v) { cpRotaryLimitJointSetMax(c, v); });
 }
 
 PhysicsJointRatchet* PhysicsJointRatchet::create(PhysicsBody* a, PhysicsBody* b, float phase, float ratchet)
 {
+    if (!acceptFinite("PhysicsJointRatchet: phase or ratchet", {phase, ratchet})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointRatchet>(a, b, [&](PhysicsJointRatchet& joint) {
         joint._phase = phase;
         joint._ratchet = ratchet;
@@ -128,7 +152,8 @@ float PhysicsJointRatchet::getAngle() const
 
 void PhysicsJointRatchet::setAngle(float angle)
 {
-    setOrQueue<float>(pending().angle, angle, [](cpConstraint* c, const float& v) { cpRatchetJointSetAngle(c, v); });
+    setOrQueue<float>("PhysicsJointRatchet: angle", pending().angle, angle,
+                      [](cpConstraint* c, const float& v) { cpRatchetJointSetAngle(c, v); });
 }
 
 float PhysicsJointRatchet::getPhase() const
@@ -138,7 +163,8 @@ float PhysicsJointRatchet::getPhase() const
 
 void PhysicsJointRatchet::setPhase(float phase)
 {
-    setOrQueue<float>(pending().phase, phase, [](cpConstraint* c, const float& v) { cpRatchetJointSetPhase(c, v); });
+    setOrQueue<float>("PhysicsJointRatchet: phase", pending().phase, phase,
+                      [](cpConstraint* c, const float& v) { cpRatchetJointSetPhase(c, v); });
 }
 
 float PhysicsJointRatchet::getRatchet() const
@@ -148,12 +174,15 @@ float PhysicsJointRatchet::getRatchet() const
 
 void PhysicsJointRatchet::setRatchet(float ratchet)
 {
-    setOrQueue<float>(pending().ratchet, ratchet,
+    setOrQueue<float>("PhysicsJointRatchet: ratchet", pending().ratchet, ratchet,
                       [](cpConstraint* c, const float& v) { cpRatchetJointSetRatchet(c, v); });
 }
 
 PhysicsJointGear* PhysicsJointGear::create(PhysicsBody* a, PhysicsBody* b, float phase, float ratio)
 {
+    if (!acceptFinite("PhysicsJointGear: phase or ratio", {phase, ratio}) || !acceptRatio(ratio)) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointGear>(a, b, [&](PhysicsJointGear& joint) {
         joint._phase = phase;
         joint._ratio = ratio;
@@ -172,7 +201,8 @@ float PhysicsJointGear::getPhase() const
 
 void PhysicsJointGear::setPhase(float phase)
 {
-    setOrQueue<float>(pending().phase, phase, [](cpConstraint* c, const float& v) { cpGearJointSetPhase(c, v); });
+    setOrQueue<float>("PhysicsJointGear: phase", pending().phase, phase,
+                      [](cpConstraint* c, const float& v) { cpGearJointSetPhase(c, v); });
 }
 
 float PhysicsJointGear::getRatio() const
@@ -182,11 +212,18 @@ float PhysicsJointGear::getRatio() const
 
 void PhysicsJointGear::setRatio(float ratio)
 {
-    setOrQueue<float>(pending().ratio, ratio, [](cpConstraint* c, const float& v) { cpGearJointSetRatio(c, v); });
+    if (!acceptRatio(ratio)) {
+        return;
+    }
+    setOrQueue<float>("PhysicsJointGear: ratio", pending().ratio, ratio,
+                      [](cpConstraint* c, const float& v) { cpGearJointSetRatio(c, v); });
 }
 
 PhysicsJointMotor* PhysicsJointMotor::create(PhysicsBody* a, PhysicsBody* b, float rate)
 {
+    if (!acceptFinite("PhysicsJointMotor: rate", {rate})) {
+        return nullptr;
+    }
     return createJoint<PhysicsJointMotor>(a, b, [&](PhysicsJointMotor& joint) { joint._rate = rate; });
 }
 
@@ -202,7 +239,8 @@ float PhysicsJointMotor::getRate() const
 
 void PhysicsJointMotor::setRate(float rate)
 {
-    setOrQueue<float>(pending().rate, rate, [](cpConstraint* c, const float& v) { cpSimpleMotorSetRate(c, v); });
+    setOrQueue<float>("PhysicsJointMotor: rate", pending().rate, rate,
+                      [](cpConstraint* c, const float& v) { cpSimpleMotorSetRate(c, v); });
 }
 
 } // namespace kite

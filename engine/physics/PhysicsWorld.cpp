@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace kite {
 
@@ -73,6 +74,10 @@ PhysicsWorld::~PhysicsWorld()
     // Bodies removed while the space was locked leave it before it goes:
     // their shapes cannot change bodies while they are in a space.
     applyPendingBodies();
+    // No update is left to report them in.
+    for (PhysicsContact* contact : std::exchange(_heldSeparations, {})) {
+        dropSeparation(contact);
+    }
     if (_space) {
         cpHastySpaceFree(_space);
     }

@@ -132,11 +132,23 @@ public:
     Scene& getScene() const { return *_scene; }
     cpSpace* getChipmunkSpace() const { return _space; }
 
-    // The world's decisions on a contact (see the contact listeners).
+    // The world's decisions on a contact (see the contact listeners). A
+    // separation that a removal outside a step causes (a body or shape
+    // leaving, a node leaving the scene, the scene ending) is held, and
+    // reported at the start of the world's next update: the removal walks
+    // the scene's nodes and their components, which a handler removing the
+    // pair's nodes would change under it. When the world goes first, such
+    // separations are not reported.
     virtual bool collisionBeginCallback(PhysicsContact& contact);
     virtual bool collisionPreSolveCallback(PhysicsContact& contact);
     virtual void collisionPostSolveCallback(PhysicsContact& contact);
     virtual void collisionSeparateCallback(PhysicsContact& contact);
+    // Takes a separation that came outside a step, to report at the next
+    // update; the contact keeps both shapes meanwhile.
+    void holdSeparation(PhysicsContact* contact);
+    // Whether the library is in a step (the space is also locked while it
+    // filters the contacts of a shape being removed).
+    bool isStepping() const { return _stepping; }
 
 protected:
     explicit PhysicsWorld(Scene* scene);
@@ -171,6 +183,8 @@ private:
     void dispatchContact(PhysicsContact& contact, int eventCode);
     // Takes a joint that is going away out of the space and every list.
     void forgetJoint(PhysicsJoint* joint);
+    void reportHeldSeparations();
+    static void dropSeparation(PhysicsContact* contact);
 
     Vec2 _gravity{0.0f, -98.0f};
     float _speed = 1.0f;
@@ -184,6 +198,7 @@ private:
     std::vector<PhysicsJoint*> _joints;
     Scene* _scene;
     bool _autoStep = true;
+    bool _stepping = false;
     DrawNode* _debugDrawNode = nullptr;
     int _debugDrawMask = DEBUGDRAW_NONE;
     EventDispatcher* _eventDispatcher;
@@ -191,6 +206,8 @@ private:
     Vector<PhysicsBody*> _pendingRemoveBodies;
     std::vector<PhysicsJoint*> _pendingAddJoints;
     std::vector<PhysicsJoint*> _pendingRemoveJoints;
+    // Owned, each retaining its two shapes.
+    std::vector<PhysicsContact*> _heldSeparations;
     std::function<void()> _preUpdateCallback;
     std::function<void()> _postUpdateCallback;
 };

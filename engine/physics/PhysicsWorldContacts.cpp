@@ -8,6 +8,7 @@
 #include "physics/PhysicsShape.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kite {
 
@@ -51,11 +52,19 @@ void postSolveHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
 
 void separateHook(cpArbiter* arbiter, cpSpace*, cpDataPointer data)
 {
-    if (PhysicsContact* contact = contactOf(arbiter)) {
-        worldOf(data)->collisionSeparateCallback(*contact);
-        cpArbiterSetUserData(arbiter, nullptr);
-        delete contact;
+    PhysicsContact* contact = contactOf(arbiter);
+    if (!contact) {
+        return;
     }
+    cpArbiterSetUserData(arbiter, nullptr);
+    // Outside a step the separation comes from a shape's removal, in the
+    // middle of whatever walk removes it.
+    if (!worldOf(data)->isStepping()) {
+        worldOf(data)->holdSeparation(contact);
+        return;
+    }
+    worldOf(data)->collisionSeparateCallback(*contact);
+    delete contact;
 }
 
 } // namespace
@@ -68,6 +77,32 @@ void installContactHooks(cpSpace* space, PhysicsWorld* world)
     handler->preSolveFunc = preSolveHook;
     handler->postSolveFunc = postSolveHook;
     handler->separateFunc = separateHook;
+}
+
+void PhysicsWorld::holdSeparation(PhysicsContact* contact)
+{
+    // The library frees the arbiter once this returns.
+    contact->setArbiter(nullptr);
+    contact->getShapeA()->retain();
+    contact->getShapeB()->retain();
+    _heldSeparations.push_back(contact);
+}
+
+void PhysicsWorld::reportHeldSeparations()
+{
+    // Separations the handlers cause wait for the next update.
+    const std::vector<PhysicsContact*> held = std::exchange(_heldSeparations, {});
+    for (PhysicsContact* contact : held) {
+        collisionSeparateCallback(*contact);
+        dropSeparation(contact);
+    }
+}
+
+void PhysicsWorld::dropSeparation(PhysicsContact* contact)
+{
+    contact->getShapeA()->release();
+    contact->getShapeB()->release();
+    delete contact;
 }
 
 void PhysicsWorld::dispatchContact(PhysicsContact& contact, int eventCode)

@@ -22,6 +22,17 @@ void runCallback(const std::function<void()>& callback)
     }
 }
 
+class SceneHold {
+public:
+    explicit SceneHold(Scene* scene) : _scene(scene) { _scene->retain(); }
+    ~SceneHold() { _scene->autorelease(); }
+    SceneHold(const SceneHold&) = delete;
+    SceneHold& operator=(const SceneHold&) = delete;
+
+private:
+    Scene* _scene;
+};
+
 } // namespace
 
 void PhysicsWorld::update(float delta, bool userCall)
@@ -30,6 +41,10 @@ void PhysicsWorld::update(float delta, bool userCall)
         logError("PhysicsWorld: an update from inside a step or a query is refused");
         return;
     }
+    // A callback may release the scene, and with it this world, which must
+    // outlive its step: the last release waits for the autorelease pool.
+    const SceneHold hold(_scene);
+    reportHeldSeparations();
     runCallback(_preUpdateCallback);
     applyPendingBodies();
     // The walks start above the scene, so its own transform enters once.
@@ -105,7 +120,9 @@ bool PhysicsWorld::stepLibrary(float dt)
     if (!std::isfinite(dt)) {
         return false;
     }
+    _stepping = true;
     cpHastySpaceStep(_space, dt);
+    _stepping = false;
     return true;
 }
 

@@ -34,6 +34,21 @@ void releaseIfAny(Ref* object)
     }
 }
 
+// A query's answer: the hit made by hitOf when there is one, else none;
+// written only where the caller gave a place for it.
+template <typename HitOf>
+bool answer(bool hasHit, Physics3DRayHit* hit, HitOf hitOf)
+{
+    if (hit) {
+        if (hasHit) {
+            *hit = hitOf();
+        } else {
+            hit->hitObject = nullptr;
+        }
+    }
+    return hasHit;
+}
+
 bool isCollider(const Physics3DObject* object)
 {
     return object->getKind() == Physics3DObjectKind::COLLIDER;
@@ -83,7 +98,8 @@ bool Physics3DWorld::init(const Physics3DWorldInfo& info)
     if (!_dynamicsWorld) {
         return false;
     }
-    _dynamicsWorld->setGravity(toBtVector3(info.gravity));
+    _dynamicsWorld->setGravity(toBtVector3(Physics3DWorldInfo{}.gravity));
+    setGravity(info.gravity);
     if (info.debugDrawEnabled) {
         setDebugDrawEnabled(true);
     }
@@ -119,6 +135,11 @@ Physics3DWorld::~Physics3DWorld()
 
 void Physics3DWorld::setGravity(const Vec3& gravity)
 {
+    // Bullet would take it and turn every body's position into NaN.
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
+        logError("Physics3DWorld: gravity (%g, %g, %g) refused, it is not finite", gravity.x, gravity.y, gravity.z);
+        return;
+    }
     _dynamicsWorld->setGravity(toBtVector3(gravity));
 }
 
@@ -142,6 +163,10 @@ void Physics3DWorld::addObject(Physics3DObject* object)
     if (!object->getPhysicsWorld()) {
         object->setPhysicsWorld(this);
     }
+    // How a contact's Bullet object finds its object at once.
+    if (btCollisionObject* bulletObject = bulletObjectOf(object)) {
+        bulletObject->setUserPointer(object);
+    }
     if (object->getKind() == Physics3DObjectKind::RIGID_BODY) {
         _dynamicsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(object)->getBtBody());
     } else if (isCollider(object)) {
@@ -155,9 +180,21 @@ void Physics3DWorld::addObject(Physics3DObject* object)
 void Physics3DWorld::detachFromWorld(Physics3DObject* object)
 {
     if (object->getKind() == Physics3DObjectKind::RIGID_BODY) {
-        _dynamicsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(object)->getBtBody());
+        auto* body = static_cast<Physics3DRigidBody*>(object);
+        // Bullet would go on solving them against a body it no longer
+        // simulates; they stay on the bodies, to be added again.
+        for (unsigned int i = body->getConstraintCount(); i-- > 0;) {
+            Physics3DConstraintObject* constraint = body->getConstraint(i);
+            if (constraint->_world == this) {
+                unhookConstraint(constraint);
+            }
+        }
+        _dynamicsWorld->removeRigidBody(body->getBtBody());
     } else if (btCollisionObject* bulletObject = bulletObjectOf(object)) {
         _dynamicsWorld->removeCollisionObject(bulletObject);
+    }
+    if (btCollisionObject* bulletObject = bulletObjectOf(object)) {
+        bulletObject->setUserPointer(nullptr);
     }
     object->_listingWorld = nullptr;
     object->release();
@@ -204,8 +241,15 @@ void Physics3DWorld::addConstraint(Physics3DConstraintObject* constraint, bool d
         logError("Physics3DWorld: a constraint whose body is gone is refused");
         return;
     }
+    // Bullet's island pass reaches a body of another world, or of none, as
+    // its own.
+    Physics3DRigidBody* bodyB = constraint->getBodyB();
+    if (constraint->getBodyA()->_listingWorld != this || (bodyB && bodyB->_listingWorld != this)) {
+        logError("Physics3DWorld: a constraint whose bodies are not all in this world is refused");
+        return;
+    }
     constraint->getBodyA()->addConstraint(constraint);
-    if (Physics3DRigidBody* bodyB = constraint->getBodyB()) {
+    if (bodyB) {
         bodyB->addConstraint(constraint);
     }
     _dynamicsWorld->addConstraint(constraint->getBtConstraint(), disableCollisionsBetweenLinkedBodies);
@@ -288,6 +332,10 @@ void Physics3DWorld::stepSimulate(float dt)
     if (!std::isfinite(dt) || dt < 0.0f) {
         dt = 0.0f;
     }
+    // A callback may release the world's last reference: the world lasts
+    // until the autorelease pool lets it go.
+    retain();
+    autorelease();
     updateGhostPairCallback();
     for (Physics3DComponent* component : _components) {
         component->beforeStep();
@@ -388,40 +436,32 @@ bool Physics3DWorld::rayCast(const Vec3& from, const Vec3& to, Physics3DRayHit* 
     const btVector3 end = toBtVector3(to);
     btCollisionWorld::ClosestRayResultCallback result(start, end);
     _dynamicsWorld->rayTest(start, end, result);
-    if (!result.hasHit()) {
-        hit->hitObject = nullptr;
-        return false;
-    }
-    *hit = Physics3DRayHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
-                           findObject(result.m_collisionObject)};
-    return true;
+    return answer(result.hasHit(), hit, [&] {
+        return Physics3DRayHit {toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
+                                findObject(result.m_collisionObject)};
+    });
 }
 
 bool Physics3DWorld::sweepShape(Physics3DShapeObject* shape, const Mat4& from, const Mat4& to, Physics3DRayHit* hit)
 {
     const auto* convex = shape ? dynamic_cast<const btConvexShape*>(shape->getBtShape()) : nullptr;
     if (!convex) {
-        hit->hitObject = nullptr;
-        return false;
+        return answer(false, hit, [] { return Physics3DRayHit{}; });
     }
     const btTransform start = toBtTransform(from);
     const btTransform end = toBtTransform(to);
     btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
     _dynamicsWorld->convexSweepTest(convex, start, end, result, 0.0f);
-    if (result.m_closestHitFraction >= 1.0f) {
-        hit->hitObject = nullptr;
-        return false;
-    }
-    *hit = Physics3DRayHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
-                           findObject(result.m_hitCollisionObject)};
-    return true;
+    return answer(result.m_closestHitFraction < 1.0f, hit, [&] {
+        return Physics3DRayHit {toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
+                                findObject(result.m_hitCollisionObject)};
+    });
 }
 
 Physics3DObject* Physics3DWorld::findObject(const btCollisionObject* object) const
 {
-    auto found = std::find_if(_objects.begin(), _objects.end(),
-                              [object](const Physics3DObject* o) { return bulletObjectOf(o) == object; });
-    return found == _objects.end() ? nullptr : *found;
+    auto* found = object ? static_cast<Physics3DObject*>(object->getUserPointer()) : nullptr;
+    return found && found->_listingWorld == this ? found : nullptr;
 }
 
 void Physics3DWorld::setDebugDrawEnabled(bool enabled)

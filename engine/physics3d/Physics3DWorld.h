@@ -47,21 +47,26 @@ public:
     // Autoreleased; null when allocation fails.
     static Physics3DWorld* create(const Physics3DWorldInfo& info);
 
+    // A gravity that is not finite is refused with an error (at creation:
+    // the default gravity stays).
     void setGravity(const Vec3& gravity);
     Vec3 getGravity() const;
 
     // Each object once; the Bullet body or ghost joins the dynamics world.
     // An object with no world yet takes this one. An object another world
     // lists is refused with an error (not moved): its constraints and its
-    // component belong to that world; remove it there first.
+    // component belong to that world; remove it there first. A body that
+    // leaves takes its constraints out of the world with it (they stay on
+    // the bodies, and may be added again once both are back).
     void addObject(Physics3DObject* object);
     void removeObject(Physics3DObject* object);
     void removeAllObjects();
     const std::vector<Physics3DObject*>& getObjects() const { return _objects; }
 
     // A constraint this world holds already is left as it is; one another
-    // world holds is refused with an error. Removal leaves another world's
-    // constraint alone.
+    // world holds, or one whose bodies this world does not all list, is
+    // refused with an error. Removal leaves another world's constraint
+    // alone.
     void addConstraint(Physics3DConstraintObject* constraint, bool disableCollisionsBetweenLinkedBodies = true);
     void removeConstraint(Physics3DConstraintObject* constraint);
     void removeAllConstraints();
@@ -79,7 +84,8 @@ public:
     static constexpr float MAX_STEP_TIME = 1.0f;
 
     // Syncs the components, steps, syncs back, then runs the triggers'
-    // queued callbacks and reports contacts. A dt that is negative or not
+    // queued callbacks and reports contacts. A callback may release the
+    // world: it lasts until the autorelease pool is cleared. A dt that is negative or not
     // finite steps nothing: one such time would stay in Bullet's accumulated
     // time and stop the world for good.
     void stepSimulate(float dt);
@@ -97,10 +103,12 @@ public:
     void markCollisionCheckingStale() { _collisionCheckingStale = true; }
 
     // Closest hits; on a miss hit->hitObject is null and the rest untouched.
+    // A null hit asks only whether anything is in between.
     bool rayCast(const Vec3& from, const Vec3& to, Physics3DRayHit* hit);
     bool sweepShape(Physics3DShapeObject* shape, const Mat4& from, const Mat4& to, Physics3DRayHit* hit);
 
-    // The listed object behind a Bullet body or ghost; null for others.
+    // The listed object behind a Bullet body or ghost, found through the
+    // Bullet object's user pointer in constant time; null for others.
     Physics3DObject* findObject(const btCollisionObject* object) const;
 
     // One drawer for the world's life, made on the first enable.

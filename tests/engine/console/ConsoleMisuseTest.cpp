@@ -252,6 +252,23 @@ TEST_F(ConsoleMisuseTest, WhatTheConsoleCannotServeIsRefusedOrBounded)
              ::close(ends[0]);
              ::close(ends[1]);
          }},
+        {"a refused upload takes its data up to the line feed, and one without a name leaves the next line",
+         [&] {
+             start();
+             auto client = connect();
+             ASSERT_EQ(client->readUntil("> "), "> ");
+             const std::string version = "kite-1.0\n> ";
+             // The console here has no folder to write to: every name that
+             // passes is one it cannot create.
+             EXPECT_EQ(ask(*client, "upload a/b.txt aGVsbG8=\n"), "upload: invalid file name!\n> ");
+             EXPECT_EQ(ask(*client, "version\n"), version);
+             EXPECT_EQ(ask(*client, "upload fine.txt aGVsbG8=;version\n"), "can't create file!\n> ");
+             EXPECT_EQ(ask(*client, "version\n"), version);
+             EXPECT_EQ(ask(*client, "upload \n"), "upload: invalid args! Type 'help' for options\n> ");
+             EXPECT_EQ(ask(*client, "version\n"), version);
+             EXPECT_EQ(ask(*client, "upload named.txt\n"), "upload: invalid args! Type 'help' for options\n> ");
+             EXPECT_EQ(ask(*client, "version\n"), version);
+         }},
         {"without a wake-up descriptor the console does not start, and says why",
          [&] {
              {

@@ -203,18 +203,16 @@ TEST_F(ConsoleServerTest, UploadWritesBase64DataIntoItsOwnFolder)
 TEST_F(ConsoleServerTest, UploadRefusesNamesOutsideItsFolderAndExistingFiles)
 {
     auto client = connect();
-    // A refused name leaves the data unread: it is run as the next line.
+    // A refused name takes its data with it.
     for (const char* name : {"a/b.txt", "../escape.txt", "..", "x:y", "a|b", "pct%"}) {
         ASSERT_TRUE(client->send(std::string("upload ") + name + " aGVsbG8=\n"));
         EXPECT_EQ(client->readUntil("> "), "upload: invalid file name!\n> ") << name;
-        EXPECT_EQ(client->readUntil("> "), unknown("aGVsbG8=") + "> ") << name;
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "escape.txt"));
 
     EXPECT_EQ(ask(*client, "upload kept.txt aGVsbG8=\n"), "> ");
     ASSERT_TRUE(client->send("upload kept.txt d29ybGQ=\n"));
     EXPECT_EQ(client->readUntil("> "), "can't create file!\n> ");
-    EXPECT_EQ(client->readUntil("> "), unknown("d29ybGQ=") + "> ");
     EXPECT_EQ(TempFolder::read(uploadFolder() + "/kept.txt"), "hello");
 
     // A link planted in the folder is not followed.
@@ -222,7 +220,6 @@ TEST_F(ConsoleServerTest, UploadRefusesNamesOutsideItsFolderAndExistingFiles)
     std::filesystem::create_symlink(outside, uploadFolder() + "/link.txt");
     ASSERT_TRUE(client->send("upload link.txt d29ybGQ=\n"));
     EXPECT_EQ(client->readUntil("> "), "can't create file!\n> ");
-    EXPECT_EQ(client->readUntil("> "), unknown("d29ybGQ=") + "> ");
     EXPECT_EQ(TempFolder::read(outside), "untouched");
 }
 

@@ -523,6 +523,49 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
              mesh->update(nan);
              EXPECT_EQ(agent->getOwner()->getPosition3D(), before);
          }},
+        {"a move to a target off the mesh is logged once, its callback told so once more and then let go",
+         [&] {
+             NavMeshAgent* agent = NavMeshAgent::create(NavMeshAgentParameters{});
+             nodeWith(agent, Vec3(2, 0, 5));
+             int calls = 0;
+             NavMeshAgent::MoveStatus seen = NavMeshAgent::MoveStatus::NONE;
+             agent->moveTo(Vec3(60, 0, 60), [&](NavMeshAgent* moving, float) {
+                 ++calls;
+                 seen = moving->getMoveStatus();
+             });
+             frames(30);
+             EXPECT_EQ(seen, NavMeshAgent::MoveStatus::UNREACHABLE);
+             const int called = calls;
+             frames(30);
+             EXPECT_EQ(calls, called) << "the callback was let go";
+             EXPECT_EQ(
+                 std::count_if(kite::test::loggedLines.begin(), kite::test::loggedLines.end(),
+                               [](const std::string& line) { return line.find("cannot arrive") != std::string::npos; }),
+                 1);
+             agent->moveTo(Vec3(8, 0, 5));
+             frames(2);
+             EXPECT_EQ(agent->getMoveStatus(), NavMeshAgent::MoveStatus::UNDERWAY) << "a new target, a new move";
+         }},
+        {"tile-cache files with tiles or cells too small for a query to cross are refused at once",
+         [&] {
+             const char* geometry = "c 1 0 1  9 0 9 0.5 1 0 1\n";
+             ASSERT_NE(NavMesh::createWithData(floor.data(), floor.size(), geometry), nullptr);
+             // Where the file keeps the tile width, the cell size and height.
+             for (const std::size_t offset : {std::size_t {24}, std::size_t {52}, std::size_t {56}}) {
+                 std::vector<unsigned char> tiny = floor;
+                 const float size = 3e-9f;
+                 std::memcpy(tiny.data() + offset, &size, sizeof size);
+                 const auto start = std::chrono::steady_clock::now();
+                 NavMesh* loaded = NavMesh::createWithData(tiny.data(), tiny.size(), geometry);
+                 if (loaded) {
+                     std::vector<Vec3> path;
+                     loaded->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), path);
+                 }
+                 EXPECT_EQ(loaded, nullptr) << "a size of 3e-9 at byte " << offset;
+                 EXPECT_LT(std::chrono::steady_clock::now() - start, kFewFramesBound);
+             }
+             EXPECT_TRUE(logged("counts or sizes no usable mesh is built from"));
+         }},
         {"an obstacle of radius 0 is logged",
          [&] {
              NavMeshObstacle* flat = NavMeshObstacle::create(0.0f, 1.0f);

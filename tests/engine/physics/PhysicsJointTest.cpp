@@ -64,7 +64,7 @@ TEST_F(PhysicsJointTest, TheMaximumForceWaitsForSetUpAndReachesEveryConstraint)
     PhysicsJointFixed* fixed = PhysicsJointFixed::create(a, b, Vec2(120, 100));
     fixed->setMaxForce(100);
     fixed->setMaxForce(-1);
-    EXPECT_EQ(fixed->getMaxForce(), FLT_MAX);
+    EXPECT_EQ(fixed->getMaxForce(), 100) << "a pending joint answers its pending value";
     stage.world->addJoint(fixed);
     stage.frames(1);
     EXPECT_EQ(fixed->getMaxForce(), 100);

@@ -1,5 +1,8 @@
+#include "../../support/LoggedLines.h"
+#include "../../support/OwnProcess.h"
 #include "PhysicsStage.h"
 
+#include "console/Log.h"
 #include "physics/EventListenerPhysicsContact.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsJoints.h"
@@ -7,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -16,7 +20,8 @@
 
 // What a game on the engine may do wrongly or in an awkward order: each case
 // must leave the library intact (no Chipmunk abort, no freed memory reached
-// under ASan) and the world still simulating.
+// under ASan) and the world still simulating. The cases that would abort the
+// process run in a process of their own.
 
 using namespace kite;
 
@@ -125,10 +130,62 @@ public:
         EXPECT_GT(steppedTime(), before);
     }
 
+    // The ball and the other body joined, the joint built by one frame.
+    template <typename Joint> Joint* built(Joint* joint)
+    {
+        stage.world->addJoint(joint);
+        stage.frames(1);
+        return joint;
+    }
+
+    // An edge just under the ball, and a listener hearing every contact,
+    // its callbacks set by the case; the ball falls onto the edge.
+    EventListenerPhysicsContact* onThePaddle()
+    {
+        paddle = PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(400, 0));
+        stage.place(paddle, Vec2(0, 290));
+        for (PhysicsBody* body : {ball, other, paddle}) {
+            body->setContactTestBitmask(-1);
+        }
+        EventListenerPhysicsContact* listener = EventListenerPhysicsContact::create();
+        // Set before the listener is added, which it needs one for.
+        listener->onContactBegin = [this](PhysicsContact&) { return touched = true; };
+        stage.listen(listener);
+        return listener;
+    }
+
+    // Frames until the ball has touched the paddle, within a bound.
+    void untilTouching()
+    {
+        for (int frame = 0; frame < 600 && !touched; ++frame) {
+            stage.frames(1);
+        }
+        ASSERT_TRUE(touched);
+    }
+
+    bool logged(const std::string& part) const
+    {
+        return std::any_of(kite::test::loggedLines.begin(), kite::test::loggedLines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
     PhysicsStage stage;
     PhysicsBody* ball = nullptr;
     PhysicsBody* other = nullptr;
+    PhysicsBody* paddle = nullptr;
+    bool touched = false;
 };
+
+// What a separate handler of the game does: "remove whatever leaves the
+// paddle", both nodes of the pair.
+void removeBothNodes(PhysicsContact& contact)
+{
+    for (PhysicsShape* shape : {contact.getShapeA(), contact.getShapeB()}) {
+        if (shape->getBody() && shape->getBody()->getNode()) {
+            shape->getBody()->getNode()->removeFromParent();
+        }
+    }
+}
 
 // A joint of every kind between a and b, one per create.
 std::vector<PhysicsJoint*> everyJointKind(PhysicsBody* a, PhysicsBody* b)
@@ -152,10 +209,122 @@ std::vector<PhysicsJoint*> everyJointKind(PhysicsBody* a, PhysicsBody* b)
     };
 }
 
+enum class Isolation { sharedProcess, ownProcess };
+
 struct MisuseCase {
     const char* name;
     std::function<void(Misuse&)> run;
+    // Own process for what aborts the process when it fails.
+    Isolation isolation = Isolation::sharedProcess;
 };
+
+using MakeJoint = std::function<PhysicsJoint*(PhysicsBody* a, PhysicsBody* b)>;
+
+// A create given a value that is not finite (or a gear ratio of 0) gives no
+// joint; one it gave anyway is put in the world, which must step on.
+MisuseCase refusedAtCreate(const char* name, MakeJoint make)
+{
+    return {name,
+            [make](Misuse& m) {
+                PhysicsJoint* joint = make(m.ball, m.other);
+                EXPECT_EQ(joint, nullptr);
+                if (joint) {
+                    m.stage.world->addJoint(joint);
+                }
+                m.expectStillSimulating();
+            },
+            Isolation::ownProcess};
+}
+
+// A joint built by a frame (or still pending) given a value that is not
+// finite: the setter refuses it, the getter answers the value before, and
+// the world steps on with the bodies where they were.
+template <typename Joint>
+MisuseCase refusedByASetter(const char* name, std::function<Joint*(PhysicsBody*, PhysicsBody*)> make,
+                            std::function<void(Joint&)> change, std::function<float(const Joint&)> read,
+                            bool pending = false)
+{
+    return {name,
+            [=](Misuse& m) {
+                Joint* joint = make(m.ball, m.other);
+                ASSERT_NE(joint, nullptr);
+                m.stage.world->addJoint(joint);
+                if (!pending) {
+                    m.stage.frames(1);
+                }
+                const float before = read(*joint);
+                change(*joint);
+                EXPECT_EQ(read(*joint), before);
+                m.expectStillSimulating();
+                m.stage.frames(60);
+                EXPECT_LT(m.ball->getPosition().distance(Vec2(100, 300)), 1000.0f);
+            },
+            Isolation::ownProcess};
+}
+
+// Two bodies neither of which moves: the world refuses the joint when it
+// would build it, and deletes it.
+MisuseCase refusedBetweenStillBodies(const char* name, PhysicsBody* (*makeBody)(), MakeJoint make)
+{
+    return {name,
+            [=](Misuse& m) {
+                PhysicsBody* a = makeBody();
+                PhysicsBody* b = makeBody();
+                m.stage.place(a, Vec2(300, 100));
+                m.stage.place(b, Vec2(340, 100));
+                m.stage.world->addJoint(make(a, b));
+                m.expectStillSimulating();
+                EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+                EXPECT_TRUE(a->getJoints().empty());
+                EXPECT_TRUE(b->getJoints().empty());
+            },
+            Isolation::ownProcess};
+}
+
+PhysicsBody* kinematicCircle()
+{
+    PhysicsBody* body = PhysicsBody::createCircle(5);
+    body->setDynamic(false);
+    return body;
+}
+
+PhysicsBody* edgeSegment()
+{
+    return PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(20, 0));
+}
+
+// The case a separate handler meets when the pair separates because the
+// ball's node goes: the handler removes both nodes, from within the walk
+// that removes the first.
+MisuseCase separatingByRemoval(const char* name, std::function<void(Misuse&)> remove)
+{
+    return {name, [remove](Misuse& m) {
+                EventListenerPhysicsContact* listener = m.onThePaddle();
+                int separations = 0;
+                listener->onContactSeparate = [&separations](PhysicsContact& contact) {
+                    ++separations;
+                    removeBothNodes(contact);
+                };
+                m.untilTouching();
+                Node* paddleNode = m.paddle->getNode();
+                paddleNode->retain();
+                // As in a game's later frame, the scene's tree alone holds
+                // the ball's node and body.
+                m.stage.pool.clear();
+                remove(m);
+                if (m.stage.scene) {
+                    m.stage.frames(1);
+                    EXPECT_GE(separations, 1);
+                    EXPECT_EQ(paddleNode->getParent(), nullptr) << "the handler ran and removed the paddle";
+                }
+                paddleNode->release();
+            }};
+}
+
+PhysicsJointSpring* aSpring(PhysicsBody* a, PhysicsBody* b)
+{
+    return PhysicsJointSpring::create(a, b, Vec2::ZERO, Vec2::ZERO, 10, 1);
+}
 
 const MisuseCase kMisuses[] = {
     // A body removed while the space is locked leaves the space whatever
@@ -467,14 +636,233 @@ const MisuseCase kMisuses[] = {
          m.stage.world->step(kFrame);
          EXPECT_NEAR(m.steppedTime(), kFrame, 1e-6);
      }},
+    // Joint values that are not finite never reach the library, which
+    // aborts on most of them and is thrown off by the rest.
+    refusedAtCreate("APinAtNaN", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointPin::create(a, b, Vec2(kNaN, 300)); }),
+    refusedAtCreate("APinWithAnAnchorOfInfinity",
+                    [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointPin::create(a, b, Vec2::ZERO, Vec2(kInfinity, 0)); }),
+    refusedAtCreate("AFixedJointAtNaN",
+                    [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointFixed::create(a, b, Vec2(120, kNaN)); }),
+    refusedAtCreate("ADistanceJointWithAnAnchorOfNaN", [](PhysicsBody* a, PhysicsBody* b) {
+        return PhysicsJointDistance::create(a, b, Vec2(kNaN, 0), Vec2::ZERO);
+    }),
+    refusedAtCreate("AGrooveEndingAtNaN", [](PhysicsBody* a, PhysicsBody* b) {
+        return PhysicsJointGroove::create(a, b, Vec2::ZERO, Vec2(kNaN, 0), Vec2::ZERO);
+    }),
+    refusedAtCreate("ALimitWithAMaximumOfNaN", [](PhysicsBody* a, PhysicsBody* b) {
+        return PhysicsJointLimit::create(a, b, Vec2::ZERO, Vec2::ZERO, 0, kNaN);
+    }),
+    refusedAtCreate("AGearOfRatioNaN", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointGear::create(a, b, 0, kNaN); }),
+    refusedAtCreate("AGearOfRatioZero", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointGear::create(a, b, 0, 0); }),
+    refusedByASetter<PhysicsJointSpring>(
+        "ASpringGivenAStiffnessOfNaN", aSpring, [](PhysicsJointSpring& j) { j.setStiffness(kNaN); },
+        [](const PhysicsJointSpring& j) { return j.getStiffness(); }),
+    refusedByASetter<PhysicsJointSpring>(
+        "ASpringGivenAnAnchorOfNaN", aSpring, [](PhysicsJointSpring& j) { j.setAnchr2(Vec2(kNaN, 0)); },
+        [](const PhysicsJointSpring& j) { return j.getAnchr2().x; }),
+    refusedByASetter<PhysicsJointGroove>(
+        "AGrooveGivenAStartOfInfinity",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointGroove::create(a, b, Vec2::ZERO, Vec2(40, 0), Vec2::ZERO); },
+        [](PhysicsJointGroove& j) { j.setGrooveA(Vec2(kInfinity, 0)); },
+        [](const PhysicsJointGroove& j) { return j.getGrooveA().x; }),
+    refusedByASetter<PhysicsJointLimit>(
+        "ALimitGivenAnAnchorOfNaN",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointLimit::create(a, b, Vec2::ZERO, Vec2::ZERO, 0, 50); },
+        [](PhysicsJointLimit& j) { j.setAnchr1(Vec2(0, kNaN)); }, [](const PhysicsJointLimit& j) { return j.getAnchr1().y; }),
+    refusedByASetter<PhysicsJointLimit>(
+        "ALimitGivenAMinimumOfNaN",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointLimit::create(a, b, Vec2::ZERO, Vec2::ZERO, 0, 50); },
+        [](PhysicsJointLimit& j) { j.setMin(kNaN); }, [](const PhysicsJointLimit& j) { return j.getMin(); }),
+    refusedByASetter<PhysicsJointDistance>(
+        "ADistanceOfNaN",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointDistance::create(a, b, Vec2::ZERO, Vec2::ZERO); },
+        [](PhysicsJointDistance& j) { j.setDistance(kNaN); }, [](const PhysicsJointDistance& j) { return j.getDistance(); }),
+    refusedByASetter<PhysicsJointDistance>(
+        "APendingDistanceOfNaN",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointDistance::create(a, b, Vec2::ZERO, Vec2::ZERO); },
+        [](PhysicsJointDistance& j) { j.setDistance(kNaN); }, [](const PhysicsJointDistance& j) { return j.getDistance(); },
+        true),
+    refusedByASetter<PhysicsJointRotarySpring>(
+        "ARotarySpringGivenARestAngleOfNaN",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointRotarySpring::create(a, b, 10, 1); },
+        [](PhysicsJointRotarySpring& j) { j.setRestAngle(kNaN); },
+        [](const PhysicsJointRotarySpring& j) { return j.getRestAngle(); }),
+    refusedByASetter<PhysicsJointRotaryLimit>(
+        "ARotaryLimitGivenAMaximumOfNaN",
+        [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointRotaryLimit::create(a, b, 0, 1); },
+        [](PhysicsJointRotaryLimit& j) { j.setMax(kNaN); }, [](const PhysicsJointRotaryLimit& j) { return j.getMax(); }),
+    refusedByASetter<PhysicsJointRatchet>(
+        "ARatchetGivenAPhaseOfNaN", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointRatchet::create(a, b, 0, 1); },
+        [](PhysicsJointRatchet& j) { j.setPhase(kNaN); }, [](const PhysicsJointRatchet& j) { return j.getPhase(); }),
+    refusedByASetter<PhysicsJointGear>(
+        "AGearGivenARatioOfNaN", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointGear::create(a, b, 0, 1); },
+        [](PhysicsJointGear& j) { j.setRatio(kNaN); }, [](const PhysicsJointGear& j) { return j.getRatio(); }),
+    refusedByASetter<PhysicsJointGear>(
+        "AGearGivenARatioOfZero", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointGear::create(a, b, 0, 1); },
+        [](PhysicsJointGear& j) { j.setRatio(0); }, [](const PhysicsJointGear& j) { return j.getRatio(); }),
+    refusedByASetter<PhysicsJointMotor>(
+        "AMotorGivenARateOfNaN", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointMotor::create(a, b, 1); },
+        [](PhysicsJointMotor& j) { j.setRate(kNaN); }, [](const PhysicsJointMotor& j) { return j.getRate(); }),
+    {"AMaximumForceOfNaNIsSaidToBeNotFinite",
+     [](Misuse& m) {
+         kite::test::loggedLines.clear();
+         setLogForwarder(kite::test::keepLoggedLine);
+         PhysicsJoint* joint = m.built(PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300)));
+         joint->setMaxForce(kNaN);
+         setLogForwarder(nullptr);
+         EXPECT_EQ(joint->getMaxForce(), FLT_MAX);
+         EXPECT_TRUE(m.logged("maximum force refused, it is not finite"));
+         m.expectStillSimulating();
+     }},
+    {"APendingJointAnswersItsPendingMaximumForce",
+     [](Misuse& m) {
+         PhysicsJoint* joint = PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300));
+         m.stage.world->addJoint(joint);
+         joint->setMaxForce(5.0f);
+         EXPECT_EQ(joint->getMaxForce(), 5.0f);
+         m.stage.frames(1);
+         EXPECT_EQ(joint->getMaxForce(), 5.0f);
+         EXPECT_EQ(cpConstraintGetMaxForce(joint->getConstraints().front()), 5.0);
+     }},
+    // Linear joints between two bodies that do not move leave the library
+    // nothing to divide by.
+    refusedBetweenStillBodies("APinBetweenTwoKinematicBodies", kinematicCircle,
+                              [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointPin::create(a, b, Vec2(320, 100)); }),
+    refusedBetweenStillBodies("ADistanceJointBetweenTwoEdgeBodies", edgeSegment, [](PhysicsBody* a, PhysicsBody* b) {
+        return PhysicsJointDistance::create(a, b, Vec2::ZERO, Vec2::ZERO);
+    }),
+    refusedBetweenStillBodies("ASpringBetweenTwoKinematicBodies", kinematicCircle, aSpring),
+    // A separate handler removing its pair's nodes while a removal walks
+    // the scene: the separation waits for the next update.
+    separatingByRemoval("ASeparateHandlerRemovingItsPairWhenTheSceneEnds", [](Misuse& m) { m.stage.endScene(); }),
+    separatingByRemoval("ASeparateHandlerRemovingItsPairWhenTheSceneIsCleared",
+                        [](Misuse& m) { m.stage.scene->removeAllChildren(); }),
+    separatingByRemoval("ASeparateHandlerRemovingItsPairWhenTheBallsNodeGoes",
+                        [](Misuse& m) { m.ball->getNode()->removeFromParent(); }),
+    // Contact callbacks and what they remove while the space is locked.
+    {"ContactCallbacksThatClearThemselves",
+     [](Misuse& m) {
+         EventListenerPhysicsContact* listener = m.onThePaddle();
+         int calls = 0;
+         const std::string label(40, 'x');
+         listener->onContactBegin = [listener, &calls, label](PhysicsContact&) {
+             listener->onContactBegin = nullptr;
+             calls += static_cast<int>(label.size() / 40);
+             return true;
+         };
+         listener->onContactPreSolve = [listener, &calls, label](PhysicsContact&, PhysicsContactPreSolve&) {
+             listener->onContactPreSolve = nullptr;
+             calls += static_cast<int>(label.size() / 40);
+             return true;
+         };
+         listener->onContactPostSolve = [listener, &calls, label](PhysicsContact&, const PhysicsContactPostSolve&) {
+             listener->onContactPostSolve = nullptr;
+             calls += static_cast<int>(label.size() / 40);
+         };
+         listener->onContactSeparate = [listener, &calls, label](PhysicsContact&) {
+             listener->onContactSeparate = nullptr;
+             calls += static_cast<int>(label.size() / 40);
+         };
+         for (int frame = 0; frame < 600 && calls < 3; ++frame) {
+             m.stage.frames(1);
+         }
+         m.stage.world->removeBody(m.ball);
+         m.stage.frames(2);
+         EXPECT_EQ(calls, 4) << "each callback ran once";
+     }},
+    {"AJointDeletedInsideAContactCallback",
+     [](Misuse& m) {
+         PhysicsJoint* joint = m.built(PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300)));
+         bool deleted = false;
+         m.onThePaddle()->onContactBegin = [joint, &deleted](PhysicsContact&) {
+             if (!deleted) {
+                 deleted = true;
+                 delete joint;
+             }
+             return true;
+         };
+         for (int frame = 0; frame < 600 && !m.ball->getJoints().empty(); ++frame) {
+             m.stage.frames(1);
+         }
+         EXPECT_TRUE(m.ball->getJoints().empty());
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+         m.expectStillSimulating();
+     },
+     Isolation::ownProcess},
+    {"AJointRemovedInsideAContactCallbackThenDeleted",
+     [](Misuse& m) {
+         PhysicsJoint* joint = m.built(PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300)));
+         bool deleted = false;
+         m.onThePaddle()->onContactBegin = [&m, joint, &deleted](PhysicsContact&) {
+             if (!deleted) {
+                 deleted = true;
+                 m.stage.world->removeJoint(joint, false);
+                 delete joint;
+             }
+             return true;
+         };
+         for (int frame = 0; frame < 600 && !m.ball->getJoints().empty(); ++frame) {
+             m.stage.frames(1);
+         }
+         EXPECT_TRUE(m.stage.world->getAllJoints().empty());
+         m.expectStillSimulating();
+     },
+     Isolation::ownProcess},
+    {"ASceneReleasedInsideItsOwnContactCallback",
+     [](Misuse& m) {
+         bool released = false;
+         m.onThePaddle()->onContactBegin = [&m, &released](PhysicsContact&) {
+             if (!released) {
+                 released = true;
+                 m.stage.scene->onExit();
+                 m.stage.scene->release();
+             }
+             return true;
+         };
+         // The stage's reference is the scene's only one.
+         m.stage.pool.clear();
+         for (int frame = 0; frame < 600 && !released; ++frame) {
+             m.stage.frames(1);
+             if (!released) {
+                 m.stage.pool.clear();
+             }
+         }
+         ASSERT_TRUE(released);
+         m.stage.scene = nullptr;
+         m.stage.world = nullptr;
+         m.stage.pool.clear();
+     },
+     Isolation::ownProcess},
+    // A body with rotation off stays unable to turn when it becomes dynamic
+    // again.
+    {"ABodyWithRotationOffMadeDynamicAgain",
+     [](Misuse& m) {
+         m.ball->setRotationEnable(false);
+         m.ball->setDynamic(false);
+         m.ball->setDynamic(true);
+         m.ball->applyImpulse(Vec2(0, 1000), Vec2(5, 0));
+         m.stage.frames(5);
+         // Its moment is FLT_MAX again: the push off its centre turns it by
+         // nothing seen.
+         EXPECT_LT(std::fabs(m.ball->getAngularVelocity()), 1e-6f);
+         EXPECT_LT(std::fabs(m.ball->getRotation()), 1e-6f);
+     }},
 };
 
 class PhysicsMisuseTest : public ::testing::TestWithParam<MisuseCase> {};
 
 TEST_P(PhysicsMisuseTest, LeavesTheLibraryIntactAndTheWorldSimulating)
 {
-    Misuse misuse;
-    GetParam().run(misuse);
+    const MisuseCase& misuseCase = GetParam();
+    if (misuseCase.isolation == Isolation::sharedProcess) {
+        Misuse misuse;
+        misuseCase.run(misuse);
+        return;
+    }
+    kite::test::expectCleanRunInOwnProcess([&misuseCase] {
+        Misuse misuse;
+        misuseCase.run(misuse);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhysicsMisuseTest, ::testing::ValuesIn(kMisuses),

@@ -1,3 +1,4 @@
+#include "../../support/OwnProcess.h"
 #include "../base/EventStage.h"
 #include "Physics3DStage.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +19,7 @@
 
 // What a game on the engine may do wrongly or in an awkward order: each case
 // must reach no freed memory (under ASan) and leave the worlds simulating.
+// The cases that would crash the process run in a process of their own.
 
 using namespace kite;
 using kite::test::makeBody;
@@ -25,6 +28,9 @@ using kite::test::positionOf;
 namespace {
 
 constexpr float kTick = 1.0f / 60.0f;
+// Resting boxes of the step-cost case, enough for a walk of every object per
+// contact to outweigh the rest of a step.
+constexpr int kManyObjects = 16000;
 
 class Misuse3D {
 public:
@@ -135,10 +141,52 @@ public:
     Physics3DComponent* component = nullptr;
 };
 
+enum class Isolation { sharedProcess, ownProcess };
+
 struct Misuse3DCase {
     const char* name;
     std::function<void(Misuse3D&)> run;
+    // Own process for what crashes the process when it fails.
+    Isolation isolation = Isolation::sharedProcess;
 };
+
+// Two balls side by side, joined, the first in the scene's world; where the
+// second is is the case's.
+struct JoinedBalls {
+    Physics3DRigidBody* first;
+    Physics3DRigidBody* second;
+    Physics3DConstraintObject* joint;
+};
+
+JoinedBalls joinedBalls(Misuse3D& m)
+{
+    Physics3DRigidBody* first = m.ball(Vec3(0, 10, 0));
+    Physics3DRigidBody* second = m.ball(Vec3(2, 10, 0));
+    m.world->addObject(first);
+    return {first, second, Physics3DConstraintObject::createPointToPoint(first, second, Vec3(1, 0, 0), Vec3(-1, 0, 0))};
+}
+
+// The world refuses the constraint and steps on.
+void expectRefusedAcrossWorlds(Misuse3D& m, const JoinedBalls& balls)
+{
+    m.world->addConstraint(balls.joint);
+    EXPECT_EQ(m.world->getBtWorld()->getNumConstraints(), 0);
+    EXPECT_EQ(balls.joint->getWorld(), nullptr);
+    EXPECT_EQ(balls.first->getConstraintCount(), 0u);
+    Misuse3D::expectFalling(m.world, balls.first);
+}
+
+// Seconds of the fastest of a few steps of the world.
+double fastestStep(Physics3DWorld* world)
+{
+    double fastest = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        world->stepSimulate(kTick);
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
 
 const Misuse3DCase kMisuses3D[] = {
     // A component taken off its node while in the scene leaves the world at
@@ -381,14 +429,147 @@ const Misuse3DCase kMisuses3D[] = {
          const float fallen = Physics3DWorld::MAX_SUB_STEPS * Physics3DWorld::FIXED_TIME_STEP * 9.8f;
          EXPECT_NEAR(falling->getLinearVelocity().y, -fallen, 1e-4f);
      }},
+    // Constraints whose bodies are not all in the world, and bodies that
+    // leave it.
+    {"AConstraintToABodyOfAnotherWorld",
+     [](Misuse3D& m) {
+         Physics3DWorld* second = Physics3DWorld::create(Physics3DWorldInfo{});
+         second->retain();
+         const JoinedBalls balls = joinedBalls(m);
+         second->addObject(balls.second);
+         expectRefusedAcrossWorlds(m, balls);
+         second->addConstraint(balls.joint);
+         EXPECT_EQ(second->getBtWorld()->getNumConstraints(), 0);
+         Misuse3D::expectFalling(second, balls.second);
+         second->release();
+     },
+     Isolation::ownProcess},
+    {"AConstraintToABodyOfNoWorld", [](Misuse3D& m) { expectRefusedAcrossWorlds(m, joinedBalls(m)); },
+     Isolation::ownProcess},
+    {"ABodyLeavingTheWorldTakesItsConstraintsWithIt",
+     [](Misuse3D& m) {
+         // A chain hung from a fixed point: without its first link, the
+         // second falls freely.
+         const JoinedBalls balls = joinedBalls(m);
+         m.world->addObject(balls.second);
+         m.world->addConstraint(Physics3DConstraintObject::createPointToPoint(balls.first, Vec3()));
+         m.world->addConstraint(balls.joint);
+         EXPECT_EQ(m.world->getBtWorld()->getNumConstraints(), 2);
+         m.world->removeObject(balls.first);
+         EXPECT_EQ(m.world->getBtWorld()->getNumConstraints(), 0);
+         EXPECT_EQ(balls.joint->getWorld(), nullptr);
+         EXPECT_EQ(balls.first->getConstraintCount(), 2u) << "kept on the body";
+         for (int i = 0; i < 30; ++i) {
+             m.world->stepSimulate(kTick);
+         }
+         EXPECT_NEAR(balls.second->getLinearVelocity().y, -9.8f * 30 * kTick, 0.05f);
+         m.world->addObject(balls.first);
+         m.world->addConstraint(balls.joint);
+         EXPECT_EQ(m.world->getBtWorld()->getNumConstraints(), 1) << "added again once both are back";
+         m.world->stepSimulate(kTick);
+     },
+     Isolation::ownProcess},
+    // Queries without a place for the hit, the world released by its own
+    // callback, gravity that is not finite.
+    {"ARayCastAndASweepWithoutAHitRecord",
+     [](Misuse3D& m) {
+         m.world->addObject(m.ball(Vec3(0, 0, 0)));
+         EXPECT_TRUE(m.world->rayCast(Vec3(-5, 0, 0), Vec3(5, 0, 0), nullptr));
+         EXPECT_FALSE(m.world->rayCast(Vec3(-5, 9, 0), Vec3(5, 9, 0), nullptr));
+         Physics3DShapeObject* probe = Physics3DShapeObject::createSphere(0.25f);
+         using kite::test::translation;
+         EXPECT_TRUE(m.world->sweepShape(probe, translation(Vec3(-5, 0, 0)), translation(Vec3(5, 0, 0)), nullptr));
+         EXPECT_FALSE(m.world->sweepShape(probe, translation(Vec3(-5, 9, 0)), translation(Vec3(5, 9, 0)), nullptr));
+         EXPECT_FALSE(m.world->sweepShape(nullptr, translation(Vec3()), translation(Vec3(1, 0, 0)), nullptr));
+     },
+     Isolation::ownProcess},
+    {"AWorldReleasedInsideItsOwnCollisionCallback",
+     [](Misuse3D& m) {
+         Physics3DWorld* own = Physics3DWorld::create(Physics3DWorldInfo{});
+         own->retain();
+         m.stage.pool.clear();
+         bool released = false;
+         const auto releaseOnce = [own, &released](const Physics3DCollisionRecord&) {
+             if (!released) {
+                 released = true;
+                 own->release();
+             }
+         };
+         Physics3DRigidBody* floor = makeBody(Physics3DShapeObject::createBox(Vec3(5, 0.5f, 5)), 0.0f, Vec3());
+         Physics3DRigidBody* falling = m.ball(Vec3(0, 1.2f, 0));
+         own->addObject(floor);
+         own->addObject(falling);
+         floor->setCollisionCallback(releaseOnce);
+         falling->setCollisionCallback(releaseOnce);
+         for (int i = 0; i < 120 && !released; ++i) {
+             own->stepSimulate(kTick);
+             if (!released) {
+                 m.stage.pool.clear();
+             }
+         }
+         EXPECT_TRUE(released);
+         m.stage.pool.clear();
+     },
+     Isolation::ownProcess},
+    {"AGravityOfNaN",
+     [](Misuse3D& m) {
+         m.world->setGravity(Vec3(0, std::numeric_limits<float>::quiet_NaN(), 0));
+         EXPECT_EQ(m.world->getGravity(), Vec3(0, -9.8f, 0));
+         Physics3DWorldInfo info;
+         info.gravity = Vec3(std::numeric_limits<float>::infinity(), 0, 0);
+         Physics3DWorld* made = Physics3DWorld::create(info);
+         EXPECT_EQ(made->getGravity(), Vec3(0, -9.8f, 0));
+         Physics3DRigidBody* falling = m.ball();
+         m.world->addObject(falling);
+         Misuse3D::expectFalling(m.world, falling);
+     }},
+    // One object with a collision callback among many resting ones: the
+    // contacts' objects are found at once, not by a walk of every object.
+    {"OneCollisionCallbackAmongManyRestingObjects",
+     [](Misuse3D& m) {
+         Physics3DWorld* many = Physics3DWorld::create(Physics3DWorldInfo{});
+         Physics3DRigidBody* floor = makeBody(Physics3DShapeObject::createBox(Vec3(300, 0.5f, 300)), 0.0f, Vec3());
+         many->addObject(floor);
+         int heard = 0;
+         floor->setCollisionCallback([&heard](const Physics3DCollisionRecord&) { ++heard; });
+         Physics3DShapeObject* box = Physics3DShapeObject::createBox(Vec3(0.5f, 0.5f, 0.5f));
+         int placed = 0;
+         const auto restingBoxes = [&](int count) {
+             for (; placed < count; ++placed) {
+                 const float x = 2.0f * static_cast<float>(placed % 200) - 199.0f;
+                 const float z = 2.0f * static_cast<float>(placed / 200) - 199.0f;
+                 many->addObject(makeBody(box, 1.0f, Vec3(x, 1.0f, z)));
+             }
+             for (int i = 0; i < 2; ++i) {
+                 many->stepSimulate(kTick);
+             }
+             return fastestStep(many);
+         };
+         const double few = restingBoxes(kManyObjects / 4);
+         const double four = restingBoxes(kManyObjects);
+         EXPECT_GT(heard, kManyObjects);
+         // A step's work grows with the contacts, four times for four times
+         // the boxes; a walk of every object per contact makes it 16 times.
+         EXPECT_LT(four, 7.0 * few + 0.005) << kManyObjects / 4 << " boxes step in " << few << " s, "
+                                            << kManyObjects << " in " << four << " s";
+         m.stage.pool.clear();
+     }},
 };
 
 class Physics3DMisuseTest : public ::testing::TestWithParam<Misuse3DCase> {};
 
 TEST_P(Physics3DMisuseTest, ReachesNoFreedMemoryAndKeepsSimulating)
 {
-    Misuse3D misuse;
-    GetParam().run(misuse);
+    const Misuse3DCase& misuseCase = GetParam();
+    if (misuseCase.isolation == Isolation::sharedProcess) {
+        Misuse3D misuse;
+        misuseCase.run(misuse);
+        return;
+    }
+    kite::test::expectCleanRunInOwnProcess([&misuseCase] {
+        Misuse3D misuse;
+        misuseCase.run(misuse);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Physics3DMisuseTest, ::testing::ValuesIn(kMisuses3D),
