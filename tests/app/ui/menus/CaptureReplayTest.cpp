@@ -168,6 +168,7 @@ TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
     tapCentreOf(picker->getCancelButton());
     EXPECT_EQ(picker->getResult(), FilePickerViewMenu::selected);
     advance(0.6f);
+    ASSERT_TRUE(finishCaptureWork());
     EXPECT_TRUE(state.captureReplayMode);
     expectWindow(5000, 8000, false);
     frame();
@@ -192,6 +193,7 @@ TEST_F(HistoryMenuTest, ACaptureThatCannotBeReplayedIsSaidSoAndLiveGoesOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         menu->openCaptureFile(folder.file(c.name));
+        ASSERT_TRUE(finishCaptureWork());
         const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
         menus_test::answerShownAlerts(*stage.scene, 0);
         advance(0.6f);
@@ -244,6 +246,7 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
         input->setText(name);
         controller->hideTopMenu(false);
         advance(0.6f);
+        ASSERT_TRUE(finishCaptureWork()) << name;
     };
     const std::string tooLong = [] {
         std::string name;
