@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <limits>
 #include <optional>
-#include <vector>
 
 #include <sqlite3.h>
 
@@ -77,6 +77,7 @@ std::string renumberBatch()
 // Events are copied this many ids at a time: each step reports progress and
 // a cancel is seen between steps as well as inside one.
 constexpr int64_t exportStepIds = 16384;
+constexpr const char* exportCacheSizes = "PRAGMA source.cache_size = -32768; PRAGMA main.cache_size = -32768;";
 
 std::string withClause(const std::string& clause, const char* more)
 {
@@ -101,29 +102,27 @@ int64_t smallestId(sqlite3* db, const char* table)
     return query.step() == SQLITE_ROW && !query.columnIsNull(0) ? query.columnInt64(0) : 1;
 }
 
-// The ids of the range's events, and how its passes count towards the
-// export's progress.
+// The ids of the range's events.
 struct ExportIds {
     int64_t first = 0;
     int64_t last = 0;
-    // The span in ids, bounded so that two passes fit the count.
+    // The span in ids, bounded to what a count holds.
     int64_t span() const
     {
         const uint64_t ids = static_cast<uint64_t>(last) - static_cast<uint64_t>(first) + 1;
-        return static_cast<int64_t>(std::min<uint64_t>(ids, std::numeric_limits<int64_t>::max() / 2));
+        return static_cast<int64_t>(std::min<uint64_t>(ids, std::numeric_limits<int64_t>::max()));
     }
 };
 
-// Runs statement once per block of ids of the range, bound as ?1 and ?2
-// after the fixed values (?3 on). A block starts at a stored id, so a
-// damaged file's sparse ids cost a step per stored block, not per id. Each
-// block sets control's count to pass spans plus the ids passed.
-bool runInIdBlocks(sqlite3* db, HistoryStatement& statement, const ExportIds& ids, const std::vector<int64_t>& fixed,
-                   int pass, HistoryWorkControl* control)
+// Runs copy(from, to) for each block of ids of the range. A block starts at
+// a stored id, so a damaged file's sparse ids cost a step per stored block,
+// not per id. Each block sets control's count to the ids passed.
+template <typename Copy>
+bool forEachIdBlock(sqlite3* db, const ExportIds& ids, HistoryWorkControl* control, Copy copy)
 {
     HistoryStatement next(db, (std::string("SELECT id FROM source.") + eventsTable
                                + " WHERE id > ?1 AND id <= ?2 ORDER BY id LIMIT 1;").c_str());
-    if (!statement.prepared() || !next.prepared()) {
+    if (!next.prepared()) {
         return false;
     }
     for (int64_t from = ids.first;;) {
@@ -131,19 +130,12 @@ bool runInIdBlocks(sqlite3* db, HistoryStatement& statement, const ExportIds& id
             return false;
         }
         const int64_t to = ids.last - from < exportStepIds ? ids.last : from + exportStepIds - 1;
-        statement.reset();
-        statement.bindInt64(1, from);
-        statement.bindInt64(2, to);
-        for (size_t i = 0; i < fixed.size(); ++i) {
-            statement.bindInt64(static_cast<int>(i + 3), fixed[i]);
-        }
-        if (statement.step() != SQLITE_DONE) {
+        if (!copy(from, to)) {
             return false;
         }
         if (control) {
-            const uint64_t passed = std::min<uint64_t>(static_cast<uint64_t>(to) - static_cast<uint64_t>(ids.first) + 1,
-                                                        static_cast<uint64_t>(ids.span()));
-            control->done = pass * ids.span() + static_cast<int64_t>(passed);
+            const uint64_t passed = static_cast<uint64_t>(to) - static_cast<uint64_t>(ids.first) + 1;
+            control->done = static_cast<int64_t>(std::min<uint64_t>(passed, static_cast<uint64_t>(ids.span())));
         }
         if (to == ids.last) {
             return true;
@@ -160,6 +152,20 @@ bool runInIdBlocks(sqlite3* db, HistoryStatement& statement, const ExportIds& id
         }
         from = next.columnInt64(0);
     }
+}
+
+// Runs statement for the ids from..to, bound as ?1 and ?2, the values
+// after them from ?3 on.
+bool runForIds(HistoryStatement& statement, int64_t from, int64_t to, std::initializer_list<int64_t> values)
+{
+    statement.reset();
+    statement.bindInt64(1, from);
+    statement.bindInt64(2, to);
+    int index = 3;
+    for (const int64_t value : values) {
+        statement.bindInt64(index++, value);
+    }
+    return statement.step() == SQLITE_DONE;
 }
 
 bool attachSource(sqlite3* db, const std::string& sourcePath, HistoryFileAccess sourceAccess)
@@ -249,7 +255,10 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
     if (!attachSource(db_, sourcePath, sourceAccess) || runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
         return false;
     }
-    if (runHistoryBatch(db_, createBatch()) != SQLITE_OK || runHistoryBatch(db_, infoRowsStatement()) != SQLITE_OK) {
+    // Caches that hold a block of events on either side: the block's second
+    // read hits the cache, and the capture's pages are spilled less often.
+    if (runHistoryBatch(db_, exportCacheSizes) != SQLITE_OK || runHistoryBatch(db_, createBatch()) != SQLITE_OK
+        || runHistoryBatch(db_, infoRowsStatement()) != SQLITE_OK) {
         return false;
     }
     const std::string clause = rangeClause(statements_, fromMs, toMs, orderedFromId);
@@ -258,26 +267,44 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
     const bool any = first && last && *last >= *first;
     const ExportIds ids{any ? *first : 0, any ? *last : 0};
     if (control) {
-        // Two passes over the range: the settings rows it refers to, then
-        // the events themselves.
         control->done = 0;
-        control->total = any ? 2 * ids.span() : 0;
+        control->total = any ? ids.span() : 0;
     }
     const std::string block = withClause(clause, "id BETWEEN ?1 AND ?2");
     HistoryStatement appStates(db_, (std::string("INSERT OR IGNORE INTO main.") + appStateTable
                                      + " SELECT * FROM source." + appStateTable + " WHERE id IN (SELECT DISTINCT "
                                      "appstate_index FROM source." + eventsTable + block + ");").c_str());
-    if (any && !runInIdBlocks(db_, appStates, ids, {}, 0, control)) {
-        return false;
-    }
-    // New ids from 1, and settings references that follow the settings
-    // rows' renumbering below.
-    const int64_t appStateShift = smallestId(db_, appStateTable) - 1;
     HistoryStatement events(db_, (std::string("INSERT INTO main.") + eventsTable
                                   + " (id, timestamp, event_type, appstate_index, data) SELECT id - ?3, timestamp, "
                                     "event_type, appstate_index - ?4, data FROM source." + eventsTable + block
                                   + " ORDER BY id;").c_str());
-    if (any && !runInIdBlocks(db_, events, ids, {ids.first - 1, appStateShift}, 1, control)) {
+    if (!appStates.prepared() || !events.prepared()) {
+        return false;
+    }
+    // The events get new ids from 1 and settings references shifted as the
+    // settings rows will be renumbered, so that the large table is written
+    // once. Each block's settings rows go first, and its events then read
+    // pages the cache still holds. The shift is the first block's; a later
+    // block that refers to an earlier settings row (never in a recording)
+    // costs one more pass below.
+    std::optional<int64_t> appStateShift;
+    const bool copied = !any || forEachIdBlock(db_, ids, control, [&](int64_t from, int64_t to) {
+        if (!runForIds(appStates, from, to, {})) {
+            return false;
+        }
+        if (!appStateShift) {
+            appStateShift = smallestId(db_, appStateTable) - 1;
+        }
+        return runForIds(events, from, to, {ids.first - 1, *appStateShift});
+    });
+    if (!copied) {
+        return false;
+    }
+    const int64_t finalShift = smallestId(db_, appStateTable) - 1;
+    if (appStateShift && *appStateShift != finalShift
+        && runHistoryBatch(db_, std::string("UPDATE main.") + eventsTable + " SET appstate_index = appstate_index + "
+                                    + std::to_string(*appStateShift - finalShift) + ";")
+            != SQLITE_OK) {
         return false;
     }
     const std::string steps[] = {
