@@ -9,13 +9,17 @@
 #include "ui/Button.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/CaptureReplay.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/HistoryMenu.h"
 #include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/PickerViewDelegate.h"
 #include "ui/scene/MainScene.h"
 
+#include "2d/Label.h"
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -54,6 +58,18 @@ protected:
         sql.insertEvent(5000, 2, 1, {1});
         sql.insertEvent(8000, 2, 1, {2});
         return folder.file(name);
+    }
+
+    // A capture of `sweeps` sweeps of 160 bytes, one every 10 ms from
+    // 5000 ms on: large enough that its save or open takes far longer than
+    // a frame.
+    std::string writeLargeCapture(const std::string& name, int64_t sweeps)
+    {
+        const std::string path = writeCapture(name);
+        HistorySql sql(path);
+        EXPECT_TRUE(sql.run("DELETE FROM EVENTS;"));
+        EXPECT_TRUE(sql.insertSweeps(sweeps, 5000, 10, 1, 160));
+        return path;
     }
 
     void expectWindow(int64_t start, int64_t end, bool followEnd)
@@ -146,6 +162,47 @@ protected:
         }));
     }
 
+    // Types the name into Save Capture's input and closes it, which starts
+    // the save.
+    void startSave(const std::string& name)
+    {
+        tapCentreOf(menu->button(HistoryMenu::saveLabel));
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        ASSERT_NE(input, nullptr);
+        input->setText(name);
+        controller->hideTopMenu(false);
+    }
+
+    // Frames until the capture work has ended: the longest time between two
+    // frames, in ms, counted from `since`; a work still running after a
+    // generous bound fails the test.
+    double framesUntilTheWorkEnds(std::chrono::steady_clock::time_point since)
+    {
+        using Clock = std::chrono::steady_clock;
+        double longest = 0;
+        Clock::time_point last = since;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+        while (capture_work::shared().busy() && Clock::now() < deadline) {
+            advance(0.0f);
+            frame();
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+        EXPECT_FALSE(capture_work::shared().busy()) << "the work did not end";
+        return longest;
+    }
+
+    bool alertSays(const std::string& text) const
+    {
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // Frames go on while a day's file is saved or opened: none waits for the
+    // work longer than this, however loaded the machine.
+    static constexpr double frameGapBoundMs = 400.0;
+    static constexpr int64_t largeSweeps = 400'000;
     HistoryMenu* menu = nullptr;
 };
 
@@ -312,6 +369,78 @@ TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)
     tapCentreOf(menu->button(HistoryMenu::live));
     frame();
     expectWindow(kNow, kNow, true);
+}
+
+// A large save runs off the main thread: frames go on, the line says the
+// share written, no second save or open starts meanwhile, and the menu
+// says when it is done; the capture holds every event.
+TEST_F(HistoryMenuTest, ALargeSaveLetsFramesGoOnAndRefusesASecondWork)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    ASSERT_EQ(capture_replay::openCapture(state, scene, large, kNow), capture_replay::OpenResult::opened);
+    frame();
+    const auto started = std::chrono::steady_clock::now();
+    startSave("copy");
+    advance(0.0f);
+    frame();
+    ASSERT_TRUE(capture_work::shared().busy()) << "the save ended within the frame that asked for it";
+    CaptureWorkLine* line = capture_work::shownLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->getParent(), nullptr);
+    EXPECT_EQ(line->label()->getString(), CaptureWorkLine::textOf(capture_work::shared()));
+    EXPECT_NE(line->label()->getString().find('%'), std::string::npos) << line->label()->getString();
+    for (HistoryMenu::ButtonIndex refused : {HistoryMenu::saveLabel, HistoryMenu::open, HistoryMenu::live})
+        EXPECT_FALSE(menu->button(refused)->isEnabled()) << refused;
+    menu->openCaptureFile(large);
+    EXPECT_TRUE(alertSays(localize("CAPTURE_MENU_BUSY_MSG")));
+    menus_test::answerShownAlerts(*stage.scene, 0);
+
+    EXPECT_LT(framesUntilTheWorkEnds(started), frameGapBoundMs);
+    EXPECT_EQ(capture_work::shownLine(), nullptr);
+    EXPECT_TRUE(alertSays(localize("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE")));
+    HistorySql copy(folder.file("copy.db"));
+    EXPECT_EQ(copy.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(copy.value("SELECT COUNT(*) FROM EVENTS"), std::to_string(largeSweeps));
+    frame();
+    EXPECT_TRUE(menu->button(HistoryMenu::saveLabel)->isEnabled());
+}
+
+// The line's Cancel ends a save: nothing under the name, no temporary file,
+// and nothing to say.
+TEST_F(HistoryMenuTest, TheLinesCancelEndsASaveAndLeavesNothing)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    ASSERT_EQ(capture_replay::openCapture(state, scene, large, kNow), capture_replay::OpenResult::opened);
+    frame();
+    startSave("copy");
+    advance(0.0f);
+    CaptureWorkLine* line = capture_work::shownLine();
+    ASSERT_NE(line, nullptr);
+    tapCentreOf(line->cancelButton());
+    EXPECT_TRUE(capture_work::shared().cancelRequested());
+    ASSERT_TRUE(finishCaptureWork());
+    EXPECT_EQ(alerts(), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"day.db"});
+}
+
+// A large capture opens off the main thread with "Opening…" on screen; the
+// replay starts once it is open and checked.
+TEST_F(HistoryMenuTest, ALargeCaptureOpensWhileFramesGoOnAndThenReplays)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    const auto started = std::chrono::steady_clock::now();
+    menu->openCaptureFile(large);
+    ASSERT_TRUE(capture_work::shared().busy());
+    ASSERT_NE(capture_work::shownLine(), nullptr);
+    EXPECT_EQ(capture_work::shownLine()->label()->getString(), localize("CAPTURE_MENU_OPENING_MSG"));
+    EXPECT_FALSE(state.captureReplayMode);
+    EXPECT_LT(framesUntilTheWorkEnds(started), frameGapBoundMs);
+    EXPECT_TRUE(state.captureReplayMode);
+    expectWindow(5000, 5000 + (largeSweeps - 1) * 10, false);
+    EXPECT_EQ(alerts(), 0);
 }
 
 } // namespace
