@@ -3,8 +3,9 @@
 // 970,000 events and 285 MB, made from one recorded hour's rows repeated at
 // shifted times in the program's own schema.
 //   SaveDay  - the save of the whole day as a new capture (seconds, MB/s,
-//              process CPU), beside the sqlite3 shell's .backup of the same
-//              file; ratio = save / backup.
+//              process CPU), from the live history (replayed:0) and from a
+//              replayed capture (replayed:1), beside the sqlite3 shell's
+//              .backup of the same file; ratio = save / backup.
 //   OpenDay  - the open of the day's capture for replay with its checks and
 //              its span, beside one PRAGMA quick_check of it; ratio =
 //              open / quick_check.
@@ -138,12 +139,13 @@ double shellBackup(const std::string& from, const std::string& to)
     return status == 0 ? seconds : -1.0;
 }
 
+// The day as the live history (access update) or as a replayed capture.
 void SaveDay(benchmark::State& state)
 {
     const std::string& day = dayFile();
     Records records;
     HistoryDatabase live(records.sources());
-    live.open(day, HistoryFileAccess::update);
+    live.open(day, state.range(0) ? HistoryFileAccess::replay : HistoryFileAccess::update);
     const std::string saved = scratch.file("saved.db");
     double save = 0;
     double cpu = 0;
@@ -169,7 +171,7 @@ void SaveDay(benchmark::State& state)
     state.counters["ratio"] = backup > 0 ? save / backup : 0;
     state.counters["day_MB"] = fileMegabytes(day);
 }
-BENCHMARK(SaveDay)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(SaveDay)->ArgName("replayed")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 double quickCheck(const std::string& path)
 {
