@@ -173,24 +173,41 @@ protected:
         controller->hideTopMenu(false);
     }
 
-    // Frames until the capture work has ended: the longest time between two
-    // frames, in ms, counted from `since`; a work still running after a
-    // generous bound fails the test.
-    double framesUntilTheWorkEnds(std::chrono::steady_clock::time_point since)
+    // The frames drawn from `since` until the capture work has ended: how
+    // many, the longest time between two, and the whole time, in ms. A work
+    // still running after a generous bound fails the test.
+    struct Frames {
+        int count = 0;
+        double longestMs = 0;
+        double totalMs = 0;
+    };
+    Frames framesUntilTheWorkEnds(std::chrono::steady_clock::time_point since)
     {
         using Clock = std::chrono::steady_clock;
-        double longest = 0;
+        Frames frames;
         Clock::time_point last = since;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
         while (capture_work::shared().busy() && Clock::now() < deadline) {
             advance(0.0f);
             frame();
             const Clock::time_point now = Clock::now();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            ++frames.count;
+            frames.longestMs = std::max(frames.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         }
+        frames.totalMs = std::chrono::duration<double, std::milli>(last - since).count();
         EXPECT_FALSE(capture_work::shared().busy()) << "the work did not end";
-        return longest;
+        return frames;
+    }
+
+    // Frames go on while the work runs: many are drawn, and none waits for
+    // more than a small part of the work (a work on the main thread holds
+    // one frame for all of it). The bound is a share of the work's time, not
+    // a figure, so that it holds on a loaded machine and in every build.
+    static void expectFramesWentOn(const Frames& frames)
+    {
+        EXPECT_GE(frames.count, 10);
+        EXPECT_LT(frames.longestMs, frames.totalMs / 4) << frames.count << " frames in " << frames.totalMs << " ms";
     }
 
     bool alertSays(const std::string& text) const
@@ -199,9 +216,6 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
-    // Frames go on while a day's file is saved or opened: none waits for the
-    // work longer than this, however loaded the machine.
-    static constexpr double frameGapBoundMs = 400.0;
     static constexpr int64_t largeSweeps = 400'000;
     HistoryMenu* menu = nullptr;
 };
@@ -395,7 +409,7 @@ TEST_F(HistoryMenuTest, ALargeSaveLetsFramesGoOnAndRefusesASecondWork)
     EXPECT_TRUE(alertSays(localize("CAPTURE_MENU_BUSY_MSG")));
     menus_test::answerShownAlerts(*stage.scene, 0);
 
-    EXPECT_LT(framesUntilTheWorkEnds(started), frameGapBoundMs);
+    expectFramesWentOn(framesUntilTheWorkEnds(started));
     EXPECT_EQ(capture_work::shownLine(), nullptr);
     EXPECT_TRUE(alertSays(localize("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE")));
     HistorySql copy(folder.file("copy.db"));
@@ -437,7 +451,7 @@ TEST_F(HistoryMenuTest, ALargeCaptureOpensWhileFramesGoOnAndThenReplays)
     ASSERT_NE(capture_work::shownLine(), nullptr);
     EXPECT_EQ(capture_work::shownLine()->label()->getString(), localize("CAPTURE_MENU_OPENING_MSG"));
     EXPECT_FALSE(state.captureReplayMode);
-    EXPECT_LT(framesUntilTheWorkEnds(started), frameGapBoundMs);
+    expectFramesWentOn(framesUntilTheWorkEnds(started));
     EXPECT_TRUE(state.captureReplayMode);
     expectWindow(5000, 5000 + (largeSweeps - 1) * 10, false);
     EXPECT_EQ(alerts(), 0);
