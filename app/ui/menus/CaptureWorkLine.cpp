@@ -12,20 +12,20 @@
 
 namespace {
 
-constexpr float kLineFontSize = 16.0f;
-constexpr float kCancelGap = 12.0f;
+constexpr float kWorkLineFontSize = 16.0f;
+constexpr float kWorkLineCancelGap = 12.0f;
 // The line sits this share of the visible height above the bottom, over
 // the views, clear of the toolbar's strip.
-constexpr float kLineHeightShare = 0.16f;
+constexpr float kWorkLineHeightShare = 0.16f;
 
-CaptureWorkLine* line = nullptr; // retained while shown; main thread only
+CaptureWorkLine* shownWorkLine = nullptr; // retained while shown; main thread only
 
 void dropLine()
 {
-    if (line) {
-        line->removeFromParentAndCleanup(true);
-        line->release();
-        line = nullptr;
+    if (shownWorkLine) {
+        shownWorkLine->removeFromParentAndCleanup(true);
+        shownWorkLine->release();
+        shownWorkLine = nullptr;
     }
 }
 
@@ -34,8 +34,8 @@ void pollShared(float)
     CaptureWork& work = capture_work::shared();
     work.poll();
     if (work.busy()) {
-        if (line) {
-            line->refresh();
+        if (shownWorkLine) {
+            shownWorkLine->refresh();
         }
         return;
     }
@@ -61,8 +61,8 @@ bool CaptureWorkLine::init()
     if (!kite::Layer::init()) {
         return false;
     }
-    label_ = kite::Label::createWithTTF(textOf(work_), regularFontPath, kLineFontSize);
-    cancel_ = MenuLayer::createButton(localize("ALERTVIEW_CANCEL"), kLineFontSize);
+    label_ = kite::Label::createWithTTF(textOf(work_), regularFontPath, kWorkLineFontSize);
+    cancel_ = MenuLayer::createButton(localize("ALERTVIEW_CANCEL"), kWorkLineFontSize);
     if (!label_ || !cancel_) {
         return false;
     }
@@ -77,7 +77,7 @@ bool CaptureWorkLine::init()
     const kite::Director* director = kite::Director::getInstance();
     const kite::Vec2 origin = director->getVisibleOrigin();
     const kite::Size size = director->getVisibleSize();
-    setPosition(origin + kite::Vec2(size.width / 2, size.height * kLineHeightShare));
+    setPosition(origin + kite::Vec2(size.width / 2, size.height * kWorkLineHeightShare));
     refresh();
     return true;
 }
@@ -92,9 +92,9 @@ void CaptureWorkLine::refresh()
     // The label and the button side by side, centred on the layer's place.
     const float labelWidth = label_->getContentSize().width;
     const float buttonWidth = cancel_->getContentSize().width;
-    const float left = -(labelWidth + kCancelGap + buttonWidth) / 2;
+    const float left = -(labelWidth + kWorkLineCancelGap + buttonWidth) / 2;
     label_->setPosition(kite::Vec2(left + labelWidth / 2, 0));
-    cancel_->setPosition(kite::Vec2(left + labelWidth + kCancelGap + buttonWidth / 2, 0));
+    cancel_->setPosition(kite::Vec2(left + labelWidth + kWorkLineCancelGap + buttonWidth / 2, 0));
     cancel_->setEnabled(!work_.cancelRequested());
 }
 
@@ -127,10 +127,10 @@ bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish f
     kite::Director* director = kite::Director::getInstance();
     dropLine();
     if (kite::Scene* scene = director->getRunningScene()) {
-        line = CaptureWorkLine::create(running);
-        if (line) {
-            line->retain();
-            scene->addChild(line, CaptureWorkLine::sceneZOrder);
+        shownWorkLine = CaptureWorkLine::create(running);
+        if (shownWorkLine) {
+            shownWorkLine->retain();
+            scene->addChild(shownWorkLine, CaptureWorkLine::sceneZOrder);
         }
     }
     director->getScheduler()->schedulePerFrame(&pollShared, &running, 0, false);
@@ -139,7 +139,7 @@ bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish f
 
 CaptureWorkLine* shownLine()
 {
-    return line;
+    return shownWorkLine;
 }
 
 void abandon()
