@@ -1,6 +1,7 @@
 #include "ui/menus/CaptureWorkLine.h"
 
 #include "2d/Label.h"
+#include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "services/AppFiles.h"
