@@ -25,6 +25,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/scene/ApplicationToolbarHost.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
@@ -644,6 +645,9 @@ void AppDelegate::shutDown()
     kite::UserDefault::setWriteFailureObserver({});
     if (ScreenLog* log = state.screenLog.exchange(nullptr))
         log->release();
+    // A save still running is cancelled, leaving nothing under its name,
+    // before the files it reads close.
+    capture_work::abandon();
     // The mark comes last, once the history file is closed; without a live
     // history (a crashed one that could not be moved) there is none, so the
     // next launch tries again to keep that file.

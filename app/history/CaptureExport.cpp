@@ -5,7 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
+#include <limits>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -16,6 +20,7 @@
 #include "history/HistoryFileAccess.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
+#include "history/HistoryWorkControl.h"
 #include "history/UnfinishedCaptures.h"
 
 using namespace historySchema;
@@ -54,18 +59,113 @@ std::string whereClause(const std::string& clause)
     return clause.empty() ? std::string() : " WHERE " + clause;
 }
 
+// The small tables renumbered from 1 once copied; the events are copied
+// with their new ids and settings references, so that the large table is
+// written once and never rewritten.
 std::string renumberBatch()
 {
-    std::string batch = std::string("UPDATE ") + eventsTable + " SET id = id - (SELECT MIN(id) FROM " + eventsTable
-        + ")+1, appstate_index = appstate_index - (select MIN(id) from " + appStateTable + ")+1;"
-        + " UPDATE " + appStateTable + " SET id = id - (SELECT MIN(id) FROM " + appStateTable
-        + ")+1, hardware_id = hardware_id - (SELECT MIN(hardware_id) FROM " + appStateTable + ")+1;"
+    std::string batch = std::string("UPDATE ") + appStateTable + " SET id = id - (SELECT MIN(id) FROM "
+        + appStateTable + ")+1, hardware_id = hardware_id - (SELECT MIN(hardware_id) FROM " + appStateTable + ")+1;"
         + " UPDATE " + hardwareInfoTable + " SET id = id - (SELECT MIN(id) FROM " + hardwareInfoTable + ")+1;";
     for (const char* table : {hardwareInfoTable, appStateTable, eventsTable}) {
         batch += std::string(" UPDATE sqlite_sequence set seq = (select MAX(id) from ") + table
             + ") where name = '" + table + "';";
     }
     return batch;
+}
+
+// Events are copied this many ids at a time: each step reports progress and
+// a cancel is seen between steps as well as inside one.
+constexpr int64_t exportStepIds = 16384;
+constexpr const char* exportCacheSizes = "PRAGMA source.cache_size = -32768; PRAGMA main.cache_size = -32768;";
+
+std::string withClause(const std::string& clause, const char* more)
+{
+    return clause.empty() ? std::string(" WHERE ") + more : " WHERE " + clause + " AND " + more;
+}
+
+// The first or the last id of the range's events; none when it has none.
+std::optional<int64_t> boundaryId(sqlite3* db, const std::string& clause, bool last)
+{
+    const std::string sql = "SELECT id FROM source." + std::string(eventsTable) + whereClause(clause) + " ORDER BY id"
+        + (last ? " DESC" : "") + " LIMIT 1;";
+    HistoryStatement query(db, sql.c_str());
+    if (query.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return query.columnInt64(0);
+}
+
+int64_t smallestId(sqlite3* db, const char* table)
+{
+    HistoryStatement query(db, (std::string("SELECT MIN(id) FROM main.") + table + ";").c_str());
+    return query.step() == SQLITE_ROW && !query.columnIsNull(0) ? query.columnInt64(0) : 1;
+}
+
+// The ids of the range's events.
+struct ExportIds {
+    int64_t first = 0;
+    int64_t last = 0;
+    // The span in ids, bounded to what a count holds.
+    int64_t span() const
+    {
+        const uint64_t ids = static_cast<uint64_t>(last) - static_cast<uint64_t>(first) + 1;
+        return static_cast<int64_t>(std::min<uint64_t>(ids, std::numeric_limits<int64_t>::max()));
+    }
+};
+
+// Runs copy(from, to) for each block of ids of the range. A block starts at
+// a stored id, so a damaged file's sparse ids cost a step per stored block,
+// not per id. Each block sets control's count to the ids passed.
+template <typename Copy>
+bool forEachIdBlock(sqlite3* db, const ExportIds& ids, HistoryWorkControl* control, Copy copy)
+{
+    HistoryStatement next(db, (std::string("SELECT id FROM source.") + eventsTable
+                               + " WHERE id > ?1 AND id <= ?2 ORDER BY id LIMIT 1;").c_str());
+    if (!next.prepared()) {
+        return false;
+    }
+    for (int64_t from = ids.first;;) {
+        if (control && control->cancelled) {
+            return false;
+        }
+        const int64_t to = ids.last - from < exportStepIds ? ids.last : from + exportStepIds - 1;
+        if (!copy(from, to)) {
+            return false;
+        }
+        if (control) {
+            const uint64_t passed = static_cast<uint64_t>(to) - static_cast<uint64_t>(ids.first) + 1;
+            control->done = static_cast<int64_t>(std::min<uint64_t>(passed, static_cast<uint64_t>(ids.span())));
+        }
+        if (to == ids.last) {
+            return true;
+        }
+        next.reset();
+        next.bindInt64(1, to);
+        next.bindInt64(2, ids.last);
+        const int status = next.step();
+        if (status == SQLITE_DONE) {
+            return true;
+        }
+        if (status != SQLITE_ROW) {
+            return false;
+        }
+        from = next.columnInt64(0);
+    }
+}
+
+// Runs statement for the ids from..to, bound as ?1 and ?2, the values
+// after them from ?3 on.
+bool runForIds(HistoryStatement& statement, int64_t from, int64_t to, std::initializer_list<int64_t> values)
+{
+    statement.reset();
+    statement.bindInt64(1, from);
+    statement.bindInt64(2, to);
+    int index = 3;
+    for (const int64_t value : values) {
+        statement.bindInt64(index++, value);
+    }
+    return statement.step() == SQLITE_DONE;
 }
 
 bool attachSource(sqlite3* db, const std::string& sourcePath, HistoryFileAccess sourceAccess)
@@ -105,7 +205,7 @@ bool captureIsSameFile(const std::string& first, const std::string& second)
 
 bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, HistoryFileAccess sourceAccess,
                                            const std::string& destinationPath, int64_t fromMs, int64_t toMs,
-                                           int64_t orderedFromId)
+                                           int64_t orderedFromId, HistoryWorkControl* control)
 {
     if (db_ || destinationPath.empty()) {
         return false;
@@ -121,7 +221,8 @@ bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, Histor
     }
     bool written = openFile(unfinished, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, HistoryFileAccess::update);
     if (written) {
-        written = runExportSteps(sourcePath, sourceAccess, fromMs, toMs, orderedFromId);
+        watchHistoryWork(db_, control);
+        written = runExportSteps(sourcePath, sourceAccess, fromMs, toMs, orderedFromId, control);
         if (!written) {
             runHistoryBatch(db_, "ROLLBACK;");
         }
@@ -144,7 +245,8 @@ bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, Histor
 }
 
 bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, HistoryFileAccess sourceAccess,
-                                               int64_t fromMs, int64_t toMs, int64_t orderedFromId)
+                                               int64_t fromMs, int64_t toMs, int64_t orderedFromId,
+                                               HistoryWorkControl* control)
 {
     // One transaction, so that the destination is written once and either
     // holds the whole capture or, rolled back, nothing of it; and so that
@@ -153,14 +255,59 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
     if (!attachSource(db_, sourcePath, sourceAccess) || runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
         return false;
     }
+    // Caches that hold a block of events on either side: the block's second
+    // read hits the cache, and the capture's pages are spilled less often.
+    if (runHistoryBatch(db_, exportCacheSizes) != SQLITE_OK || runHistoryBatch(db_, createBatch()) != SQLITE_OK
+        || runHistoryBatch(db_, infoRowsStatement()) != SQLITE_OK) {
+        return false;
+    }
     const std::string clause = rangeClause(statements_, fromMs, toMs, orderedFromId);
+    const std::optional<int64_t> first = boundaryId(db_, clause, false);
+    const std::optional<int64_t> last = first ? boundaryId(db_, clause, true) : std::nullopt;
+    const bool any = first && last && *last >= *first;
+    const ExportIds ids{any ? *first : 0, any ? *last : 0};
+    if (control) {
+        control->done = 0;
+        control->total = any ? ids.span() : 0;
+    }
+    const std::string block = withClause(clause, "id BETWEEN ?1 AND ?2");
+    HistoryStatement appStates(db_, (std::string("INSERT OR IGNORE INTO main.") + appStateTable
+                                     + " SELECT * FROM source." + appStateTable + " WHERE id IN (SELECT DISTINCT "
+                                     "appstate_index FROM source." + eventsTable + block + ");").c_str());
+    HistoryStatement events(db_, (std::string("INSERT INTO main.") + eventsTable
+                                  + " (id, timestamp, event_type, appstate_index, data) SELECT id - ?3, timestamp, "
+                                    "event_type, appstate_index - ?4, data FROM source." + eventsTable + block
+                                  + " ORDER BY id;").c_str());
+    if (!appStates.prepared() || !events.prepared()) {
+        return false;
+    }
+    // The events get new ids from 1 and settings references shifted as the
+    // settings rows will be renumbered, so that the large table is written
+    // once. Each block's settings rows go first, and its events then read
+    // pages the cache still holds. The shift is the first block's; a later
+    // block that refers to an earlier settings row (never in a recording)
+    // costs one more pass below.
+    std::optional<int64_t> appStateShift;
+    const bool copied = !any || forEachIdBlock(db_, ids, control, [&](int64_t from, int64_t to) {
+        if (!runForIds(appStates, from, to, {})) {
+            return false;
+        }
+        if (!appStateShift) {
+            appStateShift = smallestId(db_, appStateTable) - 1;
+        }
+        return runForIds(events, from, to, {ids.first - 1, *appStateShift});
+    });
+    if (!copied) {
+        return false;
+    }
+    const int64_t finalShift = smallestId(db_, appStateTable) - 1;
+    if (appStateShift && *appStateShift != finalShift
+        && runHistoryBatch(db_, std::string("UPDATE main.") + eventsTable + " SET appstate_index = appstate_index + "
+                                    + std::to_string(*appStateShift - finalShift) + ";")
+            != SQLITE_OK) {
+        return false;
+    }
     const std::string steps[] = {
-        createBatch(),
-        infoRowsStatement(),
-        std::string("INSERT INTO main.") + appStateTable + " SELECT * from source.APP_STATE WHERE source."
-            + appStateTable + ".id in (SELECT DISTINCT appstate_index FROM source." + eventsTable
-            + whereClause(clause) + ");",
-        std::string("INSERT INTO main.") + eventsTable + " SELECT * from source.EVENTS" + whereClause(clause) + ";",
         std::string("INSERT INTO main.") + hardwareInfoTable + " SELECT * from source.HARDWARE_INFO WHERE source."
             + hardwareInfoTable + ".id in (SELECT DISTINCT hardware_id FROM " + appStateTable + ");",
         renumberBatch(),
@@ -171,7 +318,7 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
         "REINDEX;",
     };
     for (const std::string& step : steps) {
-        if (runHistoryBatch(db_, step) != SQLITE_OK) {
+        if ((control && control->cancelled) || runHistoryBatch(db_, step) != SQLITE_OK) {
             return false;
         }
     }

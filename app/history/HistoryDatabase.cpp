@@ -11,6 +11,7 @@
 #include "console/Log.h"
 #include "history/HistoryCheckpointer.h"
 #include "history/HistoryDatabaseConnection.h"
+#include "history/HistoryWorkControl.h"
 #include "records/StateLock.h"
 
 struct HistoryDatabase::State {
@@ -159,15 +160,16 @@ void HistoryDatabase::setStatusObserver(HistoryStatusObserver observer)
 
 bool HistoryDatabase::create(const std::string& path)
 {
-    return connect(path, true, HistoryFileAccess::update);
+    return connect(path, true, HistoryFileAccess::update, nullptr);
 }
 
-bool HistoryDatabase::open(const std::string& path, HistoryFileAccess access)
+bool HistoryDatabase::open(const std::string& path, HistoryFileAccess access, const HistoryWorkControl* control)
 {
-    return connect(path, false, access);
+    return connect(path, false, access, control);
 }
 
-bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAccess access)
+bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAccess access,
+                              const HistoryWorkControl* control)
 {
     if (isOpen()) {
         return false;
@@ -175,7 +177,7 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAc
     Held lifecycle(state_->lifecycle);
     Held writing(state_->writeMutex);
     Held reading(state_->readMutex);
-    if (state_->writer) {
+    if (state_->writer || state_->reader) {
         return false;
     }
     State& s = *state_;
@@ -184,18 +186,37 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAc
         removeHistoryFile(path);
     }
     const HistorySources sources = s.resolvedSources();
-    s.writer = std::make_unique<HistoryDatabaseConnection>(sources);
+    // A replayed capture is only read: it gets the reader alone, so that
+    // the file is opened, and its pages checked, once.
+    const bool writable = access == HistoryFileAccess::update;
+    if (writable) {
+        s.writer = std::make_unique<HistoryDatabaseConnection>(sources);
+        s.writer->shareEventOrder(&s.order);
+    }
     s.reader = std::make_unique<HistoryDatabaseConnection>(sources);
-    s.writer->shareEventOrder(&s.order);
     s.reader->shareEventOrder(&s.order);
-    bool connected = fresh ? s.writer->openNew(path) : s.writer->openExisting(path, access);
-    s.openError = s.writer->lastError();
-    s.openProblem = s.writer->openProblem();
-    if (connected) {
-        connected = s.reader->openExisting(path, access);
+    // The first connection made runs the checks of a file from disk.
+    HistoryDatabaseConnection& first = writable ? *s.writer : *s.reader;
+    bool connected = fresh ? first.openNew(path) : first.openExisting(path, access, control);
+    s.openError = first.lastError();
+    s.openProblem = first.openProblem();
+    if (connected && writable) {
+        connected = s.reader->openExisting(path, access, control);
         s.openError = s.reader->lastError();
         s.openProblem = s.reader->openProblem();
     }
+    if (connected && !fresh) {
+        first.checkEventOrder();
+        connected = !(control && control->cancelled);
+        if (!connected) {
+            s.openError = "the open was cancelled";
+            s.openProblem = HistoryOpenProblem::unreadable;
+        }
+    }
+    if (s.writer) {
+        s.writer->watch(nullptr);
+    }
+    s.reader->watch(nullptr);
     if (!connected) {
         s.disconnect();
         return false;
@@ -210,8 +231,6 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAc
         if (s.checkpointer && s.checkpointer->ready()) {
             s.writer->setCommitHook(&HistoryCheckpointer::onCommit, s.checkpointer.get());
         }
-    } else {
-        s.writer->checkEventOrder();
     }
     s.path = path;
     s.access = access;
@@ -227,7 +246,8 @@ void HistoryDatabase::close()
     state_->disconnect();
 }
 
-bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs)
+bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs,
+                                  HistoryWorkControl* control)
 {
     if (destinationPath.empty()) {
         return false;
@@ -240,7 +260,7 @@ bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fr
     }
     HistoryDatabaseConnection destination(HistorySources{});
     return destination.exportFrom(state_->path, state_->access, destinationPath, fromMs, toMs,
-                                  state_->order.load());
+                                  state_->order.load(), control);
 }
 
 template <typename Write>

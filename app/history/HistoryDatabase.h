@@ -12,6 +12,7 @@
 #include "history/HistorySources.h"
 
 struct AccessPoint;
+struct HistoryWorkControl;
 
 // Whether the writes of a history file fail, and SQLite's reason while they
 // do.
@@ -50,8 +51,12 @@ public:
     // time order. A capture opened for replay is only read, its log files
     // left alone, and it is refused unless it holds recorded events; with
     // update the file is opened for writing. Either way the file's schema
-    // must be the history's own and its pages pass SQLite's quick check.
-    bool open(const std::string& path, HistoryFileAccess access = HistoryFileAccess::replay);
+    // must be the history's own and its pages pass SQLite's quick check,
+    // run once per open (a replayed capture has one connection, no writer).
+    // Anything but a regular file is refused before SQLite sees it. A
+    // control, when given, ends the checks once cancelled (false).
+    bool open(const std::string& path, HistoryFileAccess access = HistoryFileAccess::replay,
+              const HistoryWorkControl* control = nullptr);
     void close();
     // Why the last create or open failed (SQLite's message and the system's
     // reason), empty after a success.
@@ -71,8 +76,10 @@ public:
     // export's own while writes to this file go on. The capture is written
     // under a temporary name beside it and takes its name only when
     // complete, never replacing a file (false, errno EEXIST, when one took
-    // the name meanwhile).
-    bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs);
+    // the name meanwhile). A control, when given, counts the events
+    // written and stops the export (false, nothing left) once cancelled.
+    bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs,
+                     HistoryWorkControl* control = nullptr);
 
     void reset();
     void insertHardwareInfo();
@@ -103,7 +110,7 @@ public:
 
 private:
     // Create (fresh) or open: false when a file is already open.
-    bool connect(const std::string& path, bool fresh, HistoryFileAccess access);
+    bool connect(const std::string& path, bool fresh, HistoryFileAccess access, const HistoryWorkControl* control);
     // Runs one write on the writer connection and reports its outcome.
     template <typename Write>
     void write(Write write);

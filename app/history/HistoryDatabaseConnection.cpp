@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "history/HistoryQuantize.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
+#include "history/HistoryWorkControl.h"
 #include "records/HardwareInfo.h"
 #include "records/Time.h"
 
@@ -147,7 +149,28 @@ void createPrivateFile(const std::string& path)
     }
 }
 
+// Why the file at path is not one SQLite may open, empty when it is a
+// regular file. A FIFO or a device put in a capture's place would block
+// SQLite's open, or feed it without end: it is looked at first without
+// waiting (O_NONBLOCK) and refused unless it is a plain file.
+std::string notRegularFileReason(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return std::string("the file cannot be read (") + std::strerror(errno) + ")";
+    }
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular ? std::string() : std::string("not a regular file");
+}
+
 } // namespace
+
+void HistoryDatabaseConnection::watch(const HistoryWorkControl* control)
+{
+    watchHistoryWork(db_, control);
+}
 
 HistoryDatabaseConnection::HistoryDatabaseConnection(HistorySources sources)
     : sources_(sources)
@@ -215,7 +238,8 @@ bool HistoryDatabaseConnection::openNew(const std::string& path)
     return true;
 }
 
-bool HistoryDatabaseConnection::openExisting(const std::string& path, HistoryFileAccess access)
+bool HistoryDatabaseConnection::openExisting(const std::string& path, HistoryFileAccess access,
+                                             const HistoryWorkControl* control)
 {
     if (db_) {
         return false;
@@ -225,9 +249,15 @@ bool HistoryDatabaseConnection::openExisting(const std::string& path, HistoryFil
         openError_ = problemText(HistoryOpenProblem::foreignSchema);
         return false;
     }
+    if (const std::string refusal = notRegularFileReason(path); !refusal.empty()) {
+        openProblem_ = HistoryOpenProblem::unreadable;
+        openError_ = refusal;
+        return false;
+    }
     if (!openFile(path, SQLITE_OPEN_READWRITE, access)) {
         return false;
     }
+    watchHistoryWork(db_, control);
     // Reading the schema is also what tells a database from any other file.
     HistoryOpenProblem problem = historyFileCheck::checkShape(db_);
     if (problem == HistoryOpenProblem::none && access == HistoryFileAccess::replay
@@ -236,6 +266,9 @@ bool HistoryDatabaseConnection::openExisting(const std::string& path, HistoryFil
     }
     if (problem == HistoryOpenProblem::none) {
         return true;
+    }
+    if (control && control->cancelled) {
+        problem = HistoryOpenProblem::unreadable;
     }
     const std::string sqliteError = lastError();
     openError_ = problemText(problem);
@@ -489,13 +522,21 @@ int64_t HistoryDatabaseConnection::lastAppStateId()
     return readSingleInteger(std::string("SELECT MAX(id) from ") + appStateTable + ";");
 }
 
+// Where every stored event is in time order, the first and the last event
+// hold the extremes: one look-up each instead of a scan of the day.
 int64_t HistoryDatabaseConnection::latestTimestamp()
 {
+    if (eventsInOrder()) {
+        return readSingleInteger(std::string("SELECT timestamp FROM ") + eventsTable + " ORDER BY id DESC LIMIT 1;");
+    }
     return readSingleInteger(std::string("SELECT MAX(timestamp) from ") + eventsTable + ";");
 }
 
 int64_t HistoryDatabaseConnection::earliestTimestamp()
 {
+    if (eventsInOrder()) {
+        return readSingleInteger(std::string("SELECT timestamp FROM ") + eventsTable + " ORDER BY id LIMIT 1;");
+    }
     return readSingleInteger(std::string("SELECT MIN(timestamp) from ") + eventsTable + ";");
 }
 

@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct AccessPoint;
+struct HistoryWorkControl;
 
 // One SQLite connection on a history file, and every statement the history
 // runs. Not thread-safe: it is used through HistoryDatabase, whose mutex
@@ -46,8 +47,15 @@ public:
     // for a replay. Fails for a missing file (none is created), a file that
     // is not a database, one whose schema is not the history's, one that
     // fails SQLite's quick check and, for a replay, one without a settings
-    // row or a recorded event; openProblem says which.
-    bool openExisting(const std::string& path, HistoryFileAccess access);
+    // row or a recorded event; openProblem says which. Anything but a
+    // regular file (a FIFO, a device) is refused before SQLite opens it. A
+    // control, when given, stops the checks once cancelled (unreadable);
+    // it stays watched until watch(nullptr).
+    bool openExisting(const std::string& path, HistoryFileAccess access,
+                      const HistoryWorkControl* control = nullptr);
+    // Statements of the connection end (SQLITE_INTERRUPT) once control is
+    // cancelled; null: they run to their end.
+    void watch(const HistoryWorkControl* control);
     void close();
     // The last SQLite error message of the connection (of the failed open
     // while closed), empty when there is none.
@@ -127,9 +135,11 @@ public:
     // The source is attached as it was opened (sourceAccess). Its events
     // are read in one snapshot taken when the export begins, so that
     // writers of the source go on meanwhile; orderedFromId is the source's
-    // order as its writer knows it.
+    // order as its writer knows it. A control, when given, counts the
+    // progress and stops the export (false) once cancelled.
     bool exportFrom(const std::string& sourcePath, HistoryFileAccess sourceAccess, const std::string& destinationPath,
-                    int64_t fromMs, int64_t toMs, int64_t orderedFromId = historyOrderUnknown);
+                    int64_t fromMs, int64_t toMs, int64_t orderedFromId = historyOrderUnknown,
+                    HistoryWorkControl* control = nullptr);
 
 private:
     int insertAppStateChangeEvent();
@@ -137,7 +147,7 @@ private:
                                          bool withData);
     int64_t readSingleInteger(const std::string& sql);
     bool runExportSteps(const std::string& sourcePath, HistoryFileAccess sourceAccess, int64_t fromMs, int64_t toMs,
-                        int64_t orderedFromId);
+                        int64_t orderedFromId, HistoryWorkControl* control);
     bool openFile(const std::string& path, int flags, HistoryFileAccess access);
     void noteWrittenTimestamp(int64_t timestamp);
     void forgetEventOrder();

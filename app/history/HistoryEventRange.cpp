@@ -74,10 +74,21 @@ HistoryIdRange findHistoryIdRange(HistoryStatementCache& statements, const std::
 
 int64_t findHistoryOrderStart(HistoryStatementCache& statements, const std::string& schema)
 {
-    HistoryStatement query(statements, "SELECT MAX(id) FROM (SELECT id, timestamp < LAG(timestamp) OVER (ORDER BY id)"
-                                       " AS back FROM " + eventsOf(schema) + ") WHERE back;");
-    if (query.step() != SQLITE_ROW) {
-        return historyOrderUnknown;
+    // Stepped here rather than with a window function over the table,
+    // which costs four times the plain scan: this runs at every open of a
+    // capture, over the whole day.
+    HistoryStatement query(statements, "SELECT id, timestamp FROM " + eventsOf(schema) + " ORDER BY id;");
+    int64_t start = 0;
+    bool first = true;
+    int64_t previous = 0;
+    int status = SQLITE_OK;
+    while ((status = query.step()) == SQLITE_ROW) {
+        const int64_t timestamp = query.columnInt64(1);
+        if (!first && timestamp < previous) {
+            start = query.columnInt64(0);
+        }
+        previous = timestamp;
+        first = false;
     }
-    return query.columnIsNull(0) ? 0 : query.columnInt64(0);
+    return status == SQLITE_DONE ? start : historyOrderUnknown;
 }

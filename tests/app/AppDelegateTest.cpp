@@ -12,6 +12,8 @@
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
 #include "ui/menus/CaptureReplay.h"
+#include "ui/menus/CaptureSave.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/scene/ScreenLog.h"
 #include "services/Localization.h"
 #include "usb/AccessoryCommunication.h"
@@ -903,6 +905,35 @@ TEST_F(AppDelegateTest, AnOpenedCaptureLeavesNoLogFilesOnLeavingReplayOrAtExit)
             capture_replay::switchToLive(state(), nullptr, launchTime);
         EXPECT_FALSE(state().captureHistory->isOpen());
         EXPECT_FALSE(logFiles());
+    }
+}
+
+// The window closed while a save of the day runs: the save is cancelled
+// and waited for, nothing is left under its name or a temporary one, and
+// the menu's answer never comes.
+TEST_F(AppDelegateTest, AWindowClosedDuringASaveLeavesNoCapture)
+{
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(HistorySql(home.historyPath()).insertSweeps(400'000, launchTime, 1, 1, 160));
+    const std::filesystem::path folder = home.folder / "Documents/Tobrelin";
+    capture_save::Outcome outcome = capture_save::checkSave(state().liveHistory.get(), folder.string() + "/", "kept");
+    ASSERT_EQ(outcome.result, capture_save::Result::saved);
+    bool answered = false;
+    ASSERT_TRUE(capture_work::start(
+        CaptureWork::Kind::saving,
+        [&outcome](HistoryWorkControl& control) {
+            capture_save::exportSave(*state().liveHistory, outcome, -1, -1, &control);
+            return outcome.result == capture_save::Result::saved;
+        },
+        [&answered](bool, bool) { answered = true; }));
+    ASSERT_TRUE(capture_work::shared().busy());
+    shutDown();
+    EXPECT_FALSE(capture_work::shared().busy());
+    EXPECT_FALSE(answered);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name, "kept.db");
+        EXPECT_NE(name.rfind(".capture-", 0), 0u) << name;
     }
 }
 

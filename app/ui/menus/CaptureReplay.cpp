@@ -33,23 +33,45 @@ FileSpan fileSpan(int64_t earliest, int64_t latest)
     return {earliest < 0 ? latest : earliest, latest < 0 ? earliest : latest};
 }
 
-OpenResult openCapture(AppState& state, MainScene* scene, const std::string& path, int64_t nowMs)
+bool beginOpen(AppState& state)
 {
     const bool wasLive = !state.captureReplayMode;
     state.leaveCaptureReplay();
-    HistoryDatabase& capture = *state.captureHistory;
-    if (!capture.open(path)) {
+    return wasLive;
+}
+
+bool openFile(HistoryDatabase& capture, const std::string& path, FileSpan& span, const HistoryWorkControl* control)
+{
+    if (!capture.open(path, HistoryFileAccess::replay, control)) {
+        return false;
+    }
+    span = fileSpan(capture.earliestTimestamp(), capture.latestTimestamp());
+    return true;
+}
+
+OpenResult finishOpen(AppState& state, MainScene* scene, bool opened, const FileSpan& span, bool wasLive,
+                      int64_t nowMs)
+{
+    if (!opened) {
+        state.captureHistory->close();
         if (wasLive) {
             return OpenResult::failedWhileLive;
         }
         switchToLive(state, scene, nowMs);
         return OpenResult::failedEndingReplay;
     }
-    const FileSpan span = fileSpan(capture.earliestTimestamp(), capture.latestTimestamp());
     state.setTimeline(span.first, span.last, false, windowSpanMs);
     state.captureReplayMode = true;
     reloadAndPause(scene, true);
     return OpenResult::opened;
+}
+
+OpenResult openCapture(AppState& state, MainScene* scene, const std::string& path, int64_t nowMs)
+{
+    const bool wasLive = beginOpen(state);
+    FileSpan span{0, 0};
+    const bool opened = openFile(*state.captureHistory, path, span, nullptr);
+    return finishOpen(state, scene, opened, span, wasLive, nowMs);
 }
 
 } // namespace capture_replay

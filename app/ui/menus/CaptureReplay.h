@@ -4,7 +4,9 @@
 #include <string>
 
 class AppState;
+class HistoryDatabase;
 class MainScene;
+struct HistoryWorkControl;
 
 // The two modes of the history views: live (the window follows the present,
 // instrument input runs) and the replay of a capture file (the window spans
@@ -32,6 +34,20 @@ struct FileSpan {
     int64_t first;
     int64_t last;
 };
+
+// openCapture in three steps, for an open that runs off the main thread.
+// On the main thread: ends any replay (the capture handle is closed) and
+// says whether live was on.
+bool beginOpen(AppState& state);
+// On any thread, while nothing else uses the capture handle: opens the
+// file, with its checks, and reads its span; false when it cannot be
+// replayed or control was cancelled.
+bool openFile(HistoryDatabase& capture, const std::string& path, FileSpan& span, const HistoryWorkControl* control);
+// On the main thread: the replay of the opened capture starts, or after a
+// failure live goes on (wasLive) or comes back.
+OpenResult finishOpen(AppState& state, MainScene* scene, bool opened, const FileSpan& span, bool wasLive,
+                      int64_t nowMs);
+
 FileSpan fileSpan(int64_t earliest, int64_t latest);
 
 } // namespace capture_replay

@@ -36,8 +36,7 @@ std::string captureFileName(const std::string& name)
     return hasExtension(name, "db") ? name : name + ".db";
 }
 
-Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
-                  int64_t toMs)
+Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std::string& typed)
 {
     // Nothing to save, whatever the name.
     if (!source || !source->isOpen()) {
@@ -60,11 +59,24 @@ Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std:
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(outcome.path, error))) {
         outcome.result = Result::fileExists;
-        return outcome;
     }
+    return outcome;
+}
+
+void exportSave(HistoryDatabase& source, Outcome& outcome, int64_t fromMs, int64_t toMs, HistoryWorkControl* control)
+{
     errno = 0;
-    if (!source->exportRange(outcome.path, fromMs, toMs)) {
+    if (!source.exportRange(outcome.path, fromMs, toMs, control)) {
         outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
+    }
+}
+
+Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
+                  int64_t toMs)
+{
+    Outcome outcome = checkSave(source, folder, typed);
+    if (outcome.result == Result::saved) {
+        exportSave(*source, outcome, fromMs, toMs, nullptr);
     }
     return outcome;
 }

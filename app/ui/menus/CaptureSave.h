@@ -4,6 +4,7 @@
 #include <string>
 
 class HistoryDatabase;
+struct HistoryWorkControl;
 
 // Saving a range of the history as a new capture file under a typed name.
 namespace capture_save {
@@ -36,5 +37,13 @@ struct Outcome {
 // the name.
 Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std::string& typed, int64_t fromMs,
                   int64_t toMs);
+
+// saveRange in two steps, for a save that runs off the main thread: the
+// checks of the source and the name, quick (saved: the export may run),
+// then the export itself, which sets the outcome's result and may be
+// cancelled through control.
+Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std::string& typed);
+void exportSave(HistoryDatabase& source, Outcome& outcome, int64_t fromMs, int64_t toMs,
+                HistoryWorkControl* control);
 
 } // namespace capture_save

@@ -11,12 +11,15 @@
 #include "services/AppFiles.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/MenuNotice.h"
 #include "ui/menus/NameInput.h"
 #include "ui/scene/MainScene.h"
+
+#include <memory>
 
 namespace {
 
@@ -131,21 +134,35 @@ void HistoryMenu::updateContent()
     MenuLayer::updateContent();
     const AppState& state = *AppState::getInstance();
     const bool replaying = state.captureReplayMode;
+    // While a capture is saved or opened its file is in use: no other save
+    // or open starts, and the replay is neither left nor changed.
+    const bool working = capture_work::shared().busy();
     setSegmentSelected(buttons_[replay], replaying);
     setSegmentSelected(buttons_[live], !replaying);
     const bool trimming = state.rangeEditing;
     setButtonSelected(buttons_[trimGuide], trimming);
-    if (trimming) {
+    if (trimming && !working) {
         setButtonSelected(buttons_[trimSave], false);
     } else {
         disableButton(buttons_[trimSave]);
     }
     setButtonSelected(buttons_[saveLabel], false);
+    if (working) {
+        for (ButtonIndex each : {replay, live, open, saveLabel}) {
+            disableButton(buttons_[each]);
+        }
+    } else {
+        setButtonSelected(buttons_[open], false);
+    }
 }
 
 void HistoryMenu::onButton(ButtonIndex which)
 {
     AppState& state = *AppState::getInstance();
+    if (which != trimGuide && capture_work::shared().busy()) {
+        setNeedsContentUpdate();
+        return;
+    }
     switch (which) {
     case replay:
         if (!state.captureReplayMode) {
@@ -204,14 +221,39 @@ void HistoryMenu::showCaptureFilePicker()
 
 void HistoryMenu::openCaptureFile(const std::string& path)
 {
-    using capture_replay::OpenResult;
-    AppState& state = *AppState::getInstance();
-    if (capture_replay::openCapture(state, mainScene(), path, currentTimeMillis()) != OpenResult::opened) {
-        const bool empty = state.captureHistory->lastOpenProblem() == HistoryOpenProblem::noRecordedEvents;
-        showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE",
-                       localize(empty ? "CAPTURE_MENU_OPEN_EMPTY_ALERT_MSG" : "CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
+    if (!startCaptureOpen(path)) {
+        showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", localize("CAPTURE_MENU_BUSY_MSG"));
     }
     setNeedsContentUpdate();
+}
+
+bool HistoryMenu::startCaptureOpen(const std::string& path)
+{
+    if (capture_work::shared().busy()) {
+        return false;
+    }
+    AppState& state = *AppState::getInstance();
+    const bool wasLive = capture_replay::beginOpen(state);
+    auto span = std::make_shared<capture_replay::FileSpan>(capture_replay::FileSpan{0, 0});
+    HistoryDatabase* capture = state.captureHistory.get();
+    return capture_work::start(
+        CaptureWork::Kind::opening,
+        [capture, path, span](HistoryWorkControl& control) {
+            return capture_replay::openFile(*capture, path, *span, &control);
+        },
+        [span, wasLive](bool opened, bool) {
+            using capture_replay::OpenResult;
+            AppState& state = *AppState::getInstance();
+            const OpenResult result =
+                capture_replay::finishOpen(state, mainScene(), opened, *span, wasLive, currentTimeMillis());
+            if (result != OpenResult::opened) {
+                const bool empty = state.captureHistory->lastOpenProblem() == HistoryOpenProblem::noRecordedEvents;
+                showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE",
+                               localize(empty ? "CAPTURE_MENU_OPEN_EMPTY_ALERT_MSG"
+                                              : "CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
+            }
+            refreshShownHistoryMenus();
+        });
 }
 
 void HistoryMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
@@ -239,15 +281,53 @@ void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
     using capture_save::Result;
     AppState& state = *AppState::getInstance();
     HistoryDatabase* source = sourceIsCapture_ ? state.captureHistory.get() : state.liveHistory.get();
-    const capture_save::Outcome outcome =
-        capture_save::saveRange(source, appDataDirectory(), menu->getText(), rangeFrom_, rangeTo_);
+    auto outcome = std::make_shared<capture_save::Outcome>(
+        capture_save::checkSave(source, appDataDirectory(), menu->getText()));
+    const bool openAfterSave = openAfterSave_;
+    openAfterSave_ = false;
+    setNeedsContentUpdate();
+    if (outcome->result != Result::saved) {
+        showSaveAlert(*outcome);
+        return;
+    }
+    const int64_t from = rangeFrom_;
+    const int64_t to = rangeTo_;
+    const bool started = capture_work::start(
+        CaptureWork::Kind::saving,
+        [source, outcome, from, to](HistoryWorkControl& control) {
+            capture_save::exportSave(*source, *outcome, from, to, &control);
+            return outcome->result == Result::saved;
+        },
+        [outcome, openAfterSave](bool, bool cancelled) {
+            // A cancelled save leaves nothing behind and was asked for:
+            // nothing to say.
+            if (!cancelled) {
+                showSaveAlert(*outcome);
+                if (outcome->result == Result::saved && openAfterSave) {
+                    startCaptureOpen(outcome->path);
+                }
+            }
+            refreshShownHistoryMenus();
+        });
+    if (!started) {
+        showMenuNotice("CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", localize("CAPTURE_MENU_BUSY_MSG"));
+    }
+}
+
+void HistoryMenu::showSaveAlert(const capture_save::Outcome& outcome)
+{
+    using capture_save::Result;
     const SaveAlert& alert = kSaveAlerts[static_cast<int>(outcome.result)];
     showMenuNotice(alert.title, outcome.result == Result::fileExists
                                     ? LOCALIZE_FORMAT("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG", "%s", outcome.fileName.c_str())
                                     : localize(alert.message));
-    if (outcome.result == Result::saved && openAfterSave_) {
-        openCaptureFile(outcome.path);
+}
+
+void HistoryMenu::refreshShownHistoryMenus()
+{
+    for (MenuLayer* each : MenuController::getInstance()->getMenus()) {
+        if (auto* history = dynamic_cast<HistoryMenu*>(each)) {
+            history->setNeedsContentUpdate();
+        }
     }
-    openAfterSave_ = false;
-    setNeedsContentUpdate();
 }

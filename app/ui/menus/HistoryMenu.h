@@ -5,6 +5,11 @@
 #include "ui/menus/PickerViewDelegate.h"
 
 #include <cstdint>
+#include <string>
+
+namespace capture_save {
+struct Outcome;
+}
 
 namespace kite::ui {
 class Button;
@@ -26,9 +31,15 @@ public:
 
     void switchToLive();
     void showCaptureFilePicker();
+    // Opens the capture off the main thread, "Opening…" on screen; the
+    // replay starts once the file is open and checked, or the failure is
+    // said. Refused (said) while a capture is saved or opened.
     void openCaptureFile(const std::string& path);
     void pickerViewMenuDidClose(PickerViewMenu* picker) override;
-    // The save of the range fixed at the button press, under the typed name.
+    // The save of the range fixed at the button press, under the typed
+    // name: the name is checked at once, the export runs off the main
+    // thread with its progress on screen, and its result is said when it
+    // ends, whether or not the menu is still open.
     void labelInputMenuDidClose(LabelInputMenu* menu) override;
 
     enum ButtonIndex { replay, live, open, trimGuide, trimSave, saveLabel, buttonCount };
@@ -44,6 +55,12 @@ private:
     void askForName(int64_t from, int64_t to, bool openAfterSave);
     // The scene the menus stand on, when it is the main scene.
     static MainScene* mainScene();
+    // The open's work, which needs no menu once started; false when another
+    // work runs.
+    static bool startCaptureOpen(const std::string& path);
+    static void showSaveAlert(const capture_save::Outcome& outcome);
+    // Every history menu on the stack shows the state after a work ended.
+    static void refreshShownHistoryMenus();
 
     bool sourceIsCapture_ = false;
     bool openAfterSave_ = false;

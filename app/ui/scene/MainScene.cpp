@@ -12,6 +12,7 @@
 #include "state/StateLocks.h"
 #include "2d/Label.h"
 #include "base/RefHolding.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/MenuController.h"
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
@@ -241,6 +242,9 @@ void MainScene::requestBatteryVoltage()
 
 void MainScene::onExit()
 {
+    // A capture being saved is cancelled (nothing is left under its name)
+    // and an open stops: neither may outlive the files it uses.
+    capture_work::abandon();
     AppState& state = *AppState::getInstance();
     {
         StateLocks locks(state, StateLocks::all);

@@ -9,13 +9,17 @@
 #include "ui/Button.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/CaptureReplay.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/HistoryMenu.h"
 #include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/PickerViewDelegate.h"
 #include "ui/scene/MainScene.h"
 
+#include "2d/Label.h"
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -54,6 +58,18 @@ protected:
         sql.insertEvent(5000, 2, 1, {1});
         sql.insertEvent(8000, 2, 1, {2});
         return folder.file(name);
+    }
+
+    // A capture of `sweeps` sweeps of 160 bytes, one every 10 ms from
+    // 5000 ms on: large enough that its save or open takes far longer than
+    // a frame.
+    std::string writeLargeCapture(const std::string& name, int64_t sweeps)
+    {
+        const std::string path = writeCapture(name);
+        HistorySql sql(path);
+        EXPECT_TRUE(sql.run("DELETE FROM EVENTS;"));
+        EXPECT_TRUE(sql.insertSweeps(sweeps, 5000, 10, 1, 160));
+        return path;
     }
 
     void expectWindow(int64_t start, int64_t end, bool followEnd)
@@ -146,6 +162,61 @@ protected:
         }));
     }
 
+    // Types the name into Save Capture's input and closes it, which starts
+    // the save.
+    void startSave(const std::string& name)
+    {
+        tapCentreOf(menu->button(HistoryMenu::saveLabel));
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        ASSERT_NE(input, nullptr);
+        input->setText(name);
+        controller->hideTopMenu(false);
+    }
+
+    // The frames drawn from `since` until the capture work has ended: how
+    // many, the longest time between two, and the whole time, in ms. A work
+    // still running after a generous bound fails the test.
+    struct Frames {
+        int count = 0;
+        double longestMs = 0;
+        double totalMs = 0;
+    };
+    Frames framesUntilTheWorkEnds(std::chrono::steady_clock::time_point since)
+    {
+        using Clock = std::chrono::steady_clock;
+        Frames frames;
+        Clock::time_point last = since;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+        while (capture_work::shared().busy() && Clock::now() < deadline) {
+            advance(0.0f);
+            frame();
+            const Clock::time_point now = Clock::now();
+            ++frames.count;
+            frames.longestMs = std::max(frames.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+        frames.totalMs = std::chrono::duration<double, std::milli>(last - since).count();
+        EXPECT_FALSE(capture_work::shared().busy()) << "the work did not end";
+        return frames;
+    }
+
+    // Frames go on while the work runs: many are drawn, and none waits for
+    // more than a small part of the work (a work on the main thread holds
+    // one frame for all of it). The bound is a share of the work's time, not
+    // a figure, so that it holds on a loaded machine and in every build.
+    static void expectFramesWentOn(const Frames& frames)
+    {
+        EXPECT_GE(frames.count, 10);
+        EXPECT_LT(frames.longestMs, frames.totalMs / 4) << frames.count << " frames in " << frames.totalMs << " ms";
+    }
+
+    bool alertSays(const std::string& text) const
+    {
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    static constexpr int64_t largeSweeps = 400'000;
     HistoryMenu* menu = nullptr;
 };
 
@@ -168,6 +239,7 @@ TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
     tapCentreOf(picker->getCancelButton());
     EXPECT_EQ(picker->getResult(), FilePickerViewMenu::selected);
     advance(0.6f);
+    ASSERT_TRUE(finishCaptureWork());
     EXPECT_TRUE(state.captureReplayMode);
     expectWindow(5000, 8000, false);
     frame();
@@ -192,6 +264,7 @@ TEST_F(HistoryMenuTest, ACaptureThatCannotBeReplayedIsSaidSoAndLiveGoesOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         menu->openCaptureFile(folder.file(c.name));
+        ASSERT_TRUE(finishCaptureWork());
         const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
         menus_test::answerShownAlerts(*stage.scene, 0);
         advance(0.6f);
@@ -244,6 +317,7 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
         input->setText(name);
         controller->hideTopMenu(false);
         advance(0.6f);
+        ASSERT_TRUE(finishCaptureWork()) << name;
     };
     const std::string tooLong = [] {
         std::string name;
@@ -309,6 +383,78 @@ TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)
     tapCentreOf(menu->button(HistoryMenu::live));
     frame();
     expectWindow(kNow, kNow, true);
+}
+
+// A large save runs off the main thread: frames go on, the line says the
+// share written, no second save or open starts meanwhile, and the menu
+// says when it is done; the capture holds every event.
+TEST_F(HistoryMenuTest, ALargeSaveLetsFramesGoOnAndRefusesASecondWork)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    ASSERT_EQ(capture_replay::openCapture(state, scene, large, kNow), capture_replay::OpenResult::opened);
+    frame();
+    const auto started = std::chrono::steady_clock::now();
+    startSave("copy");
+    advance(0.0f);
+    frame();
+    ASSERT_TRUE(capture_work::shared().busy()) << "the save ended within the frame that asked for it";
+    CaptureWorkLine* line = capture_work::shownLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->getParent(), nullptr);
+    EXPECT_EQ(line->label()->getString(), CaptureWorkLine::textOf(capture_work::shared()));
+    EXPECT_NE(line->label()->getString().find('%'), std::string::npos) << line->label()->getString();
+    for (HistoryMenu::ButtonIndex refused : {HistoryMenu::saveLabel, HistoryMenu::open, HistoryMenu::live})
+        EXPECT_FALSE(menu->button(refused)->isEnabled()) << refused;
+    menu->openCaptureFile(large);
+    EXPECT_TRUE(alertSays(localize("CAPTURE_MENU_BUSY_MSG")));
+    menus_test::answerShownAlerts(*stage.scene, 0);
+
+    expectFramesWentOn(framesUntilTheWorkEnds(started));
+    EXPECT_EQ(capture_work::shownLine(), nullptr);
+    EXPECT_TRUE(alertSays(localize("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE")));
+    HistorySql copy(folder.file("copy.db"));
+    EXPECT_EQ(copy.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(copy.value("SELECT COUNT(*) FROM EVENTS"), std::to_string(largeSweeps));
+    frame();
+    EXPECT_TRUE(menu->button(HistoryMenu::saveLabel)->isEnabled());
+}
+
+// The line's Cancel ends a save: nothing under the name, no temporary file,
+// and nothing to say.
+TEST_F(HistoryMenuTest, TheLinesCancelEndsASaveAndLeavesNothing)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    ASSERT_EQ(capture_replay::openCapture(state, scene, large, kNow), capture_replay::OpenResult::opened);
+    frame();
+    startSave("copy");
+    advance(0.0f);
+    CaptureWorkLine* line = capture_work::shownLine();
+    ASSERT_NE(line, nullptr);
+    tapCentreOf(line->cancelButton());
+    EXPECT_TRUE(capture_work::shared().cancelRequested());
+    ASSERT_TRUE(finishCaptureWork());
+    EXPECT_EQ(alerts(), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"day.db"});
+}
+
+// A large capture opens off the main thread with "Opening…" on screen; the
+// replay starts once it is open and checked.
+TEST_F(HistoryMenuTest, ALargeCaptureOpensWhileFramesGoOnAndThenReplays)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    const auto started = std::chrono::steady_clock::now();
+    menu->openCaptureFile(large);
+    ASSERT_TRUE(capture_work::shared().busy());
+    ASSERT_NE(capture_work::shownLine(), nullptr);
+    EXPECT_EQ(capture_work::shownLine()->label()->getString(), localize("CAPTURE_MENU_OPENING_MSG"));
+    EXPECT_FALSE(state.captureReplayMode);
+    expectFramesWentOn(framesUntilTheWorkEnds(started));
+    EXPECT_TRUE(state.captureReplayMode);
+    expectWindow(5000, 5000 + (largeSweeps - 1) * 10, false);
+    EXPECT_EQ(alerts(), 0);
 }
 
 } // namespace

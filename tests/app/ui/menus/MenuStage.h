@@ -16,11 +16,14 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "state/AppState.h"
+#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/MenuController.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace menus_test {
@@ -35,6 +38,8 @@ protected:
     }
     ~MenuStage() override
     {
+        // A capture's save or open a test left running ends with it.
+        capture_work::abandon();
         controller->removeAllMenus();
         controller->setScene(nullptr);
         touch->release();
@@ -54,6 +59,22 @@ protected:
             stage.director->getScheduler()->update(1.0f / 60.0f);
         }
         stage.director->getScheduler()->update(1.0f / 60.0f);
+    }
+
+    // Runs frames until the capture work (a save, an open, and an open that
+    // follows a save) has ended and said so; false when it is still running
+    // after a generous bound.
+    bool finishCaptureWork()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (capture_work::shared().busy()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            advance(0.0f);
+        }
+        return true;
     }
 
     // Visits the scene as a frame does (menus refresh and lay out there).

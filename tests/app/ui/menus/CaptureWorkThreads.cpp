@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "../../history/HistoryTestSupport.h"
+#include "history/HistoryDatabase.h"
+#include "ui/menus/CaptureWork.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class CaptureWorkThreads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(source.create(sourcePath));
+        ASSERT_TRUE(HistorySql(sourcePath).insertSweeps(60'000, 1000, 1, 1, 32));
+    }
+
+    // Polls as the main thread does each frame, reading the share shown,
+    // until the finish has run; the shares seen, in order.
+    std::vector<double> pollUntilFinished(CaptureWork& work)
+    {
+        std::vector<double> shares;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+        while (work.busy() && Clock::now() < deadline) {
+            shares.push_back(work.share());
+            work.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(work.busy());
+        return shares;
+    }
+
+    CaptureWork::Work exportTo(const std::string& path)
+    {
+        return [this, path](HistoryWorkControl& control) { return source.exportRange(path, -1, -1, &control); };
+    }
+
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    std::string sourcePath = folder.file("history.db");
+    HistoryDatabase source{records.sources()};
+};
+
+// The export's progress is read while it is written, its finish runs once
+// on the polling thread, and a second work waits for the first's finish.
+TEST_F(CaptureWorkThreads, ProgressIsReadWhileTheSaveRunsAndTheFinishRunsOnThePollingThread)
+{
+    CaptureWork work;
+    const std::thread::id polling = std::this_thread::get_id();
+    int finishes = 0;
+    bool onPollingThread = false;
+    ASSERT_TRUE(work.start(CaptureWork::Kind::saving, exportTo(folder.file("a.db")), [&](bool succeeded, bool cancelled) {
+        ++finishes;
+        onPollingThread = std::this_thread::get_id() == polling;
+        EXPECT_TRUE(succeeded);
+        EXPECT_FALSE(cancelled);
+    }));
+    EXPECT_FALSE(work.start(CaptureWork::Kind::opening, [](HistoryWorkControl&) { return true; }, nullptr));
+    const std::vector<double> shares = pollUntilFinished(work);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(onPollingThread);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("a.db")));
+}
+
+// A cancel from the polling thread, and the exit's abandon, each end a
+// running save with nothing left; abandon runs no finish.
+TEST_F(CaptureWorkThreads, ACancelOrAnAbandonEndsARunningSave)
+{
+    ASSERT_TRUE(HistorySql(sourcePath).insertSweeps(300'000, 100'000, 1, 1, 32));
+    for (const bool abandon : {false, true}) {
+        SCOPED_TRACE(abandon ? "abandon" : "cancel");
+        CaptureWork work;
+        bool cancelledSaid = false;
+        int finishes = 0;
+        ASSERT_TRUE(work.start(CaptureWork::Kind::saving, exportTo(folder.file("b.db")), [&](bool, bool cancelled) {
+            ++finishes;
+            cancelledSaid = cancelled;
+        }));
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        while (work.share() == 0.0 && !work.poll() && Clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(work.busy()) << "the save ended before it could be stopped";
+        if (abandon) {
+            work.abandon();
+            EXPECT_EQ(finishes, 0);
+        } else {
+            work.cancel();
+            pollUntilFinished(work);
+            EXPECT_EQ(finishes, 1);
+            EXPECT_TRUE(cancelledSaid);
+        }
+        EXPECT_FALSE(work.busy());
+        EXPECT_FALSE(std::filesystem::exists(folder.file("b.db")));
+    }
+}
+
+} // namespace
