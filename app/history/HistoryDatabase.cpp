@@ -25,7 +25,7 @@ struct HistoryDatabase::State {
     std::unique_ptr<HistoryDatabaseConnection> reader;  // under readMutex
     std::unique_ptr<HistoryCheckpointer> checkpointer;  // the live file's
     // The writer's knowledge of the file's time order, shared by the reader.
-    std::atomic<int64_t> order{historyOrderUnknown};
+    HistoryEventOrder order;
     std::string path;      // changed under all three, read under any
     std::string openError; // under lifecycle
     HistoryOpenProblem openProblem = HistoryOpenProblem::none; // under lifecycle
@@ -82,7 +82,7 @@ void HistoryDatabase::State::disconnect()
     reader.reset();
     writer.reset();
     path.clear();
-    order = historyOrderUnknown;
+    order.forget();
     // A failure belongs to the file it was met on: the next file's first
     // failure is said again, and its first write is no recovery.
     Held held(statusMutex);
@@ -358,6 +358,27 @@ std::vector<HistoryEvent> HistoryDatabase::readEventsBetween(int64_t fromMs, int
 {
     Held held(state_->readMutex);
     return state_->reader ? state_->reader->readEventsBetween(fromMs, toMs, withData) : std::vector<HistoryEvent>{};
+}
+
+void HistoryDatabase::visitEventsBetween(int64_t fromMs, int64_t toMs,
+                                         const std::function<void(const HistoryEvent&)>& visit)
+{
+    Held held(state_->readMutex);
+    if (state_->reader) {
+        state_->reader->visitEventsBetween(fromMs, toMs, visit);
+    }
+}
+
+std::vector<HistoryEvent> HistoryDatabase::readEventsWithIds(const std::vector<int64_t>& ids)
+{
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->readEventsWithIds(ids) : std::vector<HistoryEvent>{};
+}
+
+uint64_t HistoryDatabase::unreadableEvents()
+{
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->unreadableEvents() : 0;
 }
 
 std::vector<HistoryEvent> HistoryDatabase::readAllEvents(bool withData)
