@@ -381,6 +381,12 @@ uint64_t HistoryDatabase::unreadableEvents()
     return state_->reader ? state_->reader->unreadableEvents() : 0;
 }
 
+bool HistoryDatabase::takeUnreadableEventsNotice()
+{
+    Held held(state_->readMutex);
+    return state_->reader && state_->reader->takeUnreadableNotice();
+}
+
 std::vector<HistoryEvent> HistoryDatabase::readAllEvents(bool withData)
 {
     Held held(state_->readMutex);

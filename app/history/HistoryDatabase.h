@@ -98,6 +98,8 @@ public:
     // Events of the open file left out of reads because a value in them is
     // larger than the history ever writes: every read goes on without them.
     uint64_t unreadableEvents();
+    // True once per opened file, at the first call after such an event.
+    bool takeUnreadableEventsNotice();
     // Appends the records of an access-point event, stamped with its time;
     // the caller owns them.
     void decodeAccessPointEvent(std::vector<AccessPoint*>& out, const HistoryEvent& event);

@@ -557,6 +557,15 @@ void HistoryDatabaseConnection::fillData(std::vector<HistoryEvent>& events)
     events.resize(kept);
 }
 
+bool HistoryDatabaseConnection::takeUnreadableNotice()
+{
+    if (unreadableEvents_ == 0 || unreadableNoticeTaken_) {
+        return false;
+    }
+    unreadableNoticeTaken_ = true;
+    return true;
+}
+
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEvents(const std::string& condition,
                                                                 const std::vector<int64_t>& parameters,
                                                                 bool withData)

@@ -118,6 +118,8 @@ public:
     // them is larger than the history ever writes (a damaged or foreign
     // file): the rest of each read goes on without them.
     uint64_t unreadableEvents() const { return unreadableEvents_; }
+    // True once per open, at the first call after a row was left out.
+    bool takeUnreadableNotice();
     std::vector<HistoryEvent> readEventsForAppStateBetween(int64_t appStateId, int64_t fromMs, int64_t toMs,
                                                            bool withData);
     std::vector<HistoryEvent> readEventsOfType(uint8_t type, bool withData);
@@ -173,6 +175,7 @@ private:
     HistoryEventOrder ownOrder_;
     HistoryEventOrder* order_ = &ownOrder_;
     uint64_t unreadableEvents_ = 0;
+    bool unreadableNoticeTaken_ = false;
     // The stamp of the last event written, to tell when the clock stepped
     // back; the lowest value while nothing was written.
     int64_t lastWrittenTimestamp_ = std::numeric_limits<int64_t>::min();
