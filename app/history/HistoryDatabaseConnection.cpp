@@ -616,12 +616,39 @@ void HistoryDatabaseConnection::visitEventsBetween(int64_t fromMs, int64_t toMs,
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsWithIds(const std::vector<int64_t>& ids)
 {
     HistoryReadSnapshot snapshot(db_);
+    static const std::string rangeSelect = std::string("SELECT id, timestamp, event_type, appstate_index, data from ")
+        + eventsTable + " where id >= ? and id <= ?;";
     std::vector<HistoryEvent> events;
     events.reserve(ids.size());
-    for (const int64_t id : ids) {
-        visitEvents(" where id = ?;", {id}, [&events](HistoryEvent&& event) { events.push_back(std::move(event)); });
+    // Runs of consecutive ids in one range read each (a sparse window keeps
+    // every sweep); from a row too large to read on, one id at a time.
+    for (size_t first = 0; first < ids.size();) {
+        size_t end = first + 1;
+        while (end < ids.size() && ids[end - 1] < INT64_MAX && ids[end] == ids[end - 1] + 1) {
+            ++end;
+        }
+        HistoryStatement range(statements_, rangeSelect);
+        range.bindInt64(1, ids[first]);
+        range.bindInt64(2, ids[end - 1]);
+        int64_t readUpTo = ids[first] - 1;
+        int status;
+        while ((status = range.step()) == SQLITE_ROW) {
+            events.push_back(eventOfRow(range, true));
+            readUpTo = events.back().id;
+        }
+        if (status != SQLITE_DONE) {
+            std::vector<HistoryEvent> rest;
+            for (size_t i = first; i < end; ++i) {
+                if (ids[i] > readUpTo) {
+                    visitEvents(" where id = ?;", {ids[i]},
+                                [&rest](HistoryEvent&& event) { rest.push_back(std::move(event)); });
+                }
+            }
+            fillData(rest);
+            std::move(rest.begin(), rest.end(), std::back_inserter(events));
+        }
+        first = end;
     }
-    fillData(events);
     return events;
 }
 
