@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -507,12 +508,48 @@ int64_t HistoryDatabaseConnection::lastAppStateId()
 
 int64_t HistoryDatabaseConnection::latestTimestamp()
 {
-    return readSingleInteger(std::string("SELECT MAX(timestamp) from ") + eventsTable + ";");
+    return timestampBound(true);
 }
 
 int64_t HistoryDatabaseConnection::earliestTimestamp()
 {
-    return readSingleInteger(std::string("SELECT MIN(timestamp) from ") + eventsTable + ";");
+    return timestampBound(false);
+}
+
+int64_t HistoryDatabaseConnection::timestampBound(bool latest)
+{
+    HistoryReadSnapshot snapshot(db_);
+    HistoryStatement lowest(statements_, std::string("SELECT MIN(id) FROM ") + eventsTable + ";");
+    if (lowest.step() != SQLITE_ROW || lowest.columnIsNull(0)) {
+        return -1;
+    }
+    const std::optional<std::vector<int64_t>> breaks = order_->breaksAfter(lowest.columnInt64(0));
+    if (!breaks) {
+        return readSingleInteger(std::string("SELECT ") + (latest ? "MAX" : "MIN") + "(timestamp) from " + eventsTable
+                                 + ";");
+    }
+    // Stamps rise within each run: its first and last events hold its
+    // bounds, a few look-ups where the aggregate scans every event.
+    HistoryStatement edge(statements_, latest ? std::string("SELECT timestamp FROM ") + eventsTable
+                                                    + " WHERE id < ? ORDER BY id DESC LIMIT 1;"
+                                              : std::string("SELECT timestamp FROM ") + eventsTable
+                                                    + " WHERE id >= ? ORDER BY id LIMIT 1;");
+    std::vector<int64_t> edges = *breaks;
+    if (latest) {
+        edges.push_back(INT64_MAX);
+    } else {
+        edges.insert(edges.begin(), lowest.columnInt64(0));
+    }
+    std::optional<int64_t> bound;
+    for (const int64_t id : edges) {
+        edge.reset();
+        edge.bindInt64(1, id);
+        if (edge.step() == SQLITE_ROW) {
+            const int64_t stamp = edge.columnInt64(0);
+            bound = !bound ? stamp : latest ? std::max(*bound, stamp) : std::min(*bound, stamp);
+        }
+    }
+    return bound.value_or(-1);
 }
 
 void HistoryDatabaseConnection::visitEvents(const std::string& condition, const std::vector<int64_t>& parameters,

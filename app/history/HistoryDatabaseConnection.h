@@ -156,6 +156,8 @@ private:
     // Reads the data of each event, leaving out rows too large to read.
     void fillData(std::vector<HistoryEvent>& events);
     int64_t readSingleInteger(const std::string& sql);
+    // The latest or earliest stamp; -1 for an empty table.
+    int64_t timestampBound(bool latest);
     bool runExportSteps(const std::string& sourcePath, HistoryFileAccess sourceAccess, int64_t fromMs, int64_t toMs,
                         int64_t orderedFromId);
     bool openFile(const std::string& path, int flags, HistoryFileAccess access);

@@ -95,6 +95,14 @@ protected:
             << window.first << ".." << window.second;
     }
 
+    // The first and last stamps are the aggregates' over every event.
+    void expectBoundsMatchScan()
+    {
+        HistorySql sql(path);
+        EXPECT_EQ(std::to_string(history.earliestTimestamp()), sql.value("SELECT MIN(timestamp) FROM EVENTS"));
+        EXPECT_EQ(std::to_string(history.latestTimestamp()), sql.value("SELECT MAX(timestamp) FROM EVENTS"));
+    }
+
     // Deletes a window and checks that exactly the scanned events went.
     void expectDeletionMatchesScan(const Window& window)
     {
@@ -160,10 +168,12 @@ TEST_F(HistoryTimeOrderTest, TwoRunsReadDeleteAndExportAsAScanDoes)
             expectExportMatchesScan(secondRun);
             expectExportMatchesScan({1'020'000, 1'030'000});
 
+            expectBoundsMatchScan();
             expectDeletionMatchesScan({0, 1'030'000});
             for (const Window& window : windows) {
                 EXPECT_EQ(readIds(window), scannedIds(window)) << window.first << ".." << window.second;
             }
+            expectBoundsMatchScan();
         }
     }
 }
@@ -268,6 +278,7 @@ TEST_F(HistoryTimeOrderTest, RandomStepsBackMatchAScan)
             }
             expectExportMatchesScan(randomWindow());
             expectDeletionMatchesScan(randomWindow());
+            expectBoundsMatchScan();
             if (round == 2) {
                 reopen();
             }
