@@ -363,9 +363,33 @@ std::vector<HistoryEvent> HistoryDatabase::readEventsBetween(int64_t fromMs, int
 void HistoryDatabase::visitEventsBetween(int64_t fromMs, int64_t toMs,
                                          const std::function<void(const HistoryEvent&)>& visit)
 {
-    Held held(state_->readMutex);
-    if (state_->reader) {
-        state_->reader->visitEventsBetween(fromMs, toMs, visit);
+    // In parts of a few thousand ids, each under the read lock on its own:
+    // a window of a million events would otherwise hold the lock, and any
+    // other reader of the file, for most of a second.
+    constexpr int64_t idsPerPart = 16384;
+    std::vector<HistoryIdRange> ranges;
+    {
+        Held held(state_->readMutex);
+        if (!state_->reader) {
+            return;
+        }
+        ranges = state_->reader->idRangesBetween(fromMs, toMs);
+    }
+    for (const HistoryIdRange& range : ranges) {
+        for (int64_t first = range.first; first <= range.last;) {
+            const int64_t last = range.last - first < idsPerPart ? range.last : first + idsPerPart - 1;
+            {
+                Held held(state_->readMutex);
+                if (!state_->reader) {
+                    return;
+                }
+                state_->reader->visitEventsWithin({first, last}, fromMs, toMs, visit);
+            }
+            if (last == range.last) {
+                break;
+            }
+            first = last + 1;
+        }
     }
 }
 

@@ -89,8 +89,10 @@ public:
     AppStateRow readAppState(int64_t id);
     std::vector<HistoryEvent> readEventsBetween(int64_t fromMs, int64_t toMs, bool withData);
     // The events of a window without their data, one at a time in id order
-    // and none held, so that a window of any size costs no memory; under
-    // the read lock, so visit must not use the handle.
+    // and none held, so that a window of any size costs no memory. Read in
+    // parts, each under the read lock (visit must not use the handle), so
+    // that a large window never holds the file's other readers for long;
+    // events written or pruned meanwhile may or may not be seen.
     void visitEventsBetween(int64_t fromMs, int64_t toMs, const std::function<void(const HistoryEvent&)>& visit);
     // The events of these ids with their data, in the order given.
     std::vector<HistoryEvent> readEventsWithIds(const std::vector<int64_t>& ids);

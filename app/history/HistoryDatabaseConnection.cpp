@@ -644,10 +644,22 @@ void HistoryDatabaseConnection::visitEventsBetween(int64_t fromMs, int64_t toMs,
                                                    const std::function<void(const HistoryEvent&)>& visit)
 {
     HistoryReadSnapshot snapshot(db_);
-    forEachIdRange(fromMs, toMs, [&](const std::vector<int64_t>& bounds) {
-        visitEvents(" where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;", bounds,
-                    [&visit](HistoryEvent&& event) { visit(event); });
-    });
+    for (const HistoryIdRange& ids : idRangesOf(fromMs, toMs)) {
+        visitEventsWithin(ids, fromMs, toMs, visit);
+    }
+}
+
+std::vector<HistoryIdRange> HistoryDatabaseConnection::idRangesBetween(int64_t fromMs, int64_t toMs)
+{
+    HistoryReadSnapshot snapshot(db_);
+    return idRangesOf(fromMs, toMs);
+}
+
+void HistoryDatabaseConnection::visitEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
+                                                  const std::function<void(const HistoryEvent&)>& visit)
+{
+    visitEvents(" where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;", {ids.first, ids.last, fromMs, toMs},
+                [&visit](HistoryEvent&& event) { visit(event); });
 }
 
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsWithIds(const std::vector<int64_t>& ids)

@@ -111,6 +111,12 @@ public:
     // order, none held: a window of any size costs no memory. visit must not
     // use this connection.
     void visitEventsBetween(int64_t fromMs, int64_t toMs, const std::function<void(const HistoryEvent&)>& visit);
+    // The id ranges that hold the window's events, in id order, and the
+    // events of fromMs..toMs within one of them, as visitEventsBetween does:
+    // a caller may read a large window in parts.
+    std::vector<HistoryIdRange> idRangesBetween(int64_t fromMs, int64_t toMs);
+    void visitEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
+                           const std::function<void(const HistoryEvent&)>& visit);
     // The events of these ids with their data, in the order given; absent
     // ids and rows too large to read are left out.
     std::vector<HistoryEvent> readEventsWithIds(const std::vector<int64_t>& ids);
