@@ -1,6 +1,7 @@
 // The waterfall's hot path: a rebuild after one more 768-point sweep on a
 // 500-row window (60 s on a 1000-pixel layer, 120 ms rows, sweeps every
-// 100 ms), and a rebuild of eight 16384-row textures filled to capacity.
+// 100 ms), a rebuild of eight 16384-row textures filled to capacity, and
+// the rebuild of the longest view over what a replay step keeps of it.
 #include "state/SweepHistory.h"
 #include "ui/views/ColorMap.h"
 #include "ui/views/WaterfallTexels.h"
@@ -26,12 +27,12 @@ std::vector<float> sweepAt(int64_t i)
     return levels;
 }
 
-void rebuild(benchmark::State& state, int64_t periodMs, int64_t rows, int64_t records)
+void rebuild(benchmark::State& state, int64_t periodMs, int64_t rows, int64_t records, int64_t spacingMs = 100)
 {
     // Full at records sweeps: each new one drops the oldest.
     SweepHistory sweeps(768, static_cast<int32_t>(records));
     for (int64_t i = 0; i < records; ++i)
-        sweeps.append(sweepAt(i), i * 100);
+        sweeps.append(sweepAt(i), i * spacingMs);
     WaterfallTexels texels(16384);
     const ColorMap colours = ColorMap::waterfallRamp(ColorMap::RAINBOW, 256);
     const waterfall::Levels levels(-37.0f, -85.0f);
@@ -62,5 +63,16 @@ void BM_WaterfallFullRebuild(benchmark::State& state)
     rebuild(state, 50, 131072, 65536);
 }
 BENCHMARK(BM_WaterfallFullRebuild)->Unit(benchmark::kMillisecond);
+
+// The longest view (3 h) on a 1000-pixel layer, 21.6 s rows: a day's
+// history at 11.2 sweeps a second (121,320 sweeps, what a replay step kept
+// before), and the 4096 rows of the replay's grid plus its newest 512
+// sweeps (what it keeps now).
+void BM_WaterfallThreeHourView(benchmark::State& state)
+{
+    const int64_t records = state.range(0);
+    rebuild(state, 21'600, 500, records, 10'800'000 / records);
+}
+BENCHMARK(BM_WaterfallThreeHourView)->Arg(121'320)->Arg(4608)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -26,7 +26,7 @@ struct HistoryDatabase::State {
     std::unique_ptr<HistoryDatabaseConnection> reader;  // under readMutex
     std::unique_ptr<HistoryCheckpointer> checkpointer;  // the live file's
     // The writer's knowledge of the file's time order, shared by the reader.
-    std::atomic<int64_t> order{historyOrderUnknown};
+    HistoryEventOrder order;
     std::string path;      // changed under all three, read under any
     std::string openError; // under lifecycle
     HistoryOpenProblem openProblem = HistoryOpenProblem::none; // under lifecycle
@@ -83,7 +83,7 @@ void HistoryDatabase::State::disconnect()
     reader.reset();
     writer.reset();
     path.clear();
-    order = historyOrderUnknown;
+    order.forget();
     // A failure belongs to the file it was met on: the next file's first
     // failure is said again, and its first write is no recovery.
     Held held(statusMutex);
@@ -378,6 +378,57 @@ std::vector<HistoryEvent> HistoryDatabase::readEventsBetween(int64_t fromMs, int
 {
     Held held(state_->readMutex);
     return state_->reader ? state_->reader->readEventsBetween(fromMs, toMs, withData) : std::vector<HistoryEvent>{};
+}
+
+void HistoryDatabase::visitEventsBetween(int64_t fromMs, int64_t toMs,
+                                         const std::function<void(const HistoryEvent&)>& visit)
+{
+    // In parts of a few thousand ids, each under the read lock on its own:
+    // a window of a million events would otherwise hold the lock, and any
+    // other reader of the file, for most of a second.
+    constexpr int64_t idsPerPart = 16384;
+    std::vector<HistoryIdRange> ranges;
+    {
+        Held held(state_->readMutex);
+        if (!state_->reader) {
+            return;
+        }
+        ranges = state_->reader->idRangesBetween(fromMs, toMs);
+    }
+    for (const HistoryIdRange& range : ranges) {
+        for (int64_t first = range.first; first <= range.last;) {
+            const int64_t last = range.last - first < idsPerPart ? range.last : first + idsPerPart - 1;
+            {
+                Held held(state_->readMutex);
+                if (!state_->reader) {
+                    return;
+                }
+                state_->reader->visitEventsWithin({first, last}, fromMs, toMs, visit);
+            }
+            if (last == range.last) {
+                break;
+            }
+            first = last + 1;
+        }
+    }
+}
+
+std::vector<HistoryEvent> HistoryDatabase::readEventsWithIds(const std::vector<int64_t>& ids)
+{
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->readEventsWithIds(ids) : std::vector<HistoryEvent>{};
+}
+
+uint64_t HistoryDatabase::unreadableEvents()
+{
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->unreadableEvents() : 0;
+}
+
+bool HistoryDatabase::takeUnreadableEventsNotice()
+{
+    Held held(state_->readMutex);
+    return state_->reader && state_->reader->takeUnreadableNotice();
 }
 
 std::vector<HistoryEvent> HistoryDatabase::readAllEvents(bool withData)

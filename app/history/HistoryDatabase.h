@@ -95,15 +95,29 @@ public:
     HardwareInfoRow readHardwareInfo(int64_t id);
     AppStateRow readAppState(int64_t id);
     std::vector<HistoryEvent> readEventsBetween(int64_t fromMs, int64_t toMs, bool withData);
+    // The events of a window without their data, one at a time in id order
+    // and none held, so that a window of any size costs no memory. Read in
+    // parts, each under the read lock (visit must not use the handle), so
+    // that a large window never holds the file's other readers for long;
+    // events written or pruned meanwhile may or may not be seen.
+    void visitEventsBetween(int64_t fromMs, int64_t toMs, const std::function<void(const HistoryEvent&)>& visit);
+    // The events of these ids with their data, in the order given.
+    std::vector<HistoryEvent> readEventsWithIds(const std::vector<int64_t>& ids);
     std::vector<HistoryEvent> readAllEvents(bool withData);
+    // Events of the open file left out of reads because a value in them is
+    // larger than the history ever writes: every read goes on without them.
+    uint64_t unreadableEvents();
+    // True once per opened file, at the first call after such an event.
+    bool takeUnreadableEventsNotice();
     // Appends the records of an access-point event, stamped with its time;
     // the caller owns them.
     void decodeAccessPointEvent(std::vector<AccessPoint*>& out, const HistoryEvent& event);
 
-    // True while time windows are found by bisection on the row id: the
-    // events stored are in time order. False after the clock stepped back
-    // (until the earlier events are pruned) and for a file whose order does
-    // not hold; windows are then found by scanning, with the same results.
+    // True while the events stored are in time order. False after the clock
+    // stepped back (until the earlier events are pruned) and for a file
+    // whose order does not hold; windows are then found by bisection in each
+    // run of rising times (by scanning when the times follow no order), with
+    // the same results.
     bool eventsInOrder();
     // Checkpoints of the live file's log run off the writer's thread.
     int checkpoints() const;

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 
 #include "console/Log.h"
 #include "history/HistoryBandCode.h"
@@ -24,8 +27,6 @@
 using namespace historySchema;
 
 namespace {
-
-const std::string eventsSelect = std::string("SELECT * from ") + eventsTable;
 
 constexpr int busyTimeoutMs = 2000;
 
@@ -317,51 +318,67 @@ void HistoryDatabaseConnection::checkEventOrder()
     if (!db_) {
         return;
     }
-    const int64_t start = findHistoryOrderStart(statements_, "main");
-    order_->store(start);
+    const std::optional<std::vector<int64_t>> breaks =
+        findHistoryOrderBreaks(statements_, "main", HistoryEventOrder::maxBreaks);
+    if (breaks) {
+        order_->assign(*breaks);
+    } else {
+        order_->forget();
+    }
     HistoryStatement last(statements_, std::string("SELECT timestamp FROM ") + eventsTable
                                            + " ORDER BY id DESC LIMIT 1;");
     lastWrittenTimestamp_ =
         last.step() == SQLITE_ROW ? last.columnInt64(0) : std::numeric_limits<int64_t>::min();
     if (!eventsInOrder()) {
         disorderLogged_ = true;
-        kite::logWarning("History: the event times of %s step back (last at event %lld); its time windows are found by "
-                  "scanning every event",
-                  sqlite3_db_filename(db_, "main"), static_cast<long long>(start));
+        const long long lastStep = breaks && !breaks->empty() ? static_cast<long long>(breaks->back()) : -1;
+        kite::logWarning("History: the event times of %s step back (last at event %lld); its time windows are found %s",
+                  sqlite3_db_filename(db_, "main"), lastStep,
+                  order_->load() == historyOrderUnknown ? "by scanning every event" : "in each rising run");
     }
 }
 
 bool HistoryDatabaseConnection::eventsInOrder()
 {
-    return findHistoryIdRange(statements_, "main", 0, 0, order_->load()).bisected;
+    HistoryStatement lowest(statements_, std::string("SELECT MIN(id) FROM ") + eventsTable + ";");
+    if (lowest.step() != SQLITE_ROW || lowest.columnIsNull(0)) {
+        return true;
+    }
+    const std::optional<std::vector<int64_t>> breaks = order_->breaksAfter(lowest.columnInt64(0));
+    return breaks && breaks->empty();
 }
 
 void HistoryDatabaseConnection::forgetEventOrder()
 {
     // An empty table is in order from its first event on.
-    order_->store(0);
+    order_->assign({});
     lastWrittenTimestamp_ = std::numeric_limits<int64_t>::min();
     disorderLogged_ = false;
 }
 
 void HistoryDatabaseConnection::noteWrittenTimestamp(int64_t timestamp)
 {
-    if (timestamp < lastWrittenTimestamp_) {
-        const int64_t id = sqlite3_last_insert_rowid(db_);
-        order_->store(id);
-        if (!disorderLogged_) {
-            disorderLogged_ = true;
-            kite::logWarning("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
-                      "are found by scanning every event until the earlier events are pruned",
-                      static_cast<long long>(lastWrittenTimestamp_ - timestamp), static_cast<long long>(id));
-        }
+    if (timestamp < lastWrittenTimestamp_ && !disorderLogged_) {
+        disorderLogged_ = true;
+        kite::logWarning("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
+                  "are found in each run of rising times until the earlier events are pruned",
+                  static_cast<long long>(lastWrittenTimestamp_ - timestamp),
+                  static_cast<long long>(sqlite3_last_insert_rowid(db_)));
     }
     lastWrittenTimestamp_ = timestamp;
 }
 
-HistoryIdRange HistoryDatabaseConnection::idRangeOf(int64_t fromMs, int64_t toMs)
+std::vector<HistoryIdRange> HistoryDatabaseConnection::idRangesOf(int64_t fromMs, int64_t toMs)
 {
-    return findHistoryIdRange(statements_, "main", fromMs, toMs, order_->load());
+    return findHistoryIdRanges(statements_, "main", fromMs, toMs, *order_);
+}
+
+void HistoryDatabaseConnection::forEachIdRange(int64_t fromMs, int64_t toMs,
+                                               const std::function<void(const std::vector<int64_t>&)>& visit)
+{
+    for (const HistoryIdRange& ids : idRangesOf(fromMs, toMs)) {
+        visit({ids.first, ids.last, fromMs, toMs});
+    }
 }
 
 int HistoryDatabaseConnection::reset()
@@ -449,15 +466,15 @@ int HistoryDatabaseConnection::insertEvent(uint8_t type, const void* data, int s
     // A reader that sees the event before its id is known would bisect
     // across the step: until then every window is a scan.
     const bool stepsBack = timestamp < lastWrittenTimestamp_;
-    const int64_t orderBefore = order_->load();
     if (stepsBack) {
-        order_->store(historyOrderUnknown);
+        order_->suspend();
     }
     const int status = insert.run();
     if (status == SQLITE_OK) {
         noteWrittenTimestamp(timestamp);
-    } else if (stepsBack) {
-        order_->store(orderBefore);
+    }
+    if (stepsBack) {
+        order_->resume(status == SQLITE_OK ? std::optional<int64_t>(sqlite3_last_insert_rowid(db_)) : std::nullopt);
     }
     return status;
 }
@@ -526,26 +543,56 @@ int64_t HistoryDatabaseConnection::lastAppStateId()
 // hold the extremes: one look-up each instead of a scan of the day.
 int64_t HistoryDatabaseConnection::latestTimestamp()
 {
-    if (eventsInOrder()) {
-        return readSingleInteger(std::string("SELECT timestamp FROM ") + eventsTable + " ORDER BY id DESC LIMIT 1;");
-    }
-    return readSingleInteger(std::string("SELECT MAX(timestamp) from ") + eventsTable + ";");
+    return timestampBound(true);
 }
 
 int64_t HistoryDatabaseConnection::earliestTimestamp()
 {
-    if (eventsInOrder()) {
-        return readSingleInteger(std::string("SELECT timestamp FROM ") + eventsTable + " ORDER BY id LIMIT 1;");
-    }
-    return readSingleInteger(std::string("SELECT MIN(timestamp) from ") + eventsTable + ";");
+    return timestampBound(false);
 }
 
-std::vector<HistoryEvent> HistoryDatabaseConnection::readEvents(const std::string& condition,
-                                                                const std::vector<int64_t>& parameters,
-                                                                bool withData)
+int64_t HistoryDatabaseConnection::timestampBound(bool latest)
 {
-    std::vector<HistoryEvent> events;
-    HistoryStatement query(statements_, eventsSelect + condition);
+    HistoryReadSnapshot snapshot(db_);
+    HistoryStatement lowest(statements_, std::string("SELECT MIN(id) FROM ") + eventsTable + ";");
+    if (lowest.step() != SQLITE_ROW || lowest.columnIsNull(0)) {
+        return -1;
+    }
+    const std::optional<std::vector<int64_t>> breaks = order_->breaksAfter(lowest.columnInt64(0));
+    if (!breaks) {
+        return readSingleInteger(std::string("SELECT ") + (latest ? "MAX" : "MIN") + "(timestamp) from " + eventsTable
+                                 + ";");
+    }
+    // Stamps rise within each run: its first and last events hold its
+    // bounds, a few look-ups where the aggregate scans every event.
+    HistoryStatement edge(statements_, latest ? std::string("SELECT timestamp FROM ") + eventsTable
+                                                    + " WHERE id < ? ORDER BY id DESC LIMIT 1;"
+                                              : std::string("SELECT timestamp FROM ") + eventsTable
+                                                    + " WHERE id >= ? ORDER BY id LIMIT 1;");
+    std::vector<int64_t> edges = *breaks;
+    if (latest) {
+        edges.push_back(INT64_MAX);
+    } else {
+        edges.insert(edges.begin(), lowest.columnInt64(0));
+    }
+    std::optional<int64_t> bound;
+    for (const int64_t id : edges) {
+        edge.reset();
+        edge.bindInt64(1, id);
+        if (edge.step() == SQLITE_ROW) {
+            const int64_t stamp = edge.columnInt64(0);
+            bound = !bound ? stamp : latest ? std::max(*bound, stamp) : std::min(*bound, stamp);
+        }
+    }
+    return bound.value_or(-1);
+}
+
+void HistoryDatabaseConnection::visitEvents(const std::string& condition, const std::vector<int64_t>& parameters,
+                                            const std::function<void(HistoryEvent&&)>& visit)
+{
+    static const std::string headsSelect =
+        std::string("SELECT id, timestamp, event_type, appstate_index from ") + eventsTable;
+    HistoryStatement query(statements_, headsSelect + condition);
     for (size_t i = 0; i < parameters.size(); ++i) {
         query.bindInt64(static_cast<int>(i + 1), parameters[i]);
     }
@@ -553,7 +600,54 @@ std::vector<HistoryEvent> HistoryDatabaseConnection::readEvents(const std::strin
         if (query.columnIsNull(0) || query.columnInt64(0) < 0) {
             continue;
         }
-        events.push_back(eventOfRow(query, withData));
+        visit(eventOfRow(query, false));
+    }
+}
+
+void HistoryDatabaseConnection::fillData(std::vector<HistoryEvent>& events)
+{
+    HistoryStatement query(statements_, std::string("SELECT data from ") + eventsTable + " where id = ?;");
+    size_t kept = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        HistoryEvent& event = events[i];
+        query.reset();
+        query.bindInt64(1, event.id);
+        const int status = query.step();
+        if (status == SQLITE_TOOBIG) {
+            ++unreadableEvents_;
+            continue;
+        }
+        if (status != SQLITE_ROW) {
+            continue;
+        }
+        event.data = query.columnBlob(0);
+        if (kept != i) {
+            events[kept] = std::move(event);
+        }
+        ++kept;
+    }
+    events.resize(kept);
+}
+
+bool HistoryDatabaseConnection::takeUnreadableNotice()
+{
+    if (unreadableEvents_ == 0 || unreadableNoticeTaken_) {
+        return false;
+    }
+    unreadableNoticeTaken_ = true;
+    return true;
+}
+
+std::vector<HistoryEvent> HistoryDatabaseConnection::readEvents(const std::string& condition,
+                                                                const std::vector<int64_t>& parameters,
+                                                                bool withData)
+{
+    // The data is read row by row after the ids: a row too large to read
+    // then fails alone, where it would end a scan that reads it.
+    std::vector<HistoryEvent> events;
+    visitEvents(condition, parameters, [&events](HistoryEvent&& event) { events.push_back(std::move(event)); });
+    if (withData) {
+        fillData(events);
     }
     return events;
 }
@@ -570,20 +664,93 @@ std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsForAppState(int64
 
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsBetween(int64_t fromMs, int64_t toMs, bool withData)
 {
+    std::vector<HistoryEvent> events;
+    {
+        HistoryReadSnapshot snapshot(db_);
+        visitEventsBetween(fromMs, toMs, [&events](const HistoryEvent& event) { events.push_back(event); });
+        if (withData) {
+            fillData(events);
+        }
+    }
+    return events;
+}
+
+void HistoryDatabaseConnection::visitEventsBetween(int64_t fromMs, int64_t toMs,
+                                                   const std::function<void(const HistoryEvent&)>& visit)
+{
     HistoryReadSnapshot snapshot(db_);
-    const HistoryIdRange ids = idRangeOf(fromMs, toMs);
-    return readEvents(" where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;",
-                      {ids.first, ids.last, fromMs, toMs}, withData);
+    for (const HistoryIdRange& ids : idRangesOf(fromMs, toMs)) {
+        visitEventsWithin(ids, fromMs, toMs, visit);
+    }
+}
+
+std::vector<HistoryIdRange> HistoryDatabaseConnection::idRangesBetween(int64_t fromMs, int64_t toMs)
+{
+    HistoryReadSnapshot snapshot(db_);
+    return idRangesOf(fromMs, toMs);
+}
+
+void HistoryDatabaseConnection::visitEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
+                                                  const std::function<void(const HistoryEvent&)>& visit)
+{
+    visitEvents(" where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;", {ids.first, ids.last, fromMs, toMs},
+                [&visit](HistoryEvent&& event) { visit(event); });
+}
+
+std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsWithIds(const std::vector<int64_t>& ids)
+{
+    HistoryReadSnapshot snapshot(db_);
+    static const std::string rangeSelect = std::string("SELECT id, timestamp, event_type, appstate_index, data from ")
+        + eventsTable + " where id >= ? and id <= ?;";
+    std::vector<HistoryEvent> events;
+    events.reserve(ids.size());
+    // Runs of consecutive ids in one range read each (a sparse window keeps
+    // every sweep); from a row too large to read on, one id at a time.
+    for (size_t first = 0; first < ids.size();) {
+        size_t end = first + 1;
+        while (end < ids.size() && ids[end - 1] < INT64_MAX && ids[end] == ids[end - 1] + 1) {
+            ++end;
+        }
+        HistoryStatement range(statements_, rangeSelect);
+        range.bindInt64(1, ids[first]);
+        range.bindInt64(2, ids[end - 1]);
+        int64_t readUpTo = ids[first] - 1;
+        int status;
+        while ((status = range.step()) == SQLITE_ROW) {
+            events.push_back(eventOfRow(range, true));
+            readUpTo = events.back().id;
+        }
+        if (status != SQLITE_DONE) {
+            std::vector<HistoryEvent> rest;
+            for (size_t i = first; i < end; ++i) {
+                if (ids[i] > readUpTo) {
+                    visitEvents(" where id = ?;", {ids[i]},
+                                [&rest](HistoryEvent&& event) { rest.push_back(std::move(event)); });
+                }
+            }
+            fillData(rest);
+            std::move(rest.begin(), rest.end(), std::back_inserter(events));
+        }
+        first = end;
+    }
+    return events;
 }
 
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsForAppStateBetween(int64_t appStateId,
                                                                                   int64_t fromMs, int64_t toMs,
                                                                                   bool withData)
 {
-    HistoryReadSnapshot snapshot(db_);
-    const HistoryIdRange ids = idRangeOf(fromMs, toMs);
-    return readEvents(" where id >= ? and id <= ? and appstate_index = ? and timestamp >= ? and timestamp <=?;",
-                      {ids.first, ids.last, appStateId, fromMs, toMs}, withData);
+    std::vector<HistoryEvent> events;
+    {
+        HistoryReadSnapshot snapshot(db_);
+        forEachIdRange(fromMs, toMs, [&](const std::vector<int64_t>& bounds) {
+            std::vector<HistoryEvent> run = readEvents(
+                " where id >= ? and id <= ? and appstate_index = ? and timestamp >= ? and timestamp <=?;",
+                {bounds[0], bounds[1], appStateId, bounds[2], bounds[3]}, withData);
+            std::move(run.begin(), run.end(), std::back_inserter(events));
+        });
+    }
+    return events;
 }
 
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsOfType(uint8_t type, bool withData)
@@ -599,12 +766,21 @@ HistoryEvent HistoryDatabaseConnection::readEvent(int64_t id)
 
 int HistoryDatabaseConnection::deleteEventsBetween(int64_t fromMs, int64_t toMs)
 {
-    const HistoryIdRange ids = idRangeOf(fromMs, toMs);
-    HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable
-                                             + " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
-    remove.bindInt64(1, ids.first);
-    remove.bindInt64(2, ids.last);
-    remove.bindInt64(3, fromMs);
-    remove.bindInt64(4, toMs);
-    return remove.run();
+    int status = SQLITE_OK;
+    forEachIdRange(fromMs, toMs, [&](const std::vector<int64_t>& bounds) {
+        HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable
+                                                 + " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
+        for (size_t i = 0; i < bounds.size(); ++i) {
+            remove.bindInt64(static_cast<int>(i + 1), bounds[i]);
+        }
+        if (const int removed = remove.run(); status == SQLITE_OK) {
+            status = removed;
+        }
+    });
+    // The steps before the oldest event left start no stored run.
+    HistoryStatement lowest(statements_, std::string("SELECT MIN(id) FROM ") + eventsTable + ";");
+    if (status == SQLITE_OK && lowest.step() == SQLITE_ROW && !lowest.columnIsNull(0)) {
+        order_->dropBreaksUpTo(lowest.columnInt64(0));
+    }
+    return status;
 }

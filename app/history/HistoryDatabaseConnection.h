@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,9 +68,10 @@ public:
     void checkEventOrder();
     // Shares one order between the connections of a file: the writer's
     // knowledge then steers the readers' windows.
-    void shareEventOrder(std::atomic<int64_t>* order) { order_ = order; }
+    void shareEventOrder(HistoryEventOrder* order) { order_ = order; }
     // From this id on the events are in time order (historyOrderUnknown:
-    // nothing is known).
+    // nothing is known); windows are bisected in each run of rising stamps
+    // before it too.
     int64_t eventOrderStart() const { return order_->load(); }
     // True when windows are found by bisection: every stored event lies in
     // the ordered part.
@@ -114,6 +115,25 @@ public:
     std::vector<HistoryEvent> readAllEvents(bool withData);
     std::vector<HistoryEvent> readEventsForAppState(int64_t appStateId, bool withData);
     std::vector<HistoryEvent> readEventsBetween(int64_t fromMs, int64_t toMs, bool withData);
+    // The events of fromMs..toMs without their data, one at a time in id
+    // order, none held: a window of any size costs no memory. visit must not
+    // use this connection.
+    void visitEventsBetween(int64_t fromMs, int64_t toMs, const std::function<void(const HistoryEvent&)>& visit);
+    // The id ranges that hold the window's events, in id order, and the
+    // events of fromMs..toMs within one of them, as visitEventsBetween does:
+    // a caller may read a large window in parts.
+    std::vector<HistoryIdRange> idRangesBetween(int64_t fromMs, int64_t toMs);
+    void visitEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
+                           const std::function<void(const HistoryEvent&)>& visit);
+    // The events of these ids with their data, in the order given; absent
+    // ids and rows too large to read are left out.
+    std::vector<HistoryEvent> readEventsWithIds(const std::vector<int64_t>& ids);
+    // Rows left out of reads since the file was opened because a value in
+    // them is larger than the history ever writes (a damaged or foreign
+    // file): the rest of each read goes on without them.
+    uint64_t unreadableEvents() const { return unreadableEvents_; }
+    // True once per open, at the first call after a row was left out.
+    bool takeUnreadableNotice();
     std::vector<HistoryEvent> readEventsForAppStateBetween(int64_t appStateId, int64_t fromMs, int64_t toMs,
                                                            bool withData);
     std::vector<HistoryEvent> readEventsOfType(uint8_t type, bool withData);
@@ -145,13 +165,24 @@ private:
     int insertAppStateChangeEvent();
     std::vector<HistoryEvent> readEvents(const std::string& condition, const std::vector<int64_t>& parameters,
                                          bool withData);
+    // Runs the event query of condition without the data column, handing
+    // each row to visit.
+    void visitEvents(const std::string& condition, const std::vector<int64_t>& parameters,
+                     const std::function<void(HistoryEvent&&)>& visit);
+    // Reads the data of each event, leaving out rows too large to read.
+    void fillData(std::vector<HistoryEvent>& events);
     int64_t readSingleInteger(const std::string& sql);
+    // The latest or earliest stamp; -1 for an empty table.
+    int64_t timestampBound(bool latest);
     bool runExportSteps(const std::string& sourcePath, HistoryFileAccess sourceAccess, int64_t fromMs, int64_t toMs,
                         int64_t orderedFromId, HistoryWorkControl* control);
     bool openFile(const std::string& path, int flags, HistoryFileAccess access);
     void noteWrittenTimestamp(int64_t timestamp);
     void forgetEventOrder();
-    HistoryIdRange idRangeOf(int64_t fromMs, int64_t toMs);
+    std::vector<HistoryIdRange> idRangesOf(int64_t fromMs, int64_t toMs);
+    // Runs visit for each id range of the window and its bounds as the
+    // parameters of a condition on id and timestamp.
+    void forEachIdRange(int64_t fromMs, int64_t toMs, const std::function<void(const std::vector<int64_t>&)>& visit);
 
     sqlite3* db_ = nullptr;
     HistoryStatementCache statements_;
@@ -159,8 +190,10 @@ private:
     int64_t appStateId_ = 0;
     std::string openError_;
     HistoryOpenProblem openProblem_ = HistoryOpenProblem::none;
-    std::atomic<int64_t> ownOrder_{historyOrderUnknown};
-    std::atomic<int64_t>* order_ = &ownOrder_;
+    HistoryEventOrder ownOrder_;
+    HistoryEventOrder* order_ = &ownOrder_;
+    uint64_t unreadableEvents_ = 0;
+    bool unreadableNoticeTaken_ = false;
     // The stamp of the last event written, to tell when the clock stepped
     // back; the lowest value while nothing was written.
     int64_t lastWrittenTimestamp_ = std::numeric_limits<int64_t>::min();

@@ -5,6 +5,7 @@
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "replay/HistoryReplayLoaderHardware.h"
+#include "replay/ReplayStepSelection.h"
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "state/StateLocks.h"
@@ -25,6 +26,7 @@ constexpr int64_t accessPointWindowMs = 180000;
 // more than a few milliseconds.
 constexpr size_t maxNetworksPerScan = AppState::accessPointLimit;
 constexpr size_t maxNetworksPerStep = 4 * AppState::accessPointLimit;
+constexpr std::ptrdiff_t scansPerRead = 4;
 constexpr size_t heatMapSweeps = 255;
 constexpr size_t levelSweeps = 255;
 constexpr float quietDeviationDb = 2.5f;
@@ -122,6 +124,11 @@ HistoryReplayLoader::HistoryReplayLoader(AppState& state, HistoryDatabase* liveH
 {
 }
 
+void HistoryReplayLoader::setUnreadableEventsNotice(std::function<void()> notice)
+{
+    unreadableEventsNotice_ = std::move(notice);
+}
+
 void HistoryReplayLoader::setHistories(HistoryDatabase* liveHistory, HistoryDatabase* captureHistory)
 {
     liveHistory_ = liveHistory;
@@ -146,42 +153,33 @@ void HistoryReplayLoader::update()
     // From the last loaded event's own millisecond: events stored in that
     // millisecond after it are new, and the id tells which were loaded.
     const int64_t from = std::max(lastTimestampMs_, rangeStart);
-    std::vector<HistoryEvent> events = database->readEventsBetween(from, rangeEnd, true);
+    // The grid starts with the timeline, so that the rows of later steps
+    // line up with those of the first.
+    stepLimits_ = ReplayStepLimits::forWindow(window.start, window.spanMs, rangeEnd - accessPointWindowMs);
+    ReplayStepSelection selection(stepLimits_);
+    lastStep_ = {};
+    bool readAny = false;
+    int64_t lastAppStateId = 0;
+    database->visitEventsBetween(from, rangeEnd, [&](const HistoryEvent& event) {
+        if (event.id <= lastEventId_)
+            return;
+        readAny = true;
+        ++lastStep_.eventsSeen;
+        lastTimestampMs_ = event.timestamp;
+        lastEventId_ = event.id;
+        lastAppStateId = event.appStateId;
+        selection.add(event);
+    });
     rows_.clear();
     if (fullReload) {
         reportedRows_.clear();
         restoredSettings_.reset();
     }
+    const std::vector<HistoryEvent> sweeps = database->readEventsWithIds(selection.sweepIds());
+    lastStep_.eventsRead = sweeps.size();
+    const std::vector<int64_t> scans = selection.scanIds();
 
-    std::vector<HistoryEvent> sweeps;
-    std::vector<HistoryEvent> scans;
-    bool cleared = fullReload;
-    bool readAny = false;
-    int64_t lastAppStateId = 0;
-    for (HistoryEvent& event : events) {
-        if (event.id <= lastEventId_)
-            continue;
-        readAny = true;
-        lastTimestampMs_ = event.timestamp;
-        lastEventId_ = event.id;
-        lastAppStateId = event.appStateId;
-        switch (event.type) {
-        case HistoryEventType::TracesCleared:
-            sweeps.clear();
-            scans.clear();
-            cleared = true;
-            break;
-        case HistoryEventType::SpectrumSweep: sweeps.push_back(std::move(event)); break;
-        case HistoryEventType::AccessPointList:
-            if (event.timestamp >= rangeEnd - accessPointWindowMs)
-                scans.push_back(std::move(event));
-            break;
-        default: break;
-        }
-    }
-    events.clear();
-
-    if (cleared)
+    if (fullReload || selection.cleared())
         resetDisplayData();
     trimHistories(rangeStart);
 
@@ -204,6 +202,8 @@ void HistoryReplayLoader::update()
                 analysis_->updateChannelUtilization(true);
         }
     }
+    if (database->takeUnreadableEventsNotice() && unreadableEventsNotice_)
+        unreadableEventsNotice_();
 
     lastCaptureMode_ = captureMode;
     if (fullReload)
@@ -347,8 +347,14 @@ void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const s
         band.appendSweep(levels, event.timestamp);
         band.pointCount = n;
         heatMapPoints[slotIndex(target.slot)] = n;
+        ++lastStep_.sweepsApplied;
     }
     for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        // A band's ring holds what the views show of the window however
+        // long it plays: older sweeps one per row of the step's grid.
+        if (heatMapPoints[slot] >= 0)
+            state_.bands[slot].sweeps.thinOlder(ReplayStepLimits::newestSweeps, stepLimits_.gridStartMs,
+                                                stepLimits_.rowMs);
         if (heatMapPoints[slot] >= 0)
             rebuildHeatMap(state_.bands[slot], state_.hardware.heatMapRows[slot], heatMapPoints[slot],
                            rangeOf(state_.hardware, static_cast<BandSlot>(slot)));
@@ -373,13 +379,13 @@ void HistoryReplayLoader::reserveSweeps(HistoryDatabase* database, const std::ve
     }
 }
 
-void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events,
+void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, const std::vector<int64_t>& scanIds,
                                                  bool fullReload)
 {
     if (state_.utilizationPaused)
         return;
     // Decoded before the lock is taken: the main thread waits on it to draw.
-    std::vector<DecodedScan> scans = decodeNewestScans(database, events);
+    std::vector<DecodedScan> scans = decodeNewestScans(database, scanIds);
     StateLocks locks(state_, StateLocks::accessPoint);
     if (state_.utilizationPaused)
         return;
@@ -390,6 +396,8 @@ void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, cons
         scanned.clear();
         for (std::unique_ptr<AccessPoint>& record : scan)
             scanned.push_back(record.release());
+        ++lastStep_.scansMerged;
+        lastStep_.networksMerged += scanned.size();
         state_.mergeAccessPoints(&scanned, true);
     }
     state_.ssidTableNeedsReload = true;
@@ -397,26 +405,35 @@ void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, cons
 }
 
 std::vector<HistoryReplayLoader::DecodedScan> HistoryReplayLoader::decodeNewestScans(
-    HistoryDatabase* database, const std::vector<HistoryEvent>& events)
+    HistoryDatabase* database, const std::vector<int64_t>& scanIds)
 {
     std::vector<DecodedScan> scans;
     size_t taken = 0;
     std::vector<AccessPoint*> decoded;
-    for (auto event = events.rbegin(); event != events.rend() && taken < maxNetworksPerStep; ++event) {
-        if (!rowsFor(database, event->appStateId).usable())
-            continue;
-        decoded.clear();
-        database->decodeAccessPointEvent(decoded, *event);
-        const size_t kept = std::min({decoded.size(), maxNetworksPerScan, maxNetworksPerStep - taken});
-        DecodedScan& scan = scans.emplace_back();
-        scan.reserve(kept);
-        for (size_t i = 0; i < decoded.size(); ++i) {
-            if (i < kept)
-                scan.emplace_back(decoded[i]);
-            else
-                delete decoded[i];
+    // Read a few at a time, newest first: a scan's data may be megabytes,
+    // and the step stops once it holds what it takes in.
+    auto next = scanIds.rbegin();
+    while (next != scanIds.rend() && taken < maxNetworksPerStep) {
+        const auto batchEnd = next + std::min<std::ptrdiff_t>(scansPerRead, scanIds.rend() - next);
+        const std::vector<HistoryEvent> events = database->readEventsWithIds(std::vector<int64_t>(next, batchEnd));
+        next = batchEnd;
+        lastStep_.eventsRead += events.size();
+        for (auto event = events.begin(); event != events.end() && taken < maxNetworksPerStep; ++event) {
+            if (!rowsFor(database, event->appStateId).usable())
+                continue;
+            decoded.clear();
+            database->decodeAccessPointEvent(decoded, *event);
+            const size_t kept = std::min({decoded.size(), maxNetworksPerScan, maxNetworksPerStep - taken});
+            DecodedScan& scan = scans.emplace_back();
+            scan.reserve(kept);
+            for (size_t i = 0; i < decoded.size(); ++i) {
+                if (i < kept)
+                    scan.emplace_back(decoded[i]);
+                else
+                    delete decoded[i];
+            }
+            taken += kept;
         }
-        taken += kept;
     }
     std::reverse(scans.begin(), scans.end());
     return scans;

@@ -2,10 +2,12 @@
 
 #include "history/HistoryEvent.h"
 #include "history/HistoryRows.h"
+#include "replay/ReplayStepSelection.h"
 #include "state/ReplayedSettings.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,13 +35,32 @@ public:
     void requestFullReload() { fullReloadPending_ = true; }
     bool isFullReloadPending() const { return fullReloadPending_; }
 
-    // One loading step.
+    // Called on the loader's thread once per opened file, after a step
+    // left out events of it that could not be read.
+    void setUnreadableEventsNotice(std::function<void()> notice);
+
+    // One loading step. It reads the ids, times and kinds of its window's
+    // events first and then the data of only what the views show
+    // (ReplayStepSelection), so that no capture makes a step hold more.
     void update();
+
+    // What the last step did: the events of its window it looked at, those
+    // it read with their data, the sweeps it stored and what it handed to
+    // the access-point list's merge.
+    struct StepFigures {
+        size_t eventsSeen = 0;
+        size_t eventsRead = 0;
+        size_t sweepsApplied = 0;
+        size_t scansMerged = 0;
+        size_t networksMerged = 0;
+    };
+    const StepFigures& lastStep() const { return lastStep_; }
 
     void resetDisplayData();
     void trimHistories(int64_t rangeStartMs);
     void applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
-    void applyAccessPointEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events, bool fullReload);
+    // Merges the newest of these scans (oldest first) into the list.
+    void applyAccessPointEvents(HistoryDatabase* database, const std::vector<int64_t>& scanIds, bool fullReload);
     void estimateChannelLevels();
 
 private:
@@ -59,10 +80,10 @@ private:
     // Grows each band's ring once for the sweeps a batch brings.
     void reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
     void resetAmplitudeAxis();
-    // The records of the newest usable scans among events, within what one
+    // The records of the newest usable scans of these, within what one
     // step takes in, oldest scan first.
     using DecodedScan = std::vector<std::unique_ptr<AccessPoint>>;
-    std::vector<DecodedScan> decodeNewestScans(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
+    std::vector<DecodedScan> decodeNewestScans(HistoryDatabase* database, const std::vector<int64_t>& scanIds);
     // In capture replay: the settings the events were taken under, checked
     // as the settings file is, in force until the replay ends.
     void restoreSettings(const AppStateRow& row);
@@ -89,4 +110,7 @@ private:
     // The settings row last put in force and its checked settings; cleared
     // on full reload, since another capture numbers its rows anew.
     std::optional<std::pair<int64_t, ReplayedSettings>> restoredSettings_;
+    ReplayStepLimits stepLimits_;
+    StepFigures lastStep_;
+    std::function<void()> unreadableEventsNotice_;
 };

@@ -4,6 +4,12 @@
 #include <functional>
 #include <limits>
 
+int64_t sweepGridRow(int64_t timeMs, int64_t startMs, int64_t rowMs)
+{
+    const int64_t offset = timeMs - startMs;
+    return offset >= 0 ? offset / rowMs : -((-offset + rowMs - 1) / rowMs);
+}
+
 SweepHistory::SweepHistory(size_t pointsPerSweep, int32_t maxRecords)
     : points_(pointsPerSweep), maxRecords_(maxRecords)
 {
@@ -58,6 +64,28 @@ size_t SweepHistory::dropOlderThan(int64_t cutoffMs)
         ++n;
     dropOldest(n);
     return n;
+}
+
+size_t SweepHistory::thinOlder(size_t keepNewest, int64_t gridStartMs, int64_t rowMs)
+{
+    if (count_ <= keepNewest + 1 || rowMs <= 0)
+        return 0;
+    const size_t older = count_ - keepNewest;
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i) {
+        // Record i + 1 is still in place: only slots up to i are written.
+        if (i + 1 < older
+            && sweepGridRow(timeMs(i), gridStartMs, rowMs) == sweepGridRow(timeMs(i + 1), gridStartMs, rowMs))
+            continue;
+        if (kept != i) {
+            std::copy(levels(i), levels(i) + points_, levels(kept));
+            times_[slot(kept)] = timeMs(i);
+        }
+        ++kept;
+    }
+    const size_t removed = count_ - kept;
+    count_ = kept;
+    return removed;
 }
 
 void SweepHistory::clear()

@@ -5,6 +5,10 @@
 #include <span>
 #include <vector>
 
+// The row of a time on a grid of rows rowMs long from startMs, rounded
+// down before the start too.
+int64_t sweepGridRow(int64_t timeMs, int64_t startMs, int64_t rowMs);
+
 // Sweeps of one band, oldest first: each record is a fixed number of float
 // levels (dBm) and a time in ms since the epoch. Records live in one ring of
 // contiguous storage that grows by doubling up to the record limit, so a
@@ -34,6 +38,11 @@ public:
     // Removes the records from the front whose time is before cutoffMs;
     // returns how many went.
     size_t dropOlderThan(int64_t cutoffMs);
+
+    // Keeps the newest keepNewest records and, of the older ones, the last
+    // of each run of records in one row of the grid (sweepGridRow); returns
+    // how many went. The kept records keep their order.
+    size_t thinOlder(size_t keepNewest, int64_t gridStartMs, int64_t rowMs);
 
     // Removes every record and gives the storage back.
     void clear();

@@ -250,26 +250,20 @@ void PickerViewMenu::buildLists(float wheelWidth)
             [this, c](kite::Ref*, kite::ui::ScrollView::EventType type) { onColumnScroll(c, static_cast<int>(type)); }));
         list->addTouchEventListener(
             [this, c](kite::Ref*, Widget::TouchEventType type) { onColumnTouch(c, static_cast<int>(type)); });
+        // Every row's cell at once, its label only as it comes near the
+        // band: a folder of a thousand captures would otherwise hold the
+        // window while a thousand names are measured and rasterised. The
+        // cells share the height of one line, measured on the first label.
         const auto& titles = rowTitles_[static_cast<size_t>(c)];
+        kite::ui::Text* firstLabel = titles.empty() ? nullptr : makeRowLabel(c, 0, wheelWidth);
+        const float cellHeight = firstLabel ? firstLabel->getContentSize().height : rowHeight(fontSize);
         for (size_t r = 0; r < titles.size(); ++r) {
-            // One line inside the wheel, however long the name it shows.
-            kite::ui::Text* label = createLabel(titleFittingWidth(titles[r], wheelWidth, fontSize), fontSize);
-            if (!label) {
-                continue;
-            }
-            const int colour = rowColors_[static_cast<size_t>(c)][r];
-            label->setCascadeOpacityEnabled(true);
-            label->setTextColor(kite::Color4B(static_cast<uint8_t>((colour >> 16) & 0xff),
-                                              static_cast<uint8_t>((colour >> 8) & 0xff),
-                                              static_cast<uint8_t>(colour & 0xff), 255));
-            label->setAnchorPoint(Vec2::ZERO);
-            label->setTag(static_cast<int>(r));
-            label->setTextHorizontalAlignment(kite::TextHAlignment::CENTER);
-            label->setTextAreaSize(Size(wheelWidth, 0.0f));
             Widget* cell = Widget::create();
             cell->ignoreContentAdaptWithSize(false);
-            cell->setContentSize(Size(wheelWidth, label->getContentSize().height));
-            cell->addChild(label);
+            cell->setContentSize(Size(wheelWidth, cellHeight));
+            if (r == 0 && firstLabel) {
+                cell->addChild(firstLabel);
+            }
             list->pushBackCustomItem(cell);
         }
         addChild(list, kListZOrder, c);
@@ -277,6 +271,54 @@ void PickerViewMenu::buildLists(float wheelWidth)
         if (!titles.empty()) {
             const int row = std::min(selectedRows_[static_cast<size_t>(c)], static_cast<int>(titles.size()) - 1);
             list->jumpToItem(row, kCentre, kCentre);
+        }
+        labelRowsNearBand(c);
+    }
+}
+
+kite::ui::Text* PickerViewMenu::makeRowLabel(int column, size_t row, float wheelWidth)
+{
+    const float fontSize = getFontSize();
+    // One line inside the wheel, however long the name it shows.
+    kite::ui::Text* label =
+        createLabel(titleFittingWidth(rowTitles_[static_cast<size_t>(column)][row], wheelWidth, fontSize), fontSize);
+    if (!label) {
+        return nullptr;
+    }
+    const int colour = rowColors_[static_cast<size_t>(column)][row];
+    label->setCascadeOpacityEnabled(true);
+    label->setTextColor(kite::Color4B(static_cast<uint8_t>((colour >> 16) & 0xff),
+                                      static_cast<uint8_t>((colour >> 8) & 0xff),
+                                      static_cast<uint8_t>(colour & 0xff), 255));
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setTag(static_cast<int>(row));
+    label->setTextHorizontalAlignment(kite::TextHAlignment::CENTER);
+    label->setTextAreaSize(Size(wheelWidth, 0.0f));
+    return label;
+}
+
+void PickerViewMenu::labelRowsNearBand(int column)
+{
+    if (column < 0 || column >= static_cast<int>(columnLists_.size())) {
+        return;
+    }
+    ListView* list = columnLists_.at(column);
+    const auto& items = list->getItems();
+    if (items.empty()) {
+        return;
+    }
+    // The rows the wheel shows and as many again on each side, so that a
+    // scroll meets labelled rows while the next ones are made.
+    const int reach = 2 * visibleRows_;
+    const int centre = indexOfCentreItem(list);
+    const int last = static_cast<int>(items.size()) - 1;
+    for (int r = std::max(0, centre - reach); r <= std::min(last, centre + reach); ++r) {
+        Widget* cell = items.at(r);
+        if (cell->getChildrenCount() > 0) {
+            continue;
+        }
+        if (kite::ui::Text* label = makeRowLabel(column, static_cast<size_t>(r), cell->getContentSize().width)) {
+            cell->addChild(label);
         }
     }
 }
@@ -377,6 +419,7 @@ void PickerViewMenu::onColumnScroll(int column, int scrollEvent)
     if (column >= static_cast<int>(columnStates_.size())) {
         return;
     }
+    labelRowsNearBand(column);
     ListView* list = columnLists_.at(column);
     const auto& items = list->getItems();
     if (items.empty()) {

@@ -15,6 +15,7 @@ class DrawNode;
 }
 namespace kite::ui {
 class ListView;
+class Text;
 }
 
 // The sub-menu through which a menu has the user choose values: one or
@@ -78,6 +79,9 @@ private:
     void readDataSource();
     float buildFrames(int columns);
     void buildLists(float wheelWidth);
+    kite::ui::Text* makeRowLabel(int column, size_t row, float wheelWidth);
+    // Gives the rows near the column's band the labels they lack.
+    void labelRowsNearBand(int column);
     void onColumnTouch(int column, int touchEvent);
     void onColumnScroll(int column, int scrollEvent);
 

@@ -7,6 +7,7 @@
 #include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "replay/HistoryReplayLoader.h"
+#include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "state/StateLocks.h"
@@ -20,6 +21,7 @@
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/SceneGeometry.h"
+#include "ui/scene/ScreenLog.h"
 #include "ui/views/ScalingPopoverLayer.h"
 #include "ui/views/ViewLabels.h"
 #include "ui/ImageView.h"
@@ -29,6 +31,13 @@
 #include <new>
 #include <thread>
 
+namespace {
+
+// The on-screen log's warning level.
+constexpr int replayNoticeLevel = 4;
+
+} // namespace
+
 MainScene::MainScene()
     : _waitOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
 {
@@ -36,6 +45,10 @@ MainScene::MainScene()
     _channelAnalysis = std::make_unique<ChannelUtilisation>(state);
     _historyReplayLoader = std::make_unique<HistoryReplayLoader>(state, state.liveHistory.get(),
                                                                  state.captureHistory.get(), _channelAnalysis.get());
+    _historyReplayLoader->setUnreadableEventsNotice([] {
+        if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+            log->log(replayNoticeLevel, "%s", localize("CAPTURE_REPLAY_UNREADABLE_EVENTS_MSG").c_str());
+    });
 }
 
 MainScene::~MainScene()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <utility>
@@ -62,10 +64,12 @@ protected:
         ASSERT_TRUE(history.open(path, HistoryFileAccess::update));
     }
 
-    std::vector<int64_t> scannedIds(const Window& window)
+    std::vector<int64_t> scannedIds(const Window& window) { return scannedIdsOf(path, window); }
+
+    static std::vector<int64_t> scannedIdsOf(const std::string& file, const Window& window)
     {
         std::vector<int64_t> ids;
-        for (const auto& row : HistorySql(path).rows("SELECT id FROM EVENTS" + between(window) + " ORDER BY id")) {
+        for (const auto& row : HistorySql(file).rows("SELECT id FROM EVENTS" + between(window) + " ORDER BY id")) {
             ids.push_back(std::stoll(row[0]));
         }
         return ids;
@@ -89,6 +93,14 @@ protected:
         EXPECT_EQ(HistorySql(capture).rows(columns + " ORDER BY id"),
                   HistorySql(path).rows(columns + between(window) + " ORDER BY id"))
             << window.first << ".." << window.second;
+    }
+
+    // The first and last stamps are the aggregates' over every event.
+    void expectBoundsMatchScan()
+    {
+        HistorySql sql(path);
+        EXPECT_EQ(std::to_string(history.earliestTimestamp()), sql.value("SELECT MIN(timestamp) FROM EVENTS"));
+        EXPECT_EQ(std::to_string(history.latestTimestamp()), sql.value("SELECT MAX(timestamp) FROM EVENTS"));
     }
 
     // Deletes a window and checks that exactly the scanned events went.
@@ -156,10 +168,12 @@ TEST_F(HistoryTimeOrderTest, TwoRunsReadDeleteAndExportAsAScanDoes)
             expectExportMatchesScan(secondRun);
             expectExportMatchesScan({1'020'000, 1'030'000});
 
+            expectBoundsMatchScan();
             expectDeletionMatchesScan({0, 1'030'000});
             for (const Window& window : windows) {
                 EXPECT_EQ(readIds(window), scannedIds(window)) << window.first << ".." << window.second;
             }
+            expectBoundsMatchScan();
         }
     }
 }
@@ -264,11 +278,67 @@ TEST_F(HistoryTimeOrderTest, RandomStepsBackMatchAScan)
             }
             expectExportMatchesScan(randomWindow());
             expectDeletionMatchesScan(randomWindow());
+            expectBoundsMatchScan();
             if (round == 2) {
                 reopen();
             }
         }
     }
+}
+
+// A day's capture whose clock stepped back five minutes halfway through
+// costs about what the same day in order costs to read a window of: each
+// run of rising stamps is bisected rather than the whole day scanned.
+TEST_F(HistoryTimeOrderTest, ADayWithAStepBackReadsWindowsAsFastAsADayInOrder)
+{
+    constexpr int events = 200'000;
+    constexpr int64_t stepMs = 89;
+    const auto writeDay = [&](const std::string& file, int64_t stepBackMs) {
+        HistoryDatabase day{stampedSources(records)};
+        nextStamp = 0;
+        EXPECT_TRUE(day.create(file));
+        day.close();
+        EXPECT_TRUE(HistorySql(file).run(
+            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(events - 1) + ") INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+            "SELECT 1000 + i * " + std::to_string(stepMs) + " - (CASE WHEN i >= " + std::to_string(events / 2)
+            + " THEN " + std::to_string(stepBackMs) + " ELSE 0 END), 2, 1, zeroblob(64) FROM n; COMMIT;"));
+    };
+    const std::string ordered = folder.file("ordered.db");
+    const std::string stepped = folder.file("stepped.db");
+    writeDay(ordered, 0);
+    writeDay(stepped, 300'000);
+
+    HistoryDatabase inOrder{records.sources()};
+    HistoryDatabase outOfOrder{records.sources()};
+    ASSERT_TRUE(inOrder.open(ordered)) << inOrder.lastOpenError();
+    ASSERT_TRUE(outOfOrder.open(stepped)) << outOfOrder.lastOpenError();
+    ASSERT_TRUE(inOrder.eventsInOrder());
+    ASSERT_FALSE(outOfOrder.eventsInOrder());
+
+    // Five-minute windows across the day, the step's own among them.
+    const int64_t dayMs = events * stepMs;
+    const auto readWindows = [&](HistoryDatabase& day) {
+        size_t read = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t from = 0; from < dayMs; from += dayMs / 40) {
+            read += day.readEventsBetween(from, from + 300'000, false).size();
+        }
+        EXPECT_GT(read, 0u);
+        return std::chrono::steady_clock::now() - start;
+    };
+    auto fastestInOrder = std::chrono::steady_clock::duration::max();
+    auto fastestOutOfOrder = fastestInOrder;
+    for (int round = 0; round < 5; ++round) {
+        fastestInOrder = std::min(fastestInOrder, readWindows(inOrder));
+        fastestOutOfOrder = std::min(fastestOutOfOrder, readWindows(outOfOrder));
+    }
+    EXPECT_LE(fastestOutOfOrder, 2 * fastestInOrder)
+        << std::chrono::duration<double, std::milli>(fastestOutOfOrder).count() << " ms out of order, "
+        << std::chrono::duration<double, std::milli>(fastestInOrder).count() << " ms in order";
+    const Window acrossTheStep{events / 2 * stepMs - 200'000, events / 2 * stepMs};
+    EXPECT_EQ(outOfOrder.readEventsBetween(acrossTheStep.first, acrossTheStep.second, false).size(),
+              scannedIdsOf(stepped, acrossTheStep).size());
 }
 
 } // namespace

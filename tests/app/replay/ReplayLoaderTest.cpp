@@ -190,20 +190,81 @@ TEST_F(ReplayLoaderTest, NetworksAreGradedAfterEnoughSweeps)
 
 TEST_F(ReplayLoaderTest, AStepTakesInABoundedShareOfTheLargestScans)
 {
-    // Three scans of the most networks an event holds, with enough sweeps
+    // Five scans of the most networks an event holds, with enough sweeps
     // for the analysis, which compares every pair of networks: unbounded,
-    // the step held the access-point lock (and the window) for hours.
+    // the step held the access-point lock (and the window) for hours. The
+    // list's own cap would hide an unbounded step: what the step hands to
+    // the merge is what must stay within four scans' worth.
     for (int i = 0; i < 100; ++i)
         sweep(10'000 + i, 256, 10);
-    for (int64_t age : {3000, 2000, 1000})
+    for (int64_t age : {5000, 4000, 3000, 2000, 1000})
         largeScan(65535, state->playPosition - age);
     const auto start = std::chrono::steady_clock::now();
     loader.update();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(loader.lastStep().networksMerged, 4 * AppState::accessPointLimit);
+    EXPECT_LE(loader.lastStep().scansMerged, 5u);
+    EXPECT_LE(loader.lastStep().eventsRead, 100u + 5u);
     ASSERT_EQ(state->accessPoints.size(), AppState::accessPointLimit);
-    EXPECT_EQ(state->accessPoints[0]->seenCount, 3u) << "each scan's first networks met the same entries";
+    EXPECT_EQ(state->accessPoints[0]->seenCount, 4u) << "the four newest scans' first networks met the same entries";
     EXPECT_EQ(state->accessPoints[0]->lastSeenMs, state->playPosition - 1000);
     EXPECT_TRUE(state->accessPoints.back()->analyzed);
+}
+
+// A five-minute window holding 300,000 sweeps (a capture from a far faster
+// instrument): a step reads and keeps what the views show, the newest sweeps
+// and one per row of the waterfall's finest grid, however long it plays.
+TEST_F(ReplayLoaderTest, ADenseWindowIsReadAndKeptAsTheViewsShowIt)
+{
+    sql->run("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 310000) "
+             "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+             "SELECT 1000 + i, 2, 1, zeroblob(128) FROM n; COMMIT;");
+    state->windowStart = 1000;
+    state->displaySpanMs = 300'000;
+    state->playPosition = 301'000;
+    const size_t bound = static_cast<size_t>(ReplayStepLimits::windowRows) + ReplayStepLimits::newestSweeps + 2;
+
+    const auto start = std::chrono::steady_clock::now();
+    loader.update();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(loader.lastStep().eventsSeen, 300'001u);
+    EXPECT_LE(loader.lastStep().eventsRead, bound);
+    ASSERT_LE(band24().sweeps.size(), bound);
+    EXPECT_GE(band24().sweeps.size(), static_cast<size_t>(ReplayStepLimits::windowRows) / 2)
+        << "the whole window is shown";
+    EXPECT_EQ(band24().sweeps.timeMs(band24().sweeps.size() - 1), 301'000);
+    EXPECT_EQ(band24().sweeps.timeMs(band24().sweeps.size() - 2), 300'999) << "the newest sweeps at their full rate";
+
+    // Playing on, 1000 new sweeps a step: the band holds no more.
+    for (int step = 0; step < 10; ++step) {
+        state->playPosition = state->playPosition + 1000;
+        loader.update();
+        EXPECT_EQ(loader.lastStep().eventsSeen, 1000u);
+        EXPECT_LE(band24().sweeps.size(), bound) << "step " << step;
+    }
+    EXPECT_EQ(band24().sweeps.timeMs(band24().sweeps.size() - 1), 311'000);
+    EXPECT_LE(band24().sweeps.capacity(), 2 * bound);
+}
+
+// A row whose data is over the length limit the history reads: the rest
+// of the window is read, and the loss is said once for the opened file.
+TEST_F(ReplayLoaderTest, AnOversizeRowIsSkippedAndSaidOnce)
+{
+    for (int i = 0; i < 100; ++i)
+        sweep(10'000 + i, 256, 10);
+    sql->run("UPDATE EVENTS SET data = zeroblob(5000000) WHERE timestamp = 10049");
+    int said = 0;
+    loader.setUnreadableEventsNotice([&said] { ++said; });
+    loader.update();
+    EXPECT_EQ(band24().sweeps.size(), 99u);
+    EXPECT_EQ(band24().sweeps.timeMs(98), 10'099);
+    EXPECT_EQ(said, 1);
+    loader.requestFullReload();
+    loader.update();
+    EXPECT_EQ(band24().sweeps.size(), 99u);
+    EXPECT_EQ(said, 1) << "said once for the file, not at every read";
+    EXPECT_EQ(live.readEventsBetween(0, INT64_MAX, true).size(), 100u) << "the reset event and 99 sweeps";
+    EXPECT_GE(live.unreadableEvents(), 1u);
 }
 
 TEST_F(ReplayLoaderTest, WithoutAnOpenFileNothingChangesAndTheReloadStaysPending)

@@ -121,6 +121,42 @@ TEST(SweepHistoryTest, TrimmingByTime)
     EXPECT_EQ(times(h), (std::vector<int64_t>{500}));
 }
 
+// Thinning keeps the newest records and the last of each run in one grid
+// row among the older ones, each record's levels with it, in a ring that
+// wrapped and with times before the grid's start.
+TEST(SweepHistoryTest, ThinningKeepsTheNewestAndOneRecordPerRowOfTheOlder)
+{
+    struct Case {
+        const char* name;
+        std::vector<int64_t> times;
+        size_t keepNewest;
+        std::vector<int64_t> kept;
+    };
+    const Case cases[] = {
+        {"rows of 100 ms", {0, 10, 99, 100, 150, 260, 270, 280, 290}, 2, {99, 150, 270, 280, 290}},
+        {"all newest", {0, 10, 20}, 3, {0, 10, 20}},
+        {"one older record", {0, 10, 20}, 2, {0, 10, 20}},
+        {"before the start", {-150, -120, -100, -1, 0, 5}, 1, {-120, -1, 0, 5}},
+        {"a step back", {300, 310, 100, 110, 120}, 1, {310, 110, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepHistory h(2, 0);
+        // Wrap the ring first: 16 records, the first 10 dropped.
+        for (int64_t t = 0; t < 10; ++t)
+            h.append(std::vector<float>{-1.0f, -1.0f}, -1000);
+        for (const int64_t t : c.times)
+            h.append(std::vector<float>{float(t), float(t) + 0.5f}, t);
+        h.dropOldest(10);
+        EXPECT_EQ(h.thinOlder(c.keepNewest, 0, 100), c.times.size() - c.kept.size());
+        EXPECT_EQ(times(h), c.kept);
+        for (size_t i = 0; i < h.size(); ++i) {
+            EXPECT_EQ(h.levels(i)[0], float(h.timeMs(i)));
+            EXPECT_EQ(h.levels(i)[1], float(h.timeMs(i)) + 0.5f);
+        }
+    }
+}
+
 TEST(SpectrumBandDataTest, AppendAndReset)
 {
     SpectrumBandData band(256, 2);

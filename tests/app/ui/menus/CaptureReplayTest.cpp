@@ -7,6 +7,8 @@
 #include "history/HistoryDatabase.h"
 #include "services/Localization.h"
 #include "ui/Button.h"
+#include "ui/ListView.h"
+#include "ui/Text.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureWorkLine.h"
@@ -244,6 +246,46 @@ TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
     expectWindow(5000, 8000, false);
     frame();
     EXPECT_FALSE(menu->button(HistoryMenu::trimSave)->isEnabled());
+}
+
+// A folder of a thousand captures: the picker lists every name at once
+// and makes the labels of the rows near its band only, the others as the
+// wheel brings them there.
+TEST_F(HistoryMenuTest, APickerOfAThousandCapturesOpensAtOnce)
+{
+    for (int i = 0; i < 1000; ++i) {
+        folder.write("capture-" + std::to_string(10000 + i) + ".db");
+    }
+    const auto labelled = [](kite::ui::ListView* list) {
+        std::vector<int> rows;
+        for (ssize_t r = 0; r < list->getItems().size(); ++r) {
+            if (list->getItems().at(r)->getChildrenCount() > 0) {
+                rows.push_back(static_cast<int>(r));
+            }
+        }
+        return rows;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    FilePickerViewMenu* picker = openPicker();
+    const auto opened = std::chrono::steady_clock::now() - start;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->getFiles().size(), 1000u);
+    ASSERT_EQ(picker->getColumnLists().size(), 1);
+    kite::ui::ListView* wheel = picker->getColumnLists().at(0);
+    ASSERT_EQ(wheel->getItems().size(), 1000);
+    const std::vector<int> first = labelled(wheel);
+    EXPECT_LE(first.size(), static_cast<size_t>(4 * picker->getVisibleRows() + 1));
+    EXPECT_EQ(first.front(), 0);
+    EXPECT_LT(opened, std::chrono::seconds(2)) << "the open builds the rows near the band alone";
+
+    picker->selectRow(0, 900, false);
+    frame();
+    const std::vector<int> after = labelled(wheel);
+    EXPECT_NE(std::find(after.begin(), after.end(), 900), after.end());
+    EXPECT_EQ(picker->getCurrentRows(), (std::vector<int>{900}));
+    auto* label = dynamic_cast<kite::ui::Text*>(wheel->getItems().at(900)->getChildren().at(0));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), picker->getFiles()[900]);
 }
 
 // A capture with nothing to replay, and a damaged one, are said to be so,
