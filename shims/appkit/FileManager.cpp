@@ -61,11 +61,6 @@ void syncFolder(const std::string& folder) {
 // temporary name fits wherever the final one does.
 constexpr const char* temporaryPattern = ".saving-XXXXXX";
 
-std::string folderPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool isDirectory(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -150,7 +145,7 @@ int createTemporaryFileBeside(const std::string& path, std::string* temporaryPat
         errno = EINVAL;
         return -1;
     }
-    const std::string pattern = folderPart(path) + temporaryPattern;
+    const std::string pattern = folderOf(path) + "/" + temporaryPattern;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkostemp creates with O_CREAT | O_EXCL and mode 0600.
