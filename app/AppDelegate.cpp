@@ -210,8 +210,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Under the instance lock, so no save of a running program is taken for
     // the leftover of a killed one; without the lock another program may be
     // saving there.
-    if (!documentsUnlocked)
+    if (!documentsUnlocked) {
         unfinishedCaptures::removeLeftovers(appDataDirectory());
+        kite::Application::removeMailCopiesLeftBehind();
+    }
     // Without it the demo or the instrument runs and nothing shows, which
     // looks like an analyzer that does not work.
     if (!AppState::getInstance()->liveHistory->isOpen())

@@ -165,8 +165,10 @@ public:
     void resetTracesForStreamStart();
     // The live history emptied, after what an instrument recorded in it was
     // kept as a capture (said on screen), and the main scene asked to reload
-    // it.
-    void resetLiveHistory();
+    // it. A recording that could not be kept is not emptied: the history
+    // goes on recording after it (said on screen), and its timeline is
+    // kept: false then.
+    bool resetLiveHistory();
     // At the first stream after the link started over: true, consuming the
     // mark, when it only resumes after a capture's replay with the same kind
     // of source (an instrument or the demo) as the live history holds, which
@@ -191,8 +193,9 @@ private:
     bool createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device);
 
     // The live history's recording kept as a capture named by the time of
-    // its last event, as a crashed session's is.
-    void keepInstrumentRecording(HistoryDatabase& history);
+    // its last event, as a crashed session's is; said on screen either way.
+    // False when it could not be kept.
+    bool keepInstrumentRecording(HistoryDatabase& history);
     // Where data logs and kept recordings go, ending with "/".
     std::string documentsFolder() const;
 

@@ -355,9 +355,8 @@ void AccessoryCommunicationDelegate::runStreamStart()
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
     if (c.firstStreamAfterConnect && !resumesLiveHistory(true)) {
-        if (spectrumMode)
-            resetLiveHistory();
-        resetTimeline();
+        if (!spectrumMode || resetLiveHistory())
+            resetTimeline();
         c.firstStreamAfterConnect = false;
     } else {
         recordSettingsInHistory();

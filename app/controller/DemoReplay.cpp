@@ -162,8 +162,8 @@ private:
     void startStream()
     {
         if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(false)) {
-            d_.resetLiveHistory();
-            d_.resetTimeline();
+            if (d_.resetLiveHistory())
+                d_.resetTimeline();
             c_.firstStreamAfterConnect = false;
         } else {
             d_.recordSettingsInHistory();

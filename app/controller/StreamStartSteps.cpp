@@ -10,15 +10,18 @@
 #include "state/StateLocks.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
 namespace {
 
 constexpr float accessPointHeadroomDb = 2.0f;
-// The on-screen log's levels for a kept recording and for one lost.
+// The on-screen log's levels for a kept recording and for one that could
+// not be kept (and stays in the live history).
 constexpr int keptRecordingLogLevel = 4;
-constexpr int lostRecordingLogLevel = 1;
+constexpr int unkeptRecordingLogLevel = 1;
 
 bool liveHistoryOpen(const AppState& state) { return state.liveHistory && state.liveHistory->isOpen(); }
 
@@ -52,15 +55,22 @@ void AccessoryCommunicationDelegate::resetTracesForStreamStart()
         state.liveHistory->insertClearEvent();
 }
 
-void AccessoryCommunicationDelegate::resetLiveHistory()
+bool AccessoryCommunicationDelegate::resetLiveHistory()
 {
     AppState& state = appState();
     if (liveHistoryOpen(state)) {
-        if (controller->instrumentRecorded.exchange(false))
-            keepInstrumentRecording(*state.liveHistory);
+        // What the instrument recorded is never thrown away: when it could
+        // not be kept as a capture the live history goes on with it (and
+        // the next connection tries again to keep it).
+        if (controller->instrumentRecorded && !keepInstrumentRecording(*state.liveHistory)) {
+            services.environment->requestHistoryReload();
+            return false;
+        }
+        controller->instrumentRecorded = false;
         state.liveHistory->reset();
     }
     services.environment->requestHistoryReload();
+    return true;
 }
 
 bool AccessoryCommunicationDelegate::resumesLiveHistory(bool fromInstrument)
@@ -74,7 +84,7 @@ bool AccessoryCommunicationDelegate::resumesLiveHistory(bool fromInstrument)
     return true;
 }
 
-void AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& history)
+bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& history)
 {
     const std::string folder = documentsFolder();
     const std::optional<std::string> name =
@@ -82,17 +92,21 @@ void AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     const std::string path = name ? folder + *name : std::string();
     // The export writes under a temporary name and takes this one only when
     // complete, never replacing a file: a failure leaves nothing behind.
+    errno = 0;
     const bool kept = name && history.exportRange(path, -1, -1);
+    const int error = errno;
     if (!services.screenLog)
-        return;
+        return kept;
     if (kept)
         services.screenLog(keptRecordingLogLevel,
                            "A new connection starts the live history again; what the instrument recorded before is "
                            "kept in the capture " + path);
     else
-        services.screenLog(lostRecordingLogLevel, "A new connection starts the live history again, and what the "
-                                                  "instrument recorded before could not be kept as a capture in " +
-                                                      folder);
+        services.screenLog(unkeptRecordingLogLevel,
+                           "What the instrument recorded before could not be kept as a capture in " + folder +
+                               (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string()) +
+                               ": the live history goes on recording after it");
+    return kept;
 }
 
 std::string AccessoryCommunicationDelegate::documentsFolder() const

@@ -25,14 +25,6 @@ std::string columnText(const HistoryStatement& row, int column)
     return row.columnIsNull(column) ? std::string("NULL") : "'" + row.columnText(column) + "'";
 }
 
-// A table must be an ordinary one: a virtual table runs a module's code on
-// every read.
-bool isOrdinaryTable(const std::string& sql)
-{
-    static constexpr const char* prefix = "CREATE TABLE";
-    return sql.size() > 12 && strncasecmp(sql.c_str(), prefix, 12) == 0;
-}
-
 // At most maxEntries schema entries are described: a file with more is not
 // the history's whatever they are.
 SchemaDescription describe(sqlite3* db, size_t maxEntries)
@@ -105,6 +97,12 @@ HistoryOpenProblem problemOfStatus(int status)
 }
 
 } // namespace
+
+bool isOrdinaryTable(const std::string& sql)
+{
+    static constexpr const char* prefix = "CREATE TABLE";
+    return sql.size() > 12 && strncasecmp(sql.c_str(), prefix, 12) == 0;
+}
 
 HistoryOpenProblem checkShape(sqlite3* db)
 {

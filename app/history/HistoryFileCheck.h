@@ -18,6 +18,11 @@ namespace historyFileCheck {
 // SQLite's quick check of every page passes; none when all is well.
 HistoryOpenProblem checkShape(sqlite3* db);
 
+// True when a table's SQL creates an ordinary table: a virtual table runs a
+// module's code on every read, so the shape check takes none for the
+// history's.
+bool isOrdinaryTable(const std::string& sql);
+
 // True when the file holds a settings row and at least one recorded event.
 bool holdsRecordedEvents(sqlite3* db);
 

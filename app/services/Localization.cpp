@@ -132,6 +132,11 @@ Localization::Localization(kite::Language language)
     // not part of the document.
     const size_t end = text.rfind('}');
     text.resize(end == std::string::npos ? 0 : end + 1);
+    // A byte-order mark, which some editors put at the start of a UTF-8
+    // file, is no part of the document either.
+    static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0)
+        text.erase(0, byteOrderMark.size());
     // Read in place: the reader's own buffer, which it would first grow from
     // nothing, is never used. The reader stops at the nesting bound before
     // it goes a level deeper, so its recursion is bounded too.

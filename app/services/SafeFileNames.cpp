@@ -1,10 +1,8 @@
 #include "services/SafeFileNames.h"
 
 #include "platform/FileUtils.h"
+#include "platform/NewFile.h"
 #include "records/Utf8.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -67,21 +65,8 @@ bool isFileNameTooLong(const std::string& name)
 
 std::FILE* createFileExclusively(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    kite::NewFile file(path);
+    if (!file.stream() || !file.place())
         return nullptr;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        errno = error;
-    }
-    return file;
-}
-
-bool claimFileExclusively(const std::string& path)
-{
-    std::FILE* file = createFileExclusively(path);
-    return file && std::fclose(file) == 0;
+    return file.releaseStream();
 }

@@ -36,15 +36,12 @@ std::optional<std::string> freeFileName(const std::string& folder, const std::st
 // person hears the name is too long before anything is tried.
 bool isFileNameTooLong(const std::string& name);
 
-// Opens a new file for writing that must not exist yet (binary); an
-// existing file or a link in its place is refused, never truncated or
-// followed, with errno EEXIST. Every such file holds survey data (network
-// names, addresses, screenshots of them), so it is made readable and
-// writable by its owner only, whatever the umask. Null on failure, errno
-// set.
+// Opens a new file for writing that must not exist yet (binary), for a file
+// written on over time (a data log): made under a temporary name in its
+// folder and moved to its own at once, so that an existing file or a link
+// in its place is refused (errno EEXIST), never truncated or followed.
+// Every such file holds survey data (network names, addresses), so it is
+// made readable and writable by its owner only, whatever the umask. A file
+// written whole goes through kite::writeNewFile instead, which gives the
+// name only when it is complete. Null on failure, errno set.
 std::FILE* createFileExclusively(const std::string& path);
-
-// The same, for a name claimed now and written later by another writer,
-// which keeps the file's mode: the new empty file is closed at once. False
-// on failure, errno set.
-bool claimFileExclusively(const std::string& path);

@@ -101,15 +101,15 @@ void runNodeCapture(Node* node, float scale, const std::function<void(Image*)>& 
 
 } // namespace
 
-bool captureScreen(const Completion& completion, const std::string& fileName)
+bool captureScreen(const Completion& completion, const std::string& fileName, FilePlacing placing)
 {
     ScreenCapture& capture = screenCapture();
     if (capture.pendingListener) {
         return false;
     }
     capture.command.init(FLT_MAX);
-    capture.command.func = [completion, fileName](const unsigned char* pixels, int width, int height) {
-        onCaptureScreen(completion, fileName, pixels, width, height);
+    capture.command.func = [completion, fileName, placing](const unsigned char* pixels, int width, int height) {
+        onCaptureScreen(completion, fileName, pixels, width, height, placing);
     };
     Director* director = Director::getInstance();
     capture.pendingListener =
@@ -126,7 +126,7 @@ bool captureScreen(const Completion& completion, const std::string& fileName)
 }
 
 void onCaptureScreen(const Completion& completion, const std::string& fileName, const unsigned char* pixels,
-                     int width, int height)
+                     int width, int height, FilePlacing placing)
 {
     ScreenCapture& capture = screenCapture();
     if (!pixels) {
@@ -146,8 +146,8 @@ void onCaptureScreen(const Completion& completion, const std::string& fileName, 
     image->initWithRawData(pixels, static_cast<ssize_t>(width) * height * 4, width, height, 8, false);
     FileUtils* files = FileUtils::getInstance();
     const std::string outputPath = files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
-    const auto save = [image, outputPath] {
-        screenCapture().lastSaveSucceeded = image->saveToFile(outputPath, true);
+    const auto save = [image, outputPath, placing] {
+        screenCapture().lastSaveSucceeded = image->saveToFile(outputPath, true, placing);
         image->release();
     };
     const auto finish = [completion, outputPath](void*) {

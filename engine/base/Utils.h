@@ -2,6 +2,7 @@
 
 #include "base/Mat4.h"
 #include "base/Rect.h"
+#include "platform/NewFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,13 @@ namespace utils {
 // otherwise. The completion gets (saved, output path) on the main thread,
 // whether the capture succeeded or not; a request made while another is
 // scheduled for the same frame is dropped without a call, and false tells
-// the caller so. Main thread.
-bool captureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName);
+// the caller so. The file takes its name as placing says (Image::saveToFile):
+// a file saved for a person never replaces one. Main thread.
+bool captureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName,
+                   FilePlacing placing = FilePlacing::replacing);
 // The read-back's end of a capture, on whichever thread the pixels arrive.
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName,
-                     const unsigned char* pixels, int width, int height);
+                     const unsigned char* pixels, int width, int height, FilePlacing placing = FilePlacing::replacing);
 // Draws the node, before the next frame, into an image of its content size
 // times scale; the callback owns the image (null when the read-back failed).
 void captureNode(Node* node, const std::function<void(Image*)>& imageCallback, float scale = 1.0f);

@@ -76,6 +76,11 @@ bool Application::sendEmail(const std::string& recipient, const std::string& sub
     return appkit::composeEmail(recipient, subject, body, attachment, size, attachmentName);
 }
 
+void Application::removeMailCopiesLeftBehind()
+{
+    appkit::removeMailCopiesLeftBehind();
+}
+
 std::string Application::getOSVersion()
 {
     const appkit::OperatingSystemVersion version = appkit::operatingSystemVersion();

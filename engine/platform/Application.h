@@ -45,6 +45,9 @@ public:
     bool sendEmail(const std::string& recipient, const std::string& subject, const std::string& body,
                    const char* attachment, size_t attachmentSize, const std::string& mimeType,
                    const std::string& fileName) override;
+    // Removes the copies an earlier session made for the mail program
+    // (they hold survey data and the mail program has read them by now).
+    static void removeMailCopiesLeftBehind();
     std::string getOSVersion() override;
     std::string getCountryCode() override;
 

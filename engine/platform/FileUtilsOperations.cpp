@@ -1,4 +1,5 @@
 #include "platform/FileUtils.h"
+#include "platform/NewFile.h"
 
 #include "appkit/FileManager.h"
 #include "console/Log.h"
@@ -244,7 +245,7 @@ bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldNam
     const std::string target = dirPath + newName;
     // One call checks and renames, so a target that another process makes
     // in the meantime is never replaced.
-    if (::renameat2(AT_FDCWD, (dirPath + oldName).c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (moveWithoutReplacing(dirPath + oldName, target)) {
         return true;
     }
     if (errno == EEXIST) {

@@ -206,14 +206,18 @@ bool Image::hasAlpha() const {
     return info != nullptr && info->alpha;
 }
 
-bool Image::saveToFile(const std::string& path, bool isToRGB) {
+bool Image::saveToFile(const std::string& path, bool isToRGB, FilePlacing placing) {
     if ((_pixelFormat != PF::RGBA8888 && _pixelFormat != PF::RGB888) || _data == nullptr || isCompressed()) {
         return false;
     }
-    const std::string extension = FileUtils::getInstance()->getFileExtension(path);
-    if (extension == ".png") return savePNG(path, isToRGB);
-    if (extension == ".jpg") return saveJPG(path);
-    return false;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string extension = files->getFileExtension(path);
+    const bool png = extension == ".png";
+    if (!png && extension != ".jpg") return false;
+    NewFile file(files->getPathForFileOpen(path), placing);
+    if (file.stream() == nullptr) return false;
+    const bool encoded = png ? savePNG(file.stream(), isToRGB) : saveJPG(file.stream());
+    return encoded && file.place() && file.close();
 }
 
 unsigned char* Image::copyWithoutAlpha() const {

@@ -8,9 +8,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/Ref.h"
+#include "platform/NewFile.h"
 #include "renderer/backend/Types.h"
 
 namespace kite {
@@ -71,8 +73,11 @@ public:
     bool initWithATITCData(const unsigned char* data, ssize_t dataLen);
 
     // Writes RGBA8888 or RGB888 pixels as ".png" (alpha dropped when isToRGB)
-    // or ".jpg", chosen by the extension in any case.
-    bool saveToFile(const std::string& path, bool isToRGB);
+    // or ".jpg", chosen by the extension in any case. The file is written
+    // for its owner (mode 0600) under a temporary name beside the path and
+    // takes the name when complete, as placing says: by default it replaces
+    // whatever is at the name (a link there is replaced, never followed).
+    bool saveToFile(const std::string& path, bool isToRGB, FilePlacing placing = FilePlacing::replacing);
 
     static bool isPng(const unsigned char* data, ssize_t dataLen);
     static bool isJpg(const unsigned char* data, ssize_t dataLen);
@@ -113,8 +118,10 @@ private:
     // The format's entry in the pixel-format information map, or null.
     static const PixelFormatInfo* pixelFormatInfo(backend::PixelFormat format);
     bool decode(const unsigned char* data, ssize_t dataLen);
-    bool savePNG(const std::string& path, bool isToRGB) const;
-    bool saveJPG(const std::string& path) const;
+    // The encoders write into an open file, flushed, which the caller
+    // places; no C++ object lives across their libraries' long jumps.
+    bool savePNG(std::FILE* file, bool isToRGB) const;
+    bool saveJPG(std::FILE* file) const;
     // The R, G, B bytes of the RGBA8888 pixels (from malloc), or null.
     // Never inlined: the writers call it after their libpng/libjpeg setjmp,
     // and GCC at -O2 then warns that its locals may be clobbered.

@@ -90,7 +90,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
 }
 
 // Alpha is dropped; colour is written as stored.
-bool Image::saveJPG(const std::string& path) const {
+bool Image::saveJPG(std::FILE* file) const {
     jpeg_compress_struct info{};
     JpegErrorManager errors;
     info.err = jpegErrors(&errors);
@@ -99,12 +99,11 @@ bool Image::saveJPG(const std::string& path) const {
     info.client_data = &state;
     if (setjmp(errors.recovery) != 0) {
         jpeg_destroy_compress(&info);
-        if (state.file != nullptr) std::fclose(state.file);
         std::free(state.rgb);
         return false;
     }
     jpeg_create_compress(&info);
-    state.file = std::fopen(FileUtils::getInstance()->getPathForFileOpen(path).c_str(), "wb");
+    state.file = file;
     if (state.file == nullptr) {
         jpeg_destroy_compress(&info);
         return false;
@@ -132,7 +131,7 @@ bool Image::saveJPG(const std::string& path) const {
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::free(state.rgb);
-    return std::fclose(state.file) == 0;
+    return std::fflush(state.file) == 0 && std::ferror(state.file) == 0;
 }
 
 }  // namespace kite

@@ -136,7 +136,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
 
 // Colour written with alpha is straight colour, as PNG defines it: an image
 // holding premultiplied colour is divided back first.
-bool Image::savePNG(const std::string& path, bool isToRGB) const {
+bool Image::savePNG(std::FILE* file, bool isToRGB) const {
     const bool sourceAlpha = _pixelFormat == PF::RGBA8888;
     const bool writeAlpha = sourceAlpha && !isToRGB;
     PngWriteState state{nullptr, nullptr, nullptr};
@@ -148,14 +148,13 @@ bool Image::savePNG(const std::string& path, bool isToRGB) const {
     const unsigned char* source = sourceAlpha && (isToRGB || _hasPremultipliedAlpha) ? state.copy : _data;
     state.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(_height)));
     if (source != nullptr && state.rows != nullptr) {
-        state.file = std::fopen(FileUtils::getInstance()->getPathForFileOpen(path).c_str(), "wb");
+        state.file = file;
     }
     png_structp png = state.file != nullptr
                           ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning)
                           : nullptr;
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        if (state.file != nullptr) std::fclose(state.file);
         std::free(state.copy);
         std::free(state.rows);
         png_destroy_write_struct(&png, &info);
@@ -176,7 +175,7 @@ bool Image::savePNG(const std::string& path, bool isToRGB) const {
     png_destroy_write_struct(&png, &info);
     std::free(state.copy);
     std::free(state.rows);
-    return std::fclose(state.file) == 0;
+    return std::fflush(state.file) == 0 && std::ferror(state.file) == 0;
 }
 
 }  // namespace kite

@@ -57,6 +57,10 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// Hidden, and of a fixed length whatever the final name's, so that the
+// temporary name fits wherever the final one does.
+constexpr const char* temporaryPattern = ".saving-XXXXXX";
+
 bool isDirectory(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -130,6 +134,59 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.data(), path.c_str()) != 0) {
         ::unlink(temporary.data());
+        return false;
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
+int createTemporaryFileBeside(const std::string& path, std::string* temporaryPath) {
+    if (path.empty() || path.back() == '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string pattern = folderOf(path) + "/" + temporaryPattern;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkostemp creates with O_CREAT | O_EXCL and mode 0600.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        *temporaryPath = name.data();
+    }
+    return fd;
+}
+
+bool moveWithoutReplacing(const std::string& oldPath, const std::string& newPath) {
+    if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // link fails with EEXIST on any entry at the name.
+    if (::link(oldPath.c_str(), newPath.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(oldPath.c_str());
+    return true;
+}
+
+void syncParentFolder(const std::string& path) {
+    syncFolder(folderOf(path));
+}
+
+bool writeNewFileAtPath(const std::string& path, const void* bytes, size_t size) {
+    std::string temporary;
+    const int fd = createTemporaryFileBeside(path, &temporary);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || !moveWithoutReplacing(temporary, path)) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     syncFolder(folderOf(path));

@@ -1,11 +1,18 @@
 #include "appkit/Workspace.h"
 
+#include "appkit/FileManager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <cctype>
 #include <thread>
@@ -31,17 +38,56 @@ bool isPlainFileName(const std::string& name)
            && name.find('\0') == std::string::npos;
 }
 
-bool writeAttachment(const std::string& path, const char* bytes, size_t size)
+constexpr const char* mailCopyPrefix = "scout-mail-";
+
+// Removes one folder of mail copies: only the plain files in it, by name
+// relative to the folder's own descriptor, so that no link is followed.
+void removeMailCopyFolder(int parent, const char* name)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) {
-        return false;
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
     }
-    const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid()) {
+        ::close(fd);
+        return;
+    }
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
 } // namespace
+
+void removeMailCopiesLeftBehind(const std::string& root)
+{
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return;
+    }
+    const size_t prefixLength = std::strlen(mailCopyPrefix);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::strncmp(entry->d_name, mailCopyPrefix, prefixLength) == 0) {
+            removeMailCopyFolder(::dirfd(entries), entry->d_name);
+        }
+    }
+    ::closedir(entries);
+}
 
 bool isOpenableURL(const std::string& url)
 {
@@ -77,18 +123,23 @@ bool openURL(const std::string& url)
 }
 
 bool composeEmail(const std::string& recipient, const std::string& subject, const std::string& body,
-                  const char* attachment, size_t size, const std::string& attachmentName)
+                  const char* attachment, size_t size, const std::string& attachmentName,
+                  const std::string& mailCopyRoot)
 {
     if (!isPlainFileName(attachmentName)) {
         return false;
     }
-    char folder[] = "/tmp/scout-mail-XXXXXX";
-    if (!mkdtemp(folder)) {
+    std::string pattern = mailCopyRoot + "/" + mailCopyPrefix + "XXXXXX";
+    // mkdtemp makes the folder for its owner only (0700).
+    if (!mkdtemp(pattern.data())) {
         return false;
     }
-    // The mail program reads the file after xdg-email returns: it stays.
-    const std::string path = std::string(folder) + "/" + attachmentName;
-    if (!writeAttachment(path, attachment, size)) {
+    const std::string folder = pattern;
+    // The mail program reads the file after xdg-email returns: it stays
+    // until the next launch removes it.
+    const std::string path = folder + "/" + attachmentName;
+    if (!writeNewFileAtPath(path, attachment, size)) {
+        ::rmdir(folder.c_str());
         return false;
     }
     std::vector<std::string> arguments = {"xdg-email", "--subject", subject, "--body", body, "--attach", path};
@@ -107,7 +158,7 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
                       && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!sent) {
         std::remove(path.c_str());
-        std::remove(folder);
+        std::remove(folder.c_str());
     }
     return sent;
 }

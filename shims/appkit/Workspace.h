@@ -14,12 +14,24 @@ bool openURL(const std::string& url);
 // Whether openURL accepts the URL's scheme and characters.
 bool isOpenableURL(const std::string& url);
 
+// Where the copies made for the mail program are kept, each in its own
+// "scout-mail-XXXXXX" folder.
+inline const std::string defaultMailCopyRoot = "/tmp";
+
 // Hands a message with one attachment to the desktop's mail program
 // (xdg-email --attach), started directly without a shell; the attachment's
-// bytes are written first to a private temporary folder under its base
-// name. True when xdg-email reports success; false when the name is not a
-// plain file name, the file cannot be written, or no mail program answers.
+// bytes are written first under its base name to a new folder of
+// mailCopyRoot that only its owner may open (0700), as a file only its owner
+// may read (0600). True when xdg-email reports success; false when the name
+// is not a plain file name, the file cannot be written, or no mail program
+// answers (the copy is then removed).
 bool composeEmail(const std::string& recipient, const std::string& subject, const std::string& body,
-                  const char* attachment, size_t size, const std::string& attachmentName);
+                  const char* attachment, size_t size, const std::string& attachmentName,
+                  const std::string& mailCopyRoot = defaultMailCopyRoot);
+
+// Removes the mail copies an earlier session left in mailCopyRoot (its
+// owner's folders only, their files never followed as links): the mail
+// program has read them by the next launch, and they hold survey data.
+void removeMailCopiesLeftBehind(const std::string& mailCopyRoot = defaultMailCopyRoot);
 
 } // namespace appkit

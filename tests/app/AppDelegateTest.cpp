@@ -751,9 +751,13 @@ size_t capturesCountedIn(const std::string& folder)
 // or a folder in its place): another program may run on these files
 // unseen, so the launch says so on the screen and changes nothing there, as
 // on a read-only folder: no live history, a recording that looks crashed
-// left where it is, no capture, no mark taken or left.
+// left where it is, no capture, no mark taken or left, and what looks like
+// a killed save's leftover kept (the other program may be saving it).
 TEST_F(AppDelegateTest, ALockThatCannotBeTakenIsSaidAndTheLaunchTouchesNothing)
 {
+    const std::filesystem::path unfinished = home.folder / "Documents/Tobrelin/.capture-a1B2c3.unfinished";
+    std::filesystem::create_directories(unfinished.parent_path());
+    std::ofstream(unfinished).put('x');
     const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
     const std::string lock = temp + InstanceLock::fileName;
     const std::string mark = temp + "clean-shutdown";
@@ -796,6 +800,7 @@ TEST_F(AppDelegateTest, ALockThatCannotBeTakenIsSaidAndTheLaunchTouchesNothing)
         EXPECT_EQ(HistorySql(historyPath).value("SELECT COUNT(*) FROM EVENTS WHERE timestamp = 12345"), "1");
         EXPECT_EQ(capturesCountedIn(home.folder / "Documents/Tobrelin"), 0u);
         EXPECT_FALSE(std::filesystem::exists(home.folder / "elsewhere.lock"));
+        EXPECT_TRUE(std::filesystem::exists(unfinished)) << "a save the other program may be making";
     }
 }
 

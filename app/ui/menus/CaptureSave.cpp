@@ -1,11 +1,13 @@
 #include "ui/menus/CaptureSave.h"
 
 #include "history/HistoryDatabase.h"
+#include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "ui/menus/StoredFiles.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace capture_save {
@@ -36,10 +38,26 @@ std::string captureFileName(const std::string& name)
     return hasExtension(name, "db") ? name : name + ".db";
 }
 
+std::string failureMessage(int error)
+{
+    if (error == ENOSPC || error == EDQUOT) {
+        return localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG");
+    }
+    if (error == 0) {
+        return localize("CAPTURE_MENU_SAVE_FAILED_NO_REASON_ALERT_MSG");
+    }
+    return LOCALIZE_FORMAT("CAPTURE_MENU_SAVE_FAILED_REASON_ALERT_MSG", "%s", std::strerror(error));
+}
+
+bool hasHistory(const HistoryDatabase* source)
+{
+    return source && source->isOpen();
+}
+
 Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std::string& typed)
 {
     // Nothing to save, whatever the name.
-    if (!source || !source->isOpen()) {
+    if (!hasHistory(source)) {
         return {Result::noHistory, {}, {}};
     }
     const std::string name = trimmedName(typed);
@@ -67,6 +85,7 @@ void exportSave(HistoryDatabase& source, Outcome& outcome, int64_t fromMs, int64
 {
     errno = 0;
     if (!source.exportRange(outcome.path, fromMs, toMs, control)) {
+        outcome.error = errno;
         outcome.result = errno == EEXIST ? Result::fileExists : Result::failed;
     }
 }

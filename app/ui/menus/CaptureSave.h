@@ -26,7 +26,17 @@ struct Outcome {
     // file-exists check on).
     std::string fileName;
     std::string path;
+    // The system's reason (errno) for a failed save, 0 when none was given.
+    int error = 0;
 };
+
+// The save alert's message for a failed save: the free disk space only for
+// a full disk or quota, else the system's own reason.
+std::string failureMessage(int error);
+
+// Whether source holds anything to save: false for a session that records
+// no history, which hears so before it is asked for a name.
+bool hasHistory(const HistoryDatabase* source);
 
 // Writes the events of [fromMs, toMs] of source into a new file of folder
 // (which ends with '/'); noHistory, before the name is looked at, when source

@@ -269,7 +269,15 @@ void HistoryMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
 
 void HistoryMenu::askForName(int64_t from, int64_t to, bool openAfterSave)
 {
-    sourceIsCapture_ = AppState::getInstance()->captureReplayMode;
+    AppState& state = *AppState::getInstance();
+    // Said at once: a name typed for nothing would be asked in vain.
+    const HistoryDatabase* source = state.captureReplayMode ? state.captureHistory.get() : state.liveHistory.get();
+    if (!capture_save::hasHistory(source)) {
+        const SaveAlert& alert = kSaveAlerts[static_cast<int>(capture_save::Result::noHistory)];
+        showMenuNotice(alert.title, localize(alert.message));
+        return;
+    }
+    sourceIsCapture_ = state.captureReplayMode;
     rangeFrom_ = from;
     rangeTo_ = to;
     openAfterSave_ = openAfterSave;
@@ -318,9 +326,14 @@ void HistoryMenu::showSaveAlert(const capture_save::Outcome& outcome)
 {
     using capture_save::Result;
     const SaveAlert& alert = kSaveAlerts[static_cast<int>(outcome.result)];
-    showMenuNotice(alert.title, outcome.result == Result::fileExists
-                                    ? LOCALIZE_FORMAT("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG", "%s", outcome.fileName.c_str())
-                                    : localize(alert.message));
+    std::string message;
+    if (outcome.result == Result::fileExists)
+        message = LOCALIZE_FORMAT("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG", "%s", outcome.fileName.c_str());
+    else if (outcome.result == Result::failed)
+        message = capture_save::failureMessage(outcome.error);
+    else
+        message = localize(alert.message);
+    showMenuNotice(alert.title, message);
 }
 
 void HistoryMenu::refreshShownHistoryMenus()

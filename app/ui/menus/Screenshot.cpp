@@ -16,15 +16,32 @@
 #include "ui/scene/ScreenLog.h"
 #include "ui/scene/SiteEvaluation.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 namespace {
 
 constexpr float captureDelaySeconds = 0.25f;
-// Another process may take the free name between the look and the creation.
-constexpr int reserveAttempts = 8;
+
+// The names of the shots scheduled and not yet written, so that a second
+// shot of the same second names another file. Main thread.
+std::set<std::string>& screenshotsInFlight()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
+// Free when no entry (a dangling link included) has the name and no shot
+// in flight holds it.
+bool isFreeScreenshotPath(const std::string& path)
+{
+    struct stat status {};
+    return screenshotsInFlight().count(path) == 0 && ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
 
 } // namespace
 
@@ -37,17 +54,24 @@ std::string screenshotFileName(std::time_t now)
 
 std::optional<std::string> reserveScreenshotPath(const std::string& folder, std::time_t now)
 {
+    if (!kite::FileUtils::getInstance()->isDirectoryExist(folder))
+        return std::nullopt;
     const std::string wanted = screenshotFileName(now);
-    for (int attempt = 0; attempt < reserveAttempts; ++attempt) {
-        const std::optional<std::string> name = freeFileName(folder, wanted, "_");
-        if (!name)
-            return std::nullopt;
-        if (claimFileExclusively(folder + *name))
-            return folder + *name;
-        if (errno != EEXIST)
-            return std::nullopt;
+    const std::string dot = ".png";
+    const std::string stem = wanted.substr(0, wanted.size() - dot.size());
+    for (int suffix = 1; suffix <= maxFileNameSuffix; ++suffix) {
+        const std::string path = folder + (suffix == 1 ? wanted : stem + "_" + std::to_string(suffix) + dot);
+        if (isFreeScreenshotPath(path)) {
+            screenshotsInFlight().insert(path);
+            return path;
+        }
     }
     return std::nullopt;
+}
+
+void releaseScreenshotPath(const std::string& path)
+{
+    screenshotsInFlight().erase(path);
 }
 
 bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done)
@@ -57,14 +81,16 @@ bool captureScreenshot(const std::string& folder, std::time_t now, std::function
         return false;
     const std::string reserved = *path;
     const auto completion = [reserved, done = std::move(done)](bool saved, const std::string&) {
-        if (!saved)
-            kite::FileUtils::getInstance()->removeFile(reserved);
+        releaseScreenshotPath(reserved);
         if (done)
             done(saved);
     };
-    if (kite::utils::captureScreen(completion, reserved))
+    // Written under a temporary name and moved to its own without ever
+    // replacing what is there: a link put at the name meanwhile is left
+    // alone and the shot said not saved.
+    if (kite::utils::captureScreen(completion, reserved, kite::FilePlacing::withoutReplacing))
         return true;
-    kite::FileUtils::getInstance()->removeFile(reserved);
+    releaseScreenshotPath(reserved);
     return false;
 }
 

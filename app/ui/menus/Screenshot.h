@@ -17,14 +17,16 @@ class Node;
 // `Tobrelin_<stamp>.png` for the local time of now.
 std::string screenshotFileName(std::time_t now);
 
-// Creates the first free screenshot file of now in folder (which ends with
-// "/"), empty and readable by its owner only (the writer keeps the mode), so
-// that a second shot names another file before the first is written; its
-// path, or none when no file could be made.
+// The first screenshot path of now in folder (which ends with "/") that no
+// file has and no shot in flight holds, held until released, so that a
+// second shot names another file before the first is written; none when
+// the folder is missing or every name is taken. Main thread.
 std::optional<std::string> reserveScreenshotPath(const std::string& folder, std::time_t now);
+void releaseScreenshotPath(const std::string& path);
 
-// Reserves a file and has the engine write the next drawn frame into it; a
-// capture that fails or that the engine drops takes its empty file away.
+// Has the engine write the next drawn frame at a reserved path, as every
+// file saved for a person is written: under a temporary name in the folder,
+// for its owner only, moved to the name without replacing anything there.
 // False when nothing was scheduled; otherwise done, when given, hears on
 // the main thread whether the file was written.
 bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done = {});

@@ -1,14 +1,16 @@
 #include "ui/report/SiteReportPdf.h"
 
 #include "console/Log.h"
+#include "platform/NewFile.h"
 #include "services/Localization.h"
-#include "services/SafeFileNames.h"
 #include "ui/report/SiteReportTexts.h"
 
 #include <hpdf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -335,15 +337,10 @@ bool writeSiteReportPdf(const SiteEvaluationData& data, const SiteReportFiles& f
             return false;
         }
     }
-    std::FILE* file = createFileExclusively(path);
-    if (!file) {
-        kite::logError("The site report %s could not be created", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(path.c_str());
-        kite::logError("The site report %s could not be written", path.c_str());
+    // Written whole under a temporary name for its owner only, then given
+    // its name without replacing anything there.
+    if (!kite::writeNewFile(path, bytes.data(), bytes.size())) {
+        kite::logError("The site report %s could not be written: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

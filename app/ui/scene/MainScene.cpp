@@ -314,6 +314,11 @@ void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
     confirmSiteEvaluation();
 }
 
+bool MainScene::clockSetBack(const AppState& state, int64_t nowMs)
+{
+    return nowMs < state.windowStart - clockSetBackMarginMs || nowMs < state.windowEnd - clockSetBackMarginMs;
+}
+
 void MainScene::advanceTimeline(float dt, int64_t nowMs)
 {
     AppState& state = *AppState::getInstance();
@@ -321,10 +326,15 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     if (state.captureReplayMode) {
         // A capture's window is fixed; its play position runs at frame time.
         delta = static_cast<int64_t>(static_cast<uint64_t>(dt * 1000.0f));
+    } else if (clockSetBack(state, nowMs) && (state.replayPaused != 0 || state.rangeEditing)) {
+        // What the person paused on or is selecting stays on screen: the
+        // window waits, unchanged, until Play, which starts it again at the
+        // new time.
+        delta = 0;
     } else {
         // The loader reads on from its last event's stamp, which now lies
         // ahead: it starts again in the new window.
-        if (nowMs < state.windowStart - clockSetBackMarginMs || nowMs < state.windowEnd - clockSetBackMarginMs) {
+        if (clockSetBack(state, nowMs)) {
             state.resetTimeline(nowMs);
             requestHistoryReload();
         }

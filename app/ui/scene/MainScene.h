@@ -24,6 +24,7 @@ class ImageView;
 }
 } // namespace kite
 
+class AppState;
 class ChannelGuideLayer;
 class ChannelUtilisation;
 class ConnectionPopoverLayer;
@@ -304,6 +305,8 @@ private:
     void restoreMenusAfterCapture();
 
     void advanceTimeline(float dt, int64_t nowMs);
+    // The wall clock found behind the live window by more than the margin.
+    static bool clockSetBack(const AppState& state, int64_t nowMs);
     void pruneHistory(int64_t monotonicMs);
     void relayoutIfNeeded();
     void expireAccessPoints(float dt);

@@ -53,17 +53,17 @@ void MainScene::performSiteEvaluationSequence()
 
 void MainScene::captureSiteEvaluationScreenshot()
 {
-    // The picture shows the site's networks: the file is made anew for its
-    // owner only before the engine writes into it (the writer keeps the
-    // mode), a file left by an earlier run taken away first. The preview
-    // reads whatever the next frame leaves in the file.
+    // The picture shows the site's networks: the engine writes it for its
+    // owner only under a temporary name and moves it over the file an
+    // earlier report left (a link there is replaced, never followed). The
+    // preview reads whatever the next frame leaves in the file.
     const std::string path = reportFolder() + temporaryImageFileName;
-    kite::FileUtils::getInstance()->removeFile(path);
-    if (!claimFileExclusively(path)) {
-        kite::logError("Site report: the screenshot %s could not be created", path.c_str());
-        return;
-    }
-    kite::utils::captureScreen([](bool, const std::string&) {}, path);
+    kite::utils::captureScreen(
+        [path](bool saved, const std::string&) {
+            if (!saved)
+                kite::logError("Site report: the screenshot %s could not be written", path.c_str());
+        },
+        path, kite::FilePlacing::replacing);
 }
 
 void MainScene::gatherSiteEvaluationFigures()

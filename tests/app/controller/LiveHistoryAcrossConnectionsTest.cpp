@@ -11,6 +11,8 @@
 #include "records/Time.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +122,65 @@ TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACa
     rig.controller->setConnectionState(LinkState::discover);
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
     EXPECT_EQ(filesInFolder(rig.documents.path).size(), 1u);
+}
+
+// A recording that cannot be kept (here its folder is gone) is never thrown
+// away: the live history and its timeline go on after it, the screen says
+// why, and the next connection keeps the whole of it.
+TEST_F(RecordingInstrument, ARecordingThatCannotBeKeptStaysInTheLiveHistory)
+{
+    measure(4);
+    const int64_t windowStart = rig.state.windowStart;
+    std::filesystem::remove_all(rig.documents.path);
+
+    rig.controller->setConnectionState(LinkState::discover);
+    rig.trace.clear();
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    EXPECT_EQ(recordedSweeps(recorded()), 4u) << "the live history is not started again";
+    EXPECT_EQ(rig.state.windowStart, windowStart) << "nor its timeline";
+    {
+        std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
+        ASSERT_EQ(rig.screenLines.size(), 1u);
+        EXPECT_NE(rig.screenLines[0].find("could not be kept"), std::string::npos) << rig.screenLines[0];
+        EXPECT_NE(rig.screenLines[0].find(std::strerror(ENOENT)), std::string::npos) << rig.screenLines[0];
+        EXPECT_NE(rig.screenLines[0].find("goes on recording"), std::string::npos) << rig.screenLines[0];
+    }
+    measure(3);
+    EXPECT_EQ(recordedSweeps(recorded()), 7u);
+
+    std::filesystem::create_directories(rig.documents.path);
+    rig.controller->setConnectionState(LinkState::discover);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    EXPECT_EQ(recordedSweeps(recorded()), 0u);
+    const std::vector<std::filesystem::path> kept = filesInFolder(rig.documents.path);
+    ASSERT_EQ(kept.size(), 1u);
+    HistoryDatabase capture;
+    ASSERT_TRUE(capture.open(kept[0].string())) << capture.lastOpenError();
+    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 7u) << "every sweep of both connections is kept";
+}
+
+// Only a stream of the kind the live history holds resumes it after a
+// replay: an instrument's stream after the demo's recording starts afresh
+// (the demo's data never joins an instrument's measurements).
+TEST_F(RecordingInstrument, AStreamOfAnotherKindDoesNotResumeTheLiveHistory)
+{
+    measure(3);
+    const auto replayAndBack = [this] {
+        rig.state.captureReplayMode = true;
+        for (int i = 0; i < 3; ++i)
+            rig.step();
+        rig.state.captureReplayMode = false;
+        rig.trace.clear();
+        ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    };
+    replayAndBack();
+    ASSERT_EQ(recordedSweeps(recorded()), 3u) << "the instrument's own stream resumes";
+
+    // The live history now taken for the demo's recording.
+    rig.controller->controllerState().instrumentRecorded = false;
+    replayAndBack();
+    EXPECT_EQ(recordedSweeps(recorded()), 0u) << "an instrument's stream does not resume the demo's history";
+    EXPECT_TRUE(filesInFolder(rig.documents.path).empty());
 }
 
 TEST(DemoLiveHistory, LiveAfterAReplayGoesOnWithTheDemosEarlierEvents)

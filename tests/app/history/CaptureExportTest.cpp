@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "HistoryTestSupport.h"
+#include "../../support/RefusedRenameFlag.h"
 #include "history/HistoryDatabase.h"
 
 namespace {
@@ -102,6 +103,25 @@ TEST_F(CaptureExportTest, AnExportNeverReplacesAFile)
     HistorySql capture(capturePath);
     EXPECT_EQ(capture.value("SELECT COUNT(*) FROM EVENTS"), "6");
     EXPECT_EQ(capture.value("SELECT COUNT(*) FROM INFO"), "3");
+}
+
+// On a folder that refuses the no-replace flag (NFS, FUSE without rename2)
+// the export still takes its name whole, still never over a file, and
+// leaves no temporary file behind.
+TEST_F(CaptureExportTest, AFolderThatRefusesTheNoReplaceFlagStillGetsTheWholeCapture)
+{
+    const kite::test::RefusedRenameFlag refusal;
+    ASSERT_TRUE(source.exportRange(capturePath, -1, -1));
+    HistorySql capture(capturePath);
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM EVENTS"), "6");
+    EXPECT_EQ(capture.value("PRAGMA integrity_check"), "ok");
+
+    errno = 0;
+    EXPECT_FALSE(source.exportRange(capturePath, 2000, 2001));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(capture.value("SELECT COUNT(*) FROM EVENTS"), "6");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("")))
+        EXPECT_EQ(entry.path().filename().string().find(".unfinished"), std::string::npos) << entry.path();
 }
 
 // A capture holds the site's network names: a new one is the owner's

@@ -6,6 +6,9 @@
 #include "HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryDatabaseConnection.h"
+#include "history/HistoryFileCheck.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -134,6 +137,59 @@ TEST_F(HistorySchemaTest, SqliteToolReadsTheSchemaAndFindsTheFileIntact)
     }
     EXPECT_EQ(runTool("sqlite3 '" + path + "' .schema"), expectedSchema);
     EXPECT_EQ(runTool("sqlite3 '" + path + "' 'PRAGMA integrity_check;'"), "ok\n");
+}
+
+// Only an ordinary table passes for one of the history's: a virtual table
+// (a module's code on every read) never does, whatever the case or columns.
+TEST(HistoryFileCheckTest, OnlyOrdinaryTablesAreTakenForTheHistorys)
+{
+    const struct {
+        const char* sql;
+        bool ordinary;
+    } cases[] = {
+        {"CREATE TABLE INFO (type TEXT PRIMARY KEY, value TEXT)", true},
+        {"create table INFO(type TEXT PRIMARY KEY, value TEXT)", true},
+        {"CREATE VIRTUAL TABLE INFO USING fts5(type, value)", false},
+        {"create virtual table INFO using rtree(id, a, b)", false},
+        {"CREATE TABLE", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(historyFileCheck::isOrdinaryTable(c.sql), c.ordinary) << c.sql;
+}
+
+// Every connection on a history file refuses the writes that could corrupt
+// it (the defensive mode) and lets no function or virtual table its schema
+// names run (trusted schema off), whether it made the file or opened it.
+TEST(HistoryFileCheckTest, EveryConnectionIsDefensiveAndTrustsNoSchema)
+{
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    const std::string path = folder.file("history.db");
+    const auto seenConnection = +[](void* context, sqlite3* db, const char*, int) {
+        *static_cast<sqlite3**>(context) = db;
+        return SQLITE_OK;
+    };
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "made" : "opened");
+        HistoryDatabaseConnection connection(records.sources());
+        ASSERT_TRUE(made ? connection.openNew(path) : connection.openExisting(path, HistoryFileAccess::update))
+            << connection.lastError();
+        sqlite3* db = nullptr;
+        connection.setCommitHook(seenConnection, &db);
+        ASSERT_EQ(connection.insertHardwareInfo(), SQLITE_OK);
+        ASSERT_NE(db, nullptr);
+        int defensive = -1;
+        int trustedSchema = -1;
+        ASSERT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive), SQLITE_OK);
+        ASSERT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trustedSchema), SQLITE_OK);
+        EXPECT_EQ(defensive, 1);
+        EXPECT_EQ(trustedSchema, 0);
+        // What defence means: the schema cannot be written even when asked.
+        EXPECT_NE(sqlite3_exec(db, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = sql;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
 }
 
 } // namespace

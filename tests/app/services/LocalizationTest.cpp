@@ -71,6 +71,26 @@ TEST_F(LocalizationTest, BrokenFilesGiveTheKeys)
     EXPECT_EQ(Localization(kite::Language::JAPANESE).getString("A"), "A");
 }
 
+// A byte-order mark at the start, which editors put there, is read past in
+// both files; one anywhere else is damage as before, and a file that is
+// only a mark holds nothing.
+TEST_F(LocalizationTest, AByteOrderMarkAtTheStartIsAccepted)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    writeFiles(mark + R"({"HELLO": "Hello"})", mark + R"({"HELLO": "こんにちは"})");
+    const Localization english(kite::Language::ENGLISH);
+    EXPECT_TRUE(english.hasTexts());
+    EXPECT_EQ(english.getString("HELLO"), "Hello");
+    EXPECT_EQ(Localization(kite::Language::JAPANESE).getString("HELLO"), "こんにちは");
+
+    for (const std::string& damaged : {mark + mark + R"({"HELLO": "x"})", R"( )" + mark + R"({"HELLO": "x"})", mark}) {
+        writeFiles(damaged, damaged);
+        const Localization texts(kite::Language::ENGLISH);
+        EXPECT_FALSE(texts.hasTexts());
+        EXPECT_EQ(texts.getString("HELLO"), "HELLO");
+    }
+}
+
 TEST_F(LocalizationTest, PrintfSignatures)
 {
     const std::pair<const char*, const char*> cases[] = {

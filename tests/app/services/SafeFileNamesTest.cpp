@@ -66,7 +66,7 @@ TEST(SafeFileNamesTest, ExclusiveCreationRefusesAnExistingFileAndLeavesItWhole)
     // A link in the name's place is refused, not followed.
     std::filesystem::create_symlink(path, folder / "link.db");
     errno = 0;
-    EXPECT_FALSE(claimFileExclusively(folder / "link.db"));
+    EXPECT_EQ(createFileExclusively(folder / "link.db"), nullptr);
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(kite::test::TempFolder::read(path), "contents");
 }
@@ -80,9 +80,7 @@ TEST(SafeFileNamesTest, ANewFileIsReadableByItsOwnerOnly)
     std::FILE* written = createFileExclusively(folder / "written.pdf");
     ASSERT_NE(written, nullptr);
     std::fclose(written);
-    ASSERT_TRUE(claimFileExclusively(folder / "claimed.png"));
-    for (const char* name : {"written.pdf", "claimed.png"})
-        EXPECT_EQ(kite::test::permissionBits(folder / name), kite::test::FileMode(0600)) << name;
+    EXPECT_EQ(kite::test::permissionBits(folder / "written.pdf"), kite::test::FileMode(0600));
 }
 
 TEST(SafeFileNamesTest, ANameIsTooLongPastTheFileSystemsByteCount)

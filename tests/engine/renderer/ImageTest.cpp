@@ -3,10 +3,13 @@
 // Pillow reads back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../support/FileModes.h"
 #include "../../support/RunCommand.h"
 #include "../../support/TempFolder.h"
 #include "renderer/Image.h"
@@ -383,6 +386,27 @@ TEST_F(ImageFiles, SavedFilesReadBackByPillow) {
     ASSERT_TRUE(raw.initWithRawData(opaque.data(), 8, 2, 1, 8, false));
     ASSERT_TRUE(raw.saveToFile(*folder / "raw.png", false));
     EXPECT_EQ(numbers(pillowReads(*folder / "raw.png"), 2), opaque);
+}
+
+// A saved image is its owner's (0600 under any umask) and never written
+// through a link at its name: placed without replacing, the link stays and
+// nothing is written; replacing, the link itself goes, its target unchanged.
+TEST_F(ImageFiles, SavedImagesNeverWriteThroughALinkAtTheirName) {
+    const kite::test::ScopedUmask permissive(0);
+    Image* image = load("rgba8.png");
+    const std::string outside = folder->write("outside.txt", "text outside");
+    for (const char* name : {"shot.png", "shot.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = *folder / name;
+        ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+        EXPECT_FALSE(image->saveToFile(path, true, kite::FilePlacing::withoutReplacing));
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        ASSERT_TRUE(image->saveToFile(path, true));
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(kite::test::permissionBits(path), kite::test::FileMode(0600));
+        EXPECT_EQ(kite::test::TempFolder::read(outside), "text outside");
+    }
+    image->release();
 }
 
 // libtiff's seeks: from the start, the current offset or the end (size plus

@@ -43,6 +43,26 @@ TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized) {
     EXPECT_FALSE(reread.dataForKey("volume"));
 }
 
+// A link planted at the settings file's name is replaced, never written
+// through: its target keeps its bytes, and the new file is the owner's.
+TEST(UserDefaults, ALinkAtTheFileIsReplacedNotFollowed) {
+    kite::test::TempFolder folder;
+    const std::string outside = folder.write("outside.txt", "text outside");
+    const std::string path = folder / "defaults.plist";
+    ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+    {
+        UserDefaults store(path);
+        store.setObject("volume", PlistValue(int64_t{5}));
+        ASSERT_TRUE(store.synchronize());
+    }
+    EXPECT_EQ(kite::test::TempFolder::read(outside), "text outside");
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(UserDefaults(path).objectForKey("volume")->integerValue(), 5);
+}
+
 // A settings file the store cannot read is moved aside, byte for byte,
 // before the store starts empty, so that the next write does not destroy
 // what a user could still recover; a second one does not replace the first.

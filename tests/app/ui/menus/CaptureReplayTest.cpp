@@ -11,6 +11,7 @@
 #include "ui/Text.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/CaptureReplay.h"
+#include "ui/menus/CaptureSave.h"
 #include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/HistoryMenu.h"
@@ -21,6 +22,7 @@
 #include "2d/Label.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -396,22 +398,44 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
 }
 
 // A session that records no history has nothing to save: Save Capture
-// says so rather than sending the person to check the disk, and claims no
-// file.
+// says so at once, before a name is asked for, rather than sending the
+// person to check the disk, and claims no file.
 TEST_F(HistoryMenuTest, WithoutALiveHistorySaveCaptureSaysThisSessionRecordsNone)
 {
     state.liveHistory->close();
+    const size_t menusBefore = controller->getMenus().size();
     tapCentreOf(menu->button(HistoryMenu::saveLabel));
-    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
-    ASSERT_NE(input, nullptr);
-    input->setText("survey");
-    controller->hideTopMenu(false);
+    EXPECT_EQ(controller->getMenus().size(), menusBefore) << "no name is asked for";
+    EXPECT_EQ(dynamic_cast<LabelInputMenu*>(controller->getMenus().back()), nullptr);
     advance(0.6f);
     const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
     menus_test::answerShownAlerts(*stage.scene, 0);
     EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NO_HISTORY_ALERT_MSG")), texts.end());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG")), texts.end());
     EXPECT_FALSE(folder.exists("survey.db"));
+}
+
+// A save that fails for another reason than a full disk gives the system's
+// reason (here the data folder is gone), not the free disk space.
+TEST_F(HistoryMenuTest, AFailedSaveGivesTheSystemsReason)
+{
+    ASSERT_EQ(capture_replay::openCapture(state, scene, writeCapture("survey.db"), kNow),
+              capture_replay::OpenResult::opened);
+    frame();
+    tapCentreOf(menu->button(HistoryMenu::saveLabel));
+    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+    ASSERT_NE(input, nullptr);
+    input->setText("kept");
+    const std::filesystem::path data = std::filesystem::path(folder.path()).parent_path();
+    const std::filesystem::path moved = data.string() + ".moved";
+    std::filesystem::rename(data, moved);
+    controller->hideTopMenu(false);
+    advance(0.6f);
+    std::filesystem::rename(moved, data);
+    const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), capture_save::failureMessage(ENOENT)), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG")), texts.end());
 }
 
 TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)

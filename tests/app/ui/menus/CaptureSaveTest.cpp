@@ -2,11 +2,14 @@
 #include "DataFolder.h"
 
 #include "history/HistoryDatabase.h"
+#include "services/Localization.h"
 #include "ui/menus/CaptureSave.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -132,3 +135,18 @@ TEST_F(CaptureSaveRangeTest, FailedExportLeavesNoFileBehind)
 }
 
 } // namespace
+
+// The save alert's reason: the free disk space only where the disk or the
+// quota is full; otherwise what the system said.
+TEST(CaptureSaveMessages, TheFreeDiskSpaceOnlyForAFullDisk)
+{
+    const std::string fullDisk = localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG");
+    EXPECT_EQ(capture_save::failureMessage(ENOSPC), fullDisk);
+    EXPECT_EQ(capture_save::failureMessage(EDQUOT), fullDisk);
+    for (const int error : {EROFS, EACCES, EINVAL, EIO}) {
+        const std::string message = capture_save::failureMessage(error);
+        EXPECT_NE(message, fullDisk) << error;
+        EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
+    }
+    EXPECT_EQ(capture_save::failureMessage(0), localize("CAPTURE_MENU_SAVE_FAILED_NO_REASON_ALERT_MSG"));
+}

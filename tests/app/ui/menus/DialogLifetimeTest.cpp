@@ -165,6 +165,7 @@ protected:
         state.siteEvaluationPending = false;
         state.accountName.clear();
         state.deviceConnected = false;
+        state.liveHistory->close();
         StateLocks locks(state, StateLocks::all);
         state.resetSettings();
         state.resetAllTraces(false);
@@ -350,6 +351,9 @@ TEST_F(DialogLifetimeTest, ADialogLeftOpenWhileTheMenusCloseReachesNoMenuThatHas
          nothing},
         {"history: the capture name input", showsSubMenu,
          [this] {
+             // A name is asked for only when there is a history to save.
+             if (!state.liveHistory->isOpen())
+                 state.liveHistory->create(folder.file("history.db"));
              if (auto* history = openToolbarMenu<HistoryMenu>(kToolbarHistory))
                  tapCentreOf(history->button(HistoryMenu::saveLabel));
          },

@@ -16,6 +16,8 @@
 #include "ui/menus/ConfigurationSlots.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
 #include "ui/menus/Screenshot.h"
+
+#include <unistd.h>
 #include "ui/menus/SettingBitChoices.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MainScene.h"
@@ -106,7 +108,16 @@ TEST(ScreenshotNames, StampedWithTheLocalTimeAndNumberedWithinASecond)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, folder.file("Tobrelin_20240131_235959.png"));
     EXPECT_EQ(*second, folder.file("Tobrelin_20240131_235959_2.png"));
-    EXPECT_TRUE(folder.exists("Tobrelin_20240131_235959.png")) << "the name is held before the frame is written";
+    EXPECT_FALSE(folder.exists("Tobrelin_20240131_235959.png")) << "nothing is made before the frame is written";
+    releaseScreenshotPath(*first);
+    releaseScreenshotPath(*second);
+
+    // A name an entry has, a dangling link included, is passed over.
+    ASSERT_EQ(::symlink(folder.file("nowhere").c_str(), first->c_str()), 0);
+    const std::optional<std::string> third = reserveScreenshotPath(folder.path(), when);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(*third, *second);
+    releaseScreenshotPath(*third);
 
     // A folder that cannot hold files: nothing reserved.
     EXPECT_FALSE(reserveScreenshotPath(folder.file("missing/"), when));

@@ -80,7 +80,10 @@ TEST_F(SiteReportRoadTest, TheInternalHardwareDemoMakesASimulatedReportFromGener
     SiteEvaluationPreview* preview = scene->siteEvaluationPreview();
     ASSERT_NE(preview, nullptr);
     const SiteEvaluationData report = preview->reportData();
-    EXPECT_EQ(kite::test::permissionBits(report.screenshotPath), kite::test::FileMode(0600));
+    // The recording stage draws no frame, so no picture is written; nothing
+    // is made at its name beforehand (the engine writes it for its owner
+    // only, under a temporary name, when a frame is drawn).
+    EXPECT_EQ(kite::test::permissionBits(report.screenshotPath), kite::test::FileMode::nothing());
     EXPECT_EQ(report.internalHardware, 1);
     EXPECT_EQ(report.ssid, "Office");
     EXPECT_EQ(report.band, SiteEvaluationData::band24GHz);

@@ -142,6 +142,48 @@ TEST_F(MainSceneTest, AClockFoundBehindTheWindowStartsTheTimelineAgainAtNow)
     }
 }
 
+// A clock set back while the time bar is paused, or while a selection is
+// being edited, keeps what is on screen: the window, the play position and
+// the selection stay until Play, which starts the timeline at the new time.
+TEST_F(MainSceneTest, AClockSetBackWhilePausedOrSelectingKeepsTheViewUntilPlay)
+{
+    HistoryScratchFolder folder;
+    HistorySql sql(openLiveHistory(folder));
+    constexpr int64_t stepBack = 180'000;
+    for (const bool selecting : {false, true}) {
+        SCOPED_TRACE(selecting ? "editing a selection" : "paused");
+        state.followWindowStart = false;
+        state.followWindowEnd = false;
+        state.followPlayPosition = false;
+        state.replayPaused = selecting ? 0 : 1;
+        state.rangeEditing = selecting;
+        setTimeline(start - 600'000, start, start - 120'000);
+        state.selectionStart = start - 300'000;
+        state.selectionEnd = start - 60'000;
+        scene->updateHistoryReplay();
+        ASSERT_FALSE(scene->isHistoryReloadPending());
+
+        for (int64_t later = 0; later < 3000; later += 1000) {
+            scene->updateAt(0.016f, start - stepBack + later);
+            EXPECT_EQ(state.windowStart, start - 600'000);
+            EXPECT_EQ(state.windowEnd, start);
+            EXPECT_EQ(state.playPosition, start - 120'000);
+            EXPECT_EQ(state.selectionStart, start - 300'000);
+            EXPECT_EQ(state.selectionEnd, start - 60'000);
+            EXPECT_FALSE(scene->isHistoryReloadPending());
+        }
+
+        state.replayPaused = 0;
+        state.rangeEditing = false;
+        const int64_t now = start - stepBack + 4000;
+        scene->updateAt(0.016f, now);
+        EXPECT_EQ(state.windowStart, now);
+        EXPECT_EQ(state.windowEnd, now);
+        EXPECT_TRUE(scene->isHistoryReloadPending());
+        scene->updateHistoryReplay();
+    }
+}
+
 // The wall clock goes back three minutes while an instrument streams an
 // event every ten seconds and the scene prunes once a minute: nothing
 // recorded within the day goes, the window follows the clock and holds
