@@ -114,6 +114,9 @@ protected:
     static kite::Scheduler& scheduler() { return *kite::Director::getInstance()->getScheduler(); }
     static AppState& state() { return *AppState::getInstance(); }
 
+    // A start while another program holds the instance lock.
+    void secondStartTouchesNothing(bool lockNameRemoved);
+
     ScratchHome home;
     EmptyUsbBackend* usbBackend = new EmptyUsbBackend;
     UsbDeviceContext usb{std::unique_ptr<UsbBackend>(usbBackend)};
@@ -652,14 +655,27 @@ TEST_F(AppDelegateTest, ACrashedRecordingHeldLockedByAnotherProgramStaysInPlaceA
 // A second start on the documents folder a running program uses: it says
 // so on its screen and on standard error, and touches none of the running
 // one's files (its live history stays where it records, no capture is
-// made, no mark is taken or left).
+// made, no mark is taken or left), also when someone removed the lock
+// file's name while the first one ran.
 TEST_F(AppDelegateTest, ASecondStartOnTheSameFilesSaysSoAndTouchesNothing)
+{
+    for (const bool lockNameRemoved : {false, true}) {
+        SCOPED_TRACE(lockNameRemoved ? "the lock file's name removed" : "the lock file in place");
+        secondStartTouchesNothing(lockNameRemoved);
+        shutDown();
+    }
+}
+
+void AppDelegateTest::secondStartTouchesNothing(bool lockNameRemoved)
 {
     const std::string historyPath = home.historyPath();
     const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
     leaveRecording(historyPath);
     InstanceLock running;
     ASSERT_EQ(running.acquire(temp), InstanceLock::Result::Held) << running.reason();
+    if (lockNameRemoved) {
+        ASSERT_TRUE(std::filesystem::remove(temp + InstanceLock::fileName));
+    }
     const auto before = std::filesystem::last_write_time(historyPath);
 
     const auto [launched, err] = launchSaying();
@@ -689,6 +705,7 @@ TEST_F(AppDelegateTest, ASecondStartOnTheSameFilesSaysSoAndTouchesNothing)
     for (const auto& entry : std::filesystem::directory_iterator(home.folder / "Documents/Tobrelin"))
         captures += entry.path().extension() == ".db";
     EXPECT_EQ(captures, 0u);
+    std::filesystem::remove(historyPath);
 }
 
 // A documents folder that turned read-only after a clean exit: the mark is
