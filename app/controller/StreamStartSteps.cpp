@@ -5,6 +5,7 @@
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "services/AppFiles.h"
+#include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
@@ -86,13 +87,10 @@ void AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     if (!services.screenLog)
         return;
     if (kept)
-        services.screenLog(keptRecordingLogLevel,
-                           "A new connection starts the live history again; what the instrument recorded before is "
-                           "kept in the capture " + path);
+        services.screenLog(keptRecordingLogLevel, LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
     else
-        services.screenLog(lostRecordingLogLevel, "A new connection starts the live history again, and what the "
-                                                  "instrument recorded before could not be kept as a capture in " +
-                                                      folder);
+        services.screenLog(lostRecordingLogLevel,
+                           LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s", folder.c_str()));
 }
 
 std::string AccessoryCommunicationDelegate::documentsFolder() const

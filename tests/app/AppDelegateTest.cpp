@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "InstanceLock.h"
+#include "LaunchLines.h"
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <list>
 #include <optional>
@@ -735,6 +737,67 @@ TEST_F(AppDelegateTest, AReadOnlyFolderAfterACleanExitIsSaidOnceAndNotTakenForAC
     shutDown();
 }
 
+// What stands in the live history's way is named as it is: a folder at
+// the clean-shutdown mark's name by the mark's path, not as a folder that
+// cannot be written; a documents folder that is a link to nothing as a
+// missing folder, not as a history file that cannot be opened. The program
+// runs on without a live history and says so.
+TEST_F(AppDelegateTest, WhatStandsInTheLiveHistorysWayIsNamed)
+{
+    const std::string documents = home.folder / "Documents";
+    const std::string temp = documents + "/Tobrelin/TEMP/";
+    const std::string gone = home.folder / "gone";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::string said;
+    } cases[] = {
+        {"a folder at the mark's name",
+         [&] { std::filesystem::create_directories(temp + "clean-shutdown/inside"); },
+         "The clean-shutdown mark " + temp + "clean-shutdown cannot be removed (Is a directory)"},
+        {"a documents folder that links to nothing",
+         [&] {
+             std::filesystem::remove_all(documents);
+             std::filesystem::create_symlink(gone, documents);
+         },
+         "The folder " + documents + " is missing: it is a link to " + gone + ", which does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const auto [launched, err] = launchSaying();
+        ASSERT_TRUE(launched);
+        EXPECT_FALSE(state().liveHistory->isOpen());
+        const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+        EXPECT_EQ(linesContaining(shown, c.said), 1u) << err;
+        EXPECT_EQ(linesContaining({err}, c.said), 1u) << err;
+        EXPECT_EQ(linesContaining(shown, "cannot be written"), 0u) << err;
+        EXPECT_EQ(linesContaining(shown, "history.db"), 0u) << err;
+        EXPECT_EQ(linesContaining(shown, "the views are drawn from the history, which this session cannot keep"), 1u);
+        shutDown();
+    }
+}
+
+// The launch's lines read in the person's language, with their texts in
+// place: a kept crash said in Japanese.
+TEST_F(AppDelegateTest, TheLaunchLinesReadInThePersonsLanguage)
+{
+    leaveRecording(home.historyPath());
+    Localization::reload(kite::Language::JAPANESE);
+    const bool launched = launchSaying().first;
+    const std::string japanese = localize(launch_lines::crashKept.key);
+    std::list<std::string> shown;
+    if (launched)
+        shown = state().screenLog.load()->lineTexts();
+    shutDown();
+    Localization::reload(kite::Language::ENGLISH);
+    ASSERT_TRUE(launched);
+    const std::string opening = japanese.substr(0, japanese.find("%s"));
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(linesContaining(shown, opening + "1"), 1u) << (shown.empty() ? "" : shown.front());
+    EXPECT_EQ(linesContaining(shown, "did not end cleanly"), 0u);
+}
+
 // A link planted at the clean-shutdown mark while the program runs (its
 // TEMP may predate the program with a mode that lets others write there)
 // is not written through at the clean exit: the file it points to keeps its
@@ -823,7 +886,7 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
     const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
     const std::string historyPath = home.historyPath();
     std::string root;
-    std::list<std::string> secondStart, unlocked, unreadable;
+    std::list<std::string> secondStart, unlocked, unreadable, everyLaunchLineShown;
     std::filesystem::create_directories(temp);
     {
         const DamagedResourceFolder damaged;
@@ -856,6 +919,14 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
         ASSERT_TRUE(launched);
         unreadable = state().screenLog.load()->lineTexts();
         shutDown();
+        // Every other line the launch may say, as the screen would show it.
+        for (const LaunchLine* line : launch_lines::all) {
+            const std::string signature = printfSignature(line->english);
+            const LaunchNotice notice{line, std::vector<std::string>(signature.empty() ? 0 : (signature.size() + 1) / 3,
+                                                                     "/some/path")};
+            EXPECT_EQ(notice.shown(), notice.english()) << line->key;
+            everyLaunchLineShown.push_back(notice.shown());
+        }
     }
     Localization::reload(kite::Language::ENGLISH);
     EXPECT_EQ(linesContaining(secondStart, "Morvane Scout is already running on the files in " +
@@ -872,6 +943,8 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
     for (const auto* lines : {&secondStart, &unlocked, &unreadable})
         for (const std::string& line : *lines)
             EXPECT_EQ(line.find("_MSG"), std::string::npos) << line;
+    for (const std::string& line : everyLaunchLineShown)
+        EXPECT_EQ(line.find("_MSG"), std::string::npos) << line;
 }
 
 // A settings file that cannot be written at exit (a folder put in its
