@@ -490,7 +490,12 @@ void AppDelegate::tell(LaunchNotice notice)
 
 void AppDelegate::showNotice(ScreenLog& log, const LaunchNotice& notice)
 {
-    log.log(notice.error ? screenLogErrorLevel : screenLogWarningLevel, "%s", notice.shown().c_str());
+    screenLogMessage* line =
+        log.log(notice.error ? screenLogErrorLevel : screenLogWarningLevel, "%s", notice.shown().c_str());
+    // What went wrong at the launch stays until the person has seen it,
+    // however long the window takes to show.
+    if (notice.error)
+        log.keepUntilTap(line);
 }
 
 bool AppDelegate::createWindow()

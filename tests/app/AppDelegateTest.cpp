@@ -4,11 +4,15 @@
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventTouch.h"
 #include "base/Scheduler.h"
+#include "base/Touch.h"
 #include "controller/DemoFiles.h"
 #include "history/HistoryDatabase.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
@@ -776,6 +780,51 @@ TEST_F(AppDelegateTest, WhatStandsInTheLiveHistorysWayIsNamed)
         EXPECT_EQ(linesContaining(shown, "the views are drawn from the history, which this session cannot keep"), 1u);
         shutDown();
     }
+}
+
+// The window of a loaded machine draws its first frame late: the launch's
+// lines are all there when it does, its warnings for their whole lifetime
+// from then and its errors until the person taps the window.
+TEST_F(AppDelegateTest, TheLaunchsErrorLinesWaitForTheFirstFrameAndATap)
+{
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    std::ofstream(settings) << "<plist><dict><key>config0.app_version</key>";
+    ScratchHome::reopenSettings();
+    std::filesystem::create_directories(home.folder / "Documents/Tobrelin/TEMP/clean-shutdown");
+    ASSERT_TRUE(launchSaying().first);
+    ScreenLog& log = *state().screenLog;
+    const auto shownWith = [&](const std::string& part) { return linesContaining(log.lineTexts(), part); };
+    const std::string warning = "The settings file " + settings + " cannot be read";
+    const std::string error = "The clean-shutdown mark";
+    ASSERT_EQ(shownWith(warning), 1u);
+    ASSERT_EQ(shownWith(error), 1u);
+
+    const int64_t firstFrame = monotonicMillis() + 20'000;
+    log.updateAt(firstFrame);
+    EXPECT_EQ(shownWith(warning), 1u) << "no line is gone before the window first shows it";
+    log.updateAt(firstFrame + 14'000);
+    EXPECT_EQ(shownWith(warning), 1u);
+    log.updateAt(firstFrame + 16'000);
+    EXPECT_EQ(shownWith(warning), 0u);
+    log.updateAt(firstFrame + 3'600'000);
+    EXPECT_EQ(shownWith(error), 1u);
+    EXPECT_EQ(shownWith("the views are drawn from the history"), 1u);
+
+    // The first frame switches the main scene in, where the log takes taps.
+    kite::Director::getInstance()->mainLoop();
+    auto* touch = new kite::Touch;
+    touch->setTouchInfo(0, AppDelegate::designWidth / 2, AppDelegate::designHeight / 2);
+    for (const auto code : {kite::EventTouch::EventCode::BEGAN, kite::EventTouch::EventCode::ENDED}) {
+        kite::EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({touch});
+        kite::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    }
+    touch->release();
+    EXPECT_EQ(shownWith(error), 0u);
+    EXPECT_EQ(log.lineCount(), 0u);
+    shutDown();
 }
 
 // The launch's lines read in the person's language, with their texts in
