@@ -556,6 +556,45 @@ TEST_F(AppDelegateTest, DamagedTextsFontsAndShadersAreNamedOnTheScreen)
     EXPECT_EQ(linesContaining(shown, "Missing resources"), 0u);
 }
 
+// Both interface fonts cut short (they still open as faces, but draw
+// nothing past the cut): the launch names both on the screen, in a line
+// drawn with the system font, which still draws.
+TEST_F(AppDelegateTest, TruncatedInterfaceFontsAreNamedInTheSystemFont)
+{
+    const std::string regular = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+    const std::string bold = "fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf";
+    const ScopedGpu gpu;
+    ASSERT_NE(kite::backend::Device::getInstance(), nullptr) << "no OpenGL 4.5 core context through EGL";
+    std::string root;
+    std::string said;
+    kite::Label* label = nullptr;
+    float width = 0.0f;
+    {
+        const DamagedResourceFolder damaged;
+        root = damaged.root;
+        for (const std::string& font : {regular, bold}) {
+            const std::string whole = damaged.read(font);
+            damaged.replace(font, whole.substr(0, whole.size() / 5));
+        }
+        ASSERT_TRUE(launchSaying().first);
+        scheduler().update(0.0f);
+        for (kite::Node* child : state().screenLog.load()->getChildren())
+            if (auto* line = dynamic_cast<kite::Label*>(child); line && line->getString().find(".ttf") != std::string::npos) {
+                label = line;
+                said = line->getString();
+                width = line->getContentSize().width;
+                label->retain();
+            }
+        shutDown();
+    }
+    ASSERT_NE(label, nullptr) << "no line names a font";
+    EXPECT_NE(said.find("fonts FreeType cannot read in " + root + "/: " + regular + ", " + bold), std::string::npos)
+        << said;
+    EXPECT_EQ(label->getLabelType(), kite::Label::LabelType::STRING_TEXTURE) << "drawn with the system font";
+    EXPECT_GT(width, 0.0f) << "the line draws";
+    label->release();
+}
+
 // What a launch says about a crashed session reaches the screen, not only
 // standard error: the main scene holds the log, and the log a label with the
 // line once the scheduler has run.
