@@ -34,10 +34,16 @@
 
 #include <GLFW/glfw3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -56,9 +62,6 @@ constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
 constexpr const char* closeKey = "closeAfterLaunch";
-constexpr const char* viewsWithoutHistory =
-    "The views stay blank, though the analyzer runs: the views are drawn from the history, which this session "
-    "cannot keep";
 
 // The settings store the launch and the usage records work on: stateless,
 // so one instance serves every caller for the whole process.
@@ -152,6 +155,30 @@ std::function<void(const std::string&)> settingsWriteFailureOnScreen()
     };
 }
 
+// The first folder of folder's path that is not there, from the top (a
+// name that is not there or a link to nothing), as the launch says it; none
+// when folder is a folder.
+std::optional<LaunchNotice> missingFolder(const std::string& folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return std::nullopt;
+    std::filesystem::path walked;
+    for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+        if (part.empty())
+            continue;
+        walked /= part;
+        if (::stat(walked.c_str(), &status) == 0)
+            continue;
+        const std::string reason = std::strerror(errno);
+        std::error_code unread;
+        if (const std::filesystem::path target = std::filesystem::read_symlink(walked, unread); !unread)
+            return LaunchNotice{&launch_lines::folderLinkDangling, {walked.string(), target.string()}};
+        return LaunchNotice{&launch_lines::folderMissing, {walked.string(), reason}};
+    }
+    return LaunchNotice{&launch_lines::folderMissing, {folder, std::strerror(ENOTDIR)}};
+}
+
 AppDelegate::Seams withDefaults(AppDelegate::Seams seams)
 {
     if (!seams.createView)
@@ -217,8 +244,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Without it the demo or the instrument runs and nothing shows, which
     // looks like an analyzer that does not work.
     if (!AppState::getInstance()->liveHistory->isOpen())
-        tell(true, viewsWithoutHistory,
-             [] { return LOCALIZE_OR("LAUNCH_VIEWS_WITHOUT_HISTORY_MSG", viewsWithoutHistory); });
+        tell({&launch_lines::viewsWithoutHistory, {}});
     reportFullShaderCache();
     if (!createWindow())
         return false;
@@ -276,6 +302,11 @@ bool AppDelegate::applicationDidFinishLaunching()
 bool AppDelegate::holdInstanceLock()
 {
     const std::string folder = appTempDirectory();
+    // Nothing to lock and nothing to change: the live history is said to
+    // be impossible with the folder's own reason, not a file's.
+    documentsMissing = missingFolder(folder);
+    if (documentsMissing)
+        return true;
     switch (instanceLock.acquire(folder)) {
     case InstanceLock::Result::Held:
         return true;
@@ -298,9 +329,7 @@ bool AppDelegate::holdInstanceLock()
 bool AppDelegate::sayAnotherInstanceRuns()
 {
     anotherInstance = true;
-    const std::string folder = appDataDirectory();
-    kite::logError("Morvane Scout is already running on the files in %s: this start ends without touching them",
-                   folder.c_str());
+    tell({&launch_lines::alreadyRunning, {appDataDirectory()}});
     if (!createWindow())
         return false;
     configureDirector();
@@ -310,13 +339,6 @@ bool AppDelegate::sayAnotherInstanceRuns()
         return false;
     kite::Director::getInstance()->runWithScene(scene);
     createScreenLog(scene);
-    AppState::getInstance()->screenLog.load()->log(
-        screenLogErrorLevel, "%s",
-        LOCALIZE_FORMAT_OR("ALREADY_RUNNING_MSG",
-                           "Morvane Scout is already running on the files in %s. This window changes nothing and "
-                           "closes by itself: use the window already open.",
-                           folder.c_str())
-            .c_str());
     const float seconds = seams.closeAfterSeconds > 0.0f
                               ? std::min(seams.closeAfterSeconds, alreadyRunningWindowSeconds)
                               : alreadyRunningWindowSeconds;
@@ -363,7 +385,7 @@ void AppDelegate::prepareSettings()
     state.ensureInstallationId(store);
     state.recordDemoFirstRun(store);
     if (const std::string trouble = kite::UserDefault::getStoreTrouble(); !trouble.empty())
-        tell(false, "The settings file " + trouble);
+        tell({&launch_lines::settingsTrouble, {trouble}, false});
 }
 
 void AppDelegate::configureAnalytics()
@@ -387,107 +409,96 @@ void AppDelegate::createLiveHistory()
     const std::string path = folder + historyFileName;
     // Neither the mark nor a crashed recording is touched: they may be
     // another program's, running on these files.
-    if (documentsUnlocked) {
-        const std::string reason = instanceLock.reason();
-        tell(true, "The program's lock cannot be taken (" + reason +
-                       "): this session records no history and changes none of the files beside it",
-             [reason] {
-                 return LOCALIZE_FORMAT_OR("LAUNCH_LOCK_UNAVAILABLE_MSG",
-                                           "The program's lock cannot be taken (%s): this session records no history "
-                                           "and changes none of the files beside it",
-                                           reason.c_str());
-             });
+    if (documentsMissing) {
+        tell(*documentsMissing);
         return;
     }
-    const CleanShutdownMark::Taken mark = CleanShutdownMark(folder).takeAtLaunch();
+    if (documentsUnlocked) {
+        tell({&launch_lines::lockUnavailable, {instanceLock.reason()}});
+        return;
+    }
+    const CleanShutdownMark cleanMark(folder);
+    const CleanShutdownMark::Taken mark = cleanMark.takeAtLaunch();
     // A mark that stays would make a crash of this session look like a clean
     // end, and the next launch replace what it recorded: without a folder
     // that takes changes there is no live history, which is said once here.
-    if (mark.outcome == CleanShutdownMark::Taken::Outcome::Unremovable) {
-        tell(true, "The folder " + folder + " cannot be written (" + mark.reason + "): this session records no history",
-             [folder, reason = mark.reason] {
-                 return LOCALIZE_FORMAT_OR("LAUNCH_FOLDER_NOT_WRITABLE_MSG",
-                                           "The folder %s cannot be written (%s): this session records no history",
-                                           folder.c_str(), reason.c_str());
-             });
+    switch (mark.outcome) {
+    case CleanShutdownMark::Taken::Outcome::Unremovable:
+        tell({&launch_lines::folderNotWritable, {folder, mark.reason}});
         return;
+    case CleanShutdownMark::Taken::Outcome::Obstructed:
+        tell({&launch_lines::markObstructed, {cleanMark.path(), mark.reason}});
+        return;
+    case CleanShutdownMark::Taken::Outcome::Absent:
+    case CleanShutdownMark::Taken::Outcome::Removed:
+        break;
     }
     if (!mark.endedCleanly() && !keepCrashedRecording(path))
         return;
     HistoryDatabase& history = *AppState::getInstance()->liveHistory;
     history.setStatusObserver(historyWriteStatusOnScreen());
     if (!history.create(path))
-        tell(true, "Could not create the history database " + path + ": " + history.lastOpenError() +
-                       "; this session records no history");
+        tell({&launch_lines::historyNotCreated, {path, history.lastOpenError()}});
 }
 
 bool AppDelegate::keepCrashedRecording(const std::string& path)
 {
     const CrashedHistory crashed = keepCrashedHistory(path, appDataDirectory());
-    const std::string events = std::to_string(crashed.recordedEvents) + " recorded events";
+    const std::string events = std::to_string(crashed.recordedEvents);
     switch (crashed.outcome) {
     case CrashedHistory::Outcome::NothingToKeep:
         return true;
     case CrashedHistory::Outcome::Kept:
-        tell(false, "The previous session did not end cleanly; its " + events + " are kept in the capture " +
-                        crashed.capturePath);
+        tell({&launch_lines::crashKept, {events, crashed.capturePath}, false});
         if (!crashed.reason.empty())
-            tell(true, "A log file of that capture could not be moved beside it: " + crashed.reason);
+            tell({&launch_lines::crashLogNotMoved, {crashed.reason}});
         return true;
     case CrashedHistory::Outcome::Unchangeable:
-        tell(true, "The previous session did not end cleanly, but " + crashed.reason +
-                       ": its recording stays in place in " + path + " and this session records no history");
+        tell({&launch_lines::crashUnchangeable, {crashed.reason, path}});
         return false;
     case CrashedHistory::Outcome::Unreadable:
-        tell(true,
-             "The previous session did not end cleanly, but its history " + path + " cannot be read (" +
-                 crashed.reason + "): it stays in place for the next launch and this session records no history",
-             [path, reason = crashed.reason] {
-                 return LOCALIZE_FORMAT_OR("LAUNCH_HISTORY_UNREADABLE_MSG",
-                                           "The previous session did not end cleanly, but its history %s cannot be "
-                                           "read (%s): it stays in place for the next launch and this session records "
-                                           "no history",
-                                           path.c_str(), reason.c_str());
-             });
+        tell({&launch_lines::historyUnreadable, {path, crashed.reason}});
         return false;
     case CrashedHistory::Outcome::Failed:
         break;
     }
-    tell(true, "The previous session did not end cleanly and its history " + path + " holds " + events +
-                   ", but it cannot be moved to " + crashed.capturePath + " (" + crashed.reason +
-                   "); it is left in place and this session records no history");
+    tell({&launch_lines::crashNotMoved, {path, events, crashed.capturePath, crashed.reason}});
     return false;
 }
 
 void AppDelegate::reportMissingResources()
 {
-    for (const std::string& line : missingResources())
-        tell(true, line);
+    for (LaunchNotice& notice : missingResources())
+        tell(std::move(notice));
 }
 
 void AppDelegate::reportFullShaderCache()
 {
-    if (const std::string line = shaderCacheSpace::disableCacheWhenFolderIsFull(); !line.empty())
-        tell(false, line);
+    if (std::optional<LaunchNotice> notice = shaderCacheSpace::disableCacheWhenFolderIsFull())
+        tell(std::move(*notice));
 }
 
-void AppDelegate::tell(bool error, const std::string& line)
+void AppDelegate::tell(LaunchNotice notice)
 {
-    tell(error, line, [line] { return line; });
-}
-
-void AppDelegate::tell(bool error, const std::string& line, std::function<std::string()> shownLine)
-{
-    if (error)
+    const std::string line = notice.english();
+    if (notice.error)
         kite::logError("%s", line.c_str());
     else
         kite::logWarning("%s", line.c_str());
-    ScreenLog* log = AppState::getInstance()->screenLog.load();
-    if (!log) {
-        heldNotices.emplace_back(error, std::move(shownLine));
-        return;
-    }
-    log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", shownLine().c_str());
+    if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+        showNotice(*log, notice);
+    else
+        heldNotices.push_back(std::move(notice));
+}
+
+void AppDelegate::showNotice(ScreenLog& log, const LaunchNotice& notice)
+{
+    screenLogMessage* line =
+        log.log(notice.error ? screenLogErrorLevel : screenLogWarningLevel, "%s", notice.shown().c_str());
+    // What went wrong at the launch stays until the person has seen it,
+    // however long the window takes to show.
+    if (notice.error)
+        log.keepUntilTap(line);
 }
 
 bool AppDelegate::createWindow()
@@ -522,8 +533,8 @@ void AppDelegate::createScreenLog(kite::Scene* scene)
     log->setContentSize(director->getVisibleSize());
     log->attachToScene(scene);
     AppState::getInstance()->screenLog = log;
-    for (const auto& [error, shownLine] : std::exchange(heldNotices, {}))
-        log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", shownLine().c_str());
+    for (const LaunchNotice& notice : std::exchange(heldNotices, {}))
+        showNotice(*log, notice);
 }
 
 void AppDelegate::startInstrumentLink()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceLock.h"
+#include "LaunchLines.h"
 
 #include "base/Rect.h"
 #include "controller/AccessoryCommunicationDelegate.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,6 +23,7 @@ class GLView;
 class Scene;
 }
 class AccessoryCommunication;
+class ScreenLog;
 class UsbDeviceContext;
 
 // The program's application object. The run loop calls it for the context
@@ -131,12 +134,11 @@ private:
     void monitorTick();
     // Posts the busy indicator's state to the main thread when it changes.
     void postBusyIndicator(bool shown);
-    // Logs a warning or an error line and puts it on the on-screen log,
-    // holding it until that log exists.
-    void tell(bool error, const std::string& line);
-    // The same with the on-screen line in the person's language, made when
-    // the on-screen log shows it (the language is set by then).
-    void tell(bool error, const std::string& line, std::function<std::string()> shownLine);
+    // Logs a warning or an error line in English and puts it on the
+    // on-screen log in the person's language, holding it until that log
+    // exists (the language is set by then).
+    void tell(LaunchNotice notice);
+    static void showNotice(ScreenLog& log, const LaunchNotice& notice);
 
     Seams seams;
     std::thread monitorThread;
@@ -144,9 +146,8 @@ private:
     std::atomic<bool> monitorStopRequested{false};
     std::atomic<uint64_t> monitorTicks{0};
     bool busyIndicatorPosted = false; // monitor thread only
-    // Main thread, until the screen log exists: error or warning, and the
-    // line to show.
-    std::vector<std::pair<bool, std::function<std::string()>>> heldNotices;
+    // Main thread, until the screen log exists: the lines to show.
+    std::vector<LaunchNotice> heldNotices;
     bool launched = false;
     bool stopped = false;
     bool anotherInstance = false;
@@ -154,6 +155,9 @@ private:
     // the launch changes nothing in the live history's folder, which
     // another program may be using.
     bool documentsUnlocked = false;
+    // The live history's folder is not there (a documents folder that is a
+    // link to nothing): what the launch says instead of a live history.
+    std::optional<LaunchNotice> documentsMissing;
     // Held from the launch until the object goes, after the history is
     // closed and the clean-shutdown mark written.
     InstanceLock instanceLock;

@@ -16,8 +16,13 @@ CleanShutdownMark::Taken CleanShutdownMark::takeAtLaunch() const
     struct stat status {};
     if (::lstat(path_.c_str(), &status) != 0)
         return {};
-    if (::unlink(path_.c_str()) != 0)
-        return {Taken::Outcome::Unremovable, std::strerror(errno)};
+    if (::unlink(path_.c_str()) != 0) {
+        // A folder someone made there is theirs to remove, and says nothing
+        // of whether the folder takes changes.
+        const int failure = errno;
+        const bool folder = failure == EISDIR || S_ISDIR(status.st_mode);
+        return {folder ? Taken::Outcome::Obstructed : Taken::Outcome::Unremovable, std::strerror(failure)};
+    }
     return {Taken::Outcome::Removed, {}};
 }
 

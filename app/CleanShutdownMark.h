@@ -16,6 +16,7 @@ public:
             Absent,      // the previous session did not end cleanly
             Removed,     // it ended cleanly, and the mark is gone
             Unremovable, // it ended cleanly, but the mark stays (a read-only folder): reason says why
+            Obstructed,  // a folder stands at the mark's name and stays: reason says why
         };
         Outcome outcome = Outcome::Absent;
         std::string reason;
@@ -25,6 +26,8 @@ public:
 
     // folder ends with "/".
     explicit CleanShutdownMark(const std::string& folder) : path_(folder + fileName) {}
+
+    const std::string& path() const { return path_; }
 
     // Removes the mark. One that stays would take this session's end for a
     // clean one, whatever happens to it.

@@ -2,10 +2,13 @@
 
 #include <string>
 
-// One running program per documents folder: a lock file in the folder's
-// TEMP, held with flock for the life of the object. The system lets go of
-// the lock when the process ends, however it ends, so the file a killed
-// session leaves behind blocks no later start.
+// One running program per documents folder: flock on the folder's TEMP
+// itself and on a lock file in it, held for the life of the object. The
+// folder's lock is the one a person cannot undo while the history is in it
+// (removing the lock file's name leaves it held); the file's is the one
+// earlier builds take, so that they and this one keep out of each other's
+// way. The system lets go of both when the process ends, however it ends,
+// so nothing a killed session leaves behind blocks a later start.
 class InstanceLock {
 public:
     static constexpr const char* fileName = "instance.lock";
@@ -32,6 +35,10 @@ public:
     const std::string& reason() const { return reason_; }
 
 private:
+    // The folder's own lock: Held, or why not.
+    Result lockFolder(const std::string& folder);
+
     int fd_ = -1;
+    int folderFd_ = -1;
     std::string reason_;
 };

@@ -218,26 +218,24 @@ std::string joined(const std::vector<std::string>& files)
 
 } // namespace
 
-std::vector<std::string> missingResources()
+std::vector<LaunchNotice> missingResources()
 {
     kite::FileUtils* fileUtils = kite::FileUtils::getInstance();
     const std::string root = kite::FileUtilsApple::bundleResourceFolder();
-    std::vector<std::string> lines;
+    std::vector<LaunchNotice> lines;
     for (const ResourceKind& kind : requiredResources) {
         const std::vector<std::string> files = kind.files();
         std::vector<std::string> missing;
         for (const std::string& file : files)
             if (!fileUtils->isFileExist(file))
                 missing.push_back(file);
-        if (missing.empty())
-            continue;
-        std::string line = std::string("Missing resources: ") + kind.name + " not found in " + root + " (" +
-                           std::to_string(missing.size()) + " of " + std::to_string(files.size()) +
-                           " missing, the first " + missing.front() + ")";
-        lines.push_back(std::move(line));
+        if (!missing.empty())
+            lines.push_back({&launch_lines::resourcesMissing,
+                             {kind.name, root, std::to_string(missing.size()), std::to_string(files.size()),
+                              missing.front()}});
     }
     for (const DamageCheck& check : damageChecks)
         if (const std::vector<std::string> damaged = check.damaged(); !damaged.empty())
-            lines.push_back(std::string("Damaged resources: ") + check.name + " in " + root + ": " + joined(damaged));
+            lines.push_back({&launch_lines::resourcesDamaged, {check.name, root, joined(damaged)}});
     return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include "LaunchLines.h"
+
 #include <vector>
 
 // What the program needs from its resource folder, checked at launch so that
@@ -13,4 +14,4 @@
 // packet of its instrument family, a localisation file that does not read
 // as JSON texts, a font FreeType cannot read, a view's shader that the
 // window's device does not compile. Empty when everything is there.
-std::vector<std::string> missingResources();
+std::vector<LaunchNotice> missingResources();

@@ -43,17 +43,16 @@ std::string cacheFolder()
     return variable("HOME") + "/.cache";
 }
 
-std::string disableCacheWhenFolderIsFull()
+std::optional<LaunchNotice> disableCacheWhenFolderIsFull()
 {
     if (std::getenv(disableVariable))
-        return {};
+        return std::nullopt;
     const std::string folder = cacheFolder();
     const long long free = freeBytes(folder);
     if (free < 0 || static_cast<unsigned long long>(free) >= minimumFreeBytes)
-        return {};
+        return std::nullopt;
     setenv(disableVariable, "true", 0);
-    return "The cache folder " + folder + " has only " + std::to_string(free / 1024) +
-           " KB free: the GL shader cache is off for this session";
+    return LaunchNotice{&launch_lines::shaderCacheOff, {folder, std::to_string(free / 1024)}, false};
 }
 
 } // namespace shaderCacheSpace

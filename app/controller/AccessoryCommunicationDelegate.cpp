@@ -6,13 +6,35 @@
 #include "records/UserDefaultStore.h"
 #include "services/Analytics.h"
 #include "services/DataLogFile.h"
+#include "services/Localization.h"
 #include "state/AppState.h"
 #include "usb/AccessoryCommunication.h"
 #include "usb/UsbDeviceIds.h"
 #include "usb/VarnelAccessoryDevice.h"
 
+#include <cstdio>
 #include <limits>
 #include <system_error>
+
+namespace {
+
+// The on-screen log's level for an instrument that cannot be opened.
+constexpr int openFailureLogLevel = 1;
+
+// Which instrument was found and why it cannot be opened; for a missing
+// permission, the rule that gives it.
+std::string openFailureLine(const VarnelAccessoryDevice& device, int error)
+{
+    char where[64];
+    std::snprintf(where, sizeof where, "USB %04x:%04x, bus %d, device %d", device.getVendorId(),
+                  device.getProductId(), device.busNumber(), device.deviceAddress());
+    if (error == UsbErrorAccess)
+        return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where, usbErrorText(error),
+                               instrumentUdevRule);
+    return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where, usbErrorText(error));
+}
+
+} // namespace
 
 ControllerServices ControllerServices::application(std::function<void()> reloadHistory,
                                                    std::function<void(int level, const std::string& line)> screenLog)
@@ -106,8 +128,13 @@ void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication
     clearBatteryState();
 }
 
-void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*, VarnelAccessoryDevice*, int)
+void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*, VarnelAccessoryDevice* device,
+                                                        int error)
 {
+    // Without a word the person sees the demo and takes the instrument for
+    // broken; the link reports each plug-in once.
+    if (services.screenLog && device)
+        services.screenLog(openFailureLogLevel, openFailureLine(*device, error));
     resetLinkSide();
     AppState& state = appState();
     state.batteryLowAlertShown = false;

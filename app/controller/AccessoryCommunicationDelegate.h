@@ -216,10 +216,19 @@ private:
     void runStreamStart();
     void runStreamingRequests();
     void runWaitingState(LinkState state, LinkState onExpiry);
-    // Sends a command with the settings tag and waits for its reply.
-    void sendAndAwait(
+    // Sends a command with the settings tag and waits for its reply; false
+    // when the command could not be built or queued.
+    bool sendAndAwait(
         LinkState sending, LinkState waiting, int size, const std::function<int(uint8_t*, unsigned)>& build);
     bool moveState(LinkState from, LinkState to);
+    // Stops the link after a failed authentication, says why on the screen
+    // and clears the "Connecting…" notice.
+    void haltAuthentication(bool refused);
+    // While halted: true until the secrets file named changes, which
+    // starts the conversation over.
+    bool authenticationStaysHalted();
+    // What is missing and where it is set, or that the answer was refused.
+    std::string authenticationFailureLine(bool refused) const;
     void sendSsidScanRequests(AccessoryProtocol& protocol);
     void sendFamily10Command(const Family10Builder& build, int size, bool recordTime);
     void requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints, bool withSsidScan);

@@ -3,7 +3,9 @@
 #include "controller/ConnectionEnvironment.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
+#include "protocols/DeviceAuthentication.h"
 #include "records/StateLock.h"
+#include "services/Localization.h"
 #include "services/Analytics.h"
 #include "state/AppState.h"
 
@@ -22,6 +24,8 @@ constexpr int replyTicks = 50;
 constexpr int streamReplyTicks = 15;
 constexpr int64_t batteryQueryIntervalMs = 10000;
 constexpr int64_t secondSsidRequestDelayMs = 1000;
+// The on-screen log's level for an instrument that cannot be authenticated.
+constexpr int authenticationFailureLogLevel = 1;
 
 constexpr uint8_t familySondu = 2;
 constexpr uint8_t familySondu2 = 6;
@@ -105,14 +109,56 @@ void AccessoryCommunicationDelegate::runWaitingState(LinkState waiting, LinkStat
         moveState(waiting, onExpiry);
 }
 
-void AccessoryCommunicationDelegate::sendAndAwait(
+bool AccessoryCommunicationDelegate::sendAndAwait(
     LinkState sending, LinkState waiting, int size, const std::function<int(uint8_t*, unsigned)>& build)
 {
     // Waiting before sending: some replies are taken only in the waiting
     // state, and may come back before this thread runs again.
     setCountdown(replyTicks);
-    if (moveState(sending, waiting) && !queueCommand(size, build, tagSettings))
+    if (moveState(sending, waiting) && !queueCommand(size, build, tagSettings)) {
         moveState(waiting, sending);
+        return false;
+    }
+    return true;
+}
+
+void AccessoryCommunicationDelegate::haltAuthentication(bool refused)
+{
+    DeviceControllerState& c = *controller;
+    c.haltedSecrets = configuredAuthenticationSecretsSource(services.settingsStore);
+    c.authenticationHalted = true;
+    c.ready = false;
+    c.state = LinkState::discover;
+    appState().connecting = false;
+    if (services.screenLog)
+        services.screenLog(authenticationFailureLogLevel, authenticationFailureLine(refused));
+}
+
+bool AccessoryCommunicationDelegate::authenticationStaysHalted()
+{
+    DeviceControllerState& c = *controller;
+    if (!c.authenticationHalted)
+        return false;
+    if (configuredAuthenticationSecretsSource(services.settingsStore) == c.haltedSecrets)
+        return true;
+    c.authenticationHalted = false;
+    c.state = LinkState::discover;
+    appState().connecting = true;
+    return false;
+}
+
+std::string AccessoryCommunicationDelegate::authenticationFailureLine(bool refused) const
+{
+    const AuthenticationSecretsSource source = configuredAuthenticationSecretsSource(services.settingsStore);
+    if (source.path.empty())
+        return LOCALIZE_FORMAT("DEVICE_SECRETS_MISSING_MSG", "%s %s", authenticationSecretsEnvironment,
+                               authenticationSecretsKey);
+    if (refused)
+        return LOCALIZE_FORMAT("DEVICE_AUTHENTICATION_REFUSED_MSG", "%s %s", source.path.c_str(), source.namedBy);
+    std::string why;
+    loadAuthenticationSecrets(source.path, &why);
+    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), why.c_str(),
+                           source.namedBy);
 }
 
 void AccessoryCommunicationDelegate::runDevicePath()
@@ -120,8 +166,12 @@ void AccessoryCommunicationDelegate::runDevicePath()
     AppState& state = appState();
     DeviceControllerState& c = *controller;
     const bool attached = c.newlyAttached.exchange(false);
-    if (attached)
+    if (attached) {
         c.state = LinkState::discover;
+        c.authenticationHalted = false;
+    }
+    if (authenticationStaysHalted())
+        return;
     if (!c.identified && isIdentifiedOrLater(c.state))
         c.state = LinkState::discover;
     runSsidScanTiming();
@@ -245,14 +295,13 @@ void AccessoryCommunicationDelegate::runDeviceState()
     }
     case LinkState::authenticate:
         // Without the device key the answer cannot be built: nothing
-        // half-made is sent and the state stays `authenticate` (the protocol logs why,
-        // once).
+        // half-made is sent, and the link stops and says what is missing.
         if (!protocol)
             moveState(LinkState::authenticate, LinkState::discover);
-        else
-            sendAndAwait(LinkState::authenticate, LinkState::awaitingAuthentication,
-                protocol->getAuthenticationResponseSize(),
-                [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); });
+        else if (!sendAndAwait(LinkState::authenticate, LinkState::awaitingAuthentication,
+                     protocol->getAuthenticationResponseSize(),
+                     [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); }))
+            haltAuthentication(false);
         break;
     case LinkState::awaitingAuthentication:
         runWaitingState(LinkState::awaitingAuthentication, LinkState::authenticate);
@@ -265,7 +314,8 @@ void AccessoryCommunicationDelegate::runDeviceState()
         moveState(LinkState::authenticationAccepted, LinkState::sendSettings);
         break;
     case LinkState::authenticationRejected:
-        moveState(LinkState::authenticationRejected, LinkState::discover);
+        // Asking again with the same secrets would be refused again.
+        haltAuthentication(true);
         break;
     case LinkState::sendSettings:
         if (!protocol)

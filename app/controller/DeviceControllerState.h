@@ -2,6 +2,7 @@
 
 #include "controller/LinkState.h"
 #include "controller/PacketAssembly.h"
+#include "protocols/DeviceAuthentication.h"
 
 #include <atomic>
 #include <cstdint>
@@ -51,6 +52,12 @@ struct DeviceControllerState {
     // The live history holds what an instrument measured since its last
     // reset, which the next reset first keeps as a capture.
     std::atomic<bool> instrumentRecorded{false};
+    // The instrument could not be authenticated (no secrets, a file that
+    // gives none, an answer refused): the link waits, without a command,
+    // until it is plugged in again or the secrets file named changes.
+    std::atomic<bool> authenticationHalted{false};
+    // The secrets file named when it stopped; the connection thread only.
+    AuthenticationSecretsSource haltedSecrets;
     // This record's times are on the monotonic clock (the controller's now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};

@@ -5,6 +5,7 @@
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "services/AppFiles.h"
+#include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
@@ -98,14 +99,12 @@ bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     if (!services.screenLog)
         return kept;
     if (kept)
-        services.screenLog(keptRecordingLogLevel,
-                           "A new connection starts the live history again; what the instrument recorded before is "
-                           "kept in the capture " + path);
+        services.screenLog(keptRecordingLogLevel, LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
     else
         services.screenLog(unkeptRecordingLogLevel,
-                           "What the instrument recorded before could not be kept as a capture in " + folder +
-                               (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string()) +
-                               ": the live history goes on recording after it");
+                           LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s%s", folder.c_str(),
+                                           error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str()
+                                                      : ""));
     return kept;
 }
 

@@ -137,13 +137,18 @@ std::optional<AuthenticationSecrets> loadAuthenticationSecrets(const std::string
     return secrets;
 }
 
+AuthenticationSecretsSource configuredAuthenticationSecretsSource(SettingsStore* store)
+{
+    if (const char* env = std::getenv(authenticationSecretsEnvironment); env != nullptr)
+        return {env, authenticationSecretsEnvironment};
+    if (store != nullptr)
+        return {store->getStringForKey(authenticationSecretsKey, ""), authenticationSecretsKey};
+    return {};
+}
+
 std::optional<AuthenticationSecrets> configuredAuthenticationSecrets(SettingsStore* store)
 {
-    std::string path;
-    if (const char* env = std::getenv(authenticationSecretsEnvironment); env != nullptr)
-        path = env;
-    else if (store != nullptr)
-        path = store->getStringForKey(authenticationSecretsKey, "");
+    const std::string path = configuredAuthenticationSecretsSource(store).path;
     if (path.empty())
         return std::nullopt;
     std::string why;

@@ -34,6 +34,15 @@ inline constexpr char authenticationSecretsKey[] = "DeviceSecretsFile";
 // without any of the file's values).
 std::optional<AuthenticationSecrets> loadAuthenticationSecrets(const std::string& path, std::string* why = nullptr);
 
+// The secrets file the environment or else the settings store names (store
+// may be null), and which of the two names it.
+struct AuthenticationSecretsSource {
+    std::string path;          // empty: neither names a file
+    const char* namedBy = "";  // authenticationSecretsEnvironment or authenticationSecretsKey
+    bool operator==(const AuthenticationSecretsSource& other) const { return path == other.path; }
+};
+AuthenticationSecretsSource configuredAuthenticationSecretsSource(SettingsStore* store = nullptr);
+
 // The secrets of the file the environment or the settings store names
 // (store may be null); nothing when neither names a readable file.
 std::optional<AuthenticationSecrets> configuredAuthenticationSecrets(SettingsStore* store = nullptr);

@@ -237,6 +237,38 @@ std::string localizeFormat(const char* key, const char* signature, ...)
     return out ? std::move(*out) : std::string(key);
 }
 
+std::optional<std::string> fillTexts(const std::string& format, const std::vector<std::string>& texts)
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        const char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
+        ++i;
+        if (conversion == '%') {
+            out += '%';
+        } else if (conversion == 's' && next < texts.size()) {
+            out += texts[next++];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (next != texts.size())
+        return std::nullopt;
+    return out;
+}
+
+std::string localizeTextsOr(const char* key, const char* english, const std::vector<std::string>& texts)
+{
+    if (const std::optional<std::string> text = Localization::getInstance()->findString(key))
+        if (std::optional<std::string> filled = fillTexts(*text, texts))
+            return std::move(*filled);
+    return fillTexts(english, texts).value_or(key);
+}
+
 std::string localizeFormatOr(const char* key, const char* english, ...)
 {
     const std::optional<std::string> text = Localization::getInstance()->findString(key);

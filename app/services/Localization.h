@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The texts of one localisation file: a JSON object whose member names are
 // the upper-case keys and whose values are the UTF-8 texts.
@@ -78,6 +79,16 @@ std::string localizeFormatOr(const char* key, const char* english, ...) __attrib
 // english.
 std::string localizeOr(const std::string& key, const std::string& english);
 #define LOCALIZE_OR(key, english) localizeOr(key, english)
+
+// For lines kept in tables whose arguments are all texts (the launch's
+// own): the localised text of key when the file holds it with as many
+// plain "%s" as there are texts, else english, each "%s" taking the next
+// text ("%%" is a percent sign). The key itself when english does not fit
+// the texts either.
+std::string localizeTextsOr(const char* key, const char* english, const std::vector<std::string>& texts);
+// english so filled; none when its conversions are not as many plain "%s"
+// as there are texts.
+std::optional<std::string> fillTexts(const std::string& format, const std::vector<std::string>& texts);
 
 // The largest width or precision a placeholder may give.
 inline constexpr int maxPlaceholderWidth = 100;

@@ -2,6 +2,7 @@
 
 #include "records/StateLock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
@@ -144,9 +145,14 @@ void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device) {
 
 void AccessoryCommunication::scanForDevice() {
     std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
-    if (!context_ || context_->enumerateDevices(devices) <= 0 || !deviceFilter_) {
+    const int listed = context_ ? context_->enumerateDevices(devices) : -1;
+    if (listed == 0) {
+        refused_.clear();
+    }
+    if (listed <= 0 || !deviceFilter_) {
         return;
     }
+    std::vector<RefusedDevice> stillRefused;
     for (std::unique_ptr<VarnelAccessoryDevice>& candidate : devices) {
         if (!deviceFilter_(this, candidate.get())) {
             continue;
@@ -160,10 +166,17 @@ void AccessoryCommunication::scanForDevice() {
             }
             return;
         }
-        if (openFailed_) {
+        // Tried again at every scan (a udev rule installed meanwhile opens
+        // it), reported once each time it is plugged in or its reason
+        // changes.
+        const RefusedDevice refused{candidate->busNumber(), candidate->deviceAddress(), result};
+        stillRefused.push_back(refused);
+        const bool known = std::find(refused_.begin(), refused_.end(), refused) != refused_.end();
+        if (!known && openFailed_) {
             openFailed_(this, candidate.get(), result);
         }
     }
+    refused_ = std::move(stillRefused);
 }
 
 void AccessoryCommunication::dropDevice() {

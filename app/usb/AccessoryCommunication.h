@@ -9,11 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The USB link: one thread that finds an instrument, opens it, writes the
 // queued commands and reads whatever the instrument sends. It knows nothing
 // of the protocol and reports everything through callbacks, all of which run
-// on the I/O thread.
+// on the I/O thread. A device that cannot be opened is tried again at every
+// scan and reported once for each time it is plugged in.
 class AccessoryCommunication {
 public:
     using DeviceFilter = std::function<bool(AccessoryCommunication*, VarnelAccessoryDevice*)>;
@@ -59,6 +61,15 @@ public:
     bool reportConnectedWithoutDevice();
 
 private:
+    // A device whose open failed, and why: reported again only once it has
+    // left the list (unplugged) or fails for another reason.
+    struct RefusedDevice {
+        int bus;
+        int address;
+        int error;
+        bool operator==(const RefusedDevice&) const = default;
+    };
+
     struct PendingWrite {
         void* buffer;
         int length;
@@ -80,6 +91,7 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<bool> dropDevice_{false};
     std::unique_ptr<VarnelAccessoryDevice> device_;
+    std::vector<RefusedDevice> refused_; // I/O thread only
     std::atomic<VarnelAccessoryDevice*> currentDevice_{nullptr};
 
     DeviceFilter deviceFilter_;

@@ -80,6 +80,10 @@ private:
 
 } // namespace
 
+const char* usbErrorText(int result) {
+    return libusb_strerror(result);
+}
+
 LibusbBackend::LibusbBackend() {
     ensureContext();
 }

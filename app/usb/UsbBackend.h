@@ -19,6 +19,10 @@ enum UsbResult : int {
     UsbErrorPipe = -9,
 };
 
+// libusb's own English text for a result code ("Access denied
+// (insufficient permissions)"), for saying why a device cannot be used.
+const char* usbErrorText(int result);
+
 // The parts of the device descriptor the link uses.
 struct UsbDescriptor {
     int vendorId = 0;

@@ -58,7 +58,9 @@ int VarnelAccessoryDevice::open() {
     UsbOpenResult result;
     handle_ = port_->open(kConfiguration, kInterface, kAltSetting, result);
     if (!handle_) {
-        return -1;
+        // The stack's own reason (no permission, busy, gone) is what a
+        // person is told.
+        return result.openResult != UsbSuccess ? result.openResult : UsbErrorIo;
     }
     UsbDescriptor descriptor;
     if (port_->descriptor(descriptor) == UsbSuccess) {
@@ -128,6 +130,14 @@ int VarnelAccessoryDevice::descriptorField(int UsbDescriptor::*field) const {
     UsbDescriptor descriptor;
     int result = port_->descriptor(descriptor);
     return result == UsbSuccess ? descriptor.*field : result;
+}
+
+int VarnelAccessoryDevice::busNumber() const {
+    return port_ ? port_->busNumber() : -1;
+}
+
+int VarnelAccessoryDevice::deviceAddress() const {
+    return port_ ? port_->deviceAddress() : -1;
 }
 
 int VarnelAccessoryDevice::getVendorId() const {

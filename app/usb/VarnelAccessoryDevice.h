@@ -16,9 +16,10 @@ public:
     VarnelAccessoryDevice(const VarnelAccessoryDevice&) = delete;
     VarnelAccessoryDevice& operator=(const VarnelAccessoryDevice&) = delete;
 
-    // 0 when open (also when it already was); -1 when the device cannot be
-    // opened; the USB error when the configuration (other than busy), the
-    // interface claim or the alternate setting fails.
+    // 0 when open (also when it already was); the USB error when the device
+    // cannot be opened (-1 without a device), or when the configuration
+    // (other than busy), the interface claim or the alternate setting
+    // fails.
     int open();
     // Bytes read (0 on a time-out), or a negative USB error. A stalled
     // endpoint is cleared and the read repeated once.
@@ -30,6 +31,10 @@ public:
     bool isOpen() const { return opened_; }
     int getVendorId() const;
     int getProductId() const;
+    // Where the device sits on USB; -1 without one. A device plugged in
+    // again is a new one at a new address.
+    int busNumber() const;
+    int deviceAddress() const;
     // Accessory-protocol strings exist only on other platforms' accessory
     // frameworks; over USB there are none.
     bool hasProtocolStrings() const { return false; }

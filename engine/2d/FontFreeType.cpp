@@ -14,6 +14,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -64,6 +65,61 @@ bool selectCharacterMap(FT_Face face, uint32_t& encoding)
         return false;
     }
     encoding = (*map)->encoding;
+    return true;
+}
+
+// Whether each table the file's directory lists ends inside the file. A
+// file cut short still opens (FreeType trims or drops the tables the cut
+// reaches into), but the glyphs past the cut load as empty outlines and
+// every label in it draws nothing. A file that is no single sfnt (a
+// collection) is left to FreeType.
+bool tablesInsideFile(const Data& bytes)
+{
+    constexpr size_t directoryStart = 12;
+    constexpr size_t recordSize = 16;
+    const unsigned char* data = bytes.getBytes();
+    const auto size = static_cast<size_t>(bytes.getSize());
+    const auto bigEndian = [data](size_t at, int count) {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value = value << 8 | data[at + static_cast<size_t>(i)];
+        }
+        return value;
+    };
+    if (size < directoryStart) {
+        return false;
+    }
+    const uint32_t version = bigEndian(0, 4);
+    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ && version != 0x74727565u /* true */) {
+        return true;
+    }
+    const size_t tables = bigEndian(4, 2);
+    if (directoryStart + tables * recordSize > size) {
+        return false;
+    }
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = directoryStart + i * recordSize;
+        const uint64_t end = uint64_t{bigEndian(record + 8, 4)} + bigEndian(record + 12, 4);
+        if (end > size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the digits and Latin letters the face maps render with ink, as
+// a label renders them.
+bool drawsBasicGlyphs(FT_Face face)
+{
+    for (const char* c = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c != '\0'; ++c) {
+        if (FT_Get_Char_Index(face, static_cast<FT_ULong>(*c)) == 0) {
+            continue;
+        }
+        if (FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT) != 0 ||
+            face->glyph->bitmap.width == 0 || face->glyph->bitmap.rows == 0) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -158,7 +214,9 @@ bool FontFreeType::canOpen(const std::string& fontName)
         return false;
     }
     uint32_t encoding = FT_ENCODING_UNICODE;
-    const bool usable = selectCharacterMap(face, encoding);
+    constexpr FT_F26Dot6 labelSize = 16 * 64;
+    const bool usable = tablesInsideFile(bytes) && selectCharacterMap(face, encoding) &&
+                        FT_Set_Char_Size(face, labelSize, labelSize, 72, 72) == 0 && drawsBasicGlyphs(face);
     FT_Done_Face(face);
     return usable;
 }

@@ -28,8 +28,11 @@ public:
                                 const char* customGlyphs, bool distanceFieldEnabled = false,
                                 float outline = 0.0f);
 
-    // Whether FreeType opens the file as a face with a character map, as a
-    // label's font needs; read anew, whatever fonts of that name live.
+    // Whether the file opens as a label opens it: FreeType reads it as a
+    // face with a character map that takes a size, every table its
+    // directory lists lies inside the file (a file cut short opens, but
+    // draws nothing past the cut), and the digits and Latin letters it maps
+    // render with ink. Read anew, whatever fonts of that name live.
     static bool canOpen(const std::string& fontName);
 
     // True once the library is (or already was) initialised.

@@ -1,13 +1,18 @@
 #include "AppDelegate.h"
 #include "InstanceLock.h"
+#include "LaunchLines.h"
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventTouch.h"
 #include "base/Scheduler.h"
+#include "base/Touch.h"
 #include "controller/DemoFiles.h"
 #include "history/HistoryDatabase.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "state/AppState.h"
 #include "ui/scene/MainScene.h"
@@ -33,6 +38,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <list>
 #include <optional>
@@ -115,6 +121,9 @@ protected:
 
     static kite::Scheduler& scheduler() { return *kite::Director::getInstance()->getScheduler(); }
     static AppState& state() { return *AppState::getInstance(); }
+
+    // A start while another program holds the instance lock.
+    void secondStartTouchesNothing(bool lockNameRemoved);
 
     ScratchHome home;
     EmptyUsbBackend* usbBackend = new EmptyUsbBackend;
@@ -549,6 +558,45 @@ TEST_F(AppDelegateTest, DamagedTextsFontsAndShadersAreNamedOnTheScreen)
     EXPECT_EQ(linesContaining(shown, "Missing resources"), 0u);
 }
 
+// Both interface fonts cut short (they still open as faces, but draw
+// nothing past the cut): the launch names both on the screen, in a line
+// drawn with the system font, which still draws.
+TEST_F(AppDelegateTest, TruncatedInterfaceFontsAreNamedInTheSystemFont)
+{
+    const std::string regular = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+    const std::string bold = "fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf";
+    const ScopedGpu gpu;
+    ASSERT_NE(kite::backend::Device::getInstance(), nullptr) << "no OpenGL 4.5 core context through EGL";
+    std::string root;
+    std::string said;
+    kite::Label* label = nullptr;
+    float width = 0.0f;
+    {
+        const DamagedResourceFolder damaged;
+        root = damaged.root;
+        for (const std::string& font : {regular, bold}) {
+            const std::string whole = damaged.read(font);
+            damaged.replace(font, whole.substr(0, whole.size() / 5));
+        }
+        ASSERT_TRUE(launchSaying().first);
+        scheduler().update(0.0f);
+        for (kite::Node* child : state().screenLog.load()->getChildren())
+            if (auto* line = dynamic_cast<kite::Label*>(child); line && line->getString().find(".ttf") != std::string::npos) {
+                label = line;
+                said = line->getString();
+                width = line->getContentSize().width;
+                label->retain();
+            }
+        shutDown();
+    }
+    ASSERT_NE(label, nullptr) << "no line names a font";
+    EXPECT_NE(said.find("fonts FreeType cannot read in " + root + "/: " + regular + ", " + bold), std::string::npos)
+        << said;
+    EXPECT_EQ(label->getLabelType(), kite::Label::LabelType::STRING_TEXTURE) << "drawn with the system font";
+    EXPECT_GT(width, 0.0f) << "the line draws";
+    label->release();
+}
+
 // What a launch says about a crashed session reaches the screen, not only
 // standard error: the main scene holds the log, and the log a label with the
 // line once the scheduler has run.
@@ -654,14 +702,27 @@ TEST_F(AppDelegateTest, ACrashedRecordingHeldLockedByAnotherProgramStaysInPlaceA
 // A second start on the documents folder a running program uses: it says
 // so on its screen and on standard error, and touches none of the running
 // one's files (its live history stays where it records, no capture is
-// made, no mark is taken or left).
+// made, no mark is taken or left), also when someone removed the lock
+// file's name while the first one ran.
 TEST_F(AppDelegateTest, ASecondStartOnTheSameFilesSaysSoAndTouchesNothing)
+{
+    for (const bool lockNameRemoved : {false, true}) {
+        SCOPED_TRACE(lockNameRemoved ? "the lock file's name removed" : "the lock file in place");
+        secondStartTouchesNothing(lockNameRemoved);
+        shutDown();
+    }
+}
+
+void AppDelegateTest::secondStartTouchesNothing(bool lockNameRemoved)
 {
     const std::string historyPath = home.historyPath();
     const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
     leaveRecording(historyPath);
     InstanceLock running;
     ASSERT_EQ(running.acquire(temp), InstanceLock::Result::Held) << running.reason();
+    if (lockNameRemoved) {
+        ASSERT_TRUE(std::filesystem::remove(temp + InstanceLock::fileName));
+    }
     const auto before = std::filesystem::last_write_time(historyPath);
 
     const auto [launched, err] = launchSaying();
@@ -691,6 +752,7 @@ TEST_F(AppDelegateTest, ASecondStartOnTheSameFilesSaysSoAndTouchesNothing)
     for (const auto& entry : std::filesystem::directory_iterator(home.folder / "Documents/Tobrelin"))
         captures += entry.path().extension() == ".db";
     EXPECT_EQ(captures, 0u);
+    std::filesystem::remove(historyPath);
 }
 
 // A documents folder that turned read-only after a clean exit: the mark is
@@ -718,6 +780,112 @@ TEST_F(AppDelegateTest, AReadOnlyFolderAfterACleanExitIsSaidOnceAndNotTakenForAC
     EXPECT_EQ(linesContaining(shown, "The folder " + temp + "/ cannot be written (Read-only file system)"), 1u)
         << err;
     shutDown();
+}
+
+// What stands in the live history's way is named as it is: a folder at
+// the clean-shutdown mark's name by the mark's path, not as a folder that
+// cannot be written; a documents folder that is a link to nothing as a
+// missing folder, not as a history file that cannot be opened. The program
+// runs on without a live history and says so.
+TEST_F(AppDelegateTest, WhatStandsInTheLiveHistorysWayIsNamed)
+{
+    const std::string documents = home.folder / "Documents";
+    const std::string temp = documents + "/Tobrelin/TEMP/";
+    const std::string gone = home.folder / "gone";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::string said;
+    } cases[] = {
+        {"a folder at the mark's name",
+         [&] { std::filesystem::create_directories(temp + "clean-shutdown/inside"); },
+         "The clean-shutdown mark " + temp + "clean-shutdown cannot be removed (Is a directory)"},
+        {"a documents folder that links to nothing",
+         [&] {
+             std::filesystem::remove_all(documents);
+             std::filesystem::create_symlink(gone, documents);
+         },
+         "The folder " + documents + " is missing: it is a link to " + gone + ", which does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const auto [launched, err] = launchSaying();
+        ASSERT_TRUE(launched);
+        EXPECT_FALSE(state().liveHistory->isOpen());
+        const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+        EXPECT_EQ(linesContaining(shown, c.said), 1u) << err;
+        EXPECT_EQ(linesContaining({err}, c.said), 1u) << err;
+        EXPECT_EQ(linesContaining(shown, "cannot be written"), 0u) << err;
+        EXPECT_EQ(linesContaining(shown, "history.db"), 0u) << err;
+        EXPECT_EQ(linesContaining(shown, "the views are drawn from the history, which this session cannot keep"), 1u);
+        shutDown();
+    }
+}
+
+// The window of a loaded machine draws its first frame late: the launch's
+// lines are all there when it does, its warnings for their whole lifetime
+// from then and its errors until the person taps the window.
+TEST_F(AppDelegateTest, TheLaunchsErrorLinesWaitForTheFirstFrameAndATap)
+{
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    std::ofstream(settings) << "<plist><dict><key>config0.app_version</key>";
+    ScratchHome::reopenSettings();
+    std::filesystem::create_directories(home.folder / "Documents/Tobrelin/TEMP/clean-shutdown");
+    ASSERT_TRUE(launchSaying().first);
+    ScreenLog& log = *state().screenLog;
+    const auto shownWith = [&](const std::string& part) { return linesContaining(log.lineTexts(), part); };
+    const std::string warning = "The settings file " + settings + " cannot be read";
+    const std::string error = "The clean-shutdown mark";
+    ASSERT_EQ(shownWith(warning), 1u);
+    ASSERT_EQ(shownWith(error), 1u);
+
+    const int64_t firstFrame = monotonicMillis() + 20'000;
+    log.updateAt(firstFrame);
+    EXPECT_EQ(shownWith(warning), 1u) << "no line is gone before the window first shows it";
+    log.updateAt(firstFrame + 14'000);
+    EXPECT_EQ(shownWith(warning), 1u);
+    log.updateAt(firstFrame + 16'000);
+    EXPECT_EQ(shownWith(warning), 0u);
+    log.updateAt(firstFrame + 3'600'000);
+    EXPECT_EQ(shownWith(error), 1u);
+    EXPECT_EQ(shownWith("the views are drawn from the history"), 1u);
+
+    // The first frame switches the main scene in, where the log takes taps.
+    kite::Director::getInstance()->mainLoop();
+    auto* touch = new kite::Touch;
+    touch->setTouchInfo(0, AppDelegate::designWidth / 2, AppDelegate::designHeight / 2);
+    for (const auto code : {kite::EventTouch::EventCode::BEGAN, kite::EventTouch::EventCode::ENDED}) {
+        kite::EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({touch});
+        kite::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    }
+    touch->release();
+    EXPECT_EQ(shownWith(error), 0u);
+    EXPECT_EQ(log.lineCount(), 0u);
+    shutDown();
+}
+
+// The launch's lines read in the person's language, with their texts in
+// place: a kept crash said in Japanese.
+TEST_F(AppDelegateTest, TheLaunchLinesReadInThePersonsLanguage)
+{
+    leaveRecording(home.historyPath());
+    Localization::reload(kite::Language::JAPANESE);
+    const bool launched = launchSaying().first;
+    const std::string japanese = localize(launch_lines::crashKept.key);
+    std::list<std::string> shown;
+    if (launched)
+        shown = state().screenLog.load()->lineTexts();
+    shutDown();
+    Localization::reload(kite::Language::ENGLISH);
+    ASSERT_TRUE(launched);
+    const std::string opening = japanese.substr(0, japanese.find("%s"));
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(linesContaining(shown, opening + "1"), 1u) << (shown.empty() ? "" : shown.front());
+    EXPECT_EQ(linesContaining(shown, "did not end cleanly"), 0u);
 }
 
 // A link planted at the clean-shutdown mark while the program runs (its
@@ -813,7 +981,7 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
     const std::string temp = home.folder / "Documents/Tobrelin/TEMP/";
     const std::string historyPath = home.historyPath();
     std::string root;
-    std::list<std::string> secondStart, unlocked, unreadable;
+    std::list<std::string> secondStart, unlocked, unreadable, everyLaunchLineShown;
     std::filesystem::create_directories(temp);
     {
         const DamagedResourceFolder damaged;
@@ -846,6 +1014,14 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
         ASSERT_TRUE(launched);
         unreadable = state().screenLog.load()->lineTexts();
         shutDown();
+        // Every other line the launch may say, as the screen would show it.
+        for (const LaunchLine* line : launch_lines::all) {
+            const std::string signature = printfSignature(line->english);
+            const LaunchNotice notice{line, std::vector<std::string>(signature.empty() ? 0 : (signature.size() + 1) / 3,
+                                                                     "/some/path")};
+            EXPECT_EQ(notice.shown(), notice.english()) << line->key;
+            everyLaunchLineShown.push_back(notice.shown());
+        }
     }
     Localization::reload(kite::Language::ENGLISH);
     EXPECT_EQ(linesContaining(secondStart, "Morvane Scout is already running on the files in " +
@@ -862,6 +1038,8 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
     for (const auto* lines : {&secondStart, &unlocked, &unreadable})
         for (const std::string& line : *lines)
             EXPECT_EQ(line.find("_MSG"), std::string::npos) << line;
+    for (const std::string& line : everyLaunchLineShown)
+        EXPECT_EQ(line.find("_MSG"), std::string::npos) << line;
 }
 
 // A settings file that cannot be written at exit (a folder put in its

@@ -35,6 +35,9 @@ inline void PrintTo(Outcome outcome, std::ostream* out)
     case Outcome::Unremovable:
         *out << "Unremovable";
         return;
+    case Outcome::Obstructed:
+        *out << "Obstructed";
+        return;
     }
     *out << "Outcome " << static_cast<int>(outcome);
 }

@@ -167,7 +167,8 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
 // A second start on the documents folder a running program uses ends with
 // its own status and says why, leaving the running one's files alone: the
 // first goes on recording into its live history and ends cleanly, and the
-// next launch finds nothing to keep.
+// next launch finds nothing to keep. The lock file's name is removed first:
+// what a person does to it lets no second program in.
 TEST(ProgramRunTest, ASecondInstanceOnTheSameFilesEndsWithoutTouchingThem)
 {
     kite::test::TempFolder home;
@@ -178,6 +179,7 @@ TEST(ProgramRunTest, ASecondInstanceOnTheSameFilesEndsWithoutTouchingThem)
     ASSERT_GT(first.programPid(), 0) << first.output();
     ASSERT_TRUE(waitForRecording(live, [](const Recording& r) { return r.recorded >= 5; })) << first.output();
 
+    ASSERT_TRUE(std::filesystem::remove(documents + "/TEMP/instance.lock"));
     Recording meanwhile;
     {
         ProgramRun second(home.path(), 2, {}, "second");

@@ -3,6 +3,8 @@
 #include "records/Time.h"
 
 #include "2d/Label.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
@@ -56,6 +58,14 @@ bool screenLogMessage::refreshLabel()
 ScreenLog::ScreenLog()
 {
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, updatePriority, false);
+    // Never claims the touch: the tap that dismisses the kept lines also
+    // reaches the views below.
+    auto* taps = kite::EventListenerTouchOneByOne::create();
+    taps->onTouchBegan = [this](kite::Touch*, kite::Event*) {
+        dropKeptLines();
+        return false;
+    };
+    getEventDispatcher()->addEventListenerForNode(taps, this);
 }
 
 ScreenLog::~ScreenLog()
@@ -121,7 +131,7 @@ screenLogMessage* ScreenLog::log(int level, const char* format, ...)
     va_start(args, format);
     std::string text = formatLocked(format, args);
     va_end(args);
-    messages.push_back(std::make_unique<screenLogMessage>(this, level, std::move(text), monotonicMillis()));
+    messages.push_back(std::make_unique<screenLogMessage>(this, level, std::move(text), 0));
     return messages.back().get();
 }
 
@@ -131,17 +141,52 @@ void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...
     if (!format) {
         return;
     }
-    for (const auto& held : messages) {
-        if (held.get() != message) {
-            continue;
-        }
-        va_list args;
-        va_start(args, format);
-        message->setText(formatLocked(format, args));
-        va_end(args);
-        message->timestamp = monotonicMillis();
+    if (!heldLocked(message)) {
         return;
     }
+    va_list args;
+    va_start(args, format);
+    message->setText(formatLocked(format, args));
+    va_end(args);
+    // A line not drawn yet has its whole lifetime ahead of it anyway.
+    message->timestamp = message->label ? monotonicMillis() : 0;
+}
+
+void ScreenLog::keepUntilTap(screenLogMessage* message)
+{
+    std::lock_guard lock(mutex);
+    if (screenLogMessage* held = heldLocked(message)) {
+        held->keptUntilTap = true;
+    }
+}
+
+void ScreenLog::dropKeptLines()
+{
+    std::lock_guard lock(mutex);
+    for (auto it = messages.begin(); it != messages.end();) {
+        if ((*it)->keptUntilTap) {
+            dropLabel(**it);
+            it = messages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+screenLogMessage* ScreenLog::heldLocked(const screenLogMessage* message) const
+{
+    for (const auto& held : messages) {
+        if (held.get() == message) {
+            return held.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ScreenLog::expiredLocked(const screenLogMessage& message, int64_t nowMs) const
+{
+    return message.label && !message.keptUntilTap &&
+           static_cast<float>(nowMs - message.timestamp) > lifetimeMs;
 }
 
 std::string ScreenLog::formatLocked(const char* format, va_list args)
@@ -242,7 +287,9 @@ void ScreenLog::updateAt(int64_t nowMs)
             // by its rows; a changed line that wraps anew moves them by the
             // rows it gained or lost.
             const int rowsBefore = message->label ? message->rows : 0;
-            message->refreshLabel();
+            if (message->refreshLabel() && message->label) {
+                message->timestamp = nowMs;
+            }
             if (message->label && message->rows != rowsBefore) {
                 moveLinesUp(i, message->rows - rowsBefore);
             }
@@ -252,7 +299,7 @@ void ScreenLog::updateAt(int64_t nowMs)
     size_t k = 0;
     for (auto it = messages.end(); it != messages.begin(); ++k) {
         --it;
-        if (static_cast<float>(nowMs - (*it)->timestamp) > lifetimeMs || k >= maxLines) {
+        if (expiredLocked(**it, nowMs) || k >= maxLines) {
             dropLabel(**it);
             it = messages.erase(it);
         }

@@ -35,8 +35,12 @@ public:
     ScreenLog* const owner;
     const int level;
     std::string text;
-    int64_t timestamp; // monotonic ms: logged or last changed
+    // Monotonic ms: first drawn (its label made) or last changed since; 0
+    // while not yet drawn, so a line logged long before the window first
+    // draws still has its whole lifetime on screen.
+    int64_t timestamp;
     kite::Label* label = nullptr;
+    bool keptUntilTap = false; // outlives its lifetime until the next tap
     int rows = 1;      // the label's rows once wrapped
     bool dirty = true; // the text changed since the label was made
 };
@@ -46,8 +50,10 @@ public:
 // whether or not the layer is in a scene, turns new lines into labels on
 // the main thread, stacks them upwards from a fifth of the visible height,
 // wraps each to the visible width (a line wrapped to more rows takes their
-// room in the stack), colours them by level, and drops each line once its lifetime has passed
-// or more than 101 are held. Lines are seen only once attachToScene has
+// room in the stack), colours them by level, and drops each line once its
+// lifetime has passed since it was first drawn (a line kept until a tap
+// stays until one) or more than 101 are held. A tap anywhere the menus do
+// not take drops the kept lines and goes on to the views below. Lines are seen only once attachToScene has
 // put the layer into the running scene. Make and release the log on the
 // main thread.
 class ScreenLog : public kite::Layer {
@@ -84,6 +90,11 @@ public:
     // Replaces a line's text and restarts its lifetime, when the line is
     // still held.
     void updateMessage(screenLogMessage* message, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Keeps a line past its lifetime until the next tap, when it is still
+    // held: what a person must read whenever the window shows it.
+    void keepUntilTap(screenLogMessage* message);
+    // What a tap does: drops the lines kept until one.
+    void dropKeptLines();
     // Drops every line with its label.
     void clear();
     // Moves the labels of the first (oldest) n lines up by rows lines (down
@@ -120,6 +131,10 @@ private:
     kite::Label* makeLabel(int level, const std::string& text, int& rows) const;
     // Takes a line's label off the layer.
     void dropLabel(screenLogMessage& message);
+    // The held line at message, or null; callers hold the lock.
+    screenLogMessage* heldLocked(const screenLogMessage* message) const;
+    // Whether a line is due to go at nowMs; callers hold the lock.
+    bool expiredLocked(const screenLogMessage& message, int64_t nowMs) const;
 
     std::string fontFile;
     int levelMask = 0;

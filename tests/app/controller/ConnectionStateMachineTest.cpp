@@ -196,7 +196,10 @@ void countAuthenticationLines(const char* line)
         ++authenticationLogLines;
 }
 
-TEST(ConnectionStateMachine, AuthenticatingFamiliesWaitWithoutAKey)
+// Without a key the answer cannot be built: nothing is sent, the link
+// stops asking (no discover, no answer, however many ticks), the
+// "Connecting…" notice goes and the screen says what is missing.
+TEST(ConnectionStateMachine, AuthenticatingFamiliesStopWithoutAKeyAndSaySo)
 {
     ::unsetenv(authenticationSecretsEnvironment);
     const std::pair<int, std::vector<unsigned char>> families[] = {{10, kelpDiscoverReply()},
@@ -209,17 +212,19 @@ TEST(ConnectionStateMachine, AuthenticatingFamiliesWaitWithoutAKey)
         authenticationLogLines = 0;
         kite::setLogForwarder(countAuthenticationLines);
         ASSERT_TRUE(rig.stepUntil(LinkState::authenticate, 10));
+        rig.step();
+        rig.settle();
         const size_t sentBefore = rig.written().size();
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 60; ++i)
             rig.controller->runTick();
-            EXPECT_EQ(rig.controller->getConnectionState(), LinkState::authenticate);
-        }
         rig.settle();
         kite::setLogForwarder(nullptr);
         EXPECT_EQ(authenticationLogLines, 1);
-        EXPECT_EQ(rig.written().size(), sentBefore) << "no answer was sent";
+        EXPECT_EQ(rig.written().size(), sentBefore) << "nothing more was sent";
         EXPECT_FALSE(rig.controller->controllerState().ready);
-        EXPECT_TRUE(rig.state.connecting);
+        EXPECT_FALSE(rig.state.connecting);
+        std::lock_guard lock(rig.screenLinesMutex);
+        EXPECT_EQ(rig.screenLines.size(), 1u) << "said once";
     }
 }
 
@@ -241,7 +246,9 @@ TEST(ConnectionStateMachine, AuthenticatedFamilyStreamsOnceAccepted)
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x14, 0x00, 0x00}), 1);
 }
 
-TEST(ConnectionStateMachine, RejectedAuthenticationStartsOver)
+// A refused answer is not sent again with the same secrets: the link stops
+// after it until the instrument is plugged in again, which starts over.
+TEST(ConnectionStateMachine, RejectedAuthenticationStopsUntilPluggedInAgain)
 {
     ConfiguredDeviceKey key;
     ControllerRig rig{12};
@@ -252,9 +259,17 @@ TEST(ConnectionStateMachine, RejectedAuthenticationStartsOver)
         rig.step();
     EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
                                           LinkState::awaitingAuthentication, LinkState::authenticationRejected,
-                                          LinkState::discover, LinkState::awaitingDiscoverReply}))
+                                          LinkState::discover}))
         << describe(rig.trace);
+    EXPECT_EQ(rig.trace.back(), LinkState::discover) << describe(rig.trace);
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, discoverCode}), 1) << "no second discover";
     EXPECT_FALSE(rig.controller->controllerState().ready);
+    EXPECT_FALSE(rig.state.connecting);
+
+    rig.controller->controllerState().newlyAttached = true;
+    for (int i = 0; i < 2; ++i)
+        rig.step();
+    EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, discoverCode}), 2) << "plugged in again, it starts over";
 }
 
 TEST(ConnectionStateMachine, ThreadIdlesWithoutASceneAndStopsWhenAsked)

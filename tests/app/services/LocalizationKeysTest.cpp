@@ -1,3 +1,4 @@
+#include "LaunchLines.h"
 #include "services/Localization.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -216,6 +219,31 @@ std::map<std::string, std::string> loadTexts(const std::string& name)
             texts.emplace(key, m->value.GetString());
     }
     return texts;
+}
+
+// The launch's lines are written once, in their table: en.json holds each
+// English text as it stands there (the log's line and the screen's when the
+// file is damaged), jp.json a translation taking the same texts, and each
+// argument is a text.
+TEST(LocalizationKeys, TheLaunchLinesAreTheEnglishFilesTexts)
+{
+    const auto english = loadTexts("en.json");
+    const auto japanese = loadTexts("jp.json");
+    std::set<std::string> keys;
+    for (const LaunchLine* line : launch_lines::all) {
+        SCOPED_TRACE(line->key);
+        EXPECT_TRUE(keys.insert(line->key).second) << "listed twice";
+        const std::string signature = printfSignature(line->english);
+        const size_t texts = signature.empty() ? 0 : (signature.size() + 1) / 3;
+        EXPECT_EQ(fillTexts(line->english, std::vector<std::string>(texts, "x")).has_value(), true)
+            << "takes other arguments than texts: " << signature;
+        const auto inEnglish = english.find(line->key);
+        ASSERT_NE(inEnglish, english.end()) << "missing from en.json";
+        EXPECT_EQ(inEnglish->second, line->english) << "en.json holds other words";
+        const auto inJapanese = japanese.find(line->key);
+        ASSERT_NE(inJapanese, japanese.end()) << "missing from jp.json";
+        EXPECT_EQ(printfSignature(inJapanese->second), signature);
+    }
 }
 
 TEST(LocalizationKeys, TableScannerFindsInitialiserElementsOnly)

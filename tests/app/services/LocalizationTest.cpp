@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 // Serves localisation files from a temporary folder through the search
@@ -171,6 +175,7 @@ TEST_F(LocalizationTest, LinesWithAnEnglishTextReadWhateverTheFileHolds)
         {"translated", R"({"LINE": "Dossier %s : %s", "PLAIN": "Rien"})", "Dossier /x : full", "Rien"},
         {"the key missing", R"({"OTHER": "x"})", english, "Nothing"},
         {"other placeholders", R"({"LINE": "%d %s"})", english, "Nothing"},
+        {"one placeholder fewer", R"({"LINE": "Dossier %s"})", english, "Nothing"},
         {"not a text", R"({"LINE": 3, "PLAIN": ["Rien"]})", english, "Nothing"},
         {"cut short", R"({"LINE": "Dossier %s : %s", "PLAIN": "Ri)", english, "Nothing"},
         {"nested a million deep", R"({"LINE": "Dossier %s : %s", "X": )" + std::string(1'000'000, '[') +
@@ -183,7 +188,31 @@ TEST_F(LocalizationTest, LinesWithAnEnglishTextReadWhateverTheFileHolds)
         Localization::reload(kite::Language::ENGLISH);
         EXPECT_EQ(LOCALIZE_FORMAT_OR("LINE", "The folder %s cannot be written (%s)", "/x", "full"), c.formatted);
         EXPECT_EQ(LOCALIZE_OR("PLAIN", "Nothing"), c.plain);
+        EXPECT_EQ(localizeTextsOr("LINE", "The folder %s cannot be written (%s)", {"/x", "full"}), c.formatted);
     }
+}
+
+// The texts of a table's line fill its plain "%s" in order, taken as they
+// are (a "%s" in a path is not a placeholder); any other conversion, or a
+// count that differs, fills nothing.
+TEST(LaunchTextFilling, PlainPlaceholdersTakeTheTextsInOrder)
+{
+    const struct {
+        const char* format;
+        std::vector<std::string> texts;
+        std::optional<std::string> filled;
+    } cases[] = {
+        {"No placeholder", {}, "No placeholder"},
+        {"%s then %s", {"a", "b"}, "a then b"},
+        {"%s at 100%%", {"/tmp/%s%d"}, "/tmp/%s%d at 100%"},
+        {"%s and %s", {"a"}, std::nullopt},
+        {"%s", {"a", "b"}, std::nullopt},
+        {"%d items", {"3"}, std::nullopt},
+        {"%5s wide", {"a"}, std::nullopt},
+        {"ends in %", {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fillTexts(c.format, c.texts), c.filled) << c.format;
 }
 
 } // namespace

@@ -103,13 +103,38 @@ TEST(AccessoryCommunication, OpenFailureTriesTheNextDevice) {
               (std::vector<std::string>{"filter 7", "openFailed 7 -6", "filter 10", "connected 10"}));
 }
 
-TEST(AccessoryCommunication, OpenFailureRepeatsOnLaterScans) {
+// A device that cannot be opened is tried at every scan (a permission
+// given meanwhile opens it) but reported once per plug-in and reason: each
+// report puts a line on the screen.
+TEST(AccessoryCommunication, OpenFailureIsTriedAtEveryScanAndReportedOncePerPlugIn) {
     auto refused = instrumentWithProduct(7);
     refused->openResult.openResult = UsbErrorAccess;
     LinkHarness h({refused});
     h.link.start();
-    ASSERT_TRUE(h.waitForEvent("openFailed 7 -1", 2));
-    EXPECT_EQ(h.count("connected 7"), 0);
+    const auto opens = [&] { return refused->with([&] { return refused->opens; }); };
+    ASSERT_TRUE(h.waitFor([&] { return opens() >= 4; }));
+    EXPECT_EQ(h.count("openFailed 7 -3"), 1);
+
+    const auto replug = [&](int openResult) {
+        refused->with([&] { refused->attached = false; });
+        const int listings = *h.listings;
+        ASSERT_TRUE(h.waitFor([&] { return *h.listings >= listings + 2; }));
+        refused->with([&] {
+            refused->openResult.openResult = openResult;
+            refused->attached = true;
+        });
+    };
+    replug(UsbErrorAccess);
+    ASSERT_TRUE(h.waitForEvent("openFailed 7 -3", 2));
+    refused->with([&] { refused->openResult.openResult = UsbErrorBusy; });
+    ASSERT_TRUE(h.waitForEvent("openFailed 7 -6"));
+    const int before = opens();
+    ASSERT_TRUE(h.waitFor([&] { return opens() >= before + 3; }));
+    EXPECT_EQ(h.count("openFailed 7 -6"), 1);
+    EXPECT_EQ(h.count("openFailed 7 -3"), 2);
+
+    refused->with([&] { refused->openResult.openResult = UsbSuccess; });
+    EXPECT_TRUE(h.waitForEvent("connected 7"));
 }
 
 TEST(AccessoryCommunication, PauseClosesAndResumeReopens) {

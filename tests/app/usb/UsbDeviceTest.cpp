@@ -35,7 +35,7 @@ TEST(UsbDevice, OpenFailsWhenTheInterfaceCannotBeUsed) {
         int expected;
     };
     const Case cases[] = {
-        {"no handle", {UsbErrorAccess, 0, 0, 0}, -1},
+        {"no handle", {UsbErrorAccess, 0, 0, 0}, UsbErrorAccess},
         {"configuration", {0, UsbErrorNoDevice, 0, 0}, UsbErrorNoDevice},
         {"claim busy", {0, 0, UsbErrorBusy, 0}, UsbErrorBusy},
         {"alt setting", {0, 0, 0, UsbErrorNotFound}, UsbErrorNotFound},

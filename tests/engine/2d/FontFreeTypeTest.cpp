@@ -1,10 +1,15 @@
 #include "FontTestSupport.h"
 
+#include "../../support/TempFolder.h"
+
 #include "2d/FontAtlas.h"
 #include "2d/FontFreeType.h"
 #include "base/StringUtils.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace kite;
 using kite::test::sansFont;
@@ -26,6 +31,23 @@ TEST_F(FontFreeTypeTest, MissingOrUnusableFilesGiveNoFont)
     EXPECT_EQ(FontFreeType::create(std::string(KITE_SOURCE_DIR) + "/CMakeLists.txt", 12, GlyphCollection::DYNAMIC,
                                    nullptr),
               nullptr);
+}
+
+// A font file cut short still opens as a face, but the glyphs past the cut
+// draw nothing: the check a launch makes opens it as a label would and
+// finds it damaged wherever the cut falls, and passes the whole file.
+TEST_F(FontFreeTypeTest, AFontCutShortIsNotTakenForOne)
+{
+    const test::TempFolder folder;
+    std::ifstream in(sansFont, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 100'000u);
+    EXPECT_TRUE(FontFreeType::canOpen(folder.write("whole.ttf", whole)));
+    for (const double kept : {0.999, 0.7, 0.3, 0.05, 0.001}) {
+        const auto size = static_cast<size_t>(static_cast<double>(whole.size()) * kept);
+        EXPECT_FALSE(FontFreeType::canOpen(folder.write("cut.ttf", whole.substr(0, size)))) << size << " bytes kept";
+    }
+    EXPECT_FALSE(FontFreeType::canOpen(folder.write("text.ttf", "not a font")));
 }
 
 TEST_F(FontFreeTypeTest, OpensAFaceAtItsSizeAndAnswersItsMetrics)

@@ -70,18 +70,43 @@ TEST_F(ScreenLogTest, AddsOnlyLevelsInTheMask)
     EXPECT_FLOAT_EQ(fresh->getLifetimeMs(), 5000.0f);
 }
 
-TEST_F(ScreenLogTest, LinesExpireAfterTheirLifetimeWithTheirLabels)
+// A line's lifetime runs from its first frame, however late that comes
+// (a loaded machine took over 8 s to draw the window first): a line logged
+// at launch is still there for its whole lifetime once the window draws.
+TEST_F(ScreenLogTest, LinesExpireTheirLifetimeAfterTheirFirstFrameWithTheirLabels)
 {
     LogHolder log = startUpLog();
-    const int64_t before = monotonicMillis();
     log->log(1, "old");
-    const int64_t after = monotonicMillis();
-    log->updateAt(before + 15000);
-    EXPECT_EQ(log->lineCount(), 1u);
+    const int64_t firstFrame = monotonicMillis() + 20000;
+    log->updateAt(firstFrame);
+    EXPECT_EQ(log->lineCount(), 1u) << "the line was not on screen before its first frame";
     EXPECT_EQ(log->getChildrenCount(), 1);
-    log->updateAt(after + 15001);
+    log->updateAt(firstFrame + 15000);
+    EXPECT_EQ(log->lineCount(), 1u);
+    log->updateAt(firstFrame + 15001);
     EXPECT_EQ(log->lineCount(), 0u);
     EXPECT_EQ(log->getChildrenCount(), 0);
+}
+
+// A line kept until a tap outlives its lifetime; the tap drops it and only
+// the kept lines, and a line kept after it was dropped is left alone.
+TEST_F(ScreenLogTest, AKeptLineStaysUntilATap)
+{
+    LogHolder log = startUpLog();
+    screenLogMessage* kept = log->log(1, "kept");
+    log->keepUntilTap(kept);
+    log->log(4, "passing");
+    const int64_t firstFrame = monotonicMillis();
+    log->updateAt(firstFrame);
+    log->updateAt(firstFrame + 3'600'000);
+    EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"kept"}));
+    log->log(4, "new");
+    log->updateAt(firstFrame + 3'600'000);
+    log->dropKeptLines();
+    EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"new"}));
+    EXPECT_EQ(log->getChildrenCount(), 1);
+    log->keepUntilTap(kept);
+    EXPECT_EQ(log->lineCount(), 1u);
 }
 
 TEST_F(ScreenLogTest, KeepsTheNewest101Lines)

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the launch says on standard error and on the on-screen log, each
+// line written once: its key and the English text en.json holds for it,
+// which is also the log's line and the screen's when the localisation file
+// is damaged (the launch says so itself). Every argument is a text (paths,
+// reasons, counts), each taken by a "%s".
+struct LaunchLine {
+    const char* key;
+    const char* english;
+};
+
+namespace launch_lines {
+
+inline constexpr LaunchLine alreadyRunning{
+    "ALREADY_RUNNING_MSG", "Morvane Scout is already running on the files in %s. This window changes nothing and "
+                           "closes by itself: use the window already open."};
+inline constexpr LaunchLine viewsWithoutHistory{
+    "LAUNCH_VIEWS_WITHOUT_HISTORY_MSG", "The views stay blank, though the analyzer runs: the views are drawn from "
+                                        "the history, which this session cannot keep"};
+inline constexpr LaunchLine lockUnavailable{
+    "LAUNCH_LOCK_UNAVAILABLE_MSG", "The program's lock cannot be taken (%s): this session records no history and "
+                                   "changes none of the files beside it"};
+inline constexpr LaunchLine folderNotWritable{
+    "LAUNCH_FOLDER_NOT_WRITABLE_MSG", "The folder %s cannot be written (%s): this session records no history"};
+inline constexpr LaunchLine folderMissing{
+    "LAUNCH_FOLDER_MISSING_MSG", "The folder %s is missing (%s): this session records no history"};
+inline constexpr LaunchLine folderLinkDangling{
+    "LAUNCH_FOLDER_LINK_DANGLING_MSG",
+    "The folder %s is missing: it is a link to %s, which does not exist; this session records no history"};
+inline constexpr LaunchLine markObstructed{
+    "LAUNCH_MARK_OBSTRUCTED_MSG", "The clean-shutdown mark %s cannot be removed (%s): remove what stands at its "
+                                  "name; this session records no history"};
+inline constexpr LaunchLine settingsTrouble{"LAUNCH_SETTINGS_TROUBLE_MSG", "The settings file %s"};
+inline constexpr LaunchLine historyNotCreated{
+    "LAUNCH_HISTORY_NOT_CREATED_MSG", "Could not create the history database %s: %s; this session records no history"};
+inline constexpr LaunchLine crashKept{
+    "LAUNCH_CRASH_KEPT_MSG",
+    "The previous session did not end cleanly; its %s recorded events are kept in the capture %s"};
+inline constexpr LaunchLine crashLogNotMoved{"LAUNCH_CRASH_LOG_NOT_MOVED_MSG",
+                                             "A log file of that capture could not be moved beside it: %s"};
+inline constexpr LaunchLine crashUnchangeable{
+    "LAUNCH_CRASH_UNCHANGEABLE_MSG", "The previous session did not end cleanly, but %s: its recording stays in "
+                                     "place in %s and this session records no history"};
+inline constexpr LaunchLine historyUnreadable{
+    "LAUNCH_HISTORY_UNREADABLE_MSG", "The previous session did not end cleanly, but its history %s cannot be read "
+                                     "(%s): it stays in place for the next launch and this session records no history"};
+inline constexpr LaunchLine crashNotMoved{
+    "LAUNCH_CRASH_NOT_MOVED_MSG", "The previous session did not end cleanly and its history %s holds %s recorded "
+                                  "events, but it cannot be moved to %s (%s); it is left in place and this session "
+                                  "records no history"};
+inline constexpr LaunchLine resourcesMissing{
+    "LAUNCH_RESOURCES_MISSING_MSG",
+    "Missing resources: %s not found in %s (%s of %s missing, the first %s)"};
+inline constexpr LaunchLine resourcesDamaged{"LAUNCH_RESOURCES_DAMAGED_MSG", "Damaged resources: %s in %s: %s"};
+inline constexpr LaunchLine shaderCacheOff{
+    "LAUNCH_SHADER_CACHE_OFF_MSG",
+    "The cache folder %s has only %s KB free: the GL shader cache is off for this session"};
+
+// Every launch line, for the check against the localisation files.
+inline constexpr const LaunchLine* all[] = {
+    &alreadyRunning,    &viewsWithoutHistory, &lockUnavailable,   &folderNotWritable, &folderMissing,
+    &folderLinkDangling, &markObstructed,     &settingsTrouble,   &historyNotCreated, &crashKept,
+    &crashLogNotMoved,  &crashUnchangeable,   &historyUnreadable, &crashNotMoved,     &resourcesMissing,
+    &resourcesDamaged,  &shaderCacheOff,
+};
+
+} // namespace launch_lines
+
+// One line to say: which, its texts, and whether it is an error or a
+// warning.
+struct LaunchNotice {
+    const LaunchLine* line = nullptr;
+    std::vector<std::string> texts;
+    bool error = true;
+
+    // The English line, for standard error.
+    std::string english() const;
+    // The line in the person's language, for the screen.
+    std::string shown() const;
+};

@@ -1,0 +1,246 @@
+// The application in-process over a scripted instrument: what the person is
+// told when the instrument found on USB cannot be used.
+#include "AppDelegate.h"
+#include "base/Director.h"
+#include "protocols/DeviceAuthentication.h"
+#include "records/UserDefaultStore.h"
+#include "state/AppState.h"
+#include "ui/scene/ScreenLog.h"
+#include "usb/AccessoryCommunication.h"
+
+#include "AppDelegateTestSupport.h"
+#include "controller/ControllerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One launch with the real controller thread and USB I/O thread over one
+// scripted instrument, which answers each command by its code.
+class InstrumentAtLaunchTest : public ::testing::Test {
+protected:
+    InstrumentAtLaunchTest()
+    {
+        ::unsetenv(authenticationSecretsEnvironment);
+        UserDefaultStore().setStringForKey(authenticationSecretsKey, "");
+        instrument->onWrite = [answers = answers](ScriptedInstrument& s, const unsigned char* bytes, int length) {
+            if (length < 3)
+                return;
+            if (const auto found = answers->find(bytes[2]); found != answers->end())
+                s.reads.push_back({UsbSuccess, found->second});
+        };
+    }
+
+    void TearDown() override
+    {
+        shutDown();
+        ::unsetenv(authenticationSecretsEnvironment);
+        UserDefaultStore().setStringForKey(authenticationSecretsKey, "");
+    }
+
+    void shutDown()
+    {
+        if (app && kite::Director::getInstance()->getOpenGLView()) {
+            kite::Director::getInstance()->end();
+            kite::Director::getInstance()->mainLoop();
+        }
+        app.reset();
+    }
+
+    // Launches, runs the first frame (the controller works only while the
+    // main scene runs) and starts the USB link at once.
+    void launch()
+    {
+        AppDelegate::Seams seams;
+        seams.createView = [](const std::string&, const kite::Rect& frame, float, bool) {
+            return HeadlessView::create(frame.size.width, frame.size.height);
+        };
+        seams.closeView = [](kite::GLView* v) { static_cast<HeadlessView*>(v)->requestClose(); };
+        seams.usb = &usb;
+        app.emplace(seams);
+        app->initContextAttributes();
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
+        kite::Director::getInstance()->mainLoop();
+        app->communication->start();
+    }
+
+    void answer(uint8_t code, std::vector<unsigned char> bytes)
+    {
+        instrument->with([&] { (*answers)[code] = std::move(bytes); });
+    }
+
+    static std::list<std::string> shown() { return AppState::getInstance()->screenLog.load()->lineTexts(); }
+    static size_t shownWith(const std::string& part)
+    {
+        size_t count = 0;
+        for (const std::string& line : shown())
+            count += line.find(part) != std::string::npos;
+        return count;
+    }
+    static std::string allShown()
+    {
+        std::string text;
+        for (const std::string& line : shown())
+            text += line + "\n";
+        return text;
+    }
+
+    int opens() const { return instrument->with([&] { return instrument->opens; }); }
+    int written(const std::vector<unsigned char>& command) const
+    {
+        return instrument->with([&] { return occurrences(instrument->written, command); });
+    }
+    // Lets the link run for a while: some hundred reads of the I/O thread,
+    // many of the connection thread's ticks.
+    void letTheLinkRun() const
+    {
+        const int reads = instrument->with([&] { return instrument->readCalls; });
+        ASSERT_TRUE(ControllerRig::waitUntil(
+            [&] { return instrument->with([&] { return instrument->readCalls; }) >= reads + 400; }));
+    }
+    int listed() const { return *listings; }
+
+    // Takes the instrument off the bus (an open one fails its next read)
+    // for two listings and puts it back.
+    void replug(const std::function<void()>& meanwhile = {})
+    {
+        instrument->unplug();
+        const int before = listed();
+        ASSERT_TRUE(ControllerRig::waitUntil([&] { return listed() >= before + 2; }));
+        if (meanwhile)
+            meanwhile();
+        instrument->with([&] {
+            instrument->unplugged = false;
+            instrument->attached = true;
+        });
+    }
+
+    ScratchHome home;
+    std::shared_ptr<ScriptedInstrument> instrument = instrumentWithProduct(12);
+    std::shared_ptr<std::map<uint8_t, std::vector<unsigned char>>> answers =
+        std::make_shared<std::map<uint8_t, std::vector<unsigned char>>>();
+    std::shared_ptr<std::atomic<int>> listings = std::make_shared<std::atomic<int>>(0);
+    UsbDeviceContext usb{std::make_unique<ScriptedBackend>(std::vector{instrument}, listings)};
+    std::optional<AppDelegate> app;
+};
+
+// An instrument Linux lets only root open (no udev rule): the screen names
+// it, libusb's reason and the rule that mends it, once however often the
+// link tries; another reason is named by libusb's text; each time it is
+// plugged in again it is tried and said again, and it opens once it can.
+TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeOpenedIsSaidOnTheScreen)
+{
+    instrument->with([&] { instrument->openResult.openResult = UsbErrorAccess; });
+    launch();
+    const std::string refused =
+        "The analyzer found on USB (USB 26ae:000c, bus 1, device 5) cannot be opened: Access denied "
+        "(insufficient permissions)";
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith(refused) == 1; })) << allShown();
+    EXPECT_EQ(shownWith("without the udev rule res/udev/60-morvane-scout.rules"), 1u) << allShown();
+    const int tried = opens();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return opens() >= tried + 3; }));
+    EXPECT_EQ(shownWith("cannot be opened"), 1u) << "said once, however often tried";
+
+    replug([&] { instrument->with([&] { instrument->openResult.openResult = UsbErrorBusy; }); });
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith("cannot be opened: Resource busy") == 1; }))
+        << allShown();
+    EXPECT_EQ(shownWith("udev"), 1u) << "only a missing permission is mended by the rule";
+
+    replug([&] { instrument->with([&] { instrument->openResult.openResult = UsbSuccess; }); });
+    EXPECT_TRUE(ControllerRig::waitUntil([&] { return AppState::getInstance()->deviceConnected.load(); }));
+    EXPECT_EQ(shownWith("cannot be opened"), 2u);
+}
+
+// A family-12 instrument that cannot be authenticated (no secrets named, a
+// file that cannot be read, one that is malformed, an answer the
+// instrument refuses): the "Connecting…" notice goes, the screen says what
+// is missing and where it is set, and the link sends nothing more until the
+// setting changes or the instrument is plugged in again.
+TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndStopsTrying)
+{
+    const std::string missing = home.folder / "no-such-secrets";
+    const std::string malformed = home.folder / "malformed-secrets";
+    const std::string valid = home.folder / "device-secrets";
+    std::ofstream(malformed) << "key = 1 2\n";
+    std::ofstream(valid) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
+    const std::vector<unsigned char> discover{0xAA, 0x03, discoverCode};
+    const std::vector<unsigned char> authenticationAnswer{0xAA, 0x14, 0x00, 0x00};
+    const struct {
+        const char* name;
+        std::string environment; // empty: unset
+        std::string setting;
+        char verdict;
+        std::string said;
+    } cases[] = {
+        {"no secrets named", "", "", 'S',
+         "no device secrets are set: name the secrets file in the environment variable SCOUT_DEVICE_SECRETS_FILE "
+         "or the setting DeviceSecretsFile"},
+        {"a file that cannot be read", missing, "", 'S',
+         "the secrets file " + missing + " gives no device secrets (the secrets file cannot be read): mend it or "
+                                         "name another in SCOUT_DEVICE_SECRETS_FILE"},
+        {"a malformed file", "", malformed, 'S',
+         "the secrets file " + malformed + " gives no device secrets (the key needs eight 16-bit words): mend it "
+                                           "or name another in DeviceSecretsFile"},
+        {"an answer refused", valid, "", 'F',
+         "The analyzer refused the authentication: the secrets file " + valid +
+             ", named in SCOUT_DEVICE_SECRETS_FILE, does not hold this analyzer's secrets"},
+    };
+    answer(discoverCode, sixEDiscoverReply());
+    answer(settingsCode, settingsAck);
+    answer(streamControlCode, streamControlAck);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument->with([&] { instrument->written.clear(); });
+        answer(0, {0xAA, 0x04, static_cast<unsigned char>(c.verdict), 0x00});
+        if (c.environment.empty())
+            ::unsetenv(authenticationSecretsEnvironment);
+        else
+            ::setenv(authenticationSecretsEnvironment, c.environment.c_str(), 1);
+        UserDefaultStore().setStringForKey(authenticationSecretsKey, c.setting);
+        launch();
+        ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith(c.said) == 1; })) << allShown();
+        EXPECT_FALSE(AppState::getInstance()->connecting) << "the notice over the window goes";
+        const int discovers = written(discover);
+        letTheLinkRun();
+        EXPECT_EQ(written(discover), discovers) << "the link stops trying";
+        EXPECT_EQ(written(authenticationAnswer), c.verdict == 'F' ? 1 : 0);
+        EXPECT_EQ(shownWith(c.said), 1u);
+        shutDown();
+    }
+
+    // A secrets file named in the setting starts the conversation over and
+    // the instrument streams; plugged in again after a refusal, it is asked
+    // again.
+    ::unsetenv(authenticationSecretsEnvironment);
+    UserDefaultStore().setStringForKey(authenticationSecretsKey, "");
+    answer(0, {0xAA, 0x04, 'S', 0x00});
+    instrument->with([&] { instrument->written.clear(); });
+    launch();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith("no device secrets are set") == 1; })) << allShown();
+    UserDefaultStore().setStringForKey(authenticationSecretsKey, valid);
+    EXPECT_TRUE(ControllerRig::waitUntil([&] { return written(authenticationAnswer) == 1; }));
+    EXPECT_TRUE(ControllerRig::waitUntil([&] {
+        return app->communicationDelegate->controllerState().ready && !AppState::getInstance()->connecting;
+    }));
+    shutDown();
+
+    answer(0, {0xAA, 0x04, 'F', 0x00});
+    instrument->with([&] { instrument->written.clear(); });
+    launch();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith("refused the authentication") == 1; })) << allShown();
+    replug();
+    EXPECT_TRUE(ControllerRig::waitUntil([&] { return written(authenticationAnswer) == 2; }));
+    EXPECT_TRUE(ControllerRig::waitUntil([&] { return shownWith("refused the authentication") == 2; }));
+}
+
+} // namespace
