@@ -7,13 +7,15 @@
 
 namespace {
 
+// The sub-1 GHz families and the Sondu Kelp's have no power mode: their
+// models play no power files, so the power view is never offered for them.
 constexpr DemoModel models[] = {
     {"packets/Sondu/Sondu_", 52, 0, 62},
     {"packets/Sondu2/Sondu2_", 260, 0, 1254},
     {"packets/SonduTern/SonduTern_", 260, 516, 0},
-    {"packets/SonduS1G/MARL/SonduS1G_", 260, 0, 62},
-    {"packets/SonduS1G/Sedge/SonduS1G_", 260, 0, 62},
-    {"packets/SonduKelp/SonduKelp_", 260, 516, 62},
+    {"packets/SonduS1G/MARL/SonduS1G_", 260, 0, 0},
+    {"packets/SonduS1G/Sedge/SonduS1G_", 260, 0, 0},
+    {"packets/SonduKelp/SonduKelp_", 260, 516, 0},
     {"packets/Sondu6E/Sondu6E_", 772, 772, 0},
 };
 

@@ -6,6 +6,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
+#include "2d/LabelDensity.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
 #include "base/Director.h"
@@ -46,16 +47,6 @@ void sayFontFailure(const char* format, const std::string& fontFile)
     if (!fontFile.empty() && firstMention(std::string(format) + fontFile)) {
         logError(format, fontFile.c_str());
     }
-}
-
-// The density TrueType glyphs are rasterised at: the window's pixels per
-// frame point, 1 without a window.
-float screenGlyphDensity()
-{
-    const Director* director = Director::getInstance();
-    const GLView* view = director ? director->getOpenGLView() : nullptr;
-    const float density = view ? view->getPixelFactor() : 1.0f;
-    return std::isfinite(density) && density > 0.0f ? density : 1.0f;
 }
 
 } // namespace
@@ -312,7 +303,7 @@ bool Label::setTTFConfig(const TTFConfig& config)
 
 bool Label::setTTFConfigInternal(const TTFConfig& config)
 {
-    const float density = screenGlyphDensity();
+    const float density = labelGlyphDensity();
     TTFConfig rasterised = config;
     rasterised.fontSize = config.fontSize * density;
     rasterised.outlineSize = static_cast<int>(std::lround(static_cast<float>(config.outlineSize) * density));

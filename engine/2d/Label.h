@@ -284,6 +284,8 @@ protected:
     bool multilineTextWrapByChar();
     int getFirstWordLen(const std::u32string& text, int startIndex, int textLen) const;
     int getFirstCharLen(const std::u32string& text, int startIndex, int textLen) const;
+    int keptTogetherLength(const std::u32string& text, int startIndex, int textLen,
+                           bool (*breaks)(char32_t, char32_t)) const;
     void computeAlignmentOffset();
     bool getFontLetterDef(char32_t character, FontLetterDefinition& letterDef) const;
     void updateBMFontScale();

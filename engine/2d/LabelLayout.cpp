@@ -95,7 +95,8 @@ void Label::updateLines()
     }
     _underlineNode->clear();
     if (_textSprite) {
-        const Size size = _textSprite->getContentSize();
+        // The bitmap is shown at the label's size in points.
+        const Size size = Node::getContentSize();
         _underlineNode->setLineWidth(size.height / 6.0f);
         const float y = _strikethroughEnabled ? size.height / 2.0f : 0.0f;
         _underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y), lineColourOf(*this));

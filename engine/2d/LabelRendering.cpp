@@ -5,6 +5,7 @@
 #include "2d/Camera.h"
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
+#include "2d/LabelDensity.h"
 #include "2d/QuadColor.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
@@ -19,6 +20,7 @@
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/Texture.h"
 
+#include <cmath>
 #include <new>
 
 namespace kite {
@@ -30,6 +32,28 @@ constexpr uint32_t kContentSizeDirty = 2;
 constexpr int kEffectText = 0;
 constexpr int kEffectOutline = 1;
 constexpr int kEffectShadow = 2;
+
+// A system-font text drawn into a bitmap at the density and shown at its
+// inverse: as sharp on the screen as the TrueType glyphs, its size in
+// points unchanged.
+Sprite* systemFontSprite(const std::string& text, const FontDefinition& fontDef, float density)
+{
+    FontDefinition dense = fontDef;
+    dense.fontSize = static_cast<int>(std::lround(static_cast<float>(fontDef.fontSize) * density));
+    dense.dimensions = Size(fontDef.dimensions.width * density, fontDef.dimensions.height * density);
+    dense.strokeSize = fontDef.strokeSize * density;
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture) {
+        return nullptr;
+    }
+    texture->initWithString(text.c_str(), dense);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    texture->release();
+    if (sprite) {
+        sprite->setScale(1.0f / density);
+    }
+    return sprite;
+}
 
 void setUniform(backend::ProgramState* state, const backend::UniformLocation& location, const void* data,
                 std::size_t size)
@@ -430,13 +454,8 @@ FontDefinition Label::getFontDefinition() const
 void Label::createSpriteForSystemFont(const FontDefinition& fontDef)
 {
     _currentLabelType = LabelType::STRING_TEXTURE;
-    auto* texture = new (std::nothrow) Texture2D();
-    if (!texture) {
-        return;
-    }
-    texture->initWithString(_utf8Text.c_str(), fontDef);
-    _textSprite = Sprite::createWithTexture(texture);
-    texture->release();
+    _glyphDensity = labelGlyphDensity();
+    _textSprite = systemFontSprite(_utf8Text, fontDef, _glyphDensity);
     if (!_textSprite) {
         Node::setContentSize(Size::ZERO);
         return;
@@ -444,7 +463,8 @@ void Label::createSpriteForSystemFont(const FontDefinition& fontDef)
     _textSprite->setCameraMask(getCameraMask(), true);
     _textSprite->setGlobalZOrder(getGlobalZOrder());
     _textSprite->setAnchorPoint(Vec2::ZERO);
-    Node::setContentSize(_textSprite->getContentSize());
+    const Size drawn = _textSprite->getContentSize();
+    Node::setContentSize(Size(drawn.width / _glyphDensity, drawn.height / _glyphDensity));
     if (_blendFuncDirty) {
         _textSprite->setBlendFunc(_blendFunc);
     }
@@ -466,17 +486,12 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDef)
         shadowDef.fontAlpha = _shadowOpacity;
         shadowDef.strokeColor = _shadowColor3B;
         shadowDef.strokeAlpha = _shadowOpacity;
-        auto* texture = new (std::nothrow) Texture2D();
-        if (!texture) {
-            return;
-        }
-        texture->initWithString(_utf8Text.c_str(), shadowDef);
-        _shadowNode = Sprite::createWithTexture(texture);
-        texture->release();
+        _shadowNode = systemFontSprite(_utf8Text, shadowDef, _glyphDensity);
     }
     if (!_shadowNode) {
         return;
     }
+    _shadowNode->setScale(_textSprite->getScale());
     if (_blendFuncDirty) {
         _shadowNode->setBlendFunc(_blendFunc);
     }
@@ -510,6 +525,10 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 {
     if (!isVisible() || (_utf8Text.empty() && getChildrenCount() == 0)) {
         return;
+    }
+    // A system-font bitmap drawn for another screen is drawn again.
+    if (_currentLabelType == LabelType::STRING_TEXTURE && _textSprite && _glyphDensity != labelGlyphDensity()) {
+        _contentDirty = true;
     }
     if (_systemFontDirty || _contentDirty) {
         updateContent();

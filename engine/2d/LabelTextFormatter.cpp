@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string_view>
 
 namespace kite {
 
@@ -25,29 +26,83 @@ bool joinsWords(char32_t ch)
     return ch == 160 || ch == 8199 || ch == 8239 || ch == 8288;
 }
 
+// Japanese line rules: no line begins with a closing bracket, a stop or
+// comma, a middle dot, a prolonged sound mark, an iteration mark or a small
+// kana; no line ends with an opening bracket.
+constexpr std::u32string_view kNoLineStart =
+    U")]},.:;!?\u2026\u3001\u3002\u3005\u3009\u300B\u300D\u300F\u3011\u3015\u3017\u3019\u301B\u301C"
+    U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095\u3096\u309D\u309E"
+    U"\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\u30FB\u30FC\u30FD\u30FE"
+    U"\u31F0\u31F1\u31F2\u31F3\u31F4\u31F5\u31F6\u31F7\u31F8\u31F9\u31FA\u31FB\u31FC\u31FD\u31FE\u31FF"
+    U"\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\uFF5E\uFF61\uFF63\uFF64\uFF65"
+    U"\uFF67\uFF68\uFF69\uFF6A\uFF6B\uFF6C\uFF6D\uFF6E\uFF6F\uFF70";
+constexpr std::u32string_view kNoLineEnd =
+    U"([{\u3008\u300A\u300C\u300E\u3010\u3014\u3016\u3018\u301A\uFF08\uFF3B\uFF5B\uFF62";
+
+bool mayNotStartLine(char32_t ch)
+{
+    return kNoLineStart.find(ch) != std::u32string_view::npos;
+}
+
+bool mayNotEndLine(char32_t ch)
+{
+    return kNoLineEnd.find(ch) != std::u32string_view::npos;
+}
+
+// A line may break between the two characters of a word-wrapped text:
+// around a space and around any CJK character, unless a joining space
+// holds them together.
+bool breaksBetweenWords(char32_t before, char32_t after)
+{
+    const auto breaksAround = [](char32_t ch) {
+        return !joinsWords(ch) && (StringUtils::isUnicodeSpace(ch) || StringUtils::isCJKCodePoint(ch));
+    };
+    return breaksAround(before) || breaksAround(after);
+}
+
 } // namespace
 
-int Label::getFirstCharLen(const std::u32string&, int, int) const
+int Label::getFirstCharLen(const std::u32string& text, int startIndex, int textLen) const
 {
-    return 1;
+    return keptTogetherLength(text, startIndex, textLen, [](char32_t, char32_t) { return true; });
 }
 
 int Label::getFirstWordLen(const std::u32string& text, int startIndex, int textLen) const
 {
-    if (textLen == 0) {
+    return keptTogetherLength(text, startIndex, textLen, breaksBetweenWords);
+}
+
+// The letters from startIndex up to the first place the text may break:
+// where `breaks` allows it and the line rules do too, before a line feed,
+// and at the latest before the letter that would outgrow a line on its own
+// (at least one letter). Such a cut goes back to the last place inside
+// where the line rules allow one.
+int Label::keptTogetherLength(const std::u32string& text, int startIndex, int textLen,
+                              bool (*breaks)(char32_t, char32_t)) const
+{
+    if (textLen <= startIndex) {
         return 0;
     }
     const float scale = _bmfontScale;
     const float contentScale = Director::getInstance()->getContentScaleFactor();
     int length = 0;
+    int ruledCut = 0;
     int nextLetterX = 0;
     for (int index = startIndex; index < textLen; ++index) {
         const char32_t ch = text[static_cast<size_t>(index)];
         if (ch == kNewline) {
             break;
         }
-        if (!joinsWords(ch) && (StringUtils::isUnicodeSpace(ch) || StringUtils::isCJKCodePoint(ch))) {
-            break;
+        if (index > startIndex) {
+            const char32_t before = text[static_cast<size_t>(index - 1)];
+            const bool spaced = StringUtils::isUnicodeSpace(before) || StringUtils::isUnicodeSpace(ch);
+            const bool ruled = !spaced && (mayNotStartLine(ch) || mayNotEndLine(before));
+            if (breaks(before, ch) && !ruled) {
+                break;
+            }
+            if (!ruled) {
+                ruledCut = length;
+            }
         }
         FontLetterDefinition def;
         if (!getFontLetterDef(ch, def)) {
@@ -56,7 +111,7 @@ int Label::getFirstWordLen(const std::u32string& text, int startIndex, int textL
         if (_maxLineWidth > 0.0f) {
             const float letterX = (def.offsetX * scale + static_cast<float>(nextLetterX)) / contentScale;
             if (letterX + def.width * scale > _maxLineWidth) {
-                break;
+                return std::max(ruledCut > 0 ? ruledCut : length, 1);
             }
         }
         nextLetterX = static_cast<int>(static_cast<float>(def.xAdvance) * scale + _additionalKerning +

@@ -594,6 +594,10 @@ void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y)
 
 void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y)
 {
+    if (_controlHeld && !_captured) {
+        pinchFromWheel(x, y);
+        return;
+    }
     EventMouse event(EventMouse::MouseEventType::MOUSE_SCROLL);
     event.setScrollData(static_cast<float>(x), -static_cast<float>(y));
     const Vec2 cursor = cursorInDesignPoints();
@@ -601,8 +605,52 @@ void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y)
     dispatch(event);
 }
 
+void GLViewImpl::pinchFromWheel(double x, double y)
+{
+    // One notch moves each finger the travel out or in, along the wheel's
+    // axis; Shift turns the one wheel of a mouse sideways.
+    constexpr float travelPerNotch = 50.0f;
+    constexpr float maxNotches = 4.0f;
+    const bool sideways = _shiftHeld || std::fabs(x) > std::fabs(y);
+    const double turn = _shiftHeld && x == 0.0 ? y : sideways ? x : y;
+    if (turn == 0.0) {
+        return;
+    }
+    const float travel = travelPerNotch * std::min(static_cast<float>(std::fabs(turn)), maxNotches);
+    const float startGap = travel + 10.0f;
+    const float endGap = turn > 0.0 ? startGap + travel : startGap - travel;
+    const Vec2 axis = sideways ? Vec2(1.0f, 0.0f) : Vec2(0.0f, 1.0f);
+    const auto place = [this, &axis](float gap, float xs[2], float ys[2]) {
+        xs[0] = _mouseX - axis.x * gap;
+        ys[0] = _mouseY - axis.y * gap;
+        xs[1] = _mouseX + axis.x * gap;
+        ys[1] = _mouseY + axis.y * gap;
+    };
+    // Apart from the mouse button's touch, which is id 0.
+    intptr_t ids[2] = {1, 2};
+    float xs[2];
+    float ys[2];
+    place(startGap, xs, ys);
+    handleTouchesBegin(2, ids, xs, ys);
+    place(endGap, xs, ys);
+    handleTouchesMove(2, ids, xs, ys);
+    handleTouchesEnd(2, ids, xs, ys);
+}
+
 void GLViewImpl::onGLFWKeyCallback(GLFWwindow* window, int key, int, int action, int mods)
 {
+    // Held modifiers, whoever takes the key: the wheel reads them.
+    if (action != GLFW_REPEAT) {
+        const bool down = action == GLFW_PRESS;
+        if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL) {
+            _controlHeld = down;
+        } else if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) {
+            _shiftHeld = down;
+        } else {
+            _controlHeld = (mods & GLFW_MOD_CONTROL) != 0;
+            _shiftHeld = (mods & GLFW_MOD_SHIFT) != 0;
+        }
+    }
     if (offerTextControlsKey(window, key, action, mods)) {
         return;
     }
@@ -697,6 +745,10 @@ void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified)
 
 void GLViewImpl::onGLFWWindowFocusCallback(GLFWwindow*, int focused)
 {
+    // A modifier let go in another window sends this one no release.
+    if (focused != GLFW_TRUE) {
+        _controlHeld = _shiftHeld = false;
+    }
     dispatchCustom(focused == GLFW_TRUE ? EVENT_WINDOW_FOCUSED : EVENT_WINDOW_UNFOCUSED);
 }
 

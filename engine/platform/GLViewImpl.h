@@ -128,8 +128,13 @@ private:
     // true when the control took it.
     bool offerTextControlsMouse(int action);
     bool offerTextControlsKey(GLFWwindow* window, int key, int action, int mods);
+    // A turn of the wheel with Control held, made the two-finger pinch a
+    // touch screen gives: apart for a turn away, together for one towards.
+    void pinchFromWheel(double x, double y);
 
     bool _captured = false;
+    bool _controlHeld = false;
+    bool _shiftHeld = false;
     bool _isInRetinaMonitor = false;
     float _retinaFactor = 1.0f;
     float _frameZoomFactor = 1.0f;

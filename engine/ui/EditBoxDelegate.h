@@ -11,7 +11,8 @@ class EditBox;
 // must outlive the box or be cleared.
 class EditBoxDelegate {
 public:
-    enum class EditBoxEndAction : int32_t { UNKNOWN = 0, TAB_TO_NEXT = 1, TAB_TO_PREVIOUS = 2, RETURN = 3 };
+    // CANCEL: Escape, the person gives up what they typed.
+    enum class EditBoxEndAction : int32_t { UNKNOWN = 0, TAB_TO_NEXT = 1, TAB_TO_PREVIOUS = 2, RETURN = 3, CANCEL = 4 };
 
     virtual ~EditBoxDelegate() = default;
     virtual void editBoxEditingDidBegin(EditBox*) {}

@@ -142,8 +142,10 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
         const float x = leftBoundary + anchor.x * size.width + margin.left;
         y -= margin.top;
         child->setPosition(Vec2(x, y));
+        // The right margin keeps the next child away, as the bottom margin
+        // does in a column.
         const Rect box = child->getBoundingBox();
-        leftBoundary = box.origin.x + box.size.width;
+        leftBoundary = box.origin.x + box.size.width + margin.right;
     }
 }
 

@@ -30,9 +30,8 @@ public:
     void doLayout(LayoutProtocol* layout) override;
 };
 
-// Lines children up from the left, each right of the previous one's right
-// edge, aligned across by gravity. Right margins take no part, by design of
-// the stored menus that rely on it.
+// Lines children up from the left, each after the previous one's right
+// margin and its own left margin, aligned across by gravity.
 class LinearHorizontalLayoutManager : public LayoutManager {
 public:
     static LinearHorizontalLayoutManager* create();

@@ -26,6 +26,7 @@ constexpr MovementAction kEndActions[] = {
     {appkit::TextMovement::Return, EditBoxDelegate::EditBoxEndAction::RETURN},
     {appkit::TextMovement::Tab, EditBoxDelegate::EditBoxEndAction::TAB_TO_NEXT},
     {appkit::TextMovement::Backtab, EditBoxDelegate::EditBoxEndAction::TAB_TO_PREVIOUS},
+    {appkit::TextMovement::Cancel, EditBoxDelegate::EditBoxEndAction::CANCEL},
 };
 
 bool isTextView(KiteUITextInput* input)

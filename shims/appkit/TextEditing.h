@@ -18,8 +18,9 @@ enum KeyModifier : unsigned { kShiftKeyMask = 1u << 0, kControlKeyMask = 1u << 1
 
 enum class TextAlignment : int { Left = 0, Right = 1, Center = 2, Justified = 3, Natural = 4 };
 
-// How editing ended, under kTextMovementKey of an end notification.
-enum class TextMovement : unsigned long { Other = 0, Return = 0x10, Tab = 0x11, Backtab = 0x12 };
+// How editing ended, under kTextMovementKey of an end notification: Cancel
+// is Escape, which gives up the edit.
+enum class TextMovement : unsigned long { Other = 0, Return = 0x10, Tab = 0x11, Backtab = 0x12, Cancel = 0x17 };
 inline constexpr const char* kTextMovementKey = "NSTextMovement";
 
 struct Notification {

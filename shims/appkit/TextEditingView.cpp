@@ -167,7 +167,7 @@ void TextEditingView::keyDown(Key key, unsigned modifiers)
         endEditing((modifiers & kShiftKeyMask) ? TextMovement::Backtab : TextMovement::Tab);
         break;
     case Key::Escape:
-        endEditing(TextMovement::Other);
+        endEditing(TextMovement::Cancel);
         break;
     }
 }

@@ -82,7 +82,8 @@ std::string modeText(uint8_t protocols)
 
 std::string ssidText(const AccessPoint& ap)
 {
-    return displayableSsid(ap.ssid.data(), std::min<size_t>(ap.ssidLength, ap.ssid.size()));
+    const size_t length = std::min<size_t>(ap.ssidLength, ap.ssid.size());
+    return length == 0 ? LOCALIZE("SSID_LAYER_HIDDEN_SSID") : displayableSsid(ap.ssid.data(), length);
 }
 
 std::string bracketedBssid(const std::array<uint8_t, 6>& bssid)

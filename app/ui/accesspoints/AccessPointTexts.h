@@ -26,7 +26,8 @@ std::string securityText(int32_t security);
 bool showsLock(const AccessPoint& ap);
 // The protocols in the order a, b, g, n, ac, ax joined by "/"; empty for none.
 std::string modeText(uint8_t protocols);
-// The SSID as a label can show it; empty for a hidden network.
+// The SSID as a label can show it; for a hidden network the marker the
+// spectrum's access-point labels show, so a table row never reads blank.
 std::string ssidText(const AccessPoint& ap);
 // "[00:1a:2b:3c:4d:5e]".
 std::string bracketedBssid(const std::array<uint8_t, 6>& bssid);

@@ -20,9 +20,16 @@ void reloadAndPause(MainScene* scene, bool paused)
 
 void switchToLive(AppState& state, MainScene* scene, int64_t nowMs)
 {
-    state.resumeLiveTimeline(nowMs, windowSpanMs);
-    state.leaveCaptureReplay();
+    // Live is the present's data whatever the replay was doing: a paused
+    // play position would hold the views on an empty moment.
+    static_assert(windowSpanMs == AppState::freshTimelineSpanMs);
+    state.returnToLive(nowMs);
     reloadAndPause(scene, false);
+}
+
+bool showsLive(const AppState& state)
+{
+    return !state.captureReplayMode && state.replayPaused == 0 && state.followPlayPosition;
 }
 
 FileSpan fileSpan(int64_t earliest, int64_t latest)

@@ -17,7 +17,12 @@ namespace capture_replay {
 
 inline constexpr int64_t windowSpanMs = 300'000;
 
+// Back to live data, whether a capture or the live history was replayed,
+// playing or paused.
 void switchToLive(AppState& state, MainScene* scene, int64_t nowMs);
+// The views follow the present: no capture open, the play position moving
+// with the live history's end.
+bool showsLive(const AppState& state);
 
 enum class OpenResult {
     opened,

@@ -170,7 +170,7 @@ void HistoryMenu::onButton(ButtonIndex which)
         }
         break;
     case live:
-        if (state.captureReplayMode) {
+        if (!capture_replay::showsLive(state)) {
             switchToLive();
         }
         break;

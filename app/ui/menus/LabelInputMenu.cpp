@@ -6,6 +6,7 @@
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/menus/MenuController.h"
 
 using kite::Size;
 
@@ -89,6 +90,22 @@ void LabelInputMenu::onExit()
         delegate->labelInputMenuDidClose(this);
     }
     MenuLayer::onExit();
+}
+
+void LabelInputMenu::editBoxEditingDidEndWithAction(kite::ui::EditBox*, EditBoxEndAction action)
+{
+    if (action != EditBoxEndAction::RETURN && action != EditBoxEndAction::CANCEL) {
+        return;
+    }
+    MenuController* controller = MenuController::getInstance();
+    const std::vector<MenuLayer*>& menus = controller->getMenus();
+    if (menus.empty() || menus.back() != this || isClosing()) {
+        return;
+    }
+    if (action == EditBoxEndAction::CANCEL) {
+        closeReported_ = true;
+    }
+    controller->hideTopMenu(true);
 }
 
 void LabelInputMenu::setLabelText(const std::string& text)

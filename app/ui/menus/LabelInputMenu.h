@@ -9,8 +9,9 @@
 
 // The sub-menu that asks for one line of text: a caption and an edit box
 // filling the rest of the row. It has no OK button: the text is taken when
-// the menu leaves the scene (a touch outside it, or the program closing
-// the menus), when the delegate is told. Return does not close it.
+// the menu leaves the scene (Return, a touch outside it, or the program
+// closing the menus), when the delegate is told. Escape closes it as given
+// up: the delegate hears nothing.
 class LabelInputMenu : public MenuLayer, public kite::ui::EditBoxDelegate {
 public:
     static constexpr int kMaxLength = 100;
@@ -28,6 +29,7 @@ public:
     std::string getText() const;
     void setPlaceholder(const std::string& text);
     void setDelegate(LabelInputMenuDelegate* delegate) { delegate_.set(delegate); }
+    void editBoxEditingDidEndWithAction(kite::ui::EditBox* box, EditBoxEndAction action) override;
 
     kite::ui::Layout* getRow() const { return row_; }
     kite::ui::Text* getLabel() const { return label_; }

@@ -73,6 +73,6 @@ float menuInnerWidth(const MenuLayer& menu);
 // Gives a slider of a row the room width up to the widget after it, with
 // its bar kept in by half the ball's width at each end: the ball is centred
 // on the bar's end at 0 and at the most, and would otherwise cover the end
-// of the title before it or the start of the value after it. A row lays out
-// left margins only, so the room after the bar is the next widget's.
+// of the title before it or the start of the value after it. The half
+// ball after the bar is the next widget's left margin, beyond the gap.
 void fitSliderBetween(kite::ui::Slider* slider, float width, kite::ui::Widget* next);

@@ -331,11 +331,12 @@ void TriggerMenu::applyItemSpacing(Layout* row)
             if (auto* button = dynamic_cast<Button*>(child))
                 setWidgetWidth(button, width);
     };
-    // A value button after its label, starting at the column's end. A row
-    // lays out left margins only: the gap before the button is its own.
+    // A value button after its label, starting one gap after the column's
+    // end: the label's right margin is the gap, the button's left margin
+    // what the label is narrower than the column.
     const auto valueAfter = [&](Button* value, kite::ui::Text* label, float column) {
         if (auto* parameter = dynamic_cast<kite::ui::LinearLayoutParameter*>(value->getLayoutParameter()))
-            parameter->setMargin(kite::ui::Margin(s + column - label->getContentSize().width, 0, 0, 0));
+            parameter->setMargin(kite::ui::Margin(column - label->getContentSize().width, 0, 0, 0));
         setWidgetWidth(value, w - (column + s));
     };
     if (row == modeRow_ || row == slopeRow_) {

@@ -9,6 +9,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
+#include "controller/DemoFiles.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "records/Time.h"
@@ -28,6 +29,14 @@ constexpr float bouncePauseSeconds = 0.1f;
 constexpr float holdSeconds = 1.0f;
 constexpr const char* holdKey = "menuBarHold";
 constexpr const char* toggleKey = "menuBarSettingsToggle";
+
+// Without an instrument the demo plays a model whose discover reply filled
+// the hardware record: that model's abilities decide what the switch
+// offers, as a connected instrument's do.
+bool demoIdentified(const AppState& state)
+{
+    return demoModelFor(state.demoSettings.demoModel) != nullptr && state.hardware.product != 0;
+}
 
 float tapTolerance()
 {
@@ -376,7 +385,7 @@ void MenuBar::onSwitchButton()
             } else if (_host) {
                 _host->showAlert("", localize("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
             }
-        } else if (!connected || hw.supportsPower) {
+        } else if ((!connected && !demoIdentified(state)) || hw.supportsPower) {
             state.commonSettings.displayMode = 0;
             if (_host)
                 _host->requestSettingsChange(false, true, true, false);

@@ -110,6 +110,23 @@ TEST_P(DemoFiles, EveryPlayableFileHoldsWholeChunksOfPacketsThatParse)
     }
 }
 
+// A model plays power traces exactly when its instrument has a power mode:
+// power files for a model without one would never be fed, and a power
+// model without files would leave its power view bare.
+TEST_P(DemoFiles, PowerIsPlayedExactlyWhereTheInstrumentMeasuresIt)
+{
+    const int model = GetParam();
+    const DemoIdentity id = identifyDemoModel(model);
+    ASSERT_EQ(id.status, ParseStatus::ok);
+    const DemoModel& m = *demoModelFor(model);
+    EXPECT_EQ(m.powerChunk != 0, id.hardware.supportsPower != 0);
+    EXPECT_EQ(m.powerChunk != 0, id.protocol->supportsPower());
+    if (m.powerChunk != 0) {
+        for (int scenario = 0; scenario < 4; ++scenario)
+            EXPECT_FALSE(readDemoFile(demoPowerFile(m, scenario)).empty()) << demoPowerFile(m, scenario);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, DemoFiles, ::testing::Range(0, 7));
 
 TEST(DemoFileNames, FollowModelBandScenarioAndRegion)

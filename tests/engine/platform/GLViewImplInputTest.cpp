@@ -6,6 +6,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
+#include "base/EventListenerTouch.h"
 #include "base/EventMouse.h"
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
@@ -15,6 +16,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,71 @@ protected:
 
 TEST_F(WindowInputTest, ScrollUpIsNegativeScrollData)
 {
+    view->onGLFWMouseScrollCallback(nullptr, 0.0, 1.0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"scroll 0,-1"}));
+}
+
+// With Control held the wheel pinches around the pointer as two fingers
+// do, a notch the travel of one pinch step: apart for a turn away, together
+// for one towards, along the wheel's axis (Shift turns a mouse's one wheel
+// sideways). Without Control, and once it is let go, the wheel scrolls.
+TEST_F(WindowInputTest, ControlWithTheWheelPinchesAroundThePointer)
+{
+    auto* fingers = EventListenerTouchAllAtOnce::create();
+    const auto span = [](const std::vector<Touch*>& touches, bool previous) {
+        const Vec2 a = previous ? touches[0]->getPreviousLocation() : touches[0]->getLocation();
+        const Vec2 b = previous ? touches[1]->getPreviousLocation() : touches[1]->getLocation();
+        return std::to_string(int(std::fabs(b.x - a.x))) + "," + std::to_string(int(std::fabs(b.y - a.y)));
+    };
+    fingers->onTouchesBegan = [this, span](const std::vector<Touch*>& touches, Event*) {
+        const Vec2 middle = (touches[0]->getLocation() + touches[1]->getLocation()) * 0.5f;
+        heard.push_back("began " + std::to_string(touches.size()) + " around " + std::to_string(int(middle.x)) +
+                        "," + std::to_string(int(middle.y)));
+    };
+    fingers->onTouchesMoved = [this, span](const std::vector<Touch*>& touches, Event*) {
+        heard.push_back("moved " + span(touches, true) + " to " + span(touches, false));
+    };
+    fingers->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event*) {
+        heard.push_back("ended " + std::to_string(touches.size()));
+    };
+    dispatcher->addEventListenerWithPriority(fingers, 1);
+    view->onGLFWMouseMoveCallBack(nullptr, 480, 240);
+
+    const struct {
+        const char* name;
+        bool control;
+        bool shift;
+        double x;
+        double y;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"wheel alone", false, false, 0.0, 1.0, {"scroll 0,-1"}},
+        {"away", true, false, 0.0, 1.0, {"began 2 around 480,240", "moved 0,120 to 0,220", "ended 2"}},
+        {"towards", true, false, 0.0, -1.0, {"began 2 around 480,240", "moved 0,120 to 0,20", "ended 2"}},
+        {"shifted", true, true, 0.0, 1.0, {"began 2 around 480,240", "moved 120,0 to 220,0", "ended 2"}},
+        {"two notches sideways", true, false, 2.0, 0.0,
+         {"began 2 around 480,240", "moved 220,0 to 420,0", "ended 2"}},
+        {"let go", false, false, 0.0, 1.0, {"scroll 0,-1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, c.control ? GLFW_PRESS : GLFW_RELEASE, 0);
+        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_SHIFT, 0, c.shift ? GLFW_PRESS : GLFW_RELEASE, 0);
+        heard.clear();
+        view->onGLFWMouseScrollCallback(nullptr, c.x, c.y);
+        std::vector<std::string> touched;
+        for (const std::string& line : heard) {
+            if (line.rfind("down", 0) != 0 && line.rfind("up", 0) != 0) {
+                touched.push_back(line);
+            }
+        }
+        EXPECT_EQ(touched, c.heard);
+        EXPECT_TRUE(view->getAllTouches().empty());
+    }
+    // Focus lost with Control down: no release comes, the wheel scrolls.
+    view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+    view->onGLFWWindowFocusCallback(nullptr, GLFW_FALSE);
+    heard.clear();
     view->onGLFWMouseScrollCallback(nullptr, 0.0, 1.0);
     EXPECT_EQ(heard, (std::vector<std::string>{"scroll 0,-1"}));
 }

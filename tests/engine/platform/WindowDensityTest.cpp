@@ -1,8 +1,9 @@
-// A window on screens of two densities under a virtual X server: at 96 dots
-// per inch (content scale 1) and at 192 (content scale 2, the Xft.dpi
+// A window on screens of three densities under a virtual X server: at 96
+// dots per inch (content scale 1), 144 (1.5) and 192 (2, the Xft.dpi
 // resource the window library reads). The window keeps its size in points,
-// opens at that size in pixels times the scale, rasterises its text at the
-// scale and takes a click where it draws. Each density runs in a session of
+// opens at that size in pixels times the scale, rasterises its TrueType
+// text and draws its system-font text at the scale and takes a click where
+// it draws. Each density runs in a session of
 // its own, which writes what it measured into a report that the test then
 // compares; the 96-dpi session also moves its window to a screen of scale 2,
 // as the window library reports when a window goes to another monitor.
@@ -11,6 +12,8 @@
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "renderer/Texture2D.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -62,6 +65,8 @@ struct Measure {
     Size drawable;
     Size frame;
     Size labelSize;
+    Size systemLabelSize;
+    float systemBitmapRows = 0.0f;
     float shownGlyphRows = 0.0f;
     float atlasGlyphRows = 0.0f;
 };
@@ -108,6 +113,15 @@ public:
         _label->setAnchorPoint(Vec2::ZERO);
         _label->setPosition(40.0f, 140.0f);
         scene->addChild(_label);
+        // Green, so that the white rows stay the TrueType label's.
+        _systemLabel = Label::createWithSystemFont("H", "DejaVu Sans", 40.0f);
+        if (!_systemLabel) {
+            return false;
+        }
+        _systemLabel->setTextColor(Color4B(0, 255, 0, 255));
+        _systemLabel->setAnchorPoint(Vec2::ZERO);
+        _systemLabel->setPosition(200.0f, 140.0f);
+        scene->addChild(_systemLabel);
         target->setPosition(kTarget.origin);
         scene->addChild(target);
         auto* touches = EventListenerTouchOneByOne::create();
@@ -145,6 +159,10 @@ private:
         m.drawable = Size(static_cast<float>(drawable.width), static_cast<float>(drawable.height));
         m.frame = _view->getFrameSize();
         m.labelSize = _label->getContentSize();
+        m.systemLabelSize = _systemLabel->getContentSize();
+        if (const Sprite* bitmap = _systemLabel->getTextSprite()) {
+            m.systemBitmapRows = static_cast<float>(bitmap->getTexture()->getPixelsHigh());
+        }
         FontLetterDefinition letter;
         if (_label->getFontAtlas() && _label->getFontAtlas()->getLetterDefinitionForChar(U'H', letter)) {
             m.atlasGlyphRows = letter.height * Director::getInstance()->getContentScaleFactor();
@@ -182,6 +200,7 @@ private:
     int _frames = 0;
     GLViewImpl* _view = nullptr;
     Label* _label = nullptr;
+    Label* _systemLabel = nullptr;
 };
 
 void writeMeasure(std::ostream& out, const std::string& prefix, const Measure& m)
@@ -192,7 +211,9 @@ void writeMeasure(std::ostream& out, const std::string& prefix, const Measure& m
         << prefix << "frame.height " << m.frame.height << "\n" << prefix << "label.width " << m.labelSize.width << "\n"
         << prefix << "label.height " << m.labelSize.height << "\n" << prefix << "glyph.shown " << m.shownGlyphRows
         << "\n"
-        << prefix << "glyph.atlas " << m.atlasGlyphRows << "\n";
+        << prefix << "glyph.atlas " << m.atlasGlyphRows << "\n"
+        << prefix << "system.height " << m.systemLabelSize.height << "\n"
+        << prefix << "system.bitmap " << m.systemBitmapRows << "\n";
 }
 
 Report readReport(const std::string& path)
@@ -258,37 +279,46 @@ TEST(WindowDensityTest, AWindowKeepsItsPointsAndDrawsAtTheScreensDensity)
     }
     const test::TempFolder folder;
     Report usual = runSession(folder, 96);
+    Report between = runSession(folder, 144);
     Report dense = runSession(folder, 192);
     ASSERT_FALSE(usual.empty());
+    ASSERT_FALSE(between.empty());
     ASSERT_FALSE(dense.empty());
 
-    // The same frame in points; the window, its framebuffer and the
-    // drawable the renderer draws into in pixels.
-    EXPECT_EQ(usual["opened.window.width"], 480.0f);
-    EXPECT_EQ(usual["opened.window.height"], 320.0f);
-    EXPECT_EQ(dense["opened.window.width"], 960.0f);
-    EXPECT_EQ(dense["opened.window.height"], 640.0f);
-    for (Report* report : {&usual, &dense}) {
-        EXPECT_EQ((*report)["opened.frame.width"], 480.0f);
-        EXPECT_EQ((*report)["opened.frame.height"], 320.0f);
-        EXPECT_EQ((*report)["opened.framebuffer.width"], (*report)["opened.window.width"]);
-        EXPECT_EQ((*report)["opened.drawable.width"], (*report)["opened.window.width"]);
-    }
-
-    // The glyph is twice as many pixels high, on the screen and in the
-    // atlas it is drawn from (rasterised at the scale, not stretched); the
-    // label keeps its size in points.
+    const struct {
+        const char* name;
+        Report* report;
+        float scale;
+    } screens[] = {{"96 dpi", &usual, 1.0f}, {"144 dpi", &between, 1.5f}, {"192 dpi", &dense, 2.0f}};
     const float glyph = usual["opened.glyph.shown"];
     EXPECT_GT(glyph, 20.0f);
-    EXPECT_NEAR(dense["opened.glyph.shown"], 2.0f * glyph, 2.0f);
-    EXPECT_NEAR(dense["opened.glyph.atlas"], 2.0f * usual["opened.glyph.atlas"], 2.0f);
-    EXPECT_NEAR(dense["opened.label.width"], usual["opened.label.width"], 1.0f);
-    EXPECT_NEAR(dense["opened.label.height"], usual["opened.label.height"], 1.0f);
+    EXPECT_GT(usual["opened.system.bitmap"], 20.0f);
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Report& report = *screen.report;
+        // The same frame in points; the window, its framebuffer and the
+        // drawable the renderer draws into in pixels.
+        EXPECT_EQ(report["opened.window.width"], 480.0f * screen.scale);
+        EXPECT_EQ(report["opened.window.height"], 320.0f * screen.scale);
+        EXPECT_EQ(report["opened.frame.width"], 480.0f);
+        EXPECT_EQ(report["opened.frame.height"], 320.0f);
+        EXPECT_EQ(report["opened.framebuffer.width"], report["opened.window.width"]);
+        EXPECT_EQ(report["opened.drawable.width"], report["opened.window.width"]);
 
-    // The click at the target's centre on the screen lands there.
-    for (Report* report : {&usual, &dense}) {
-        EXPECT_NEAR((*report)["touch.x"], kTarget.getMidX(), 1.0f);
-        EXPECT_NEAR((*report)["touch.y"], kTarget.getMidY(), 1.0f);
+        // The glyph takes the scale's pixels, on the screen and in the
+        // atlas it is drawn from (rasterised at the scale, not stretched);
+        // the system font's bitmap too; both labels keep their size in
+        // points.
+        EXPECT_NEAR(report["opened.glyph.shown"], screen.scale * glyph, 2.0f);
+        EXPECT_NEAR(report["opened.glyph.atlas"], screen.scale * usual["opened.glyph.atlas"], 2.0f);
+        EXPECT_NEAR(report["opened.system.bitmap"], screen.scale * usual["opened.system.bitmap"], 2.0f);
+        EXPECT_NEAR(report["opened.label.width"], usual["opened.label.width"], 1.0f);
+        EXPECT_NEAR(report["opened.label.height"], usual["opened.label.height"], 1.0f);
+        EXPECT_NEAR(report["opened.system.height"], usual["opened.system.height"], 1.5f);
+
+        // The click at the target's centre on the screen lands there.
+        EXPECT_NEAR(report["touch.x"], kTarget.getMidX(), 1.0f);
+        EXPECT_NEAR(report["touch.y"], kTarget.getMidY(), 1.0f);
     }
 
     // Moved to a screen of scale 2, the window becomes the one opened there.
@@ -299,6 +329,7 @@ TEST(WindowDensityTest, AWindowKeepsItsPointsAndDrawsAtTheScreensDensity)
     EXPECT_EQ(usual["moved.frame.height"], 320.0f);
     EXPECT_NEAR(usual["moved.glyph.shown"], dense["opened.glyph.shown"], 1.0f);
     EXPECT_EQ(usual["moved.glyph.atlas"], dense["opened.glyph.atlas"]);
+    EXPECT_EQ(usual["moved.system.bitmap"], dense["opened.system.bitmap"]);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(EditBoxImplMacTest, EndActionsFollowTheTextMovement)
     using Action = ui::EditBoxDelegate::EditBoxEndAction;
     const std::pair<unsigned long, Action> cases[] = {
         {16, Action::RETURN}, {17, Action::TAB_TO_NEXT}, {18, Action::TAB_TO_PREVIOUS}, {0, Action::UNKNOWN},
-        {19, Action::UNKNOWN}, {0x15, Action::UNKNOWN},
+        {0x17, Action::CANCEL}, {19, Action::UNKNOWN}, {0x15, Action::UNKNOWN},
     };
     for (const auto& [movement, action] : cases) {
         appkit::Notification note;

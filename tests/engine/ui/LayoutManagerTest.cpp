@@ -96,17 +96,21 @@ TEST_F(LayoutManagerTest, VerticalStacksDownwardsAndCountsBottomMargins)
     EXPECT_EQ(second->getPosition(), Vec2(0, 55));
 }
 
-TEST_F(LayoutManagerTest, HorizontalIgnoresRightMargins)
+// A child's right margin keeps the next one away, after its own left
+// margin: a row of widths and gaps that add up to the row ends at its edge.
+TEST_F(LayoutManagerTest, HorizontalCountsLeftAndRightMargins)
 {
-    Container container(Size(200, 50));
+    Container container(Size(110, 50));
     Child* children[3];
-    for (Child*& child : children) {
-        child = add(container, Size(30, 10), Vec2(0, 0), linear(Gravity::BOTTOM, Margin(0, 0, 10, 0)));
+    const Margin margins[] = {Margin(0, 0, 10, 0), Margin(5, 0, 5, 0), Margin()};
+    for (size_t i = 0; i < 3; ++i) {
+        children[i] = add(container, Size(30, 10), Vec2(0, 0), linear(Gravity::BOTTOM, margins[i]));
     }
     ui::LinearHorizontalLayoutManager::create()->doLayout(&container);
     EXPECT_EQ(children[0]->getPosition(), Vec2(0, 0));
-    EXPECT_EQ(children[1]->getPosition(), Vec2(30, 0));
-    EXPECT_EQ(children[2]->getPosition(), Vec2(60, 0));
+    EXPECT_EQ(children[1]->getPosition(), Vec2(45, 0));
+    EXPECT_EQ(children[2]->getPosition(), Vec2(80, 0));
+    EXPECT_EQ(children[2]->getBoundingBox().getMaxX(), 110.0f);
 }
 
 // The gravity of each direction, and the other direction's gravity placing

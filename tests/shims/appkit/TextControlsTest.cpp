@@ -146,7 +146,7 @@ TEST_F(TextControlsTest, EndsOfEditingCarryTheirMovement)
         {"return", [](appkit::Window& w) { return w.keyDown(Key::Return, 0); }, 16, true},
         {"tab", [](appkit::Window& w) { return w.keyDown(Key::Tab, 0); }, 17, true},
         {"back-tab", [](appkit::Window& w) { return w.keyDown(Key::Tab, appkit::kShiftKeyMask); }, 18, true},
-        {"escape", [](appkit::Window& w) { return w.keyDown(Key::Escape, 0); }, 0, true},
+        {"escape", [](appkit::Window& w) { return w.keyDown(Key::Escape, 0); }, 0x17, true},
         {"click elsewhere", [](appkit::Window& w) { return w.mouseDown({300, 200}); }, 0, false},
     };
     for (const Case& c : cases) {

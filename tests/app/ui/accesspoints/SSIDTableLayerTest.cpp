@@ -164,7 +164,7 @@ TEST_F(SSIDTableLayerTest, FillCoversTheEdgesOfEachColumn)
         EXPECT_EQ(cell->getLockIcon()->getOpacity(), c.lock ? 255 : 0) << c.channelText;
         EXPECT_EQ(cell->getSecurityLabel()->getString(), c.securityText) << c.channelText;
         EXPECT_EQ(cell->getModeLabel()->getString(), c.mode) << c.channelText;
-        EXPECT_EQ(cell->getSsidLabel()->getString(), "") << "a hidden network";
+        EXPECT_EQ(cell->getSsidLabel()->getString(), localize("SSID_LAYER_HIDDEN_SSID")) << "a hidden network";
     }
 }
 

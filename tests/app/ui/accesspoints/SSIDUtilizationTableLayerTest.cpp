@@ -73,6 +73,15 @@ TEST_F(SSIDUtilizationTableLayerTest, AnEmptyOptimisationListShowsOnlyThePressEd
     EXPECT_EQ(cellAt(3)->getSecurityLabel()->getOpacity(), 0);
 }
 
+// A hidden network's row reads as one rather than blank.
+TEST_F(SSIDUtilizationTableLayerTest, AHiddenNetworkIsNamedAsOne)
+{
+    add(network("", 1));
+    reload(*table);
+    ASSERT_EQ(table->numberOfCellsInTableView(table->getTableView()), 4);
+    EXPECT_EQ(textAt(3), LOCALIZE("SSID_LAYER_HIDDEN_SSID"));
+}
+
 TEST_F(SSIDUtilizationTableLayerTest, TheBandHeaderAndTheRowsFollowTheSpectrumBand)
 {
     add(network("two", 1));

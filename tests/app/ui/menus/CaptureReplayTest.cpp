@@ -5,6 +5,7 @@
 #include "../../../support/FileModes.h"
 
 #include "history/HistoryDatabase.h"
+#include "records/Time.h"
 #include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
@@ -47,6 +48,7 @@ protected:
         state.captureHistory->close();
         state.captureReplayMode = false;
         state.rangeEditing = false;
+        state.replayPaused = 0;
         state.resetTimeline(0);
         scene->release();
     }
@@ -436,6 +438,40 @@ TEST_F(HistoryMenuTest, AFailedSaveGivesTheSystemsReason)
     menus_test::answerShownAlerts(*stage.scene, 0);
     EXPECT_NE(std::find(texts.begin(), texts.end(), capture_save::failureMessage(ENOENT)), texts.end());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG")), texts.end());
+}
+
+// Live shows the present's data however the replay was left: a paused
+// capture, or the live history paused or played back from an earlier time.
+TEST_F(HistoryMenuTest, LiveFromAPausedReplayShowsLiveData)
+{
+    const std::string path = writeCapture("survey.db");
+    const struct {
+        const char* name;
+        bool capture;
+        bool followPlay;
+    } cases[] = {
+        {"paused capture", true, false},
+        {"paused live history", false, false},
+        {"paused live history at its end", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.resetTimeline(kNow);
+        if (c.capture) {
+            ASSERT_EQ(capture_replay::openCapture(state, scene, path, kNow), capture_replay::OpenResult::opened);
+        }
+        state.replayPaused = 1;
+        state.followPlayPosition = c.followPlay;
+        EXPECT_FALSE(capture_replay::showsLive(state));
+        const int64_t before = currentTimeMillis();
+        tapCentreOf(menu->button(HistoryMenu::live));
+        frame();
+        EXPECT_FALSE(state.captureReplayMode);
+        EXPECT_EQ(state.replayPaused.load(), 0);
+        EXPECT_TRUE(state.followPlayPosition);
+        EXPECT_TRUE(capture_replay::showsLive(state));
+        EXPECT_GE(state.windowEnd.load(), before);
+    }
 }
 
 TEST_F(HistoryMenuTest, TrimSaveIsDisabledUntilTheGuideShows)

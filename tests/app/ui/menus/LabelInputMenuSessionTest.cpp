@@ -1,10 +1,11 @@
 // A user's session with the label input menu in a real window under a
 // virtual X server: the Spectrum button opens its menu, the label input
 // menu is pushed over it, a click on the edit box starts editing and keys
-// type into it; Return leaves the menu open; a touch outside it, a toolbar
-// press (handed on by the button: the backdrop covers the toolbar) and the
-// menus leaving the scene each close it and hand the typed
-// text to the delegate once; no more than 100 characters can be typed.
+// type into it; Return, a touch outside it, a toolbar press (handed on by
+// the button: the backdrop covers the toolbar) and the menus leaving the
+// scene each close it and hand the typed text to the delegate once, while
+// Escape closes it and hands nothing; no more than 100 characters can be
+// typed.
 // Then the connection popover lies over the toolbar, and a press of the
 // Spectrum button under it opens nothing. Each step waits for the state
 // it leads to, within a bound on the whole session. Without a display the
@@ -94,7 +95,7 @@ public:
 
     std::vector<std::string> closes;
     std::vector<bool> belowOffTree;
-    bool openAfterReturn = false;
+    size_t closesAfterEscape = 99;
     std::string textAtLimit;
     size_t menusUnderPopover = 99;
     size_t menusAfterPopover = 0;
@@ -167,13 +168,20 @@ private:
             {[this] { type("Lab 1"); }, [this] { return _menu->getText() == "Lab 1"; }},
             {[this] { typingShot = test::windowPixels(_view->getWindow(), kWidth, kHeight); },
              [] { return true; }},
-            {[this] { _keys.push_back({XK_Return, 0}); }, [this] { return !editing() && _keys.empty(); }},
-            waitFrames(10),
-            {[this] { openAfterReturn = controller()->getMenus().size() == 2 && closes.empty(); },
-             [] { return true; }},
-            // A touch outside the menu, above it.
-            {[this] { test::clickAt(_view->getWindow(), 20, 20); },
+            {[this] { _keys.push_back({XK_Return, 0}); },
              [this] { return closes.size() == 1 && spectrumMenuShown(); }},
+
+            {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
+            {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
+            {[this] { type("Gone"); }, [this] { return _menu->getText() == "Gone"; }},
+            {[this] { _keys.push_back({XK_Escape, 0}); }, [this] { return spectrumMenuShown(); }},
+            waitFrames(10),
+            {[this] { closesAfterEscape = closes.size(); }, [] { return true; }},
+
+            // A touch outside the menu, above it.
+            {[this] { pushLabelMenu("Lab 2"); }, [this] { return labelMenuShown(); }},
+            {[this] { test::clickAt(_view->getWindow(), 20, 20); },
+             [this] { return closes.size() == 2 && spectrumMenuShown(); }},
 
             {[this] { pushLabelMenu(std::string(95, 'x')); }, [this] { return labelMenuShown(); }},
             {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
@@ -184,14 +192,14 @@ private:
             // The backdrop lies over the toolbar, so the press goes in as the
             // button's handler hands it on.
             {[this] { controller()->showMenu(0, boxOf(controller()->getMenuBar()->spectrumButton())); },
-             [this] { return closes.size() == 2 && controller()->getMenus().empty(); }},
+             [this] { return closes.size() == 3 && controller()->getMenus().empty(); }},
 
             {[this] { pressSpectrum(); }, [this] { return spectrumMenuShown(); }},
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
             {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
             {[this] { type("Z"); }, [this] { return _menu->getText() == "Z"; }},
             {[this] { controller()->setScene(nullptr); },
-             [this] { return closes.size() == 3 && controller()->getMenus().empty(); }},
+             [this] { return closes.size() == 4 && controller()->getMenus().empty(); }},
 
             {[this] {
                  controller()->setScene(_scene);
@@ -273,11 +281,12 @@ TEST(LabelInputMenuSession, TypedTextReachesTheDelegateOnceHoweverTheMenuCloses)
     SessionApplication application;
     ASSERT_EQ(test::runWindowSession(application), 0);
     ASSERT_EQ(application.finishedSteps, application.stepCount) << "the session stopped at this step";
-    EXPECT_TRUE(application.openAfterReturn) << "Return does not close the menu";
+    EXPECT_EQ(application.closesAfterEscape, 1u) << "Escape gives the typed text up";
     EXPECT_EQ(application.textAtLimit, std::string(95, 'x') + "abcde");
-    EXPECT_EQ(application.closes, (std::vector<std::string>{"Lab 1", std::string(95, 'x') + "abcde", "Z"}))
-        << "a touch outside, a toolbar press, the menus leaving the scene";
-    EXPECT_EQ(application.belowOffTree, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(application.closes,
+              (std::vector<std::string>{"Lab 1", "Lab 2", std::string(95, 'x') + "abcde", "Z"}))
+        << "Return, a touch outside, a toolbar press, the menus leaving the scene";
+    EXPECT_EQ(application.belowOffTree, (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(application.menusUnderPopover, 0u) << "the toolbar under the popover does nothing";
     EXPECT_EQ(application.menusAfterPopover, 1u);
     ASSERT_EQ(application.typingShot.size(), static_cast<size_t>(kWidth) * kHeight * 4);

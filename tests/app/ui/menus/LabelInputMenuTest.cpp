@@ -139,16 +139,39 @@ TEST_F(LabelInputMenuTest, ClosingWhileTheMenuBelowStillFadesTellsTheDelegateAft
     EXPECT_EQ(closes.belowOffTree, std::vector<bool>{true});
 }
 
-TEST_F(LabelInputMenuTest, ReturnLeavesTheMenuOpen)
+// Return confirms the typed text and Escape gives it up; a Tab or an end
+// of editing elsewhere leaves the menu open.
+TEST_F(LabelInputMenuTest, ReturnConfirmsAndEscapeCancels)
 {
-    LabelInputMenu* menu = open("LABEL: ", "x");
-    advance(0.6f);
-    menu->editBoxReturn(menu->getEditBox());
-    menu->editBoxEditingDidEndWithAction(menu->getEditBox(),
-                                         kite::ui::EditBoxDelegate::EditBoxEndAction::RETURN);
-    advance(0.6f);
-    EXPECT_EQ(controller->getMenus().back(), menu);
-    EXPECT_TRUE(closes.texts.empty());
+    using Action = kite::ui::EditBoxDelegate::EditBoxEndAction;
+    const struct {
+        Action action;
+        bool closed;
+        std::vector<std::string> told;
+    } cases[] = {
+        {Action::RETURN, true, {"x"}},
+        {Action::CANCEL, true, {}},
+        {Action::TAB_TO_NEXT, false, {}},
+        {Action::UNKNOWN, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        closes.texts.clear();
+        LabelInputMenu* menu = open("LABEL: ", "x");
+        advance(0.6f);
+        menu->editBoxEditingDidEndWithAction(menu->getEditBox(), c.action);
+        menu->editBoxReturn(menu->getEditBox());
+        // A second end while it fades out closes nothing more.
+        menu->editBoxEditingDidEndWithAction(menu->getEditBox(), c.action);
+        advance(0.6f);
+        EXPECT_EQ(controller->getMenus().back() != menu, c.closed);
+        EXPECT_EQ(closes.texts, c.told);
+        if (!c.closed) {
+            controller->hideTopMenu(false);
+            advance(0.6f);
+        }
+        EXPECT_EQ(controller->getMenus().size(), 1u);
+    }
 }
 
 TEST_F(LabelInputMenuTest, WithoutADelegateClosesQuietly)

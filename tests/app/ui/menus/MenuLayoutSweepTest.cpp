@@ -2,7 +2,8 @@
 // changes what a row says and with the longest texts its rows can show:
 // every label and button lies inside its menu, every text is one line that
 // fits its widget (or breaks only where it has a space or a line feed), the
-// value buttons that end the rows end together, and no two of them overlap.
+// value buttons that end the rows end together, every row of widgets ends
+// at the menu's inner edge, and no two of them overlap.
 // The access-point tables with a 32-byte name are held to the same rules,
 // and so is the channel-guide popover with every plan's title.
 
@@ -23,6 +24,7 @@
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/menus/AccountMenu.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
+#include "ui/menus/FileListPickerMenu.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/MenuRows.h"
 #include "ui/menus/SpectrumCursors.h"
@@ -177,6 +179,33 @@ std::vector<std::string> unalignedValueButtons(const MenuLayer* menu)
     return faults;
 }
 
+// The rows that hold more than one widget, or a button, end at the menu's
+// inner edge: neither one gap short of it nor past it. A file picker's
+// buttons keep their titles' widths from the left.
+std::vector<std::string> rowsOffTheInnerEdge(const MenuLayer* menu)
+{
+    std::vector<std::string> faults;
+    if (dynamic_cast<const FileListPickerMenu*>(menu))
+        return faults;
+    const float edge = worldBox(menu).getMaxX() - menu->getMargin().right;
+    for (const kite::Node* item : menu->getContentItems()) {
+        const auto* row = dynamic_cast<const kite::ui::Layout*>(item);
+        if (!row || !shownOnScreen(row) || row->getLayoutType() != kite::ui::Layout::Type::HORIZONTAL)
+            continue;
+        std::vector<const kite::Node*> shown;
+        for (const kite::Node* child : row->getChildren())
+            if (shownOnScreen(child) && child->getContentSize().width > 0.0f)
+                shown.push_back(child);
+        if (shown.empty() || (shown.size() == 1 && !dynamic_cast<const kite::ui::Button*>(shown.back())))
+            continue;
+        const float end = worldBox(shown.back()).getMaxX();
+        if (std::fabs(end - edge) > slack)
+            faults.push_back(describe(shown.back()) + " ends its row at " + std::to_string(end) +
+                             ", not at the inner edge " + std::to_string(edge));
+    }
+    return faults;
+}
+
 // What breaks the rules among the widgets of a panel, one line each.
 std::vector<std::string> layoutFaults(const kite::Node* panel)
 {
@@ -218,8 +247,9 @@ std::vector<std::string> layoutFaults(const kite::Node* panel)
                 overlapping(worldBox(widgets[i]), worldBox(widgets[j])))
                 faults.push_back(describe(widgets[i]) + " overlaps " + describe(widgets[j]));
     if (const auto* menu = dynamic_cast<const MenuLayer*>(panel))
-        for (const std::string& fault : unalignedValueButtons(menu))
-            faults.push_back(fault);
+        for (const auto& check : {unalignedValueButtons, rowsOffTheInnerEdge})
+            for (const std::string& fault : check(menu))
+                faults.push_back(fault);
     return faults;
 }
 

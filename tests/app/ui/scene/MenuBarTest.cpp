@@ -307,6 +307,42 @@ TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
     state.hardware = HardwareInfo{};
 }
 
+// The demo plays one model: once its discover reply filled the hardware
+// record, a model without a power mode is refused the power view as its
+// instrument would be, instead of showing a view nothing ever fills.
+TEST_F(MenuBarTest, DemoModelWithoutPowerModeIsRefusedThePowerView)
+{
+    MenuBar* bar = makeBar(960.0f);
+    state.deviceConnected = false;
+    const uint8_t model = state.demoSettings.demoModel;
+    const struct {
+        uint8_t demoModel;
+        uint8_t family;
+        uint8_t supportsPower;
+        int displayModeAfter;
+    } cases[] = {
+        {5, 10, 0, 1}, // Sondu Kelp
+        {3, 11, 0, 1}, // Sondu Marl
+        {0, 2, 1, 0},  // Sondu: its power view
+        {5, 0, 0, 0},  // not identified yet: the view is offered, as with no demo
+        {7, 10, 0, 0}, // no demo plays: an earlier instrument's record decides nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.demoModel));
+        host.alerts.clear();
+        state.commonSettings.displayMode = 1;
+        state.demoSettings.demoModel = c.demoModel;
+        state.hardware.product = c.family;
+        state.hardware.supportsPower = c.supportsPower;
+        bar->onSwitchButton();
+        EXPECT_EQ(state.commonSettings.displayMode, c.displayModeAfter);
+        EXPECT_EQ(host.alerts.size(), c.displayModeAfter == 1 ? 1u : 0u);
+    }
+    state.commonSettings.displayMode = 1;
+    state.demoSettings.demoModel = model;
+    state.hardware = HardwareInfo{};
+}
+
 TEST_F(MenuBarTest, NarrowDemoButtonTurnsIntoSettingsWhenHeldAndAlwaysWithAnInstrument)
 {
     MenuBar* bar = makeBar(500.0f);
