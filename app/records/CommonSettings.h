@@ -5,6 +5,24 @@
 #include <cstdint>
 #include <type_traits>
 
+// How traces are drawn. The numbers are the stored ones.
+enum class TraceStyle : uint8_t {
+    lines = 0,
+    dots = 1,
+};
+
+// The view on screen: the power meter or the spectrum analyser.
+enum class DisplayMode : uint8_t {
+    power = 0,
+    spectrum = 1,
+};
+
+// The unit levels are shown in.
+enum class PowerUnits : uint8_t {
+    dBm = 0,
+    watts = 1,
+};
+
 // Settings shared by every view. Stored whole as a 12-byte blob.
 struct CommonSettings {
     float externalAttenuation = 0.0f;     // dB outside the instrument

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <type_traits>
 
+// Whether dragging one cursor of a pair moves the other with it, keeping
+// their distance. The numbers are the stored ones.
+enum class CursorTracking : uint8_t {
+    independent = 0,
+    tracking = 1,
+};
+
 // The cursors of the spectrum and power views. Stored whole as a 52-byte
 // blob (host byte order); the layout is fixed.
 struct CursorSettings {

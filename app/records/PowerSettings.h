@@ -5,6 +5,26 @@
 #include <cstdint>
 #include <type_traits>
 
+// Whether the power trace runs without a trigger event (auto) or waits for
+// one (normal). The numbers are the stored ones.
+enum class TriggerMode : uint8_t {
+    normal = 0,
+    automatic = 1,
+};
+
+// What the power trigger listens to: the measured power (analog) or a
+// digital input.
+enum class TriggerSource : uint8_t {
+    digital = 0,
+    power = 1,
+};
+
+// The edge the analog trigger fires on.
+enum class TriggerSlope : uint8_t {
+    falling = 0,
+    rising = 1,
+};
+
 // The power view's settings. Stored whole as a 44-byte blob.
 struct PowerSettings {
     int32_t selectedChannel = 0; // 0 live, 1 reference

@@ -7,6 +7,27 @@
 #include <cstdint>
 #include <type_traits>
 
+// What the spectrum view shows: real-time traces, the waterfall, or both
+// stacked. The numbers are the stored ones.
+enum class ViewMode : uint8_t {
+    traces = 0,
+    waterfall = 1,
+    both = 2,
+};
+
+// The wave a trace slot draws, and the wave whose peaks are marked (never
+// the heat map). The numbers are the stored ones; a stored value past
+// heatMap counts as none.
+enum class TraceWave : uint8_t {
+    none = 0,
+    raw = 1,
+    decay = 2,
+    average = 3,
+    maxHold = 4,
+    minHold = 5,
+    heatMap = 6,
+};
+
 // The spectrum view's settings. Stored whole as a 100-byte blob; reserved
 // bytes are kept as they are and not interpreted.
 struct SpectrumSettings {
