@@ -581,7 +581,7 @@ void AppDelegate::monitorTick()
     if (!scene)
         return;
     AppState& state = *AppState::getInstance();
-    const bool spectrum = state.commonSettings.displayMode == 1;
+    const bool spectrum = state.commonSettings.displayMode == DisplayMode::spectrum;
     const bool scanning = spectrum && state.ssidScanPending;
     if (scene->isHistoryReloadPending() || scanning)
         postBusyIndicator(true);

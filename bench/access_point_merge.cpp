@@ -77,7 +77,7 @@ void replayFirstUpdate(benchmark::State& bench, int sweeps)
     const auto count = static_cast<size_t>(bench.range(0));
     BenchScratchFolder scratch{"bench-merge"};
     AppState state;
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     state.hardware.calibration2p4GHz = {0.5f, -120.0f};
     HistoryDatabase capture(
         HistorySources{&state.hardware, &state.commonSettings, &state.spectrumSettings, &state.powerSettings});

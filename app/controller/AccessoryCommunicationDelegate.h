@@ -53,9 +53,6 @@ struct ControllerServices {
 class AccessoryCommunicationDelegate {
 public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
-    // CommonSettings::displayMode.
-    static constexpr uint8_t displayPower = 0;
-    static constexpr uint8_t displaySpectrum = 1;
 
     // Command tags of the write queue.
     enum CommandTag : int {

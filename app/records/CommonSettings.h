@@ -28,9 +28,9 @@ struct CommonSettings {
     float externalAttenuation = 0.0f;     // dB outside the instrument
     uint8_t internalAttenuationIndex = 0; // into HardwareInfo::attenuationSteps
     std::array<uint8_t, 2> reserved{};
-    uint8_t traceStyle = 0;  // 0 lines, 1 dots
-    uint8_t displayMode = 1; // 1 spectrum, 0 power
-    uint8_t units = 0;       // 0 dBm, 1 watts
+    TraceStyle traceStyle = TraceStyle::lines;
+    DisplayMode displayMode = DisplayMode::spectrum;
+    PowerUnits units = PowerUnits::dBm;
     uint8_t axisLegends = 1;
     uint8_t reserved2 = 0;
 };

@@ -16,7 +16,7 @@ enum class CursorTracking : uint8_t {
 // blob (host byte order); the layout is fixed.
 struct CursorSettings {
     uint8_t cursorsOn = 0;
-    uint8_t tracking = 0;           // 0 independent, 1 tracking
+    CursorTracking tracking = CursorTracking::independent;
     uint8_t verticalSelected = 1;   // always the complement of horizontalSelected
     uint8_t horizontalSelected = 0;
     // Vertical cursors' unit (0 base, 1 phase, 2 ratio) and option, then the

@@ -33,11 +33,11 @@ struct PowerSettings {
     int32_t amplitudeScaleIndex = 0; // into HardwareInfo::powerAmplitudeScales
     float triggerPosition = 0.0f;
     float triggerHoldoff = 0.0f;
-    uint8_t triggerAuto = 1;  // 1 auto, 0 normal
-    uint8_t triggerPower = 1; // 1 power (analog), 0 digital
+    TriggerMode triggerAuto = TriggerMode::automatic;
+    TriggerSource triggerPower = TriggerSource::power;
     std::array<uint8_t, 2> reserved{};
     float analogLevel = -30.56f; // dBm
-    uint8_t analogSlope = 1;     // 1 rising, 0 falling
+    TriggerSlope analogSlope = TriggerSlope::rising;
     uint8_t digitalType = 0;     // 0-3
     uint8_t digitalSource1 = 0;
     uint8_t digitalSource2 = 0;

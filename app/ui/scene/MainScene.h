@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Scene.h"
+#include "records/CommonSettings.h"
 #include "records/SpectrumSettings.h"
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
@@ -258,8 +259,8 @@ private:
     };
     // The settings the plot layers were built for.
     struct LayoutKey {
-        uint8_t displayMode = 0;
-        uint8_t viewMode = 0;
+        DisplayMode displayMode = DisplayMode::power;
+        ViewMode viewMode = ViewMode::traces;
         int32_t band = 0;
         uint8_t subGhzRegion = 0;
         uint8_t ssidMode = 0;
