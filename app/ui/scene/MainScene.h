@@ -1,12 +1,12 @@
 #pragma once
 
 #include "2d/Scene.h"
+#include "history/RecentStampFloor.h"
 #include "records/CommonSettings.h"
 #include "records/SpectrumSettings.h"
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
 #include "ui/scene/Readouts.h"
-#include "ui/scene/RecentStampFloor.h"
 #include "ui/views/ViewHost.h"
 
 #include <array>
