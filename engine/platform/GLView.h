@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/ImageLimits.h"
 #include "base/Rect.h"
 #include "base/Ref.h"
-#include "renderer/ImageLimits.h"
 
 #include <cstdint>
 #include <string>
