@@ -45,12 +45,10 @@ namespace {
 // Settings older than this layout are replaced by defaults at launch.
 constexpr int firstCompatibleSettingsVersion = 11;
 constexpr int settingsSlotCount = 4;
-constexpr int screenLogErrorLevel = 1;
-constexpr int screenLogWarningLevel = 4;
-// The log is drawn over the views: it shows what a person must know (levels
-// 1, 2, 4 and 16), not the access-point parsers' line per record at level 8,
-// which would cover the spectrum at every scan.
-constexpr int screenLogLevelMask = 31 & ~8;
+// The log is drawn over the views: it shows what a person must know, not the
+// access-point parsers' line per record, which would cover the spectrum at
+// every scan.
+constexpr int screenLogLevelMask = 31 & ~screenLogBit(ScreenLogLevel::accessPointRecord);
 constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
@@ -93,7 +91,7 @@ void reloadMainSceneHistory()
         scene->requestHistoryReload();
 }
 
-void writeScreenLogLine(int level, const std::string& line)
+void writeScreenLogLine(ScreenLogLevel level, const std::string& line)
 {
     if (ScreenLog* log = AppState::getInstance()->screenLog.load())
         log->log(level, "%s", line.c_str());
@@ -111,11 +109,11 @@ HistoryStatusObserver historyWriteStatusOnScreen()
             return;
         if (!status.failing) {
             failure = nullptr;
-            log->log(screenLogWarningLevel, "History recording works again");
+            log->log(ScreenLogLevel::warning, "History recording works again");
         } else if (failure) {
             log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
         } else {
-            failure = log->log(1, "History recording fails: %s", status.message.c_str());
+            failure = log->log(ScreenLogLevel::error, "History recording fails: %s", status.message.c_str());
         }
     };
 }
@@ -141,13 +139,10 @@ std::function<void(const std::string&)> settingsWriteFailureOnScreen()
             path.c_str());
         const std::lock_guard lock(said->mutex);
         // A line that has run out its time gives way to a new one.
-        const std::list<std::string> shown = log->lineTexts();
-        if (said->log == log && std::find(shown.begin(), shown.end(), text) != shown.end()) {
-            log->updateMessage(said->line, "%s", text.c_str());
+        if (said->log == log && log->updateMessage(said->line, "%s", text.c_str()))
             return;
-        }
         said->log = log;
-        said->line = log->log(screenLogErrorLevel, "%s", text.c_str());
+        said->line = log->log(ScreenLogLevel::error, "%s", text.c_str());
     };
 }
 
@@ -209,7 +204,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Under the instance lock, so no save of a running program is taken for
     // the leftover of a killed one; without the lock another program may be
     // saving there.
-    if (!documentsUnlocked)
+    if (lockResult != InstanceLock::Result::Unavailable)
         unfinishedCaptures::removeLeftovers(appDataDirectory());
     // Without it the demo or the instrument runs and nothing shows, which
     // looks like an analyzer that does not work.
@@ -273,7 +268,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 bool AppDelegate::holdInstanceLock()
 {
     const std::string folder = appTempDirectory();
-    switch (instanceLock.acquire(folder)) {
+    lockResult = instanceLock.acquire(folder);
+    switch (lockResult) {
     case InstanceLock::Result::Held:
         return true;
     case InstanceLock::Result::HeldByAnother:
@@ -287,8 +283,7 @@ bool AppDelegate::holdInstanceLock()
         break;
     }
     // Another program may run on these files unseen: this one keeps its
-    // hands off them, as one on a read-only folder must.
-    documentsUnlocked = true;
+    // hands off them, as one on a read-only folder must (lockResult says so).
     return true;
 }
 
@@ -308,7 +303,7 @@ bool AppDelegate::sayAnotherInstanceRuns()
     kite::Director::getInstance()->runWithScene(scene);
     createScreenLog(scene);
     AppState::getInstance()->screenLog.load()->log(
-        screenLogErrorLevel, "%s",
+        ScreenLogLevel::error, "%s",
         LOCALIZE_FORMAT_OR("ALREADY_RUNNING_MSG",
                            "Morvane Scout is already running on the files in %s. This window changes nothing and "
                            "closes by itself: use the window already open.",
@@ -384,7 +379,7 @@ void AppDelegate::createLiveHistory()
     const std::string path = folder + historyFileName;
     // Neither the mark nor a crashed recording is touched: they may be
     // another program's, running on these files.
-    if (documentsUnlocked) {
+    if (lockResult == InstanceLock::Result::Unavailable) {
         const std::string reason = instanceLock.reason();
         tell(true, "The program's lock cannot be taken (" + reason +
                        "): this session records no history and changes none of the files beside it",
@@ -484,7 +479,7 @@ void AppDelegate::tell(bool error, const std::string& line, std::function<std::s
         heldNotices.emplace_back(error, std::move(shownLine));
         return;
     }
-    log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", shownLine().c_str());
+    log->log(error ? ScreenLogLevel::error : ScreenLogLevel::warning, "%s", shownLine().c_str());
 }
 
 bool AppDelegate::createWindow()
@@ -520,7 +515,7 @@ void AppDelegate::createScreenLog(kite::Scene* scene)
     log->attachToScene(scene);
     AppState::getInstance()->screenLog = log;
     for (const auto& [error, shownLine] : std::exchange(heldNotices, {}))
-        log->log(error ? screenLogErrorLevel : screenLogWarningLevel, "%s", shownLine().c_str());
+        log->log(error ? ScreenLogLevel::error : ScreenLogLevel::warning, "%s", shownLine().c_str());
 }
 
 void AppDelegate::startInstrumentLink()

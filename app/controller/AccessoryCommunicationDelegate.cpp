@@ -15,7 +15,7 @@
 #include <system_error>
 
 ControllerServices ControllerServices::application(std::function<void()> reloadHistory,
-                                                   std::function<void(int level, const std::string& line)> screenLog)
+                                                   std::function<void(ScreenLogLevel level, const std::string& line)> screenLog)
 {
     static UserDefaultStore store;
     ControllerServices services;

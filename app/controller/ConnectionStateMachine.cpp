@@ -354,7 +354,7 @@ void AccessoryCommunicationDelegate::runStreamStart()
     c.dataLogHeaderPending = true;
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
-    if (c.firstStreamAfterConnect && !resumesLiveHistory(true)) {
+    if (c.firstStreamAfterConnect && !resumesLiveHistory(StreamSource::instrument)) {
         if (spectrumMode)
             resetLiveHistory();
         resetTimeline();

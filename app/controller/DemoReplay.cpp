@@ -161,7 +161,7 @@ private:
 
     void startStream()
     {
-        if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(false)) {
+        if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(AccessoryCommunicationDelegate::StreamSource::demo)) {
             d_.resetLiveHistory();
             d_.resetTimeline();
             c_.firstStreamAfterConnect = false;

@@ -16,9 +16,6 @@
 namespace {
 
 constexpr float accessPointHeadroomDb = 2.0f;
-// The on-screen log's levels for a kept recording and for one lost.
-constexpr int keptRecordingLogLevel = 4;
-constexpr int lostRecordingLogLevel = 1;
 
 bool liveHistoryOpen(const AppState& state) { return state.liveHistory && state.liveHistory->isOpen(); }
 
@@ -63,12 +60,12 @@ void AccessoryCommunicationDelegate::resetLiveHistory()
     services.environment->requestHistoryReload();
 }
 
-bool AccessoryCommunicationDelegate::resumesLiveHistory(bool fromInstrument)
+bool AccessoryCommunicationDelegate::resumesLiveHistory(StreamSource source)
 {
     DeviceControllerState& c = *controller;
     // Only a recording of the same kind goes on: the demo's data never
     // joins an instrument's measurements, nor an instrument's the demo's.
-    if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != fromInstrument)
+    if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != (source == StreamSource::instrument))
         return false;
     c.firstStreamAfterConnect = false;
     return true;
@@ -86,11 +83,11 @@ void AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     if (!services.screenLog)
         return;
     if (kept)
-        services.screenLog(keptRecordingLogLevel,
+        services.screenLog(ScreenLogLevel::warning,
                            "A new connection starts the live history again; what the instrument recorded before is "
                            "kept in the capture " + path);
     else
-        services.screenLog(lostRecordingLogLevel, "A new connection starts the live history again, and what the "
+        services.screenLog(ScreenLogLevel::error, "A new connection starts the live history again, and what the "
                                                   "instrument recorded before could not be kept as a capture in " +
                                                       folder);
 }

@@ -111,8 +111,9 @@ void ScreenLog::attachToScene(kite::Scene* scene)
     release();
 }
 
-screenLogMessage* ScreenLog::log(int level, const char* format, ...)
+screenLogMessage* ScreenLog::log(ScreenLogLevel logLevel, const char* format, ...)
 {
+    const int level = screenLogBit(logLevel);
     std::lock_guard lock(mutex);
     if (!format || (level & levelMask) == 0) {
         return nullptr;
@@ -125,11 +126,11 @@ screenLogMessage* ScreenLog::log(int level, const char* format, ...)
     return messages.back().get();
 }
 
-void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...)
+bool ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...)
 {
     std::lock_guard lock(mutex);
     if (!format) {
-        return;
+        return false;
     }
     for (const auto& held : messages) {
         if (held.get() != message) {
@@ -140,8 +141,9 @@ void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...
         message->setText(formatLocked(format, args));
         va_end(args);
         message->timestamp = monotonicMillis();
-        return;
+        return true;
     }
+    return false;
 }
 
 std::string ScreenLog::formatLocked(const char* format, va_list args)

@@ -136,8 +136,8 @@ TEST(Sondu2Ssid, ParsesRecordsAndSkipsBadChecksums)
 {
     AccessoryProtocolSondu2 proto;
     std::vector<std::string> lines;
-    proto.setScreenLog([&](int level, const std::string& line) {
-        EXPECT_EQ(level, 8);
+    proto.setScreenLog([&](ScreenLogLevel level, const std::string& line) {
+        EXPECT_EQ(level, ScreenLogLevel::accessPointRecord);
         lines.push_back(line);
     });
 
@@ -198,7 +198,7 @@ TEST(Sondu2Ssid, HeaderOnlyAndShortPackets)
 {
     AccessoryProtocolSondu2 proto;
     int logged = 0;
-    proto.setScreenLog([&](int, const std::string&) { ++logged; });
+    proto.setScreenLog([&](ScreenLogLevel, const std::string&) { ++logged; });
     const Packet empty = ssidPacket({}, 0xE0, 1);
     bool start = false;
     bool complete = false;
@@ -226,7 +226,7 @@ TEST(Sondu2Ssid, LengthBeyondTheFieldIsCut)
     r[12] = 200;
     const Packet p = ssidPacket({sealRecord(r)});
     std::string line;
-    proto.setScreenLog([&](int, const std::string& l) { line = l; });
+    proto.setScreenLog([&](ScreenLogLevel, const std::string& l) { line = l; });
     AccessPointList aps;
     ASSERT_EQ(proto.parseSsidRecords(p.data(), p.size(), nullptr, nullptr, &aps), 0);
     ASSERT_EQ(aps.size(), 1u);

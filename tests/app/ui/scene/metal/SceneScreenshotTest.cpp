@@ -77,7 +77,7 @@ TEST_F(SceneScreenshotTest, TheScreenLogsLinesAreDrawnOverTheViews)
     log->setLifetime(15.0f);
     log->setContentSize(kite::Director::getInstance()->getVisibleSize());
     log->attachToScene(scene);
-    log->log(1, "The previous session did not end cleanly; its 29 recorded events are kept");
+    log->log(ScreenLogLevel::error, "The previous session did not end cleanly; its 29 recorded events are kept");
     log->updateAt(monotonicMillis());
     const std::vector<unsigned char> pixels = drawSaved({scene}, "main_scene_screen_log");
     leaveScene(scene);
