@@ -4,7 +4,8 @@
 
 void removeHistoryFile(const std::string& path)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::remove(path.c_str());
+    for (const char* suffix : sqliteCompanionSuffixes) {
         std::remove((path + suffix).c_str());
     }
 }
