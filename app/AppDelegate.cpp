@@ -52,12 +52,10 @@ namespace {
 // Settings older than this layout are replaced by defaults at launch.
 constexpr int firstCompatibleSettingsVersion = 11;
 constexpr int settingsSlotCount = 4;
-constexpr int screenLogErrorLevel = 1;
-constexpr int screenLogWarningLevel = 4;
-// The log is drawn over the views: it shows what a person must know (levels
-// 1, 2, 4 and 16), not the access-point parsers' line per record at level 8,
-// which would cover the spectrum at every scan.
-constexpr int screenLogLevelMask = 31 & ~8;
+// The log is drawn over the views: it shows what a person must know, not the
+// access-point parsers' line per record, which would cover the spectrum at
+// every scan.
+constexpr int screenLogLevelMask = 31 & ~screenLogBit(ScreenLogLevel::accessPointRecord);
 constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
@@ -97,7 +95,7 @@ void reloadMainSceneHistory()
         scene->requestHistoryReload();
 }
 
-void writeScreenLogLine(int level, const std::string& line)
+void writeScreenLogLine(ScreenLogLevel level, const std::string& line)
 {
     if (ScreenLog* log = AppState::getInstance()->screenLog.load())
         log->log(level, "%s", line.c_str());
@@ -115,11 +113,11 @@ HistoryStatusObserver historyWriteStatusOnScreen()
             return;
         if (!status.failing) {
             failure = nullptr;
-            log->log(screenLogWarningLevel, "History recording works again");
+            log->log(ScreenLogLevel::warning, "History recording works again");
         } else if (failure) {
             log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
         } else {
-            failure = log->log(1, "History recording fails: %s", status.message.c_str());
+            failure = log->log(ScreenLogLevel::error, "History recording fails: %s", status.message.c_str());
         }
     };
 }
@@ -145,13 +143,10 @@ std::function<void(const std::string&)> settingsWriteFailureOnScreen()
             path.c_str());
         const std::lock_guard lock(said->mutex);
         // A line that has run out its time gives way to a new one.
-        const std::list<std::string> shown = log->lineTexts();
-        if (said->log == log && std::find(shown.begin(), shown.end(), text) != shown.end()) {
-            log->updateMessage(said->line, "%s", text.c_str());
+        if (said->log == log && log->updateMessage(said->line, "%s", text.c_str()))
             return;
-        }
         said->log = log;
-        said->line = log->log(screenLogErrorLevel, "%s", text.c_str());
+        said->line = log->log(ScreenLogLevel::error, "%s", text.c_str());
     };
 }
 
@@ -237,7 +232,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Under the instance lock, so no save of a running program is taken for
     // the leftover of a killed one; without the lock another program may be
     // saving there.
-    if (!documentsUnlocked) {
+    if (lockResult != InstanceLock::Result::Unavailable) {
         unfinishedCaptures::removeLeftovers(appDataDirectory());
         kite::Application::removeMailCopiesLeftBehind();
     }
@@ -307,7 +302,8 @@ bool AppDelegate::holdInstanceLock()
     documentsMissing = missingFolder(folder);
     if (documentsMissing)
         return true;
-    switch (instanceLock.acquire(folder)) {
+    lockResult = instanceLock.acquire(folder);
+    switch (lockResult) {
     case InstanceLock::Result::Held:
         return true;
     case InstanceLock::Result::HeldByAnother:
@@ -321,8 +317,7 @@ bool AppDelegate::holdInstanceLock()
         break;
     }
     // Another program may run on these files unseen: this one keeps its
-    // hands off them, as one on a read-only folder must.
-    documentsUnlocked = true;
+    // hands off them, as one on a read-only folder must (lockResult says so).
     return true;
 }
 
@@ -413,7 +408,7 @@ void AppDelegate::createLiveHistory()
         tell(*documentsMissing);
         return;
     }
-    if (documentsUnlocked) {
+    if (lockResult == InstanceLock::Result::Unavailable) {
         tell({&launch_lines::lockUnavailable, {instanceLock.reason()}});
         return;
     }
@@ -494,7 +489,7 @@ void AppDelegate::tell(LaunchNotice notice)
 void AppDelegate::showNotice(ScreenLog& log, const LaunchNotice& notice)
 {
     screenLogMessage* line =
-        log.log(notice.error ? screenLogErrorLevel : screenLogWarningLevel, "%s", notice.shown().c_str());
+        log.log(notice.error ? ScreenLogLevel::error : ScreenLogLevel::warning, "%s", notice.shown().c_str());
     // What went wrong at the launch stays until the person has seen it,
     // however long the window takes to show.
     if (notice.error)
@@ -595,7 +590,7 @@ void AppDelegate::monitorTick()
     if (!scene)
         return;
     AppState& state = *AppState::getInstance();
-    const bool spectrum = state.commonSettings.displayMode == 1;
+    const bool spectrum = state.commonSettings.displayMode == DisplayMode::spectrum;
     const bool scanning = spectrum && state.ssidScanPending;
     if (scene->isHistoryReloadPending() || scanning)
         postBusyIndicator(true);

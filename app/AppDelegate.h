@@ -102,8 +102,7 @@ public:
 
 private:
     // Takes the documents folder's instance lock; false when another
-    // program holds it. A lock that cannot be taken where files can change
-    // is noted in documentsUnlocked.
+    // program holds it. What the lock answered is kept in lockResult.
     bool holdInstanceLock();
     // The launch of a start that found another program running: a window
     // with the on-screen log saying so, closed after a while.
@@ -151,10 +150,10 @@ private:
     bool launched = false;
     bool stopped = false;
     bool anotherInstance = false;
-    // The instance lock could not be taken in a folder that takes changes:
-    // the launch changes nothing in the live history's folder, which
-    // another program may be using.
-    bool documentsUnlocked = false;
+    // What the instance lock answered. Unavailable, the lock not taken in a
+    // folder that takes changes: the launch changes nothing in the live
+    // history's folder, which another program may be using.
+    InstanceLock::Result lockResult = InstanceLock::Result::Held;
     // The live history's folder is not there (a documents folder that is a
     // link to nothing): what the launch says instead of a live history.
     std::optional<LaunchNotice> documentsMissing;

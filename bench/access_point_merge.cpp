@@ -1,8 +1,13 @@
 // The access-point merge and the replay step that feeds it, at 2,000, 20,000
 // and 65,535 (the most one scan event can hold) distinct networks:
 //   MergeNewScan      - one scan of new networks into an empty list.
-//   MergeKnownScan    - the same networks scanned again: every record meets
-//                       its entry.
+//   MergeKnownScan    - the networks the list holds scanned again: every
+//                       record meets its entry. The list keeps at most
+//                       AppState::accessPointLimit networks, so this case
+//                       runs at 2,000 and at the limit.
+//   MergeScanPastLimit - a scan of new and known networks into a full list:
+//                       the networks past the limit are merged, then
+//                       dropped again.
 //   ReplayFirstUpdate - the loader's first step over a capture holding one
 //                       such scan: what a person waits for after opening
 //                       the capture.
@@ -57,19 +62,50 @@ void BM_MergeNewScan(benchmark::State& bench)
     }
 }
 
+// Copies of the list's own networks: a scan in which every record is known.
+std::vector<AccessPoint*> knownNetworks(const AppState& state)
+{
+    std::vector<AccessPoint*> scan;
+    scan.reserve(state.accessPoints.size());
+    for (const AccessPoint* ap : state.accessPoints)
+        scan.push_back(new AccessPoint(*ap));
+    return scan;
+}
+
+// Times merging one scan an iteration into state; making the scan is not
+// timed.
+template <typename MakeScan>
+void timeMerges(benchmark::State& bench, AppState& state, MakeScan makeScan)
+{
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::vector<AccessPoint*> scan = makeScan();
+        bench.ResumeTiming();
+        state.mergeAccessPoints(&scan, true);
+        benchmark::DoNotOptimize(state.accessPoints.size());
+    }
+}
+
 void BM_MergeKnownScan(benchmark::State& bench)
 {
     const auto count = static_cast<size_t>(bench.range(0));
     AppState state;
     std::vector<AccessPoint*> first = distinctNetworks(count);
     state.mergeAccessPoints(&first, true);
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        std::vector<AccessPoint*> scan = distinctNetworks(count);
-        bench.ResumeTiming();
-        state.mergeAccessPoints(&scan, true);
-        benchmark::DoNotOptimize(state.accessPoints.size());
+    if (state.accessPoints.size() != count) {
+        bench.SkipWithError("the list does not hold every network of the first scan");
+        return;
     }
+    timeMerges(bench, state, [&] { return knownNetworks(state); });
+}
+
+void BM_MergeScanPastLimit(benchmark::State& bench)
+{
+    const auto count = static_cast<size_t>(bench.range(0));
+    AppState state;
+    std::vector<AccessPoint*> first = distinctNetworks(count);
+    state.mergeAccessPoints(&first, true);
+    timeMerges(bench, state, [&] { return distinctNetworks(count); });
 }
 
 void replayFirstUpdate(benchmark::State& bench, int sweeps)
@@ -77,7 +113,7 @@ void replayFirstUpdate(benchmark::State& bench, int sweeps)
     const auto count = static_cast<size_t>(bench.range(0));
     BenchScratchFolder scratch{"bench-merge"};
     AppState state;
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     state.hardware.calibration2p4GHz = {0.5f, -120.0f};
     HistoryDatabase capture(
         HistorySources{&state.hardware, &state.commonSettings, &state.spectrumSettings, &state.powerSettings});
@@ -111,6 +147,7 @@ void BM_ReplayFirstUpdateAnalysed(benchmark::State& bench) { replayFirstUpdate(b
 } // namespace
 
 BENCHMARK(BM_MergeNewScan)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeKnownScan)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeKnownScan)->Arg(2000)->Arg(AppState::accessPointLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeScanPastLimit)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayFirstUpdate)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayFirstUpdateAnalysed)->Arg(2000)->Arg(20000)->Arg(65535)->Unit(benchmark::kMillisecond);

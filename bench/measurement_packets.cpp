@@ -83,7 +83,7 @@ private:
 void BM_SpectrumSweepPerPacket(benchmark::State& run)
 {
     Bench bench;
-    bench.state().commonSettings.displayMode = 1;
+    bench.state().commonSettings.displayMode = DisplayMode::spectrum;
     std::vector<uint8_t> packet(AccessoryProtocolSondu2::spectrumPacketLength);
     packet[0] = 0xAA;
     packet[1] = 0xA0;
@@ -98,7 +98,7 @@ BENCHMARK(BM_SpectrumSweepPerPacket);
 void BM_RollingPowerPacket(benchmark::State& run)
 {
     Bench bench;
-    bench.state().commonSettings.displayMode = 0;
+    bench.state().commonSettings.displayMode = DisplayMode::power;
     bench.state().powerSettings.timeScaleIndex = 0; // 1 s per division: rolling, k = 25
     std::vector<uint8_t> packet(AccessoryProtocolSondu2::powerPacketLength);
     packet[0] = 0xAA;

@@ -27,7 +27,7 @@ namespace {
 struct ReplayFixture {
     ReplayFixture()
     {
-        state->commonSettings.displayMode = 1;
+        state->commonSettings.displayMode = DisplayMode::spectrum;
         state->hardware.calibration2p4GHz = {0.5f, -120.0f};
         state->hardware.calibration5GHz = {0.5f, -120.0f};
         state->hardware.subGhzCalibration = {0.5f, -120.0f};

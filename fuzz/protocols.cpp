@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // calibration the stream left.
     std::memset(static_cast<void*>(&state->powerSettings), 0, sizeof state->powerSettings);
     std::memcpy(static_cast<void*>(&state->powerSettings), data, std::min(size, sizeof state->powerSettings));
-    state->commonSettings.displayMode = data[0] & 1 ? 0 : 1;
+    state->commonSettings.displayMode = data[0] & 1 ? DisplayMode::power : DisplayMode::spectrum;
     state->commonSettings.internalAttenuationIndex = static_cast<uint8_t>(size);
     state->spectrumSettings.band = static_cast<SpectrumBand>(data[0] >> 4 & 3);
     state->spectrumSettings.subGhzRegion = static_cast<SubGhzRegion>(size % 11);

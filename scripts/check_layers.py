@@ -4,7 +4,11 @@
 The application's folders form a stack: each includes only the folders below
 it (LAYERS, bottom first; the sub-folders of ui/ are one layer), and the
 files directly in app/ sit on top. The engine never includes the
-application; the shims include neither the engine nor the application; the
+application, and its folders form a stack of their own (ENGINE_LAYERS): a
+folder includes only the folders below it, the folders sharing the top
+layer include none of each other, and the includes that go up today are
+listed one by one with their reason (ENGINE_EXCEPTIONS), so that a new one
+fails. The shims include neither the engine nor the application; the
 application reaches no shim but nrutil. Each broken rule is printed as
 "file:line: includes "header" ..." and the exit status is 1.
 
@@ -25,6 +29,120 @@ TOP = "app"
 # The one shim the application may include.
 APP_SHIMS = {"nrutil"}
 ROOTS = ["app", "engine", "shims"]
+
+# The engine's folders, bottom layer first; the folders of one layer stand
+# side by side and include none of each other.
+ENGINE_LAYERS = [["base"], ["platform"], ["console"], ["renderer"], ["2d"],
+                 ["ui", "extension", "physics", "physics3d", "navmesh"]]
+
+# The engine's includes that go up a layer today, by reason: (file below
+# engine/, header as written). Each is a known knot, not a pattern to copy; a
+# new upward include is refused until it is listed here with its reason.
+ENGINE_EXCEPTIONS = {
+    "the Director runs the frame over every layer: it owns the running scene, "
+    "the caches it purges, the view, the console and the renderer": [
+        ("base/Director.cpp", "2d/ActionManager.h"),
+        ("base/Director.cpp", "2d/AnimationCache.h"),
+        ("base/Director.cpp", "2d/FontAtlasCache.h"),
+        ("base/Director.cpp", "2d/FontFNT.h"),
+        ("base/Director.cpp", "2d/FontFreeType.h"),
+        ("base/Director.cpp", "2d/Scene.h"),
+        ("base/Director.cpp", "2d/SpriteFrameCache.h"),
+        ("base/Director.cpp", "console/Console.h"),
+        ("base/Director.cpp", "console/Log.h"),
+        ("base/Director.cpp", "platform/Application.h"),
+        ("base/Director.cpp", "platform/FileUtils.h"),
+        ("base/Director.cpp", "platform/GLView.h"),
+        ("base/Director.cpp", "platform/UserDefault.h"),
+        ("base/Director.cpp", "renderer/Image.h"),
+        ("base/Director.cpp", "renderer/Renderer.h"),
+        ("base/Director.cpp", "renderer/TextureCache.h"),
+        ("base/Director.cpp", "renderer/Texture2D.h"),
+        ("base/Director.cpp", "renderer/backend/Device.h"),
+        ("base/Director.cpp", "renderer/backend/ProgramCache.h"),
+        ("base/DirectorFrame.cpp", "2d/Scene.h"),
+        ("base/DirectorFrame.cpp", "2d/TransitionScene.h"),
+        ("base/DirectorFrame.cpp", "platform/GLView.h"),
+        ("base/DirectorFrame.cpp", "renderer/Renderer.h"),
+        ("base/DirectorProjection.cpp", "platform/GLView.h"),
+        ("base/DirectorStats.cpp", "2d/LabelAtlas.h"),
+        ("base/DirectorStats.cpp", "platform/FileUtils.h"),
+        ("base/DirectorStats.cpp", "renderer/Image.h"),
+        ("base/DirectorStats.cpp", "renderer/Renderer.h"),
+        ("base/DirectorStats.cpp", "renderer/Texture2D.h"),
+        ("base/DirectorStats.cpp", "renderer/TextureCache.h"),
+    ],
+    "the configuration reads its file and the drawing device's limits": [
+        ("base/Configuration.cpp", "platform/FileUtils.h"),
+        ("base/Configuration.cpp", "renderer/backend/Device.h"),
+        ("base/Configuration.cpp", "renderer/backend/DeviceInfo.h"),
+    ],
+    "events reach the nodes in the scene graph's order, camera by camera": [
+        ("base/EventDispatcher.cpp", "2d/Camera.h"),
+        ("base/EventDispatcher.cpp", "2d/Node.h"),
+        ("base/EventDispatcher.cpp", "2d/Scene.h"),
+    ],
+    "a frustum is built from a camera's view and projection": [
+        ("base/Frustum.cpp", "2d/Camera.h"),
+    ],
+    "the containers and the string and task utilities log misuse; the log "
+    "also prints the console's lines, so it stays in console/": [
+        ("base/Map.h", "console/Log.h"),
+        ("base/Vector.h", "console/Log.h"),
+        ("base/StringUtils.cpp", "console/Log.h"),
+        ("base/TaskPool.cpp", "console/Log.h"),
+        ("base/StencilStateManager.cpp", "console/Log.h"),
+    ],
+    "the stencil state is set and restored by render commands it holds": [
+        ("base/StencilStateManager.cpp", "renderer/Renderer.h"),
+        ("base/StencilStateManager.cpp", "renderer/backend/BuiltinShaders.h"),
+        ("base/StencilStateManager.cpp", "renderer/backend/Program.h"),
+        ("base/StencilStateManager.cpp", "renderer/backend/ProgramState.h"),
+        ("base/StencilStateManager.h", "renderer/CustomCommand.h"),
+        ("base/StencilStateManager.h", "renderer/backend/Types.h"),
+    ],
+    "the file helpers of the utilities read and write through the file "
+    "utilities": [
+        ("base/Utils.cpp", "platform/FileUtils.h"),
+        ("base/Utils.cpp", "platform/ResizableBuffer.h"),
+    ],
+    "the platform's file, settings and window code logs its failures": [
+        ("platform/FileUtilsApple.cpp", "console/Log.h"),
+        ("platform/FileUtilsAsync.cpp", "console/Log.h"),
+        ("platform/FileUtilsOperations.cpp", "console/Log.h"),
+        ("platform/GLViewImpl.cpp", "console/Log.h"),
+        ("platform/UserDefault.cpp", "console/Log.h"),
+    ],
+    "the window and the run loop make and present the drawing device their "
+    "surface belongs to": [
+        ("platform/ApplicationRunLoop.cpp", "renderer/backend/metal/DeviceMTL.h"),
+        ("platform/GLViewImpl.cpp", "renderer/backend/metal/DeviceMTL.h"),
+    ],
+    "the view renders the scene through its cameras": [
+        ("platform/GLView.cpp", "2d/Camera.h"),
+        ("platform/GLView.cpp", "2d/Scene.h"),
+        ("platform/GLView.cpp", "renderer/Renderer.h"),
+    ],
+    "the console's commands inspect the running scene and the texture cache": [
+        ("console/ConsoleCommands.cpp", "2d/Scene.h"),
+        ("console/ConsoleCommands.cpp", "renderer/TextureCache.h"),
+    ],
+    "commands are ordered and culled by the camera visiting the scene": [
+        ("renderer/RenderCommand.cpp", "2d/Camera.h"),
+        ("renderer/RendererVisibility.cpp", "2d/Camera.h"),
+        ("renderer/RendererVisibility.cpp", "2d/Scene.h"),
+    ],
+    "a texture's nine-patch insets are read as its image loads": [
+        ("renderer/TextureCache.cpp", "2d/NinePatchImageParser.h"),
+    ],
+    "a scene owns its physics worlds and navigation mesh; Scene.h only "
+    "declares them, so no third-party header reaches its includers": [
+        ("2d/Scene.cpp", "physics/PhysicsWorld.h"),
+        ("2d/Scene.cpp", "navmesh/NavMesh.h"),
+        ("2d/Scene.cpp", "physics3d/Physics3DWorld.h"),
+    ],
+}
+ENGINE_ALLOWED = {pair for pairs in ENGINE_EXCEPTIONS.values() for pair in pairs}
 # Where an include is looked up after the including file's own folder: the
 # tree's own include paths in the build's order, then the trees it must not
 # reach, so that such an include is still found and reported.
@@ -37,14 +155,12 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 
 def unit(root: Path, path: Path):
     """The (tree, folder) a file belongs to: ("app", "state"), ("app", "app")
-    for the files at the top of app/, ("engine", ""), ("shims", "appkit")."""
+    for the files at the top of app/, ("engine", "2d"), ("shims", "appkit")."""
     parts = path.relative_to(root).parts
     tree = parts[0]
     if tree == "app":
         return tree, parts[1] if len(parts) > 2 else TOP
-    if tree == "shims":
-        return tree, parts[1] if len(parts) > 2 else ""
-    return tree, ""
+    return tree, parts[1] if len(parts) > 2 else ""
 
 
 def resolve(root: Path, source: Path, header: str):
@@ -58,6 +174,29 @@ def resolve(root: Path, source: Path, header: str):
 
 def rank(folder: str):
     return len(LAYERS) if folder == TOP else LAYERS.index(folder)
+
+
+def engine_rank(folder: str):
+    for index, layer in enumerate(ENGINE_LAYERS):
+        if folder in layer:
+            return index
+    return None
+
+
+def engine_breach(folder, target_folder):
+    """Why an include between two of the engine's folders breaks its layers,
+    or None; the listed exceptions are checked by the caller."""
+    if folder == target_folder:
+        return None
+    for name in (folder, target_folder):
+        if engine_rank(name) is None:
+            return f"engine/{name}/ is not in the engine's layer table" if name else \
+                "a file directly in engine/ is in no layer"
+    if engine_rank(target_folder) > engine_rank(folder):
+        return f"engine/{target_folder}/ is above engine/{folder}/"
+    if engine_rank(target_folder) == engine_rank(folder):
+        return f"engine/{target_folder}/ and engine/{folder}/ stand side by side"
+    return None
 
 
 def breach(source_unit, target_unit):
@@ -77,6 +216,8 @@ def breach(source_unit, target_unit):
         return None
     if tree == "engine" and target_tree == "app":
         return "the engine includes the application"
+    if tree == "engine" and target_tree == "engine":
+        return engine_breach(folder, target_folder)
     if tree == "shims" and target_tree in ("engine", "app"):
         return f"a shim includes the {'engine' if target_tree == 'engine' else 'application'}"
     return None
@@ -115,11 +256,17 @@ def main():
 
     edges = set()
     failures = []
+    excepted = set()
     for path, number, header, target in includes(root):
         source_unit, target_unit = unit(root, path), unit(root, target)
         if source_unit != target_unit:
             edges.add((label(source_unit), label(target_unit)))
         why = breach(source_unit, target_unit)
+        if why and source_unit[0] == "engine" and target_unit[0] == "engine":
+            key = (path.relative_to(root / "engine").as_posix(), header)
+            if key in ENGINE_ALLOWED:
+                excepted.add(key)
+                continue
         if why:
             failures.append(f'{path.relative_to(root)}:{number}: includes "{header}": {why}')
 
@@ -127,6 +274,9 @@ def main():
         for source, target in sorted(edges):
             print(f"{source} -> {target}")
         return 0
+    for source, header in sorted(ENGINE_ALLOWED - excepted):
+        print(f'note: engine/{source} no longer includes "{header}": '
+              "take it off ENGINE_EXCEPTIONS", file=sys.stderr)
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:

@@ -37,7 +37,7 @@ std::string openFailureLine(const VarnelAccessoryDevice& device, int error)
 } // namespace
 
 ControllerServices ControllerServices::application(std::function<void()> reloadHistory,
-                                                   std::function<void(int level, const std::string& line)> screenLog)
+                                                   std::function<void(ScreenLogLevel level, const std::string& line)> screenLog)
 {
     static UserDefaultStore store;
     ControllerServices services;

@@ -2,6 +2,7 @@
 
 #include "base/Data.h"
 #include "controller/DeviceControllerState.h"
+#include "records/ScreenLogLevel.h"
 #include "records/SpectrumBand.h"
 
 #include <cstddef>
@@ -35,14 +36,14 @@ struct ControllerServices {
     std::shared_ptr<ConnectionEnvironment> environment;
     // Where the protocols write their on-screen lines (the access points an
     // SSID scan found); null drops them.
-    std::function<void(int level, const std::string& line)> screenLog;
+    std::function<void(ScreenLogLevel level, const std::string& line)> screenLog;
     bool startThread = true;
 
     // The singletons, the settings store and the system environment. The
     // layers above the controller pass what it reaches of them: the main
     // scene's history reload and the on-screen log.
     static ControllerServices application(std::function<void()> reloadHistory = {},
-                                          std::function<void(int level, const std::string& line)> screenLog = {});
+                                          std::function<void(ScreenLogLevel level, const std::string& line)> screenLog = {});
 };
 
 // The device controller: knows which instrument is attached, which family
@@ -53,9 +54,6 @@ struct ControllerServices {
 class AccessoryCommunicationDelegate {
 public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
-    // CommonSettings::displayMode.
-    static constexpr uint8_t displayPower = 0;
-    static constexpr uint8_t displaySpectrum = 1;
 
     // Command tags of the write queue.
     enum CommandTag : int {
@@ -169,11 +167,13 @@ public:
     // goes on recording after it (said on screen), and its timeline is
     // kept: false then.
     bool resetLiveHistory();
+    // Where a stream comes from.
+    enum class StreamSource { instrument, demo };
     // At the first stream after the link started over: true, consuming the
     // mark, when it only resumes after a capture's replay with the same kind
-    // of source (an instrument or the demo) as the live history holds, which
-    // then goes on with its earlier events.
-    bool resumesLiveHistory(bool fromInstrument);
+    // of source as the live history holds, which then goes on with its
+    // earlier events.
+    bool resumesLiveHistory(StreamSource source);
     // The five timeline times to now, a 300 s span, following the data.
     void resetTimeline();
     // Settings recorded as a history event when the live history is open.

@@ -176,7 +176,7 @@ void AccessoryCommunicationDelegate::runDevicePath()
         c.state = LinkState::discover;
     runSsidScanTiming();
     const SpectrumSettings& spectrum = state.spectrumSettings;
-    if (spectrum.viewMode == 1 && spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases)
+    if (spectrum.viewMode == ViewMode::waterfall && spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases)
         c.scanPhaseStart = tickTime;
     runBatteryQuery(attached);
     runDeviceState();
@@ -189,8 +189,8 @@ void AccessoryCommunicationDelegate::runSsidScanTiming()
     const HardwareInfo& hardware = state.hardware;
     const SpectrumSettings& spectrum = state.spectrumSettings;
     const LinkState current = c.state;
-    if (!c.identified || !c.ready || state.commonSettings.displayMode != displaySpectrum || !spectrum.ssidScanOn ||
-        spectrum.viewMode == 1 || !ssidCapable(hardware) || !isReceivingStream(current) ||
+    if (!c.identified || !c.ready || state.commonSettings.displayMode != DisplayMode::spectrum || !spectrum.ssidScanOn ||
+        spectrum.viewMode == ViewMode::waterfall || !ssidCapable(hardware) || !isReceivingStream(current) ||
         hardware.ssidWithoutScanPhases)
         return;
 
@@ -400,11 +400,11 @@ void AccessoryCommunicationDelegate::runStreamStart()
     AppState& state = appState();
     DeviceControllerState& c = *controller;
     const SpectrumSettings& spectrum = state.spectrumSettings;
-    const bool spectrumMode = state.commonSettings.displayMode == displaySpectrum;
+    const bool spectrumMode = state.commonSettings.displayMode == DisplayMode::spectrum;
     c.dataLogHeaderPending = true;
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
-    if (c.firstStreamAfterConnect && !resumesLiveHistory(true)) {
+    if (c.firstStreamAfterConnect && !resumesLiveHistory(StreamSource::instrument)) {
         if (!spectrumMode || resetLiveHistory())
             resetTimeline();
         c.firstStreamAfterConnect = false;
@@ -418,7 +418,7 @@ void AccessoryCommunicationDelegate::runStreamStart()
     state.triggerStatus = 2;
     c.lastTriggerTime = now();
 
-    const bool scan = spectrumMode && spectrum.ssidScanOn && ssidCapable(state.hardware) && spectrum.viewMode != 1 &&
+    const bool scan = spectrumMode && spectrum.ssidScanOn && ssidCapable(state.hardware) && spectrum.viewMode != ViewMode::waterfall &&
                       (spectrum.ssidRefreshSeconds == 0.0f || starts == 1 || c.forceSsidScan);
     c.scanPhaseStart = now();
     c.ssidScanActive = scan;
@@ -438,7 +438,7 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
     const SpectrumSettings& spectrum = state.spectrumSettings;
     const RunState runState = state.runState;
     if (isPausedOrCaptured(runState)) {
-        if (!(spectrum.ssidScanOn && hardware.ssidWithoutScanPhases && spectrum.viewMode == 1))
+        if (!(spectrum.ssidScanOn && hardware.ssidWithoutScanPhases && spectrum.viewMode == ViewMode::waterfall))
             state.ssidScanPending = false;
         moveState(LinkState::requestStream, LinkState::stopStream);
         return;
@@ -451,8 +451,8 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
                      [&](uint8_t* buffer, unsigned size) { return protocol->buildSpectrumRequest(buffer, size); },
                      tagRequest);
     };
-    const uint8_t displayMode = state.commonSettings.displayMode;
-    if (displayMode == displayPower) {
+    const DisplayMode displayMode = state.commonSettings.displayMode;
+    if (displayMode == DisplayMode::power) {
         if (protocol->supportsPower()) {
             if (c.spectrumRequestPending.exchange(false))
                 spectrumRequest();
@@ -461,10 +461,10 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
                          tagRequest);
         }
         state.ssidScanPending = false;
-    } else if (displayMode == displaySpectrum) {
+    } else if (displayMode == DisplayMode::spectrum) {
         bool scan = false;
         bool sweep = true;
-        if (spectrum.ssidScanOn && spectrum.viewMode != 1 &&
+        if (spectrum.ssidScanOn && spectrum.viewMode != ViewMode::waterfall &&
             (hardware.ssidWithoutScanPhases ||
              (ssidCapable(hardware) && (c.ssidScanActive || spectrum.ssidRefreshSeconds == 0.0f)))) {
             scan = true;
@@ -472,7 +472,7 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
             c.scanPhaseStart = now();
             c.lastSsidPacketTime = 0;
         }
-        if (spectrum.viewMode == 1) {
+        if (spectrum.viewMode == ViewMode::waterfall) {
             c.scanPhaseStart = now();
             c.lastSsidPacketTime = 0;
             scan = false;

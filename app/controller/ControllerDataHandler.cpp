@@ -236,11 +236,11 @@ void AccessoryCommunicationDelegate::handleDiscoverReply(AccessoryProtocol& prot
     const bool anySpectrum = hardware.supportsSubGhz || hardware.supports2p4GHz || hardware.supports5GHz ||
                              hardware.supports6GHz || hardware.supportsSsid || hardware.ssid2p4GHz ||
                              hardware.ssid5GHz;
-    if (state.commonSettings.displayMode == displaySpectrum && !anySpectrum) {
-        state.commonSettings.displayMode = displayPower;
+    if (state.commonSettings.displayMode == DisplayMode::spectrum && !anySpectrum) {
+        state.commonSettings.displayMode = DisplayMode::power;
         state.layoutChanged = true;
-    } else if (state.commonSettings.displayMode == displayPower && !hardware.supportsPower) {
-        state.commonSettings.displayMode = displaySpectrum;
+    } else if (state.commonSettings.displayMode == DisplayMode::power && !hardware.supportsPower) {
+        state.commonSettings.displayMode = DisplayMode::spectrum;
         state.layoutChanged = true;
     }
     {
@@ -277,8 +277,8 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
         if (spectrum.ssidScanOn && state.hardware.ssidWithoutScanPhases && state.ssidScanPending)
             state.ssidScanPending = false;
         c.lastSsidPacketTime = now();
-        if (scanComplete && state.commonSettings.displayMode == displaySpectrum &&
-            (spectrum.viewMode == 1 || (spectrum.ssidScanOn && spectrum.ssidRefreshSeconds > 0)) &&
+        if (scanComplete && state.commonSettings.displayMode == DisplayMode::spectrum &&
+            (spectrum.viewMode == ViewMode::waterfall || (spectrum.ssidScanOn && spectrum.ssidRefreshSeconds > 0)) &&
             !state.hardware.ssidWithoutScanPhases) {
             c.ssidScanActive = false;
             // The state before the flag: the connection thread settles a

@@ -24,9 +24,9 @@ struct DemoView {
     float scanIntervalSeconds;
 
     explicit DemoView(const AppState& app)
-        : spectrumMode(app.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum),
+        : spectrumMode(app.commonSettings.displayMode == DisplayMode::spectrum),
           ssidTable(app.spectrumSettings.ssidScanOn != 0),
-          waterfallOnly(app.spectrumSettings.viewMode == 1),
+          waterfallOnly(app.spectrumSettings.viewMode == ViewMode::waterfall),
           scanPhases(app.hardware.ssidWithoutScanPhases == 0),
           scanIntervalSeconds(app.spectrumSettings.ssidRefreshSeconds)
     {
@@ -146,7 +146,7 @@ private:
     {
         const uint8_t family = app_.hardware.product;
         PowerSettings& p = app_.powerSettings;
-        p.triggerPower = 1;
+        p.triggerPower = TriggerSource::power;
         p.timeScaleIndex = family == AccessoryProtocolSondu::familyCode ? 16 : 15;
         p.analogLevel = family == AccessoryProtocolSondu2::familyCode ? -36.31f : -31.7f;
         p.triggerPosition = family == AccessoryProtocolSondu::familyCode ? 1.6e-05f : 3.52e-05f;
@@ -161,7 +161,7 @@ private:
 
     void startStream()
     {
-        if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(false)) {
+        if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(AccessoryCommunicationDelegate::StreamSource::demo)) {
             if (d_.resetLiveHistory())
                 d_.resetTimeline();
             c_.firstStreamAfterConnect = false;
@@ -203,7 +203,7 @@ private:
         }
         if (!isRunningOrArmed(runState))
             return;
-        if (app_.commonSettings.displayMode == AccessoryCommunicationDelegate::displaySpectrum) {
+        if (app_.commonSettings.displayMode == DisplayMode::spectrum) {
             feedSelectedBand();
             feedSsid();
         } else {

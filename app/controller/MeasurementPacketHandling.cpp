@@ -198,7 +198,7 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
     }
     updateTriggerStatus(state, c, triggered, now());
     // In normal trigger mode a trace is shown only when it triggered.
-    if (state.powerSettings.triggerAuto == 0 && !rolling && !triggered) {
+    if (state.powerSettings.triggerAuto == TriggerMode::normal && !rolling && !triggered) {
         c.lastDataBlockKind = powerBlockKind;
         return;
     }

@@ -19,10 +19,6 @@
 namespace {
 
 constexpr float accessPointHeadroomDb = 2.0f;
-// The on-screen log's levels for a kept recording and for one that could
-// not be kept (and stays in the live history).
-constexpr int keptRecordingLogLevel = 4;
-constexpr int unkeptRecordingLogLevel = 1;
 
 bool liveHistoryOpen(const AppState& state) { return state.liveHistory && state.liveHistory->isOpen(); }
 
@@ -74,12 +70,12 @@ bool AccessoryCommunicationDelegate::resetLiveHistory()
     return true;
 }
 
-bool AccessoryCommunicationDelegate::resumesLiveHistory(bool fromInstrument)
+bool AccessoryCommunicationDelegate::resumesLiveHistory(StreamSource source)
 {
     DeviceControllerState& c = *controller;
     // Only a recording of the same kind goes on: the demo's data never
     // joins an instrument's measurements, nor an instrument's the demo's.
-    if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != fromInstrument)
+    if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != (source == StreamSource::instrument))
         return false;
     c.firstStreamAfterConnect = false;
     return true;
@@ -99,9 +95,9 @@ bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     if (!services.screenLog)
         return kept;
     if (kept)
-        services.screenLog(keptRecordingLogLevel, LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
+        services.screenLog(ScreenLogLevel::warning, LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
     else
-        services.screenLog(unkeptRecordingLogLevel,
+        services.screenLog(unScreenLogLevel::warning,
                            LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s%s", folder.c_str(),
                                            error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str()
                                                       : ""));

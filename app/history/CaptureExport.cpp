@@ -17,7 +17,8 @@
 
 #include "history/HistoryDatabaseConnection.h"
 #include "history/HistoryEventRange.h"
-#include "history/HistoryFileAccess.h"
+#include "history/HistoryFileRemoval.h"
+#include "history/HistoryFileUri.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
 #include "history/HistoryWorkControl.h"

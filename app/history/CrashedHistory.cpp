@@ -1,6 +1,7 @@
 #include "history/CrashedHistory.h"
 
 #include "history/HistoryFileCheck.h"
+#include "history/HistoryFileRemoval.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
 
@@ -146,9 +147,10 @@ CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string
         return found;
     }
     found.outcome = CrashedHistory::Outcome::Kept;
-    // A log the checkpoint could not fold in still holds events: it goes
-    // with the file it belongs to.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    // A log the checkpoint could not fold in still holds events, and a
+    // journal rolls back a write cut short: each goes with the file it
+    // belongs to.
+    for (const char* suffix : sqliteCompanionSuffixes) {
         const std::string log = livePath + suffix;
         if (exists(log) && std::rename(log.c_str(), (found.capturePath + suffix).c_str()) != 0)
             found.reason = log + ": " + std::strerror(errno);

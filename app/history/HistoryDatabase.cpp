@@ -11,6 +11,7 @@
 #include "console/Log.h"
 #include "history/HistoryCheckpointer.h"
 #include "history/HistoryDatabaseConnection.h"
+#include "history/HistoryFileRemoval.h"
 #include "history/HistoryWorkControl.h"
 #include "records/StateLock.h"
 

@@ -17,6 +17,7 @@
 #include "history/HistoryBandCode.h"
 #include "history/HistoryEventRange.h"
 #include "history/HistoryFileCheck.h"
+#include "history/HistoryFileUri.h"
 #include "history/HistoryQuantize.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"

@@ -8,6 +8,7 @@
 #include "history/HistoryEvent.h"
 #include "history/HistoryEventRange.h"
 #include "history/HistoryFileAccess.h"
+#include "history/HistoryOpenProblem.h"
 #include "history/HistoryRows.h"
 #include "history/HistorySources.h"
 #include "history/HistoryStatementCache.h"

@@ -207,19 +207,19 @@ int HistoryDatabaseConnection::insertAppStateRow()
     const CommonSettings& common = *sources_.common;
     const SpectrumSettings& spectrum = *sources_.spectrum;
     const PowerSettings& power = *sources_.power;
-    const bool powerMode = common.displayMode == 0;
+    const bool powerMode = common.displayMode == DisplayMode::power;
     insert.bindInt(1, sources_.hardware->attenuationStepCount == 0 ? 0 : common.internalAttenuationIndex);
     insert.bindReal(2, common.externalAttenuation);
-    insert.bindInt(3, common.displayMode);
+    insert.bindInt(3, static_cast<int>(common.displayMode));
     insert.bindInt(4, powerMode ? 0 : historyBandCodeOf(spectrum.band, spectrum.subGhzRegion));
     insert.bindInt(5, powerMode ? power.timeScaleIndex : -1);
     insert.bindInt(6, powerMode ? power.amplitudeScaleIndex : -1);
     insert.bindReal(7, powerMode ? power.triggerPosition : 0.0f);
     // The two trigger columns hold the inverse of the settings bytes.
-    insert.bindInt(8, powerMode && power.triggerAuto == 0 ? 1 : 0);
-    insert.bindInt(9, powerMode && power.triggerPower == 0 ? 1 : 0);
+    insert.bindInt(8, powerMode && power.triggerAuto == TriggerMode::normal ? 1 : 0);
+    insert.bindInt(9, powerMode && power.triggerPower == TriggerSource::digital ? 1 : 0);
     insert.bindReal(10, powerMode ? power.analogLevel : 0.0f);
-    insert.bindInt(11, powerMode ? power.analogSlope : 0);
+    insert.bindInt(11, powerMode && power.analogSlope == TriggerSlope::rising ? 1 : 0);
     insert.bindInt(12, powerMode ? power.digitalType : 0);
     insert.bindInt(13, powerMode ? power.digitalSource1 : 0);
     insert.bindInt(14, powerMode ? flag(power.digitalSlope1) : 0);

@@ -20,9 +20,16 @@ struct SchemaDescription {
     int status = SQLITE_OK; // the first failing read's
 };
 
+// The strings are built by appending: a literal + a temporary string makes
+// GCC 12 warn at -O2 of an overlapping copy inside its own string code.
 std::string columnText(const HistoryStatement& row, int column)
 {
-    return row.columnIsNull(column) ? std::string("NULL") : "'" + row.columnText(column) + "'";
+    if (row.columnIsNull(column))
+        return "NULL";
+    std::string quoted = "'";
+    quoted += row.columnText(column);
+    quoted += '\'';
+    return quoted;
 }
 
 // At most maxEntries schema entries are described: a file with more is not
@@ -63,7 +70,8 @@ SchemaDescription describe(sqlite3* db, size_t maxEntries)
         while ((status = columns.step()) == SQLITE_ROW) {
             std::string line = table + "." + columnText(columns, 0);
             for (int column = 1; column < 7; ++column) {
-                line += " " + columnText(columns, column);
+                line += ' ';
+                line += columnText(columns, column);
             }
             description.lines.push_back(line);
         }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "history/HistoryFileAccess.h"
+#include "history/HistoryOpenProblem.h"
 
 struct sqlite3;
 

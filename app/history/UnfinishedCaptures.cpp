@@ -1,5 +1,7 @@
 #include "history/UnfinishedCaptures.h"
 
+#include "history/HistoryFileRemoval.h"
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@ namespace {
 constexpr std::string_view prefix = ".capture-";
 constexpr std::string_view suffix = ".unfinished";
 constexpr size_t uniquePartLength = 6; // the XXXXXX mkstemps fills in
-constexpr const char* companions[] = {"", "-journal", "-wal", "-shm"};
 
 bool endsWith(std::string_view text, std::string_view end)
 {
@@ -41,9 +42,14 @@ bool isUnfinishedName(const std::string& name)
         return false;
     }
     rest.remove_prefix(prefix.size());
-    for (const char* companion : companions) {
-        const std::string end = std::string(suffix) + companion;
-        if (rest.size() == uniquePartLength + end.size() && endsWith(rest, end)) {
+    const auto endsAt = [&rest](const std::string& end) {
+        return rest.size() == uniquePartLength + end.size() && endsWith(rest, end);
+    };
+    if (endsAt(std::string(suffix))) {
+        return true;
+    }
+    for (const char* companion : sqliteCompanionSuffixes) {
+        if (endsAt(std::string(suffix) + companion)) {
             return true;
         }
     }

@@ -169,5 +169,5 @@ int AccessoryProtocol::checkAck(const uint8_t* data, unsigned length, unsigned m
 void AccessoryProtocol::writeScreenLog(const std::string& line) const
 {
     if (screenLog_)
-        screenLog_(screenLogLevel, line);
+        screenLog_(ScreenLogLevel::accessPointRecord, line);
 }

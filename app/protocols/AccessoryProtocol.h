@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/ScreenLogLevel.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,8 +66,7 @@ using AccessPointList = std::vector<std::unique_ptr<AccessPoint>>;
 class AccessoryProtocol {
 public:
     // Receives the lines the SSID parsers write to the on-screen log.
-    using ScreenLogSink = std::function<void(int level, const std::string& line)>;
-    static constexpr int screenLogLevel = 8;
+    using ScreenLogSink = std::function<void(ScreenLogLevel level, const std::string& line)>;
 
     virtual ~AccessoryProtocol();
 

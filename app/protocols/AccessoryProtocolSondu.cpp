@@ -103,7 +103,7 @@ int AccessoryProtocolSondu::buildSettingsCommand(uint8_t* buffer, unsigned size,
         return buildFailed;
     const CommonSettings& common = state->commonSettings;
     const PowerSettings& power = state->powerSettings;
-    const bool powerDisplay = common.displayMode == 0;
+    const bool powerDisplay = common.displayMode == DisplayMode::power;
 
     uint8_t* b = buffer;
     std::memset(b, 0, settingsCommandLength);
@@ -113,7 +113,7 @@ int AccessoryProtocolSondu::buildSettingsCommand(uint8_t* buffer, unsigned size,
     b[3] = 'S';
     b[22] = ++calib_.sequence;
     b[14] = 0xFF;
-    b[23] = common.displayMode ^ 1;
+    b[23] = common.displayMode == DisplayMode::power ? 1 : 0;
     b[11] = common.internalAttenuationIndex < 7 ? common.internalAttenuationIndex : 0;
 
     const bool rolling = state->isRollingPowerMode();
@@ -127,7 +127,7 @@ int AccessoryProtocolSondu::buildSettingsCommand(uint8_t* buffer, unsigned size,
         if (powerDisplay)
             b[10] = 2;
     } else if (powerDisplay) {
-        b[10] = power.triggerAuto;
+        b[10] = static_cast<uint8_t>(power.triggerAuto);
         trigger = computePowerTriggerFields(
             power, {state->attenuationOffset(), calib_.levels.powerMultiplier, calib_.levels.powerOffset, powerTimeBase[index],
                     state->hardware.powerTracePoints});

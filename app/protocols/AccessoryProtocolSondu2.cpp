@@ -103,7 +103,7 @@ int AccessoryProtocolSondu2::buildSettingsCommand(uint8_t* buffer, unsigned size
     if (buffer == nullptr || size < settingsCommandLength || state == nullptr)
         return buildFailed;
     const PowerSettings& power = state->powerSettings;
-    const bool powerDisplay = state->commonSettings.displayMode == 0;
+    const bool powerDisplay = state->commonSettings.displayMode == DisplayMode::power;
 
     uint8_t* b = buffer;
     std::memset(b, 0, settingsCommandLength);
@@ -125,7 +125,7 @@ int AccessoryProtocolSondu2::buildSettingsCommand(uint8_t* buffer, unsigned size
     } else {
         b[5] = static_cast<uint8_t>(17 - index);
         if (powerDisplay) {
-            b[9] = power.triggerAuto;
+            b[9] = static_cast<uint8_t>(power.triggerAuto);
             trigger = computePowerTriggerFields(
                 power, {state->attenuationOffset(), calib_.levels.powerMultiplier, calib_.levels.powerOffset,
                         powerTimeBase[index], state->hardware.powerTracePoints});

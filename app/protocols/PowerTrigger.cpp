@@ -34,10 +34,10 @@ uint16_t triggerLevel(float raw, bool rising)
 PowerTriggerFields computePowerTriggerFields(const PowerSettings& s, const PowerTriggerInputs& in)
 {
     PowerTriggerFields f;
-    if (s.triggerPower != 0) {
+    if (s.triggerPower != TriggerSource::digital) {
         const float raw = (s.analogLevel - in.attenuationOffset - in.powerOffset) / in.powerMultiplier;
-        f.level = triggerLevel(raw, s.analogSlope != 0);
-        f.slope = s.analogSlope;
+        f.level = triggerLevel(raw, s.analogSlope != TriggerSlope::falling);
+        f.slope = static_cast<uint8_t>(s.analogSlope);
     } else {
         if (s.digitalType <= 3)
             f.digitalType = static_cast<uint8_t>(s.digitalType + 1);

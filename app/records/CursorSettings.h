@@ -5,11 +5,18 @@
 #include <cstdint>
 #include <type_traits>
 
+// Whether dragging one cursor of a pair moves the other with it, keeping
+// their distance. The numbers are the stored ones.
+enum class CursorTracking : uint8_t {
+    independent = 0,
+    tracking = 1,
+};
+
 // The cursors of the spectrum and power views. Stored whole as a 52-byte
 // blob (host byte order); the layout is fixed.
 struct CursorSettings {
     uint8_t cursorsOn = 0;
-    uint8_t tracking = 0;           // 0 independent, 1 tracking
+    CursorTracking tracking = CursorTracking::independent;
     uint8_t verticalSelected = 1;   // always the complement of horizontalSelected
     uint8_t horizontalSelected = 0;
     // Vertical cursors' unit (0 base, 1 phase, 2 ratio) and option, then the

@@ -5,6 +5,26 @@
 #include <cstdint>
 #include <type_traits>
 
+// Whether the power trace runs without a trigger event (auto) or waits for
+// one (normal). The numbers are the stored ones.
+enum class TriggerMode : uint8_t {
+    normal = 0,
+    automatic = 1,
+};
+
+// What the power trigger listens to: the measured power (analog) or a
+// digital input.
+enum class TriggerSource : uint8_t {
+    digital = 0,
+    power = 1,
+};
+
+// The edge the analog trigger fires on.
+enum class TriggerSlope : uint8_t {
+    falling = 0,
+    rising = 1,
+};
+
 // The power view's settings. Stored whole as a 44-byte blob.
 struct PowerSettings {
     int32_t selectedChannel = 0; // 0 live, 1 reference
@@ -13,11 +33,11 @@ struct PowerSettings {
     int32_t amplitudeScaleIndex = 0; // into HardwareInfo::powerAmplitudeScales
     float triggerPosition = 0.0f;
     float triggerHoldoff = 0.0f;
-    uint8_t triggerAuto = 1;  // 1 auto, 0 normal
-    uint8_t triggerPower = 1; // 1 power (analog), 0 digital
+    TriggerMode triggerAuto = TriggerMode::automatic;
+    TriggerSource triggerPower = TriggerSource::power;
     std::array<uint8_t, 2> reserved{};
     float analogLevel = -30.56f; // dBm
-    uint8_t analogSlope = 1;     // 1 rising, 0 falling
+    TriggerSlope analogSlope = TriggerSlope::rising;
     uint8_t digitalType = 0;     // 0-3
     uint8_t digitalSource1 = 0;
     uint8_t digitalSource2 = 0;

@@ -7,6 +7,34 @@
 #include <cstdint>
 #include <type_traits>
 
+// What the spectrum view shows: real-time traces, the waterfall, or both
+// stacked. The numbers are the stored ones.
+enum class ViewMode : uint8_t {
+    traces = 0,
+    waterfall = 1,
+    both = 2,
+};
+
+// The wave a trace slot draws, and the wave whose peaks are marked (never
+// the heat map). The numbers are the stored ones; a stored value past
+// heatMap counts as none.
+enum class TraceWave : uint8_t {
+    none = 0,
+    raw = 1,
+    decay = 2,
+    average = 3,
+    maxHold = 4,
+    minHold = 5,
+    heatMap = 6,
+};
+
+// Raw to min hold: the waves drawn as a line, each with a colour and a peak
+// count in the settings.
+constexpr bool isLineWave(TraceWave w) { return w >= TraceWave::raw && w <= TraceWave::minHold; }
+
+// A line wave's index among traceColors and peakCounts.
+constexpr size_t lineWaveIndex(TraceWave w) { return static_cast<size_t>(w) - 1; }
+
 // The spectrum view's settings. Stored whole as a 100-byte blob; reserved
 // bytes are kept as they are and not interpreted.
 struct SpectrumSettings {
@@ -27,15 +55,13 @@ struct SpectrumSettings {
     };
     enum class SSIDSortOrder : uint8_t { Ascending = 0, Descending = 1 };
 
-    uint8_t viewMode = 2; // 0 real-time traces, 1 waterfall, 2 both
+    ViewMode viewMode = ViewMode::both;
     std::array<uint8_t, 3> reserved0{};
     SpectrumBand band = SpectrumBand::Ghz2p4;
     SubGhzRegion subGhzRegion = SubGhzRegion::Usa;
     uint8_t ssidScanOn = 1;
     uint8_t ssidScanOff = 0; // complement of ssidScanOn
-    // Wave of each trace slot: 0 none, 1 raw, 2 decay, 3 average, 4 max hold,
-    // 5 min hold, 6 heat map; other values count as none.
-    std::array<uint8_t, 3> traceWave{6, 0, 0};
+    std::array<TraceWave, 3> traceWave{TraceWave::heatMap, TraceWave::none, TraceWave::none};
     std::array<uint8_t, 2> reserved1{};
     float holdTimeSeconds = 1.0f;
     float decayAmount = 2.0f;
@@ -50,7 +76,7 @@ struct SpectrumSettings {
     // Raw, decay, average, max-hold and min-hold trace colours (RGB).
     std::array<std::array<uint8_t, 3>, 5> traceColors{{
         {63, 63, 213}, {255, 0, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}}};
-    uint8_t peakTrace = 0; // 0 none, 1 raw ... 5 min hold
+    TraceWave peakTrace = TraceWave::none;
     // One per trace in the order of traceColors, then two for the waterfall.
     std::array<uint8_t, 7> peakCounts{5, 5, 5, 5, 5, 5, 5};
     uint8_t reserved3 = 0;

@@ -238,23 +238,23 @@ ReplayedSettings HistoryReplayLoader::checkedSettingsOf(const AppStateRow& row)
     settings.spectrum.subGhzRegion = state_.spectrumSettings.subGhzRegion;
     settings.power = state_.powerSettings;
     if (!row.spectrumMode) {
-        settings.common.displayMode = 0;
+        settings.common.displayMode = DisplayMode::power;
         PowerSettings& power = settings.power;
         power.timeScaleIndex = row.powerTimeIndex;
         power.amplitudeScaleIndex = row.powerAmplitudeIndex;
         power.triggerPosition = row.triggerPosition;
         power.triggerHoldoff = 0.0f;
-        power.triggerAuto = row.triggerMode ? 0 : 1;
-        power.triggerPower = row.triggerType ? 0 : 1;
+        power.triggerAuto = row.triggerMode ? TriggerMode::normal : TriggerMode::automatic;
+        power.triggerPower = row.triggerType ? TriggerSource::digital : TriggerSource::power;
         power.analogLevel = row.analogLevel;
-        power.analogSlope = row.analogSlope ? 1 : 0;
+        power.analogSlope = row.analogSlope ? TriggerSlope::rising : TriggerSlope::falling;
         power.digitalType = row.digitalType > 3 ? 0 : row.digitalType;
         power.digitalSource1 = row.digitalSource1;
         power.digitalSource2 = row.digitalSource2;
         power.digitalSlope1 = row.digitalSlope1 ? 1 : 0;
         power.digitalSlope2 = row.digitalSlope2 ? 1 : 0;
     } else {
-        settings.common.displayMode = 1;
+        settings.common.displayMode = DisplayMode::spectrum;
         SpectrumSettings& spectrum = settings.spectrum;
         if (row.spectrumBand == band5GHz) {
             spectrum.band = SpectrumBand::Ghz5;

@@ -313,8 +313,8 @@ void Analytics::countUsageTick()
     const PowerSettings& power = state.powerSettings;
     const CursorSettings& cursors = state.cursors;
     const bool connected = state.deviceConnected;
-    const bool spectrumMode = common.displayMode == 1;
-    const bool waterfall = spectrumMode && spectrum.viewMode == 1;
+    const bool spectrumMode = common.displayMode == DisplayMode::spectrum;
+    const bool waterfall = spectrumMode && spectrum.viewMode == ViewMode::waterfall;
     const auto count = [&](int offset) { usage::increment(state, offset); };
 
     count(usage::minuteCount);
@@ -353,9 +353,9 @@ void Analytics::countUsageTick()
     if (connected && !spectrumMode && !state.isRollingPowerMode()) {
         const float limit = 5.0f * state.powerTimeScale();
         const bool within = -limit <= power.triggerPosition && power.triggerPosition <= limit;
-        if (power.triggerPower) {
+        if (power.triggerPower == TriggerSource::power) {
             count(336);
-            count(power.analogSlope ? 344 : 346);
+            count(power.analogSlope == TriggerSlope::rising ? 344 : 346);
             count(within ? 348 : 350);
         } else {
             count(338);
@@ -366,7 +366,7 @@ void Analytics::countUsageTick()
                 count(power.digitalSlope2 ? 364 : 366);
             count(within ? 368 : 370);
         }
-        count(power.triggerAuto ? 340 : 342);
+        count(power.triggerAuto == TriggerMode::automatic ? 340 : 342);
     }
 
     switch (state.runState.load()) {
@@ -377,10 +377,10 @@ void Analytics::countUsageTick()
 
     if (spectrumMode) {
         count(430);
-        count(spectrum.viewMode == 1 ? 432 : 434);
+        count(spectrum.viewMode == ViewMode::waterfall ? 432 : 434);
         for (int slot = 0; slot < 3; ++slot)
-            if (spectrum.traceWave[slot] <= 6)
-                count(436 + 14 * slot + 2 * spectrum.traceWave[slot]);
+            if (spectrum.traceWave[slot] <= TraceWave::heatMap)
+                count(436 + 14 * slot + 2 * static_cast<int>(spectrum.traceWave[slot]));
     } else {
         if (!hw.powerTimeScales.empty() && power.timeScaleIndex >= 0 && power.timeScaleIndex <= 17)
             count(392 + 2 * power.timeScaleIndex);
@@ -392,8 +392,8 @@ void Analytics::countUsageTick()
     else if (common.internalAttenuationIndex <= 7)
         count(478 + 2 * common.internalAttenuationIndex);
     count(externalAttenuationCounter(common.externalAttenuation));
-    for (uint8_t wave : spectrum.traceWave) {
-        const int v = wave >= 1 && wave <= 5 ? std::min<int>(5, spectrum.peakCounts[wave - 1]) : 0;
+    for (TraceWave wave : spectrum.traceWave) {
+        const int v = isLineWave(wave) ? std::min<int>(5, spectrum.peakCounts[lineWaveIndex(wave)]) : 0;
         count(508 + 2 * v);
     }
 
@@ -418,9 +418,9 @@ void Analytics::countUsageTick()
             count(564);
     }
 
-    if (common.units == 0)
+    if (common.units == PowerUnits::dBm)
         count(562);
-    else if (common.units == 1)
+    else if (common.units == PowerUnits::watts)
         count(572);
 
     if (connected && spectrumMode && (hw.ssid2p4GHz || hw.ssid5GHz))

@@ -110,7 +110,7 @@ int dataBlockKind(bool power, SpectrumBand band, SubGhzRegion region)
 
 int dataBlockKind(const AppState& state)
 {
-    return dataBlockKind(state.commonSettings.displayMode == 0, state.spectrumSettings.band,
+    return dataBlockKind(state.commonSettings.displayMode == DisplayMode::power, state.spectrumSettings.band,
                          state.spectrumSettings.subGhzRegion);
 }
 
@@ -136,7 +136,7 @@ std::string dataLogFileName(std::time_t now, int attempt)
 
 std::string buildDataLogInfoLine(const AppState& state)
 {
-    if (state.commonSettings.displayMode != 0)
+    if (state.commonSettings.displayMode != DisplayMode::power)
         return "Spectrum Mode :: Frequency: MHz :: Amplitude: dBm\n";
     const AmplitudeRange range = state.hardware.powerRange;
     return "time:," + formatWithSIPrefix(0, state.powerTimeScale()) + ",s/div," + " Power:," +

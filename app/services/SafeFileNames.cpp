@@ -17,6 +17,15 @@ bool unsafeInFileName(unsigned char c)
     return c < 0x20 || c == 0x7F || reserved.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// In place, so that no string is moved through a by-value parameter: at -O2
+// GCC 12 then warns of a use before initialisation and an overlapping copy
+// in its own inlined string code.
+void replaceLeadingDot(std::string& name)
+{
+    if (!name.empty() && name[0] == '.')
+        name[0] = '_';
+}
+
 } // namespace
 
 std::string safeFileNamePart(const std::string& text, size_t maxCharacters)
@@ -26,13 +35,13 @@ std::string safeFileNamePart(const std::string& text, size_t maxCharacters)
     for (char& c : part)
         if (unsafeInFileName(static_cast<unsigned char>(c)))
             c = '_';
-    return withoutLeadingDot(std::move(part));
+    replaceLeadingDot(part);
+    return part;
 }
 
 std::string withoutLeadingDot(std::string name)
 {
-    if (!name.empty() && name[0] == '.')
-        name[0] = '_';
+    replaceLeadingDot(name);
     return name;
 }
 

@@ -6,6 +6,7 @@
 #include "2d/FontFreeType.h"
 #include "2d/TTFConfig.h"
 #include "platform/FileUtils.h"
+#include "platform/GLView.h"
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ std::vector<FontAtlas*>& atlasesBeingPurged()
     static std::vector<FontAtlas*> atlases;
     return atlases;
 }
+
+// Labels rasterise at font size x the screen's density: when the density
+// changes, every label takes a fresh atlas at the new one.
+[[maybe_unused]] const bool atlasPurgeOnDensityChange = (GLView::setDensityChangeHandler(&FontAtlasCache::purgeCachedData), true);
 
 // A key prefix cut at 255 characters, as every key is formatted.
 [[gnu::format(printf, 1, 2)]] std::string keyPrefix(const char* format, ...)

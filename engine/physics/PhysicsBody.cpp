@@ -4,7 +4,7 @@
 #include "2d/Scene.h"
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShapes.h"
 #include "physics/PhysicsWorld.h"

@@ -4,7 +4,7 @@
 #include "base/Mat4.h"
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsShape.h"
 
 #include <algorithm>

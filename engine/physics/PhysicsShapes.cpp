@@ -2,7 +2,7 @@
 
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 
 #include <chipmunk/chipmunk_unsafe.h>
 

@@ -5,7 +5,7 @@
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShape.h"
 

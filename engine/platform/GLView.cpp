@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace kite {
 
@@ -50,6 +51,12 @@ void dispatchTouches(const std::vector<Touch*>& touches, EventTouch::EventCode c
     }
 }
 
+std::function<void()>& densityChangeHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 } // namespace
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs)
@@ -60,6 +67,18 @@ void GLView::setGLContextAttrs(const GLContextAttrs& attrs)
 GLContextAttrs GLView::getGLContextAttrs()
 {
     return contextAttrs;
+}
+
+void GLView::setDensityChangeHandler(std::function<void()> handler)
+{
+    densityChangeHandler() = std::move(handler);
+}
+
+void GLView::densityChanged()
+{
+    if (const std::function<void()>& handler = densityChangeHandler()) {
+        handler();
+    }
 }
 
 void GLView::updateDesignResolutionSize()

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/ImageLimits.h"
 #include "base/Rect.h"
 #include "base/Ref.h"
-#include "renderer/ImageLimits.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     // Process-wide context attributes, read by the window when it is made.
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
+
+    // Runs after the screen's density (its content scale) changes, once the
+    // frame has its size at the new density. The layers above the platform
+    // register here what is made at a density: the 2D layer's label atlases,
+    // rasterised at font size x density. One handler; the last one set.
+    static void setDensityChangeHandler(std::function<void()> handler);
 
     virtual void end() = 0;
     virtual bool isReady() = 0;
@@ -131,6 +138,8 @@ protected:
     ~GLView() override = default;
 
     void updateDesignResolutionSize();
+    // Runs the density-change handler, if one is set.
+    static void densityChanged();
     void handleTouchesOfEndOrCancel(int eventCode, int num, intptr_t ids[], float xs[], float ys[]);
 
     // Maps a frame point into the viewport's design space (y stays down).

@@ -1,6 +1,5 @@
 #include "platform/GLViewImpl.h"
 
-#include "2d/FontAtlasCache.h"
 #include "appkit/NativeWindow.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -777,8 +776,7 @@ void GLViewImpl::onGLFWWindowContentScaleCallback(GLFWwindow*, float xscale, flo
         setMinimumWindowSize(static_cast<int>(_minimumWindowSize.width), static_cast<int>(_minimumWindowSize.height));
         updateFrameSize();
     }
-    // Every label takes a fresh atlas, rasterised at the new density.
-    FontAtlasCache::purgeCachedData();
+    densityChanged();
 }
 
 } // namespace kite

@@ -7,7 +7,7 @@
 #include "platform/FileUtils.h"
 #include "platform/TGA.h"
 #include "platform/ZipUtils.h"
-#include "renderer/ImageLimits.h"
+#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 #include "renderer/PKM.h"
 

@@ -12,7 +12,7 @@
 #include "platform/BlockImage.h"
 #include "platform/ETC1.h"
 #include "renderer/Image.h"
-#include "renderer/ImageLimits.h"
+#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 #include "renderer/PKM.h"
 #include "renderer/S3TC.h"

@@ -12,7 +12,7 @@
 
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
-#include "renderer/ImageLimits.h"
+#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 
 namespace kite {

@@ -10,7 +10,7 @@
 #include "base/Configuration.h"
 #include "platform/ETC1.h"
 #include "renderer/Image.h"
-#include "renderer/ImageLimits.h"
+#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 #include "renderer/PVRTC.h"
 #include "renderer/TextureLevels.h"

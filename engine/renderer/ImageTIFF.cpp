@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "renderer/Image.h"
-#include "renderer/ImageLimits.h"
+#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 #include "renderer/TIFFMemoryFile.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "renderer/Image.h"
-#include "renderer/ImageLimits.h"
+#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 
 namespace kite {

@@ -204,9 +204,9 @@ TEST_F(AppDelegateTest, LaunchMakesTheWindowHistoryAndTimelineAndHoldsTheUsbStar
 
 TEST_F(AppDelegateTest, MonitorRunsTheReplayOnceTheSceneRunsAndMarksWaterfallsWhileStreaming)
 {
-    state().commonSettings.displayMode = 1; // as the defaults the launch loads
+    state().commonSettings.displayMode = DisplayMode::spectrum; // as the defaults the launch loads
     ASSERT_TRUE(launch());
-    ASSERT_EQ(state().commonSettings.displayMode, 1);
+    ASSERT_EQ(state().commonSettings.displayMode, DisplayMode::spectrum);
     state().deviceConnected = true;
     const auto clearWaterfallMarks = [] {
         std::lock_guard lock(state().traceMutex);

@@ -112,7 +112,7 @@ protected:
         // The first frame enters the main scene; then the settings a person
         // would choose: the spectrum of 2.4 GHz with its networks listed.
         frame();
-        state().commonSettings.displayMode = 1;
+        state().commonSettings.displayMode = DisplayMode::spectrum;
         state().spectrumSettings.band = SpectrumBand::Ghz2p4;
         state().spectrumSettings.ssidScanOn = 1;
         state().spectrumSettings.ssidScanOff = 0;

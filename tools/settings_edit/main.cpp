@@ -49,25 +49,28 @@ std::optional<uint8_t> parseIndex(const std::string& text, int count)
     return value < count ? std::optional<uint8_t>(static_cast<uint8_t>(value)) : std::nullopt;
 }
 
-std::optional<std::array<uint8_t, 3>> parseWaves(const std::string& text)
+std::optional<std::array<TraceWave, 3>> parseWaves(const std::string& text)
 {
-    std::array<uint8_t, 3> waves{};
+    std::array<TraceWave, 3> waves{};
     std::istringstream in(text);
     std::string item;
     size_t count = 0;
     while (std::getline(in, item, ',')) {
         if (count == waves.size() || item.size() != 1 || item[0] < '0' || item[0] > '6')
             return std::nullopt;
-        waves[count++] = static_cast<uint8_t>(item[0] - '0');
+        waves[count++] = static_cast<TraceWave>(item[0] - '0');
     }
     if (count != waves.size() || (!text.empty() && text.back() == ','))
         return std::nullopt;
     return waves;
 }
 
-std::string describe(const std::array<uint8_t, 3>& waves)
+std::string describe(const std::array<TraceWave, 3>& waves)
 {
-    return std::to_string(waves[0]) + "," + std::to_string(waves[1]) + "," + std::to_string(waves[2]);
+    std::string text;
+    for (TraceWave wave : waves)
+        text += (text.empty() ? "" : ",") + std::to_string(static_cast<int>(wave));
+    return text;
 }
 
 } // namespace
@@ -76,7 +79,7 @@ int main(int argc, char** argv)
 {
     CommandLine line;
     int slot = 0;
-    std::optional<std::array<uint8_t, 3>> waves;
+    std::optional<std::array<TraceWave, 3>> waves;
     std::optional<uint8_t> demoModel;
     std::optional<uint8_t> demoSignal;
     const std::vector<std::string> arguments(argv + 1, argv + argc);

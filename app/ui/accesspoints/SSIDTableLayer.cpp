@@ -110,7 +110,7 @@ void SSIDTableLayer::onClose()
         const SpectrumSettings& settings = state.spectrumSettings;
         if (!settings.ssidScanOn || settings.ssidRefreshSeconds != 0.0f || state.hardware.ssidWithoutScanPhases != 0)
             return;
-        if (settings.viewMode == 1)
+        if (settings.viewMode == ViewMode::waterfall)
             scene.requestSettingsChange(true, false, false);
         else
             scene.requestSettingsChangeWithSsidScan(true, false, false);

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint8_t spectrumDisplay = 1;
-constexpr uint8_t waterfallView = 1;
-
 // The amplitude axis of the new band; the waterfall shows no access-point
 // table. Callers hold all three locks.
 void fitSpectrumDisplay(AppState& state, MainScene* scene)
@@ -18,7 +15,7 @@ void fitSpectrumDisplay(AppState& state, MainScene* scene)
     state.amplitudeBottom = state.bandMinimumAmplitude();
     state.amplitudeTop =
         state.spectrumSettings.amplitudeZoom ? state.bandDefaultTopAmplitude() : state.bandMaximumAmplitude();
-    if (state.spectrumSettings.viewMode == waterfallView && scene && scene->isSSIDTableVisible())
+    if (state.spectrumSettings.viewMode == ViewMode::waterfall && scene && scene->isSSIDTableVisible())
         scene->hideSSIDTable();
 }
 
@@ -30,10 +27,10 @@ void replaceSettings(AppState& state, MainScene* scene, int64_t nowMs, const std
         StateLocks locks(state, StateLocks::all);
         replace();
         state.resetAllTraces(false);
-        if (state.commonSettings.displayMode == spectrumDisplay)
+        if (state.commonSettings.displayMode == DisplayMode::spectrum)
             fitSpectrumDisplay(state, scene);
     }
-    if (state.commonSettings.displayMode != spectrumDisplay)
+    if (state.commonSettings.displayMode != DisplayMode::spectrum)
         return;
     state.returnToLive(nowMs);
     if (!scene)
@@ -43,7 +40,7 @@ void replaceSettings(AppState& state, MainScene* scene, int64_t nowMs, const std
         state.demoSettings.demoModel == demoModel && state.demoSettings.demoScenario == demoScenario;
     if (!state.deviceConnected && !sameDemo)
         scene->restartConnection();
-    else if (state.spectrumSettings.viewMode == waterfallView)
+    else if (state.spectrumSettings.viewMode == ViewMode::waterfall)
         scene->requestSettingsChange(true, true, false);
     else
         scene->requestSettingsChangeWithSsidScan(true, true, false);

@@ -101,8 +101,6 @@ namespace {
 // the last frame that still showed them.
 constexpr uint32_t framesHiddenBeforeCapture = 2;
 constexpr float retrySeconds = 1.0f / 60.0f;
-// The on-screen log's error level.
-constexpr int screenshotFailureLevel = 1;
 
 // A shot that was not written is said where the person looks, or they
 // would take it for taken (a full disk writes no file and shows nothing
@@ -111,7 +109,7 @@ void sayScreenshotNotWritten(const std::string& folder)
 {
     kite::logError("The screenshot could not be saved in %s", folder.c_str());
     if (ScreenLog* log = AppState::getInstance()->screenLog.load())
-        log->log(screenshotFailureLevel, "%s",
+        log->log(ScreenLogLevel::error, "%s",
                  LOCALIZE_FORMAT_OR("SETTINGS_SCREENSHOT_FAILED_MSG", "The screenshot could not be saved in %s",
                                     folder.c_str())
                      .c_str());

@@ -6,6 +6,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/menus/MenuController.h"
+#include "ui/views/SpriteTextureSize.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ kite::Sprite* bubble()
 // The quarter of the texture map right of and below its centre.
 void showLowerRightQuarter(kite::Sprite* sprite)
 {
-    const kite::Size size = sprite->getTexture()->getContentSize();
+    const kite::Size size = spriteTextureSize(sprite);
     sprite->setTextureRect(kite::Rect(size.width / 2, size.height / 2, size.width / 2, size.height / 2));
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint8_t powerDisplay = 0;
 constexpr float minimumPersistence = 0.1f;
 constexpr float maximumPersistence = 20.0f;
 constexpr int slotCount = 3;
@@ -127,15 +126,15 @@ bool SettingsMenu::init()
     if (!MenuLayer::init())
         return false;
     const AppState& state = appState();
-    const bool power = state.commonSettings.displayMode == powerDisplay;
+    const bool power = state.commonSettings.displayMode == DisplayMode::power;
     addRow(RowShape::pair, {addButton("lines", LOCALIZE("SETTINGS_LINES_BUTTON"),
                                       [this] {
-                                          appState().commonSettings.traceStyle = 0;
+                                          appState().commonSettings.traceStyle = TraceStyle::lines;
                                           setNeedsContentUpdate();
                                           usage::increment(appState(), usage::buttonPresses);
                                       }),
                             addButton("dots", LOCALIZE("SETTINGS_DOTS_BUTTON"), [this] {
-                                appState().commonSettings.traceStyle = 1;
+                                appState().commonSettings.traceStyle = TraceStyle::dots;
                                 setNeedsContentUpdate();
                                 usage::increment(appState(), usage::buttonPresses);
                             })});
@@ -143,7 +142,7 @@ bool SettingsMenu::init()
     addCyclerRow(alertRow_);
     if (power)
         addPersistenceRow();
-    const auto storeByte = [this](uint8_t CommonSettings::*field, uint8_t value) {
+    const auto storeByte = [this]<typename Field>(Field CommonSettings::*field, Field value) {
         return [this, field, value] {
             appState().commonSettings.*field = value;
             setNeedsContentUpdate();
@@ -151,12 +150,12 @@ bool SettingsMenu::init()
         };
     };
     addRow(RowShape::titledPair, {addLabel(LOCALIZE("SETTINGS_UNITS_TITLE")),
-                                  addButton("dBm", "dBm", storeByte(&CommonSettings::units, 0)),
-                                  addButton("mW", "mW", storeByte(&CommonSettings::units, 1))});
+                                  addButton("dBm", "dBm", storeByte(&CommonSettings::units, PowerUnits::dBm)),
+                                  addButton("mW", "mW", storeByte(&CommonSettings::units, PowerUnits::watts))});
     addRow(RowShape::titledPair,
            {addLabel(LOCALIZE("SETTINGS_AXIS_LEGENDS_TITLE")),
-            addButton("legendsOff", LOCALIZE("BUTTON_OFF"), storeByte(&CommonSettings::axisLegends, 0)),
-            addButton("legendsOn", LOCALIZE("BUTTON_ON"), storeByte(&CommonSettings::axisLegends, 1))});
+            addButton("legendsOff", LOCALIZE("BUTTON_OFF"), storeByte(&CommonSettings::axisLegends, uint8_t{0})),
+            addButton("legendsOn", LOCALIZE("BUTTON_ON"), storeByte(&CommonSettings::axisLegends, uint8_t{1}))});
     addRow(RowShape::single,
            {addButton("screenshot", LOCALIZE("SETTINGS_SCREENSHOT_BUTTON"), [this] { pressScreenshot(); })});
     addRow(RowShape::titledPair,
@@ -227,16 +226,16 @@ void SettingsMenu::updateContent()
     MenuLayer::updateContent();
     const AppState& state = appState();
     const CommonSettings& common = state.commonSettings;
-    setButtonSelected(findButton("lines"), common.traceStyle == 0);
-    setButtonSelected(findButton("dots"), common.traceStyle == 1);
+    setButtonSelected(findButton("lines"), common.traceStyle == TraceStyle::lines);
+    setButtonSelected(findButton("dots"), common.traceStyle == TraceStyle::dots);
     updateGraticuleButton();
     updateAlertButton();
     if (persistenceSlider_) {
         persistenceSlider_->setPercent(persistencePercent(state.powerSettings.persistenceSeconds));
         updatePersistenceLabel();
     }
-    setButtonSelected(findButton("dBm"), common.units == 0);
-    setButtonSelected(findButton("mW"), common.units == 1);
+    setButtonSelected(findButton("dBm"), common.units == PowerUnits::dBm);
+    setButtonSelected(findButton("mW"), common.units == PowerUnits::watts);
     setButtonSelected(findButton("legendsOff"), common.axisLegends == 0);
     setButtonSelected(findButton("legendsOn"), common.axisLegends == 1);
     updateDataLogButtons();

@@ -27,7 +27,7 @@ AppState& state()
 
 bool inPowerDisplay()
 {
-    return state().commonSettings.displayMode == 0;
+    return state().commonSettings.displayMode == DisplayMode::power;
 }
 
 bool verticalCursors()
@@ -158,10 +158,10 @@ void SpectrumCursors::applyItemSpacing(Layout* row)
     if (row == switchRow_) {
         pairOf(off_, on_, c.cursorsOn != 0, false);
     } else if (row == orientationRow_) {
-        const bool waterfall = !inPowerDisplay() && state().spectrumSettings.viewMode == 1;
+        const bool waterfall = !inPowerDisplay() && state().spectrumSettings.viewMode == ViewMode::waterfall;
         pairOf(horizontal_, vertical_, c.verticalSelected != 0, waterfall);
     } else if (row == movementRow_) {
-        pairOf(independent_, tracking_, c.tracking == 1, false);
+        pairOf(independent_, tracking_, c.tracking == CursorTracking::tracking, false);
     } else if (row == unitTypeRow_) {
         layOutUnitTypes();
     } else if (row == optionRow_) {
@@ -199,9 +199,9 @@ void SpectrumCursors::layOutUnitOptions()
             options_[0]->setTitleText("s");
             options_[1]->setTitleText("Hz");
         } else {
-            const uint8_t units = state().commonSettings.units;
-            if (units <= 1)
-                options_[0]->setTitleText(units == 0 ? "dBm" : "mW");
+            const PowerUnits units = state().commonSettings.units;
+            if (units == PowerUnits::dBm || units == PowerUnits::watts)
+                options_[0]->setTitleText(units == PowerUnits::dBm ? "dBm" : "mW");
             single = true;
         }
     } else if (type == Phase || type == Ratio) {
@@ -241,7 +241,7 @@ void SpectrumCursors::setVertical(bool vertical)
 
 void SpectrumCursors::setTracking(bool tracking)
 {
-    state().cursors.tracking = tracking ? 1 : 0;
+    state().cursors.tracking = tracking ? CursorTracking::tracking : CursorTracking::independent;
     finishPress();
 }
 

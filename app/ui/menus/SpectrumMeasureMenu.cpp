@@ -55,20 +55,15 @@ constexpr size_t waterfallHorizontal = 5;
 constexpr size_t waterfallVertical = 6;
 constexpr int maxPeaks = 5;
 
-bool isTraceWave(int wave)
-{
-    return wave >= 1 && wave <= 5;
-}
-
 // The wave of peak row index in the trace views: a slot repeating an
 // earlier slot's wave marks no peaks of its own.
-int waveOfRow(const SpectrumSettings& s, int index)
+TraceWave waveOfRow(const SpectrumSettings& s, int index)
 {
     const auto& w = s.traceWave;
-    const int wave = w[static_cast<size_t>(index)];
+    const TraceWave wave = w[static_cast<size_t>(index)];
     for (int earlier = 0; earlier < index; ++earlier)
         if (w[static_cast<size_t>(earlier)] == wave)
-            return 0;
+            return TraceWave::none;
     return wave;
 }
 
@@ -110,17 +105,17 @@ int SpectrumMeasureMenu::peakCountForPercent(int percent)
 SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::peakRow(int index)
 {
     const SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
-    if (s.viewMode == 1) {
+    if (s.viewMode == ViewMode::waterfall) {
         if (index == 0)
             return {"SPECTRUM_MEASURE_PEAKS_HORZ_TITLE", s.peakCounts[waterfallHorizontal], true};
         if (index == 1)
             return {"SPECTRUM_MEASURE_PEAKS_VERT_TITLE", s.peakCounts[waterfallVertical], true};
         return {"SPECTRUM_MEASURE_PEAKS_NONE_TITLE", 0, false};
     }
-    const int wave = waveOfRow(s, index);
-    if (!isTraceWave(wave))
+    const TraceWave wave = waveOfRow(s, index);
+    if (!isLineWave(wave))
         return {"SPECTRUM_MEASURE_PEAKS_NONE_TITLE", 0, false};
-    return {peakWaveKeys[static_cast<size_t>(wave - 1)], s.peakCounts[static_cast<size_t>(wave - 1)], true};
+    return {peakWaveKeys[lineWaveIndex(wave)], s.peakCounts[lineWaveIndex(wave)], true};
 }
 
 int SpectrumMeasureMenu::pickerRowCount(int kind)
@@ -303,7 +298,7 @@ void SpectrumMeasureMenu::updateContent()
 {
     const AppState& state = *AppState::getInstance();
     const SpectrumSettings& s = state.spectrumSettings;
-    topPeaksButton_->setTitleText(SpectrumMenu::waveTitle(s.peakTrace));
+    topPeaksButton_->setTitleText(SpectrumMenu::waveTitle(static_cast<int>(s.peakTrace)));
     for (int i = 0; i < static_cast<int>(peakSliders_.size()); ++i) {
         const PeakRow r = peakRow(i);
         kite::ui::Slider* slider = peakSliders_[static_cast<size_t>(i)];
@@ -344,13 +339,13 @@ void SpectrumMeasureMenu::onSliderEvent(kite::Ref* sender, kite::ui::Slider::Eve
         return;
     const int n = peakCountForPercent((*found)->getPercent());
     SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
-    if (s.viewMode == 1) {
+    if (s.viewMode == ViewMode::waterfall) {
         if (index < 2)
             s.peakCounts[index == 0 ? waterfallHorizontal : waterfallVertical] = static_cast<uint8_t>(n);
     } else {
-        const int wave = waveOfRow(s, index);
-        if (isTraceWave(wave))
-            s.peakCounts[static_cast<size_t>(wave - 1)] = static_cast<uint8_t>(n);
+        const TraceWave wave = waveOfRow(s, index);
+        if (isLineWave(wave))
+            s.peakCounts[lineWaveIndex(wave)] = static_cast<uint8_t>(n);
     }
     updatePeakRow(index);
 }
@@ -363,7 +358,7 @@ void SpectrumMeasureMenu::openPicker(int kind)
         return;
     SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
     const int32_t* guide = guideOf(s, kind);
-    picker->selectRow(0, pickerRowOfStored(kind, guide ? *guide : s.peakTrace), false);
+    picker->selectRow(0, pickerRowOfStored(kind, guide ? *guide : static_cast<int>(s.peakTrace)), false);
     setNeedsContentUpdate();
     countPress();
 }
@@ -395,7 +390,7 @@ void SpectrumMeasureMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
         if (int32_t* guide = guideOf(s, pickerKind_))
             *guide = value;
         else if (pickerKind_ == TopPeaks)
-            s.peakTrace = static_cast<uint8_t>(value);
+            s.peakTrace = static_cast<TraceWave>(value);
     }
     setNeedsContentUpdate();
 }

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int waterfallMode = 1;
-constexpr uint8_t decayWave = 2;
-constexpr uint8_t averageWave = 3;
 // The two demo models of the sub-GHz bands, whose band the signal sets.
 constexpr uint8_t demoModel900MHz = 3;
 constexpr uint8_t demoModel433MHz = 4;
@@ -40,7 +37,7 @@ bool scansOnRequest(const HardwareInfo& h)
     return h.ssidWithoutScanPhases == 0;
 }
 
-bool slotShows(const SpectrumSettings& s, uint8_t wave)
+bool slotShows(const SpectrumSettings& s, TraceWave wave)
 {
     return std::find(s.traceWave.begin(), s.traceWave.end(), wave) != s.traceWave.end();
 }
@@ -97,9 +94,9 @@ bool SpectrumMenu::init()
     modeTitle_ = addTitle(modeRow_, localize("SPECTRUM_MENU_MODE_TITLE"));
     const char* modeKeys[] = {"SPECTRUM_MENU_MODE_REAL_BUTTON", "SPECTRUM_MENU_MODE_WATERFALL_BUTTON",
                               "SPECTRUM_MENU_MODE_BOTH_BUTTON"};
-    for (int mode = 0; mode < 3; ++mode)
-        modeButtons_[static_cast<size_t>(mode)] =
-            rows_.addButton(modeRow_, localize(modeKeys[mode]), [this, mode] { chooseViewMode(mode); });
+    for (ViewMode mode : {ViewMode::traces, ViewMode::waterfall, ViewMode::both})
+        modeButtons_[static_cast<size_t>(mode)] = rows_.addButton(
+            modeRow_, localize(modeKeys[static_cast<size_t>(mode)]), [this, mode] { chooseViewMode(mode); });
 
     if (reported) {
         scanRow_ = rows_.addRow();
@@ -222,7 +219,7 @@ void SpectrumMenu::updateContent()
     const SpectrumSettings& s = state.spectrumSettings;
     const HardwareInfo& h = state.hardware;
     const MainScene* scene = menuMainScene();
-    const bool waterfall = s.viewMode == waterfallMode;
+    const bool waterfall = s.viewMode == ViewMode::waterfall;
 
     bandButton_->setTitleText(bandTitleForRow(rowForCurrentBand()));
     const uint8_t model = state.demoSettings.demoModel;
@@ -231,9 +228,9 @@ void SpectrumMenu::updateContent()
     else
         disableButton(bandButton_);
 
-    if (s.viewMode < modeButtons_.size())
+    if (static_cast<size_t>(s.viewMode) < modeButtons_.size())
         for (size_t mode = 0; mode < modeButtons_.size(); ++mode)
-            setButtonSelected(modeButtons_[mode], mode == s.viewMode);
+            setButtonSelected(modeButtons_[mode], mode == static_cast<size_t>(s.viewMode));
 
     if (scanRow_) {
         if (waterfall) {
@@ -261,15 +258,15 @@ void SpectrumMenu::updateContent()
     }
 
     for (size_t slot = 0; slot < waveButtons_.size(); ++slot) {
-        waveButtons_[slot]->setTitleText(waveTitle(s.traceWave[slot]));
-        waveButtons_[slot]->setTitleColor(waveColor(s.traceWave[slot]));
+        waveButtons_[slot]->setTitleText(waveTitle(static_cast<int>(s.traceWave[slot])));
+        waveButtons_[slot]->setTitleColor(waveColor(static_cast<int>(s.traceWave[slot])));
     }
 
     for (SpectrumSlider which : {SpectrumSlider::HoldTime, SpectrumSlider::DecayAmount, SpectrumSlider::AverageTime}) {
         kite::ui::Slider* trace = slider(which);
         trace->setPercent(sliderPercent(which, sliderSetting(state.spectrumSettings, which)));
         updateSliderLabel(which);
-        setWidgetDisabled(trace, !slotShows(s, which == SpectrumSlider::AverageTime ? averageWave : decayWave));
+        setWidgetDisabled(trace, !slotShows(s, which == SpectrumSlider::AverageTime ? TraceWave::average : TraceWave::decay));
     }
 
     if (waterfall) {
@@ -320,14 +317,14 @@ void SpectrumMenu::showAlert(const char* titleKey, const char* messageKey, bool 
         alert->show();
 }
 
-void SpectrumMenu::chooseViewMode(int mode)
+void SpectrumMenu::chooseViewMode(ViewMode mode)
 {
     AppState& state = appState();
-    state.commonSettings.displayMode = 1;
-    state.spectrumSettings.viewMode = static_cast<uint8_t>(mode);
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.spectrumSettings.viewMode = mode;
     setNeedsContentUpdate();
     MainScene* scene = menuMainScene();
-    if (mode == waterfallMode) {
+    if (mode == ViewMode::waterfall) {
         if (scene && scene->isSSIDTableVisible()) {
             scene->hideSSIDTable();
             showAlert("SPECTRUM_MENU_SSID_WATERFALL_ALERT_TITLE", "SPECTRUM_MENU_SSID_WATERFALL_ALERT_MSG", false);
@@ -359,7 +356,7 @@ void SpectrumMenu::setAccessPointScan(bool on)
     if (scene && on && reported) {
         state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
         scene->requestBatteryVoltage();
-        if (s.viewMode == waterfallMode)
+        if (s.viewMode == ViewMode::waterfall)
             scene->requestSettingsChange(true, false, false);
         else
             scene->requestSettingsChangeWithSsidScan(true, false, false);
@@ -389,7 +386,7 @@ void SpectrumMenu::toggleSSIDTable()
             }
         }
         if (scansOnRequest(state.hardware)) {
-            if (state.spectrumSettings.viewMode == waterfallMode)
+            if (state.spectrumSettings.viewMode == ViewMode::waterfall)
                 scene->requestSettingsChange(true, false, false);
             else
                 scene->requestSettingsChangeWithSsidScan(true, false, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Types.h"
+#include "records/SpectrumSettings.h"
 #include "ui/Slider.h"
 #include "ui/menus/MenuLayer.h"
 #include "ui/menus/MenuRows.h"
@@ -63,7 +64,7 @@ public:
 
     // The handlers of the controls, on touch end.
     void onSliderEvent(kite::Ref* sender, kite::ui::Slider::EventType type);
-    void chooseViewMode(int mode);
+    void chooseViewMode(ViewMode mode);
     void setAccessPointScan(bool on);
     void toggleSSIDTable();
     void toggleUtilizationTable();
@@ -73,7 +74,7 @@ public:
 
     int pickerKind() const { return pickerKind_; }
     kite::ui::Button* bandButton() const { return bandButton_; }
-    kite::ui::Button* modeButton(int mode) const { return modeButtons_[static_cast<size_t>(mode)]; }
+    kite::ui::Button* modeButton(ViewMode mode) const { return modeButtons_[static_cast<size_t>(mode)]; }
     kite::ui::Button* scanButton(bool on) const { return on ? scanOn_ : scanOff_; }
     kite::ui::Button* ssidTableButton() const { return ssidTable_; }
     kite::ui::Button* utilizationButton() const { return utilization_; }

@@ -110,7 +110,7 @@ void SpectrumMenu::openPicker(int kind)
     if (kind == BandPicker) {
         rows = {rowForCurrentBand()};
     } else if (isWavePicker(kind)) {
-        const int wave = state.spectrumSettings.traceWave[static_cast<size_t>(kind - FirstWavePicker)];
+        const int wave = static_cast<int>(state.spectrumSettings.traceWave[static_cast<size_t>(kind - FirstWavePicker)]);
         rows = {wave < waveCount ? wave : 0};
     } else if (kind == InternalAttenuationPicker) {
         const int step = state.commonSettings.internalAttenuationIndex;
@@ -188,7 +188,7 @@ void SpectrumMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
         pickerChoseBand(row);
     } else if (isWavePicker(pickerKind_)) {
         state.spectrumSettings.traceWave[static_cast<size_t>(pickerKind_ - FirstWavePicker)] =
-            static_cast<uint8_t>(row >= 0 && row < waveCount ? row : 0);
+            row >= 0 && row < waveCount ? static_cast<TraceWave>(row) : TraceWave::none;
     } else if (pickerKind_ == InternalAttenuationPicker) {
         state.commonSettings.internalAttenuationIndex =
             static_cast<uint8_t>(row >= 0 && row < attenuationRowCount() ? row : 0);

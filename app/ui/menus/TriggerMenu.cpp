@@ -38,7 +38,7 @@ PowerSettings& settings()
 
 bool inWatts()
 {
-    return AppState::getInstance()->commonSettings.units != 0;
+    return AppState::getInstance()->commonSettings.units != PowerUnits::dBm;
 }
 
 // Asks the instrument for the stored settings; nothing without the scene.
@@ -50,7 +50,8 @@ void resend()
 
 // Stores the value and asks for the resend when it changes the field;
 // whether it did.
-bool store(uint8_t& field, uint8_t value)
+template <typename Field>
+bool store(Field& field, Field value)
 {
     if (field == value)
         return false;
@@ -188,8 +189,8 @@ bool TriggerMenu::init()
     MenuRows rows(*this, held_);
 
     modeRow_ = rows.addRow();
-    auto_ = rows.addButton(modeRow_, localize("TRIGGER_AUTO_BUTTON"), [this] { setAutoMode(true); });
-    normal_ = rows.addButton(modeRow_, localize("TRIGGER_NORMAL_BUTTON"), [this] { setAutoMode(false); });
+    auto_ = rows.addButton(modeRow_, localize("TRIGGER_AUTO_BUTTON"), [this] { setTriggerMode(TriggerMode::automatic); });
+    normal_ = rows.addButton(modeRow_, localize("TRIGGER_NORMAL_BUTTON"), [this] { setTriggerMode(TriggerMode::normal); });
 
     positionRow_ = rows.addRow();
     positionLabel_ = rows.addLabel(positionRow_, localize("TRIGGER_DELAY_TITLE"));
@@ -201,8 +202,8 @@ bool TriggerMenu::init()
 
     typeRow_ = rows.addRow();
     typeLabel_ = rows.addLabel(typeRow_, localize("TRIGGER_TYPE_TITLE"));
-    power_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_POWER_BUTTON"), [this] { setPowerType(true); });
-    digital_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_DIGITAL_BUTTON"), [this] { setPowerType(false); });
+    power_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_POWER_BUTTON"), [this] { setTriggerSource(TriggerSource::power); });
+    digital_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_DIGITAL_BUTTON"), [this] { setTriggerSource(TriggerSource::digital); });
 
     separatorRow_ = rows.addRow();
     if (!rows.complete())
@@ -220,7 +221,7 @@ bool TriggerMenu::init()
     separator_->setLayoutParameter(kite::ui::LinearLayoutParameter::create());
     separatorRow_->addChild(separator_);
 
-    setupAnalogOrDigitalUI(s.triggerPower != 0);
+    setupAnalogOrDigitalUI(s.triggerPower != TriggerSource::digital);
     return true;
 }
 
@@ -232,9 +233,9 @@ void TriggerMenu::buildAnalogRows()
     level_ = rows.addButton(levelRow_, "0.00dBm", [this] { openPicker(Level); });
     slopeRow_ = rows.addRow();
     falling_ = rows.addButton(slopeRow_, localize("TRIGGER_ANALOG_SLOPE_FALLING_BUTTON"),
-                         [this] { setAnalogSlope(0); });
+                         [this] { setAnalogSlope(TriggerSlope::falling); });
     rising_ = rows.addButton(slopeRow_, localize("TRIGGER_ANALOG_SLOPE_RISING_BUTTON"),
-                        [this] { setAnalogSlope(1); });
+                        [this] { setAnalogSlope(TriggerSlope::rising); });
     groundRow_ = rows.addRow();
     ground_ = rows.addButton(groundRow_, localize("TRIGGER_ANALOG_LEVEL_GROUND_BUTTON"),
                         [this] { setLevelToGround(); });
@@ -314,7 +315,7 @@ float TriggerMenu::getMenuWidth() const
 
 void TriggerMenu::layoutContent()
 {
-    setupAnalogOrDigitalUI(settings().triggerPower != 0);
+    setupAnalogOrDigitalUI(settings().triggerPower != TriggerSource::digital);
     MenuLayer::layoutContent();
     setNeedsContentUpdate();
 }
@@ -380,14 +381,14 @@ void TriggerMenu::updateContent()
     const AppState& state = *AppState::getInstance();
     const PowerSettings& s = state.powerSettings;
     const bool disabled = !state.deviceConnected || state.isRollingPowerMode();
-    showButton(auto_, s.triggerAuto != 0, disabled);
-    showButton(normal_, s.triggerAuto == 0, disabled);
+    showButton(auto_, s.triggerAuto != TriggerMode::normal, disabled);
+    showButton(normal_, s.triggerAuto == TriggerMode::normal, disabled);
     showButton(position_, false, disabled);
     showButton(holdoff_, false, disabled);
     position_->setTitleText(formatWithSIPrefix(2, s.triggerPosition) + "s");
     holdoff_->setTitleText(formatWithSIPrefix(2, s.triggerHoldoff) + "s");
-    showButton(power_, s.triggerPower != 0, disabled);
-    showButton(digital_, s.triggerPower == 0, disabled);
+    showButton(power_, s.triggerPower != TriggerSource::digital, disabled);
+    showButton(digital_, s.triggerPower == TriggerSource::digital, disabled);
     updateAnalogRows(disabled);
     updateDigitalRows(disabled);
 }
@@ -400,8 +401,8 @@ void TriggerMenu::updateAnalogRows(bool disabled)
     const PowerSettings& s = state.powerSettings;
     showButton(level_, false, disabled);
     level_->setTitleText(levelTitle(s.analogLevel, inWatts()));
-    showButton(falling_, s.analogSlope == 0, disabled);
-    showButton(rising_, s.analogSlope == 1, disabled);
+    showButton(falling_, s.analogSlope == TriggerSlope::falling, disabled);
+    showButton(rising_, s.analogSlope == TriggerSlope::rising, disabled);
     const float groundLevel = state.hardware.powerCalibration.offset;
     showButton(ground_, !std::isnan(groundLevel) && s.analogLevel == groundLevel, disabled);
 }
@@ -434,15 +435,15 @@ void TriggerMenu::finishPress()
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
 
-void TriggerMenu::setAutoMode(bool autoMode)
+void TriggerMenu::setTriggerMode(TriggerMode mode)
 {
-    store(settings().triggerAuto, autoMode ? 1 : 0);
+    store(settings().triggerAuto, mode);
     finishPress();
 }
 
-void TriggerMenu::setPowerType(bool power)
+void TriggerMenu::setTriggerSource(TriggerSource source)
 {
-    if (store(settings().triggerPower, power ? 1 : 0))
+    if (store(settings().triggerPower, source))
         setNeedsLayout();
     finishPress();
 }
@@ -462,7 +463,7 @@ void TriggerMenu::openPicker(EditedValue value)
     finishPress();
 }
 
-void TriggerMenu::setAnalogSlope(uint8_t slope)
+void TriggerMenu::setAnalogSlope(TriggerSlope slope)
 {
     store(settings().analogSlope, slope);
     finishPress();

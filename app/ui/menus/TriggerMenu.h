@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Vector.h"
+#include "records/PowerSettings.h"
 #include "ui/menus/MenuLayer.h"
 #include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/PickerViewDelegate.h"
@@ -58,10 +59,10 @@ public:
     void setupAnalogOrDigitalUI(bool analog);
 
     // The buttons' actions (touch end).
-    void setAutoMode(bool autoMode);
-    void setPowerType(bool power);
+    void setTriggerMode(TriggerMode mode);
+    void setTriggerSource(TriggerSource source);
     void openPicker(EditedValue value);
-    void setAnalogSlope(uint8_t slope);
+    void setAnalogSlope(TriggerSlope slope);
     void setLevelToGround();
     void setCombination(uint8_t combination);
     void stepSource(Source source, int step);

@@ -308,7 +308,7 @@ void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
     refreshTables();
     updateBatteryAlerts();
     AppState& state = *AppState::getInstance();
-    if (state.commonSettings.displayMode == 0)
+    if (state.commonSettings.displayMode == DisplayMode::power)
         state.ssidScanPending = false;
     clearSelectedNetworkIfAsked();
     confirmSiteEvaluation();

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "2d/Scene.h"
+#include "history/RecentStampFloor.h"
+#include "records/CommonSettings.h"
 #include "records/SpectrumSettings.h"
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
 #include "ui/scene/Readouts.h"
-#include "ui/scene/RecentStampFloor.h"
 #include "ui/views/ViewHost.h"
 
 #include <array>
@@ -259,8 +260,8 @@ private:
     };
     // The settings the plot layers were built for.
     struct LayoutKey {
-        uint8_t displayMode = 0;
-        uint8_t viewMode = 0;
+        DisplayMode displayMode = DisplayMode::power;
+        ViewMode viewMode = ViewMode::traces;
         int32_t band = 0;
         uint8_t subGhzRegion = 0;
         uint8_t ssidMode = 0;

@@ -129,7 +129,7 @@ void MainScene::alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex)
             restartNetworkList(state);
             state.batteryAlertLevel = 0; // the prompt is disarmed
             // Only the views that show the spectrum have networks to scan for.
-            if (state.commonSettings.displayMode == 1 && state.spectrumSettings.viewMode != 1)
+            if (state.commonSettings.displayMode == DisplayMode::spectrum && state.spectrumSettings.viewMode != ViewMode::waterfall)
                 requestSettingsChangeWithSsidScan(true, false, false);
             else
                 requestSettingsChange(true, false, false);

@@ -142,7 +142,7 @@ void MainScene::updateConnectionPopover()
 void MainScene::confirmSiteEvaluation()
 {
     AppState& state = *AppState::getInstance();
-    if (!state.siteEvaluationPending || state.commonSettings.displayMode != 1)
+    if (!state.siteEvaluationPending || state.commonSettings.displayMode != DisplayMode::spectrum)
         return;
     bool ready = false;
     lockMutexPolling(state.accessPointMutex);
@@ -164,7 +164,7 @@ void MainScene::checkBand()
 {
     AppState& state = *AppState::getInstance();
     SpectrumSettings& spectrum = state.spectrumSettings;
-    if (state.commonSettings.displayMode != 1 || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
+    if (state.commonSettings.displayMode != DisplayMode::spectrum || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
         _noBandAvailable = false;
         return;
     }
@@ -181,7 +181,7 @@ void MainScene::checkBand()
     }
     state.resetAmplitudeAxis();
     // Only the views that show the spectrum have networks to scan for.
-    if (spectrum.viewMode == 1)
+    if (spectrum.viewMode == ViewMode::waterfall)
         requestSettingsChange(true, true, true);
     else
         requestSettingsChangeWithSsidScan(true, true, true);
@@ -205,7 +205,7 @@ void MainScene::applyGraticule()
 void MainScene::updateGridDivisions()
 {
     const AppState& state = *AppState::getInstance();
-    if (state.commonSettings.displayMode != 1)
+    if (state.commonSettings.displayMode != DisplayMode::spectrum)
         return;
     const double offset = state.attenuationOffset();
     const double low = static_cast<double>(state.amplitudeBottom) + offset;
@@ -217,7 +217,7 @@ void MainScene::updateGridDivisions()
         const double height = grid->getContentSize().height;
         if (const auto rows = levelRowDivisions(height, low, high))
             grid->setRowDivisions(rows->start, rows->spacing);
-        const bool timed = grid == _plot.lowerGrid || state.spectrumSettings.viewMode == 1;
+        const bool timed = grid == _plot.lowerGrid || state.spectrumSettings.viewMode == ViewMode::waterfall;
         const auto time = timed ? timeDivisions(height, window) : std::nullopt;
         grid->setLeftAxisDivisionsEnabled(time.has_value());
         if (time)
@@ -234,7 +234,7 @@ void MainScene::layoutReadouts(float alpha)
     const kite::Director* director = kite::Director::getInstance();
     const MenuBar* bar = menuBar();
     ReadoutInputs in;
-    in.spectrumView = state.commonSettings.displayMode == 1;
+    in.spectrumView = state.commonSettings.displayMode == DisplayMode::spectrum;
     in.viewMode = state.spectrumSettings.viewMode;
     in.cursorsShown = state.cursors.cursorsOn != 0;
     in.horizontalCursors = state.cursors.horizontalSelected != 0;

@@ -83,14 +83,14 @@ void MainScene::setupLayers()
     placeWatermarks(geometry);
 
     const AppState& state = *AppState::getInstance();
-    if (state.commonSettings.displayMode == 0) {
+    if (state.commonSettings.displayMode == DisplayMode::power) {
         setupPowerView(geometry);
         return;
     }
     switch (state.spectrumSettings.viewMode) {
-    case 0: setupSpectrumOnly(geometry); break;
-    case 1: setupWaterfallOnly(geometry); break;
-    case 2: setupSpectrumAboveWaterfall(geometry); break;
+    case ViewMode::traces: setupSpectrumOnly(geometry); break;
+    case ViewMode::waterfall: setupWaterfallOnly(geometry); break;
+    case ViewMode::both: setupSpectrumAboveWaterfall(geometry); break;
     default: break;
     }
 }

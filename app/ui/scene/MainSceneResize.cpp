@@ -35,7 +35,7 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
     setContentSize(design);
 
     AppState& state = *AppState::getInstance();
-    if (state.commonSettings.displayMode == 1) {
+    if (state.commonSettings.displayMode == DisplayMode::spectrum) {
         // The cached pictures are redrawn at the new size.
         lockMutexPolling(state.traceMutex);
         state.markBandsForRedraw();

@@ -196,7 +196,7 @@ void MenuBar::recreateMenuBar()
                                      "MENU_BAR_SPECTRUM_BUTTON");
     _spectrumButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
-            const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == 1;
+            const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
             onMenuButton(_spectrumButton, _leftGroup, spectrumView ? ToolbarHost::SpectrumMenu : ToolbarHost::PowerMenu);
         }
     });
@@ -227,7 +227,7 @@ void MenuBar::recreateMenuBar()
         makeIconButton(_leftGroup, "MeasureIconUnselected.png", "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
     _measureButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
-            const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == 1;
+            const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
             onMenuButton(_measureButton, _leftGroup,
                          spectrumView ? ToolbarHost::SpectrumMeasureMenu : ToolbarHost::PowerMeasureMenu);
         }
@@ -235,7 +235,7 @@ void MenuBar::recreateMenuBar()
     _triggerButton =
         makeIconButton(_leftGroup, "TriggerIconUnselected.png", "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
     _triggerButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-        if (type == kite::ui::Widget::TouchEventType::ENDED && AppState::getInstance()->commonSettings.displayMode != 1)
+        if (type == kite::ui::Widget::TouchEventType::ENDED && AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum)
             onMenuButton(_triggerButton, _leftGroup, ToolbarHost::TriggerMenu);
     });
     if (_isWide) {

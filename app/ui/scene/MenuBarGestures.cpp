@@ -181,7 +181,7 @@ bool MenuBar::onPauseTouchBegan(const kite::Vec2& location, int64_t nowMs)
         return false;
     _touchStartTime = nowMs;
     unschedule(holdKey);
-    if (AppState::getInstance()->commonSettings.displayMode != 1) {
+    if (AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum) {
         _holdFired = false;
         schedule([this](float dt) { onPauseHold(dt); }, holdSeconds, 0, 0.0f, holdKey);
     }
@@ -203,7 +203,7 @@ void MenuBar::onPauseHold(float)
 
 void MenuBar::onPauseTouchMoved(float dx, const kite::Vec2& location)
 {
-    if (AppState::getInstance()->commonSettings.displayMode == 1) {
+    if (AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum) {
         // The middle group follows the finger between the handle and the
         // right group, and the left group and the time bar cross-fade.
         const float hbMax = _handleButton->getBoundingBox().getMaxX();
@@ -224,7 +224,7 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
 {
     unschedule(holdKey);
     AppState& state = *AppState::getInstance();
-    if (state.commonSettings.displayMode == 1) {
+    if (state.commonSettings.displayMode == DisplayMode::spectrum) {
         const kite::Rect hb = _handleButton->getBoundingBox();
         switch (capturePanelRelease(touch, tapTolerance(), hb.getMinX(), hb.getMaxX(), _rightGroup->getPositionX(),
                                     _middleGroup->getPositionX())) {
@@ -362,7 +362,7 @@ void MenuBar::toggleSettings(float)
 void MenuBar::onSwitchButton()
 {
     AppState& state = *AppState::getInstance();
-    const bool spectrum = state.commonSettings.displayMode == 1;
+    const bool spectrum = state.commonSettings.displayMode == DisplayMode::spectrum;
     if (spectrum && isCapturePanelOpen()) {
         const kite::Rect box = _switchButton->getBoundingBox();
         if (_host)
@@ -376,17 +376,17 @@ void MenuBar::onSwitchButton()
                 _host->showAlert("", localize("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localize("ALERTVIEW_OK"));
         } else if (!spectrum) {
             if (!connected || hw.supportsSubGhz || hw.supports2p4GHz || hw.supports5GHz || hw.supports6GHz) {
-                state.commonSettings.displayMode = 1;
+                state.commonSettings.displayMode = DisplayMode::spectrum;
                 state.returnToLive(currentTimeMillis());
                 if (ViewHost* host = runningViewHost())
                     host->requestHistoryReload();
                 if (_host)
-                    _host->requestSettingsChange(state.spectrumSettings.viewMode != 1, true, true, false);
+                    _host->requestSettingsChange(state.spectrumSettings.viewMode != ViewMode::waterfall, true, true, false);
             } else if (_host) {
                 _host->showAlert("", localize("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
             }
         } else if ((!connected && !demoIdentified(state)) || hw.supportsPower) {
-            state.commonSettings.displayMode = 0;
+            state.commonSettings.displayMode = DisplayMode::power;
             if (_host)
                 _host->requestSettingsChange(false, true, true, false);
         } else if (_host) {

@@ -40,7 +40,7 @@ ToolbarMode MenuBar::currentMode() const
 {
     const AppState& state = *AppState::getInstance();
     ToolbarMode mode;
-    mode.spectrumView = state.commonSettings.displayMode == 1;
+    mode.spectrumView = state.commonSettings.displayMode == DisplayMode::spectrum;
     mode.capturePanelOpen = isCapturePanelOpen();
     mode.runState = state.runState;
     mode.wide = _isWide;

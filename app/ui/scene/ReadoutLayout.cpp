@@ -7,7 +7,6 @@ namespace {
 
 using Kind = ReadoutPlacement::Kind;
 
-constexpr uint8_t heatMapWave = 6;
 constexpr std::array<Readout, 3> levelLabels{Readout::Level1, Readout::Level2, Readout::Level3};
 constexpr std::array<Readout, 3> levelDeltaLabels{Readout::LevelDelta1, Readout::LevelDelta2, Readout::LevelDelta3};
 
@@ -71,7 +70,7 @@ void layoutSpectrum(const ReadoutInputs& in, const ReadoutWidths& w, Strip& s)
     s.hide({Readout::AmplitudeScale, Readout::TimeScale, Readout::Trigger});
     const float colX = std::max(w.at, w.deltaAt);
     const float colY = std::max(w.level, w.deltaLevel);
-    if (in.viewMode == 1) {
+    if (in.viewMode == ViewMode::waterfall) {
         s.hideSlot(1);
         s.hideSlot(2);
         s.hide({Readout::WaterfallTime, Readout::WaterfallTimeDelta});
@@ -82,7 +81,7 @@ void layoutSpectrum(const ReadoutInputs& in, const ReadoutWidths& w, Strip& s)
         s.place(Readout::CursorXDelta, c[3], 0.5f);
         return;
     }
-    const bool both = in.viewMode == 2;
+    const bool both = in.viewMode == ViewMode::both;
     if (!both)
         s.hide({Readout::WaterfallTime, Readout::WaterfallTimeDelta});
     if (in.horizontalCursors) {
@@ -107,7 +106,7 @@ void layoutSpectrum(const ReadoutInputs& in, const ReadoutWidths& w, Strip& s)
     std::array<size_t, 3> active{};
     size_t n = 0;
     for (size_t slot = 0; slot < 3; ++slot)
-        if (in.traceWaves[slot] != 0 && in.traceWaves[slot] != heatMapWave)
+        if (isLineWave(in.traceWaves[slot]))
             active[n++] = slot;
     if (n == 0) {
         if (both) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/SpectrumSettings.h"
 #include "ui/scene/Readouts.h"
 
 #include <array>
@@ -25,10 +26,10 @@ struct ReadoutWidths {
 
 struct ReadoutInputs {
     bool spectrumView = true; // false: the power view
-    int32_t viewMode = 2;     // 0 traces, 1 waterfall, 2 both
+    ViewMode viewMode = ViewMode::both;
     bool cursorsShown = false;
     bool horizontalCursors = false;
-    std::array<uint8_t, 3> traceWaves{}; // 0 none ... 6 heat map
+    std::array<TraceWave, 3> traceWaves{};
     float originX = 0.0f, originY = 0.0f;
     float visibleWidth = 0.0f;
     float handleWidth = 0.0f; // the toolbar's handle, never covering the strip

@@ -70,7 +70,7 @@ public:
     ReadoutWriter(const AppState& state, const ReadoutsShown& shown, ReadoutPlot plot)
         : state_(state), shown_(shown), width_(plot.width), height_(plot.height), stepX_(plot.width / 1000),
           stepY_(plot.height / 800), selected_(state.cursors.activeCursor ? 1 : 0), other_(1 - selected_),
-          inWatts_(state.commonSettings.units == 1), powerView_(state.commonSettings.displayMode == 0)
+          inWatts_(state.commonSettings.units == PowerUnits::watts), powerView_(state.commonSettings.displayMode == DisplayMode::power)
     {
     }
 
@@ -81,11 +81,11 @@ public:
         trigger();
         if (!anyCursorReadoutShown())
             return std::move(changes_);
-        const uint8_t viewMode = state_.spectrumSettings.viewMode;
-        const bool spectrum = state_.commonSettings.displayMode == 1;
-        if (spectrum && (viewMode == 1 || viewMode == 2)) {
-            waterfallCursors(viewMode == 2);
-            if (viewMode == 1)
+        const ViewMode viewMode = state_.spectrumSettings.viewMode;
+        const bool spectrum = state_.commonSettings.displayMode == DisplayMode::spectrum;
+        if (spectrum && (viewMode == ViewMode::waterfall || viewMode == ViewMode::both)) {
+            waterfallCursors(viewMode == ViewMode::both);
+            if (viewMode == ViewMode::waterfall)
                 return std::move(changes_);
         }
         if (state_.cursors.verticalSelected) {
@@ -150,7 +150,7 @@ private:
         switch (state_.triggerStatus.load()) {
         case 0: set(Readout::Trigger, localize("MAIN_SCENE_LABEL_TRIGGERED")); break;
         case 1:
-            set(Readout::Trigger, localize(state_.powerSettings.triggerAuto ? "MAIN_SCENE_LABEL_AUTO_TRIGGER"
+            set(Readout::Trigger, localize(state_.powerSettings.triggerAuto == TriggerMode::automatic ? "MAIN_SCENE_LABEL_AUTO_TRIGGER"
                                                                             : "MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
             break;
         case 2: set(Readout::Trigger, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")); break;
@@ -214,14 +214,14 @@ private:
         static constexpr Readout levels[] = {Readout::Level1, Readout::Level2, Readout::Level3};
         static constexpr Readout deltas[] = {Readout::LevelDelta1, Readout::LevelDelta2, Readout::LevelDelta3};
         for (size_t slot = 0; slot < 3; ++slot) {
-            const uint8_t type = state_.spectrumSettings.traceWave[slot];
-            if (type < 1 || type > 5)
+            const TraceWave wave = state_.spectrumSettings.traceWave[slot];
+            if (!isLineWave(wave))
                 continue;
-            const std::array<uint8_t, 3>& rgb = state_.spectrumSettings.traceColors[type - 1u];
+            const std::array<uint8_t, 3>& rgb = state_.spectrumSettings.traceColors[lineWaveIndex(wave)];
             const kite::Color4B traceColour{rgb[0], rgb[1], rgb[2], 255};
             colour(levels[slot], traceColour);
             colour(deltas[slot], traceColour);
-            const std::array<float, 2>& pair = state_.cursorValues[CursorReadout::levelPair(traceKindOfType[type - 1])];
+            const std::array<float, 2>& pair = state_.cursorValues[CursorReadout::levelPair(traceKindOfType[lineWaveIndex(wave)])];
             levelTexts(levels[slot], deltas[slot], pair[selected_], pair[other_], 1);
         }
     }

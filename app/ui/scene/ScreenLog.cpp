@@ -121,8 +121,9 @@ void ScreenLog::attachToScene(kite::Scene* scene)
     release();
 }
 
-screenLogMessage* ScreenLog::log(int level, const char* format, ...)
+screenLogMessage* ScreenLog::log(ScreenLogLevel logLevel, const char* format, ...)
 {
+    const int level = screenLogBit(logLevel);
     std::lock_guard lock(mutex);
     if (!format || (level & levelMask) == 0) {
         return nullptr;
@@ -135,14 +136,14 @@ screenLogMessage* ScreenLog::log(int level, const char* format, ...)
     return messages.back().get();
 }
 
-void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...)
+bool ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...)
 {
     std::lock_guard lock(mutex);
     if (!format) {
-        return;
+        return false;
     }
     if (!heldLocked(message)) {
-        return;
+        return false;
     }
     va_list args;
     va_start(args, format);
@@ -150,6 +151,7 @@ void ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...
     va_end(args);
     // A line not drawn yet has its whole lifetime ahead of it anyway.
     message->timestamp = message->label ? monotonicMillis() : 0;
+    return true;
 }
 
 void ScreenLog::keepUntilTap(screenLogMessage* message)

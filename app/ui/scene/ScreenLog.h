@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "records/ScreenLogLevel.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -86,10 +87,11 @@ public:
     // mask; the text is cut to 8190 characters. The line stays owned by the
     // log and lives until the update drops it: callers may use the pointer
     // only with updateMessage, which checks that the line still exists.
-    screenLogMessage* log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    screenLogMessage* log(ScreenLogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Replaces a line's text and restarts its lifetime, when the line is
-    // still held.
-    void updateMessage(screenLogMessage* message, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // still held; whether it was (false for a null format, which changes
+    // nothing), so that a caller whose line has run out its time logs anew.
+    bool updateMessage(screenLogMessage* message, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Keeps a line past its lifetime until the next tap, when it is still
     // held: what a person must read whenever the window shows it.
     void keepUntilTap(screenLogMessage* message);

@@ -14,6 +14,7 @@
 #include "ui/views/ChannelGuideButton.h"
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
+#include "ui/views/SpriteTextureSize.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewTouches.h"
 
@@ -305,7 +306,7 @@ void ChannelGuideLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
 {
     const kite::Size size = getContentSize();
     expandIcon_->setPosition(0.0f, size.height);
-    const kite::Size t = expandIcon_->getTexture()->getContentSize();
+    const kite::Size t = spriteTextureSize(expandIcon_);
     const SpectrumSettings& settings = state_->spectrumSettings;
     const bool visible = settings.channelGuideExpanded != 0;
     const bool planChanged = settings.guide24 != cachedGuide24_ || settings.guide5 != cachedGuide5_ ||

@@ -106,7 +106,7 @@ bool CursorDrag::begin(CursorSettings& cursors, const CursorPlot& plot, kite::Ve
 void CursorDrag::move(CursorSettings& cursors, const CursorPlot& plot, kite::Vec2 delta) const
 {
     const size_t selected = selectedCursor(cursors);
-    const bool tracking = cursors.tracking == 1;
+    const bool tracking = cursors.tracking == CursorTracking::tracking;
     if (vertical_ && showsVerticalCursors(cursors, plot))
         slide(&cursors.positions[CursorPairs::vertical], selected, delta.x / plot.width, tracking);
     if (horizontal_ && showsHorizontalCursors(cursors, plot))

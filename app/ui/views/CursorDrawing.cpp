@@ -21,7 +21,7 @@ struct CursorColours {
 
 CursorColours coloursOf(const AppState& state, Color3B layerColour)
 {
-    if (state.commonSettings.displayMode == 1)
+    if (state.commonSettings.displayMode == DisplayMode::spectrum)
         return {Color4F(Color3B(255, 255, 130), 1.0f), Color4F(Color3B(0, 255, 255), 1.0f)};
     const Color4F layer(layerColour, 1.0f);
     switch (state.powerSettings.selectedChannel) {
@@ -75,7 +75,7 @@ private:
             stroke(TraceKind::Raw, cursorColour);
             return;
         }
-        for (uint8_t kind : state_.spectrumSettings.traceWave)
+        for (TraceWave kind : state_.spectrumSettings.traceWave)
             if (const DrawnTrace* drawn = drawnTraceOf(kind))
                 stroke(drawn->trace, colourOf(state_.spectrumSettings.traceColors[drawn->settingsIndex]));
     }

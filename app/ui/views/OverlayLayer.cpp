@@ -177,7 +177,7 @@ void OverlayLayer::trim(size_t count)
 void OverlayLayer::drawPowerRange(float lo, float hi)
 {
     const kite::Size size = getContentSize();
-    const bool watts = state_->commonSettings.units != 0;
+    const bool watts = state_->commonSettings.units != PowerUnits::dBm;
     const std::string unit = watts ? " W" : " dBm";
     const float x = size.width - barMarginRight - barInset_;
     const struct {
@@ -254,6 +254,6 @@ void OverlayLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
     }
     const float lo = state_->amplitudeBottom + offset;
     const float hi = state_->amplitudeTop + offset;
-    const double step = state_->displayClass == 0 && state_->spectrumSettings.viewMode == 2 ? 20.0 : 10.0;
-    drawAxis(amplitudeAxisLabels(lo, hi, size.height, step, state_->commonSettings.units != 0, limits), true);
+    const double step = state_->displayClass == 0 && state_->spectrumSettings.viewMode == ViewMode::both ? 20.0 : 10.0;
+    drawAxis(amplitudeAxisLabels(lo, hi, size.height, step, state_->commonSettings.units != PowerUnits::dBm, limits), true);
 }

@@ -91,7 +91,7 @@ void PowerGesture::begin(size_t touches, const PowerTouchTargets& targets, ViewH
             if (state_.referenceChannel.settings.visible && targets.groundMarker[1])
                 settings.selectedChannel = 1, hit = true;
         }
-        if (connected && !rolling && settings.triggerPower && targets.triggerBubble) {
+        if (connected && !rolling && settings.triggerPower == TriggerSource::power && targets.triggerBubble) {
             dragTriggerLevel_ = settings.analogLevel;
             mode_ = PowerDragMode::TriggerLevel;
             setTouchActive(true);

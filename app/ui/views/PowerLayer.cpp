@@ -116,7 +116,7 @@ void PowerLayer::draw(kite::Renderer* renderer, const kite::Mat4& transform, uin
 {
     commandCursor_ = 0;
     AppState& state = *AppState::getInstance();
-    dots_ = state.commonSettings.traceStyle == 1;
+    dots_ = state.commonSettings.traceStyle == TraceStyle::dots;
     drawLiveChannel(renderer, transform, state);
     drawReferenceChannel(renderer, transform, state);
 }

@@ -325,7 +325,7 @@ void PowerUIAndTouchLayer::placeTriggerLevelMarker(const kite::Color3B& colour, 
 
     bubble->setOpacity(static_cast<uint8_t>(alpha * 255.0f));
     levelDrawNode_->clear();
-    const std::string text = state_->commonSettings.units != 0
+    const std::string text = state_->commonSettings.units != PowerUnits::dBm
                                  ? formatWithSIPrefixAuto(false, dbToLinear(level) * 0.001f) + "W"
                                  : formatFixed(2, level) + "dBm";
     dragLevelLabel_->setString(text);
@@ -367,7 +367,7 @@ void PowerUIAndTouchLayer::placeTriggerPositionMarker(const kite::Color3B& colou
 
 void PowerUIAndTouchLayer::drawTriggerLevel(bool connected, bool rolling)
 {
-    if (rolling || !state_->powerSettings.triggerPower) {
+    if (rolling || state_->powerSettings.triggerPower != TriggerSource::power) {
         triggerBubble_->setOpacity(0);
         dragBubble_->setOpacity(0);
         dragLevelLabel_->setOpacity(0);
@@ -467,7 +467,7 @@ std::vector<std::string> PowerUIAndTouchLayer::measurementValues() const
         block = state_->powerMeasurements;
     }
     return powerMeasurementValues(state_->powerSettings.measurementSlots, block,
-                                  {state_->attenuationOffset(), state_->commonSettings.units != 0});
+                                  {state_->attenuationOffset(), state_->commonSettings.units != PowerUnits::dBm});
 }
 
 void PowerUIAndTouchLayer::drawMeasurements()

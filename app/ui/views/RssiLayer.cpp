@@ -204,7 +204,7 @@ void RssiLayer::drawBand(SpectrumBandData& band, bool changed)
     traces_->clear();
     const TracePlan plan = planTraces(band, state_->spectrumSettings, cache_.flags(), getContentSize(),
                                       state_->amplitudeBottom, state_->amplitudeTop, markerHeight());
-    const bool dots = state_->commonSettings.traceStyle == 1;
+    const bool dots = state_->commonSettings.traceStyle == TraceStyle::dots;
     for (const PlannedTrace& trace : plan.traces) {
         const auto count = static_cast<unsigned>(trace.points.size());
         if (dots)

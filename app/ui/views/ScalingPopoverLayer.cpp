@@ -5,6 +5,7 @@
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
 #include "ui/views/LayerFactory.h"
+#include "ui/views/SpriteTextureSize.h"
 #include "ui/views/ViewLabels.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ bool ScalingPopoverLayer::init()
     timeFill_ = addImage(boxImage, frontZ);
     if (!amplitudeTrack_ || !timeTrack_ || !amplitudeFill_ || !timeFill_)
         return false;
-    boxSize_ = amplitudeTrack_->getTexture()->getContentSize();
+    boxSize_ = spriteTextureSize(amplitudeTrack_);
     const kite::Rect startLook = lookRect(ScalingBoxLook::start);
     const kite::Rect currentLook = lookRect(ScalingBoxLook::current);
     for (kite::Sprite* track : {amplitudeTrack_, timeTrack_})

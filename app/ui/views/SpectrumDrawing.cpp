@@ -17,7 +17,7 @@ constexpr AmplitudeRange HardwareInfo::*bandRanges[bandSlotCount] = {
 
 } // namespace
 
-const DrawnTrace* drawnTraceOf(uint8_t slotKind)
+const DrawnTrace* drawnTraceOf(TraceWave slotKind)
 {
     for (const DrawnTrace& drawn : drawnTraces)
         if (drawn.slotKind == slotKind)
@@ -25,11 +25,11 @@ const DrawnTrace* drawnTraceOf(uint8_t slotKind)
     return nullptr;
 }
 
-uint8_t traceFlagsOf(const std::array<uint8_t, 3>& slots, uint8_t previous)
+uint8_t traceFlagsOf(const std::array<TraceWave, 3>& slots, uint8_t previous)
 {
     uint8_t flags = previous & 0xC0;
-    for (uint8_t kind : slots) {
-        if (kind == heatMapSlotKind)
+    for (TraceWave kind : slots) {
+        if (kind == TraceWave::heatMap)
             flags |= heatMapFlag;
         else if (const DrawnTrace* drawn = drawnTraceOf(kind))
             flags |= drawn->flag;
@@ -42,13 +42,13 @@ TraceDrawCache::TraceDrawCache()
 {
 }
 
-bool TraceDrawCache::update(const std::array<uint8_t, 3>& slots, uint8_t dots, float axisBottom, float axisTop)
+bool TraceDrawCache::update(const std::array<TraceWave, 3>& slots, TraceStyle style, float axisBottom, float axisTop)
 {
-    if (slots == slots_ && dots == dots_ && axisBottom == bottom_ && axisTop == top_)
+    if (slots == slots_ && style == style_ && axisBottom == bottom_ && axisTop == top_)
         return false;
     flags_ = traceFlagsOf(slots, flags_);
     slots_ = slots;
-    dots_ = dots;
+    style_ = style;
     bottom_ = axisBottom;
     top_ = axisTop;
     return true;

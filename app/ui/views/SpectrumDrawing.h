@@ -3,6 +3,8 @@
 #include "base/Size.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
+#include "records/CommonSettings.h"
+#include "records/SpectrumSettings.h"
 #include "state/PeakMarker.h"
 #include "state/SpectrumBandData.h"
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 struct HardwareInfo;
-struct SpectrumSettings;
 class SpectrumComputation;
 
 // A trace the spectrum view draws: the value that chooses it in a trace
@@ -20,7 +21,7 @@ class SpectrumComputation;
 // stored, and its index among the settings' colours and peak counts
 // (raw, decay, average, max hold, min hold).
 struct DrawnTrace {
-    uint8_t slotKind;
+    TraceWave slotKind;
     uint8_t flag;
     TraceKind trace;
     size_t settingsIndex;
@@ -28,22 +29,21 @@ struct DrawnTrace {
 
 // In drawing order: raw, decay, max hold, min hold, average.
 inline constexpr std::array<DrawnTrace, 5> drawnTraces{{
-    {1, 0x02, TraceKind::Raw, 0},
-    {2, 0x04, TraceKind::Decay, 1},
-    {4, 0x10, TraceKind::MaxHold, 3},
-    {5, 0x20, TraceKind::MinHold, 4},
-    {3, 0x08, TraceKind::Average, 2},
+    {TraceWave::raw, 0x02, TraceKind::Raw, 0},
+    {TraceWave::decay, 0x04, TraceKind::Decay, 1},
+    {TraceWave::maxHold, 0x10, TraceKind::MaxHold, 3},
+    {TraceWave::minHold, 0x20, TraceKind::MinHold, 4},
+    {TraceWave::average, 0x08, TraceKind::Average, 2},
 }};
-inline constexpr uint8_t heatMapSlotKind = 6;
 inline constexpr uint8_t heatMapFlag = 0x01;
 
 // The trace of a slot value, or null for none, the heat map or a value
 // outside the kinds.
-const DrawnTrace* drawnTraceOf(uint8_t slotKind);
+const DrawnTrace* drawnTraceOf(TraceWave slotKind);
 
 // The trace flags of three slots: bits 0 to 5 from the slots, bits 6 and 7
 // kept from previous.
-uint8_t traceFlagsOf(const std::array<uint8_t, 3>& slots, uint8_t previous);
+uint8_t traceFlagsOf(const std::array<TraceWave, 3>& slots, uint8_t previous);
 
 // What shaped the traces last frame; a change redraws them. The axis starts
 // unknown (NaN), so the first test always finds a change.
@@ -53,12 +53,12 @@ public:
 
     // True when a slot, the dots switch or the axis differs from the last
     // values; then the flags are recomputed and the values kept.
-    bool update(const std::array<uint8_t, 3>& slots, uint8_t dots, float axisBottom, float axisTop);
+    bool update(const std::array<TraceWave, 3>& slots, TraceStyle style, float axisBottom, float axisTop);
     uint8_t flags() const { return flags_; }
 
 private:
-    std::array<uint8_t, 3> slots_{};
-    uint8_t dots_ = 0;
+    std::array<TraceWave, 3> slots_{};
+    TraceStyle style_ = TraceStyle::lines;
     float bottom_;
     float top_;
     uint8_t flags_ = 0;

@@ -388,7 +388,7 @@ void WaterfallThresholdAndTouchLayer::draw(kite::Renderer*, const kite::Mat4&, u
         upperLabel_->setOpacity(0);
         return;
     }
-    const bool watts = state_->commonSettings.units != 0;
+    const bool watts = state_->commonSettings.units != PowerUnits::dBm;
     const kite::Color4B text{255, 255, 255, static_cast<uint8_t>(labelFade_ * 255.0f)};
     lowerLabel_->setString(thresholdText(lower, watts));
     upperLabel_->setString(thresholdText(upper, watts));

@@ -411,7 +411,7 @@ TEST(ConnectionStateMachine, DirectCommandsNeedAFamilyThatScans)
 TEST(ConnectionStateMachine, PowerViewAsksForOneSweepBeforeTheFirstTrace)
 {
     ControllerRig rig{7};
-    rig.state.commonSettings.displayMode = AccessoryCommunicationDelegate::displayPower;
+    rig.state.commonSettings.displayMode = DisplayMode::power;
     rig.answer(discoverCode, polledDiscoverReply());
     rig.answer(settingsCode, settingsAck);
     ASSERT_TRUE(rig.attach());

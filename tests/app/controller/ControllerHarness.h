@@ -112,7 +112,7 @@ struct ControllerRig {
         services.dataLog = &dataLog;
         services.dataLogDirectory = documents.path.string() + "/";
         services.environment = environment;
-        services.screenLog = [this](int, const std::string& line) {
+        services.screenLog = [this](ScreenLogLevel, const std::string& line) {
             std::lock_guard<std::mutex> lock(screenLinesMutex);
             screenLines.push_back(line);
         };

@@ -158,7 +158,7 @@ TEST(DemoReplay, PowerModeFeedsPowerChunksAtTheTracePeriod)
 {
     DemoRig rig(1);
     rig.streamAs(1);
-    rig.app.commonSettings.displayMode = 0;
+    rig.app.commonSettings.displayMode = DisplayMode::power;
     rig.app.demoSettings.demoScenario = 1;
     rig.tick(3); // 0.1 s period: fed at 0 and 100 ms
     EXPECT_TRUE(holdsFile(rig.delegate->demoPowerData, "packets/Sondu2/Sondu2_powerWifi.bin"));
@@ -192,11 +192,11 @@ TEST(DemoReplay, AWallClockSetBackKeepsEveryFeedGoing)
     const struct {
         const char* name;
         int model;
-        uint8_t displayMode;
+        DisplayMode displayMode;
         int64_t Delegate::*lastFeed;
-    } feeds[] = {{"spectrum", 2, Delegate::displaySpectrum, &Delegate::demoLastSpectrumFeed},
-                 {"access points", 2, Delegate::displaySpectrum, &Delegate::demoLastSsidFeed},
-                 {"power", 1, Delegate::displayPower, &Delegate::demoLastPowerFeed}};
+    } feeds[] = {{"spectrum", 2, DisplayMode::spectrum, &Delegate::demoLastSpectrumFeed},
+                 {"access points", 2, DisplayMode::spectrum, &Delegate::demoLastSsidFeed},
+                 {"power", 1, DisplayMode::power, &Delegate::demoLastPowerFeed}};
     for (const auto& f : feeds) {
         SCOPED_TRACE(f.name);
         DemoRig rig(f.model);
@@ -266,12 +266,12 @@ TEST(DemoReplay, IdentityTakesThePowerDefaultsOfTheFamily)
         SCOPED_TRACE(static_cast<int>(c.family));
         DemoRig rig(0);
         rig.app.hardware.product = c.family;
-        rig.app.powerSettings.triggerPower = 0;
+        rig.app.powerSettings.triggerPower = TriggerSource::digital;
         rig.controller().identified = true;
         rig.controller().state = LinkState::identified;
         rig.tick();
         const PowerSettings& p = rig.app.powerSettings;
-        EXPECT_EQ(p.triggerPower, 1);
+        EXPECT_EQ(p.triggerPower, TriggerSource::power);
         EXPECT_EQ(p.timeScaleIndex, c.timeScaleIndex);
         EXPECT_FLOAT_EQ(p.analogLevel, c.level);
         EXPECT_FLOAT_EQ(p.triggerPosition, c.position);

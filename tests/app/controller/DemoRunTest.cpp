@@ -20,7 +20,7 @@ struct DemoRun {
     kite::test::TempFolder folder;
     DemoRig rig;
 
-    DemoRun(int model, uint8_t displayMode) : rig(model)
+    DemoRun(int model, DisplayMode displayMode) : rig(model)
     {
         rig.clock->nowMs = currentTimeMillis();
         rig.app.demoSettings.demoScenario = 1;
@@ -59,7 +59,7 @@ class DemoRunModels : public ::testing::TestWithParam<int> {};
 TEST_P(DemoRunModels, SweepsReachTheHistoryAndTheBandBuffersWithinSeconds)
 {
     const int model = GetParam();
-    DemoRun demo(model, 1);
+    DemoRun demo(model, DisplayMode::spectrum);
     demo.run(4000);
     EXPECT_TRUE(demo.rig.controller().identified);
     EXPECT_EQ(demo.rig.app.hardware.product, demoModelFamilies[model]);
@@ -77,7 +77,7 @@ TEST(DemoRun, PowerModelsDeliverTriggeredTracesInPowerMode)
 {
     for (int model : {0, 1}) {
         SCOPED_TRACE(model);
-        DemoRun demo(model, 0);
+        DemoRun demo(model, DisplayMode::power);
         demo.run(3000);
         EXPECT_GE(demo.rig.app.liveChannel.history.size(), 2u);
         EXPECT_EQ(demo.rig.app.triggerStatus, 0);
@@ -95,7 +95,7 @@ TEST(DemoRun, WifiScenarioBringsAccessPoints)
     } cases[] = {{2, 5000, 17}, {5, 5000, 17}, {1, 115000, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        DemoRun demo(c.model, 1);
+        DemoRun demo(c.model, DisplayMode::spectrum);
         demo.run(c.withinMs);
         EXPECT_GE(demo.storedEvents()[HistoryEventType::AccessPointList], 1);
         demo.load();
@@ -105,7 +105,7 @@ TEST(DemoRun, WifiScenarioBringsAccessPoints)
 
 TEST(DemoRun, SettingsChangeResendsSettingsAndRereadsEveryFile)
 {
-    DemoRun demo(2, 1);
+    DemoRun demo(2, DisplayMode::spectrum);
     demo.run(1000);
     ASSERT_GE(demo.rig.controller().state, LinkState::requestStream);
     ASSERT_LE(demo.rig.controller().state, LinkState::streaming);

@@ -112,12 +112,12 @@ TEST_F(AwaitingDiscover, ReplyResetsTracesAndFixesTheDisplayMode)
 {
     // The S1G instrument has no power view: a power display turns to
     // spectrum and the layout is redone.
-    rig.state.commonSettings.displayMode = AccessoryCommunicationDelegate::displayPower;
+    rig.state.commonSettings.displayMode = DisplayMode::power;
     rig.state.spectrumSettings.band = SpectrumBand::SubGhz;
     rig.state.layoutChanged = false;
     rig.state.amplitudeTop = 55.0f;
     deliver(subGhzDiscoverReply());
-    EXPECT_EQ(rig.state.commonSettings.displayMode, AccessoryCommunicationDelegate::displaySpectrum);
+    EXPECT_EQ(rig.state.commonSettings.displayMode, DisplayMode::spectrum);
     EXPECT_TRUE(rig.state.layoutChanged);
     ASSERT_FALSE(std::isnan(rig.state.bandMaximumAmplitude()));
     EXPECT_FLOAT_EQ(rig.state.amplitudeTop, rig.state.bandMaximumAmplitude());

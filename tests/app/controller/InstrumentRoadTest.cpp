@@ -58,7 +58,7 @@ class InstrumentRoadTest : public ::testing::Test {
 protected:
     InstrumentRoadTest()
     {
-        state->commonSettings.displayMode = 1;
+        state->commonSettings.displayMode = DisplayMode::spectrum;
         state->spectrumSettings.band = SpectrumBand::Ghz2p4;
         ControllerServices services;
         services.appState = state.get();

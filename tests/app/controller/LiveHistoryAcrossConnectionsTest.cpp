@@ -71,7 +71,7 @@ struct RecordingInstrument : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(rig.state.liveHistory->create((folder.path / "history.db").string()));
-        rig.state.commonSettings.displayMode = AccessoryCommunicationDelegate::displaySpectrum;
+        rig.state.commonSettings.displayMode = DisplayMode::spectrum;
         rig.state.spectrumSettings.band = SpectrumBand::Ghz2p4;
         rig.answer(discoverCode, sondu2DiscoverReply().bytes);
         rig.answer(settingsCode, settingsAck);
@@ -214,7 +214,7 @@ TEST(DemoLiveHistory, LiveAfterAReplayGoesOnWithTheDemosEarlierEvents)
     DemoRig rig(6);
     rig.clock->nowMs = currentTimeMillis();
     rig.app.demoSettings.demoScenario = 1;
-    rig.app.commonSettings.displayMode = AccessoryCommunicationDelegate::displaySpectrum;
+    rig.app.commonSettings.displayMode = DisplayMode::spectrum;
     ASSERT_TRUE(rig.app.liveHistory->create(folder / "history.db"));
     const auto run = [&rig](int64_t milliseconds) {
         for (const int64_t end = rig.clock->nowMs + milliseconds; rig.clock->nowMs < end; rig.clock->nowMs += 50)

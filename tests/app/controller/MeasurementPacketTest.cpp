@@ -47,7 +47,7 @@ protected:
         h.rollThresholdIndex = 1; // index 0 rolls
         h.rollBaseIndex = 1;
         state->powerSettings.timeScaleIndex = 2; // trace mode
-        state->powerSettings.triggerAuto = 1;
+        state->powerSettings.triggerAuto = TriggerMode::automatic;
     }
 
     ~MeasurementPacketTest() override { DataLogFile::getInstance()->close(); }
@@ -126,7 +126,7 @@ TEST_F(MeasurementPacketTest, MultiPacketTracesCompleteOnceFromOneWholeSetOfIndi
 TEST_F(MeasurementPacketTest, TriggerStatusAndTheNormalTriggerMode)
 {
     struct Case {
-        uint8_t triggerAuto;
+        TriggerMode triggerAuto;
         bool rolling;
         bool triggered;
         int64_t quietMs;
@@ -135,16 +135,16 @@ TEST_F(MeasurementPacketTest, TriggerStatusAndTheNormalTriggerMode)
         bool shown;
     };
     const Case cases[] = {
-        {0, false, false, 1999, 1, 1, false}, // below 2 s the status stays
-        {0, false, false, 1999, 2, 2, false},
-        {0, false, false, 2000, 0, 2, false},
-        {0, false, false, 10000, 0, 1, false},
-        {0, false, true, 60000, 2, 0, true},
-        {1, false, false, 5000, 0, 2, true}, // auto trigger shows every trace
-        {0, true, false, 500, 1, 1, true},   // the rolling view shows every sample
+        {TriggerMode::normal, false, false, 1999, 1, 1, false}, // below 2 s the status stays
+        {TriggerMode::normal, false, false, 1999, 2, 2, false},
+        {TriggerMode::normal, false, false, 2000, 0, 2, false},
+        {TriggerMode::normal, false, false, 10000, 0, 1, false},
+        {TriggerMode::normal, false, true, 60000, 2, 0, true},
+        {TriggerMode::automatic, false, false, 5000, 0, 2, true}, // auto trigger shows every trace
+        {TriggerMode::normal, true, false, 500, 1, 1, true},   // the rolling view shows every sample
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "auto " << int(c.triggerAuto) << " rolling " << c.rolling << " triggered "
+        SCOPED_TRACE(testing::Message() << "auto " << static_cast<int>(c.triggerAuto) << " rolling " << c.rolling << " triggered "
                                         << c.triggered << " quiet " << c.quietMs);
         state->clearPowerTraces();
         state->powerMeasurements.fill(NAN);
@@ -421,7 +421,7 @@ struct Row {
 
 TEST_F(MeasurementPacketTest, SpectrumLogStartsWithItsHeaderAndAnAbsoluteStampThenCountsSeconds)
 {
-    state->commonSettings.displayMode = 1;
+    state->commonSettings.displayMode = DisplayMode::spectrum;
     state->spectrumSettings.band = SpectrumBand::Ghz2p4;
     state->hardware.bandPoints[slotIndex(BandSlot::Ghz2p4)] = 3;
     state->dataLogState = DataLogState::startRequested;
@@ -475,7 +475,7 @@ TEST_F(MeasurementPacketTest, SpectrumLogStartsWithItsHeaderAndAnAbsoluteStampTh
 
 TEST_F(MeasurementPacketTest, PowerLogWritesATraceARowOrARollingSampleARow)
 {
-    state->commonSettings.displayMode = 0;
+    state->commonSettings.displayMode = DisplayMode::power;
     state->dataLogState = DataLogState::startRequested;
     power(0, {1, 2, 3});
     std::vector<std::string> log = lines(logText());

@@ -26,7 +26,7 @@ TEST(MeasurementPacketThreads, HandlingRacesNeitherTheLoaderNorThePowerView)
     constexpr int packets = 150;
     kite::test::TempFolder folder;
     AppState state;
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     auto family = std::make_shared<AccessoryProtocolSondu2>();
     const Packet reply = sondu2DiscoverReply();
     ASSERT_EQ(family->parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);

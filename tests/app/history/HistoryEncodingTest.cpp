@@ -138,14 +138,14 @@ TEST_F(HistoryRowTest, HardwareRowStoresPresentCalibrationsAndNullForAbsentOnes)
 
 TEST_F(HistoryRowTest, AppStateRowFollowsTheDisplayMode)
 {
-    records.common.displayMode = 0;
+    records.common.displayMode = DisplayMode::power;
     records.common.internalAttenuationIndex = 3; // no attenuator steps: stored as 0
     records.common.externalAttenuation = 6.5f;
     records.power.timeScaleIndex = 7;
     records.power.amplitudeScaleIndex = 2;
     records.power.triggerPosition = 0.25f;
-    records.power.triggerAuto = 1;
-    records.power.triggerPower = 0;
+    records.power.triggerAuto = TriggerMode::automatic;
+    records.power.triggerPower = TriggerSource::digital;
     records.power.analogLevel = -20.0f;
     records.power.digitalType = 2;
     records.power.digitalSource1 = 4;
@@ -153,7 +153,7 @@ TEST_F(HistoryRowTest, AppStateRowFollowsTheDisplayMode)
     records.power.digitalSlope2 = 0;
     connection.insertAppState(false);
 
-    records.common.displayMode = 1;
+    records.common.displayMode = DisplayMode::spectrum;
     records.spectrum.band = SpectrumBand::SubGhz;
     records.spectrum.subGhzRegion = SubGhzRegion::Japan;
     records.hardware.attenuationStepCount = 4;

@@ -168,7 +168,7 @@ TEST(Sondu25Ssid, FlagsSkipsAndLogLines)
 {
     AccessoryProtocolSondu25 proto;
     std::vector<std::string> lines;
-    proto.setScreenLog([&](int, const std::string& line) { lines.push_back(line); });
+    proto.setScreenLog([&](ScreenLogLevel, const std::string& line) { lines.push_back(line); });
 
     std::vector<uint8_t> noBssid = record(36, 0, 0x18, 0x0800, 0, 0);
     std::fill(noBssid.begin() + 4, noBssid.begin() + 10, 0);

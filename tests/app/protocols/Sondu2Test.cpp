@@ -136,8 +136,8 @@ TEST(Sondu2Ssid, ParsesRecordsAndSkipsBadChecksums)
 {
     AccessoryProtocolSondu2 proto;
     std::vector<std::string> lines;
-    proto.setScreenLog([&](int level, const std::string& line) {
-        EXPECT_EQ(level, 8);
+    proto.setScreenLog([&](ScreenLogLevel level, const std::string& line) {
+        EXPECT_EQ(level, ScreenLogLevel::accessPointRecord);
         lines.push_back(line);
     });
 
@@ -198,7 +198,7 @@ TEST(Sondu2Ssid, HeaderOnlyAndShortPackets)
 {
     AccessoryProtocolSondu2 proto;
     int logged = 0;
-    proto.setScreenLog([&](int, const std::string&) { ++logged; });
+    proto.setScreenLog([&](ScreenLogLevel, const std::string&) { ++logged; });
     const Packet empty = ssidPacket({}, 0xE0, 1);
     bool start = false;
     bool complete = false;
@@ -226,7 +226,7 @@ TEST(Sondu2Ssid, LengthBeyondTheFieldIsCut)
     r[12] = 200;
     const Packet p = ssidPacket({sealRecord(r)});
     std::string line;
-    proto.setScreenLog([&](int, const std::string& l) { line = l; });
+    proto.setScreenLog([&](ScreenLogLevel, const std::string& l) { line = l; });
     AccessPointList aps;
     ASSERT_EQ(proto.parseSsidRecords(p.data(), p.size(), nullptr, nullptr, &aps), 0);
     ASSERT_EQ(aps.size(), 1u);
@@ -242,13 +242,13 @@ TEST(Sondu2Settings, SpectrumRollingAndTriggeredPower)
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);
     uint8_t b[20];
 
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     state.powerSettings.timeScaleIndex = 15;
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 20);
     EXPECT_EQ(std::vector<uint8_t>(b, b + 20),
               (std::vector<uint8_t>{0xAA, 0x14, 0x02, 0x53, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.powerSettings.timeScaleIndex = 1; // below the roll threshold
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 20);
     EXPECT_EQ(b[4], 2);
@@ -260,10 +260,10 @@ TEST(Sondu2Settings, SpectrumRollingAndTriggeredPower)
     // 1000 samples over 10 divisions of 1 s: 100 samples per second.
     state.powerSettings.timeScaleIndex = 0;
     state.hardware.rollThresholdIndex = 0;
-    state.powerSettings.triggerPower = 1;
-    state.powerSettings.triggerAuto = 1;
+    state.powerSettings.triggerPower = TriggerSource::power;
+    state.powerSettings.triggerAuto = TriggerMode::automatic;
     state.powerSettings.analogLevel = 10.0f; // (10 + 2) / 0.25 = 48
-    state.powerSettings.analogSlope = 1;
+    state.powerSettings.analogSlope = TriggerSlope::rising;
     state.powerSettings.triggerPosition = 0.5f;
     state.powerSettings.triggerHoldoff = 20.0f;
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 20);

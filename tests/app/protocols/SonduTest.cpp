@@ -210,15 +210,15 @@ TEST(SonduSettings, PowerModeComputesTriggerOffsetAndHoldOff)
     AppState& state = powerState();
     const Packet reply = sonduDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.commonSettings.internalAttenuationIndex = 2;
     state.powerSettings = PowerSettings{};
     state.powerSettings.timeScaleIndex = 15;
     state.powerSettings.triggerPosition = 0.0f;
     state.powerSettings.triggerHoldoff = 0.0f;
-    state.powerSettings.triggerAuto = 0;
+    state.powerSettings.triggerAuto = TriggerMode::normal;
     state.powerSettings.analogLevel = -60.25f; // raw (−60.25 + 80) / 0.5 = 39.5
-    state.powerSettings.analogSlope = 1;
+    state.powerSettings.analogSlope = TriggerSlope::rising;
 
     uint8_t b[32];
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 32);
@@ -228,14 +228,14 @@ TEST(SonduSettings, PowerModeComputesTriggerOffsetAndHoldOff)
     EXPECT_EQ(std::vector<uint8_t>(b, b + 32), expected);
 
     // A falling slope rounds the level up; the counter advances.
-    state.powerSettings.analogSlope = 0;
+    state.powerSettings.analogSlope = TriggerSlope::falling;
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 32);
     EXPECT_EQ(b[5], 40);
     EXPECT_EQ(b[9], 0);
     EXPECT_EQ(b[22], 2);
 
     // Digital trigger: type + 1, the two sources, slope 3 for digitalSlope2.
-    state.powerSettings.triggerPower = 0;
+    state.powerSettings.triggerPower = TriggerSource::digital;
     state.powerSettings.digitalType = 2;
     state.powerSettings.digitalSource1 = 5;
     state.powerSettings.digitalSource2 = 3;
@@ -254,7 +254,7 @@ TEST(SonduSettings, ClampsIndicesAndHugeTimes)
     AppState& state = powerState();
     const Packet reply = sonduDiscoverReply();
     ASSERT_EQ(proto.parseDiscoverReply(reply.data(), reply.size(), &state.hardware), 0);
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.powerSettings = PowerSettings{};
     uint8_t b[32];
 
@@ -289,7 +289,7 @@ TEST(SonduSettings, ClampsIndicesAndHugeTimes)
     EXPECT_EQ(wire::readU32(b + 24), 0xFFFFFFFFu - 120u);
 
     // Spectrum display mode leaves the power fields zero.
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 32);
     EXPECT_EQ(b[23], 0);
     EXPECT_EQ(wire::readU32(b + 24), 0u);

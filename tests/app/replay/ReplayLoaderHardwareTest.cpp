@@ -193,7 +193,7 @@ TEST(ReplayLoaderHardware, CaptureRebuildsWhatTheLiveDiscoverReplyGave)
         ASSERT_EQ(family.make()->parseDiscoverReply(family.reply.data(), static_cast<unsigned>(family.reply.size()),
                                                     &records.hardware),
                   0);
-        records.common.displayMode = 1;
+        records.common.displayMode = DisplayMode::spectrum;
 
         HistoryScratchFolder folder;
         HistoryDatabase capture(records.sources());

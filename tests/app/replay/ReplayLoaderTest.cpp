@@ -28,7 +28,7 @@ class ReplayLoaderTest : public ::testing::Test {
 protected:
     ReplayLoaderTest()
     {
-        records.common.displayMode = 1;
+        records.common.displayMode = DisplayMode::spectrum;
         EXPECT_TRUE(live.create(path));
         sql = std::make_unique<HistorySql>(path);
         writeRows();
@@ -293,12 +293,12 @@ TEST_F(ReplayLoaderTest, HeatMapRowsClampLevelsOutsideTheRange)
 TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
 {
     // A capture recorded in power mode: its settings come back, no sweeps go in.
-    records.common.displayMode = 0;
+    records.common.displayMode = DisplayMode::power;
     records.power.timeScaleIndex = 3;
     records.power.digitalType = 2;
     live.insertAppState(false);
     sql->insertEvent(1000, sweepType, latestAppState(), {1, 2, 3});
-    records.common.displayMode = 1;
+    records.common.displayMode = DisplayMode::spectrum;
     records.spectrum.band = SpectrumBand::SubGhz;
     records.spectrum.subGhzRegion = SubGhzRegion::Japan;
     live.insertAppState(false);
@@ -308,7 +308,7 @@ TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
     state->captureReplayMode = true;
     state->playPosition = 1500;
     replay.update();
-    EXPECT_EQ(state->commonSettings.displayMode, 0);
+    EXPECT_EQ(state->commonSettings.displayMode, DisplayMode::power);
     EXPECT_EQ(state->powerSettings.timeScaleIndex, 3);
     EXPECT_EQ(state->powerSettings.digitalType, 2);
     for (const SpectrumBandData& band : state->bands)
@@ -316,7 +316,7 @@ TEST_F(ReplayLoaderTest, CaptureReplayRestoresTheRecordedSettings)
 
     state->playPosition = 2500;
     replay.update();
-    EXPECT_EQ(state->commonSettings.displayMode, 1);
+    EXPECT_EQ(state->commonSettings.displayMode, DisplayMode::spectrum);
     EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::SubGhz);
     EXPECT_EQ(state->spectrumSettings.subGhzRegion, SubGhzRegion::Japan);
 
@@ -331,14 +331,14 @@ TEST_F(ReplayLoaderTest, ACapturesSettingsMeetTheSettingsFilesRulesAndLiveBrings
     // The person's own settings, in force before the replay.
     state->commonSettings.externalAttenuation = 7.5f;
     state->commonSettings.internalAttenuationIndex = 1;
-    state->commonSettings.traceStyle = 1;
+    state->commonSettings.traceStyle = TraceStyle::dots;
     state->spectrumSettings.band = SpectrumBand::Ghz5;
     state->powerSettings.timeScaleIndex = 4;
     state->powerSettings.triggerPosition = 0.5f;
     state->powerSettings.analogLevel = -20.0f;
 
     // A power-view row with values no menu sets and no table holds.
-    records.common.displayMode = 0;
+    records.common.displayMode = DisplayMode::power;
     live.insertAppState(false);
     const int64_t row = latestAppState();
     ASSERT_TRUE(sql->run("UPDATE APP_STATE SET external_atten = 1e999, internal_atten_index = 255, "
@@ -358,7 +358,7 @@ TEST_F(ReplayLoaderTest, ACapturesSettingsMeetTheSettingsFilesRulesAndLiveBrings
     const PowerSettings powerDefaults;
     EXPECT_EQ(state->commonSettings.externalAttenuation, commonDefaults.externalAttenuation);
     EXPECT_EQ(state->commonSettings.internalAttenuationIndex, commonDefaults.internalAttenuationIndex);
-    EXPECT_EQ(state->commonSettings.displayMode, 0) << "what the row holds within the rules is used";
+    EXPECT_EQ(state->commonSettings.displayMode, DisplayMode::power) << "what the row holds within the rules is used";
     EXPECT_EQ(state->powerSettings.timeScaleIndex, powerDefaults.timeScaleIndex);
     EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, powerDefaults.amplitudeScaleIndex);
     EXPECT_EQ(state->powerSettings.triggerPosition, powerDefaults.triggerPosition);
@@ -371,14 +371,14 @@ TEST_F(ReplayLoaderTest, ACapturesSettingsMeetTheSettingsFilesRulesAndLiveBrings
     // What a save writes meanwhile is the person's own.
     const ReplayedSettings own = state->ownSettings();
     EXPECT_EQ(own.common.externalAttenuation, 7.5f);
-    EXPECT_EQ(own.common.displayMode, 1);
+    EXPECT_EQ(own.common.displayMode, DisplayMode::spectrum);
     EXPECT_EQ(own.power.timeScaleIndex, 4);
 
     state->leaveCaptureReplay();
     EXPECT_EQ(state->commonSettings.externalAttenuation, 7.5f);
     EXPECT_EQ(state->commonSettings.internalAttenuationIndex, 1);
-    EXPECT_EQ(state->commonSettings.displayMode, 1);
-    EXPECT_EQ(state->commonSettings.traceStyle, 1);
+    EXPECT_EQ(state->commonSettings.displayMode, DisplayMode::spectrum);
+    EXPECT_EQ(state->commonSettings.traceStyle, TraceStyle::dots);
     EXPECT_EQ(state->spectrumSettings.band, SpectrumBand::Ghz5);
     EXPECT_EQ(state->powerSettings.timeScaleIndex, 4);
     EXPECT_EQ(state->powerSettings.triggerPosition, 0.5f);

@@ -34,7 +34,7 @@ TEST(TrimmedCaptureReplayTest, ReplaysToTheSameBuffersAsTheSourceRange)
 {
     HistoryScratchFolder folder;
     HistoryTestRecords records;
-    records.common.displayMode = 1;
+    records.common.displayMode = DisplayMode::spectrum;
     HistoryDatabase live(records.sources());
     ASSERT_TRUE(live.create(folder.file("live.db")));
     live.insertHardwareInfo();

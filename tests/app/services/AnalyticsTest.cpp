@@ -179,13 +179,13 @@ TEST_F(AnalyticsTest, TickCountsPowerTriggerAndScales)
     hw.supports2p4GHz = 1;
     hw.powerTimeScales.assign(20, 0.25f);
     hw.rollThresholdIndex = 0;
-    state.commonSettings.displayMode = 0;
-    state.powerSettings.triggerPower = 1;
+    state.commonSettings.displayMode = DisplayMode::power;
+    state.powerSettings.triggerPower = TriggerSource::power;
     state.powerSettings.triggerPosition = -1.25f; // exactly five divisions
     state.powerSettings.timeScaleIndex = 3;
     state.powerSettings.measurementSlots = {18, 4, 2, 0xFF, 0xFF, 18};
     state.commonSettings.externalAttenuation = 2.0f;
-    state.spectrumSettings.traceWave = {6, 1, 0};
+    state.spectrumSettings.traceWave = {TraceWave::heatMap, TraceWave::raw, TraceWave::none};
     state.spectrumSettings.peakCounts[0] = 3;
     analytics.countUsageTick();
     analytics.countUsageTick();
@@ -218,8 +218,8 @@ TEST_F(AnalyticsTest, TickCountsPowerTriggerAndScales)
 
 TEST_F(AnalyticsTest, TickCountsSpectrumAndDemo)
 {
-    state.commonSettings.displayMode = 1;
-    state.spectrumSettings.viewMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     state.spectrumSettings.band = SpectrumBand::SubGhz;
     state.spectrumSettings.subGhzRegion = SubGhzRegion::Band433MHz;
     state.spectrumSettings.guide5 = 9;

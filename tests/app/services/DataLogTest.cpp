@@ -86,7 +86,7 @@ TEST_F(DataLogTest, InfoLinesAndHeaderBlocks)
     state.hardware.product = 7;
     EXPECT_EQ(buildDataLogInfoLine(state), "Spectrum Mode :: Frequency: MHz :: Amplitude: dBm\n");
 
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.hardware.powerTimeScales = {0.001f, 0.01f};
     state.powerSettings.timeScaleIndex = 1;
     state.hardware.powerRange = {-40.0f, 0.0f};

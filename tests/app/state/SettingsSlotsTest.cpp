@@ -137,7 +137,7 @@ TEST_F(SettingsSlotsTest, DuringAReplayASaveWritesThePersonsOwnSettingsAndALoadB
     state->spectrumSettings.band = SpectrumBand::Ghz5;
     ReplayedSettings capture;
     capture.common.externalAttenuation = -40.0f;
-    capture.common.displayMode = 0;
+    capture.common.displayMode = DisplayMode::power;
     capture.power.timeScaleIndex = 9;
     capture.spectrum.band = SpectrumBand::SubGhz;
     state->captureReplayMode = true;
@@ -148,7 +148,7 @@ TEST_F(SettingsSlotsTest, DuringAReplayASaveWritesThePersonsOwnSettingsAndALoadB
     AppState reader;
     ASSERT_TRUE(reader.loadConfiguration(0, store));
     EXPECT_EQ(reader.commonSettings.externalAttenuation, 7.5f);
-    EXPECT_EQ(reader.commonSettings.displayMode, 1);
+    EXPECT_EQ(reader.commonSettings.displayMode, DisplayMode::spectrum);
     EXPECT_EQ(reader.powerSettings.timeScaleIndex, 4);
     EXPECT_EQ(reader.spectrumSettings.band, SpectrumBand::Ghz5);
 
@@ -166,7 +166,7 @@ TEST_F(SettingsSlotsTest, UnreadableLayoutVersionResetsTheSlot)
         writeSlot(2, version);
         state->graticuleBits = 5;
         state->accountName = "kept?";
-        state->spectrumSettings.viewMode = 0;
+        state->spectrumSettings.viewMode = ViewMode::traces;
         ASSERT_TRUE(state->loadConfiguration(2, store)) << version;
         expectDefaultSettings(*state);
         EXPECT_EQ(store.getIntegerForKey("config2.version", -1), 7) << version;
@@ -219,7 +219,7 @@ TEST_F(SettingsSlotsTest, SaveThenLoadKeepsEveryField)
                             PowerChannelSettings::referenceDefaults());
     }
     writer->cursors.unitType = 2;
-    writer->commonSettings.displayMode = 0;
+    writer->commonSettings.displayMode = DisplayMode::power;
     writer->commonSettings.externalAttenuation = -12.5f;
     writer->spectrumSettings.band = SpectrumBand::Ghz6;
     writer->spectrumSettings.guide6 = 12;
@@ -306,14 +306,14 @@ TEST_F(SettingsSlotsTest, ShortBlobsLeaveTheirRecords)
     for (const char* key : {"cursors", "common_settings", "spectrum_settings", "power_setting", "power_channel0", "demo"})
         store.data(std::string("config0.") + key).resize(2);
     state->cursors.cursorsOn = 1;
-    state->commonSettings.units = 1;
+    state->commonSettings.units = PowerUnits::watts;
     state->spectrumSettings.guide24 = 5;
     state->powerSettings.digitalType = 3;
     state->liveChannel.settings.offset = 4.0f;
     state->demoSettings.demoModel = 2;
     ASSERT_TRUE(state->loadConfiguration(0, store));
     EXPECT_EQ(state->cursors.cursorsOn, 1);
-    EXPECT_EQ(state->commonSettings.units, 1);
+    EXPECT_EQ(state->commonSettings.units, PowerUnits::watts);
     EXPECT_EQ(state->spectrumSettings.guide24, 5);
     EXPECT_EQ(state->powerSettings.digitalType, 3);
     EXPECT_EQ(state->liveChannel.settings.offset, 4.0f);
@@ -361,9 +361,9 @@ TEST_F(SettingsSlotsTest, Version3CommonSettingsMoveToTheirNewPlaces)
     EXPECT_EQ(c.internalAttenuationIndex, 2);
     EXPECT_EQ(c.reserved[0], 0xA1);
     EXPECT_EQ(c.reserved[1], 0xA2);
-    EXPECT_EQ(c.traceStyle, 1);
-    EXPECT_EQ(c.displayMode, 0);
-    EXPECT_EQ(c.units, 1);
+    EXPECT_EQ(c.traceStyle, TraceStyle::dots);
+    EXPECT_EQ(c.displayMode, DisplayMode::power);
+    EXPECT_EQ(c.units, PowerUnits::watts);
     EXPECT_EQ(c.axisLegends, 0);
 }
 
@@ -418,7 +418,7 @@ TEST_F(SettingsSlotsTest, OlderSpectrumLayoutsMigrate)
         state->spectrumSettings = SpectrumSettings{};
         SpectrumSettings& s = state->spectrumSettings;
         s.subGhzRegion = SubGhzRegion::Korea;
-        s.traceWave[2] = 3;
+        s.traceWave[2] = TraceWave::average;
         s.holdTimeSeconds = 2.5f;
         s.decayAmount = 8.0f;
         s.averageTimeSeconds = 3.5f;
@@ -426,17 +426,17 @@ TEST_F(SettingsSlotsTest, OlderSpectrumLayoutsMigrate)
         s.ssidInfoShown = 0;
         ASSERT_TRUE(state->loadConfiguration(0, store));
 
-        EXPECT_EQ(s.viewMode, 1);
+        EXPECT_EQ(s.viewMode, ViewMode::waterfall);
         EXPECT_EQ(s.band, SpectrumBand::Ghz5);
         EXPECT_EQ(s.ssidScanOn, 0);
         EXPECT_EQ(s.ssidScanOff, l.version >= 2 ? 1 : 0);
-        EXPECT_EQ(s.traceWave[0], 4);
-        EXPECT_EQ(s.traceWave[1], 5);
+        EXPECT_EQ(s.traceWave[0], TraceWave::maxHold);
+        EXPECT_EQ(s.traceWave[1], TraceWave::minHold);
         EXPECT_EQ(s.heatMapColorScheme, 0); // normalised
         EXPECT_EQ(s.waterfallHighDbm, -30.0f);
         EXPECT_EQ(s.waterfallLowDbm, -95.0f);
         EXPECT_EQ(s.traceColors[0][0], 77);
-        EXPECT_EQ(s.peakTrace, 3);
+        EXPECT_EQ(s.peakTrace, TraceWave::average);
         EXPECT_EQ(s.peakCounts[6], 2);
         EXPECT_EQ(s.guide24, 4);
         EXPECT_EQ(s.guide5, l.version >= 1 ? 9 : 0);
@@ -447,7 +447,7 @@ TEST_F(SettingsSlotsTest, OlderSpectrumLayoutsMigrate)
         EXPECT_EQ(static_cast<int>(s.utilizationSortOrder), 0);
         EXPECT_EQ(s.ssidInfoShown, l.version >= 4 ? 0 : 1); // older layouts start from the default
         EXPECT_EQ(s.subGhzRegion, SubGhzRegion::Korea);
-        EXPECT_EQ(s.traceWave[2], 3);
+        EXPECT_EQ(s.traceWave[2], TraceWave::average);
         EXPECT_EQ(s.holdTimeSeconds, 2.5f);
         EXPECT_EQ(s.decayAmount, 8.0f);
         EXPECT_EQ(s.averageTimeSeconds, 3.5f);
@@ -602,8 +602,8 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
         // Values in range but not the defaults, which the load must keep.
         auto writer = std::make_unique<AppState>();
         writer->cursors.cursorsOn = 1;
-        writer->commonSettings.units = 1;
-        writer->spectrumSettings.viewMode = 0;
+        writer->commonSettings.units = PowerUnits::watts;
+        writer->spectrumSettings.viewMode = ViewMode::traces;
         writer->powerSettings.measurementSlots[0] = 4;
         writer->liveChannel.settings.offset = -2.0f;
         writer->referenceChannel.settings.visible = 1;

@@ -360,7 +360,7 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
 {
     menus_test::DataFolder folder;
     connectInstrument();
-    const auto inView = [this](int displayMode) { state.commonSettings.displayMode = static_cast<uint8_t>(displayMode); };
+    const auto inView = [this](int displayMode) { state.commonSettings.displayMode = static_cast<DisplayMode>(displayMode); };
     const std::vector<SweepCase> cases{
         {"toolbar menus of the spectrum view",
          [&] {
@@ -389,14 +389,15 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
              const std::array<uint8_t, 3> waveSets[] = {{1, 2, 3}, {4, 5, 1}};
              for (uint8_t viewMode : {0, 1})
                  for (const auto& waves : waveSets) {
-                     state.spectrumSettings.viewMode = viewMode;
-                     state.spectrumSettings.traceWave = waves;
+                     state.spectrumSettings.viewMode = static_cast<ViewMode>(viewMode);
+                     for (size_t slot = 0; slot < waves.size(); ++slot)
+                         state.spectrumSettings.traceWave[slot] = static_cast<TraceWave>(waves[slot]);
                      openToolbarMenu(3);
                      check("measurement menu view " + std::to_string(viewMode) + " first wave " +
                            std::to_string(waves[0]));
                  }
              state.spectrumSettings.ssidScanOn = 0;
-             state.spectrumSettings.viewMode = 0;
+             state.spectrumSettings.viewMode = ViewMode::traces;
              h = HardwareInfo{};
              connectInstrument();
          }},
@@ -405,8 +406,8 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
              inView(0);
              for (uint8_t automatic : {0, 1})
                  for (uint8_t power : {0, 1}) {
-                     state.powerSettings.triggerAuto = automatic;
-                     state.powerSettings.triggerPower = power;
+                     state.powerSettings.triggerAuto = static_cast<TriggerMode>(automatic);
+                     state.powerSettings.triggerPower = static_cast<TriggerSource>(power);
                      openToolbarMenu(7);
                      check("trigger auto " + std::to_string(automatic) + " power " + std::to_string(power));
                  }
@@ -417,7 +418,7 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
              auto* cursors = dynamic_cast<SpectrumCursors*>(openToolbarMenu(2));
              ASSERT_NE(cursors, nullptr);
              for (uint8_t units : {0, 1, 2}) {
-                 state.commonSettings.units = units;
+                 state.commonSettings.units = static_cast<PowerUnits>(units);
                  for (bool vertical : {true, false})
                      for (uint8_t type = SpectrumCursors::Base; type <= SpectrumCursors::Ratio; ++type)
                          for (uint8_t option : {0, 1}) {

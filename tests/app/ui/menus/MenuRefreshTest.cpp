@@ -39,7 +39,7 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
     state.spectrumSettings.averageTimeSeconds = 0.7f;
     state.spectrumSettings.decayAmount = 2.345f;
     state.spectrumSettings.ssidRefreshSeconds = 25.0f;
-    state.spectrumSettings.traceWave = {2, 3, 9};
+    state.spectrumSettings.traceWave = {TraceWave::decay, TraceWave::average, static_cast<TraceWave>(9)};
     state.commonSettings.externalAttenuation = -3.5f;
     state.commonSettings.internalAttenuationIndex = 6;
     state.hardware.supports2p4GHz = state.hardware.ssid2p4GHz = state.hardware.supportsAttenuator = 1;

@@ -30,7 +30,7 @@ protected:
         });
         stage.scene->addChild(main);
         controller->setScene(main);
-        state.commonSettings.displayMode = 0;
+        state.commonSettings.displayMode = DisplayMode::power;
     }
     ~PowerViewMenuStage() override
     {

@@ -26,7 +26,7 @@ TEST_F(PowerViewMenusRefreshTest, OpeningAndRefreshingChangesNoSetting)
     state.cursors.unitType2 = 1;
     state.cursors.unitOption2 = 1;
     for (uint8_t power : {1, 0}) {
-        state.powerSettings.triggerPower = power;
+        state.powerSettings.triggerPower = static_cast<TriggerSource>(power);
         const std::vector<uint8_t> before = slotBytes();
         for (int type : {1, 2, 4, 7}) {
             SCOPED_TRACE(type);

@@ -22,6 +22,7 @@
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MainScene.h"
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <tuple>
@@ -175,15 +176,17 @@ protected:
 TEST_F(SettingsMenuTest, RowsFollowTheDisplayModeAndTheOpenCapture)
 {
     struct Case {
-        uint8_t displayMode;
+        DisplayMode displayMode;
         bool capture;
         size_t rows;
         bool persistence;
         bool configurations;
     };
-    for (const Case& c : {Case{1, false, 12, false, true}, Case{1, true, 8, false, false},
-                          Case{0, false, 13, true, true}, Case{0, true, 13, true, true}}) {
-        SCOPED_TRACE(std::to_string(c.displayMode) + (c.capture ? " capture" : ""));
+    for (const Case& c : {Case{DisplayMode::spectrum, false, 12, false, true},
+                          Case{DisplayMode::spectrum, true, 8, false, false},
+                          Case{DisplayMode::power, false, 13, true, true},
+                          Case{DisplayMode::power, true, 13, true, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.displayMode)) + (c.capture ? " capture" : ""));
         state.commonSettings.displayMode = c.displayMode;
         state.captureReplayMode = c.capture;
         SettingsMenu* menu = open();
@@ -210,7 +213,7 @@ TEST_F(SettingsMenuTest, RowsFollowTheDisplayModeAndTheOpenCapture)
 
 TEST_F(SettingsMenuTest, OpeningAndRefreshingTheMenuStoresNothing)
 {
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.powerSettings.persistenceSeconds = 2.0f;
     const std::vector<uint8_t> before = menus_test::settingsBytes(state);
     SettingsMenu* menu = open();
@@ -235,17 +238,22 @@ TEST_F(SettingsMenuTest, DisplayButtonsStoreAndShowTheirSettings)
     SettingsMenu* menu = open();
     ASSERT_NE(menu, nullptr);
     const unsigned presses = usage::value(state, usage::buttonPresses);
-    const std::vector<std::tuple<const char*, uint8_t CommonSettings::*, uint8_t>> cases{
-        {"dots", &CommonSettings::traceStyle, 1},  {"lines", &CommonSettings::traceStyle, 0},
-        {"mW", &CommonSettings::units, 1},         {"dBm", &CommonSettings::units, 0},
-        {"legendsOff", &CommonSettings::axisLegends, 0}, {"legendsOn", &CommonSettings::axisLegends, 1},
+    // Each button's field by its offset in the stored record, and the byte
+    // it stores there.
+    const std::vector<std::tuple<const char*, size_t, uint8_t>> cases{
+        {"dots", offsetof(CommonSettings, traceStyle), 1},
+        {"lines", offsetof(CommonSettings, traceStyle), 0},
+        {"mW", offsetof(CommonSettings, units), 1},
+        {"dBm", offsetof(CommonSettings, units), 0},
+        {"legendsOff", offsetof(CommonSettings, axisLegends), 0},
+        {"legendsOn", offsetof(CommonSettings, axisLegends), 1},
     };
-    for (const auto& [name, field, value] : cases) {
+    for (const auto& [name, offset, value] : cases) {
         SCOPED_TRACE(name);
         kite::ui::Button* button = menu->findButton(name);
         ASSERT_NE(button, nullptr);
         tapCentreOf(button);
-        EXPECT_EQ(state.commonSettings.*field, value);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&state.commonSettings)[offset], value);
         frame();
         EXPECT_EQ(button->getTitleColor(), MenuLayer::kTitleSelected);
     }
@@ -340,8 +348,8 @@ TEST_F(SettingsMenuTest, ManageFilesOpensTheStoredFileMenuOverTheSettings)
 
 TEST_F(SettingsMenuTest, ResetInTheSpectrumDisplayReturnsToLiveAndResendsWithAScan)
 {
-    state.commonSettings.displayMode = 1;
-    state.spectrumSettings.viewMode = 0;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.spectrumSettings.viewMode = ViewMode::traces;
     state.spectrumSettings.amplitudeZoom = 1;
     state.deviceConnected = true;
     state.captureReplayMode = false;
@@ -350,11 +358,11 @@ TEST_F(SettingsMenuTest, ResetInTheSpectrumDisplayReturnsToLiveAndResendsWithASc
     state.displaySpanMs = 60'000;
     state.followWindowEnd = false;
     state.accessPoints.push_back(new AccessPoint);
-    state.commonSettings.units = 1;
+    state.commonSettings.units = PowerUnits::watts;
     SettingsMenu* menu = open();
     ASSERT_NE(menu, nullptr);
     tapCentreOf(menu->findButton("reset"));
-    EXPECT_EQ(state.commonSettings.units, 0) << "the default settings";
+    EXPECT_EQ(state.commonSettings.units, PowerUnits::dBm) << "the default settings";
     EXPECT_TRUE(state.accessPoints.empty());
     EXPECT_EQ(state.runState, RunState::running);
     EXPECT_EQ(state.replayPaused, 0);
@@ -369,7 +377,7 @@ TEST_F(SettingsMenuTest, ResetInTheSpectrumDisplayReturnsToLiveAndResendsWithASc
 
 TEST_F(SettingsMenuTest, SaveSendsNothingAndLoadOfAPowerSlotStaysQuiet)
 {
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.powerSettings.persistenceSeconds = 7.5f;
     state.accessPoints.push_back(new AccessPoint);
     SettingsMenu* menu = open();
@@ -381,11 +389,11 @@ TEST_F(SettingsMenuTest, SaveSendsNothingAndLoadOfAPowerSlotStaysQuiet)
 
     // Back in the spectrum display, slot 2 brings the power display back
     // and nothing is sent.
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     state.powerSettings.persistenceSeconds = 2.0f;
     state.runState = RunState::paused;
     tapCentreOf(menu->findButton("load2"));
-    EXPECT_EQ(state.commonSettings.displayMode, 0);
+    EXPECT_EQ(state.commonSettings.displayMode, DisplayMode::power);
     EXPECT_FLOAT_EQ(state.powerSettings.persistenceSeconds, 7.5f);
     EXPECT_EQ(state.runState, RunState::paused) << "the power display keeps its run state";
     EXPECT_TRUE(calls.empty());
@@ -396,9 +404,9 @@ TEST_F(SettingsMenuTest, WithoutAnInstrumentANewDemoModelRestartsTheConnection)
 {
     // Slot 1 holds another demo model in the waterfall view.
     UserDefaultStore store;
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     state.demoSettings.demoModel = 2;
-    state.spectrumSettings.viewMode = 1;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     saveConfiguration(state, store, 1);
     state.demoSettings.demoModel = 6;
     loadConfiguration(state, store, 1, main, 1'000);

@@ -49,7 +49,7 @@ TEST_F(SpectrumCursorsTest, HorizontalCursorsInThePowerDisplayOfferBaseAndRatio)
     EXPECT_FLOAT_EQ(menu->unitOptionButton(0)->getContentSize().width,
                     inner - (menu->unitOptionLabel()->getContentSize().width + menu->getItemSpacing()));
 
-    state.commonSettings.units = 1;
+    state.commonSettings.units = PowerUnits::watts;
     menu->setNeedsLayout();
     frame();
     EXPECT_EQ(optionTitles(menu), std::vector<std::string>{"mW"});
@@ -76,7 +76,7 @@ TEST_F(SpectrumCursorsTest, HorizontalCursorsInThePowerDisplayOfferBaseAndRatio)
 
 TEST_F(SpectrumCursorsTest, VerticalCursorsInTheSpectrumDisplayChooseHertzWithoutAReference)
 {
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     SpectrumCursors* menu = openCursors();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->unitTypeRow(), nullptr) << "unit types belong to the power display";
@@ -118,7 +118,7 @@ TEST_F(SpectrumCursorsTest, TheCursorOptionCapturesTheReferencePair)
     // Base units, option 0 and the spectrum display capture nothing.
     for (int variant = 0; variant < 3; ++variant) {
         state.cursors = CursorSettings{};
-        state.commonSettings.displayMode = variant == 2 ? 1 : 0;
+        state.commonSettings.displayMode = variant == 2 ? DisplayMode::spectrum : DisplayMode::power;
         state.cursors.positions[0] = 0.8f;
         state.cursors.positions[1] = 0.3f;
         C::setOrientationUnitType(variant == 0 ? C::Base : C::Ratio);
@@ -130,8 +130,8 @@ TEST_F(SpectrumCursorsTest, TheCursorOptionCapturesTheReferencePair)
 
 TEST_F(SpectrumCursorsTest, TheWaterfallDisablesTheOrientation)
 {
-    state.commonSettings.displayMode = 1;
-    state.spectrumSettings.viewMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     SpectrumCursors* menu = openCursors();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->orientationButton(true)->isEnabled());
@@ -143,7 +143,7 @@ TEST_F(SpectrumCursorsTest, TheWaterfallDisablesTheOrientation)
     EXPECT_TRUE(selected(menu->switchButton(true)));
     EXPECT_TRUE(selected(menu->movementButton(true)));
     EXPECT_EQ(state.cursors.cursorsOn, 1);
-    EXPECT_EQ(state.cursors.tracking, 1);
+    EXPECT_EQ(state.cursors.tracking, CursorTracking::tracking);
 }
 
 TEST_F(SpectrumCursorsTest, EachOrientationKeepsItsOwnTypeAndOption)

@@ -77,8 +77,8 @@ protected:
 
 TEST_F(SpectrumMeasureMenuTest, PeakRowsFollowTheTraceSlotsAndARepeatedWaveMarksNothing)
 {
-    state.spectrumSettings.viewMode = 0;
-    state.spectrumSettings.traceWave = {1, 1, 4};
+    state.spectrumSettings.viewMode = ViewMode::traces;
+    state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::raw, TraceWave::maxHold};
     state.spectrumSettings.peakCounts[3] = 2;
     SpectrumMeasure* menu = open();
     EXPECT_EQ(menu->peakTitle(0)->getString(), localize("SPECTRUM_MEASURE_PEAKS_RAW_TITLE"));
@@ -103,8 +103,8 @@ TEST_F(SpectrumMeasureMenuTest, PeakRowsFollowTheTraceSlotsAndARepeatedWaveMarks
 // line inside the title, in every peak row as in the guide rows.
 TEST_F(SpectrumMeasureMenuTest, AWrappedTitleShowsBothItsLines)
 {
-    state.spectrumSettings.viewMode = 0;
-    state.spectrumSettings.traceWave = {4, 5, 0};
+    state.spectrumSettings.viewMode = ViewMode::traces;
+    state.spectrumSettings.traceWave = {TraceWave::maxHold, TraceWave::minHold, TraceWave::none};
     SpectrumMeasure* menu = open();
     for (int i = 0; i < 2; ++i) {
         kite::ui::Text* title = menu->peakTitle(i);
@@ -118,7 +118,7 @@ TEST_F(SpectrumMeasureMenuTest, AWrappedTitleShowsBothItsLines)
 
 TEST_F(SpectrumMeasureMenuTest, InTheWaterfallViewTheRowsEditItsTwoAxes)
 {
-    state.spectrumSettings.viewMode = 1;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     SpectrumMeasure* menu = open();
     EXPECT_EQ(menu->peakTitle(0)->getString(), localize("SPECTRUM_MEASURE_PEAKS_HORZ_TITLE"));
     EXPECT_EQ(menu->peakTitle(1)->getString(), localize("SPECTRUM_MEASURE_PEAKS_VERT_TITLE"));
@@ -134,8 +134,8 @@ TEST_F(SpectrumMeasureMenuTest, InTheWaterfallViewTheRowsEditItsTwoAxes)
 
 TEST_F(SpectrumMeasureMenuTest, OpeningAndRefreshingLeaveTheSettingsByteForByte)
 {
-    state.spectrumSettings.viewMode = 0;
-    state.spectrumSettings.traceWave = {1, 1, 0};
+    state.spectrumSettings.viewMode = ViewMode::traces;
+    state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::raw, TraceWave::none};
     state.spectrumSettings.peakCounts = {3, 2, 1, 4, 0, 5, 2};
     SpectrumSettings before = state.spectrumSettings;
     SpectrumMeasure* menu = open();
@@ -193,8 +193,8 @@ Rect windowBox(const kite::Node* node)
 // title's text and of the count's box at both ends.
 TEST_F(SpectrumMeasureMenuTest, ASlidersBallCoversNeitherTitleNorCountAtEitherEnd)
 {
-    state.spectrumSettings.viewMode = 0;
-    state.spectrumSettings.traceWave = {0, 0, 0};
+    state.spectrumSettings.viewMode = ViewMode::traces;
+    state.spectrumSettings.traceWave = {TraceWave::none, TraceWave::none, TraceWave::none};
     SpectrumMeasure* menu = open();
     for (int i = 0; i < 3; ++i) {
         const Rect text = windowBox(menu->peakTitle(i)->getVirtualRenderer());

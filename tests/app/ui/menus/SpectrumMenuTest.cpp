@@ -330,22 +330,22 @@ TEST_F(SpectrumMenuTest, ViewModesAskForAScanWhereTheInstrumentScansOnRequest)
 {
     SpectrumMenu* menu = open();
     ASSERT_NE(menu, nullptr);
-    tapCentreOf(menu->modeButton(0));
-    EXPECT_EQ(state.spectrumSettings.viewMode, 0);
-    EXPECT_EQ(state.commonSettings.displayMode, 1);
+    tapCentreOf(menu->modeButton(ViewMode::traces));
+    EXPECT_EQ(state.spectrumSettings.viewMode, ViewMode::traces);
+    EXPECT_EQ(state.commonSettings.displayMode, DisplayMode::spectrum);
     EXPECT_EQ(calls, std::vector<std::string>{"scan 000"});
     frame();
-    EXPECT_EQ(menu->modeButton(0)->getTitleColor(), MenuLayer::kTitleSelected);
-    EXPECT_EQ(menu->modeButton(2)->getTitleColor(), MenuLayer::kTitleNormal);
+    EXPECT_EQ(menu->modeButton(ViewMode::traces)->getTitleColor(), MenuLayer::kTitleSelected);
+    EXPECT_EQ(menu->modeButton(ViewMode::both)->getTitleColor(), MenuLayer::kTitleNormal);
 
     calls.clear();
-    menu->chooseViewMode(2);
-    menu->chooseViewMode(1);
+    menu->chooseViewMode(ViewMode::both);
+    menu->chooseViewMode(ViewMode::waterfall);
     EXPECT_EQ(calls, std::vector<std::string>{"scan 000"}) << "the waterfall asks nothing";
 
     calls.clear();
     state.hardware.ssidWithoutScanPhases = 1;
-    menu->chooseViewMode(0);
+    menu->chooseViewMode(ViewMode::traces);
     EXPECT_TRUE(calls.empty()) << "an instrument that scans by itself is asked nothing";
 }
 
@@ -359,7 +359,7 @@ TEST_F(SpectrumMenuTest, TheWaterfallTakesTheNetworkTableAwayAndDisablesItsSwitc
     frame();
     EXPECT_EQ(menu->ssidTableButton()->getTitleColor(), MenuLayer::kTitleSelected);
 
-    menu->chooseViewMode(1);
+    menu->chooseViewMode(ViewMode::waterfall);
     EXPECT_FALSE(main->isSSIDTableVisible());
     frame();
     for (kite::ui::Button* button : {menu->scanButton(false), menu->scanButton(true), menu->ssidTableButton(),
@@ -402,7 +402,7 @@ TEST_F(SpectrumMenuTest, SwitchingScansOnClearsTheListAndAsksForTheBatteryAndASc
 
 TEST_F(SpectrumMenuTest, SlidersStoreOnlyWhenMovedAndEnableWithTheirWave)
 {
-    state.spectrumSettings.traceWave = {2, 0, 0};
+    state.spectrumSettings.traceWave = {TraceWave::decay, TraceWave::none, TraceWave::none};
     SpectrumMenu* menu = open();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(state.spectrumSettings.holdTimeSeconds, 1.0f) << "a refresh stores nothing";
@@ -437,7 +437,7 @@ TEST_F(SpectrumMenuTest, AWavePickerShowsEachTraceInItsColour)
     EXPECT_EQ(menu->colorForRow(0, 1), 0x3f3fd5);
     EXPECT_EQ(menu->colorForRow(0, 6), 0xffffff);
     EXPECT_EQ(menu->titleForRow(0, 4), LOCALIZE("SPECTRUM_WAVE_MAX_HOLD"));
-    EXPECT_EQ(state.spectrumSettings.traceWave[1], 1);
+    EXPECT_EQ(state.spectrumSettings.traceWave[1], TraceWave::raw);
     EXPECT_EQ(menu->waveButton(1)->getTitleText(), LOCALIZE("SPECTRUM_WAVE_RAW"));
     EXPECT_EQ(menu->waveButton(1)->getTitleColor(), kite::Color3B(63, 63, 213));
     EXPECT_TRUE(calls.empty()) << "the traces drawn are the views' own business";

@@ -176,11 +176,11 @@ TEST_F(TriggerMenuTest, SwitchingTheTypeRebuildsTheLowerRowsAndResendsOnlyOnACha
     EXPECT_TRUE(menu->hasAnalogRows());
     EXPECT_FALSE(menu->hasDigitalRows());
 
-    menu->setPowerType(true);
+    menu->setTriggerSource(TriggerSource::power);
     EXPECT_TRUE(resends.empty()) << "the type already chosen sends nothing";
 
     tapCentreOf(menu->typeButton(false));
-    EXPECT_EQ(state.powerSettings.triggerPower, 0);
+    EXPECT_EQ(state.powerSettings.triggerPower, TriggerSource::digital);
     ASSERT_EQ(resends.size(), 1u);
     EXPECT_TRUE(resends[0].resendSettings);
     EXPECT_FALSE(resends[0].clearTraces);
@@ -193,7 +193,7 @@ TEST_F(TriggerMenuTest, SwitchingTheTypeRebuildsTheLowerRowsAndResendsOnlyOnACha
     EXPECT_EQ(menu->sourceRowButton(T::SourceA, 1)->getTitleText(), "A:D1");
     EXPECT_TRUE(selected(menu->typeButton(false)));
 
-    menu->setPowerType(true);
+    menu->setTriggerSource(TriggerSource::power);
     frame();
     frame();
     EXPECT_TRUE(menu->hasAnalogRows());
@@ -204,7 +204,7 @@ TEST_F(TriggerMenuTest, SwitchingTheTypeRebuildsTheLowerRowsAndResendsOnlyOnACha
 TEST_F(TriggerMenuTest, SourcesStepRoundAndAreStoredOnlyByTheirButton)
 {
     connectInstrument();
-    state.powerSettings.triggerPower = 0;
+    state.powerSettings.triggerPower = TriggerSource::digital;
     state.powerSettings.digitalType = 1;
     TriggerMenu* menu = openTrigger();
     ASSERT_NE(menu, nullptr);
@@ -285,7 +285,7 @@ TEST_F(TriggerMenuTest, PickersOpenOnTheStoredValueAndStoreTheChosenOne)
     EXPECT_FLOAT_EQ(state.powerSettings.analogLevel, -30.55f);
     EXPECT_EQ(resends.size(), 2u) << "a picker's commit resends even an unchanged value";
 
-    state.commonSettings.units = 1;
+    state.commonSettings.units = PowerUnits::watts;
     menu->openPicker(T::Level);
     choose({0, 1, 0, 0});
     EXPECT_NEAR(state.powerSettings.analogLevel, 0.0f, 1e-5f);

@@ -216,7 +216,7 @@ TEST_F(MainSceneFrameTest, InternalHardwareDemoTurnsIntoTheScanningModelOnce)
 TEST_F(MainSceneFrameTest, GraticuleBitsSwitchTheElementsOfBothGrids)
 {
     state.hardware.supports2p4GHz = 1;
-    state.spectrumSettings.viewMode = 2;
+    state.spectrumSettings.viewMode = ViewMode::both;
     state.graticuleBits = 0x02 | 0x08 | 0x01; // major tics and grid, and the crosshair bit
     frame(now + 100);
     const std::vector<GridLayer*> both = grids();
@@ -260,7 +260,7 @@ TEST_F(MainSceneFrameTest, AnUnavailableBandMovesToTheFirstSupportedOneAndResend
     recordRequests();
     state.hardware.supports5GHz = 1;
     state.spectrumSettings.band = SpectrumBand::Ghz2p4;
-    state.spectrumSettings.viewMode = 1;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     frame(now + 100);
     EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz5);
     EXPECT_FLOAT_EQ(state.amplitudeBottom, state.bandMinimumAmplitude());
@@ -270,7 +270,7 @@ TEST_F(MainSceneFrameTest, AnUnavailableBandMovesToTheFirstSupportedOneAndResend
     // zoomed amplitude range starts at the band's default top.
     state.hardware.supports5GHz = 0;
     state.hardware.supports6GHz = 1;
-    state.spectrumSettings.viewMode = 2;
+    state.spectrumSettings.viewMode = ViewMode::both;
     state.spectrumSettings.amplitudeZoom = 1;
     frame(now + 200);
     EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
@@ -286,7 +286,7 @@ TEST_F(MainSceneFrameTest, AnUnavailableBandMovesToTheFirstSupportedOneAndResend
     EXPECT_EQ(state.spectrumSettings.band, SpectrumBand::Ghz6);
 
     // The power view keeps its band.
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.hardware.supports6GHz = 0;
     state.hardware.supports2p4GHz = 1;
     frame(now + 400);

@@ -97,8 +97,8 @@ TEST_F(MainSceneLayersTest, ChildListAndOrderForEachDisplayAndViewMode)
         {1, 7, {"background 0,0 960x600"}},
     };
     for (const Case& c : cases) {
-        state.commonSettings.displayMode = c.displayMode;
-        state.spectrumSettings.viewMode = c.viewMode;
+        state.commonSettings.displayMode = static_cast<DisplayMode>(c.displayMode);
+        state.spectrumSettings.viewMode = static_cast<ViewMode>(c.viewMode);
         scene->setupLayers();
         EXPECT_EQ(plotLayers(*scene), c.layers) << "display " << int(c.displayMode) << " view " << int(c.viewMode);
     }
@@ -122,7 +122,7 @@ TEST_F(MainSceneLayersTest, SpectrumAboveWaterfallKeepsTheTouchLayersPlotInTheLo
     EXPECT_FALSE(lowerGrid->options().hasHorizontalLines());
 
     // In the waterfall-only view the plot rectangle keeps its default.
-    state.spectrumSettings.viewMode = 1;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     scene->setupLayers();
     for (Node* child : scene->getChildren()) {
         if (auto* t = dynamic_cast<WaterfallThresholdAndTouchLayer*>(child)) {
@@ -167,7 +167,7 @@ TEST_F(MainSceneLayersTest, BandChangeLeavesOneLayerOfEachKindForTheNewBand)
 TEST_F(MainSceneLayersTest, SsidModeOffBuildsNeitherTheNetworksNorTheMeasurement)
 {
     state.spectrumSettings.ssidScanOn = 0;
-    state.spectrumSettings.viewMode = 0;
+    state.spectrumSettings.viewMode = ViewMode::traces;
     state.spectrumSettings.band = SpectrumBand::Ghz5;
     scene->setupLayers();
     for (const std::string& layer : plotLayers(*scene)) {
@@ -235,7 +235,7 @@ TEST_F(MainSceneLayersTest, TablesExcludeEachOtherAndExistOnlyWhileShown)
 TEST_F(MainSceneLayersTest, PowerViewTakesTheTablesAwayButKeepsTheirFlags)
 {
     scene->showSSIDTable();
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     scene->setupLayers();
     EXPECT_FALSE(scene->isSSIDTableVisible());
     EXPECT_TRUE(state.ssidTableShown);

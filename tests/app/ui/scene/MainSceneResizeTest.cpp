@@ -20,7 +20,7 @@ class MainSceneResizeTest : public ViewLayerStage {
 protected:
     MainSceneResizeTest()
     {
-        state.commonSettings.displayMode = 1;
+        state.commonSettings.displayMode = DisplayMode::spectrum;
         state.displayClass = 3;
         view = stage.director->getOpenGLView();
         designBefore = view->getDesignResolutionSize();

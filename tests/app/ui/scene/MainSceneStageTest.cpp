@@ -111,7 +111,7 @@ TEST_F(MainSceneStageTest, EnteringBuildsTheReadoutsPopoversWatermarksAndToolbar
 
 TEST_F(MainSceneStageTest, ReadoutsGoToTheShownLabels)
 {
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.hardware.powerRange = {-80.0f, 0.0f};
     state.hardware.powerTimeScales = {0.01f};
     scene->readoutLabel(Readout::TimeScale)->setOpacity(0); // hidden: kept
@@ -198,7 +198,7 @@ TEST_F(MainSceneStageTest, EachAlertShowsOnceAndItsButtonsAct)
     EXPECT_EQ(state.batteryAlertLevel, 0);
     EXPECT_EQ(requests.back(), (Request{"scan", true, false, false}));
     // In the waterfall-only view there is nothing to scan for.
-    state.spectrumSettings.viewMode = 1;
+    state.spectrumSettings.viewMode = ViewMode::waterfall;
     state.spectrumSettings.ssidScanOn = 0;
     scene->raiseAlert(MainScene::AlertKind::BatteryDetected)->dismiss(0);
     EXPECT_EQ(requests.back(), (Request{"change", true, false, false}));

@@ -54,7 +54,7 @@ class MenuBarTest : public ViewLayerStage {
 protected:
     MenuBarTest()
     {
-        state.commonSettings.displayMode = 1;
+        state.commonSettings.displayMode = DisplayMode::spectrum;
         state.deviceConnected = false;
         state.runState = RunState::running;
         state.captureReplayMode = false;
@@ -63,7 +63,7 @@ protected:
     }
     ~MenuBarTest() override
     {
-        state.commonSettings.displayMode = 1;
+        state.commonSettings.displayMode = DisplayMode::spectrum;
         state.deviceConnected = false;
         state.runState = RunState::running;
         state.displayClass = 0;
@@ -181,7 +181,7 @@ TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
     EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(0, 255, 0));
 
     // The power view forces the panel closed and shows its run state.
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     state.runState = RunState::paused;
     bar->updateMenuBar();
     EXPECT_EQ(normalImage(bar->pauseButton()), "PlayIconUnselected.png");
@@ -244,7 +244,7 @@ TEST_F(MenuBarTest, HandleTapsBounceAndLongTouchesSettle)
 
 TEST_F(MenuBarTest, PowerViewPauseButtonPressAndHold)
 {
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     MenuBar* bar = makeBar(960.0f);
     const kite::Rect box = bar->pauseButton()->getBoundingBox();
     const kite::Vec2 onPause = bar->middleGroup()->convertToWorldSpace(box.origin) + kite::Vec2(5.0f, 5.0f);
@@ -288,17 +288,17 @@ TEST_F(MenuBarTest, ButtonsReachTheMenusAndTheSwitchChecksTheInstrument)
     state.deviceConnected = true;
     state.hardware.supportsPower = 0;
     bar->onSwitchButton();
-    EXPECT_EQ(state.commonSettings.displayMode, 1);
+    EXPECT_EQ(state.commonSettings.displayMode, DisplayMode::spectrum);
     ASSERT_EQ(host.alerts.size(), 1u);
     EXPECT_EQ(host.alerts[0], localize("MENU_BAR_NO_POWER_MODE_ALERT_MSG"));
     state.deviceConnected = false;
     bar->onSwitchButton();
-    EXPECT_EQ(state.commonSettings.displayMode, 0);
+    EXPECT_EQ(state.commonSettings.displayMode, DisplayMode::power);
 
     // Back to the spectrum: a fresh five-minute live window.
     state.displaySpanMs = 60'000;
     bar->onSwitchButton();
-    EXPECT_EQ(state.commonSettings.displayMode, 1);
+    EXPECT_EQ(state.commonSettings.displayMode, DisplayMode::spectrum);
     EXPECT_EQ(state.displaySpanMs, 300'000);
     EXPECT_EQ(state.windowStart, state.windowEnd);
     EXPECT_EQ(host.menus, std::vector<int>{ToolbarHost::SpectrumCursors});

@@ -41,8 +41,8 @@ TEST(ReadoutLayoutTest, SpectrumWithoutCursorsHidesEveryLabel)
 TEST(ReadoutLayoutTest, VerticalCursorsStackActiveSlotsInSlotOrder)
 {
     ReadoutInputs in = strip();
-    in.viewMode = 2;
-    in.traceWaves = {1, 6, 3}; // slots 1 and 3 active, the heat map not
+    in.viewMode = ViewMode::both;
+    in.traceWaves = {TraceWave::raw, TraceWave::heatMap, TraceWave::average}; // slots 1 and 3 active, the heat map not
     const ReadoutPlacements p = layoutReadoutStrip(in, widths);
     // Columns wAt 80, wLv 130, wDt 90, wDLv 140; gap (1000 - 440) / 5 = 112.
     expectAt(p, Readout::CursorX, 10 + 112 + 40, 5 + 60);
@@ -55,7 +55,7 @@ TEST(ReadoutLayoutTest, VerticalCursorsStackActiveSlotsInSlotOrder)
     EXPECT_EQ(at(p, Readout::AmplitudeScale).kind, Kind::Hidden);
 
     // Three slots take rows 0.75, 0.5 and 0.25 of the strip.
-    in.traceWaves = {1, 2, 3};
+    in.traceWaves = {TraceWave::raw, TraceWave::decay, TraceWave::average};
     const ReadoutPlacements three = layoutReadoutStrip(in, widths);
     EXPECT_FLOAT_EQ(at(three, Readout::Level2).y, 5 + 40);
     EXPECT_FLOAT_EQ(at(three, Readout::LevelDelta3).y, 5 + 20);
@@ -64,8 +64,8 @@ TEST(ReadoutLayoutTest, VerticalCursorsStackActiveSlotsInSlotOrder)
 TEST(ReadoutLayoutTest, VerticalCursorsWithoutTracesShowOnlyTheFrequencies)
 {
     ReadoutInputs in = strip();
-    in.viewMode = 0;
-    in.traceWaves = {6, 0, 6};
+    in.viewMode = ViewMode::traces;
+    in.traceWaves = {TraceWave::heatMap, TraceWave::none, TraceWave::heatMap};
     const ReadoutPlacements p = layoutReadoutStrip(in, widths);
     // gap (1000 - 170) / 3
     const float gap = 830.0f / 3.0f;
@@ -78,13 +78,13 @@ TEST(ReadoutLayoutTest, VerticalCursorsWithoutTracesShowOnlyTheFrequencies)
 TEST(ReadoutLayoutTest, WaterfallOnlyAndHorizontalCursorsRows)
 {
     ReadoutInputs in = strip();
-    in.viewMode = 1;
+    in.viewMode = ViewMode::waterfall;
     const ReadoutPlacements waterfall = layoutReadoutStrip(in, widths);
     // colY 140, colX 90: gap (1000 - 460) / 5 = 108.
     expectAt(waterfall, Readout::Level1, 10 + 108 + 70, 45);
     expectAt(waterfall, Readout::CursorXDelta, 10 + 4 * 108 + 140 + 90 + 140 + 45, 45);
 
-    in.viewMode = 2;
+    in.viewMode = ViewMode::both;
     in.horizontalCursors = true;
     const ReadoutPlacements horizontal = layoutReadoutStrip(in, widths);
     EXPECT_EQ(at(horizontal, Readout::CursorX).kind, Kind::Hidden);

@@ -43,14 +43,14 @@ protected:
         return changes[r].text.value_or("(unchanged)");
     }
 
-    void spectrumView(uint8_t viewMode)
+    void spectrumView(ViewMode viewMode)
     {
-        state.commonSettings.displayMode = 1;
+        state.commonSettings.displayMode = DisplayMode::spectrum;
         state.spectrumSettings.viewMode = viewMode;
     }
     void powerView()
     {
-        state.commonSettings.displayMode = 0;
+        state.commonSettings.displayMode = DisplayMode::power;
         state.hardware.powerTimeScales = {0.001f, 0.01f, 0.1f};
         state.powerSettings.timeScaleIndex = 1;
     }
@@ -83,7 +83,7 @@ TEST_F(ReadoutsTest, PowerScalesTriggerAndTheirHiddenLabels)
     EXPECT_EQ(text(Readout::Trigger), "(unchanged)");
 
     // The spectrum views leave the scales alone.
-    spectrumView(0);
+    spectrumView(ViewMode::traces);
     shown.fill(true);
     EXPECT_EQ(text(Readout::TimeScale), "(unchanged)");
 }
@@ -101,7 +101,7 @@ TEST_F(ReadoutsTest, TriggerTextByStatusModeAndRolling)
                           Case{1, 0, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")},
                           Case{2, 1, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")}, Case{7, 1, "(unchanged)"}}) {
         state.triggerStatus = c.status;
-        state.powerSettings.triggerAuto = c.automatic;
+        state.powerSettings.triggerAuto = static_cast<TriggerMode>(c.automatic);
         EXPECT_EQ(text(Readout::Trigger), c.expected) << c.status << " auto " << int(c.automatic);
     }
     state.hardware.rollThresholdIndex = 2; // index 1 rolls
@@ -116,8 +116,8 @@ TEST_F(ReadoutsTest, FrequenciesAtTheVerticalCursorsPerBand)
         float selected, other;
         std::string at, delta;
     };
-    spectrumView(0);
-    state.spectrumSettings.traceWave = {0, 0, 0};
+    spectrumView(ViewMode::traces);
+    state.spectrumSettings.traceWave = {TraceWave::none, TraceWave::none, TraceWave::none};
     for (const Case& c : {
              Case{SpectrumBand::Ghz2p4, 0, 0.37f, 0.37f, "@Hz: 2437 MHz", "ΔHz: 0 Hz"},
              Case{SpectrumBand::Ghz2p4, 0, 0.25f, 0.75f, "@Hz: 2425 MHz", "ΔHz: 50.0 MHz"},
@@ -152,8 +152,8 @@ TEST_F(ReadoutsTest, FrequenciesAtTheVerticalCursorsPerBand)
 
 TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
 {
-    spectrumView(0);
-    state.spectrumSettings.traceWave = {1, 6, 3}; // raw, heat map, average
+    spectrumView(ViewMode::traces);
+    state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::heatMap, TraceWave::average}; // raw, heat map, average
     levelsAt(TraceKind::Raw, -50.04f, -60.0f);
     levelsAt(TraceKind::Average, -70.0f, -70.0f);
     ReadoutChanges changes = run();
@@ -166,7 +166,7 @@ TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
     EXPECT_EQ(changes[Readout::LevelDelta3].colour, kite::Color4B(0, 255, 255, 255));
 
     // In watts: 0 dBm is a milliwatt, and the difference is "ΔW:".
-    state.commonSettings.units = 1;
+    state.commonSettings.units = PowerUnits::watts;
     levelsAt(TraceKind::Raw, 0.0f, 10.0f);
     changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@W:1.00 mW");
@@ -175,7 +175,7 @@ TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
     changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@W:--W");
     EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔW:--W");
-    state.commonSettings.units = 0;
+    state.commonSettings.units = PowerUnits::dBm;
     changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@dBm:--dBm");
     EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔdBm:--dB");
@@ -184,17 +184,17 @@ TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
 TEST_F(ReadoutsTest, WaterfallTimesOverTheClampedWindow)
 {
     struct Case {
-        uint8_t viewMode;
+        ViewMode viewMode;
         int64_t windowMs;
         float selected, other;
         std::string at, delta;
     };
     for (const Case& c : {
-             Case{1, 60'000, 0.5f, 0.5f, "@t: 30.0 s", "Δt: 0 s"},
-             Case{1, 60'000, 1.0f, 0.0f, "@t: 0 s", "Δt: 60.0 s"},
-             Case{1, 30'000, 0.0f, 1.0f, "@t: 60.0 s", "Δt: 60.0 s"},
-             Case{2, 20'000'000, 0.5f, 0.5f, "@t: 5.40 ks", "Δt: 0 s"},
-             Case{2, 100'000, 0.5f, 0.495f, "@t: 50.0 s", "Δt: 500 ms"},
+             Case{ViewMode::waterfall, 60'000, 0.5f, 0.5f, "@t: 30.0 s", "Δt: 0 s"},
+             Case{ViewMode::waterfall, 60'000, 1.0f, 0.0f, "@t: 0 s", "Δt: 60.0 s"},
+             Case{ViewMode::waterfall, 30'000, 0.0f, 1.0f, "@t: 60.0 s", "Δt: 60.0 s"},
+             Case{ViewMode::both, 20'000'000, 0.5f, 0.5f, "@t: 5.40 ks", "Δt: 0 s"},
+             Case{ViewMode::both, 100'000, 0.5f, 0.495f, "@t: 50.0 s", "Δt: 500 ms"},
          }) {
         spectrumView(c.viewMode);
         state.displaySpanMs = c.windowMs;
@@ -204,8 +204,8 @@ TEST_F(ReadoutsTest, WaterfallTimesOverTheClampedWindow)
         EXPECT_EQ(changes[Readout::Level1].text, c.at) << c.windowMs;
         EXPECT_EQ(changes[Readout::LevelDelta1].text, c.delta) << c.windowMs;
         EXPECT_EQ(changes[Readout::Level1].colour, kite::Color4B(0, 255, 255, 255));
-        EXPECT_EQ(changes[Readout::WaterfallTime].text.has_value(), c.viewMode == 2);
-        if (c.viewMode == 2) {
+        EXPECT_EQ(changes[Readout::WaterfallTime].text.has_value(), c.viewMode == ViewMode::both);
+        if (c.viewMode == ViewMode::both) {
             EXPECT_EQ(changes[Readout::WaterfallTime].text, c.at);
             EXPECT_EQ(changes[Readout::WaterfallTimeDelta].text, c.delta);
         }
@@ -215,7 +215,7 @@ TEST_F(ReadoutsTest, WaterfallTimesOverTheClampedWindow)
 
 TEST_F(ReadoutsTest, CursorReadoutsWaitWhileAllSixAreHidden)
 {
-    spectrumView(1);
+    spectrumView(ViewMode::waterfall);
     shown.fill(false);
     shown[static_cast<size_t>(Readout::CursorXDelta)] = true;
     shown[static_cast<size_t>(Readout::LevelDelta1)] = true;
@@ -231,18 +231,18 @@ TEST_F(ReadoutsTest, HorizontalCursorLevels)
     state.cursors.positions[2] = 0.5f;
     state.cursors.positions[3] = 0.25f;
     // Spectrum: the amplitude axis -100..-20 over 800 points.
-    spectrumView(0);
+    spectrumView(ViewMode::traces);
     state.amplitudeBottom = -100.0f;
     state.amplitudeTop = -20.0f;
     ReadoutChanges changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@dBm:-60.0dBm");
     EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔdBm:20.0dB");
     EXPECT_EQ(changes[Readout::Level1].colour, kite::Color4B(255, 255, 130, 255));
-    state.commonSettings.units = 1;
+    state.commonSettings.units = PowerUnits::watts;
     EXPECT_EQ(text(Readout::Level1), "@W:1.00 nW");
 
     // Power view: the power range and the channel's colour, two decimals.
-    state.commonSettings.units = 0;
+    state.commonSettings.units = PowerUnits::dBm;
     powerView();
     state.hardware.powerRange = {-40.0f, 0.0f};
     changes = run();
@@ -344,7 +344,7 @@ TEST_F(ReadoutsTest, PowerLevelsInTheChannelColour)
     EXPECT_EQ(run()[Readout::CursorX].colour, kite::Color4B(255, 255, 255, 255));
     state.powerSettings.selectedChannel = 2;
     EXPECT_EQ(run()[Readout::CursorX].colour, kite::Color4B(0, 0, 0, 0));
-    state.commonSettings.units = 1;
+    state.commonSettings.units = PowerUnits::watts;
     state.powerCursors.level = {30.0f, 20.0f};
     changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@W:1.00 W");

@@ -60,13 +60,13 @@ TEST_F(ScreenLogTest, AddsOnlyLevelsInTheMask)
 {
     LogHolder log = startUpLog();
     for (int level : {1, 2, 4, 8, 16})
-        EXPECT_NE(log->log(level, "level %d", level), nullptr) << level;
-    EXPECT_EQ(log->log(32, "level %d", 32), nullptr);
-    EXPECT_EQ(log->log(8, nullptr), nullptr);
+        EXPECT_NE(log->log(static_cast<ScreenLogLevel>(level), "level %d", level), nullptr) << level;
+    EXPECT_EQ(log->log(static_cast<ScreenLogLevel>(32), "level %d", 32), nullptr);
+    EXPECT_EQ(log->log(ScreenLogLevel::accessPointRecord, nullptr), nullptr);
     EXPECT_EQ(log->lineCount(), 5u);
 
     LogHolder fresh(new ScreenLog()); // the mask starts at 0: nothing is added
-    EXPECT_EQ(fresh->log(1, "x"), nullptr);
+    EXPECT_EQ(fresh->log(ScreenLogLevel::error, "x"), nullptr);
     EXPECT_FLOAT_EQ(fresh->getLifetimeMs(), 5000.0f);
 }
 
@@ -76,7 +76,7 @@ TEST_F(ScreenLogTest, AddsOnlyLevelsInTheMask)
 TEST_F(ScreenLogTest, LinesExpireTheirLifetimeAfterTheirFirstFrameWithTheirLabels)
 {
     LogHolder log = startUpLog();
-    log->log(1, "old");
+    log->log(ScreenLogLevel::error, "old");
     const int64_t firstFrame = monotonicMillis() + 20000;
     log->updateAt(firstFrame);
     EXPECT_EQ(log->lineCount(), 1u) << "the line was not on screen before its first frame";
@@ -93,14 +93,14 @@ TEST_F(ScreenLogTest, LinesExpireTheirLifetimeAfterTheirFirstFrameWithTheirLabel
 TEST_F(ScreenLogTest, AKeptLineStaysUntilATap)
 {
     LogHolder log = startUpLog();
-    screenLogMessage* kept = log->log(1, "kept");
+    screenLogMessage* kept = log->log(ScreenLogLevel::error, "kept");
     log->keepUntilTap(kept);
-    log->log(4, "passing");
+    log->log(ScreenLogLevel::warning, "passing");
     const int64_t firstFrame = monotonicMillis();
     log->updateAt(firstFrame);
     log->updateAt(firstFrame + 3'600'000);
     EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"kept"}));
-    log->log(4, "new");
+    log->log(ScreenLogLevel::warning, "new");
     log->updateAt(firstFrame + 3'600'000);
     log->dropKeptLines();
     EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"new"}));
@@ -113,7 +113,7 @@ TEST_F(ScreenLogTest, KeepsTheNewest101Lines)
 {
     LogHolder log = startUpLog();
     for (int i = 0; i < 150; ++i)
-        log->log(2, "line %d", i);
+        log->log(ScreenLogLevel::error, "line %d", i);
     // One frame of the scheduler runs the log's update.
     kite::Director::getInstance()->getScheduler()->update(0.016f);
     const auto texts = log->lineTexts();
@@ -130,7 +130,7 @@ TEST_F(ScreenLogTest, KeepsTheNewest101Lines)
 TEST_F(ScreenLogTest, NewLinesTakeTheBottomPlaceAndOlderOnesClimb)
 {
     LogHolder log = startUpLog();
-    screenLogMessage* first = log->log(1, "first");
+    screenLogMessage* first = log->log(ScreenLogLevel::error, "first");
     log->update(0.016f);
     kite::Label* label = labelOf(first);
     ASSERT_NE(label, nullptr);
@@ -142,7 +142,7 @@ TEST_F(ScreenLogTest, NewLinesTakeTheBottomPlaceAndOlderOnesClimb)
     EXPECT_FLOAT_EQ(label->getSystemFontSize(), lineStep);
     EXPECT_FALSE(first->dirty);
 
-    screenLogMessage* second = log->log(8, "second");
+    screenLogMessage* second = log->log(ScreenLogLevel::accessPointRecord, "second");
     log->update(0.016f);
     ASSERT_NE(labelOf(second), nullptr);
     EXPECT_EQ(labelOf(second)->getColor(), kite::Color3B(32, 255, 32));
@@ -150,8 +150,8 @@ TEST_F(ScreenLogTest, NewLinesTakeTheBottomPlaceAndOlderOnesClimb)
     EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
 
     // Lines made in the same frame stack as if they came one frame apart.
-    screenLogMessage* third = log->log(4, "third");
-    screenLogMessage* fourth = log->log(4, "fourth");
+    screenLogMessage* third = log->log(ScreenLogLevel::warning, "third");
+    screenLogMessage* fourth = log->log(ScreenLogLevel::warning, "fourth");
     log->update(0.016f);
     EXPECT_EQ(labelOf(fourth)->getPosition(), kite::Vec2(2.0f, bottomY));
     EXPECT_EQ(labelOf(third)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
@@ -176,7 +176,7 @@ TEST_F(ScreenLogTest, LevelsHaveTheirColours)
     log->setLevelMask(127);
     std::vector<screenLogMessage*> lines;
     for (const auto& c : cases)
-        lines.push_back(log->log(c.level, "level %d", c.level));
+        lines.push_back(log->log(static_cast<ScreenLogLevel>(c.level), "level %d", c.level));
     log->update(0.016f);
     for (size_t i = 0; i < lines.size(); ++i) {
         ASSERT_NE(labelOf(lines[i]), nullptr) << cases[i].level;
@@ -187,8 +187,8 @@ TEST_F(ScreenLogTest, LevelsHaveTheirColours)
 TEST_F(ScreenLogTest, AChangedLineGetsANewLabelInPlaceAndLivesAnew)
 {
     LogHolder log = startUpLog();
-    screenLogMessage* line = log->log(4, "first");
-    log->log(4, "after");
+    screenLogMessage* line = log->log(ScreenLogLevel::warning, "first");
+    log->log(ScreenLogLevel::warning, "after");
     log->update(0.016f);
     kite::Label* old = labelOf(line);
     ASSERT_NE(old, nullptr);
@@ -196,7 +196,7 @@ TEST_F(ScreenLogTest, AChangedLineGetsANewLabelInPlaceAndLivesAnew)
     const kite::Vec2 place = old->getPosition();
 
     line->timestamp -= 14000;
-    log->updateMessage(line, "second %s", "text");
+    EXPECT_TRUE(log->updateMessage(line, "second %s", "text")) << "the line is still held";
     EXPECT_TRUE(line->dirty);
     log->updateAt(monotonicMillis() + 10000);
     EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"second text", "after"}));
@@ -208,10 +208,10 @@ TEST_F(ScreenLogTest, AChangedLineGetsANewLabelInPlaceAndLivesAnew)
     EXPECT_EQ(log->getChildrenCount(), 2);
     old->release();
 
-    // A line already dropped is left alone.
+    // A line already dropped is left alone, and the caller learns it.
     log->clear();
     EXPECT_EQ(log->getChildrenCount(), 0);
-    log->updateMessage(line, "gone");
+    EXPECT_FALSE(log->updateMessage(line, "gone"));
     EXPECT_EQ(log->lineCount(), 0u);
 }
 
@@ -221,9 +221,9 @@ TEST_F(ScreenLogTest, ALineWhoseLabelCannotBeMadeStaysAndIsRetried)
     const std::string font = folder.write("log.ttf", ""); // there, but no font in it
     LogHolder log = startUpLog();
     log->setFontFile(font);
-    screenLogMessage* older = log->log(2, "older");
+    screenLogMessage* older = log->log(ScreenLogLevel::error, "older");
     log->update(0.016f);
-    screenLogMessage* line = log->log(2, "waiting");
+    screenLogMessage* line = log->log(ScreenLogLevel::error, "waiting");
     log->update(0.016f);
     EXPECT_EQ(log->lineCount(), 2u);
     EXPECT_EQ(labelOf(line), nullptr);
@@ -241,7 +241,7 @@ TEST_F(ScreenLogTest, ALineWhoseLabelCannotBeMadeStaysAndIsRetried)
 
     // A font file that is not there names a system font instead.
     log->setFontFile("Menlo");
-    screenLogMessage* system = log->log(2, "system");
+    screenLogMessage* system = log->log(ScreenLogLevel::error, "system");
     log->update(0.016f);
     ASSERT_NE(labelOf(system), nullptr);
     EXPECT_EQ(labelOf(system)->getSystemFontName(), "Menlo");
@@ -261,7 +261,7 @@ TEST_F(ScreenLogTest, AttachingMovesTheLayerIntoTheScene)
     EXPECT_EQ(second->getChildrenCount(), 2);
     log->removeFromParentAndCleanup(false);
     // Still scheduled: no cleanup ran on the way.
-    log->log(1, "after");
+    log->log(ScreenLogLevel::error, "after");
     kite::Director::getInstance()->getScheduler()->update(0.016f);
     EXPECT_EQ(log->getChildrenCount(), 1);
 }
@@ -270,7 +270,7 @@ TEST_F(ScreenLogTest, CutsLongTexts)
 {
     LogHolder log = startUpLog();
     const std::string longText(10000, 'x');
-    screenLogMessage* line = log->log(1, "%s", longText.c_str());
+    screenLogMessage* line = log->log(ScreenLogLevel::error, "%s", longText.c_str());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text.size(), 8190u);
 }
@@ -283,12 +283,12 @@ TEST_F(ScreenLogTest, ALongLineWrapsToTheWindowsWidthAndTakesItsRows)
 {
     LogHolder log = startUpLog();
     log->setFontFile(kite::test::kSansFont);
-    screenLogMessage* first = log->log(1, "first");
+    screenLogMessage* first = log->log(ScreenLogLevel::error, "first");
     std::string words;
     while (words.size() < 600)
         words += "/a/folder/name ";
-    screenLogMessage* wrapped = log->log(1, "%s", words.c_str());
-    screenLogMessage* last = log->log(1, "last");
+    screenLogMessage* wrapped = log->log(ScreenLogLevel::error, "%s", words.c_str());
+    screenLogMessage* last = log->log(ScreenLogLevel::error, "last");
     log->update(0.016f);
     ASSERT_NE(labelOf(wrapped), nullptr);
     EXPECT_LE(labelOf(wrapped)->getContentSize().width, 800.0f - 4.0f);

@@ -25,7 +25,7 @@ TEST(ScreenLogThreads, LoggingWhileUpdating)
     for (int t = 0; t < 3; ++t) {
         writers.emplace_back([log, t] {
             for (int i = 0; i < 300; ++i) {
-                screenLogMessage* line = log->log(1 << (i % 5), "thread %d line %d", t, i);
+                screenLogMessage* line = log->log(static_cast<ScreenLogLevel>(1 << (i % 5)), "thread %d line %d", t, i);
                 log->updateMessage(line, "thread %d line %d again", t, i);
             }
         });

@@ -71,7 +71,7 @@ TEST_F(CursorDragTest, TouchesThatCatchNothingAreNotClaimed)
 
 TEST_F(CursorDragTest, TrackingSlidesThePairAlongTheEdge)
 {
-    cursors.tracking = 1;
+    cursors.tracking = CursorTracking::tracking;
     ASSERT_TRUE(drag.begin(cursors, plot, {100.0f, 10.0f}, tolerance));
     drag.move(cursors, plot, {0.4f * 400.0f, 0.0f});
     EXPECT_FLOAT_EQ(vertical(0), 0.5f);

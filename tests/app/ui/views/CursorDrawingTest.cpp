@@ -30,7 +30,7 @@ protected:
 
 TEST_F(CursorDrawingTest, SpectrumMarksEachChosenTraceAtBothVerticalCursors)
 {
-    state->spectrumSettings.traceWave = {1, 4, 6};
+    state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::maxHold, TraceWave::heatMap};
     state->cursorValues[CursorReadout::heightPair(TraceKind::Raw)] = {40.0f, 60.0f};
     state->cursorValues[CursorReadout::heightPair(TraceKind::MaxHold)] = {90.0f, 110.0f};
     const std::vector<PlotLine> lines = cursorLines(*state, plot, Color3B(0, 255, 0));
@@ -55,7 +55,7 @@ TEST_F(CursorDrawingTest, TheWaterfallDrawsBothPairsWithoutMarks)
 {
     state->cursors.verticalSelected = 0;
     state->cursors.horizontalSelected = 0;
-    state->spectrumSettings.traceWave = {1, 0, 0};
+    state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::none, TraceWave::none};
     plot.waterfallMode = true;
     const std::vector<PlotLine> lines = cursorLines(*state, plot, Color3B(0, 255, 0));
     ASSERT_EQ(lines.size(), 1U + 40U + 1U + 50U);
@@ -66,7 +66,7 @@ TEST_F(CursorDrawingTest, TheWaterfallDrawsBothPairsWithoutMarks)
 
 TEST_F(CursorDrawingTest, PowerPlotTakesTheCursorChannelsColour)
 {
-    state->commonSettings.displayMode = 0;
+    state->commonSettings.displayMode = DisplayMode::power;
     state->cursors.verticalSelected = 1;
     state->cursors.horizontalSelected = 1;
     state->referenceChannel.settings.color = {255, 255, 255};

@@ -110,7 +110,7 @@ TEST_F(OverlayLayerTest, ThePowerPlotShowsItsRangeAtTheRightEdge)
     EXPECT_EQ(overlay->axisLabels()[1]->getString(), "0.00  dBm");
     EXPECT_EQ(overlay->axisLabels()[1]->getPosition(), Vec2(594, 398));
     EXPECT_EQ(overlay->startLabel()->getOpacity(), 0);
-    state->commonSettings.units = 1;
+    state->commonSettings.units = PowerUnits::watts;
     frame();
     EXPECT_EQ(overlay->axisLabels()[0]->getString(), "100.00 n W");
 }

@@ -66,7 +66,8 @@ TEST_F(RssiLayerTest, DrawsTheChosenTracesRawDecayMaxMinAverage)
         {{6, 0, 0}, {}},
     };
     for (const Case& c : cases) {
-        state->spectrumSettings.traceWave = c.slots;
+        for (size_t slot = 0; slot < c.slots.size(); ++slot)
+            state->spectrumSettings.traceWave[slot] = static_cast<TraceWave>(c.slots[slot]);
         layer->redrawTraces();
         std::vector<Color4B> expected;
         for (size_t index : c.order)
@@ -78,7 +79,7 @@ TEST_F(RssiLayerTest, DrawsTheChosenTracesRawDecayMaxMinAverage)
 
 TEST_F(RssiLayerTest, HeatMapSpritesFollowTheHeatMapSlotAndHideWhileBlank)
 {
-    state->spectrumSettings.traceWave = {6, 0, 0};
+    state->spectrumSettings.traceWave = {TraceWave::heatMap, TraceWave::none, TraceWave::none};
     layer->redrawTraces();
     layer->update(0.0f);
     layer->update(0.0f); // the sprites are placed before the frame's upload, so they show it a frame later
@@ -88,12 +89,12 @@ TEST_F(RssiLayerTest, HeatMapSpritesFollowTheHeatMapSlotAndHideWhileBlank)
         EXPECT_EQ(sprite->getParent(), layer);
         EXPECT_EQ(sprite->getOpacity(), 0) << "no grid yet: blanked and hidden";
     }
-    state->spectrumSettings.traceWave = {1, 0, 0};
+    state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::none, TraceWave::none};
     layer->redrawTraces();
     layer->update(0.0f);
     EXPECT_EQ(layer->heatMapSprite(0)->getParent(), nullptr);
     EXPECT_EQ(layer->heatMapSprite(1)->getParent(), nullptr);
-    state->spectrumSettings.traceWave = {6, 6, 0};
+    state->spectrumSettings.traceWave = {TraceWave::heatMap, TraceWave::heatMap, TraceWave::none};
     layer->redrawTraces();
     layer->update(0.0f);
     EXPECT_EQ(layer->heatMapSprite(1)->getParent(), layer);
@@ -102,7 +103,7 @@ TEST_F(RssiLayerTest, HeatMapSpritesFollowTheHeatMapSlotAndHideWhileBlank)
 
 TEST_F(RssiLayerTest, ChildrenDrawBetweenOneScissorPair)
 {
-    state->spectrumSettings.traceWave = {1, 2, 0};
+    state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::decay, TraceWave::none};
     stage.scene->addChild(layer);
     DrawNode* after = DrawNode::create();
     after->drawLine({0, 0}, {10, 10}, Color4F(1, 1, 1, 1));
@@ -134,7 +135,7 @@ TEST_F(RssiLayerTest, PeakMarkersShowThePeakIconTintedOnTheirPeaks)
     for (int32_t p = 0; p < 5; ++p)
         band.tracePeaks[0][static_cast<size_t>(p)] = {10 + 20 * p, -50.0f};
     band.tracePeaks[0][4].level = -21.0f; // its icon would stick out above the plot
-    state->spectrumSettings.traceWave = {1, 0, 0};
+    state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::none, TraceWave::none};
     layer->redrawTraces();
     files->setSearchPaths(searchPaths);
 
@@ -172,7 +173,7 @@ TEST_F(RssiLayerTest, RedrawsWithoutPeaksMakeNoMarkerAndStillKnowTheIconsHeight)
     for (auto& peaks : band.tracePeaks)
         for (auto& peak : peaks)
             peak.index = -1;
-    state->spectrumSettings.traceWave = {1, 0, 0};
+    state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::none, TraceWave::none};
     // Every child added to the layer takes the next order of arrival.
     Node* before = Node::create();
     layer->addChild(before);

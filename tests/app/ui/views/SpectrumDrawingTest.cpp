@@ -20,27 +20,33 @@ TEST(SpectrumDrawingTest, TracesAreDrawnRawDecayMaxMinAverage)
     // Slot kinds 1 to 5 name raw, decay, average, max hold and min hold,
     // the order of the settings' colours and peak counts.
     for (uint8_t kind = 1; kind <= 5; ++kind) {
-        ASSERT_NE(drawnTraceOf(kind), nullptr);
-        EXPECT_EQ(drawnTraceOf(kind)->settingsIndex, kind - 1U);
+        ASSERT_NE(drawnTraceOf(static_cast<TraceWave>(kind)), nullptr);
+        EXPECT_EQ(drawnTraceOf(static_cast<TraceWave>(kind))->settingsIndex, kind - 1U);
     }
     for (uint8_t kind : {0, 6, 7, 255})
-        EXPECT_EQ(drawnTraceOf(kind), nullptr) << int(kind);
+        EXPECT_EQ(drawnTraceOf(static_cast<TraceWave>(kind)), nullptr) << int(kind);
+}
+
+// Three trace slots by their stored numbers, unknown ones included.
+std::array<TraceWave, 3> storedSlots(int a, int b, int c)
+{
+    return {static_cast<TraceWave>(a), static_cast<TraceWave>(b), static_cast<TraceWave>(c)};
 }
 
 TEST(SpectrumDrawingTest, TraceFlagsAndTheChangeTest)
 {
-    EXPECT_EQ(traceFlagsOf({6, 0, 0}, 0), 0x01);
-    EXPECT_EQ(traceFlagsOf({1, 4, 0}, 0), 0x12);
-    EXPECT_EQ(traceFlagsOf({2, 3, 5}, 0xFF), 0xC0 | 0x04 | 0x08 | 0x20) << "bits 6 and 7 stay";
-    EXPECT_EQ(traceFlagsOf({9, 0, 0}, 0), 0);
+    EXPECT_EQ(traceFlagsOf(storedSlots(6, 0, 0), 0), 0x01);
+    EXPECT_EQ(traceFlagsOf(storedSlots(1, 4, 0), 0), 0x12);
+    EXPECT_EQ(traceFlagsOf(storedSlots(2, 3, 5), 0xFF), 0xC0 | 0x04 | 0x08 | 0x20) << "bits 6 and 7 stay";
+    EXPECT_EQ(traceFlagsOf(storedSlots(9, 0, 0), 0), 0);
 
     TraceDrawCache cache;
-    EXPECT_TRUE(cache.update({6, 0, 0}, 0, -100.0f, -10.0f)) << "the unknown axis always differs";
+    EXPECT_TRUE(cache.update(storedSlots(6, 0, 0), TraceStyle::lines, -100.0f, -10.0f)) << "the unknown axis always differs";
     EXPECT_EQ(cache.flags(), 0x01);
-    EXPECT_FALSE(cache.update({6, 0, 0}, 0, -100.0f, -10.0f));
-    EXPECT_TRUE(cache.update({6, 0, 0}, 1, -100.0f, -10.0f)) << "switching to dots redraws";
-    EXPECT_TRUE(cache.update({6, 0, 0}, 1, -100.0f, -20.0f)) << "an axis change redraws";
-    EXPECT_TRUE(cache.update({1, 4, 0}, 1, -100.0f, -20.0f));
+    EXPECT_FALSE(cache.update(storedSlots(6, 0, 0), TraceStyle::lines, -100.0f, -10.0f));
+    EXPECT_TRUE(cache.update(storedSlots(6, 0, 0), TraceStyle::dots, -100.0f, -10.0f)) << "switching to dots redraws";
+    EXPECT_TRUE(cache.update(storedSlots(6, 0, 0), TraceStyle::dots, -100.0f, -20.0f)) << "an axis change redraws";
+    EXPECT_TRUE(cache.update(storedSlots(1, 4, 0), TraceStyle::dots, -100.0f, -20.0f));
     EXPECT_EQ(cache.flags(), 0x12);
 }
 
@@ -122,8 +128,8 @@ TEST(TracePlanTest, RawAndMaxHoldWithTenMarkersTheMaxHoldsHanging)
 {
     SpectrumBandData band = peakedBand();
     SpectrumSettings settings;
-    settings.traceWave = {1, 4, 0};
-    settings.peakTrace = 4;
+    settings.traceWave = {TraceWave::raw, TraceWave::maxHold, TraceWave::none};
+    settings.peakTrace = TraceWave::maxHold;
     const TracePlan plan =
         planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);
     ASSERT_EQ(plan.traces.size(), 2U);
@@ -152,7 +158,7 @@ TEST(TracePlanTest, DefaultsFewPointsAndPeakCounts)
                     .traces.empty())
         << "the heat map alone draws no polyline and no marker";
 
-    settings.traceWave = {2, 0, 0};
+    settings.traceWave = {TraceWave::decay, TraceWave::none, TraceWave::none};
     settings.peakCounts[1] = 2;
     band.tracePeaks[1][0] = PeakMarker{};
     TracePlan plan = planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);

@@ -190,7 +190,7 @@ TEST_F(WaterfallThresholdTest, APinchStepsPerHundredPointsOfVerticalTravel)
 TEST_F(WaterfallThresholdTest, WattsModeReadsTheDefaultLowerThresholdAsZero)
 {
     ASSERT_NE(layer, nullptr);
-    state->commonSettings.units = 1;
+    state->commonSettings.units = PowerUnits::watts;
     Touch* t = touchAt(layer->lowerMarker()->getPosition() + Vec2(-10, 0));
     ASSERT_TRUE(layer->onTouchBegan(t, nullptr));
     frame();

@@ -34,8 +34,8 @@ protected:
 
 TEST_F(SceneScreenshotTest, SpectrumAboveWaterfallAndPowerViewWithTheReadoutStrip)
 {
-    state.commonSettings.displayMode = 1;
-    state.spectrumSettings.viewMode = 2;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.spectrumSettings.viewMode = ViewMode::both;
     std::vector<unsigned char> pixels = drawScene("main_scene_spectrum_waterfall");
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
     // The read-outs fill the 75-point strip; the two plots above it show
@@ -44,7 +44,7 @@ TEST_F(SceneScreenshotTest, SpectrumAboveWaterfallAndPowerViewWithTheReadoutStri
     EXPECT_GT(litPixels(pixels, 75, 237), 200);
     EXPECT_GT(litPixels(pixels, 238, 400), 200);
 
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     pixels = drawScene("main_scene_power");
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
     EXPECT_GT(litPixels(pixels, 0, 75), 200);
@@ -55,8 +55,8 @@ TEST_F(SceneScreenshotTest, SpectrumAboveWaterfallAndPowerViewWithTheReadoutStri
 // views, in their level's colour, where the log puts its newest line.
 TEST_F(SceneScreenshotTest, TheScreenLogsLinesAreDrawnOverTheViews)
 {
-    state.commonSettings.displayMode = 1;
-    state.spectrumSettings.viewMode = 2;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.spectrumSettings.viewMode = ViewMode::both;
     const kite::Color3B error = ScreenLog::colorForLevel(1);
     const int lineY = static_cast<int>(ScreenLog::bottomLinePosition().y);
     const int band = static_cast<int>(ScreenLog::lineHeight()) + 4;
@@ -77,7 +77,7 @@ TEST_F(SceneScreenshotTest, TheScreenLogsLinesAreDrawnOverTheViews)
     log->setLifetime(15.0f);
     log->setContentSize(kite::Director::getInstance()->getVisibleSize());
     log->attachToScene(scene);
-    log->log(1, "The previous session did not end cleanly; its 29 recorded events are kept");
+    log->log(ScreenLogLevel::error, "The previous session did not end cleanly; its 29 recorded events are kept");
     log->updateAt(monotonicMillis());
     const std::vector<unsigned char> pixels = drawSaved({scene}, "main_scene_screen_log");
     leaveScene(scene);

@@ -173,7 +173,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        this->state.commonSettings.displayMode = 1;
+        this->state.commonSettings.displayMode = DisplayMode::spectrum;
         this->state.deviceConnected = false;
         scene = Base::enterScene();
         bar = scene->menuBar();

@@ -53,7 +53,7 @@ protected:
         state.referenceChannel.clearReference();
         state.hardware.powerTimeScales.clear();
         state.cursors.cursorsOn = 0;
-        state.commonSettings.traceStyle = 0;
+        state.commonSettings.traceStyle = TraceStyle::lines;
         state.powerCursors = {};
         state.hardware.rollThresholdIndex = -1;
         state.hardware.rollPointCount = 240;
@@ -138,7 +138,7 @@ TEST_F(PowerLayerTest, OneCommandPerVisibleTraceLiveThenReference)
     EXPECT_EQ(state.powerCursors.sample[0], 200);
     EXPECT_FLOAT_EQ(state.powerCursors.height[0], 150.0f) << "-10 dBm on the -40 ... 0 range 200 points high";
 
-    state.commonSettings.traceStyle = 1;
+    state.commonSettings.traceStyle = TraceStyle::dots;
     frame();
     const auto dots = traceDraws();
     ASSERT_FALSE(dots.empty());

@@ -114,7 +114,7 @@ protected:
 TEST_F(DemoScreenshotTest, SpectrumOfTheWifiRecording)
 {
     // Raw and max hold with their peak markers over the heat map.
-    state.spectrumSettings.traceWave = {1, 4, 6};
+    state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::maxHold, TraceWave::heatMap};
     RssiLayer* layer = RssiLayer::create(state);
     ASSERT_NE(layer, nullptr);
     layer->setShowsSubGHzBand(false);
@@ -155,7 +155,7 @@ TEST_F(DemoScreenshotTest, WaterfallAfterThirtySeconds)
 
 TEST_F(DemoScreenshotTest, PowerViewOfModel0)
 {
-    state.commonSettings.displayMode = 0;
+    state.commonSettings.displayMode = DisplayMode::power;
     PowerLayer* layer = PowerLayer::create();
     ASSERT_NE(layer, nullptr);
     layer->setContentSize(kite::Size(kWidth, kHeight));

@@ -1,4 +1,4 @@
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 
 #include "console/Log.h"
 

@@ -1,4 +1,4 @@
-#include "history/HistoryFileAccess.h"
+#include "history/HistoryFileUri.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,11 +35,4 @@ std::string historyFileUri(const std::string& path, HistoryFileAccess access)
         uri += "?mode=ro&immutable=1";
     }
     return uri;
-}
-
-void removeHistoryFile(const std::string& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::remove((path + suffix).c_str());
-    }
 }

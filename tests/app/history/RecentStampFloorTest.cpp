@@ -1,4 +1,4 @@
-#include "ui/scene/RecentStampFloor.h"
+#include "history/RecentStampFloor.h"
 
 #include <gtest/gtest.h>
 
