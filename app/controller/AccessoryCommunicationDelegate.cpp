@@ -18,9 +18,6 @@
 
 namespace {
 
-// The on-screen log's level for an instrument that cannot be opened.
-constexpr int openFailureLogLevel = 1;
-
 // Which instrument was found and why it cannot be opened; for a missing
 // permission, the rule that gives it.
 std::string openFailureLine(const VarnelAccessoryDevice& device, int error)
@@ -134,7 +131,7 @@ void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*,
     // Without a word the person sees the demo and takes the instrument for
     // broken; the link reports each plug-in once.
     if (services.screenLog && device)
-        services.screenLog(openFailureLogLevel, openFailureLine(*device, error));
+        services.screenLog(ScreenLogLevel::error, openFailureLine(*device, error));
     resetLinkSide();
     AppState& state = appState();
     state.batteryLowAlertShown = false;

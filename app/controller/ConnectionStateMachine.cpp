@@ -24,8 +24,6 @@ constexpr int replyTicks = 50;
 constexpr int streamReplyTicks = 15;
 constexpr int64_t batteryQueryIntervalMs = 10000;
 constexpr int64_t secondSsidRequestDelayMs = 1000;
-// The on-screen log's level for an instrument that cannot be authenticated.
-constexpr int authenticationFailureLogLevel = 1;
 
 constexpr uint8_t familySondu = 2;
 constexpr uint8_t familySondu2 = 6;
@@ -131,7 +129,7 @@ void AccessoryCommunicationDelegate::haltAuthentication(bool refused)
     c.state = LinkState::discover;
     appState().connecting = false;
     if (services.screenLog)
-        services.screenLog(authenticationFailureLogLevel, authenticationFailureLine(refused));
+        services.screenLog(ScreenLogLevel::error, authenticationFailureLine(refused));
 }
 
 bool AccessoryCommunicationDelegate::authenticationStaysHalted()

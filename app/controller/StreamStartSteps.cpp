@@ -97,7 +97,7 @@ bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     if (kept)
         services.screenLog(ScreenLogLevel::warning, LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
     else
-        services.screenLog(unScreenLogLevel::warning,
+        services.screenLog(ScreenLogLevel::error,
                            LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s%s", folder.c_str(),
                                            error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str()
                                                       : ""));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/FilePlacing.h"
 #include "base/Mat4.h"
 #include "base/Rect.h"
-#include "platform/NewFile.h"
 
 #include <cstdint>
 #include <functional>

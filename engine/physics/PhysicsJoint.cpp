@@ -3,7 +3,7 @@
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsWorld.h"
 
 #include <algorithm>

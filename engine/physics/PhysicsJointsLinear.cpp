@@ -2,7 +2,7 @@
 
 #include "2d/Node.h"
 #include "console/Log.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJointsSupport.h"
 
 namespace kite {

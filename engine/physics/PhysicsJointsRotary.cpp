@@ -1,7 +1,7 @@
 #include "physics/PhysicsJoints.h"
 
 #include "console/Log.h"
-#include "physics/PhysicsFinite.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJointsSupport.h"
 
 namespace kite {

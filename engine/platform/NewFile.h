@@ -1,18 +1,11 @@
 #pragma once
 
+#include "base/FilePlacing.h"
+
 #include <cstdio>
 #include <string>
 
 namespace kite {
-
-// How a finished file takes its name.
-enum class FilePlacing {
-    // Never over anything at the name: the move fails with EEXIST instead.
-    withoutReplacing,
-    // Over the file at the name in one step (the old file or the new one,
-    // never half of either); a link at the name is replaced, never followed.
-    replacing,
-};
 
 // Gives the file at oldPath the name newPath, never replacing anything there
 // (errno EEXIST). Where the file system refuses the no-replace flag (NFS,

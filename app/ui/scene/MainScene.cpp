@@ -31,12 +31,6 @@
 #include <new>
 #include <thread>
 
-namespace {
-
-// The on-screen log's warning level.
-constexpr int replayNoticeLevel = 4;
-
-} // namespace
 
 MainScene::MainScene()
     : _waitOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
@@ -47,7 +41,7 @@ MainScene::MainScene()
                                                                  state.captureHistory.get(), _channelAnalysis.get());
     _historyReplayLoader->setUnreadableEventsNotice([] {
         if (ScreenLog* log = AppState::getInstance()->screenLog.load())
-            log->log(replayNoticeLevel, "%s", localize("CAPTURE_REPLAY_UNREADABLE_EVENTS_MSG").c_str());
+            log->log(ScreenLogLevel::warning, "%s", localize("CAPTURE_REPLAY_UNREADABLE_EVENTS_MSG").c_str());
     });
 }
 

@@ -319,26 +319,26 @@ TEST_F(MenuBarTest, DemoModelWithoutPowerModeIsRefusedThePowerView)
         uint8_t demoModel;
         uint8_t family;
         uint8_t supportsPower;
-        int displayModeAfter;
+        DisplayMode displayModeAfter;
     } cases[] = {
-        {5, 10, 0, 1}, // Sondu Kelp
-        {3, 11, 0, 1}, // Sondu Marl
-        {0, 2, 1, 0},  // Sondu: its power view
-        {5, 0, 0, 0},  // not identified yet: the view is offered, as with no demo
-        {7, 10, 0, 0}, // no demo plays: an earlier instrument's record decides nothing
+        {5, 10, 0, DisplayMode::spectrum}, // Sondu Kelp
+        {3, 11, 0, DisplayMode::spectrum}, // Sondu Marl
+        {0, 2, 1, DisplayMode::power}, // Sondu: its power view
+        {5, 0, 0, DisplayMode::power}, // not identified yet: the view is offered, as with no demo
+        {7, 10, 0, DisplayMode::power}, // no demo plays: an earlier instrument's record decides nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.demoModel));
         host.alerts.clear();
-        state.commonSettings.displayMode = 1;
+        state.commonSettings.displayMode = DisplayMode::spectrum;
         state.demoSettings.demoModel = c.demoModel;
         state.hardware.product = c.family;
         state.hardware.supportsPower = c.supportsPower;
         bar->onSwitchButton();
         EXPECT_EQ(state.commonSettings.displayMode, c.displayModeAfter);
-        EXPECT_EQ(host.alerts.size(), c.displayModeAfter == 1 ? 1u : 0u);
+        EXPECT_EQ(host.alerts.size(), c.displayModeAfter == DisplayMode::spectrum ? 1u : 0u);
     }
-    state.commonSettings.displayMode = 1;
+    state.commonSettings.displayMode = DisplayMode::spectrum;
     state.demoSettings.demoModel = model;
     state.hardware = HardwareInfo{};
 }
