@@ -425,7 +425,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader)
     }
     if (_fontAtlas) {
         _lineHeight = _fontAtlas->getLineHeight();
-        _contentDirty = true;
+        markContentDirty();
         _systemFontDirty = false;
     }
     _useDistanceField = distanceFont;
@@ -463,7 +463,7 @@ void Label::setString(const std::string& text)
         return;
     }
     _utf8Text = text;
-    _contentDirty = true;
+    markContentDirty();
     // Any bytes (an SSID is any 32 bytes) still replace what was shown.
     _utf32Text = StringUtils::UTF8ToUTF32Lenient(text);
 }
@@ -473,7 +473,10 @@ void Label::setTextColor(const Color4B& color)
     // A system-font label bakes its colour into the text texture, and the
     // lines carry it in their vertices.
     if ((_currentLabelType == LabelType::STRING_TEXTURE || _underlineNode) && !(color == _textColor)) {
-        _contentDirty = true;
+        markContentDirty();
+    }
+    if (!(color == _textColor)) {
+        markFrameChanged();
     }
     _textColor = color;
     _textColorF = toColor4F(color);
@@ -491,7 +494,7 @@ void Label::setDimensions(float width, float height)
     _labelHeight = height;
     _labelDimensions = Size(width, height);
     _maxLineWidth = width;
-    _contentDirty = true;
+    markContentDirty();
     if (_overflow == Overflow::SHRINK && _requestedFontSize > 0.0f) {
         restoreFontSize();
     }
@@ -501,7 +504,7 @@ void Label::setMaxLineWidth(float width)
 {
     if (_labelWidth == 0.0f && width != _maxLineWidth) {
         _maxLineWidth = width;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -510,7 +513,7 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
     if (hAlignment != _hAlignment || vAlignment != _vAlignment) {
         _hAlignment = hAlignment;
         _vAlignment = vAlignment;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -524,7 +527,7 @@ void Label::setAtlasLineHeight(float height)
 {
     if (_lineHeight != height) {
         _lineHeight = height;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -537,7 +540,7 @@ void Label::setLineSpacing(float height)
 {
     if (_lineSpacing != height) {
         _lineSpacing = height;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -545,7 +548,7 @@ void Label::setAdditionalKerning(float space)
 {
     if (_currentLabelType != LabelType::STRING_TEXTURE && _additionalKerning != space) {
         _additionalKerning = space;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -553,7 +556,7 @@ void Label::setLineBreakWithoutSpace(bool breakWithoutSpace)
 {
     if (breakWithoutSpace != _lineBreakWithoutSpaces) {
         _lineBreakWithoutSpaces = breakWithoutSpace;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -564,7 +567,7 @@ void Label::enableWrap(bool enable)
     }
     _enableWrap = enable;
     rescaleToRequestedFontSize();
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setOverflow(Overflow overflow)
@@ -581,7 +584,7 @@ void Label::setOverflow(Overflow overflow)
     }
     _overflow = overflow;
     rescaleToRequestedFontSize();
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setBMFontSize(float fontSize)
@@ -594,7 +597,7 @@ void Label::setBMFontSizeInternal(float fontSize)
 {
     if (_currentLabelType == LabelType::BMFONT) {
         setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -677,6 +680,7 @@ void Label::setBlendFunc(const BlendFunc& blendFunc)
 {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    markFrameChanged();
     if (_textSprite) {
         _textSprite->setBlendFunc(blendFunc);
         if (_shadowNode) {
@@ -707,7 +711,7 @@ void Label::enableUnderline()
     if (!_underlineNode) {
         _underlineNode = DrawNode::create(2.0f);
         Node::addChild(_underlineNode, kLineNodeZOrder);
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -761,7 +765,7 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
     } else if (!(_effectColorF == color) || _outlineSize != static_cast<float>(outlineSize)) {
         _effectColorF = color;
         _currLabelEffect = LabelEffect::OUTLINE;
-        _contentDirty = true;
+        markContentDirty();
     }
     _outlineSize = static_cast<float>(outlineSize);
 }
@@ -776,7 +780,7 @@ void Label::enableGlow(const Color4B& glowColor)
         config.outlineSize = 0;
         config.distanceFieldEnabled = true;
         setTTFConfig(config);
-        _contentDirty = true;
+        markContentDirty();
     }
     _currLabelEffect = LabelEffect::GLOW;
     _effectColorF = toColor4F(glowColor);
@@ -794,7 +798,7 @@ void Label::disableEffect(LabelEffect effect)
                 setTTFConfig(config);
             }
             _currLabelEffect = LabelEffect::NORMAL;
-            _contentDirty = true;
+            markContentDirty();
         }
         break;
     case LabelEffect::SHADOW:

@@ -347,6 +347,8 @@ void Director::startAnimation(int8_t)
     _lastUpdate = _timeSource();
     _invalid = false;
     _engineThread = pthread_self();
+    // A window shown again may have lost what it showed.
+    setNeedsDraw();
     // The run loop paces its frames with the interval.
     if (Application* application = Application::getInstance()) {
         application->setAnimationInterval(_animationInterval);

@@ -2,6 +2,7 @@
 
 #include "2d/FontAtlasCache.h"
 #include "appkit/NativeWindow.h"
+#include "appkit/TextEditingView.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
@@ -246,6 +247,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     glfwSetWindowIconifyCallback(_mainWindow, GLFWEventHandler::onGLFWWindowIconifyCallback);
     glfwSetWindowFocusCallback(_mainWindow, GLFWEventHandler::onGLFWWindowFocusCallback);
     glfwSetWindowContentScaleCallback(_mainWindow, GLFWEventHandler::onGLFWWindowContentScaleCallback);
+    glfwSetWindowRefreshCallback(_mainWindow, GLFWEventHandler::onGLFWWindowRefreshCallback);
 
     setFrameSize(frame.size.width, frame.size.height);
     return true;
@@ -262,6 +264,9 @@ bool GLViewImpl::attachMetalLayer()
         return false;
     }
     _nativeWindow = std::make_unique<appkit::Window>(glfwGetX11Display(), glfwGetX11Window(_mainWindow));
+    // The text fields are laid over the frame when it is presented: a change
+    // to one needs a frame.
+    appkit::TextEditingView::setDisplayChangeHandler(&Director::setNeedsDraw);
     appkit::View* contentView = _nativeWindow->contentView();
     contentView->setWantsLayer(true);
     mtl::MetalLayer* layer = mtl::MetalLayer::make();
@@ -658,6 +663,7 @@ void GLViewImpl::onGLFWWindowPosCallback(GLFWwindow*, int, int)
 
 void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height)
 {
+    Director::setNeedsDraw();
     // An iconified window may report no size at all; that is no resize.
     const bool shown = width > 0 && height > 0;
     if (shown && window && !isFullscreen() && (heldWidth(width) != width || heldHeight(height) != height)) {
@@ -680,6 +686,11 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int 
         backend::DeviceMTL::clearCurrentDrawable();
     }
     dispatchCustom(EVENT_WINDOW_RESIZED);
+}
+
+void GLViewImpl::onGLFWWindowRefreshCallback(GLFWwindow*)
+{
+    Director::setNeedsDraw();
 }
 
 void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified)
@@ -706,6 +717,7 @@ void GLViewImpl::onGLFWWindowContentScaleCallback(GLFWwindow*, float xscale, flo
     if (factor == _retinaFactor) {
         return;
     }
+    Director::setNeedsDraw();
     _retinaFactor = factor;
     _isInRetinaMonitor = _retinaFactor > 1.0f;
     if (!_mainWindow) {
