@@ -105,6 +105,8 @@ Director::Director() : _timeSource([] { return std::chrono::steady_clock::now();
 
 bool Director::init()
 {
+    // Nothing is on screen yet: the first frame is drawn.
+    setNeedsDraw();
     Configuration* config = Configuration::getInstance();
     const double fps = config->getValue("kite.fps", Value(60)).toDouble();
     _animationInterval = static_cast<float>(1.0 / fps);
