@@ -276,6 +276,12 @@ void ActionManager::update(float dt)
         _currentEntry = entry;
         _currentEntrySalvaged = false;
         if (!entry->paused && entry->actions) {
+            // A running action changes its target as time goes on: while
+            // the target shows, every frame is drawn (a busy wheel spinning
+            // faded out shows nothing).
+            if (entry->actions->count > 0) {
+                entry->target->markFrameChanged();
+            }
             // The count is read again each time: actions added to this
             // target during a step are stepped in the same frame.
             for (entry->actionIndex = 0; entry->actionIndex < entry->actions->count; ++entry->actionIndex) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kite {
 
@@ -421,12 +422,22 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
 
 void DrawNode::drawPrimitives(Primitives& primitives, Renderer* renderer, const Mat4& mvp, const BlendFunc& blend)
 {
-    if (primitives.count == 0) {
+    // Views clear and draw their shapes again each frame: only shapes that
+    // differ from what the GPU holds are uploaded, and only they change the
+    // frame.
+    const auto count = static_cast<std::size_t>(primitives.count);
+    if (count != primitives.uploaded.size() ||
+        !std::equal(primitives.uploaded.begin(), primitives.uploaded.end(), primitives.vertices.begin(),
+                    [](const V2F_C4B_T2F& a, const V2F_C4B_T2F& b) { return std::memcmp(&a, &b, sizeof a) == 0; })) {
+        markFrameChanged();
+        primitives.uploaded.assign(primitives.vertices.begin(), primitives.vertices.begin() + primitives.count);
+        primitives.changed = true;
+    }
+    if (count == 0) {
         return;
     }
     if (primitives.changed && primitives.command.getVertexBuffer()) {
-        primitives.command.updateVertexBuffer(primitives.vertices.data(),
-                                              static_cast<std::size_t>(primitives.count) * sizeof(V2F_C4B_T2F));
+        primitives.command.updateVertexBuffer(primitives.vertices.data(), count * sizeof(V2F_C4B_T2F));
         primitives.changed = false;
     }
     primitives.command.setVertexDrawInfo(0, static_cast<std::size_t>(primitives.count));

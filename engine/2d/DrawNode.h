@@ -78,7 +78,13 @@ public:
     void clear();
 
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
-    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc)
+    {
+        if (!(blendFunc == _blendFunc)) {
+            markFrameChanged();
+        }
+        _blendFunc = blendFunc;
+    }
     float getLineWidth() const { return _lineWidth; }
     void setLineWidth(float lineWidth) { _lineWidth = lineWidth; }
     void setIsolated(bool isolated) { _isolated = isolated; }
@@ -91,6 +97,8 @@ public:
         std::vector<V2F_C4B_T2F> vertices;
         // The staged vertices differ from what the GPU holds.
         bool changed = false;
+        // The vertices last drawn.
+        std::vector<V2F_C4B_T2F> uploaded;
         backend::ProgramState* programState = nullptr;
         CustomCommand command;
     };

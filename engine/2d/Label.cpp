@@ -416,7 +416,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader)
     }
     if (_fontAtlas) {
         _lineHeight = _fontAtlas->getLineHeight();
-        _contentDirty = true;
+        markContentDirty();
         _systemFontDirty = false;
     }
     _useDistanceField = distanceFont;
@@ -454,7 +454,7 @@ void Label::setString(const std::string& text)
         return;
     }
     _utf8Text = text;
-    _contentDirty = true;
+    markContentDirty();
     // Any bytes (an SSID is any 32 bytes) still replace what was shown.
     _utf32Text = StringUtils::UTF8ToUTF32Lenient(text);
 }
@@ -464,7 +464,10 @@ void Label::setTextColor(const Color4B& color)
     // A system-font label bakes its colour into the text texture, and the
     // lines carry it in their vertices.
     if ((_currentLabelType == LabelType::STRING_TEXTURE || _underlineNode) && !(color == _textColor)) {
-        _contentDirty = true;
+        markContentDirty();
+    }
+    if (!(color == _textColor)) {
+        markFrameChanged();
     }
     _textColor = color;
     _textColorF = toColor4F(color);
@@ -482,7 +485,7 @@ void Label::setDimensions(float width, float height)
     _labelHeight = height;
     _labelDimensions = Size(width, height);
     _maxLineWidth = width;
-    _contentDirty = true;
+    markContentDirty();
     if (_overflow == Overflow::SHRINK && _requestedFontSize > 0.0f) {
         restoreFontSize();
     }
@@ -492,7 +495,7 @@ void Label::setMaxLineWidth(float width)
 {
     if (_labelWidth == 0.0f && width != _maxLineWidth) {
         _maxLineWidth = width;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -501,7 +504,7 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
     if (hAlignment != _hAlignment || vAlignment != _vAlignment) {
         _hAlignment = hAlignment;
         _vAlignment = vAlignment;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -515,7 +518,7 @@ void Label::setAtlasLineHeight(float height)
 {
     if (_lineHeight != height) {
         _lineHeight = height;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -528,7 +531,7 @@ void Label::setLineSpacing(float height)
 {
     if (_lineSpacing != height) {
         _lineSpacing = height;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -536,7 +539,7 @@ void Label::setAdditionalKerning(float space)
 {
     if (_currentLabelType != LabelType::STRING_TEXTURE && _additionalKerning != space) {
         _additionalKerning = space;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -544,7 +547,7 @@ void Label::setLineBreakWithoutSpace(bool breakWithoutSpace)
 {
     if (breakWithoutSpace != _lineBreakWithoutSpaces) {
         _lineBreakWithoutSpaces = breakWithoutSpace;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -555,7 +558,7 @@ void Label::enableWrap(bool enable)
     }
     _enableWrap = enable;
     rescaleToRequestedFontSize();
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setOverflow(Overflow overflow)
@@ -572,7 +575,7 @@ void Label::setOverflow(Overflow overflow)
     }
     _overflow = overflow;
     rescaleToRequestedFontSize();
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setBMFontSize(float fontSize)
@@ -585,7 +588,7 @@ void Label::setBMFontSizeInternal(float fontSize)
 {
     if (_currentLabelType == LabelType::BMFONT) {
         setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -668,6 +671,7 @@ void Label::setBlendFunc(const BlendFunc& blendFunc)
 {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    markFrameChanged();
     if (_textSprite) {
         _textSprite->setBlendFunc(blendFunc);
         if (_shadowNode) {
@@ -698,7 +702,7 @@ void Label::enableUnderline()
     if (!_underlineNode) {
         _underlineNode = DrawNode::create(2.0f);
         Node::addChild(_underlineNode, kLineNodeZOrder);
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -752,7 +756,7 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
     } else if (!(_effectColorF == color) || _outlineSize != static_cast<float>(outlineSize)) {
         _effectColorF = color;
         _currLabelEffect = LabelEffect::OUTLINE;
-        _contentDirty = true;
+        markContentDirty();
     }
     _outlineSize = static_cast<float>(outlineSize);
 }
@@ -767,7 +771,7 @@ void Label::enableGlow(const Color4B& glowColor)
         config.outlineSize = 0;
         config.distanceFieldEnabled = true;
         setTTFConfig(config);
-        _contentDirty = true;
+        markContentDirty();
     }
     _currLabelEffect = LabelEffect::GLOW;
     _effectColorF = toColor4F(glowColor);
@@ -785,7 +789,7 @@ void Label::disableEffect(LabelEffect effect)
                 setTTFConfig(config);
             }
             _currLabelEffect = LabelEffect::NORMAL;
-            _contentDirty = true;
+            markContentDirty();
         }
         break;
     case LabelEffect::SHADOW:

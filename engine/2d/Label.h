@@ -272,6 +272,12 @@ public:
     FontDefinition getFontDefinition() const;
 
 protected:
+    // The next visit lays the text out again; the frame shows the change.
+    void markContentDirty()
+    {
+        _contentDirty = true;
+        markFrameChanged();
+    }
     Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
     ~Label() override;
 

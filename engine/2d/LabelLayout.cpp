@@ -409,7 +409,7 @@ bool Label::applyFontSize(float fontSize)
         // A bitmap font cannot be drawn at size 0.
         const bool zero = std::fabs(fontSize) < FLT_EPSILON;
         setBMFontFilePath(_bmFontPath, Vec2::ZERO, zero ? 0.1f : fontSize);
-        _contentDirty = true;
+        markContentDirty();
         return !zero;
     }
     case LabelType::STRING_TEXTURE:

@@ -383,7 +383,7 @@ void Label::updateDisplayedColor(const Color3B& parentColor)
     }
     if (_underlineNode) {
         // The lines carry the colour in their vertices.
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 

@@ -111,6 +111,7 @@ void Node::setGlobalZOrder(float globalZOrder)
         return;
     }
     _globalZOrder = globalZOrder;
+    markFrameChanged();
     if (_eventDispatcher) {
         _eventDispatcher->markNodeTreeDirty(this);
     }
@@ -163,8 +164,27 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
 }
 
+bool Node::isShownOnStage() const
+{
+    for (const Node* node = this; node; node = node->_parent) {
+        if (!node->_visible) {
+            return false;
+        }
+    }
+    return _running;
+}
+
+void Node::markFrameChanged() const
+{
+    // A childless node faded out entirely draws nothing, wherever it is.
+    if (isShownOnStage() && (_displayedOpacity > 0 || !_children.empty())) {
+        Director::setNeedsDraw();
+    }
+}
+
 void Node::insertChild(Node* child, int localZOrder)
 {
+    markFrameChanged();
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
@@ -236,6 +256,9 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
 
 void Node::letChildGo(Node* child, bool cleanup)
 {
+    if (child->isVisible()) {
+        markFrameChanged();
+    }
     if (_running) {
         child->onExitTransitionStarted();
         child->onExit();
@@ -276,6 +299,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
 
 void Node::reorderChild(Node* child, int localZOrder)
 {
+    markFrameChanged();
     _reorderChildDirty = true;
     child->updateOrderOfArrival();
     child->storeLocalZOrder(localZOrder);

@@ -348,6 +348,14 @@ public:
     // The number of nodes currently running.
     static int getAttachedNodeCount() { return attachedNodeCount; }
 
+    // Whether the node is on stage with it and every ancestor visible: what
+    // changes in it changes the screen.
+    bool isShownOnStage() const;
+    // Raises the director's frame mark when the node is shown on stage and
+    // draws something (has children, or is not faded out entirely); every
+    // change to what a node draws goes through here.
+    void markFrameChanged() const;
+
 protected:
     Node();
     ~Node() override;

@@ -1,6 +1,8 @@
 // Colour and opacity of a node and their cascade from parents to children.
 #include "2d/Node.h"
 
+#include "base/Director.h"
+
 namespace kite {
 
 namespace {
@@ -22,6 +24,10 @@ Color3B Node::cascadeColor(const Color3B& real, const Color3B& parent)
 
 void Node::setOpacity(uint8_t opacity)
 {
+    // Faded out or in, the node is part of the frame on one side.
+    if (opacity != _realOpacity && isShownOnStage()) {
+        Director::setNeedsDraw();
+    }
     _displayedOpacity = _realOpacity = opacity;
     updateCascadeOpacity();
 }
@@ -56,6 +62,7 @@ void Node::setCascadeOpacityEnabled(bool enabled)
     if (_cascadeOpacityEnabled == enabled) {
         return;
     }
+    markFrameChanged();
     _cascadeOpacityEnabled = enabled;
     if (enabled) {
         updateCascadeOpacity();
@@ -66,6 +73,9 @@ void Node::setCascadeOpacityEnabled(bool enabled)
 
 void Node::setColor(const Color3B& color)
 {
+    if (color != _realColor) {
+        markFrameChanged();
+    }
     _displayedColor = _realColor = color;
     updateCascadeColor();
 }
@@ -99,6 +109,7 @@ void Node::setCascadeColorEnabled(bool enabled)
     if (_cascadeColorEnabled == enabled) {
         return;
     }
+    markFrameChanged();
     _cascadeColorEnabled = enabled;
     if (enabled) {
         updateCascadeColor();

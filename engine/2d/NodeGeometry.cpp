@@ -2,6 +2,8 @@
 // bookkeeping between the Euler angles and the quaternion.
 #include "2d/Node.h"
 
+#include "base/Director.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,7 @@ constexpr float kDegreesPerRadian = 57.29578f;
 void Node::markTransformDirty()
 {
     _transformDirty = _inverseDirty = _transformUpdated = true;
+    markFrameChanged();
 }
 
 void Node::setScaleX(float scaleX)
@@ -73,7 +76,10 @@ void Node::setPosition(const Vec2& position)
 
 void Node::setPosition(float x, float y)
 {
-    if (_position.x == x && _position.y == y) {
+    // A position that is not a number (a view without a scale yet) is the
+    // same position when set again: nothing moved.
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    if (same(_position.x, x) && same(_position.y, y)) {
         return;
     }
     _position.x = x;
@@ -167,6 +173,11 @@ void Node::setVisible(bool visible)
 {
     if (_visible == visible) {
         return;
+    }
+    // Shown or hidden, the node was or becomes part of the screen when its
+    // ancestors are shown.
+    if (_parent ? _parent->isShownOnStage() : _running) {
+        Director::setNeedsDraw();
     }
     _visible = visible;
     if (visible) {

@@ -219,6 +219,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
     }
     _polyInfo = info;
     _renderMode = RenderMode::POLYGON;
+    markFrameChanged();
     const float scale = Director::getInstance()->getContentScaleFactor();
     Node::setContentSize(Size(info.getRect().size.width / scale, info.getRect().size.height / scale));
     return true;
@@ -246,6 +247,11 @@ void Sprite::setTexture(const std::string& filename)
 void Sprite::setTexture(Texture2D* texture)
 {
     using namespace backend::BuiltinShaders;
+    // Views set their textures again each frame: the same texture with the
+    // program state made for it changes nothing.
+    if (texture && texture == _texture && _programStateForTexture) {
+        return;
+    }
     if (!texture) {
         updateShaders(textureColorVertex, textureColorFragment);
         texture = textureCache()->getTextureForKey(kWhiteTextureKey);
@@ -264,6 +270,7 @@ void Sprite::setTexture(Texture2D* texture)
         updateShaders(textureColorVertex, texture->hasAlphaTexture() ? etc1AlphaFragment : textureColorFragment);
     }
     if (_renderMode != RenderMode::QUAD_BATCHNODE && _texture != texture) {
+        markFrameChanged();
         assignRetained(_texture, texture);
         updateBlendFunc();
     }
@@ -274,6 +281,7 @@ void Sprite::updateShaders(const char* vertexSource, const char* fragmentSource)
 {
     auto* state = new (std::nothrow) backend::ProgramState(vertexSource, fragmentSource);
     setProgramState(state);
+    _programStateForTexture = state != nullptr;
     if (state) {
         state->release();
     }
@@ -281,7 +289,9 @@ void Sprite::updateShaders(const char* vertexSource, const char* fragmentSource)
 
 void Sprite::setProgramState(backend::ProgramState* programState)
 {
+    _programStateForTexture = false;
     if (programState != getProgramState()) {
+        markFrameChanged();
         Node::setProgramState(programState);
     }
     backend::ProgramState* state = getProgramState();
@@ -375,6 +385,9 @@ void Sprite::setTextureRect(const Rect& rect)
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize)
 {
+    if (!rect.equals(_rect) || rotated != _rectRotated || !untrimmedSize.equals(_originalContentSize)) {
+        markFrameChanged();
+    }
     _rectRotated = rotated;
     Node::setContentSize(untrimmedSize);
     _originalContentSize = untrimmedSize;
@@ -515,6 +528,7 @@ void Sprite::setCenterRectNormalized(const Rect& rect)
         return;
     }
     _centerRectNormalized = bottomUp;
+    markFrameChanged();
     if (bottomUp.equals(kWholeRect)) {
         _renderMode = RenderMode::QUAD;
         freeSlices();
@@ -569,6 +583,7 @@ void Sprite::setStretchEnabled(bool enabled)
         return;
     }
     _stretchEnabled = enabled;
+    markFrameChanged();
     if (!enabled) {
         setCenterRectNormalized(kWholeRect);
     }
@@ -726,6 +741,7 @@ SpriteFrame* Sprite::getSpriteFrame() const
 void Sprite::setFlippedX(bool flipped)
 {
     if (_flippedX != flipped) {
+        markFrameChanged();
         _flippedX = flipped;
         flipX();
     }
@@ -735,6 +751,7 @@ void Sprite::setFlippedY(bool flipped)
 {
     const bool stored = flipped != (_texture && _texture->isRenderTarget());
     if (_flippedY != stored) {
+        markFrameChanged();
         _flippedY = stored;
         flipY();
     }
@@ -1050,6 +1067,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     if (!_texture || !_texture->getBackendTexture()) {
         return;
+    }
+    // Pixels written into the texture since it was last drawn change the
+    // frame being drawn.
+    if (_texture != _drawnTexture || _texture->getContentVersion() != _drawnTextureVersion) {
+        markFrameChanged();
+        _drawnTexture = _texture;
+        _drawnTextureVersion = _texture->getContentVersion();
     }
     setMVPMatrixUniform();
     const Camera* visiting = Camera::getVisitingCamera();

@@ -99,7 +99,13 @@ public:
     bool isFlippedX() const { return _flippedX; }
     bool isFlippedY() const { return _flippedY; }
 
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override
+    {
+        if (!(blendFunc == _blendFunc)) {
+            markFrameChanged();
+        }
+        _blendFunc = blendFunc;
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
@@ -235,6 +241,11 @@ private:
     std::string _fileName;
     int _fileType = 0;
     bool _stretchEnabled = true;
+    // The program state is the one setTexture made for the texture.
+    bool _programStateForTexture = false;
+    // The texture and its content version the last draw drew; only compared.
+    const Texture2D* _drawnTexture = nullptr;
+    uint64_t _drawnTextureVersion = 0;
 };
 
 } // namespace kite

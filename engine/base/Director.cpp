@@ -105,6 +105,8 @@ Director::Director() : _timeSource([] { return std::chrono::steady_clock::now();
 
 bool Director::init()
 {
+    // Nothing is on screen yet: the first frame is drawn.
+    setNeedsDraw();
     Configuration* config = Configuration::getInstance();
     const double fps = config->getValue("kite.fps", Value(60)).toDouble();
     _animationInterval = static_cast<float>(1.0 / fps);
@@ -347,6 +349,8 @@ void Director::startAnimation(int8_t)
     _lastUpdate = _timeSource();
     _invalid = false;
     _engineThread = pthread_self();
+    // A window shown again may have lost what it showed.
+    setNeedsDraw();
     // The run loop paces its frames with the interval.
     if (Application* application = Application::getInstance()) {
         application->setAnimationInterval(_animationInterval);

@@ -91,6 +91,7 @@ public:
     // Device threads poll it to know the interface is up, so it is atomic.
     Scene* getRunningScene() const { return _runningScene.load(std::memory_order_acquire); }
     float getDeltaTime() const { return _deltaTime; }
+    // The frames drawn and presented so far.
     uint32_t getTotalFrames() const { return _totalFrames; }
     bool isPaused() const { return _paused; }
     bool isValid() const { return !_invalid; }
@@ -136,6 +137,16 @@ public:
     void setDepthTest(bool on);
     // Depth test off, then the current projection applied again.
     void applyDefaultRenderState();
+
+    // The mark that the next frame must be drawn. Whatever changes what is
+    // drawn raises it, from any thread: the scene graph, actions, labels,
+    // textures, input, a scene switch, the window's size, density or
+    // exposure. A frame without it, before or during its visit, runs its
+    // updates and visit but executes and presents nothing, so the window
+    // keeps the frame it shows. Raised on the engine thread while a frame
+    // is executed and presented, it belongs to that frame.
+    static void setNeedsDraw();
+    static bool needsDraw();
 
     // Frame.
     void mainLoop();
@@ -223,6 +234,13 @@ private:
     void restartDirector();
     void purgeDirector();
     void calculateDeltaTime();
+    // Clears the mark and answers whether it was raised.
+    static bool takeNeedsDraw();
+    // A frame's steps: the renderer's frame begun and announced, the scene
+    // turned into render commands, the commands executed and presented.
+    void beginDrawing();
+    void visitFrame();
+    void presentFrame();
     void dispatch(EventCustom* event);
     void scheduleActionManager();
     // Exits and cleans up a scene that leaves the stack without being drawn.

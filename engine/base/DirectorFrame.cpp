@@ -10,13 +10,20 @@
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 
+#include <atomic>
 #include <limits>
 
 namespace kite {
 
 namespace {
 constexpr float kClearGlobalOrder = -10000.0f;
-}
+
+// Up for the first frame, which has nothing on screen to keep.
+std::atomic<bool> frameNeedsDraw{true};
+// Whether this thread is executing and presenting a frame: what it changes
+// meanwhile is in that frame.
+thread_local bool drawingOnThisThread = false;
+} // namespace
 
 void Director::mainLoop()
 {
@@ -63,9 +70,25 @@ void Director::calculateDeltaTime()
     _lastUpdate = now;
 }
 
+void Director::setNeedsDraw()
+{
+    if (!drawingOnThisThread) {
+        frameNeedsDraw.store(true, std::memory_order_release);
+    }
+}
+
+bool Director::needsDraw()
+{
+    return frameNeedsDraw.load(std::memory_order_acquire);
+}
+
+bool Director::takeNeedsDraw()
+{
+    return frameNeedsDraw.exchange(false, std::memory_order_acq_rel);
+}
+
 void Director::drawScene()
 {
-    _renderer->beginFrame();
     calculateDeltaTime();
 
     if (_openGLView) {
@@ -81,9 +104,41 @@ void Director::drawScene()
         // paused; among it the request that resumes.
         _scheduler->runPostedFunctions();
     }
+    if (Scene* running = getRunningScene()) {
+        running->stepPhysicsAndNavigation(_deltaTime);
+    }
+    _frameRate = _deltaTime > 0 ? 1.0f / _deltaTime : std::numeric_limits<float>::infinity();
 
-    _renderer->clear(ClearFlag::ALL, _clearColor, 1.0f, 0, kClearGlobalOrder);
+    // A frame known to change before it is visited (and the statistics,
+    // which change every frame they show) begins at once; the visit may
+    // still find a change, and a frame with none is dropped unpresented.
+    const bool announced = takeNeedsDraw() || _nextScene || _displayStats;
+    if (announced) {
+        beginDrawing();
+    }
+    visitFrame();
+    if (announced || takeNeedsDraw()) {
+        if (!announced) {
+            beginDrawing();
+        }
+        drawingOnThisThread = true;
+        presentFrame();
+        drawingOnThisThread = false;
+    } else {
+        _renderer->clearQueues();
+    }
+    popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Director::beginDrawing()
+{
+    _renderer->beginFrame();
     dispatch(_eventBeforeDraw);
+}
+
+void Director::visitFrame()
+{
+    _renderer->clear(ClearFlag::ALL, _clearColor, 1.0f, 0, kClearGlobalOrder);
 
     if (_nextScene) {
         setNextScene();
@@ -92,7 +147,6 @@ void Director::drawScene()
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 
     if (Scene* running = getRunningScene()) {
-        running->stepPhysicsAndNavigation(_deltaTime);
         _renderer->clearDrawStats();
         if (_openGLView) {
             _openGLView->renderScene(running, _renderer);
@@ -104,17 +158,18 @@ void Director::drawScene()
         _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     }
 
-    _frameRate = _deltaTime > 0 ? 1.0f / _deltaTime : std::numeric_limits<float>::infinity();
     if (_displayStats) {
         showStats();
     }
+}
 
+void Director::presentFrame()
+{
     _renderer->render();
     _lastFrameDrawnBatches = _renderer->getDrawnBatches();
     _lastFrameDrawnVertices = _renderer->getDrawnVertices();
     dispatch(_eventAfterDraw);
 
-    popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
 
     if (_openGLView) {

@@ -687,6 +687,10 @@ void EventDispatcher::dispatchEvent(Event* event)
     }
     refreshDirtyNodes();
     DispatchGuard guard(_inDispatch);
+    // Input is answered on screen: a press, a key, a move is drawn.
+    if (event->getType() != Event::Type::CUSTOM) {
+        Director::setNeedsDraw();
+    }
 
     if (event->getType() == Event::Type::TOUCH) {
         dispatchTouchEvent(static_cast<EventTouch*>(event));

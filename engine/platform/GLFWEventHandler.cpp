@@ -71,4 +71,9 @@ void GLFWEventHandler::onGLFWWindowContentScaleCallback(GLFWwindow* window, floa
     forward<&GLViewImpl::onGLFWWindowContentScaleCallback>(_view, window, xscale, yscale);
 }
 
+void GLFWEventHandler::onGLFWWindowRefreshCallback(GLFWwindow* window)
+{
+    forward<&GLViewImpl::onGLFWWindowRefreshCallback>(_view, window);
+}
+
 } // namespace kite

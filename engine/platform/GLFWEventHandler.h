@@ -21,6 +21,7 @@ public:
     static void onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified);
     static void onGLFWWindowFocusCallback(GLFWwindow* window, int focused);
     static void onGLFWWindowContentScaleCallback(GLFWwindow* window, float xscale, float yscale);
+    static void onGLFWWindowRefreshCallback(GLFWwindow* window);
 
     static void setGLViewImpl(GLViewImpl* view) { _view = view; }
     static GLViewImpl* getGLViewImpl() { return _view; }

@@ -1,6 +1,7 @@
 #include "platform/GLViewImpl.h"
 
 #include "appkit/NativeWindow.h"
+#include "appkit/TextEditingView.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
@@ -245,6 +246,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     glfwSetWindowIconifyCallback(_mainWindow, GLFWEventHandler::onGLFWWindowIconifyCallback);
     glfwSetWindowFocusCallback(_mainWindow, GLFWEventHandler::onGLFWWindowFocusCallback);
     glfwSetWindowContentScaleCallback(_mainWindow, GLFWEventHandler::onGLFWWindowContentScaleCallback);
+    glfwSetWindowRefreshCallback(_mainWindow, GLFWEventHandler::onGLFWWindowRefreshCallback);
 
     setFrameSize(frame.size.width, frame.size.height);
     return true;
@@ -261,6 +263,9 @@ bool GLViewImpl::attachMetalLayer()
         return false;
     }
     _nativeWindow = std::make_unique<appkit::Window>(glfwGetX11Display(), glfwGetX11Window(_mainWindow));
+    // The text fields are laid over the frame when it is presented: a change
+    // to one needs a frame.
+    appkit::TextEditingView::setDisplayChangeHandler(&Director::setNeedsDraw);
     appkit::View* contentView = _nativeWindow->contentView();
     contentView->setWantsLayer(true);
     mtl::MetalLayer* layer = mtl::MetalLayer::make();
@@ -705,6 +710,7 @@ void GLViewImpl::onGLFWWindowPosCallback(GLFWwindow*, int, int)
 
 void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height)
 {
+    Director::setNeedsDraw();
     // An iconified window may report no size at all; that is no resize.
     const bool shown = width > 0 && height > 0;
     if (shown && window && !isFullscreen() && (heldWidth(width) != width || heldHeight(height) != height)) {
@@ -727,6 +733,11 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int 
         backend::DeviceMTL::clearCurrentDrawable();
     }
     dispatchCustom(EVENT_WINDOW_RESIZED);
+}
+
+void GLViewImpl::onGLFWWindowRefreshCallback(GLFWwindow*)
+{
+    Director::setNeedsDraw();
 }
 
 void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified)
@@ -757,6 +768,7 @@ void GLViewImpl::onGLFWWindowContentScaleCallback(GLFWwindow*, float xscale, flo
     if (factor == _retinaFactor) {
         return;
     }
+    Director::setNeedsDraw();
     _retinaFactor = factor;
     _isInRetinaMonitor = _retinaFactor > 1.0f;
     if (!_mainWindow) {

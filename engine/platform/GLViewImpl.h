@@ -105,6 +105,8 @@ public:
     // The window came to a monitor of another density: it keeps its size in
     // points, and its texts are rasterised again at the new density.
     void onGLFWWindowContentScaleCallback(GLFWwindow* window, float xscale, float yscale);
+    // The window's content was lost (uncovered, mapped again): it is drawn.
+    void onGLFWWindowRefreshCallback(GLFWwindow* window);
 
     const std::string& getGLFWError() const { return _glfwError; }
     const GLFWKeyCodeTable& getKeyCodeTable() const { return _keyCodes; }

@@ -218,6 +218,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
     _maxS = 1.0f;
     _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
+    ++_contentVersion;
     return true;
 }
 
@@ -328,6 +329,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
         return false;
     }
     _texture->updateSubData(offsetX, offsetY, width, height, 0, static_cast<const uint8_t*>(data));
+    ++_contentVersion;
     return true;
 }
 
@@ -335,6 +337,7 @@ void Texture2D::setTexParameters(const backend::SamplerDescriptor& sampler)
 {
     if (_texture) {
         _texture->updateSamplerDescriptor(sampler);
+        ++_contentVersion;
     }
 }
 
@@ -342,6 +345,7 @@ void Texture2D::generateMipmap()
 {
     if (_texture) {
         _texture->generateMipmaps();
+        ++_contentVersion;
     }
 }
 

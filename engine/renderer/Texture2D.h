@@ -78,6 +78,10 @@ public:
     const Size& getContentSizeInPixels() const { return _contentSize; }
     // In points: pixels divided by the director's content scale factor.
     Size getContentSize() const;
+    // Counts the changes to the pixels and sampling: a node that draws the
+    // texture compares it with the count it last drew to know its frame
+    // changed.
+    uint64_t getContentVersion() const { return _contentVersion; }
     float getMaxS() const { return _maxS; }
     void setMaxS(float maxS) { _maxS = maxS; }
     float getMaxT() const { return _maxT; }
@@ -129,6 +133,7 @@ private:
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     backend::Texture2DBackend* _texture = nullptr;
+    uint64_t _contentVersion = 0;
     float _maxS = 0.0f;
     float _maxT = 0.0f;
     Size _contentSize;

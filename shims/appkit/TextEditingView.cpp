@@ -31,7 +31,23 @@ void TextEditingView::setFrame(const Rect& frame)
 
 void TextEditingView::setHidden(bool hidden)
 {
+    if (hidden != _hidden) {
+        displayChanged();
+    }
     _hidden = hidden;
+}
+
+void TextEditingView::setNeedsDisplay()
+{
+    _bitmapValid = false;
+    displayChanged();
+}
+
+void TextEditingView::displayChanged()
+{
+    if (displayChangeHandler) {
+        displayChangeHandler();
+    }
 }
 
 void TextEditingView::setBackgroundColor(const Color& color)
@@ -69,6 +85,7 @@ void TextEditingView::removeFromSuperview()
     if (!_superview) {
         return;
     }
+    displayChanged();
     if (Window* owner = window(); owner && owner->_firstResponder == this) {
         owner->endEditing(this, TextMovement::Other);
     }

@@ -69,12 +69,18 @@ public:
     // that shows changes.
     const TextBitmap* render(double scale);
 
+    // Called whenever what a text view shows changes (its drawing, its
+    // frame, hidden or shown, added or removed), so that the owner of the
+    // window's frames presents one; nothing is called until it is set.
+    using DisplayChangeHandler = void (*)();
+    static void setDisplayChangeHandler(DisplayChangeHandler handler) { displayChangeHandler = handler; }
+
 protected:
     explicit TextEditingView(const Rect& frame) : _frame(frame) {}
 
     // Replaces the text without asking anyone, caret at the end.
     void replaceAllText(std::u16string text);
-    void setNeedsDisplay() { _bitmapValid = false; }
+    void setNeedsDisplay();
 
     // The view's own answers, asked by the editing above.
     virtual bool shouldBeginEditing() { return true; }
@@ -103,6 +109,9 @@ protected:
 private:
     friend class View;
     friend class Window;
+
+    static void displayChanged();
+    static inline DisplayChangeHandler displayChangeHandler = nullptr;
 
     void edit(TextRange range, const std::u16string& replacement);
     void endEditing(TextMovement movement);

@@ -65,11 +65,14 @@ SLOW_MS = 16.7
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def start_xvfb():
-    """Starts Xvfb on a display it picks itself; returns (process, display)."""
+def start_xvfb(scale=1):
+    """Starts Xvfb on a display it picks itself, its screen scale times
+    1280 x 1024 (kept as it is when its last client leaves); returns
+    (process, display)."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0",
+         f"{1280 * scale}x{1024 * scale}x24"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:

@@ -2,7 +2,7 @@
 """Measures what morvane-scout costs while its window is shown and while it
 is minimised, and that the demo keeps recording meanwhile.
 
-    idle_cost.py [--build build/plain] [--seconds 60] [--settle 10]
+    idle_cost.py [--build build/plain] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
 
 Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
 --home <a new temporary folder>, waits for its window and --settle seconds
@@ -10,8 +10,14 @@ for the demo to stream, then measures --seconds with the window shown and
 --seconds after minimising it (tools/x_iconify does the window manager's
 part). For each it prints the program's CPU time over the wall time (all
 its threads, from /proc/PID/stat, as a share of one core), the X server's,
-and how many events the live history file gained. Only the Xvfb and the
-program this script starts are ever stopped, by their process ids.
+how many events the live history file gained and how many frames the
+program presented a second (tools/x_presents). --dots-per-inch sets the
+display's Xft.dpi before the program starts (192: content scale 2, on a
+screen twice as large). --states also measures, between shown and
+minimised, the shown window with the spectrum menu open (a press on the
+Spectrum button; a second one closes it) and, in the power view (a press
+on Switch), with the run paused (a press on Pause). Only the Xvfb and
+the program this script starts are ever stopped, by their process ids.
 """
 
 import argparse
@@ -26,11 +32,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-for tool in ("frame_times", "x_close", "x_iconify"):
+for tool in ("frame_times", "x_close", "x_iconify", "x_presents"):
     sys.path.insert(0, os.path.join(REPO, "tools", tool))
 import frame_times  # noqa: E402
 import x_close  # noqa: E402
 import x_iconify  # noqa: E402
+import x_presents  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -87,16 +94,22 @@ def wait_for_window(xlib, display, pid, process, bound=60):
     return False
 
 
-def measure(title, seconds, app, xvfb, home):
+# Where the toolbar's buttons and a place outside every menu lie, in window
+# points from the top left (tools/demo_session/layout.py works them out).
+SPECTRUM_BUTTON, PAUSE_BUTTON, SWITCH_BUTTON = (80, 602), (782, 602), (882, 602)
+SETTLE_SECONDS = 2.0  # a menu's slide or a view's switch; the tool's pacing
+
+
+def measure(title, seconds, app, xvfb, home, display_name):
     start = time.monotonic()
     cpu, server, events, threads = process_cpu(app.pid), process_cpu(xvfb.pid), history_events(home), \
         thread_cpu(app.pid)
-    time.sleep(seconds)
+    presents = x_presents.count_presents(display_name, app.pid, seconds)
     wall = time.monotonic() - start
     used = process_cpu(app.pid) - cpu
     print(f"{title:9s} program {100 * used / wall:6.2f} % of a core  X server "
           f"{100 * (process_cpu(xvfb.pid) - server) / wall:6.2f} %  history events +{history_events(home) - events} "
-          f"in {wall:.1f} s  (load {os.getloadavg()[0]:.2f})")
+          f"in {wall:.1f} s  presents {(presents or 0) / wall:.1f}/s  (load {os.getloadavg()[0]:.2f})")
     print(f"          busiest threads: {busiest_threads(threads, thread_cpu(app.pid), wall)}")
 
 
@@ -105,7 +118,11 @@ def run(args):
     if not os.path.exists(program):
         sys.exit(f"idle_cost: {program} is missing; build morvane-scout first")
     home = tempfile.mkdtemp(prefix="idle-cost-home-")
-    xvfb, display_name = frame_times.start_xvfb()
+    xvfb, display_name = frame_times.start_xvfb(args.dots_per_inch // 96)
+    scale = args.dots_per_inch / 96
+    if args.dots_per_inch != 96:
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {args.dots_per_inch}\n".encode(),
+                       env=dict(os.environ, DISPLAY=display_name), check=True)
     xlib = x_iconify.load_xlib()
     display = xlib.XOpenDisplay(display_name.encode())
     app = subprocess.Popen([program, "--home", home], env=dict(os.environ, DISPLAY=display_name),
@@ -114,11 +131,24 @@ def run(args):
         if not display or not wait_for_window(xlib, display, app.pid, app):
             sys.exit("idle_cost: the program's window did not appear")
         time.sleep(args.settle)
-        measure("shown", args.seconds, app, xvfb, home)
+        measure("shown", args.seconds, app, xvfb, home, display_name)
+
+        def press(point):
+            subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display_name,
+                            str(round(point[0] * scale)), str(round(point[1] * scale))], check=True)
+            time.sleep(SETTLE_SECONDS)
+        if args.states:
+            press(SPECTRUM_BUTTON)
+            measure("menu", args.seconds, app, xvfb, home, display_name)
+            # A second press on the button closes its menu.
+            press(SPECTRUM_BUTTON)
+            press(SWITCH_BUTTON)
+            press(PAUSE_BUTTON)
+            measure("paused", args.seconds, app, xvfb, home, display_name)
         for window in x_close.windows_of(xlib, display, app.pid):
             x_iconify.set_state(xlib, display, window, x_iconify.ICONIC_STATE)
         xlib.XFlush(display)
-        measure("minimised", args.seconds, app, xvfb, home)
+        measure("minimised", args.seconds, app, xvfb, home, display_name)
         subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_close", "x_close.py"), display_name,
                         str(app.pid)], check=False)
         app.wait(timeout=60)
@@ -135,6 +165,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(REPO, "build", "plain"))
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--settle", type=float, default=10)
+    parser.add_argument("--dots-per-inch", type=int, default=96, choices=(96, 192))
+    parser.add_argument("--states", action="store_true", help="also with a menu open and with the run paused")
     args = parser.parse_args()
     print(f"cores {os.cpu_count()}")
     run(args)

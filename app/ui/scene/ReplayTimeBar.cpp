@@ -54,11 +54,6 @@ std::string captureEndText(int64_t endMs)
     return text;
 }
 
-bool overlaps(const kite::Node* a, const kite::Node* b)
-{
-    return a->isVisible() && b->isVisible() && a->getBoundingBox().intersectsRect(b->getBoundingBox());
-}
-
 template <typename T>
 T* adopt(kite::Node* parent, T* node)
 {
@@ -367,12 +362,14 @@ void PlayMenuBar::updateLabels(bool captureOpen)
     _labels[4]->setString(formatDuration((rangeEnd - rangeStart) / 1000));
     _labels[4]->setPositionX((rangeStartX() + rangeEndX()) / 2.0f);
 
-    _labels[3]->setVisible(true);
-    _labels[4]->setVisible(true);
-    if (overlaps(_labels[3], _labels[2]) || overlaps(_labels[3], _playMarker))
-        _labels[3]->setVisible(false);
-    if (overlaps(_labels[4], _labels[2]) || overlaps(_labels[4], _labels[3]))
-        _labels[4]->setVisible(false);
+    // Each label is shown or hidden once a frame: a label hidden and shown
+    // again within a frame would change the screen for nothing.
+    const auto covers = [](const kite::Node* shown, const kite::Node* label) {
+        return shown->isVisible() && shown->getBoundingBox().intersectsRect(label->getBoundingBox());
+    };
+    const bool endShown = !covers(_labels[2], _labels[3]) && !covers(_playMarker, _labels[3]);
+    _labels[3]->setVisible(endShown);
+    _labels[4]->setVisible(!covers(_labels[2], _labels[4]) && !(endShown && covers(_labels[3], _labels[4])));
 }
 
 void PlayMenuBar::tint(bool paused)

@@ -13,6 +13,7 @@
 #include "records/Format.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
@@ -350,15 +351,21 @@ void PowerUIAndTouchLayer::placeTriggerPositionMarker(const kite::Color3B& colou
     const float seconds = powerPlotSeconds(*state_);
     const float x = size.width / 2.0f - (size.width / seconds) * position;
     const float bh = positionTopIcon_->getBoundingBox().size.height;
+    // Choosing the image again resets its rectangle, which changes the
+    // frame for nothing when the image stays.
+    const auto show = [icon](const char* image) {
+        if (kite::Director::getInstance()->getTextureCache()->addImage(image) != icon->getTexture())
+            icon->setTexture(image);
+    };
     if (x < 0.0f) {
-        icon->setTexture(sidewaysPositionImage);
+        show(sidewaysPositionImage);
         const kite::Size t = spriteTextureSize(icon);
         icon->setTextureRect({0, 0, t.width / 2, t.height});
         icon->setAnchorPoint({0.0f, 0.5f});
         icon->setPosition(0.0f, size.height - bh);
         return;
     }
-    icon->setTexture(positionImage);
+    show(positionImage);
     const kite::Size t = spriteTextureSize(icon);
     icon->setTextureRect({0, t.height / 2, t.width, t.height / 2});
     icon->setAnchorPoint({0.5f, 1.0f});

@@ -44,7 +44,13 @@ TEST(DirectorFramesTest, SixHundredFramesRunEveryCallbackInOrder)
     });
 
     int target = 0;
-    scheduler->schedulePerFrame([&](float) { note("update"); }, &target, 0, false);
+    // A scene that changes every frame: each one is drawn and presented.
+    scheduler->schedulePerFrame(
+        [&](float) {
+            note("update");
+            Director::setNeedsDraw();
+        },
+        &target, 0, false);
     scheduler->schedule(
         [&](float amount) {
             EXPECT_EQ(amount, 0.25f);

@@ -114,12 +114,15 @@ TEST_F(DirectorTest, FrameEventsInOrderAndPauseSkipsOnlyTheUpdate)
     director->pause();
     calls.clear();
     const int updatesBefore = updates;
+    // Each frame shows a change.
+    Director::setNeedsDraw();
     frame();
+    Director::setNeedsDraw();
     frame();
     EXPECT_EQ(calls, (Calls{"director_before_draw", "director_after_visit", "director_after_draw",
                             "director_before_draw", "director_after_visit", "director_after_draw"}));
     EXPECT_EQ(updates, updatesBefore) << "the scheduler does not run while paused";
-    EXPECT_EQ(director->getTotalFrames(), 4u) << "paused frames are still drawn";
+    EXPECT_EQ(director->getTotalFrames(), 4u) << "paused frames that change are still drawn";
     // What another thread posts still runs while paused: a request to resume
     // has to be able to arrive.
     bool posted = false;
@@ -409,10 +412,12 @@ TEST_F(DirectorTest, ViewIsPolledAndSwappedOncePerDrawnFrame)
 
     director->runWithScene(Scene::create());
     frame();
+    Director::setNeedsDraw();
+    frame();
     frame();
     director->stopAnimation();
     frame();
-    EXPECT_EQ(view->polls, 2);
+    EXPECT_EQ(view->polls, 3);
     EXPECT_EQ(view->swaps, 2);
     view->release();
 }
