@@ -64,7 +64,39 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 
 const char* CommandLine::usage()
 {
-    return "usage: morvane-scout [--close-after SECONDS] [--home FOLDER] [--version] [--help]\n";
+    return "usage: morvane-scout [--close-after SECONDS] [--home FOLDER] [--version] [--help]\n"
+           "\n"
+           "A spectrum analyzer and Wi-Fi survey tool for the Sondu and Tavik USB radio\n"
+           "analyzers. Without an instrument it plays a demo.\n"
+           "\n"
+           "Options:\n"
+           "  --close-after SECONDS  close the window SECONDS after the launch, as its\n"
+           "                         close button would\n"
+           "  --home FOLDER          keep the documents, settings and caches in\n"
+           "                         FOLDER/Documents, FOLDER/config and FOLDER/cache\n"
+           "                         (made when missing) instead of the user's own\n"
+           "  --version              print the version and exit\n"
+           "  -h, --help             print this help and exit\n"
+           "\n"
+           "Environment:\n"
+           "  XDG_DOCUMENTS_DIR      the documents folder, for captures, logs, reports and\n"
+           "                         the live history (default ~/Documents)\n"
+           "  XDG_CONFIG_HOME        where morvane-scout/defaults.plist, the settings,\n"
+           "                         is kept (default ~/.config)\n"
+           "  XDG_CACHE_HOME         the cache folder (default ~/.cache)\n"
+           "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+           "                         the first one set chooses the language: ja for\n"
+           "                         Japanese, anything else for English\n"
+           "  SCOUT_DEVICE_SECRETS_FILE\n"
+           "                         the secrets file the instruments of families 10\n"
+           "                         and 12 authenticate with (else the setting\n"
+           "                         DeviceSecretsFile)\n"
+           "  MORVANE_SCOUT_RESOURCES\n"
+           "                         the resource folder, in place of res/ beside the\n"
+           "                         program or the installed share/morvane-scout\n"
+           "  DISPLAY                the X display the window opens on\n"
+           "  MESA_SHADER_CACHE_DIR  where the GL shader cache is kept; it is turned off\n"
+           "                         for the session when that folder is nearly full\n";
 }
 
 std::string CommandLine::applyHomeFolder() const

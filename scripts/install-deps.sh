@@ -12,6 +12,8 @@ packages=(
   # a window's size on the virtual display (xwininfo), its screen density
   # (xrdb) and its pixels (ImageMagick's import)
   x11-utils x11-xserver-utils imagemagick
+  # the installed desktop entry's check (desktop-file-validate)
+  desktop-file-utils
   # the site report's checks: page count, fonts, structure and text of the PDF
   poppler-utils qpdf
   # the reference natural cubic spline the views' spline test compares with

@@ -21,7 +21,25 @@ std::string executableFolder() {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 } // namespace
+
+std::string bundleResourceRootFor(const std::string& programFolder) {
+    const std::string beside = programFolder + "/res";
+    if (isFolder(beside)) {
+        return beside;
+    }
+    const std::string installed = programFolder + "/" MORVANE_SCOUT_INSTALLED_RESOURCES;
+    char resolved[PATH_MAX];
+    if (isFolder(installed) && realpath(installed.c_str(), resolved) != nullptr) {
+        return resolved;
+    }
+    return beside;
+}
 
 std::string bundleResourceRoot() {
     if (const char* root = std::getenv("MORVANE_SCOUT_RESOURCES"); root != nullptr && root[0] != '\0') {
@@ -31,8 +49,8 @@ std::string bundleResourceRoot() {
         }
         return path;
     }
-    static const std::string beside = executableFolder() + "/res";
-    return beside;
+    static const std::string found = bundleResourceRootFor(executableFolder());
+    return found;
 }
 
 std::string bundleShortVersion() {

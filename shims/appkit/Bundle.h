@@ -5,9 +5,15 @@
 namespace appkit {
 
 // The application bundle: its resources are the folder named by
-// $MORVANE_SCOUT_RESOURCES or, without it, the "res" folder beside the
-// executable. Paths are absolute, without a trailing "/".
+// $MORVANE_SCOUT_RESOURCES or, without it, bundleResourceRootFor the
+// executable's folder. Paths are absolute, without a trailing "/".
 std::string bundleResourceRoot();
+
+// The resources of a program in programFolder: the "res" folder beside it
+// (a build tree), else the installed data folder relative to it
+// (PREFIX/bin/../share/morvane-scout), else "res" beside it again, so that a
+// missing folder is named where a build tree keeps it.
+std::string bundleResourceRootFor(const std::string& programFolder);
 
 // The version the bundle reports ("CFBundleShortVersionString").
 std::string bundleShortVersion();

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "history/ScratchMount.h"
+#include "protocols/DeviceAuthentication.h"
 
 #include "../support/FileModes.h"
 #include "../support/TempFolder.h"
@@ -47,6 +48,27 @@ TEST(CommandLineTest, ReadsEachOptionAndRefusesWhatItCannotUse)
     }
     EXPECT_TRUE(CommandLine::parse({"--version"}).showVersion);
     EXPECT_TRUE(CommandLine::parse({"--help"}).showHelp);
+}
+
+// The help names every option the parser takes and every variable the
+// program reads, so a renamed one cannot leave the help behind.
+TEST(CommandLineTest, HelpNamesEveryOptionAndVariableTheProgramReads)
+{
+    const std::string help = CommandLine::usage();
+    for (const char* word : {"--close-after SECONDS", "--home FOLDER", "--version", "-h, --help", "XDG_DOCUMENTS_DIR",
+                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "LANGUAGE, LC_ALL, LC_MESSAGES, LANG",
+                             authenticationSecretsEnvironment, authenticationSecretsKey, "MORVANE_SCOUT_RESOURCES",
+                             "DISPLAY", "MESA_SHADER_CACHE_DIR"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    std::string line;
+    for (const char c : help) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        EXPECT_LE(line.size(), 80u) << "fits a terminal: " << line;
+        line.clear();
+    }
 }
 
 TEST(CommandLineTest, HomeFolderHoldsTheStandardFolders)

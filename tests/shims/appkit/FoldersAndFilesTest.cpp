@@ -65,6 +65,19 @@ TEST(Bundle, DefaultRootIsResBesideTheExecutable) {
     EXPECT_EQ(root, std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/res");
 }
 
+// An installed program (PREFIX/bin) has no res/ beside it and finds its
+// resources in PREFIX/share/morvane-scout; a build tree's res/ wins.
+TEST(Bundle, InstalledProgramFindsTheSharedDataFolder) {
+    kite::test::TempFolder prefix;
+    std::filesystem::create_directories(prefix / "bin");
+    EXPECT_EQ(appkit::bundleResourceRootFor(prefix / "bin"), prefix / "bin/res") << "nothing there: named as a build's";
+    std::filesystem::create_directories(prefix / "share/morvane-scout");
+    EXPECT_EQ(appkit::bundleResourceRootFor(prefix / "bin"),
+              std::filesystem::canonical(prefix / "share/morvane-scout").string());
+    std::filesystem::create_directories(prefix / "bin/res");
+    EXPECT_EQ(appkit::bundleResourceRootFor(prefix / "bin"), prefix / "bin/res");
+}
+
 TEST(FileManager, AtomicWriteReplacesWholeOrNothing) {
     kite::test::TempFolder folder;
     const std::string path = folder.write("f.txt", "old");
