@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -418,25 +419,26 @@ TEST_F(HistoryMenuTest, WithoutALiveHistorySaveCaptureSaysThisSessionRecordsNone
 }
 
 // A save that fails for another reason than a full disk gives the system's
-// reason (here the data folder is gone), not the free disk space.
+// reason (here a file stands where the data folder was), not the free disk
+// space.
 TEST_F(HistoryMenuTest, AFailedSaveGivesTheSystemsReason)
 {
     ASSERT_EQ(capture_replay::openCapture(state, scene, writeCapture("survey.db"), kNow),
               capture_replay::OpenResult::opened);
     frame();
-    tapCentreOf(menu->button(HistoryMenu::saveLabel));
-    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
-    ASSERT_NE(input, nullptr);
-    input->setText("kept");
     const std::filesystem::path data = std::filesystem::path(folder.path()).parent_path();
     const std::filesystem::path moved = data.string() + ".moved";
     std::filesystem::rename(data, moved);
-    controller->hideTopMenu(false);
+    std::ofstream(data.string()) << "not a folder";
+    startSave("kept");
+    framesUntilTheWorkEnds(std::chrono::steady_clock::now());
     advance(0.6f);
+    std::filesystem::remove(data);
     std::filesystem::rename(moved, data);
     const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
     menus_test::answerShownAlerts(*stage.scene, 0);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), capture_save::failureMessage(ENOENT)), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), capture_save::failureMessage(ENOTDIR)), texts.end())
+        << (texts.empty() ? std::string("no alert") : texts.front());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG")), texts.end());
 }
 
