@@ -64,7 +64,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 
 const char* CommandLine::usage()
 {
-    return "usage: morvane-scout [--close-after SECONDS] [--home FOLDER] [--version] [--help]\n"
+    return "usage: morvane-scout [--close-after SECONDS] [--home FOLDER] [--version|--help]\n"
            "\n"
            "A spectrum analyzer and Wi-Fi survey tool for the Sondu and Tavik USB radio\n"
            "analyzers. Without an instrument it plays a demo.\n"

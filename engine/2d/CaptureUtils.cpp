@@ -107,6 +107,9 @@ bool captureScreen(const Completion& completion, const std::string& fileName, Fi
     if (capture.pendingListener) {
         return false;
     }
+    // The capture is taken when a frame is drawn: ask for one, as a
+    // scene without change draws none.
+    Director::setNeedsDraw();
     capture.command.init(FLT_MAX);
     capture.command.func = [completion, fileName, placing](const unsigned char* pixels, int width, int height) {
         onCaptureScreen(completion, fileName, pixels, width, height, placing);
@@ -170,6 +173,7 @@ void captureNode(Node* node, const std::function<void(Image*)>& imageCallback, f
     if (!node || captures.count(node) != 0) {
         return;
     }
+    Director::setNeedsDraw();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     captures[node] = dispatcher->addCustomEventListener(
         Director::EVENT_BEFORE_DRAW, [node, scale, imageCallback](EventCustom*) {

@@ -320,6 +320,9 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
     if (!_autoDraw) {
         return;
     }
+    // What the children draw reaches the screen through the sprite in the
+    // next frame, so a texture drawn every frame keeps frames coming.
+    Director::setNeedsDraw();
     begin();
     renderer->clear(_clearFlags, _clearColor, _clearDepth, static_cast<unsigned>(_clearStencil), getGlobalZOrder());
     sortAllChildren();

@@ -212,6 +212,8 @@ void Director::setOpenGLView(GLView* view)
     }
     Configuration::getInstance()->gatherGPUInfo();
     assignRetained(_openGLView, view);
+    // A new view shows nothing until a frame is drawn into it.
+    setNeedsDraw();
     _winSizeInPoints = view->getDesignResolutionSize();
     _statsLabelsDirty = true;
     applyDefaultRenderState();

@@ -224,6 +224,8 @@ private:
     void frame()
     {
         ++frames;
+        // Drawing of its own outside the scene graph asks for its frame.
+        Director::setNeedsDraw();
         // Frames reach the window through the GL library's own connection to
         // the server, so the one read back is one of the last few shown:
         // those all look the same. The pass is queued with the frame's
