@@ -275,6 +275,10 @@ def main():
             print(f"{source} -> {target}")
         return 0
     for source, header in sorted(ENGINE_ALLOWED - excepted):
+        # Only about files of this tree: a tree without them (the check's
+        # own test trees) has nothing to take off.
+        if not (root / "engine" / source).is_file():
+            continue
         print(f'note: engine/{source} no longer includes "{header}": '
               "take it off ENGINE_EXCEPTIONS", file=sys.stderr)
     for failure in failures:

@@ -431,8 +431,10 @@ TEST_F(HistoryMenuTest, AFailedSaveGivesTheSystemsReason)
     std::filesystem::rename(data, moved);
     std::ofstream(data.string()) << "not a folder";
     startSave("kept");
-    framesUntilTheWorkEnds(std::chrono::steady_clock::now());
+    // The input fades out before it hands over the name and the save starts.
     advance(0.6f);
+    framesUntilTheWorkEnds(std::chrono::steady_clock::now());
+    frame();
     std::filesystem::remove(data);
     std::filesystem::rename(moved, data);
     const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);

@@ -88,6 +88,9 @@ protected:
             }
         };
         director->getRenderer()->addCommand(&capture);
+        // The read-back is a command of the test's own, outside the scene
+        // graph: it asks for its frame.
+        Director::setNeedsDraw();
         director->mainLoop(dt);
         ::mtl::waitForAllCommandBuffers();
         return captured;
