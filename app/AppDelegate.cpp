@@ -638,7 +638,10 @@ void AppDelegate::shutDown()
     if (!launched || stopped)
         return;
     stopped = true;
-    kite::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    // A director that has already gone holds nothing of this one's: making
+    // a new one here would only leak it.
+    if (kite::Director* director = kite::Director::existingInstance())
+        director->getScheduler()->unscheduleAllForTarget(this);
     monitorStopRequested = true;
     if (monitorThread.joinable())
         monitorThread.join();

@@ -90,6 +90,11 @@ void exitAndCleanup(Node* node)
 
 } // namespace
 
+Director* Director::existingInstance()
+{
+    return directorInstance;
+}
+
 Director* Director::getInstance()
 {
     if (!directorInstance) {

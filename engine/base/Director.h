@@ -67,6 +67,9 @@ public:
 
     // Created and initialised on first use; null only when allocation fails.
     static Director* getInstance();
+    // The director if one exists, without making one: for teardown code
+    // that may run after the director has gone.
+    static Director* existingInstance();
 
     // Services.
     Scheduler* getScheduler() const { return _scheduler; }
