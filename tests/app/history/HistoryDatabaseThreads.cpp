@@ -21,6 +21,13 @@ int64_t countingClock()
     return ++lastStamp;
 }
 
+HistorySources countingSources(const HistoryTestRecords& records)
+{
+    HistorySources sources = records.sources();
+    sources.clock = &countingClock;
+    return sources;
+}
+
 // The device thread writes, the monitor thread reads windows, the main
 // thread prunes, exports and finally closes, all on one handle at once.
 TEST(HistoryDatabaseThreads, WritersReadersPruningAndExportShareOneHandle)
@@ -86,9 +93,7 @@ TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
 {
     HistoryScratchFolder folder;
     HistoryTestRecords records;
-    HistorySources sources = records.sources();
-    sources.clock = &countingClock;
-    HistoryDatabase history(sources);
+    HistoryDatabase history(countingSources(records));
     const std::string path = folder.file("history.db");
     ASSERT_TRUE(history.create(path));
     // Enough sweeps that a copy takes a while.
@@ -141,9 +146,7 @@ TEST(HistoryDatabaseThreads, MovingTheFileAsideLosesAndRepeatsNoEvent)
 {
     HistoryScratchFolder folder;
     HistoryTestRecords records;
-    HistorySources sources = records.sources();
-    sources.clock = &countingClock;
-    HistoryDatabase history(sources);
+    HistoryDatabase history(countingSources(records));
     const std::string path = folder.file("history.db");
     ASSERT_TRUE(history.create(path));
     std::atomic<bool> stop{false};
