@@ -13,12 +13,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryFileRemoval.h"
+#include "radio/AccessPoint.h"
 #include "records/Time.h"
+#include "replay/HistoryReplayLoader.h"
+#include "state/AppState.h"
+#include "state/ChannelUtilisation.h"
 
 namespace {
 
@@ -42,13 +47,52 @@ size_t sweepsIn(HistoryDatabase& history)
     return sweeps;
 }
 
+// What a replay of the whole file shows: the 2.4 GHz sweeps with their
+// times and levels, and the networks with their levels.
+struct ReplayedView {
+    std::vector<std::pair<int64_t, std::vector<float>>> sweeps;
+    std::vector<std::pair<std::string, float>> networks;
+    bool operator==(const ReplayedView&) const = default;
+};
+
+ReplayedView replayWhole(const std::string& file)
+{
+    ReplayedView view;
+    HistoryDatabase capture;
+    EXPECT_TRUE(capture.open(file)) << capture.lastOpenError();
+    auto state = std::make_unique<AppState>();
+    ChannelUtilisation analysis(*state);
+    HistoryReplayLoader loader(*state, nullptr, &capture, &analysis);
+    state->captureReplayMode = true;
+    state->windowStart = capture.earliestTimestamp();
+    state->playPosition = capture.latestTimestamp();
+    state->displaySpanMs = state->playPosition - state->windowStart + 1;
+    loader.requestFullReload();
+    loader.update();
+    const SweepHistory& sweeps = state->bands[slotIndex(BandSlot::Ghz2p4)].sweeps;
+    for (size_t i = 0; i < sweeps.size(); ++i)
+        view.sweeps.emplace_back(sweeps.timeMs(i),
+                                 std::vector<float>(sweeps.levels(i), sweeps.levels(i) + sweeps.pointsPerSweep()));
+    for (const AccessPoint* ap : state->accessPoints)
+        view.networks.emplace_back(std::string(ap->bssid.begin(), ap->bssid.end()), ap->levelDbm);
+    state->captureReplayMode = false;
+    return view;
+}
+
 struct MovedLiveHistory : ::testing::Test {
     void SetUp() override
     {
+        records.common.displayMode = DisplayMode::spectrum;
         ASSERT_TRUE(history.create(live));
         std::vector<float> sweep(64, -70.0f);
         for (int i = 0; i < 40; ++i)
             history.insertSpectrumEvent(sweep.data(), 64, 0);
+        AccessPoint network;
+        network.bssid = {0x02, 0, 0, 0, 0, 7};
+        network.channel = 6;
+        network.widthMhz = 20;
+        network.levelDbm = -48.0f;
+        history.insertAccessPointEvent({&network});
         // Sweeps beside the handle's own, left in the log unfolded: the
         // move must carry what only the log holds.
         ASSERT_TRUE(HistorySql(live).insertSweeps(500, currentTimeMillis() + 1000, 89, 1, 224));
@@ -90,6 +134,20 @@ TEST_F(MovedLiveHistory, TheFileMovesWithEveryEventAndANewOneStartsAtItsPath)
     EXPECT_EQ(sweepsIn(history), 1u);
     EXPECT_EQ(HistorySql(capture).rows(everyEventColumns), before);
     EXPECT_EQ(HistorySql(live).value("PRAGMA journal_mode"), "wal") << "the new file's writes only append to its log";
+}
+
+// A reader of captures sees the moved file as it sees the same recording
+// exported: ids and rows the export renumbers or leaves out change nothing
+// a replay shows.
+TEST_F(MovedLiveHistory, TheMovedFileReplaysAsItsExportDoes)
+{
+    const std::string exported = folder.file("exported.db");
+    ASSERT_TRUE(history.exportRange(exported, -1, -1));
+    ASSERT_EQ(history.moveAndStartAgain(capture), HistoryFileMove::moved);
+    const ReplayedView fromExport = replayWhole(exported);
+    EXPECT_FALSE(fromExport.sweeps.empty());
+    EXPECT_EQ(fromExport.networks.size(), 1u);
+    EXPECT_TRUE(replayWhole(capture) == fromExport);
 }
 
 // A move refused leaves the file open as it was: every event stays, writes
