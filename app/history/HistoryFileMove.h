@@ -10,7 +10,8 @@ enum class HistoryFileMove {
     // Under its new name with every event, but no new file could be made at
     // its old path: the handle is closed (lastOpenError says why).
     movedWithoutNewFile,
-    // Nothing moved (errno says why): the file is open as it was.
+    // Nothing moved (errno says why): the file is open as it was, or closed
+    // when it could not be opened again (logged).
     refused,
 };
 
