@@ -193,8 +193,9 @@ private:
     bool createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device);
 
     // The live history's recording kept as a capture named by the time of
-    // its last event, as a crashed session's is; said on screen either way.
-    // False when it could not be kept.
+    // its last event, as a crashed session's is, and the live history
+    // started again; said on screen either way. False when it could not be
+    // kept: the live history then holds it still.
     bool keepInstrumentRecording(HistoryDatabase& history);
     // Where data logs and kept recordings go, ending with "/".
     std::string documentsFolder() const;

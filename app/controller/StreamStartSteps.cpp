@@ -3,6 +3,7 @@
 #include "controller/ConnectionEnvironment.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryFileMove.h"
 #include "radio/AccessPoint.h"
 #include "services/AppFiles.h"
 #include "services/Localization.h"
@@ -21,6 +22,33 @@ namespace {
 constexpr float accessPointHeadroomDb = 2.0f;
 
 bool liveHistoryOpen(const AppState& state) { return state.liveHistory && state.liveHistory->isOpen(); }
+
+// Keeps the live history's file as the capture at path and starts the live
+// history again. The file itself is moved, which costs a new connection the
+// same short time whatever the recording's length. Where it cannot be (the
+// capture folder on another file system, another program holding the
+// file's log) it is copied instead, which takes longer for a longer
+// recording. False, with errno, when the recording stays in the live
+// history.
+bool keepAsCapture(HistoryDatabase& history, const std::string& path)
+{
+    switch (history.moveAndStartAgain(path)) {
+    case HistoryFileMove::moved:
+    case HistoryFileMove::movedWithoutNewFile:
+        return true;
+    case HistoryFileMove::refused:
+        break;
+    }
+    if (errno != EXDEV && errno != EBUSY)
+        return false;
+    // The copy is written under a temporary name and takes this one only
+    // when complete, never replacing a file: a failure leaves nothing behind.
+    errno = 0;
+    if (!history.exportRange(path, -1, -1))
+        return false;
+    history.reset();
+    return true;
+}
 
 } // namespace
 
@@ -59,12 +87,13 @@ bool AccessoryCommunicationDelegate::resetLiveHistory()
         // What the instrument recorded is never thrown away: when it could
         // not be kept as a capture the live history goes on with it (and
         // the next connection tries again to keep it).
-        if (controller->instrumentRecorded && !keepInstrumentRecording(*state.liveHistory)) {
+        if (!controller->instrumentRecorded) {
+            state.liveHistory->reset();
+        } else if (!keepInstrumentRecording(*state.liveHistory)) {
             services.environment->requestHistoryReload();
             return false;
         }
         controller->instrumentRecorded = false;
-        state.liveHistory->reset();
     }
     services.environment->requestHistoryReload();
     return true;
@@ -87,10 +116,8 @@ bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     const std::optional<std::string> name =
         freeFileName(folder, crashedHistoryCaptureName(history.latestTimestamp()), "_");
     const std::string path = name ? folder + *name : std::string();
-    // The export writes under a temporary name and takes this one only when
-    // complete, never replacing a file: a failure leaves nothing behind.
     errno = 0;
-    const bool kept = name && history.exportRange(path, -1, -1);
+    const bool kept = name && keepAsCapture(history, path);
     const int error = errno;
     if (!services.screenLog)
         return kept;

@@ -4,13 +4,13 @@
 #include "history/HistoryFileRemoval.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStatement.h"
+#include "platform/NewFile.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -95,14 +95,26 @@ Reading checkpointRecording(const std::string& path, std::chrono::milliseconds b
     return reading;
 }
 
-std::string freeCapturePath(const std::string& folder, int64_t lastEventMs)
+// The suffixes tried before a move gives up: far more captures of one second
+// than a folder ever holds.
+constexpr int maxCaptureSuffix = 999;
+
+// Moves the file at livePath to the first free capture name of its last
+// event's time in folder, never over anything at a name: a name taken
+// meanwhile passes to the next one. path is the name taken, or the last one
+// tried when none was (false, errno set).
+bool moveToFreeCapturePath(const std::string& livePath, const std::string& folder, int64_t lastEventMs,
+                           std::string& path)
 {
     const std::string name = crashedHistoryCaptureName(lastEventMs);
     const std::string stem = folder + name.substr(0, name.size() - 3);
-    std::string path = stem + ".db";
-    for (int n = 2; exists(path); ++n)
+    path = stem + ".db";
+    for (int n = 2; !kite::moveWithoutReplacing(livePath, path); ++n) {
+        if (errno != EEXIST || n > maxCaptureSuffix)
+            return false;
         path = stem + "_" + std::to_string(n) + ".db";
-    return path;
+    }
+    return true;
 }
 
 } // namespace
@@ -140,8 +152,7 @@ CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string
         break;
     }
 
-    found.capturePath = freeCapturePath(captureFolder, found.lastEventMs);
-    if (std::rename(livePath.c_str(), found.capturePath.c_str()) != 0) {
+    if (!moveToFreeCapturePath(livePath, captureFolder, found.lastEventMs, found.capturePath)) {
         found.outcome = CrashedHistory::Outcome::Failed;
         found.reason = std::strerror(errno);
         return found;
@@ -152,7 +163,7 @@ CrashedHistory keepCrashedHistory(const std::string& livePath, const std::string
     // belongs to.
     for (const char* suffix : sqliteCompanionSuffixes) {
         const std::string log = livePath + suffix;
-        if (exists(log) && std::rename(log.c_str(), (found.capturePath + suffix).c_str()) != 0)
+        if (exists(log) && !kite::moveWithoutReplacing(log, found.capturePath + suffix))
             found.reason = log + ": " + std::strerror(errno);
     }
     return found;

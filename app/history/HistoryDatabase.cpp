@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "history/HistoryDatabaseConnection.h"
 #include "history/HistoryFileRemoval.h"
 #include "history/HistoryWorkControl.h"
+#include "platform/NewFile.h"
 #include "records/StateLock.h"
 
 struct HistoryDatabase::State {
@@ -43,6 +45,8 @@ struct HistoryDatabase::State {
     std::chrono::steady_clock::time_point lastReport;
 
     HistorySources resolvedSources() const { return sources ? *sources : historySourcesOfAppState(); }
+    // Create (fresh) or open, with the lifecycle, write and read locks held.
+    bool connect(const std::string& file, bool fresh, HistoryFileAccess fileAccess, const HistoryWorkControl* control);
     void disconnect();
     void reportWrite(int status, const std::string& message, const std::string& file);
 };
@@ -178,64 +182,69 @@ bool HistoryDatabase::connect(const std::string& path, bool fresh, HistoryFileAc
     Held lifecycle(state_->lifecycle);
     Held writing(state_->writeMutex);
     Held reading(state_->readMutex);
-    if (state_->writer || state_->reader) {
+    return state_->connect(path, fresh, access, control);
+}
+
+bool HistoryDatabase::State::connect(const std::string& file, bool fresh, HistoryFileAccess fileAccess,
+                                     const HistoryWorkControl* control)
+{
+    if (writer || reader) {
         return false;
     }
-    State& s = *state_;
-    s.path.clear();
+    path.clear();
     if (fresh) {
-        removeHistoryFile(path);
+        removeHistoryFile(file);
     }
-    const HistorySources sources = s.resolvedSources();
+    const HistorySources sources = resolvedSources();
     // A replayed capture is only read: it gets the reader alone, so that
     // the file is opened, and its pages checked, once.
-    const bool writable = access == HistoryFileAccess::update;
+    const bool writable = fileAccess == HistoryFileAccess::update;
     if (writable) {
-        s.writer = std::make_unique<HistoryDatabaseConnection>(sources);
-        s.writer->shareEventOrder(&s.order);
+        writer = std::make_unique<HistoryDatabaseConnection>(sources);
+        writer->shareEventOrder(&order);
     }
-    s.reader = std::make_unique<HistoryDatabaseConnection>(sources);
-    s.reader->shareEventOrder(&s.order);
+    reader = std::make_unique<HistoryDatabaseConnection>(sources);
+    reader->shareEventOrder(&order);
     // The first connection made runs the checks of a file from disk.
-    HistoryDatabaseConnection& first = writable ? *s.writer : *s.reader;
-    bool connected = fresh ? first.openNew(path) : first.openExisting(path, access, control);
-    s.openError = first.lastError();
-    s.openProblem = first.openProblem();
+    HistoryDatabaseConnection& first = writable ? *writer : *reader;
+    bool connected = fresh ? first.openNew(file) : first.openExisting(file, fileAccess, control);
+    openError = first.lastError();
+    openProblem = first.openProblem();
     if (connected && writable) {
-        connected = s.reader->openExisting(path, access, control);
-        s.openError = s.reader->lastError();
-        s.openProblem = s.reader->openProblem();
+        connected = reader->openExisting(file, fileAccess, control);
+        openError = reader->lastError();
+        openProblem = reader->openProblem();
     }
     if (connected && !fresh) {
         first.checkEventOrder();
         connected = !(control && control->cancelled);
         if (!connected) {
-            s.openError = "the open was cancelled";
-            s.openProblem = HistoryOpenProblem::unreadable;
+            openError = "the open was cancelled";
+            openProblem = HistoryOpenProblem::unreadable;
         }
     }
-    if (s.writer) {
-        s.writer->watch(nullptr);
+    if (writer) {
+        writer->watch(nullptr);
     }
-    s.reader->watch(nullptr);
+    reader->watch(nullptr);
     if (!connected) {
-        s.disconnect();
+        disconnect();
         return false;
     }
-    if (fresh) {
+    if (writable) {
         try {
-            s.checkpointer = std::make_unique<HistoryCheckpointer>(path);
+            checkpointer = std::make_unique<HistoryCheckpointer>(file);
         } catch (const std::system_error& error) {
             kite::logWarning("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
                       error.what());
         }
-        if (s.checkpointer && s.checkpointer->ready()) {
-            s.writer->setCommitHook(&HistoryCheckpointer::onCommit, s.checkpointer.get());
+        if (checkpointer && checkpointer->ready()) {
+            writer->setCommitHook(&HistoryCheckpointer::onCommit, checkpointer.get());
         }
     }
-    s.path = path;
-    s.access = access;
-    s.open = true;
+    path = file;
+    access = fileAccess;
+    open = true;
     return true;
 }
 
@@ -262,6 +271,60 @@ bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fr
     HistoryDatabaseConnection destination(HistorySources{});
     return destination.exportFrom(state_->path, state_->access, destinationPath, fromMs, toMs,
                                   state_->order.load(), control);
+}
+
+HistoryFileMove HistoryDatabase::moveAndStartAgain(const std::string& destinationPath)
+{
+    State& s = *state_;
+    std::string file;
+    std::string newFileError;
+    {
+        Held lifecycle(s.lifecycle);
+        if (!s.open || s.access != HistoryFileAccess::update || destinationPath.empty()) {
+            errno = EINVAL;
+            return HistoryFileMove::refused;
+        }
+        file = s.path;
+        if (const int refusal = historyMoveRefusal(file, destinationPath); refusal != 0) {
+            errno = refusal;
+            return HistoryFileMove::refused;
+        }
+        Held writing(s.writeMutex);
+        // The bulk of the log is copied while the readers go on; what they
+        // held back meanwhile is folded in below.
+        s.checkpointer.reset();
+        s.writer->checkpointLog();
+        Held reading(s.readMutex);
+        s.reader.reset();
+        s.writer->leaveWriteAheadLog();
+        // The handle stays open throughout: a device thread's write waits
+        // for the write lock and lands in the file that follows, never
+        // dropped for a handle found closed.
+        s.writer.reset();
+        // A log left beside the file belongs to another program's connection,
+        // which would go on using it under the old name.
+        int error = historyCompanionsExist(file) ? EBUSY : 0;
+        if (error == 0 && !kite::moveWithoutReplacing(file, destinationPath)) {
+            error = errno;
+        }
+        if (error != 0) {
+            // Opened again as it was: the writes go on after its events.
+            if (s.connect(file, false, HistoryFileAccess::update, nullptr)) {
+                s.writer->useWriteAheadLog();
+            } else {
+                kite::logError("History: %s cannot be opened again after it was not moved: %s", file.c_str(),
+                               s.openError.c_str());
+            }
+            errno = error;
+            return HistoryFileMove::refused;
+        }
+        if (s.connect(file, true, HistoryFileAccess::update, nullptr)) {
+            return HistoryFileMove::moved;
+        }
+        newFileError = s.openError;
+    }
+    s.reportWrite(SQLITE_CANTOPEN, newFileError, file);
+    return HistoryFileMove::movedWithoutNewFile;
 }
 
 template <typename Write>

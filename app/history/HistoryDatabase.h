@@ -8,6 +8,7 @@
 
 #include "history/HistoryEvent.h"
 #include "history/HistoryFileAccess.h"
+#include "history/HistoryFileMove.h"
 #include "history/HistoryOpenProblem.h"
 #include "history/HistoryRows.h"
 #include "history/HistorySources.h"
@@ -81,6 +82,20 @@ public:
     // written and stops the export (false, nothing left) once cancelled.
     bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs,
                      HistoryWorkControl* control = nullptr);
+
+    // Gives the open file (one written, not a replayed capture) the name
+    // destinationPath as it stands, with every event, never replacing
+    // anything there, and starts a new, reset file at its own path, in a
+    // time that does not grow with the file: its log folded in, one rename
+    // and a new small file. The moved file stands alone, without log files,
+    // as an exported capture does. Writers and readers wait meanwhile and
+    // then see the new file; a running export of this file is waited for.
+    // Refused, with errno, before anything is closed when the destination
+    // cannot take the file by a rename (historyMoveRefusal), and after the
+    // close when another program keeps the file's log beside it (EBUSY) or
+    // the rename fails: the file is then open again as it was. Writing
+    // status observers hear when no new file could be made.
+    HistoryFileMove moveAndStartAgain(const std::string& destinationPath);
 
     void reset();
     void insertHardwareInfo();

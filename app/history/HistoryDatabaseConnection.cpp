@@ -230,8 +230,7 @@ bool HistoryDatabaseConnection::openNew(const std::string& path)
     if (!openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, HistoryFileAccess::update)) {
         return false;
     }
-    if (runHistoryBatch(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != SQLITE_OK
-        || runHistoryBatch(db_, createBatch()) != SQLITE_OK) {
+    if (useWriteAheadLog() != SQLITE_OK || runHistoryBatch(db_, createBatch()) != SQLITE_OK) {
         openError_ = lastError();
         close();
         return false;
@@ -312,6 +311,25 @@ void HistoryDatabaseConnection::setCommitHook(int (*hook)(void*, sqlite3*, const
     if (db_) {
         sqlite3_wal_hook(db_, hook, context);
     }
+}
+
+int HistoryDatabaseConnection::useWriteAheadLog()
+{
+    return db_ ? runHistoryBatch(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") : SQLITE_MISUSE;
+}
+
+int HistoryDatabaseConnection::checkpointLog()
+{
+    return db_ ? sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) : SQLITE_MISUSE;
+}
+
+bool HistoryDatabaseConnection::leaveWriteAheadLog()
+{
+    if (!db_) {
+        return false;
+    }
+    HistoryStatement mode(db_, "PRAGMA journal_mode=DELETE;");
+    return mode.step() == SQLITE_ROW && mode.columnText(0) == "delete";
 }
 
 void HistoryDatabaseConnection::checkEventOrder()

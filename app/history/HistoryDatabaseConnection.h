@@ -80,6 +80,17 @@ public:
     // Commits call hook(context, frames in the log) instead of checkpointing
     // the log themselves.
     void setCommitHook(int (*hook)(void*, sqlite3*, const char*, int), void* context);
+    // Commits append to a write-ahead log, synced only at its checkpoints:
+    // what a live file's writer needs (openNew sets it).
+    int useWriteAheadLog();
+    // Copies into the file what the log holds that no reader still needs,
+    // never waiting for one.
+    int checkpointLog();
+    // Folds the whole log into the file and goes back to a rollback journal,
+    // so that the file stands alone as an exported capture does; possible
+    // only while no other connection has the file open. False when the log
+    // stays.
+    bool leaveWriteAheadLog();
 
     // The writers return the SQLite status: 0 when everything was written,
     // else the first failure's.

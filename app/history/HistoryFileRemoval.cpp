@@ -1,5 +1,7 @@
 #include "history/HistoryFileRemoval.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 void removeHistoryFile(const std::string& path)
@@ -8,4 +10,15 @@ void removeHistoryFile(const std::string& path)
     for (const char* suffix : sqliteCompanionSuffixes) {
         std::remove((path + suffix).c_str());
     }
+}
+
+bool historyCompanionsExist(const std::string& path)
+{
+    struct stat status {};
+    for (const char* suffix : sqliteCompanionSuffixes) {
+        if (::lstat((path + suffix).c_str(), &status) == 0) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -12,3 +12,6 @@ inline constexpr std::array<const char*, 3> sqliteCompanionSuffixes{"-wal", "-sh
 // SQLite keeps beside it: a stale log or journal left beside a name would be
 // replayed into the next file made there.
 void removeHistoryFile(const std::string& path);
+
+// True while any of those files is beside the history file at path.
+bool historyCompanionsExist(const std::string& path);

@@ -6,6 +6,7 @@
 #include "MeasurementTestSupport.h"
 
 #include "../../support/TempFolder.h"
+#include "../history/HistoryTestSupport.h"
 
 #include "history/CrashedHistory.h"
 #include "platform/FileUtils.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -147,6 +149,72 @@ TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACa
     rig.controller->setConnectionState(LinkState::discover);
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
     EXPECT_EQ(filesInFolder(rig.documents.path).size(), 1u);
+}
+
+// What a capture reader sums up of every event: the same sums for the
+// same events, whatever their ids.
+const std::string eventSums =
+    "SELECT COUNT(*), SUM(timestamp), SUM(event_type), SUM(length(data)) FROM EVENTS";
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A long recording (here a third of a day's sweeps, 70 MB) costs a new
+// connection no more than a short one: the live file is kept by a move,
+// where a copy of it takes a time that grows with it. The copy is timed
+// on the same file, machine and build as the reference.
+TEST_F(RecordingInstrument, ANewConnectionIsNotHeldForTheLengthOfTheRecording)
+{
+    measure(4);
+    HistoryDatabase& live = *rig.state.liveHistory;
+    std::vector<std::string> recordedSums;
+    {
+        HistorySql sql(live.path());
+        const int64_t settingsRow = std::stoll(sql.value("SELECT MAX(id) FROM APP_STATE"));
+        ASSERT_TRUE(sql.insertSweeps(300'000, live.latestTimestamp() + 1, 89, settingsRow, 224));
+        // Folded into the file, as the live history's checkpoints keep it.
+        ASSERT_TRUE(sql.run("PRAGMA wal_checkpoint(TRUNCATE);"));
+        recordedSums = sql.rows(eventSums).at(0);
+    }
+    const std::filesystem::path copy = folder.path / "copy.db";
+    const double copySeconds = secondsOf([&] { ASSERT_TRUE(live.exportRange(copy.string(), -1, -1)); });
+
+    bool kept = false;
+    const double keepSeconds = secondsOf([&] { kept = rig.controller->resetLiveHistory(); });
+    ASSERT_TRUE(kept);
+    EXPECT_LT(keepSeconds, copySeconds / 2) << "kept in " << keepSeconds << " s, a copy takes " << copySeconds << " s";
+
+    const std::vector<std::filesystem::path> captures = filesInFolder(rig.documents.path);
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(HistorySql(captures[0].string()).rows(eventSums).at(0), recordedSums) << "every event is kept";
+    HistoryDatabase capture;
+    ASSERT_TRUE(capture.open(captures[0].string())) << capture.lastOpenError();
+    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 300'004u);
+    capture.close();
+    EXPECT_EQ(recordedSweeps(recorded()), 0u) << "the new session's history starts empty";
+    EXPECT_FALSE(rig.controller->controllerState().instrumentRecorded);
+}
+
+// A live file another program has open cannot be moved (its log would stay
+// under the live name): the recording is copied instead, as before, and the
+// live history still starts again.
+TEST_F(RecordingInstrument, ARecordingHeldOpenElsewhereIsCopiedInstead)
+{
+    measure(4);
+    HistorySql otherProgram(rig.state.liveHistory->path());
+    ASSERT_EQ(otherProgram.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "4");
+
+    ASSERT_TRUE(rig.controller->resetLiveHistory());
+    EXPECT_EQ(recordedSweeps(recorded()), 0u);
+    const std::vector<std::filesystem::path> kept = filesInFolder(rig.documents.path);
+    ASSERT_EQ(kept.size(), 1u);
+    HistoryDatabase capture;
+    ASSERT_TRUE(capture.open(kept[0].string())) << capture.lastOpenError();
+    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 4u);
 }
 
 // A recording that cannot be kept (here its folder is gone) is never thrown

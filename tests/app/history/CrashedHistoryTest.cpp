@@ -194,3 +194,48 @@ TEST(CrashedHistoryTest, OnlyAFileKnownToHoldNoRecordedEventIsLeftToBeReplaced)
         }
     }
 }
+
+// Whatever is at a name the recording or its log would take stays as it
+// is, a person's file or one another program put there after the name was
+// chosen: the recording takes the next free name, and a log that cannot
+// follow it is said.
+TEST(CrashedHistoryTest, AKeptRecordingNeverReplacesAFileAtItsName)
+{
+    struct Case {
+        const char* name;
+        const char* taken;    // the suffix of the capture's name taken first
+        const char* keptName; // where the recording goes
+    };
+    const std::string name = crashedHistoryCaptureName(1'750'000'000'004);
+    const std::string stem = name.substr(0, name.size() - 3);
+    const Case cases[] = {
+        {"the capture's name", ".db", "_2.db"},
+        {"the name of its journal", ".db-journal", ".db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryScratchFolder folder;
+        const std::string live = folder.file("history.db");
+        leaveCrashedRecording(live, 5);
+        // A journal that rolls nothing back (its header is zero), as a
+        // write cut short at its start leaves it.
+        std::ofstream(live + "-journal", std::ios::binary) << std::string(512, '\0');
+        const std::string taken = folder.file(stem + c.taken);
+        std::ofstream(taken) << "a person's file";
+
+        const CrashedHistory kept = keepCrashedHistory(live, folder.file(""), shortBusyTimeout);
+        ASSERT_EQ(kept.outcome, CrashedHistory::Outcome::Kept) << kept.reason;
+        EXPECT_EQ(kept.capturePath, folder.file(stem + c.keptName));
+        // Read before SQLite opens the capture, which would take a file at
+        // its journal's name for a journal to roll back.
+        std::string text;
+        std::getline(std::ifstream(taken), text);
+        EXPECT_EQ(text, "a person's file");
+        const bool journalTaken = taken == kept.capturePath + "-journal";
+        EXPECT_EQ(std::filesystem::exists(live + "-journal"), journalTaken) << "a journal not moved stays by its file";
+        EXPECT_EQ(kept.reason.empty(), !journalTaken) << kept.reason;
+        if (!journalTaken) {
+            EXPECT_EQ(recordedSweeps(kept.capturePath), "5");
+        }
+    }
+}

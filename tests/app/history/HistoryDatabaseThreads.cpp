@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -18,6 +19,13 @@ std::atomic<int64_t> lastStamp{0};
 int64_t countingClock()
 {
     return ++lastStamp;
+}
+
+HistorySources countingSources(const HistoryTestRecords& records)
+{
+    HistorySources sources = records.sources();
+    sources.clock = &countingClock;
+    return sources;
 }
 
 // The device thread writes, the monitor thread reads windows, the main
@@ -85,9 +93,7 @@ TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
 {
     HistoryScratchFolder folder;
     HistoryTestRecords records;
-    HistorySources sources = records.sources();
-    sources.clock = &countingClock;
-    HistoryDatabase history(sources);
+    HistoryDatabase history(countingSources(records));
     const std::string path = folder.file("history.db");
     ASSERT_TRUE(history.create(path));
     // Enough sweeps that a copy takes a while.
@@ -130,6 +136,62 @@ TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
     EXPECT_GT(writtenDuringExports.load(), 0);
     EXPECT_GT(std::stoll(HistorySql(path).value("SELECT COUNT(*) FROM EVENTS")),
               std::stoll(HistorySql(folder.file("capture-2.db")).value("SELECT COUNT(*) FROM EVENTS")));
+}
+
+// The device thread writes and the monitor thread reads while the
+// connection thread, again and again, moves the file aside to keep it and
+// starts a new one: every event written lands in exactly one file, none
+// lost in a swap and none in two.
+TEST(HistoryDatabaseThreads, MovingTheFileAsideLosesAndRepeatsNoEvent)
+{
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    HistoryDatabase history(countingSources(records));
+    const std::string path = folder.file("history.db");
+    ASSERT_TRUE(history.create(path));
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> sweeps{0};
+    std::thread device([&] {
+        std::vector<float> sweep(64, -70.0f);
+        while (!stop) {
+            // As the device threads do: a handle found closed is not
+            // written to, and its sweep is lost.
+            if (history.isOpen()) {
+                history.insertSpectrumEvent(sweep.data(), 64, 0);
+            }
+            ++sweeps;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::thread monitor([&] {
+        while (!stop) {
+            const int64_t latest = history.latestTimestamp();
+            history.visitEventsBetween(latest - 50, latest, [](const HistoryEvent&) {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        files.push_back(folder.file("kept-" + std::to_string(i) + ".db"));
+        EXPECT_EQ(history.moveAndStartAgain(files.back()), HistoryFileMove::moved);
+    }
+    stop = true;
+    device.join();
+    monitor.join();
+    history.close();
+    files.push_back(path);
+
+    std::vector<int64_t> stamps;
+    for (const std::string& file : files) {
+        for (const auto& row : HistorySql(file).rows("SELECT timestamp FROM EVENTS WHERE event_type = 2")) {
+            stamps.push_back(std::stoll(row.at(0)));
+        }
+    }
+    EXPECT_EQ(static_cast<int64_t>(stamps.size()), sweeps.load()) << "every sweep written is kept";
+    std::sort(stamps.begin(), stamps.end());
+    EXPECT_EQ(std::adjacent_find(stamps.begin(), stamps.end()), stamps.end()) << "in one file only";
 }
 
 } // namespace
