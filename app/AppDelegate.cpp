@@ -247,7 +247,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     auto* director = kite::Director::getInstance();
     configureDirector();
     AppState& state = *AppState::getInstance();
-    state.displayClass = 3;
+    state.displayClass = displayClass;
     // A launch starts in the foreground, whatever an earlier scene's exit in
     // this process left: the demo and the instrument stream only then.
     state.inBackground = false;

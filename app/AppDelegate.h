@@ -56,6 +56,9 @@ public:
 
     static constexpr float designWidth = 960.0f;
     static constexpr float designHeight = 640.0f;
+    // The display class of a desktop window, which sizes the toolbar and
+    // the menus' rows.
+    static constexpr int32_t displayClass = 3;
     // Below this the narrow toolbar is cropped and its last buttons run past
     // the window's edge.
     static constexpr int minimumWindowWidth = 730;

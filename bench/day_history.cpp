@@ -70,7 +70,7 @@ struct DayFiles {
     {
         hardware.calibration2p4GHz = {0.5f, -120.0f};
         spectrum.band = SpectrumBand::Ghz2p4;
-        common.displayMode = 1;
+        common.displayMode = DisplayMode::spectrum;
         writeDay(day);
         std::filesystem::copy_file(day, stepped);
         // Every event of the second half five minutes earlier: one step back.

@@ -61,13 +61,13 @@ TEST(HighDensityRunTest, TheWindowOpensAtTheScreensScaleAndATapOnTheToolbarOpens
         });
         EXPECT_EQ(window.x, 960 * density.scale);
         EXPECT_EQ(window.y, 640 * density.scale);
-        auto undimmed = [&] { return screen.pixel(scaled(run_screen::settingsGear, density.scale)).r >= 0xa0; };
+        auto undimmed = [&] { return screen.pixel(scaled(run_screen::settingsGear(), density.scale)).r >= 0xa0; };
         ASSERT_TRUE(waitFor(undimmed)) << run.output();
         const std::string name = std::to_string(density.dotsPerInch) + "dpi";
         EXPECT_TRUE(screen.save(shots + "/window-" + name + ".png"));
 
-        ASSERT_TRUE(screen.click(scaled(run_screen::spectrumButton, density.scale)));
-        EXPECT_TRUE(waitFor([&] { return blue(screen.pixel(scaled(run_screen::bothButton, density.scale))); }))
+        ASSERT_TRUE(screen.click(scaled(run_screen::spectrumButton(), density.scale)));
+        EXPECT_TRUE(waitFor([&] { return blue(screen.pixel(scaled(run_screen::bothButton(), density.scale))); }))
             << "the spectrum menu opens";
         EXPECT_TRUE(screen.save(shots + "/spectrum-menu-" + name + ".png"));
         ASSERT_TRUE(screen.click(scaled(run_screen::outsideTheMenus, density.scale)));

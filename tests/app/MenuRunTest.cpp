@@ -33,15 +33,15 @@ using run_screen::Screen;
 using run_screen::settingsGear;
 using run_screen::spectrumButton;
 
-constexpr Point demoButton{582, 600};
-// The demo menu's panel (its right margin), its model button, and the picker's band and the
-// row two above it.
-constexpr Point demoPanel{769, 520};
-constexpr Point modelButton{605, 501};
-constexpr Point pickerBand{581, 493};
-constexpr Point twoRowsUp{581, 437};
+// The demo menu's panel (its right margin), its model button, and the
+// picker's band and the row two above it.
+const Point demoButton = run_screen::buttonCentre(ToolbarPart::demo);
+const Point demoPanel = run_screen::aboveButton(ToolbarPart::demo, 187, 45);
+const Point modelButton = run_screen::aboveButton(ToolbarPart::demo, 23, 64);
+const Point pickerBand = run_screen::aboveButton(ToolbarPart::demo, -1, 72);
+const Point twoRowsUp = run_screen::aboveButton(ToolbarPart::demo, -1, 128);
 // The picker's band, where the chosen row's title is written.
-constexpr Point bandCorner{450, 482};
+const Point bandCorner = run_screen::aboveButton(ToolbarPart::demo, -132, 83);
 constexpr Point bandSize{265, 22};
 
 } // namespace
@@ -64,12 +64,12 @@ TEST(MenuRunTest, TheToolbarOpensTheSpectrumAndDemoMenusAndTheDemoMenuPlaysModel
     ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; })) << run.output();
     const Screen screen(home.path());
     ASSERT_TRUE(screen.known());
-    auto undimmed = [&] { return screen.pixel(settingsGear).r >= 0xa0; };
+    auto undimmed = [&] { return screen.pixel(settingsGear()).r >= 0xa0; };
     ASSERT_TRUE(waitFor(undimmed)) << run.output();
     EXPECT_EQ(firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;"), 0);
 
-    ASSERT_TRUE(screen.click(spectrumButton));
-    EXPECT_TRUE(waitFor([&] { return blue(screen.pixel(bothButton)); })) << "the spectrum menu opens";
+    ASSERT_TRUE(screen.click(spectrumButton()));
+    EXPECT_TRUE(waitFor([&] { return blue(screen.pixel(bothButton())); })) << "the spectrum menu opens";
     EXPECT_TRUE(screen.save(shots + "/spectrum-menu.png"));
     ASSERT_TRUE(screen.click(outsideTheMenus));
     ASSERT_TRUE(waitFor(undimmed));

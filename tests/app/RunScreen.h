@@ -5,7 +5,12 @@
 // program window's size through xwininfo. Points are in screen pixels from
 // the top left; the window lies at the display's top left.
 
+#include "AppDelegate.h"
+#include "ui/menus/MenuController.h"
+#include "ui/scene/ToolbarLayout.h"
+
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,14 +23,55 @@ struct Point {
     int y;
 };
 
-// Where the program draws, in the window's points (its pixels at the usual
-// density): the toolbar's Spectrum button, a place outside every menu, the
-// gear of the Settings button (light unless a menu dims it), and the
-// spectrum menu's selected "Both" view-mode button.
-constexpr Point spectrumButton{80, 600};
+// The toolbar of the window the program opens, as the bar lays itself out.
+inline ToolbarLayout launchToolbar()
+{
+    const kite::Size bar = MenuController::menuBarSizeFor(AppDelegate::designWidth, AppDelegate::displayClass);
+    return layoutToolbar(bar, listedToolbarImages(), false);
+}
+
+// The window's point (its pixels at the usual density, from the top left)
+// of a point of the program's own (y up from the window's bottom).
+inline Point windowPoint(float x, float y)
+{
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(AppDelegate::designHeight - y))};
+}
+
+inline Point buttonCentre(ToolbarPart part)
+{
+    const kite::Rect rect = launchToolbar().rect(part);
+    return windowPoint(rect.getMidX(), rect.getMidY());
+}
+
+// A toolbar menu stands on the bar, centred over its button: a point of one
+// is its offset across from the button's centre and up from the bar's top.
+inline Point aboveButton(ToolbarPart part, int across, int up)
+{
+    const Point centre = buttonCentre(part);
+    const float barTop = launchToolbar().rect(part).getMaxY();
+    return {centre.x + across, windowPoint(0.0f, barTop).y - up};
+}
+
+// Where the program draws, in the window's points: the toolbar's Spectrum
+// button, a place outside every menu, the gear of the Settings button
+// (light unless a menu dims it; the image draws it above the title, which
+// stands at a quarter of the button's height), and the spectrum menu's
+// selected "Both" view-mode button (the menu held at the window's left
+// edge, so only its height follows the bar).
+inline Point spectrumButton()
+{
+    return buttonCentre(ToolbarPart::spectrum);
+}
 constexpr Point outsideTheMenus{700, 100};
-constexpr Point settingsGear{681, 591};
-constexpr Point bothButton{290, 232};
+inline Point settingsGear()
+{
+    const kite::Rect rect = launchToolbar().rect(ToolbarPart::settings);
+    return windowPoint(rect.getMidX(), rect.getMinY() + 0.65f * rect.size.height);
+}
+inline Point bothButton()
+{
+    return {290, aboveButton(ToolbarPart::spectrum, 0, 333).y};
+}
 
 struct Rgb {
     int r = -1, g = -1, b = -1;

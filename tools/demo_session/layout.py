@@ -1,30 +1,30 @@
-"""Where the program draws the controls a scripted session presses, worked
-out from the layout code for the desktop class in a 960 x 640 window, in
-window pixels from the top left (the program's own y axis points up).
+"""Where the program draws the controls a scripted session presses, in a
+960 x 640 window, in window pixels from the top left (the program's own y
+axis points up).
 
-Toolbar (ui/scene/MenuBar.cpp): a handle, then buttons as wide as their
-images listed in res-src/images.txt, all scaled by the bar's height over the
-handle's, a spacer filling a wide bar up to the connection icon's room, the
-Pause button and the Switch button. With the capture panel open the Pause
+Toolbar: the program's own layout code prints it (tools/toolbar_layout),
+every button's rect, the bar's height and the menus' font size and
+spacing for the desktop class. With the capture panel open the Pause
 button stands beside the handle and the replay time bar (ReplayTimeBar.cpp),
 as wide as the left buttons, follows it.
 
 Menus (ui/menus/MenuLayer.cpp, MenuController.cpp): margins of 5, rows of
-buttons as high as the bold font's line at size 16 plus 10, 8 between rows;
-a toolbar menu stands on the bar, centred over its button and held 2 inside
-the window's edges. Text widths and line heights come from the program's
-own fonts through FreeType (PIL), as the engine's labels measure them.
+buttons as high as the bold font's line at the menus' font size plus 10,
+the section spacing between rows; a toolbar menu stands on the bar, centred
+over its button and held 2 inside the window's edges. Text widths and line
+heights come from the program's own fonts through FreeType (PIL), as the
+engine's labels measure them.
 """
 
 import os
+import sys
 
 from PIL import ImageFont
 
-WINDOW = (960, 640)         # the window's size at launch (AppDelegate)
-BAR_HEIGHT = 75.0           # metricsForClass(desktop).menuBarHeight
-FONT_SIZE = 16.0            # metricsForClass(desktop).fontSize
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "toolbar_layout"))
+from toolbar_layout import Toolbar  # noqa: E402
+
 MENU_MARGIN = 5.0           # MenuController kMenuMargin
-SECTION_SPACING = 8.0       # metricsForClass(desktop).sectionSpacing
 BUTTON_EXTRA = 10.0         # MenuLayer::buttonExtraHeightForClass(desktop)
 EDGE_GAP = 2.0              # MenuController kEdgeGap
 MENU_WIDTH = 384.0          # MenuLayer::menuWidthForClass(desktop), also the settings menu
@@ -38,13 +38,6 @@ ALERT = {"width": 384.0, "left": 15.0, "right": 15.0, "title": 18.0, "message": 
 # play button, the height of the track band.
 TRACK_X, TRACK_RIGHT, LABEL_GAP, MARKER_BAND = 10.0, 15.0, 20.0, 8.0
 
-# The toolbar's buttons from the left, with their image; None is the spacer.
-LEFT = ["Spectrum", "Cursors", "Measure", "Trigger", None, "Demo", "Settings"]
-IMAGES = {"handle": "FlyinUnselected.png", "Spectrum": "SpectrumIconUnselected.png",
-          "Cursors": "CursorIconUnselected.png", "Measure": "MeasureIconUnselected.png",
-          "Trigger": "TriggerIconUnselected.png", "Demo": "DemoIconUnselected.png",
-          "Settings": "SettingsIconUnselected.png", "Pause": "PauseIconUnselected.png",
-          "Switch": "QuenlowIconUnselected.png", "icon": "connectedIcon.png"}
 # History menu rows from the top (HistoryMenu.cpp): the segment pair, Open,
 # Trim beside Save Selection, Save Capture.
 HISTORY_ROWS = 4
@@ -57,18 +50,19 @@ DISPLAY_SPANS_S = [60, 120, 180, 300, 600, 900, 1800, 2700, 3600, 7200, 10800]
 SIX_HOURS_MS = 21_600_000
 
 
-def window_y(gl_y):
-    return WINDOW[1] - gl_y
-
-
 class Layout:
     def __init__(self, source, build):
+        self.toolbar = Toolbar(build)
+        self.window = self.toolbar.window
+        self.bar_height = self.toolbar.bar_height
+        self.font_size = float(self.toolbar.layout["font_size"])
+        self.section_spacing = float(self.toolbar.layout["section_spacing"])
         self.sizes = self._listed_sizes(source)
         fonts = os.path.join(build, "app", "res", "fonts", "mplus-TESTFLIGHT-063")
         self.bold = os.path.join(fonts, "mplus-1c-bold.ttf")
         self.regular = os.path.join(fonts, "mplus-1c-regular.ttf")
-        self.button_height = self.line_height(self.bold, FONT_SIZE) + BUTTON_EXTRA
-        self.row_pitch = self.button_height + SECTION_SPACING
+        self.button_height = self.line_height(self.bold, self.font_size) + BUTTON_EXTRA
+        self.row_pitch = self.button_height + self.section_spacing
 
     @staticmethod
     def _listed_sizes(source):
@@ -91,49 +85,24 @@ class Layout:
     def text_width(font, size, text):
         return float(ImageFont.truetype(font, int(size)).getlength(text))
 
-    # The toolbar.
-    def widths(self):
-        scale = BAR_HEIGHT / self.sizes[IMAGES["handle"]][1]
-        return {name: self.sizes[image][0] * scale for name, image in IMAGES.items() if name != "icon"}
+    def window_y(self, gl_y):
+        return self.toolbar.window_y(gl_y)
 
+    # The toolbar.
     def button_centres(self):
         """The centre of each toolbar button with the capture panel closed."""
-        width = self.widths()
-        icon_w, icon_h = self.sizes[IMAGES["icon"]]
-        icon_scale = 0.25 * BAR_HEIGHT / icon_h
-        wide_from = width["handle"] + 8 * width["Spectrum"] + 1.5 * icon_scale * icon_w
-        spacer = max(0.0, WINDOW[0] - wide_from) if WINDOW[0] >= wide_from else None
-        y = window_y(BAR_HEIGHT / 2)
-        centres = {}
-        x = width["handle"]
-        for name in LEFT:
-            if name is None:
-                if spacer is not None:
-                    x += spacer
-                continue
-            if name == "Settings" and spacer is None:
-                continue
-            centres[name] = (x + width[name] / 2, y)
-            x += width[name]
-        centres["Pause"] = (x + width["Pause"] / 2, y)
-        x += width["Pause"]
-        centres["Switch"] = (x + width["Switch"] / 2, y)
-        return centres
-
-    def left_width(self):
-        width = self.widths()
-        return self.button_centres()["Pause"][0] - width["Pause"] / 2 - width["handle"]
+        return self.toolbar.centres()
 
     # Menus standing on a toolbar button.
     def menu_left(self, button_x, width):
         left = button_x - width / 2
-        return min(max(left, EDGE_GAP), WINDOW[0] - EDGE_GAP - width)
+        return min(max(left, EDGE_GAP), self.window[0] - EDGE_GAP - width)
 
     def toolbar_menu_rows(self, button_x, rows, width=MENU_WIDTH):
         """The left, right and the row centres (window y) of a toolbar menu
         of rows button rows, all of them shown."""
-        height = rows * self.button_height + (rows - 1) * SECTION_SPACING + 2 * MENU_MARGIN
-        top = window_y(BAR_HEIGHT + height)
+        height = rows * self.button_height + (rows - 1) * self.section_spacing + 2 * MENU_MARGIN
+        top = self.window_y(self.bar_height + height)
         left = self.menu_left(button_x, width)
         ys = [top + MENU_MARGIN + i * self.row_pitch + self.button_height / 2 for i in range(rows)]
         return left + MENU_MARGIN, left + width - MENU_MARGIN, ys
@@ -157,23 +126,23 @@ class Layout:
         """The capture-file picker's Select button: the picker is centred in
         the window, its button row above the wheel, the buttons as wide as
         their titles from the left."""
-        wheel = PICKER_ROWS * (1.5 * FONT_SIZE + 3.0)
-        height = 2 * MENU_MARGIN + self.button_height + SECTION_SPACING + wheel
-        top = WINDOW[1] / 2 - height / 2
-        width = self.text_width(self.bold, FONT_SIZE, "Select") + FONT_SIZE
-        left = WINDOW[0] / 2 - PICKER_WIDTH / 2
+        wheel = PICKER_ROWS * (1.5 * self.font_size + 3.0)
+        height = 2 * MENU_MARGIN + self.button_height + self.section_spacing + wheel
+        top = self.window[1] / 2 - height / 2
+        width = self.text_width(self.bold, self.font_size, "Select") + self.font_size
+        left = self.window[0] / 2 - PICKER_WIDTH / 2
         return (left + MENU_MARGIN + width / 2, top + MENU_MARGIN + self.button_height / 2)
 
     def name_input_box(self):
         """A point inside the edit box of the name input, which hangs from
         the window's top centre: its box fills the row after the caption up
         to 10 short of the right margin, as high as the font plus 15."""
-        right = WINDOW[0] / 2 + LABEL_INPUT_WIDTH / 2 - MENU_MARGIN - 10.0
-        return (right - 40.0, MENU_MARGIN + (FONT_SIZE + 15.0) / 2)
+        right = self.window[0] / 2 + LABEL_INPUT_WIDTH / 2 - MENU_MARGIN - 10.0
+        return (right - 40.0, MENU_MARGIN + (self.font_size + 15.0) / 2)
 
     def outside_menus(self):
         """A point of the backdrop that no menu of the session covers."""
-        return (60.0, WINDOW[1] / 2)
+        return (60.0, self.window[1] / 2)
 
     def alert_button(self, title, message):
         """The single button of an alert centred in the window: below the
@@ -182,7 +151,7 @@ class Layout:
         title_height = self.wrapped_height(self.bold, ALERT["title"], title, inner)
         message_height = self.wrapped_height(self.regular, ALERT["message"], message, inner)
         height = (title_height + ALERT["title_gap"] + message_height + ALERT["message_gap"] + ALERT["row"])
-        return (WINDOW[0] / 2, WINDOW[1] / 2 + height / 2 - ALERT["row"] / 2)
+        return (self.window[0] / 2, self.window[1] / 2 + height / 2 - ALERT["row"] / 2)
 
     def wrapped_height(self, font, size, text, width):
         lines, line = 0, ""
@@ -197,10 +166,9 @@ class Layout:
     # The replay time bar, with the capture panel open.
     def time_bar_track(self):
         """The track's left end and width in window pixels."""
-        width = self.widths()
-        bar_left = width["handle"] + width["Pause"]
+        bar_left = self.toolbar.width("handle") + self.toolbar.width("pause")
         play_button = self.sizes["TimeBarPause.png"][0]
-        return bar_left + TRACK_X, self.left_width() - TRACK_X - (TRACK_RIGHT + play_button + LABEL_GAP)
+        return bar_left + TRACK_X, self.toolbar.left_width() - TRACK_X - (TRACK_RIGHT + play_button + LABEL_GAP)
 
     @staticmethod
     def track_start(window_start, window_end):
@@ -216,13 +184,11 @@ class Layout:
         start = self.track_start(window_start, window_end)
         return x + (time_ms - start) * width / (window_end - start)
 
-    @staticmethod
-    def range_marker_y():
+    def range_marker_y(self):
         """Inside the range markers (24 high, centred on the bar) and below
         the play marker, which stands on the track band and is tried first."""
-        band_low = (BAR_HEIGHT - MARKER_BAND) / 2
-        return window_y(band_low - 4.0)
+        band_low = (self.bar_height - MARKER_BAND) / 2
+        return self.window_y(band_low - 4.0)
 
-    @staticmethod
-    def window_size():
-        return WINDOW
+    def window_size(self):
+        return self.window

@@ -32,9 +32,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-for tool in ("frame_times", "x_close", "x_iconify", "x_presents"):
+for tool in ("frame_times", "toolbar_layout", "x_close", "x_iconify", "x_presents"):
     sys.path.insert(0, os.path.join(REPO, "tools", tool))
 import frame_times  # noqa: E402
+import toolbar_layout  # noqa: E402
 import x_close  # noqa: E402
 import x_iconify  # noqa: E402
 import x_presents  # noqa: E402
@@ -94,9 +95,6 @@ def wait_for_window(xlib, display, pid, process, bound=60):
     return False
 
 
-# Where the toolbar's buttons and a place outside every menu lie, in window
-# points from the top left (tools/demo_session/layout.py works them out).
-SPECTRUM_BUTTON, PAUSE_BUTTON, SWITCH_BUTTON = (80, 602), (782, 602), (882, 602)
 SETTLE_SECONDS = 2.0  # a menu's slide or a view's switch; the tool's pacing
 
 
@@ -117,6 +115,8 @@ def run(args):
     program = os.path.join(args.build, "app", "morvane-scout")
     if not os.path.exists(program):
         sys.exit(f"idle_cost: {program} is missing; build morvane-scout first")
+    # Where the toolbar's buttons lie, in window points from the top left.
+    buttons = toolbar_layout.Toolbar(args.build).centres()
     home = tempfile.mkdtemp(prefix="idle-cost-home-")
     xvfb, display_name = frame_times.start_xvfb(args.dots_per_inch // 96)
     scale = args.dots_per_inch / 96
@@ -138,12 +138,12 @@ def run(args):
                             str(round(point[0] * scale)), str(round(point[1] * scale))], check=True)
             time.sleep(SETTLE_SECONDS)
         if args.states:
-            press(SPECTRUM_BUTTON)
+            press(buttons["Spectrum"])
             measure("menu", args.seconds, app, xvfb, home, display_name)
             # A second press on the button closes its menu.
-            press(SPECTRUM_BUTTON)
-            press(SWITCH_BUTTON)
-            press(PAUSE_BUTTON)
+            press(buttons["Spectrum"])
+            press(buttons["Switch"])
+            press(buttons["Pause"])
             measure("paused", args.seconds, app, xvfb, home, display_name)
         for window in x_close.windows_of(xlib, display, app.pid):
             x_iconify.set_state(xlib, display, window, x_iconify.ICONIC_STATE)

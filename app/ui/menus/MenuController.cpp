@@ -80,6 +80,11 @@ MenuController::ClassMetrics MenuController::metricsForClass(int deviceClass)
     return kClassMetrics[index];
 }
 
+kite::Size MenuController::menuBarSizeFor(float visibleWidth, int deviceClass)
+{
+    return {visibleWidth, metricsForClass(deviceClass).menuBarHeight};
+}
+
 float MenuController::getMenuBarHeight() const
 {
     return metricsForClass(deviceClass()).menuBarHeight;
@@ -304,7 +309,7 @@ void MenuController::setScene(kite::Scene* scene)
     }
     menuBar_->retain();
     menuBar_->setLocalZOrder(kMenuBarZOrder);
-    menuBar_->setContentSize(Size(director->getVisibleSize().width, metricsForClass(cls).menuBarHeight));
+    menuBar_->setContentSize(menuBarSizeFor(director->getVisibleSize().width, cls));
     menuBar_->setPosition(director->getVisibleOrigin());
     menuBar_->recreateMenuBar();
     scene_->addChild(menuBar_, kMenuBarZOrder);

@@ -68,6 +68,8 @@ public:
         float fontSize;
     };
     static ClassMetrics metricsForClass(int deviceClass);
+    // The toolbar's size along the bottom of a visible area that wide.
+    static kite::Size menuBarSizeFor(float visibleWidth, int deviceClass);
 
     MenuController(const MenuController&) = delete;
     MenuController& operator=(const MenuController&) = delete;

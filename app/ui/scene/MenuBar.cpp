@@ -16,10 +16,11 @@
 #include "ui/scene/ApplicationToolbarHost.h"
 #include "ui/scene/ReplayTimeBar.h"
 #include "ui/scene/SpriteOrEmpty.h"
+#include "ui/scene/ToolbarLayout.h"
 #include "ui/views/ViewLabels.h"
 
-#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -147,16 +148,19 @@ void MenuBar::placeTitle(kite::ui::Button* button)
     }
 }
 
-kite::ui::Button* MenuBar::makeIconButton(kite::ui::Layout* group, const char* normal, const char* pressed,
-                                          const char* titleKey)
+kite::ui::Button* MenuBar::makeIconButton(ToolbarPart part, const char* pressed, const char* titleKey)
 {
-    kite::ui::Button* button = keep(kite::ui::Button::create(normal, pressed, ""));
+    kite::ui::Button* button = keep(kite::ui::Button::create(toolbarImage(part), pressed, ""));
     button->ignoreContentAdaptWithSize(false);
-    button->setContentSize(imageSizeOf(button, normal) * _scale);
-    group->addChild(button);
-    const float height = getContentSize().height;
-    setButtonTitle(button, localize(titleKey), boldFontFile, grey, height / 5.0f);
+    setButtonTitle(button, localize(titleKey), boldFontFile, grey, getContentSize().height / 5.0f);
     return button;
+}
+
+void MenuBar::placeButton(kite::ui::Layout* group, kite::ui::Button* button, const kite::Rect& rect)
+{
+    button->setContentSize(rect.size);
+    group->addChild(button);
+    placeTitle(button);
 }
 
 void MenuBar::attachMenuHandler(kite::ui::Button* button, kite::ui::Layout* group, int menuType)
@@ -169,16 +173,13 @@ void MenuBar::attachMenuHandler(kite::ui::Button* button, kite::ui::Layout* grou
 
 void MenuBar::recreateMenuBar()
 {
+    using enum ToolbarPart;
     tearDown();
-    const float W = getContentSize().width;
     const float H = getContentSize().height;
 
-    _handleButton = keep(kite::ui::Button::create("FlyinUnselected.png", "", ""));
-    _handleImage = "FlyinUnselected.png";
-    const kite::Size handleSize = imageSizeOf(_handleButton, _handleImage.c_str());
-    _scale = handleSize.height > 0.0f ? H / handleSize.height : 1.0f;
+    _handleImage = toolbarImage(handle);
+    _handleButton = keep(kite::ui::Button::create(_handleImage, "", ""));
     _handleButton->ignoreContentAdaptWithSize(false);
-    _handleButton->setContentSize(handleSize * _scale);
     _handleButton->setAnchorPoint({0.0f, 0.0f});
     _handleButton->setPosition({0.0f, 0.0f});
     _handleButton->setLocalZOrder(1);
@@ -192,8 +193,35 @@ void MenuBar::recreateMenuBar()
         addChild(*group);
     }
 
-    _spectrumButton = makeIconButton(_leftGroup, "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
-                                     "MENU_BAR_SPECTRUM_BUTTON");
+    _spectrumButton = makeIconButton(spectrum, "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
+    _cursorsButton = makeIconButton(cursors, "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
+    _measureButton = makeIconButton(measure, "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
+    _triggerButton = makeIconButton(trigger, "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
+    _demoButton = makeIconButton(demo, "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
+    _settingsButton = makeIconButton(settings, "SettingsIconSelected.png", "MENU_BAR_SETTINGS_BUTTON");
+    _pauseButton = makeIconButton(pause, "PauseIconSelected.png", "MENU_BAR_PAUSE_BUTTON");
+    _switchButton = makeIconButton(switchButton, "QuenlowIconSelected.png", "MENU_BAR_SWITCH_BUTTON");
+    _statusButton = keep(kite::ui::Button::create(toolbarImage(status), toolbarImage(status), ""));
+    _statusButton->ignoreContentAdaptWithSize(false);
+    _connectionImage = connectionIconImage;
+    _connectionIcon = keep(spriteOrEmpty(connectionIconImage));
+
+    // The layout from the images as they loaded, so a damaged one keeps
+    // its listed size and the bar its layout.
+    ToolbarImages images;
+    const std::pair<ToolbarPart, kite::ui::Button*> buttons[] = {
+        {handle, _handleButton}, {spectrum, _spectrumButton}, {cursors, _cursorsButton},
+        {measure, _measureButton}, {trigger, _triggerButton}, {spacer, _statusButton},
+        {demo, _demoButton}, {settings, _settingsButton}, {pause, _pauseButton},
+        {switchButton, _switchButton}, {status, _statusButton}};
+    for (const auto& [part, button] : buttons)
+        images.of(part) = imageSizeOf(button, toolbarImage(part));
+    images.connectionIcon = _connectionIcon->getContentSize();
+    const ToolbarLayout layout = layoutToolbar(getContentSize(), images, _isWide);
+    _isWide = layout.wide;
+    _leftWidth = layout.leftWidth;
+    _handleButton->setContentSize(layout.rect(handle).size);
+
     _spectrumButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
             const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
@@ -201,10 +229,7 @@ void MenuBar::recreateMenuBar()
         }
     });
 
-    _connectionIcon = keep(spriteOrEmpty("connectedIcon.png"));
-    _connectionImage = "connectedIcon.png";
-    const float iconScale = 0.25f * H / heightOrOne(_connectionIcon);
-    _connectionIcon->setScale(iconScale);
+    _connectionIcon->setScale(layout.iconScale);
     _liveText = keep(kite::ui::Text::create(localize("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
     _liveText->setTextColor(grey);
     _outerWheel = keep(spriteOrEmpty("OuterWheel.png"));
@@ -214,17 +239,7 @@ void MenuBar::recreateMenuBar()
     spinForever(_outerWheel, 1.5f, 360.0f);
     spinForever(_innerWheel, 2.0f, -360.0f);
 
-    const float handleWidth = _handleButton->getBoundingBox().size.width;
-    const float spectrumWidth = _spectrumButton->getBoundingBox().size.width;
-    const float T = handleWidth + 8.0f * spectrumWidth + 1.5f * iconScale * _connectionIcon->getContentSize().width;
-    if (W >= T)
-        _isWide = true;
-
-    _cursorsButton =
-        makeIconButton(_leftGroup, "CursorIconUnselected.png", "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
     attachMenuHandler(_cursorsButton, _leftGroup, ToolbarHost::SpectrumCursors);
-    _measureButton =
-        makeIconButton(_leftGroup, "MeasureIconUnselected.png", "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
     _measureButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
             const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
@@ -232,46 +247,36 @@ void MenuBar::recreateMenuBar()
                          spectrumView ? ToolbarHost::SpectrumMeasureMenu : ToolbarHost::PowerMeasureMenu);
         }
     });
-    _triggerButton =
-        makeIconButton(_leftGroup, "TriggerIconUnselected.png", "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
     _triggerButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED && AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum)
             onMenuButton(_triggerButton, _leftGroup, ToolbarHost::TriggerMenu);
     });
     if (_isWide) {
-        _spacerButton = keep(kite::ui::Button::create("BlankIcon.png", "", ""));
+        _spacerButton = keep(kite::ui::Button::create(toolbarImage(spacer), "", ""));
         _spacerButton->ignoreContentAdaptWithSize(false);
-        // A bar made wide once stays so, also when rebuilt narrower than T.
-        _spacerButton->setContentSize(
-            {std::max(0.0f, W - T), _spacerButton->getVirtualRendererSize().height * _scale});
         _spacerButton->setEnabled(false);
-        _leftGroup->addChild(_spacerButton);
-    }
-    _demoButton = makeIconButton(_leftGroup, "DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
-    if (_isWide) {
         _demoButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
             if (type == kite::ui::Widget::TouchEventType::ENDED && !AppState::getInstance()->deviceConnected)
                 onMenuButton(_demoButton, _leftGroup, ToolbarHost::DemoMenu);
         });
-        _settingsButton = makeIconButton(_leftGroup, "SettingsIconUnselected.png", "SettingsIconSelected.png",
-                                         "MENU_BAR_SETTINGS_BUTTON");
         attachMenuHandler(_settingsButton, _leftGroup, ToolbarHost::SettingsMenu);
     } else {
+        drop(_settingsButton);
         _demoButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
             onDemoSettingsTouch(static_cast<int>(type));
         });
     }
-    _leftWidth = 0.0f;
-    for (kite::ui::Button* button : {_spectrumButton, _cursorsButton, _measureButton, _triggerButton, _spacerButton,
-                                     _demoButton, _settingsButton})
-        if (button)
-            _leftWidth += button->getBoundingBox().size.width;
+    const std::pair<ToolbarPart, kite::ui::Button*> leftButtons[] = {
+        {spectrum, _spectrumButton}, {cursors, _cursorsButton}, {measure, _measureButton}, {trigger, _triggerButton},
+        {spacer, _spacerButton},     {demo, _demoButton},       {settings, _settingsButton}};
+    for (const auto& [part, button] : leftButtons)
+        if (layout.has(part))
+            placeButton(_leftGroup, button, layout.rect(part));
 
-    _pauseButton = makeIconButton(_middleGroup, "PauseIconUnselected.png", "PauseIconSelected.png",
-                                  "MENU_BAR_PAUSE_BUTTON");
+    placeButton(_middleGroup, _pauseButton, layout.rect(pause));
     _pauseButton->setTouchEnabled(false);
     addGestureListener(_pauseButton, true);
-    const float P = _pauseButton->getBoundingBox().size.width;
+    const float W = getContentSize().width;
     _replayContainer = keep(kite::ui::Widget::create());
     _playMenuBar = keep(PlayMenuBar::create());
     if (_playMenuBar) {
@@ -284,21 +289,16 @@ void MenuBar::recreateMenuBar()
     _replayContainer->setContentSize({0.5f * W, H});
     _middleGroup->addChild(_replayContainer);
 
-    _switchButton = makeIconButton(_rightGroup, "QuenlowIconUnselected.png", "QuenlowIconSelected.png",
-                                   "MENU_BAR_SWITCH_BUTTON");
+    placeButton(_rightGroup, _switchButton, layout.rect(switchButton));
     _switchButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED)
             onSwitchButton();
     });
-    const float S = _switchButton->getBoundingBox().size.width;
-    // What is left of a narrow window; none rather than a negative width,
-    // which would mirror the live text it is scaled to.
-    buildStatusArea(std::max(0.0f, W - (_leftWidth + P + S) - handleWidth));
+    buildStatusArea(layout.rect(status).size);
 
     updateMenuBar();
 
-    const float statusWidth = _statusButton->getContentSize().width;
-    const float R = S + statusWidth;
+    const float R = layout.rect(switchButton).size.width + layout.rect(status).size.width;
     if (_playMenuBar) {
         _playMenuBar->setContentSize({_leftWidth, H});
         _playMenuBar->setNeedsLayout();
@@ -309,9 +309,9 @@ void MenuBar::recreateMenuBar()
         float width;
         float x;
     };
-    for (const Placement& p : {Placement{_leftGroup, _leftWidth, handleWidth},
-                               Placement{_middleGroup, P, handleWidth + _leftWidth},
-                               Placement{_rightGroup, R, handleWidth + _leftWidth + P}}) {
+    for (const Placement& p : {Placement{_leftGroup, _leftWidth, layout.rect(spectrum).getMinX()},
+                               Placement{_middleGroup, layout.rect(pause).size.width, layout.rect(pause).getMinX()},
+                               Placement{_rightGroup, R, layout.rect(switchButton).getMinX()}}) {
         p.group->setContentSize({p.width, H});
         p.group->setIgnoreAnchorPointForPosition(false);
         p.group->setAnchorPoint({0.0f, 0.0f});
@@ -321,16 +321,15 @@ void MenuBar::recreateMenuBar()
     _rightGroup->setLocalZOrder(3);
     _rightBacking = keep(kite::LayerColor::create(kite::Color4B(0, 0, 0, 255), R, H));
     _rightBacking->setLocalZOrder(2);
-    _rightBacking->setPosition({handleWidth + _leftWidth + P, 0.0f});
+    _rightBacking->setPosition({layout.rect(switchButton).getMinX(), 0.0f});
     addChild(_rightBacking);
 }
 
-void MenuBar::buildStatusArea(float width)
+void MenuBar::buildStatusArea(const kite::Size& size)
 {
-    _statusButton = keep(kite::ui::Button::create("BlankIcon.png", "BlankIcon.png", ""));
-    _statusButton->ignoreContentAdaptWithSize(false);
-    const float h = _statusButton->getVirtualRendererSize().height * _scale;
-    _statusButton->setContentSize({width, h});
+    const float width = size.width;
+    const float h = size.height;
+    _statusButton->setContentSize(size);
     _connectionIcon->setPosition({width / 2.0f, h / 2.0f});
     _statusButton->addChild(_connectionIcon);
     const kite::Rect icon = _connectionIcon->getBoundingBox();

@@ -4,6 +4,7 @@
 #include "base/Types.h"
 #include "ui/scene/ToolbarFaces.h"
 #include "ui/scene/ToolbarGestures.h"
+#include "ui/scene/ToolbarLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -156,10 +157,12 @@ private:
     static constexpr const char* kRefreshKey = "menuBarRefresh";
 
     void tearDown();
-    kite::ui::Button* makeIconButton(kite::ui::Layout* group, const char* normal, const char* pressed,
-                                     const char* titleKey);
+    // A button drawn with the part's image and titled, not yet sized or
+    // placed: the layout needs every image's size first.
+    kite::ui::Button* makeIconButton(ToolbarPart part, const char* pressed, const char* titleKey);
+    void placeButton(kite::ui::Layout* group, kite::ui::Button* button, const kite::Rect& rect);
     void attachMenuHandler(kite::ui::Button* button, kite::ui::Layout* group, int menuType);
-    void buildStatusArea(float width);
+    void buildStatusArea(const kite::Size& size);
     void addGestureListener(kite::Node* node, bool pause);
     void applyFace(kite::ui::Button* button, ToolbarButton which, const ToolbarMode& mode);
     void placeTitle(kite::ui::Button* button);
@@ -174,7 +177,6 @@ private:
     bool _holdFired = false;
     int64_t _touchStartTime = 0;
     int _batteryLevel = 0;
-    float _scale = 1.0f;
     float _leftWidth = 0.0f;
     ToolbarHost* _host = nullptr;
     std::string _connectionImage;

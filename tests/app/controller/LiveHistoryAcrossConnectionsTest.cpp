@@ -5,13 +5,12 @@
 #include "DemoFixtures.h"
 #include "MeasurementTestSupport.h"
 
+#include "../../support/EnglishTexts.h"
 #include "../../support/TempFolder.h"
 #include "../history/HistoryTestSupport.h"
 
 #include "history/CrashedHistory.h"
-#include "platform/FileUtils.h"
 #include "records/Time.h"
-#include "services/Localization.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,28 +46,6 @@ std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path& fo
 }
 
 // A family-6 instrument streaming 2.4 GHz sweeps into the live history.
-// The English texts the controller's on-screen lines are made of, read
-// from the built resources for one test.
-struct EnglishTexts {
-    EnglishTexts()
-    {
-        files->addSearchPath(SCOUT_RESOURCE_ROOT);
-        files->purgeCachedEntries();
-        Localization::reload(kite::Language::ENGLISH);
-    }
-    ~EnglishTexts()
-    {
-        files->setSearchPaths(paths);
-        files->purgeCachedEntries();
-        Localization::reload(kite::Language::ENGLISH);
-    }
-    EnglishTexts(const EnglishTexts&) = delete;
-    EnglishTexts& operator=(const EnglishTexts&) = delete;
-
-    kite::FileUtils* const files = kite::FileUtils::getInstance();
-    const std::vector<std::string> paths = files->getSearchPaths();
-};
-
 struct RecordingInstrument : ::testing::Test {
     void SetUp() override
     {
@@ -91,7 +68,7 @@ struct RecordingInstrument : ::testing::Test {
 
     std::vector<HistoryEvent> recorded() { return rig.state.liveHistory->readAllEvents(false); }
 
-    EnglishTexts texts;
+    kite::test::EnglishTexts texts;
     TemporaryFolder folder;
     ControllerRig rig{11};
 };

@@ -176,7 +176,7 @@ TEST_F(WindowInputTest, ControlWithTheWheelPinchesAroundThePointer)
         const Vec2 b = previous ? touches[1]->getPreviousLocation() : touches[1]->getLocation();
         return std::to_string(int(std::fabs(b.x - a.x))) + "," + std::to_string(int(std::fabs(b.y - a.y)));
     };
-    fingers->onTouchesBegan = [this, span](const std::vector<Touch*>& touches, Event*) {
+    fingers->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
         const Vec2 middle = (touches[0]->getLocation() + touches[1]->getLocation()) * 0.5f;
         heard.push_back("began " + std::to_string(touches.size()) + " around " + std::to_string(int(middle.x)) +
                         "," + std::to_string(int(middle.y)));

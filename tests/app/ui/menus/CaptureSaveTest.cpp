@@ -1,11 +1,10 @@
 #include "../../history/HistoryTestSupport.h"
+#include "../../../support/EnglishTexts.h"
 #include "DataFolder.h"
 
 #include "history/HistoryDatabase.h"
 #include "services/Localization.h"
 #include "ui/menus/CaptureSave.h"
-
-#include "platform/FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +141,7 @@ TEST_F(CaptureSaveRangeTest, FailedExportLeavesNoFileBehind)
 // quota is full; otherwise what the system said.
 TEST(CaptureSaveMessages, TheFreeDiskSpaceOnlyForAFullDisk)
 {
-    // The English texts, read from the built resources, as the program
-    // shows them; put back as they were for the tests after this one.
-    kite::FileUtils* const files = kite::FileUtils::getInstance();
-    const std::vector<std::string> paths = files->getSearchPaths();
-    files->addSearchPath(SCOUT_RESOURCE_ROOT);
-    files->purgeCachedEntries();
-    Localization::reload(kite::Language::ENGLISH);
+    const kite::test::EnglishTexts texts;
     const std::string fullDisk = localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG");
     EXPECT_EQ(capture_save::failureMessage(ENOSPC), fullDisk);
     EXPECT_EQ(capture_save::failureMessage(EDQUOT), fullDisk);
@@ -158,7 +151,4 @@ TEST(CaptureSaveMessages, TheFreeDiskSpaceOnlyForAFullDisk)
         EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
     }
     EXPECT_EQ(capture_save::failureMessage(0), localize("CAPTURE_MENU_SAVE_FAILED_NO_REASON_ALERT_MSG"));
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
-    Localization::reload(kite::Language::ENGLISH);
 }

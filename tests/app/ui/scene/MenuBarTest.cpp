@@ -1,12 +1,14 @@
 #include "ui/scene/MainScene.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/ToolbarLayout.h"
 
 #include "../views/ViewResources.h"
 #include "../../../support/TempFolder.h"
 
 #include "2d/ActionManager.h"
 #include "2d/Sprite.h"
+#include "base/Director.h"
 #include "records/Time.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
@@ -129,6 +131,57 @@ TEST_F(MenuBarTest, WideAndNarrowBuilds)
     EXPECT_EQ(narrow->spacerButton()->getContentSize().width, 0.0f);
     EXPECT_EQ(narrow->statusButton()->getContentSize().width, 0.0f);
     EXPECT_GE(narrow->liveText()->getScaleX(), 0.0f);
+}
+
+// Every part stands where the toolbar's layout puts it, wide and narrow,
+// at the width where the bar turns wide and for a bar kept wide when
+// rebuilt narrower: the tools and the program runs press the buttons at
+// the points they read from that layout.
+TEST_F(MenuBarTest, ThePartsStandWhereTheToolbarLayoutPutsThem)
+{
+    using Accessor = kite::ui::Button* (MenuBar::*)() const;
+    const std::pair<ToolbarPart, Accessor> parts[] = {
+        {ToolbarPart::handle, &MenuBar::handleButton},     {ToolbarPart::spectrum, &MenuBar::spectrumButton},
+        {ToolbarPart::cursors, &MenuBar::cursorsButton},   {ToolbarPart::measure, &MenuBar::measureButton},
+        {ToolbarPart::trigger, &MenuBar::triggerButton},   {ToolbarPart::spacer, &MenuBar::spacerButton},
+        {ToolbarPart::demo, &MenuBar::demoButton},         {ToolbarPart::settings, &MenuBar::settingsButton},
+        {ToolbarPart::pause, &MenuBar::pauseButton},       {ToolbarPart::switchButton, &MenuBar::switchButton},
+        {ToolbarPart::status, &MenuBar::statusButton}};
+    struct Case {
+        float builtWidth; // the width the bar had before, 0: none
+        float width;
+        bool wide;
+    };
+    // 858.125: the handle, eight buttons and half again the connection icon.
+    const Case cases[] = {{0.0f, 960.0f, true}, {0.0f, 858.125f, true}, {0.0f, 858.0f, false},
+                          {0.0f, 730.0f, false}, {0.0f, 500.0f, false}, {960.0f, 500.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.builtWidth) + " then " + std::to_string(c.width));
+        MenuBar* bar = makeBar(c.builtWidth > 0.0f ? c.builtWidth : c.width);
+        if (c.builtWidth > 0.0f) {
+            bar->setContentSize({c.width, 75.0f});
+            bar->recreateMenuBar();
+        }
+        kite::Director::getInstance()->setNeedsDraw();
+        frames(1);
+        const ToolbarLayout layout = layoutToolbar({c.width, 75.0f}, listedToolbarImages(), c.builtWidth > 0.0f);
+        EXPECT_EQ(layout.wide, c.wide);
+        EXPECT_EQ(bar->isWide(), c.wide);
+        for (const auto& [part, accessor] : parts) {
+            SCOPED_TRACE(toolbarPartName(part));
+            kite::ui::Button* button = (bar->*accessor)();
+            ASSERT_EQ(button != nullptr, layout.has(part));
+            if (!button)
+                continue;
+            const kite::Vec2 corner = bar->convertToNodeSpace(button->convertToWorldSpace({0.0f, 0.0f}));
+            const kite::Rect& rect = layout.rect(part);
+            EXPECT_NEAR(corner.x, rect.getMinX(), 0.01f);
+            EXPECT_NEAR(corner.y, rect.getMinY(), 0.01f);
+            EXPECT_NEAR(button->getContentSize().width, rect.size.width, 0.01f);
+            EXPECT_NEAR(button->getContentSize().height, rect.size.height, 0.01f);
+        }
+        bar->removeFromParentAndCleanup(true);
+    }
 }
 
 // One toolbar image cut to half its bytes (a damaged install): the button
