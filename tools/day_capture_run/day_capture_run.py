@@ -3,7 +3,7 @@
 measures the frames a person sees meanwhile.
 
     day_capture_run.py [--build build/plain] [--display :76] [--cores 6,7]
-        [--record-seconds 60] [--span-steps 10] [--keep DIR]
+        [--record-seconds 60] [--span-steps 10] [--keep DIR] [--perf]
 
 1. Makes a home folder, sets the demo to Sondu 6E with settings-edit and
    lets the program record its live history for --record-seconds.
@@ -18,13 +18,16 @@ measures the frames a person sees meanwhile.
    history menu, opens day.db from the file picker, waits for the open to
    end (the program's log line "Capture open ... after"), presses the
    Down key --span-steps times over the waterfall (the display window
-   grows to its longest, 3 hours), lets the replay play for a while, then
+   grows to its longest, 3 hours), drags the play marker to the middle of
+   the day and lets the replay play there for a while (with --perf under
+   `perf record` of the main thread), then
    saves the whole capture under a typed name and waits for the save's log
    line. Then it closes the window. The folder (--keep) holds frames.csv,
    program.log and a screenshot of the 3-hour view, three-hour-view.png.
 4. Prints the longest time between two presented frames during the open,
-   during the save and while the 3-hour view plays; the longest pass of the
-   main thread's work in each and what it spent that pass on; the open's and
+   the scrub, the 3-hour view's play and the save; the busiest pass of the
+   main thread in each and what it spent that pass on, and the spread of
+   its CPU time and lock waits per pass; the open's and
    the save's durations as the program logs them; the saved file's PRAGMA
    integrity_check and its event count against day.db's; the load average
    at the start and the end.
@@ -54,7 +57,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_session"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "x_click"))
-from layout import Layout  # noqa: E402
+from layout import BAR_HEIGHT, MARKER_BAND, Layout, window_y  # noqa: E402
 import x_click  # noqa: E402
 
 DAY_MS = 86_400_000
@@ -69,6 +72,8 @@ WORK_SECONDS = 900
 SETTLE_SECONDS = 2.0
 PLAY_SECONDS = 20.0
 SWIPE_SECONDS = 0.3
+# The play marker's centre above the time bar's track band (ReplayTimeBar).
+PLAY_MARKER_RISE = 8.0
 LOG_LINE = re.compile(r"Capture (save|open) (done|failed|cancelled) after ([0-9.]+) s")
 
 
@@ -208,6 +213,20 @@ def during(frames, start, end):
     return max(gaps, default=(0.0, start)), busiest, len(passes), len([f for f in passes if f["swaps"] > 0])
 
 
+def spread(frames, start, end):
+    """The median, 99th percentile and largest of the main thread's CPU time
+    and lock waits per pass in [start, end]."""
+    passes = [f for f in frames if start <= f["start"] / 1e9 <= end]
+    if not passes:
+        return "no passes"
+    parts = []
+    for name, key in (("CPU", "cpu"), ("lock waits", "lock_wait")):
+        values = sorted(f[key] / 1e6 for f in passes)
+        parts.append(f"{name} median {values[len(values) // 2]:.2f} ms, 99th percentile "
+                     f"{values[min(len(values) - 1, int(0.99 * len(values)))]:.2f} ms, largest {values[-1]:.2f} ms")
+    return "; ".join(parts)
+
+
 def describe_pass(frame):
     if frame is None:
         return "no pass"
@@ -314,8 +333,15 @@ class Run:
         # Over the waterfall, the Down key lengthens the display window.
         self.display.click(layout.outside_menus())
         self.display.press_key("Down", self.arguments.span_steps)
+        # The play marker dragged from the capture's start to its middle: the
+        # 3-hour window then holds three hours of the day.
+        first, last = events_of(os.path.join(self.data, CAPTURE + ".db"))[1:]
+        marker_y = window_y((BAR_HEIGHT + MARKER_BAND) / 2 + PLAY_MARKER_RISE)
+        scrub_start = time.monotonic()
+        self.press((layout.time_bar_x(first, first, last), marker_y), SWIPE_SECONDS * 3,
+                   (layout.time_bar_x((first + last) // 2, first, last), marker_y))
         play_start = time.monotonic()
-        time.sleep(PLAY_SECONDS)
+        profile = self.profile(process.pid, PLAY_SECONDS)
         play_end = time.monotonic()
         subprocess.run(["import", "-display", self.arguments.display, "-window", "root",
                         os.path.join(self.folder, "three-hour-view.png")], check=False, capture_output=True)
@@ -327,17 +353,44 @@ class Run:
         saving = self.timed_work(log, "save", layout.outside_menus())
         self.display.click(layout.alert_button(*SAVED_ALERT))
         status = self.close(process)
-        return frames_csv, status, opening, (play_start, play_end), saving
+        return frames_csv, status, opening, (scrub_start, play_start), (play_start, play_end), saving, profile
 
-    def report(self, frames_csv, status, opening, playing, saving, loads):
+    def profile(self, pid, seconds):
+        """With --perf, the main thread's samples over the next seconds by
+        symbol (perf report's lines); otherwise it only waits."""
+        if not self.arguments.perf:
+            time.sleep(seconds)
+            return []
+        data = os.path.join(self.folder, "perf.data")
+        subprocess.run(["taskset", "-c", "0-5", "perf", "record", "-q", "-k", "mono", "-F", "999", "-t", str(pid),
+                        "-o", data, "--", "sleep", str(seconds)], capture_output=True, check=False)
+        report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children", "--sort", "dso,symbol",
+                                 "--percent-limit", "1.5"], capture_output=True, text=True).stdout
+        # perf pads each line to the terminal's width and ends it with
+        # empty columns ("-").
+        lines = []
+        for line in report.splitlines():
+            words = line.split()
+            while words and words[-1] == "-":
+                words.pop()
+            if words and not line.startswith("#"):
+                lines.append(" ".join(words))
+        return lines
+
+    def report(self, frames_csv, status, opening, scrubbing, playing, saving, profile, loads):
         frames = read_frames(frames_csv) if os.path.exists(frames_csv) else []
         lines = [f"load average at the start {loads[0]}, at the end {loads[1]}; program and Xvfb on cores "
                  f"{self.arguments.cores}; program exit status {status}; {len(frames)} passes recorded"]
-        for name, (start, end) in (("open", opening[:2]), ("3-hour view playing", playing), ("save", saving[:2])):
+        for name, (start, end) in (("open", opening[:2]), ("scrub to the middle of the day", scrubbing),
+                                   ("3-hour view playing", playing), ("save", saving[:2])):
             (gap, at), busiest, passes, presents = during(frames, start, end)
             lines.append(f"{name}: {end - start:.2f} s, {passes} passes, {presents} presents; longest gap between "
                          f"presents {gap * 1000:.0f} ms (from {at - start:+.2f} s); busiest pass "
                          f"{describe_pass(busiest)}")
+            lines.append("  main thread per pass: " + spread(frames, start, end))
+        if profile:
+            lines.append("main thread's samples while the 3-hour view plays (perf, by library and symbol):")
+            lines.extend("  " + line.strip() for line in profile)
         for name, work in (("open", opening[2]), ("save", saving[2])):
             lines.append(f"the program's log: {name} " + (f"{work[2]} after {work[3]:.2f} s" if work else "no line"))
         day = os.path.join(self.data, CAPTURE + ".db")
@@ -380,6 +433,7 @@ def main():
     parser.add_argument("--record-seconds", type=int, default=60)
     parser.add_argument("--span-steps", type=int, default=10)
     parser.add_argument("--keep", help="a folder to keep the home, the frames and the log in")
+    parser.add_argument("--perf", action="store_true", help="sample the main thread while the 3-hour view plays")
     return Run(parser.parse_args()).run()
 
 
