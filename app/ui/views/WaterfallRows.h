@@ -47,8 +47,8 @@ void walkRows(const RowWalk& walk, Paint paint, Fill fill)
         if (row < 0)
             continue;
         if (row > last) {
-            if (static_cast<double>(row - last) * static_cast<double>(walk.rowPeriodMs) <= walk.gapLimitMs
-                && row > last + 1)
+            if (static_cast<double>(row - last) * static_cast<double>(walk.rowPeriodMs) <= walk.gapLimitMs &&
+                row > last + 1)
                 fill(record, texture, last + 1, row);
             last = row;
         }

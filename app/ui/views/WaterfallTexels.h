@@ -80,7 +80,7 @@ private:
         int64_t rowPeriodMs = 0;
         uint64_t anchor = 0; // the window start modulo the row period
         size_t points = 0;
-        size_t painted = 0;  // points painted of each sweep
+        size_t painted = 0; // points painted of each sweep
         float upper = 0.0f;
         float lower = 0.0f;
         double gapLimitMs = 0.0;

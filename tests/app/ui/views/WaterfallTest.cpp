@@ -235,9 +235,11 @@ TEST_F(WaterfallTexelsTest, ASweepJustBeforeTheWindowStartGoesToTheFirstRowAnOld
 
 // What a painter shows: the extents and, of each texture in use, the rows
 // it uploaded last.
-std::map<uint32_t, std::tuple<float, float, std::vector<uint32_t>>> shown(const RecordingWaterfallTarget& target)
+using ShownTextures = std::map<uint32_t, std::tuple<float, float, std::vector<uint32_t>>>;
+
+ShownTextures shownTextures(const RecordingWaterfallTarget& target)
 {
-    std::map<uint32_t, std::tuple<float, float, std::vector<uint32_t>>> textures;
+    ShownTextures textures;
     for (const auto& [texture, extent] : target.extents)
         textures[texture] = {extent.maxS, extent.maxT,
                              extent.maxT > 0.0f ? target.uploads.at(texture) : std::vector<uint32_t>{}};
@@ -287,7 +289,7 @@ TEST_F(WaterfallTexelsTest, APaintThatKeepsRowsShowsWhatAFreshPaintShows)
         WaterfallTexels fresh(16);
         RecordingWaterfallTarget freshTarget;
         ASSERT_TRUE(fresh.paint(p, thresholds, scheme, freshTarget)) << step;
-        ASSERT_EQ(shown(keptTarget), shown(freshTarget)) << "step " << step;
+        ASSERT_EQ(shownTextures(keptTarget), shownTextures(freshTarget)) << "step " << step;
     }
 }
 
