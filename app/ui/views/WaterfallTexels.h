@@ -2,6 +2,7 @@
 
 #include "ui/views/WaterfallTiming.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
