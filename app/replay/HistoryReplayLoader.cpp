@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -316,37 +317,60 @@ void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
 
 void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
 {
-    StateLocks locks(state_, StateLocks::trace);
-    // Each band's heat map is rebuilt from its newest sweeps, so building it
-    // once after the band's last sweep gives what a rebuild after every
-    // sweep would end with.
-    std::array<int32_t, bandSlotCount> heatMapPoints;
-    heatMapPoints.fill(-1);
-    reserveSweeps(database, events);
+    // Scaled to levels before the trace lock is taken: the window waits on
+    // that lock to draw, and a scrub's step brings thousands of sweeps.
+    struct ScaledSweep {
+        BandSlot slot;
+        int32_t points;
+        int64_t timeMs;
+        size_t offset;
+        size_t levels;
+    };
+    std::vector<ScaledSweep> scaled;
     std::vector<float> levels;
+    bool anyUsable = false;
     for (const HistoryEvent& event : events) {
         const Rows& rows = rowsFor(database, event.appStateId);
         if (!rows.usable())
             continue;
-        if (state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
-            state_.amplitudeTop = state_.bandMaximumAmplitude();
+        anyUsable = true;
         if (!rows.calibrationUsable) {
             reportSkippedSweeps(rows.appStateId);
             continue;
         }
         const SweepTarget target = targetOf(rows.bandCode);
         const HistoryCalibration& calibration = rows.hardware.*target.calibration;
-        SpectrumBandData& band = state_.bands[slotIndex(target.slot)];
-        const int32_t capacity = std::min(target.capacity, band.points());
+        const int32_t capacity = std::min(target.capacity, state_.bands[slotIndex(target.slot)].points());
         const auto n = static_cast<int32_t>(std::min<size_t>(event.data.size(), static_cast<size_t>(capacity)));
-        levels.assign(static_cast<size_t>(capacity), 0.0f);
+        const size_t offset = levels.size();
+        levels.resize(offset + static_cast<size_t>(capacity), 0.0f);
         const float m = calibration.multiplier;
         const float o = calibration.offset;
         for (int32_t i = 0; i < n; ++i)
-            levels[static_cast<size_t>(i)] = event.data[static_cast<size_t>(i)] * m + o;
-        band.appendSweep(levels, event.timestamp);
-        band.pointCount = n;
-        heatMapPoints[slotIndex(target.slot)] = n;
+            levels[offset + static_cast<size_t>(i)] = event.data[static_cast<size_t>(i)] * m + o;
+        scaled.push_back({target.slot, n, event.timestamp, offset, static_cast<size_t>(capacity)});
+    }
+
+    StateLocks locks(state_, StateLocks::trace);
+    if (anyUsable && state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
+        state_.amplitudeTop = state_.bandMaximumAmplitude();
+    // Each band's ring grows once for the batch; its heat map is rebuilt
+    // from its newest sweeps, so building it once after the band's last
+    // sweep gives what a rebuild after every sweep would end with.
+    std::array<size_t, bandSlotCount> incoming{};
+    for (const ScaledSweep& sweep : scaled)
+        ++incoming[slotIndex(sweep.slot)];
+    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        if (incoming[slot] > 0)
+            state_.bands[slot].sweeps.reserve(state_.bands[slot].sweeps.size() + incoming[slot]);
+    }
+    std::array<int32_t, bandSlotCount> heatMapPoints;
+    heatMapPoints.fill(-1);
+    for (const ScaledSweep& sweep : scaled) {
+        SpectrumBandData& band = state_.bands[slotIndex(sweep.slot)];
+        band.appendSweep(std::span<const float>(levels.data() + sweep.offset, sweep.levels), sweep.timeMs);
+        band.pointCount = sweep.points;
+        heatMapPoints[slotIndex(sweep.slot)] = sweep.points;
         ++lastStep_.sweepsApplied;
     }
     for (size_t slot = 0; slot < bandSlotCount; ++slot) {
@@ -362,20 +386,6 @@ void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const s
     if (state_.spectrumSettings.amplitudeZoom) {
         float top = std::max(state_.bandDefaultTopAmplitude(), state_.peakAmplitudeInBand() + 2.0f);
         state_.amplitudeTop = std::min(top, state_.bandMaximumAmplitude());
-    }
-}
-
-void HistoryReplayLoader::reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
-{
-    std::array<size_t, bandSlotCount> incoming{};
-    for (const HistoryEvent& event : events) {
-        const Rows& rows = rowsFor(database, event.appStateId);
-        if (rows.usable() && rows.calibrationUsable)
-            ++incoming[slotIndex(targetOf(rows.bandCode).slot)];
-    }
-    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
-        if (incoming[slot] > 0)
-            state_.bands[slot].sweeps.reserve(state_.bands[slot].sweeps.size() + incoming[slot]);
     }
 }
 
