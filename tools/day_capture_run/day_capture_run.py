@@ -27,7 +27,7 @@ measures the frames a person sees meanwhile.
 4. Prints the longest time between two presented frames during the open,
    the scrub, the 3-hour view's play and the save; the busiest pass of the
    main thread in each and what it spent that pass on, and the spread of
-   its CPU time and lock waits per pass; the open's and
+   its CPU time and its waits on locks (blocked or polled) per pass; the open's and
    the save's durations as the program logs them; the saved file's PRAGMA
    integrity_check and its event count against day.db's; the load average
    at the start and the end.
@@ -215,13 +215,17 @@ def during(frames, start, end):
 
 def spread(frames, start, end):
     """The median, 99th percentile and largest of the main thread's CPU time
-    and lock waits per pass in [start, end]."""
+    and its waits on locks per pass in [start, end]."""
     passes = [f for f in frames if start <= f["start"] / 1e9 <= end]
     if not passes:
         return "no passes"
     parts = []
-    for name, key in (("CPU", "cpu"), ("lock waits", "lock_wait")):
-        values = sorted(f[key] / 1e6 for f in passes)
+    # A lock the main thread polls shows as its short sleeps inside a pass
+    # that draws (tools/frame_times' lock_sleep); one it blocks on, as
+    # lock_wait.
+    for name, value in (("CPU", lambda f: f["cpu"]),
+                        ("waits on locks", lambda f: f["lock_wait"] + (f["lock_sleep"] if f["draws"] else 0))):
+        values = sorted(value(f) / 1e6 for f in passes)
         parts.append(f"{name} median {values[len(values) // 2]:.2f} ms, 99th percentile "
                      f"{values[min(len(values) - 1, int(0.99 * len(values)))]:.2f} ms, largest {values[-1]:.2f} ms")
     return "; ".join(parts)
@@ -231,7 +235,9 @@ def describe_pass(frame):
     if frame is None:
         return "no pass"
     work = (frame["end"] - frame["start"] - frame["pacing"] - frame["present_wait"]) / 1e6
-    parts = {"cpu": frame["cpu"], "waiting for a core": frame["run_wait"], "lock waits": frame["lock_wait"],
+    parts = {"cpu": frame["cpu"], "waiting for a core": frame["run_wait"],
+             "lock waits": frame["lock_wait"] + (frame["lock_sleep"] if frame["draws"] else 0),
+             "asleep with nothing to draw": 0 if frame["draws"] else frame["lock_sleep"],
              "texture uploads": frame["upload"], "swap": frame["swap"], "event polling": frame["poll"]}
     return f"{work:.1f} ms (" + ", ".join(f"{name} {value / 1e6:.1f} ms" for name, value in parts.items()) + ")"
 
