@@ -19,8 +19,9 @@ measures the frames a person sees meanwhile.
    end (the program's log line "Capture open ... after"), presses the
    Down key --span-steps times over the waterfall (the display window
    grows to its longest, 3 hours), drags the play marker to the middle of
-   the day and lets the replay play there for a while (with --perf under
-   `perf record` of the main thread), then
+   the day and lets the replay play there for a while (with --perf, the
+   scrub under `perf record` of every thread and the play of the main
+   thread), then
    saves the whole capture under a typed name and waits for the save's log
    line. Then it closes the window. The folder (--keep) holds frames.csv,
    program.log and a screenshot of the 3-hour view, three-hour-view.png.
@@ -71,6 +72,7 @@ START_SECONDS = 120
 WORK_SECONDS = 900
 SETTLE_SECONDS = 2.0
 PLAY_SECONDS = 20.0
+SCRUB_PROFILE_SECONDS = 4
 SWIPE_SECONDS = 0.3
 # The play marker's centre above the time bar's track band (ReplayTimeBar).
 PLAY_MARKER_RISE = 8.0
@@ -344,10 +346,14 @@ class Run:
         first, last = events_of(os.path.join(self.data, CAPTURE + ".db"))[1:]
         marker_y = window_y((BAR_HEIGHT + MARKER_BAND) / 2 + PLAY_MARKER_RISE)
         scrub_start = time.monotonic()
+        scrub_profile = self.start_profile(process.pid, "scrub", SCRUB_PROFILE_SECONDS)
         self.press((layout.time_bar_x(first, first, last), marker_y), SWIPE_SECONDS * 3,
                    (layout.time_bar_x((first + last) // 2, first, last), marker_y))
+        scrub = self.finish_profile(scrub_profile, "scrub")
         play_start = time.monotonic()
-        profile = self.profile(process.pid, PLAY_SECONDS)
+        profile = self.finish_profile(self.start_profile(process.pid, "play", PLAY_SECONDS, main_only=True), "play")
+        if not self.arguments.perf:
+            time.sleep(PLAY_SECONDS)
         play_end = time.monotonic()
         subprocess.run(["import", "-display", self.arguments.display, "-window", "root",
                         os.path.join(self.folder, "three-hour-view.png")], check=False, capture_output=True)
@@ -359,19 +365,28 @@ class Run:
         saving = self.timed_work(log, "save", layout.outside_menus())
         self.display.click(layout.alert_button(*SAVED_ALERT))
         status = self.close(process)
-        return frames_csv, status, opening, (scrub_start, play_start), (play_start, play_end), saving, profile
+        return (frames_csv, status, opening, (scrub_start, play_start), (play_start, play_end), saving,
+                {"the scrub, every thread": scrub, "the 3-hour view's play, the main thread": profile})
 
-    def profile(self, pid, seconds):
-        """With --perf, the main thread's samples over the next seconds by
-        symbol (perf report's lines); otherwise it only waits."""
+    def start_profile(self, pid, name, seconds, main_only=False):
+        """With --perf, `perf record` of the main thread (main_only) or of
+        every thread for the next seconds; None otherwise."""
         if not self.arguments.perf:
-            time.sleep(seconds)
+            return None
+        data = os.path.join(self.folder, f"perf-{name}.data")
+        target = ["-t", str(pid)] if main_only else ["-p", str(pid)]
+        return subprocess.Popen(["taskset", "-c", "0-5", "perf", "record", "-q", "-k", "mono", "-F", "999"] + target +
+                                ["-o", data, "--", "sleep", str(seconds)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def finish_profile(self, recording, name):
+        """The samples by thread, library and symbol (perf report's lines)."""
+        if recording is None:
             return []
-        data = os.path.join(self.folder, "perf.data")
-        subprocess.run(["taskset", "-c", "0-5", "perf", "record", "-q", "-k", "mono", "-F", "999", "-t", str(pid),
-                        "-o", data, "--", "sleep", str(seconds)], capture_output=True, check=False)
-        report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children", "--sort", "dso,symbol",
-                                 "--percent-limit", "1.5"], capture_output=True, text=True).stdout
+        recording.wait()
+        data = os.path.join(self.folder, f"perf-{name}.data")
+        report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children", "--sort",
+                                 "comm,dso,symbol", "--percent-limit", "1.5"], capture_output=True, text=True).stdout
         # perf pads each line to the terminal's width and ends it with
         # empty columns ("-").
         lines = []
@@ -383,7 +398,7 @@ class Run:
                 lines.append(" ".join(words))
         return lines
 
-    def report(self, frames_csv, status, opening, scrubbing, playing, saving, profile, loads):
+    def report(self, frames_csv, status, opening, scrubbing, playing, saving, profiles, loads):
         frames = read_frames(frames_csv) if os.path.exists(frames_csv) else []
         lines = [f"load average at the start {loads[0]}, at the end {loads[1]}; program and Xvfb on cores "
                  f"{self.arguments.cores}; program exit status {status}; {len(frames)} passes recorded"]
@@ -394,9 +409,10 @@ class Run:
                          f"presents {gap * 1000:.0f} ms (from {at - start:+.2f} s); busiest pass "
                          f"{describe_pass(busiest)}")
             lines.append("  main thread per pass: " + spread(frames, start, end))
-        if profile:
-            lines.append("main thread's samples while the 3-hour view plays (perf, by library and symbol):")
-            lines.extend("  " + line.strip() for line in profile)
+        for name, profile in profiles.items():
+            if profile:
+                lines.append(f"samples of {name} (perf, by thread, library and symbol):")
+                lines.extend("  " + line for line in profile)
         for name, work in (("open", opening[2]), ("save", saving[2])):
             lines.append(f"the program's log: {name} " + (f"{work[2]} after {work[3]:.2f} s" if work else "no line"))
         day = os.path.join(self.data, CAPTURE + ".db")
