@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -316,66 +317,74 @@ void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
 
 void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
 {
-    StateLocks locks(state_, StateLocks::trace);
-    // Each band's heat map is rebuilt from its newest sweeps, so building it
-    // once after the band's last sweep gives what a rebuild after every
-    // sweep would end with.
-    std::array<int32_t, bandSlotCount> heatMapPoints;
-    heatMapPoints.fill(-1);
-    reserveSweeps(database, events);
+    // Scaled and thinned before the trace lock is taken: the window waits
+    // on that lock to draw, and a scrub's step brings thousands of sweeps.
+    // Thinning the step's own sweeps first keeps what thinning the band
+    // after them would: a record goes when the next one is in its row.
+    std::vector<SweepHistory> incoming;
+    for (const SpectrumBandData& band : state_.bands)
+        incoming.emplace_back(static_cast<size_t>(band.points()), band.sweepCapacity);
+    std::array<int32_t, bandSlotCount> pointCounts;
+    pointCounts.fill(-1);
+    bool anyUsable = false;
     std::vector<float> levels;
     for (const HistoryEvent& event : events) {
         const Rows& rows = rowsFor(database, event.appStateId);
         if (!rows.usable())
             continue;
-        if (state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
-            state_.amplitudeTop = state_.bandMaximumAmplitude();
+        anyUsable = true;
         if (!rows.calibrationUsable) {
             reportSkippedSweeps(rows.appStateId);
             continue;
         }
         const SweepTarget target = targetOf(rows.bandCode);
         const HistoryCalibration& calibration = rows.hardware.*target.calibration;
-        SpectrumBandData& band = state_.bands[slotIndex(target.slot)];
-        const int32_t capacity = std::min(target.capacity, band.points());
+        const size_t slot = slotIndex(target.slot);
+        const int32_t capacity = std::min(target.capacity, state_.bands[slot].points());
         const auto n = static_cast<int32_t>(std::min<size_t>(event.data.size(), static_cast<size_t>(capacity)));
         levels.assign(static_cast<size_t>(capacity), 0.0f);
         const float m = calibration.multiplier;
         const float o = calibration.offset;
         for (int32_t i = 0; i < n; ++i)
             levels[static_cast<size_t>(i)] = event.data[static_cast<size_t>(i)] * m + o;
-        band.appendSweep(levels, event.timestamp);
-        band.pointCount = n;
-        heatMapPoints[slotIndex(target.slot)] = n;
+        incoming[slot].append(levels, event.timestamp);
+        pointCounts[slot] = n;
         ++lastStep_.sweepsApplied;
     }
     for (size_t slot = 0; slot < bandSlotCount; ++slot) {
-        // A band's ring holds what the views show of the window however
-        // long it plays: older sweeps one per row of the step's grid.
-        if (heatMapPoints[slot] >= 0)
-            state_.bands[slot].sweeps.thinOlder(ReplayStepLimits::newestSweeps, stepLimits_.gridStartMs,
-                                                stepLimits_.rowMs);
-        if (heatMapPoints[slot] >= 0)
-            rebuildHeatMap(state_.bands[slot], state_.hardware.heatMapRows[slot], heatMapPoints[slot],
-                           rangeOf(state_.hardware, static_cast<BandSlot>(slot)));
+        if (pointCounts[slot] >= 0)
+            incoming[slot].thinOlder(ReplayStepLimits::newestSweeps, stepLimits_.gridStartMs, stepLimits_.rowMs);
+    }
+
+    StateLocks locks(state_, StateLocks::trace);
+    if (anyUsable && state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
+        state_.amplitudeTop = state_.bandMaximumAmplitude();
+    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
+        if (pointCounts[slot] < 0)
+            continue;
+        SpectrumBandData& band = state_.bands[slot];
+        SweepHistory& step = incoming[slot];
+        if (band.sweeps.empty()) {
+            band.sweeps = std::move(step);
+            band.tracesStale = true;
+        } else {
+            band.sweeps.reserve(band.sweeps.size() + step.size());
+            for (size_t i = 0; i < step.size(); ++i)
+                band.appendSweep(std::span<const float>(step.levels(i), step.pointsPerSweep()), step.timeMs(i));
+            // A band's ring holds what the views show of the window however
+            // long it plays: older sweeps one per row of the step's grid.
+            band.sweeps.thinOlder(ReplayStepLimits::newestSweeps, stepLimits_.gridStartMs, stepLimits_.rowMs);
+        }
+        band.pointCount = pointCounts[slot];
+        // The heat map is rebuilt from the band's newest sweeps, so building
+        // it once after the step gives what a rebuild after every sweep
+        // would end with.
+        rebuildHeatMap(band, state_.hardware.heatMapRows[slot], pointCounts[slot],
+                       rangeOf(state_.hardware, static_cast<BandSlot>(slot)));
     }
     if (state_.spectrumSettings.amplitudeZoom) {
         float top = std::max(state_.bandDefaultTopAmplitude(), state_.peakAmplitudeInBand() + 2.0f);
         state_.amplitudeTop = std::min(top, state_.bandMaximumAmplitude());
-    }
-}
-
-void HistoryReplayLoader::reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
-{
-    std::array<size_t, bandSlotCount> incoming{};
-    for (const HistoryEvent& event : events) {
-        const Rows& rows = rowsFor(database, event.appStateId);
-        if (rows.usable() && rows.calibrationUsable)
-            ++incoming[slotIndex(targetOf(rows.bandCode).slot)];
-    }
-    for (size_t slot = 0; slot < bandSlotCount; ++slot) {
-        if (incoming[slot] > 0)
-            state_.bands[slot].sweeps.reserve(state_.bands[slot].sweeps.size() + incoming[slot]);
     }
 }
 

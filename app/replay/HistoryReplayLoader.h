@@ -77,8 +77,6 @@ private:
     const Rows& rowsFor(HistoryDatabase* database, int64_t appStateId);
     // One log line per settings row whose sweeps cannot be scaled.
     void reportSkippedSweeps(int64_t appStateId);
-    // Grows each band's ring once for the sweeps a batch brings.
-    void reserveSweeps(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
     void resetAmplitudeAxis();
     // The records of the newest usable scans of these, within what one
     // step takes in, oldest scan first.

@@ -1,8 +1,17 @@
 #include "state/SweepHistory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
+
+namespace {
+
+// Shared by every history, so that a serial names one record in the whole
+// program.
+std::atomic<uint64_t> lastSerial{0};
+
+} // namespace
 
 int64_t sweepGridRow(int64_t timeMs, int64_t startMs, int64_t rowMs)
 {
@@ -34,6 +43,7 @@ bool SweepHistory::append(std::span<const float> levels, int64_t timeMs)
     std::copy(levels.begin(), levels.end(), out);
     std::fill(out + levels.size(), out + points_, std::numeric_limits<float>::quiet_NaN());
     times_[s] = timeMs;
+    serials_[s] = ++lastSerial;
     ++count_;
     return true;
 }
@@ -80,6 +90,7 @@ size_t SweepHistory::thinOlder(size_t keepNewest, int64_t gridStartMs, int64_t r
         if (kept != i) {
             std::copy(levels(i), levels(i) + points_, levels(kept));
             times_[slot(kept)] = timeMs(i);
+            serials_[slot(kept)] = serial(i);
         }
         ++kept;
     }
@@ -92,6 +103,7 @@ void SweepHistory::clear()
 {
     levels_ = {};
     times_ = {};
+    serials_ = {};
     capacity_ = 0;
     head_ = 0;
     count_ = 0;
@@ -122,13 +134,16 @@ void SweepHistory::regrow(size_t next)
 {
     std::vector<float> levels(next * points_);
     std::vector<int64_t> times(next);
+    std::vector<uint64_t> serials(next);
     for (size_t i = 0; i < count_; ++i) {
         const float* from = this->levels(i);
         std::copy(from, from + points_, levels.data() + i * points_);
         times[i] = timeMs(i);
+        serials[i] = serial(i);
     }
     levels_ = std::move(levels);
     times_ = std::move(times);
+    serials_ = std::move(serials);
     capacity_ = next;
     head_ = 0;
 }

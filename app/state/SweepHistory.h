@@ -26,6 +26,10 @@ public:
     const float* levels(size_t i) const { return levels_.data() + slot(i) * points_; }
     float* levels(size_t i) { return levels_.data() + slot(i) * points_; }
     int64_t timeMs(size_t i) const { return times_[slot(i)]; }
+    // A number given to record i when it was appended that no other record
+    // of any history has had, never 0: records never change, so views that
+    // keep what they drew from a record can tell it by its serial.
+    uint64_t serial(size_t i) const { return serials_[slot(i)]; }
 
     // Appends a record, dropping the oldest one first when the limit is
     // reached. Levels beyond those given are NaN. False (nothing stored)
@@ -65,6 +69,7 @@ private:
     int32_t maxRecords_;
     std::vector<float> levels_;
     std::vector<int64_t> times_;
+    std::vector<uint64_t> serials_;
     size_t capacity_ = 0; // records the ring holds now
     size_t head_ = 0;
     size_t count_ = 0;

@@ -1,7 +1,38 @@
 #include "ui/menus/CaptureWork.h"
 
+#include "console/Log.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <system_error>
 #include <utility>
+
+namespace {
+
+// The log's words for each kind of work, in Kind order.
+constexpr const char* kindNames[] = {"save", "open"};
+
+// A save or an open is work the person waits for while the window goes on
+// drawing: on a busy machine the window's threads come first, and the work
+// still has what the machine has to spare.
+constexpr int workNiceness = 10;
+constexpr int lowestPriority = 19;
+
+void yieldToTheWindow()
+{
+    // A thread starts at its creator's niceness; only ever lowered from it.
+    const auto self = static_cast<id_t>(gettid());
+    setpriority(PRIO_PROCESS, self, std::min(getpriority(PRIO_PROCESS, self) + workNiceness, lowestPriority));
+}
+
+const char* outcomeName(bool succeeded, bool cancelled)
+{
+    return succeeded ? "done" : cancelled ? "cancelled" : "failed";
+}
+
+} // namespace
 
 CaptureWork::~CaptureWork()
 {
@@ -19,6 +50,7 @@ bool CaptureWork::start(Kind kind, Work work, Finish finish)
     HistoryWorkControl* control = control_.get();
     try {
         thread_ = std::thread([this, control, work = std::move(work)] {
+            yieldToTheWindow();
             succeeded_ = work(*control);
             ended_ = true;
         });
@@ -27,6 +59,7 @@ bool CaptureWork::start(Kind kind, Work work, Finish finish)
         return false;
     }
     kind_ = kind;
+    started_ = std::chrono::steady_clock::now();
     finish_ = std::move(finish);
     busy_ = true;
     return true;
@@ -58,6 +91,10 @@ bool CaptureWork::poll()
     // A cancel that came after the work completed changes nothing.
     const bool succeeded = succeeded_;
     const bool cancelled = !succeeded && control_->cancelled;
+    // How long a save or an open of a large file takes is worth knowing
+    // when a person finds it slow.
+    kite::log("Capture %s %s after %.2f s", kindNames[static_cast<int>(kind_)], outcomeName(succeeded, cancelled),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count());
     Finish finish = std::move(finish_);
     finish_ = nullptr;
     control_.reset();

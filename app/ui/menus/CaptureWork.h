@@ -3,13 +3,14 @@
 #include "history/HistoryWorkControl.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
 // The one save or open of a capture that runs at a time, on a thread of its
-// own, so that the window goes on drawing and answering while a day's file
-// is written or checked. Started, polled and ended on the main thread; the
+// own at a lower priority, so that the window goes on drawing and answering
+// while a day's file is written or checked. Started, polled and ended on the main thread; the
 // work itself runs on the work's thread and reaches the main thread only
 // through its control (progress, cancel) and its result.
 class CaptureWork {
@@ -40,8 +41,8 @@ public:
     // with cancelled true.
     void cancel();
     bool cancelRequested() const;
-    // When the work's thread has ended, joins it and runs the finish; true
-    // when it did.
+    // When the work's thread has ended, joins it, logs how long it took and
+    // runs the finish; true when it did.
     bool poll();
     // Cancels a running work and waits for its thread, without its finish:
     // for the program's exit.
@@ -54,5 +55,6 @@ private:
     std::atomic<bool> succeeded_{false};
     bool busy_ = false;
     Kind kind_ = Kind::saving;
+    std::chrono::steady_clock::time_point started_;
     Finish finish_;
 };

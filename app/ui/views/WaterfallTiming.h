@@ -63,6 +63,8 @@ public:
         return level >= upper_ ? 255u : static_cast<uint32_t>(level * scale_ + offset_);
     }
     float scale() const { return scale_; }
+    float upper() const { return upper_; }
+    float lower() const { return lower_; }
 
 private:
     float upper_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -155,6 +156,29 @@ TEST(SweepHistoryTest, ThinningKeepsTheNewestAndOneRecordPerRowOfTheOlder)
             EXPECT_EQ(h.levels(i)[1], float(h.timeMs(i)) + 0.5f);
         }
     }
+}
+
+TEST(SweepHistoryTest, ARecordKeepsItsSerialThroughThinningGrowthAndOthersNeverShareIt)
+{
+    SweepHistory h(2, 0);
+    SweepHistory other(2, 0);
+    std::map<int64_t, uint64_t> serialAt;
+    for (int64_t t = 0; t < 40; ++t) {
+        h.append(std::vector<float>{-1.0f, -1.0f}, 10 * t);
+        other.append(std::vector<float>{-1.0f, -1.0f}, 10 * t);
+        EXPECT_NE(h.serial(h.size() - 1), 0u);
+        EXPECT_NE(h.serial(h.size() - 1), other.serial(other.size() - 1));
+        serialAt[10 * t] = h.serial(h.size() - 1);
+    }
+    h.dropOldest(5);
+    h.thinOlder(4, 0, 100);
+    h.reserve(200);
+    for (size_t i = 0; i < h.size(); ++i)
+        EXPECT_EQ(h.serial(i), serialAt.at(h.timeMs(i))) << h.timeMs(i);
+    const uint64_t newest = h.serial(h.size() - 1);
+    h.clear();
+    h.append(std::vector<float>{-1.0f, -1.0f}, 0);
+    EXPECT_GT(h.serial(0), newest) << "a cleared history's new record is another record";
 }
 
 TEST(SpectrumBandDataTest, AppendAndReset)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -67,6 +71,22 @@ TEST_F(CaptureWorkThreads, ProgressIsReadWhileTheSaveRunsAndTheFinishRunsOnThePo
     EXPECT_TRUE(onPollingThread);
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     EXPECT_TRUE(std::filesystem::exists(folder.file("a.db")));
+}
+
+// The work gives way to the window's threads; the thread that started it
+// keeps its priority.
+TEST_F(CaptureWorkThreads, TheWorkRunsBelowThePriorityOfTheThreadThatStartedIt)
+{
+    const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    CaptureWork work;
+    std::atomic<int> theWork{mine};
+    ASSERT_TRUE(work.start(CaptureWork::Kind::opening, [&theWork](HistoryWorkControl&) {
+        theWork = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return true;
+    }, nullptr));
+    pollUntilFinished(work);
+    EXPECT_EQ(theWork.load(), std::min(mine + 10, 19));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine);
 }
 
 // A cancel from the polling thread, and the exit's abandon, each end a

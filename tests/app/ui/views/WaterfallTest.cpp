@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -208,9 +210,7 @@ TEST_F(WaterfallTexelsTest, ARepaintClearsWhatTheLastOneLeftAndCapacityCountsRow
     EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-40.0f)));
     for (int row : {1, 2, 3})
         EXPECT_EQ(target.rgba(0, row, 0), 0u) << "the earlier picture is gone from row " << row;
-    const std::span<const uint32_t> staging = texels.staging();
-    EXPECT_TRUE(std::all_of(staging.begin() + 16, staging.end(), [](uint32_t v) { return v == 0; }));
-    EXPECT_LE(staging.size(), 4u * 1024) << "never more than a texture";
+    EXPECT_LE(texels.staging().size(), 4u * 1024) << "never more than a texture";
 
     // Far more records than texels no longer matter; only the rows do.
     for (int64_t i = 0; i < 100; ++i)
@@ -231,6 +231,92 @@ TEST_F(WaterfallTexelsTest, ASweepJustBeforeTheWindowStartGoesToTheFirstRowAnOld
     WaterfallTexels texels(4);
     ASSERT_TRUE(texels.paint(p, levels, colours, target));
     EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-50.0f)));
+}
+
+// What a painter shows: the extents and, of each texture in use, the rows
+// it uploaded last.
+using ShownTextures = std::map<uint32_t, std::tuple<float, float, std::vector<uint32_t>>>;
+
+ShownTextures shownTextures(const RecordingWaterfallTarget& target)
+{
+    ShownTextures textures;
+    for (const auto& [texture, extent] : target.extents)
+        textures[texture] = {extent.maxS, extent.maxT,
+                             extent.maxT > 0.0f ? target.uploads.at(texture) : std::vector<uint32_t>{}};
+    return textures;
+}
+
+TEST_F(WaterfallTexelsTest, APaintThatKeepsRowsShowsWhatAFreshPaintShows)
+{
+    // Steps as a replay and the live view take them: sweeps arrive, the
+    // older ones thin out or go, the window moves on and back, the clock
+    // steps back, the thresholds and the colours change, the history is
+    // cleared. After each, the painter that kept its rows must show what a
+    // new painter shows.
+    std::mt19937 random(7);
+    const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+    const auto level = [&random] { return -95.0f + static_cast<float>(random() % 70); };
+    WaterfallTexels kept(16);
+    RecordingWaterfallTarget keptTarget;
+    int64_t now = 10'000;
+    int64_t historyStart = now;
+    const int64_t spanMs = 1'500;
+    waterfall::Levels thresholds = levels;
+    ColorMap scheme = ColorMap::waterfallRamp(ColorMap::RAINBOW, 256);
+    for (int step = 0; step < 600; ++step) {
+        const int arrivals = static_cast<int>(random() % 6);
+        for (int a = 0; a < arrivals; ++a) {
+            now += chance(10) ? 140 : 20 + static_cast<int64_t>(random() % 30);
+            sweeps.append(std::vector<float>{level(), level(), level(), level()}, chance(2) ? now - 400 : now);
+        }
+        if (chance(30))
+            sweeps.thinOlder(12, historyStart, 70);
+        if (chance(5))
+            sweeps.dropOlderThan(now - 1'200);
+        if (chance(2)) {
+            sweeps.clear();
+            historyStart = now;
+        }
+        if (chance(3))
+            thresholds = waterfall::Levels(-37.0f - static_cast<float>(random() % 10), -85.0f);
+        if (chance(3))
+            scheme = ColorMap::waterfallRamp(chance(50) ? ColorMap::FIRE : ColorMap::RAINBOW, 256);
+        const int64_t display =
+            std::max(historyStart, chance(10) ? now - static_cast<int64_t>(random() % 900) : now);
+        WaterfallPaint p = paintOf(0);
+        p.window = waterfall::window(display, spanMs, historyStart, p.rowPeriodMs);
+        ASSERT_TRUE(kept.paint(p, thresholds, scheme, keptTarget)) << step;
+        WaterfallTexels fresh(16);
+        RecordingWaterfallTarget freshTarget;
+        ASSERT_TRUE(fresh.paint(p, thresholds, scheme, freshTarget)) << step;
+        ASSERT_EQ(shownTextures(keptTarget), shownTextures(freshTarget)) << "step " << step;
+    }
+}
+
+TEST_F(WaterfallTexelsTest, ANewSweepRepaintsItsRowAndAnUnchangedHistoryUploadsNothing)
+{
+    for (int64_t t = 0; t < 2'000; t += 25)
+        sweeps.append(std::vector<float>{-60, -60, -60, -60}, t);
+    WaterfallTexels texels(64);
+    WaterfallPaint p = paintOf(40);
+    ASSERT_TRUE(texels.paint(p, levels, colours, target));
+    EXPECT_EQ(texels.rowsRepainted(), 40u);
+    target.uploads.clear();
+    ASSERT_TRUE(texels.paint(p, levels, colours, target));
+    EXPECT_EQ(texels.rowsRepainted(), 0u);
+    EXPECT_TRUE(target.uploads.empty()) << "the texture already shows it";
+    sweeps.append(std::vector<float>{-40, -40, -40, -40}, 1'990);
+    ASSERT_TRUE(texels.paint(p, levels, colours, target));
+    EXPECT_EQ(texels.rowsRepainted(), 1u);
+    EXPECT_EQ(target.rgba(0, 39, 0), colourOf(levels.index(-40.0f)));
+    // The window one row on: the rows move; painted are only the one that
+    // came in and the first, which takes in the sweep less than a row
+    // before the window.
+    p.window.startMs += 50;
+    ASSERT_TRUE(texels.paint(p, levels, colours, target));
+    EXPECT_EQ(texels.rowsRepainted(), 2u);
+    EXPECT_EQ(target.rgba(0, 38, 0), colourOf(levels.index(-40.0f)));
+    EXPECT_EQ(target.rgba(0, 0, 0), colourOf(levels.index(-60.0f)));
 }
 
 class WaterfallComputationTest : public ::testing::Test {

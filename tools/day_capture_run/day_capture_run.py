@@ -1,0 +1,463 @@
+#!/usr/bin/python3
+"""Opens and saves a day's capture in the real program under Xvfb and
+measures the frames a person sees meanwhile.
+
+    day_capture_run.py [--build build/plain] [--display :76] [--cores 6,7]
+        [--record-seconds 60] [--span-steps 10] [--keep DIR] [--perf]
+
+1. Makes a home folder, sets the demo to Sondu 6E with settings-edit and
+   lets the program record its live history for --record-seconds.
+2. Makes the day's capture from that recording, as a person's day would
+   look: the recorded events (the demo's own settings and hardware rows,
+   Sondu 6E's sweeps) repeated at shifted times until they cover 24 hours,
+   in HOME/Documents/Tobrelin/day.db.
+3. Starts its own Xvfb on --display and the program on it, both pinned to
+   --cores with taskset, the program with tools/frame_times' LD_PRELOAD
+   library recording every pass of its run loop. Through the window, as a
+   person would (tools/x_click's events): opens the capture panel and the
+   history menu, opens day.db from the file picker, waits for the open to
+   end (the program's log line "Capture open ... after"), presses the
+   Down key --span-steps times over the waterfall (the display window
+   grows to its longest, 3 hours), drags the play marker to the middle of
+   the day and lets the replay play there for a while (with --perf, the
+   scrub under `perf record` of every thread and the play of the main
+   thread), then
+   saves the whole capture under a typed name and waits for the save's log
+   line. Then it closes the window. The folder (--keep) holds frames.csv,
+   program.log and a screenshot of the 3-hour view, three-hour-view.png.
+4. Prints the longest time between two presented frames during the open,
+   the scrub, the 3-hour view's play and the save; the busiest pass of the
+   main thread in each and what it spent that pass on, and the spread of
+   its CPU time and its waits on locks (blocked or polled) per pass; the open's and
+   the save's durations as the program logs them; the saved file's PRAGMA
+   integrity_check and its event count against day.db's; the load average
+   at the start and the end.
+
+Take figures with the measuring cores otherwise idle: run it under
+`flock /work/measure.lock` where other measurements share the machine.
+Build the morvane-scout, frame_times and settings-edit targets first. Only
+the Xvfb and the programs this script starts are stopped, by their ids.
+Exit status 0 when the save is whole and intact, 1 otherwise.
+"""
+
+import argparse
+import csv
+import ctypes
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the tool's sources
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_session"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "x_click"))
+from layout import BAR_HEIGHT, MARKER_BAND, Layout, window_y  # noqa: E402
+import x_click  # noqa: E402
+
+DAY_MS = 86_400_000
+SWEEP_EVENT = 2
+SONDU_6E = 6
+CAPTURE = "day"
+SAVED = "day-saved"
+SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
+# Bounds on the waits for the program; a tool's pacing between presses.
+START_SECONDS = 120
+WORK_SECONDS = 900
+SETTLE_SECONDS = 2.0
+PLAY_SECONDS = 20.0
+SCRUB_PROFILE_SECONDS = 4
+SWIPE_SECONDS = 0.3
+# The play marker's centre above the time bar's track band (ReplayTimeBar).
+PLAY_MARKER_RISE = 8.0
+LOG_LINE = re.compile(r"Capture (save|open) (done|failed|cancelled) after ([0-9.]+) s")
+
+
+class Display:
+    """The XTEST connection the presses and keys go through."""
+
+    def __init__(self, name):
+        self.xlib = x_click.load("X11", "libX11.so.6")
+        self.xtst = x_click.load("Xtst", "libXtst.so.6")
+        self.name = name
+        self.click_command = [sys.executable, os.path.join(SOURCE, "tools", "x_click", "x_click.py"), name]
+
+    def click(self, point, hold=0.1, to=None):
+        arguments = [str(int(v)) for v in point] + [str(hold)] + ([str(int(v)) for v in to] if to else [])
+        subprocess.run(self.click_command + arguments, check=False)
+
+    def type_text(self, text):
+        subprocess.run(self.click_command + ["--type", text], check=False)
+
+    def press_key(self, name, times):
+        xlib, xtst = self.xlib, self.xtst
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XStringToKeysym.restype = ctypes.c_ulong
+        xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        display = xlib.XOpenDisplay(self.name.encode())
+        if not display:
+            return
+        try:
+            code = xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(name.encode()))
+            for _ in range(times):
+                for down in (1, 0):
+                    xtst.XTestFakeKeyEvent(display, code, down, 0)
+                    xlib.XFlush(display)
+                    time.sleep(0.05)
+                time.sleep(0.3)
+        finally:
+            xlib.XCloseDisplay(display)
+
+
+class ProgramLog:
+    """The program's output, each line stamped on CLOCK_MONOTONIC as it
+    arrives, and the capture works' log lines picked out."""
+
+    def __init__(self, stream, copy):
+        self.lines = []
+        self.works = []
+        self.lock = threading.Condition()
+        self.thread = threading.Thread(target=self.read, args=(stream, copy), daemon=True)
+        self.thread.start()
+
+    def read(self, stream, copy):
+        for raw in stream:
+            line = raw.decode(errors="replace").rstrip("\n")
+            copy.write(line + "\n")
+            found = LOG_LINE.search(line)
+            with self.lock:
+                self.lines.append((time.monotonic(), line))
+                if found:
+                    self.works.append((time.monotonic(), found.group(1), found.group(2), float(found.group(3))))
+                self.lock.notify_all()
+
+    def wait_for_work(self, kind, seconds):
+        """The (time, kind, outcome, seconds) of the next such work's end."""
+        deadline = time.monotonic() + seconds
+        with self.lock:
+            while time.monotonic() < deadline:
+                for work in self.works:
+                    if work[1] == kind:
+                        self.works.remove(work)
+                        return work
+                self.lock.wait(timeout=1.0)
+        return None
+
+
+def events_of(path):
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        return db.execute("SELECT COUNT(*), MIN(timestamp), MAX(timestamp) FROM EVENTS").fetchone()
+    finally:
+        db.close()
+
+
+def integrity(path):
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        return db.execute("PRAGMA integrity_check").fetchone()[0]
+    finally:
+        db.close()
+
+
+def make_day(history, day):
+    """day.db from the recorded history: its events repeated at shifted
+    times over 24 hours, in id and time order."""
+    source = sqlite3.connect(f"file:{history}?mode=ro", uri=True)
+    target = sqlite3.connect(day)
+    source.backup(target)
+    source.close()
+    first_id, last_id, start, end, sweeps = target.execute(
+        "SELECT MIN(id), MAX(id), MIN(timestamp), MAX(timestamp), SUM(event_type = ?) FROM EVENTS",
+        (SWEEP_EVENT,)).fetchone()
+    if not sweeps:
+        raise RuntimeError(f"the recording {history} holds no sweeps")
+    # One more sweep interval, so that the copies follow each other at the
+    # recording's own pace.
+    period = (end - start) + max(1, (end - start) // max(1, sweeps - 1))
+    target.execute("BEGIN")
+    for k in range(1, DAY_MS // period + 1):
+        target.execute("INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+                       "SELECT timestamp + ?, event_type, appstate_index, data FROM EVENTS "
+                       "WHERE id BETWEEN ? AND ? AND timestamp + ? < ? ORDER BY id",
+                       (k * period, first_id, last_id, k * period, start + DAY_MS))
+    target.execute("COMMIT")
+    target.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    target.execute("PRAGMA journal_mode=DELETE")
+    target.close()
+    os.chmod(day, 0o600)
+
+
+def read_frames(path):
+    with open(path, newline="") as handle:
+        return [{key: int(value) for key, value in row.items()} for row in csv.DictReader(handle)]
+
+
+def during(frames, start, end):
+    """The longest gap between presents that overlaps [start, end] (s on
+    CLOCK_MONOTONIC), and the busiest pass of the main thread in it."""
+    presents = [f["swap_end"] / 1e9 for f in frames if f["swaps"] > 0]
+    gaps = [(b - a, a) for a, b in zip(presents, presents[1:]) if b > start and a < end]
+    passes = [f for f in frames if start <= f["start"] / 1e9 <= end]
+    busiest = max(passes, key=lambda f: f["end"] - f["start"] - f["pacing"] - f["present_wait"], default=None)
+    return max(gaps, default=(0.0, start)), busiest, len(passes), len([f for f in passes if f["swaps"] > 0])
+
+
+def spread(frames, start, end):
+    """The median, 99th percentile and largest of the main thread's CPU time
+    and its waits on locks per pass in [start, end]."""
+    passes = [f for f in frames if start <= f["start"] / 1e9 <= end]
+    if not passes:
+        return "no passes"
+    parts = []
+    # A lock the main thread polls shows as its short sleeps inside a pass
+    # that draws (tools/frame_times' lock_sleep); one it blocks on, as
+    # lock_wait.
+    for name, value in (("CPU", lambda f: f["cpu"]),
+                        ("waits on locks", lambda f: f["lock_wait"] + (f["lock_sleep"] if f["draws"] else 0))):
+        values = sorted(value(f) / 1e6 for f in passes)
+        parts.append(f"{name} median {values[len(values) // 2]:.2f} ms, 99th percentile "
+                     f"{values[min(len(values) - 1, int(0.99 * len(values)))]:.2f} ms, largest {values[-1]:.2f} ms")
+    return "; ".join(parts)
+
+
+def describe_pass(frame):
+    if frame is None:
+        return "no pass"
+    work = (frame["end"] - frame["start"] - frame["pacing"] - frame["present_wait"]) / 1e6
+    parts = {"cpu": frame["cpu"], "waiting for a core": frame["run_wait"],
+             "lock waits": frame["lock_wait"] + (frame["lock_sleep"] if frame["draws"] else 0),
+             "asleep with nothing to draw": 0 if frame["draws"] else frame["lock_sleep"],
+             "texture uploads": frame["upload"], "swap": frame["swap"], "event polling": frame["poll"]}
+    return f"{work:.1f} ms (" + ", ".join(f"{name} {value / 1e6:.1f} ms" for name, value in parts.items()) + ")"
+
+
+class Run:
+    def __init__(self, arguments):
+        self.arguments = arguments
+        self.build = os.path.abspath(arguments.build)
+        self.program = os.path.join(self.build, "app", "morvane-scout")
+        self.library = os.path.join(self.build, "tools", "frame_times", "libframe_times.so")
+        self.settings_edit = os.path.join(self.build, "tools", "settings_edit", "settings-edit")
+        self.folder = arguments.keep or tempfile.mkdtemp(prefix="day-capture-run-")
+        self.home = os.path.join(self.folder, "home")
+        self.data = os.path.join(self.home, "Documents", "Tobrelin")
+        self.display = Display(arguments.display)
+        self.pinned = ["taskset", "-c", arguments.cores]
+        self.xvfb = None
+
+    def start_xvfb(self):
+        self.xvfb = subprocess.Popen(self.pinned + ["Xvfb", self.arguments.display, "-screen", "0", "1280x800x24",
+                                                    "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            probe = subprocess.run(["xdpyinfo", "-display", self.arguments.display], capture_output=True)
+            if probe.returncode == 0:
+                return
+            time.sleep(0.2)
+        raise RuntimeError(f"Xvfb did not start on {self.arguments.display}")
+
+    def launch(self, close_after, environment=None):
+        log = open(os.path.join(self.folder, "program.log"), "a")
+        process = subprocess.Popen(self.pinned + ["env"] + (environment or []) +
+                                   [self.program, "--home", self.home, "--close-after", str(close_after)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   env=dict(os.environ, DISPLAY=self.arguments.display))
+        return process, ProgramLog(process.stdout, log)
+
+    def press(self, point, hold=0.1, to=None):
+        """A click, and the time a menu takes to slide in."""
+        self.display.click(point, hold, to)
+        time.sleep(SETTLE_SECONDS)
+
+    def timed_work(self, log, kind, starting_click):
+        """Starts a save or an open with a click and waits for its log line:
+        (start, end, the line's figures or None)."""
+        start = time.monotonic()
+        self.display.click(starting_click)
+        work = log.wait_for_work(kind, WORK_SECONDS)
+        end = work[0] if work else time.monotonic()
+        time.sleep(SETTLE_SECONDS)
+        return start, end, work
+
+    def window_shown(self):
+        tree = subprocess.run(["xwininfo", "-display", self.arguments.display, "-root", "-tree"],
+                              capture_output=True, text=True).stdout
+        return '"Morvane Scout"' in tree
+
+    def close(self, process):
+        closer = os.path.join(SOURCE, "tools", "x_close", "x_close.py")
+        deadline = time.monotonic() + 120
+        while process.poll() is None and time.monotonic() < deadline:
+            subprocess.run([sys.executable, closer, self.arguments.display, str(process.pid)], capture_output=True)
+            try:
+                return process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                continue
+        process.kill()
+        return process.wait()
+
+    def record(self):
+        os.makedirs(self.home, exist_ok=True)
+        first, _ = self.launch(3)
+        first.wait(timeout=START_SECONDS)
+        subprocess.run([self.settings_edit, "--home", self.home, "--demo-model", str(SONDU_6E), "--demo-signal", "1"],
+                       check=True, capture_output=True)
+        process, _ = self.launch(self.arguments.record_seconds + 60)
+        time.sleep(self.arguments.record_seconds)
+        self.close(process)
+        make_day(os.path.join(self.data, "TEMP", "history.db"), os.path.join(self.data, CAPTURE + ".db"))
+
+    def measure(self):
+        frames_csv = os.path.join(self.folder, "frames.csv")
+        process, log = self.launch(3600, [f"LD_PRELOAD={self.library}", f"FRAME_TIMES_OUTPUT={frames_csv}",
+                                          "FRAME_TIMES_FRAMES=2000000", f"FRAME_TIMES_SERVER_PID={self.xvfb.pid}"])
+        layout = Layout(SOURCE, self.build)
+        deadline = time.monotonic() + START_SECONDS
+        while not self.window_shown() and time.monotonic() < deadline and process.poll() is None:
+            time.sleep(0.5)
+        time.sleep(3 * SETTLE_SECONDS)
+        centres = layout.button_centres()
+        pause, capture = centres["Pause"], centres["Switch"]
+        rows = layout.history_menu(capture[0])
+        self.press(pause, SWIPE_SECONDS, (pause[0] - 300, pause[1]))
+        self.press(capture)
+        self.press(rows["Open"])
+        opening = self.timed_work(log, "open", layout.picker_select())
+        self.press(capture)  # the history menu closes
+        # Over the waterfall, the Down key lengthens the display window.
+        self.display.click(layout.outside_menus())
+        self.display.press_key("Down", self.arguments.span_steps)
+        # The play marker dragged from the capture's start to its middle: the
+        # 3-hour window then holds three hours of the day.
+        first, last = events_of(os.path.join(self.data, CAPTURE + ".db"))[1:]
+        marker_y = window_y((BAR_HEIGHT + MARKER_BAND) / 2 + PLAY_MARKER_RISE)
+        scrub_start = time.monotonic()
+        scrub_profile = self.start_profile(process.pid, "scrub", SCRUB_PROFILE_SECONDS)
+        self.press((layout.time_bar_x(first, first, last), marker_y), SWIPE_SECONDS * 3,
+                   (layout.time_bar_x((first + last) // 2, first, last), marker_y))
+        scrub = self.finish_profile(scrub_profile, "scrub")
+        play_start = time.monotonic()
+        profile = self.finish_profile(self.start_profile(process.pid, "play", PLAY_SECONDS, main_only=True), "play")
+        if not self.arguments.perf:
+            time.sleep(PLAY_SECONDS)
+        play_end = time.monotonic()
+        subprocess.run(["import", "-display", self.arguments.display, "-window", "root",
+                        os.path.join(self.folder, "three-hour-view.png")], check=False, capture_output=True)
+        self.press(capture)
+        self.press(rows["Save Capture"])
+        self.display.click(layout.name_input_box())
+        self.display.type_text(SAVED)
+        time.sleep(SETTLE_SECONDS)
+        saving = self.timed_work(log, "save", layout.outside_menus())
+        self.display.click(layout.alert_button(*SAVED_ALERT))
+        status = self.close(process)
+        return (frames_csv, status, opening, (scrub_start, play_start), (play_start, play_end), saving,
+                {"the scrub, every thread": scrub, "the 3-hour view's play, the main thread": profile})
+
+    def start_profile(self, pid, name, seconds, main_only=False):
+        """With --perf, `perf record` of the main thread (main_only) or of
+        every thread for the next seconds; None otherwise."""
+        if not self.arguments.perf:
+            return None
+        data = os.path.join(self.folder, f"perf-{name}.data")
+        target = ["-t", str(pid)] if main_only else ["-p", str(pid)]
+        return subprocess.Popen(["taskset", "-c", "0-5", "perf", "record", "-q", "-k", "mono", "-F", "999"] + target +
+                                ["-o", data, "--", "sleep", str(seconds)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def finish_profile(self, recording, name):
+        """The samples by thread, library and symbol (perf report's lines)."""
+        if recording is None:
+            return []
+        recording.wait()
+        data = os.path.join(self.folder, f"perf-{name}.data")
+        report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children", "--sort",
+                                 "comm,dso,symbol", "--percent-limit", "1.5"], capture_output=True, text=True).stdout
+        # perf pads each line to the terminal's width and ends it with
+        # empty columns ("-").
+        lines = []
+        for line in report.splitlines():
+            words = line.split()
+            while words and words[-1] == "-":
+                words.pop()
+            if words and not line.startswith("#"):
+                lines.append(" ".join(words))
+        return lines
+
+    def report(self, frames_csv, status, opening, scrubbing, playing, saving, profiles, loads):
+        frames = read_frames(frames_csv) if os.path.exists(frames_csv) else []
+        lines = [f"load average at the start {loads[0]}, at the end {loads[1]}; program and Xvfb on cores "
+                 f"{self.arguments.cores}; program exit status {status}; {len(frames)} passes recorded"]
+        for name, (start, end) in (("open", opening[:2]), ("scrub to the middle of the day", scrubbing),
+                                   ("3-hour view playing", playing), ("save", saving[:2])):
+            (gap, at), busiest, passes, presents = during(frames, start, end)
+            lines.append(f"{name}: {end - start:.2f} s, {passes} passes, {presents} presents; longest gap between "
+                         f"presents {gap * 1000:.0f} ms (from {at - start:+.2f} s); busiest pass "
+                         f"{describe_pass(busiest)}")
+            lines.append("  main thread per pass: " + spread(frames, start, end))
+        for name, profile in profiles.items():
+            if profile:
+                lines.append(f"samples of {name} (perf, by thread, library and symbol):")
+                lines.extend("  " + line for line in profile)
+        for name, work in (("open", opening[2]), ("save", saving[2])):
+            lines.append(f"the program's log: {name} " + (f"{work[2]} after {work[3]:.2f} s" if work else "no line"))
+        day = os.path.join(self.data, CAPTURE + ".db")
+        saved = os.path.join(self.data, SAVED + ".db")
+        source_events = events_of(day)
+        lines.append(f"{CAPTURE}.db: {os.path.getsize(day) / 1e6:.0f} MB, events, first, last: {source_events}")
+        passed = os.path.exists(saved)
+        if passed:
+            check = integrity(saved)
+            saved_events = events_of(saved)
+            passed = check == "ok" and saved_events[0] == source_events[0]
+            lines.append(f"{SAVED}.db: {os.path.getsize(saved) / 1e6:.0f} MB, integrity_check {check}, "
+                         f"events {saved_events[0]} of {source_events[0]}")
+        else:
+            lines.append(f"{SAVED}.db: missing")
+        print("\n".join(lines), flush=True)
+        return passed
+
+    def run(self):
+        loads = [" ".join(f"{v:.1f}" for v in os.getloadavg())]
+        self.start_xvfb()
+        try:
+            self.record()
+            results = self.measure()
+        finally:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        loads.append(" ".join(f"{v:.1f}" for v in os.getloadavg()))
+        passed = self.report(*results, loads)
+        if not self.arguments.keep:
+            shutil.rmtree(self.folder, ignore_errors=True)
+        return 0 if passed else 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build/plain")
+    parser.add_argument("--display", default=":76")
+    parser.add_argument("--cores", default="6,7")
+    parser.add_argument("--record-seconds", type=int, default=60)
+    parser.add_argument("--span-steps", type=int, default=10)
+    parser.add_argument("--keep", help="a folder to keep the home, the frames and the log in")
+    parser.add_argument("--perf", action="store_true", help="sample the main thread while the 3-hour view plays")
+    return Run(parser.parse_args()).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
