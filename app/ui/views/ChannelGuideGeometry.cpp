@@ -5,6 +5,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,7 +33,7 @@ int currentGuideType(const AppState& state)
 }
 
 std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
-                                                    float rowGap)
+                                                    float rowGap, float room)
 {
     std::vector<ChannelButtonPlace> places;
     const GuideBand band = guideBand(plan);
@@ -41,6 +42,8 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
     if (channels.empty() || rows <= 0 || band.stopKhz <= band.startKhz)
         return places;
     const float s = width / (band.stopKhz - band.startKhz);
+    const float rowCount = static_cast<float>(rows);
+    const float fitted = std::max(0.0f, std::min(rowHeight, (room - (rowCount + 1.0f) * rowGap) / rowCount));
     const float widen = plan == 7 ? 500.0f : 0.0f;
     for (size_t i = 0; i < channels.size(); ++i) {
         float lo = 0.0f;
@@ -50,7 +53,7 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
         hi += widen;
         const int row = static_cast<int>(i % static_cast<size_t>(rows));
         places.push_back({channels[i], (lo - band.startKhz) * s, (hi - lo) * s, row,
-                          height - static_cast<float>(row) * rowHeight - static_cast<float>(row + 1) * rowGap});
+                          height - static_cast<float>(row) * fitted - static_cast<float>(row + 1) * rowGap, fitted});
     }
     return places;
 }

@@ -181,6 +181,14 @@ void ChannelGuideLayer::onButtonTapped(ChannelGuideButton* button)
 
 // Drawing.
 
+void ChannelGuideLayer::setButtonRoom(float room)
+{
+    if (room == buttonRoom_)
+        return;
+    buttonRoom_ = room;
+    refreshRequested_ = true;
+}
+
 int ChannelGuideLayer::showChannelButtons()
 {
     const int plan = currentGuideType();
@@ -188,9 +196,9 @@ int ChannelGuideLayer::showChannelButtons()
         return 0;
     const kite::Size size = getContentSize();
     const ButtonSizes sizes = sizesFor(state_->displayClass);
-    const float font = plan == 7 || plan == 8 ? sizes.smallFont : sizes.font;
+    const float room = buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height;
     const std::vector<ChannelButtonPlace> places =
-        channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap);
+        channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap, room);
     size_t made = 0;
     for (const ChannelButtonPlace& place : places) {
         if (made == channelButtons_.size()) {
@@ -203,9 +211,12 @@ int ChannelGuideLayer::showChannelButtons()
             channelButtons_.push_back(button);
         }
         ChannelGuideButton* button = channelButtons_[made++];
+        // A shortened row shrinks its numbers alike.
+        const float font = (plan == 7 || plan == 8 ? sizes.smallFont : sizes.font) *
+                           (sizes.rowHeight > 0.0f ? place.height / sizes.rowHeight : 1.0f);
         button->setTitle(std::to_string(place.channel), font);
         button->setTag(place.channel);
-        button->setContentSize({place.width, sizes.rowHeight});
+        button->setContentSize({place.width, place.height});
         button->setPosition(place.x, place.top);
     }
     return static_cast<int>(made);
