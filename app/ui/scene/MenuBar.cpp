@@ -291,6 +291,20 @@ void MenuBar::recreateMenuBar()
             onSwitchButton();
     });
     const float S = _switchButton->getBoundingBox().size.width;
+    // A narrower window takes the empty room first: the spacer (already
+    // only what is left over T), then the Trigger button's place where it
+    // shows no face (the spectrum view). The status area shrinks only
+    // after them.
+    const float statusNatural = T - handleWidth - 6.0f * spectrumWidth - P - S;
+    _statusShortfall = std::max(0.0f, statusNatural - (W - (_leftWidth + P + S) - handleWidth));
+    _builtWithBlankTrigger = hasBlankFace(ToolbarButton::Trigger, currentMode());
+    if (_statusShortfall > 0.0f && _builtWithBlankTrigger) {
+        const kite::Size trigger = _triggerButton->getContentSize();
+        const float taken = std::min(_statusShortfall, trigger.width);
+        _triggerButton->setContentSize({trigger.width - taken, trigger.height});
+        _leftGroup->forceDoLayout();
+        _leftWidth -= taken;
+    }
     // What is left of a narrow window; none rather than a negative width,
     // which would mirror the live text it is scaled to.
     buildStatusArea(std::max(0.0f, W - (_leftWidth + P + S) - handleWidth));
