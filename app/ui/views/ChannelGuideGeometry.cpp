@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -56,6 +57,32 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
                           height - static_cast<float>(row) * fitted - static_cast<float>(row + 1) * rowGap, fitted});
     }
     return places;
+}
+
+GuideButtonSizes guideButtonSizes(int32_t displayClass)
+{
+    constexpr std::array<GuideButtonSizes, 4> bySize{{
+        {5.0f, 10.0f, 3.0f, 21.0f},
+        {8.0f, 13.0f, 5.0f, 25.0f},
+        {12.0f, 20.0f, 5.0f, 35.0f},
+        {12.0f, 16.0f, 5.0f, 35.0f},
+    }};
+    return displayClass >= 0 && displayClass < static_cast<int32_t>(bySize.size())
+               ? bySize[static_cast<size_t>(displayClass)]
+               : GuideButtonSizes{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+float channelGuideDepth(const AppState& state, float width, float room, float left, float right)
+{
+    const int plan = currentGuideType(state);
+    if (plan == 0 || !state.spectrumSettings.channelGuideExpanded || state.channelGuideSelectionActive)
+        return 0.0f;
+    const GuideButtonSizes sizes = guideButtonSizes(state.displayClass);
+    float depth = 0.0f;
+    for (const ChannelButtonPlace& place : channelButtonPlaces(plan, width, room, sizes.rowHeight, sizes.rowGap, room))
+        if (place.x < right && place.x + place.width > left)
+            depth = std::max(depth, room - (place.top - place.height));
+    return depth;
 }
 
 int nearestChannel(int plan, float x, float width)

@@ -36,6 +36,22 @@ struct ChannelButtonPlace {
 std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
                                                     float rowGap, float room);
 
+// The channel buttons' fonts, gap and row height for a display class; all
+// 0 for a class that has none.
+struct GuideButtonSizes {
+    float smallFont;
+    float font;
+    float rowGap;
+    float rowHeight;
+};
+GuideButtonSizes guideButtonSizes(int32_t displayClass);
+
+// How far below the top the shown channel buttons reach, over the part
+// from left to right of a plot this wide whose buttons have room points
+// from its top; 0 where none shows there (the guide folded, a channel
+// highlighted, no plan).
+float channelGuideDepth(const AppState& state, float width, float room, float left, float right);
+
 // The channel whose centre lies nearest x over a layer this wide (the
 // band widened by 1 MHz for touches); -1 without channels.
 int nearestChannel(int plan, float x, float width);

@@ -24,28 +24,8 @@
 
 namespace {
 
-struct ButtonSizes {
-    float smallFont;
-    float font;
-    float rowGap;
-    float rowHeight;
-};
-constexpr std::array<ButtonSizes, 4> buttonSizes{{
-    {5.0f, 10.0f, 3.0f, 21.0f},
-    {8.0f, 13.0f, 5.0f, 25.0f},
-    {12.0f, 20.0f, 5.0f, 35.0f},
-    {12.0f, 16.0f, 5.0f, 35.0f},
-}};
-constexpr ButtonSizes noSizes{0.0f, 0.0f, 0.0f, 0.0f};
 const kite::Color4F shade(0.1f, 0.1f, 0.1f, 0.65f);
 const kite::Color4F outline(1.0f, 1.0f, 1.0f, 1.0f);
-
-ButtonSizes sizesFor(int32_t deviceClass)
-{
-    return deviceClass >= 0 && deviceClass < static_cast<int32_t>(buttonSizes.size())
-               ? buttonSizes[static_cast<size_t>(deviceClass)]
-               : noSizes;
-}
 
 bool isInPlan(int plan, int channel)
 {
@@ -195,7 +175,7 @@ int ChannelGuideLayer::showChannelButtons()
     if (plan == 0 || !state_->spectrumSettings.channelGuideExpanded)
         return 0;
     const kite::Size size = getContentSize();
-    const ButtonSizes sizes = sizesFor(state_->displayClass);
+    const GuideButtonSizes sizes = guideButtonSizes(state_->displayClass);
     const float room = buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height;
     const std::vector<ChannelButtonPlace> places =
         channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap, room);

@@ -2,6 +2,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "2d/Sprite.h"
 #include "base/Touch.h"
 #include "radio/ChannelGuide.h"
@@ -10,8 +11,11 @@
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/ChannelGuideLayer.h"
 #include "ui/views/ChannelGuidePopoverLayer.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kite::test {
 namespace {
@@ -149,6 +153,44 @@ TEST_F(ChannelGuideTest, TheGuideSwitchesBetweenIconButtonsAndHighlight)
     state->spectrumSettings.band = SpectrumBand::SubGhz;
     draw();
     EXPECT_EQ(guide->expandIcon()->getOpacity(), 0) << "no plan for the sub-GHz band";
+}
+
+TEST_F(ChannelGuideTest, TheNetworkReadOutHangsBelowTheButtonsOverIt)
+{
+    ASSERT_NE(guide, nullptr);
+    SiteEvaluationTarget& target = state->siteEvaluationTarget;
+    target.selector = 0;
+    target.bssid = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    target.ssidLength = 6;
+    std::memcpy(target.ssid.data(), "Office", 6);
+    SpectrumMeasureLayer* readOut = SpectrumMeasureLayer::create(*state);
+    ASSERT_NE(readOut, nullptr);
+    readOut->setContentSize(guide->getContentSize());
+    stage.scene->addChild(readOut);
+    const auto overlapped = [&] {
+        std::vector<int> channels;
+        const Rect box = readOut->background()->getBoundingBox();
+        for (ChannelGuideButton* button : guide->channelButtons())
+            if (box.intersectsRect(button->getBoundingBox()))
+                channels.push_back(button->getTag());
+        return channels;
+    };
+
+    readOut->draw(&renderer, Mat4::IDENTITY, 0);
+    ASSERT_NE(readOut->background(), nullptr);
+    const float folded = readOut->background()->getBoundingBox().getMaxY();
+    // Expanded, the 13 channels' rows cover the corner: the box moves below
+    // the buttons over it, and back when the guide folds.
+    state->spectrumSettings.channelGuideExpanded = 1;
+    draw();
+    readOut->draw(&renderer, Mat4::IDENTITY, 0);
+    ASSERT_EQ(guide->channelButtons().size(), 13u);
+    EXPECT_EQ(overlapped(), std::vector<int>{});
+    EXPECT_LT(readOut->background()->getBoundingBox().getMaxY(), folded);
+    state->spectrumSettings.channelGuideExpanded = 0;
+    draw();
+    readOut->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_FLOAT_EQ(readOut->background()->getBoundingBox().getMaxY(), folded);
 }
 
 TEST_F(ChannelGuideTest, TheZoomIsRequestedOnlyOnceADragEnds)
