@@ -1,5 +1,6 @@
 #include "2d/DrawNode.h"
 
+#include "2d/LineBands.h"
 #include "2d/PointArray.h"
 #include "2d/VertexAttributes.h"
 #include "base/Director.h"
@@ -49,6 +50,7 @@ struct ProgramOf {
     const char* fragment;
     backend::PrimitiveType primitive;
     int32_t initialCapacity;
+    int32_t drawnPerStaged;
 };
 
 void setUp(DrawNode::Primitives& primitives, const ProgramOf& program)
@@ -64,6 +66,7 @@ void setUp(DrawNode::Primitives& primitives, const ProgramOf& program)
                         sizeof(V2F_C4B_T2F));
     primitives.command.setDrawType(CustomCommand::DrawType::ARRAY);
     primitives.command.setPrimitiveType(program.primitive);
+    primitives.drawnPerStaged = program.drawnPerStaged;
 }
 
 } // namespace
@@ -98,11 +101,13 @@ bool DrawNode::init()
         Primitives& primitives;
         ProgramOf program;
     } kinds[] = {
-        {_triangles, {drawNodeTriangleVertex, drawNodeTriangleFragment, backend::PrimitiveType::TRIANGLE, 512}},
+        {_triangles, {drawNodeTriangleVertex, drawNodeTriangleFragment, backend::PrimitiveType::TRIANGLE, 512, 1}},
         {_points,
          {backend::BuiltinShaders::drawNodePointVertex, backend::BuiltinShaders::colorFragment,
-          backend::PrimitiveType::POINT, 64}},
-        {_lines, {drawNodeTriangleVertex, drawNodeTriangleFragment, backend::PrimitiveType::LINE, 256}},
+          backend::PrimitiveType::POINT, 64, 1}},
+        {_lines,
+         {drawNodeTriangleVertex, drawNodeTriangleFragment, backend::PrimitiveType::TRIANGLE, 256,
+          kLineBandVerticesPerLine / 2}},
     };
     for (const auto& kind : kinds) {
         setUp(kind.primitives, kind.program);
@@ -119,9 +124,9 @@ void DrawNode::grow(Primitives& primitives, int32_t k)
     // At least doubling bounds how often the GPU buffer is made anew.
     primitives.capacity += std::max(k, primitives.capacity);
     primitives.vertices.resize(static_cast<std::size_t>(primitives.capacity));
-    primitives.command.createVertexBuffer(sizeof(V2F_C4B_T2F), static_cast<std::size_t>(primitives.capacity),
+    primitives.command.createVertexBuffer(sizeof(V2F_C4B_T2F),
+                                          static_cast<std::size_t>(primitives.capacity * primitives.drawnPerStaged),
                                           backend::BufferUsage::DYNAMIC);
-    primitives.command.setVertexDrawInfo(0, static_cast<std::size_t>(primitives.count));
     primitives.changed = true;
 }
 
@@ -131,7 +136,6 @@ V2F_C4B_T2F* DrawNode::append(Primitives& primitives, int32_t k)
     V2F_C4B_T2F* at = primitives.vertices.data() + primitives.count;
     primitives.count += k;
     primitives.changed = true;
-    primitives.command.setVertexDrawInfo(0, static_cast<std::size_t>(primitives.count));
     return at;
 }
 
@@ -414,33 +418,35 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
     const BlendFunc blend{straight ? backend::BlendFactor::SRC_ALPHA : backend::BlendFactor::ONE,
                           backend::BlendFactor::ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(!straight);
-    _lines.command.setLineWidth(_lineWidth);
-    for (Primitives* primitives : {&_triangles, &_points, &_lines}) {
-        drawPrimitives(*primitives, renderer, mvp, blend);
+    for (Primitives* primitives : {&_triangles, &_points}) {
+        drawPrimitives(*primitives, primitives->vertices.data(), static_cast<std::size_t>(primitives->count), renderer,
+                       mvp, blend);
     }
+    buildLineBands(_lines.vertices.data(), static_cast<std::size_t>(_lines.count), transform, _lineWidth, _lineBands);
+    drawPrimitives(_lines, _lineBands.data(), _lineBands.size(), renderer, mvp, blend);
 }
 
-void DrawNode::drawPrimitives(Primitives& primitives, Renderer* renderer, const Mat4& mvp, const BlendFunc& blend)
+void DrawNode::drawPrimitives(Primitives& primitives, const V2F_C4B_T2F* drawn, std::size_t count, Renderer* renderer,
+                              const Mat4& mvp, const BlendFunc& blend)
 {
     // Views clear and draw their shapes again each frame: only shapes that
     // differ from what the GPU holds are uploaded, and only they change the
     // frame.
-    const auto count = static_cast<std::size_t>(primitives.count);
     if (count != primitives.uploaded.size() ||
-        !std::equal(primitives.uploaded.begin(), primitives.uploaded.end(), primitives.vertices.begin(),
+        !std::equal(primitives.uploaded.begin(), primitives.uploaded.end(), drawn,
                     [](const V2F_C4B_T2F& a, const V2F_C4B_T2F& b) { return std::memcmp(&a, &b, sizeof a) == 0; })) {
         markFrameChanged();
-        primitives.uploaded.assign(primitives.vertices.begin(), primitives.vertices.begin() + primitives.count);
+        primitives.uploaded.assign(drawn, drawn + count);
         primitives.changed = true;
     }
     if (count == 0) {
         return;
     }
     if (primitives.changed && primitives.command.getVertexBuffer()) {
-        primitives.command.updateVertexBuffer(primitives.vertices.data(), count * sizeof(V2F_C4B_T2F));
+        primitives.command.updateVertexBuffer(drawn, count * sizeof(V2F_C4B_T2F));
         primitives.changed = false;
     }
-    primitives.command.setVertexDrawInfo(0, static_cast<std::size_t>(primitives.count));
+    primitives.command.setVertexDrawInfo(0, count);
     backend::ProgramState* state = primitives.programState;
     state->setUniform(state->getUniformLocation("u_MVPMatrix"), mvp.m, sizeof mvp.m);
     const float alpha = getDisplayedOpacity() / 255.0f;

@@ -23,7 +23,8 @@ static_assert(sizeof(V2F_C4B_T2F) == 20, "the draw node's vertex layout is 20 by
 
 // Immediate-mode drawing: points, lines and filled shapes appended to the
 // node stay until clear and are drawn every frame, with at most three draws
-// (triangles, points, lines) whatever the number of shapes.
+// (triangles, points, lines) whatever the number of shapes. Lines are drawn
+// as bands of the line width (2d/LineBands.h).
 //
 // Shapes are staged in memory of the node; a frame in which they changed
 // uploads the used range once to a dynamic GPU buffer, whose copies rotate
@@ -95,9 +96,12 @@ public:
         int32_t capacity = 0;
         int32_t count = 0;
         std::vector<V2F_C4B_T2F> vertices;
+        // How many vertices the GPU draws for each staged one: the buffer
+        // holds capacity times this many.
+        int32_t drawnPerStaged = 1;
         // The staged vertices differ from what the GPU holds.
         bool changed = false;
-        // The vertices last drawn.
+        // The vertices last drawn (for lines, their bands).
         std::vector<V2F_C4B_T2F> uploaded;
         backend::ProgramState* programState = nullptr;
         CustomCommand command;
@@ -118,11 +122,15 @@ private:
     static void grow(Primitives& primitives, int32_t k);
     // Grows for k vertices and counts them; where to write them.
     V2F_C4B_T2F* append(Primitives& primitives, int32_t k);
-    void drawPrimitives(Primitives& primitives, Renderer* renderer, const Mat4& mvp, const BlendFunc& blend);
+    // Queues the draw of count vertices from drawn, uploading them when they
+    // differ from what the GPU holds.
+    void drawPrimitives(Primitives& primitives, const V2F_C4B_T2F* drawn, std::size_t count, Renderer* renderer,
+                        const Mat4& mvp, const BlendFunc& blend);
 
     Primitives _triangles;
     Primitives _points;
     Primitives _lines;
+    std::vector<V2F_C4B_T2F> _lineBands;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _isolated = false;
     float _lineWidth;

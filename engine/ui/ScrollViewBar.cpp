@@ -101,6 +101,7 @@ void ScrollViewBar::setPositionFromCorner(const Vec2& positionFromCorner)
         _marginFromBoundary = positionFromCorner.y;
         _marginForLength = positionFromCorner.x;
     }
+    place(Vec2::ZERO);
 }
 
 Vec2 ScrollViewBar::getPositionFromCorner() const
@@ -127,8 +128,13 @@ float ScrollViewBar::getWidth() const
 void ScrollViewBar::setAutoHideEnabled(bool enabled)
 {
     _autoHideEnabled = enabled;
-    const bool shown = !_autoHideEnabled && !_touching && _autoHideRemainingTime <= 0.0f;
-    ProtectedNode::setOpacity(shown ? _opacity : 0);
+    // A bar that no longer hides shows at once, also when it was fading
+    // after a scroll: nothing would finish that fade any more.
+    if (!enabled) {
+        _autoHideRemainingTime = 0.0f;
+        _touching = false;
+    }
+    ProtectedNode::setOpacity(enabled ? 0 : _opacity);
 }
 
 void ScrollViewBar::onTouchBegan()
@@ -161,6 +167,11 @@ void ScrollViewBar::onScrolled(const Vec2& outOfBoundary)
         _autoHideRemainingTime = _autoHideTime;
         ProtectedNode::setOpacity(_opacity);
     }
+    place(outOfBoundary);
+}
+
+void ScrollViewBar::place(const Vec2& outOfBoundary)
+{
     Layout* inner = _parentScroll->getInnerContainer();
     const bool vertical = _direction == ScrollView::Direction::VERTICAL;
     const float innerMeasure = vertical ? inner->getContentSize().height : inner->getContentSize().width;

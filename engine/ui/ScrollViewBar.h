@@ -55,6 +55,9 @@ protected:
     ScrollViewBar(ScrollView* parent, ScrollView::Direction direction);
 
 private:
+    // The length and place that the content's position and how far it is
+    // out of bounds give.
+    void place(const Vec2& outOfBoundary);
     void updateLength(float length);
     void processAutoHide(float dt);
 

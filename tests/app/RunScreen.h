@@ -27,7 +27,8 @@ struct Point {
 inline ToolbarLayout launchToolbar()
 {
     const kite::Size bar = MenuController::menuBarSizeFor(AppDelegate::designWidth, AppDelegate::displayClass);
-    return layoutToolbar(bar, listedToolbarImages(), false);
+    // The program opens in the spectrum view, whose Trigger place is empty.
+    return layoutToolbar(bar, listedToolbarImages(), false, TriggerPlace::empty);
 }
 
 // The window's point (its pixels at the usual density, from the top left)

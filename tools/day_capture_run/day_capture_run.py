@@ -58,7 +58,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_session"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "x_click"))
-from layout import BAR_HEIGHT, MARKER_BAND, Layout, window_y  # noqa: E402
+from layout import MARKER_BAND, Layout  # noqa: E402
 import x_click  # noqa: E402
 
 DAY_MS = 86_400_000
@@ -344,7 +344,7 @@ class Run:
         # The play marker dragged from the capture's start to its middle: the
         # 3-hour window then holds three hours of the day.
         first, last = events_of(os.path.join(self.data, CAPTURE + ".db"))[1:]
-        marker_y = window_y((BAR_HEIGHT + MARKER_BAND) / 2 + PLAY_MARKER_RISE)
+        marker_y = layout.window_y((layout.bar_height + MARKER_BAND) / 2 + PLAY_MARKER_RISE)
         scrub_start = time.monotonic()
         scrub_profile = self.start_profile(process.pid, "scrub", SCRUB_PROFILE_SECONDS)
         self.press((layout.time_bar_x(first, first, last), marker_y), SWIPE_SECONDS * 3,

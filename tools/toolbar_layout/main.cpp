@@ -42,7 +42,8 @@ void printLayout(const kite::Size& window)
     const int displayClass = AppDelegate::displayClass;
     const MenuController::ClassMetrics metrics = MenuController::metricsForClass(displayClass);
     const kite::Size bar = MenuController::menuBarSizeFor(window.width, displayClass);
-    const ToolbarLayout layout = layoutToolbar(bar, listedToolbarImages(), false);
+    // The program opens in the spectrum view, whose Trigger place is empty.
+    const ToolbarLayout layout = layoutToolbar(bar, listedToolbarImages(), false, TriggerPlace::empty);
     std::printf("{\"window\": [%.9g, %.9g], \"bar_height\": %.9g, \"font_size\": %.9g, \"section_spacing\": %.9g,\n",
                 window.width, window.height, bar.height, metrics.fontSize, metrics.sectionSpacing);
     std::printf(" \"wide\": %s, \"scale\": %.9g, \"left_width\": %.9g,\n \"parts\": {", layout.wide ? "true" : "false",

@@ -258,11 +258,13 @@ float AccessPointPanel::columnLeft(size_t column) const
 void AccessPointPanel::placeSignal(SSIDTableViewCell& cell, size_t column, float levelWidth) const
 {
     const float y = rowHeight / 2.0f;
+    // The level ends a gap inside its column, so that it never runs into
+    // the next column's text, which may start at the edge.
     if (kite::ui::LoadingBar* bar = cell.getSignalBar()) {
         place(bar, {0.0f, 0.5f}, columnLeft(column), y);
-        bar->setContentSize({columnWidths_.at(column) - levelWidth - 3.0f, bar->getContentSize().height});
+        bar->setContentSize({columnWidths_.at(column) - levelWidth - 2.0f * gap, bar->getContentSize().height});
     }
-    place(cell.getRssiLabel(), {1.0f, 0.5f}, columnRight(column), y);
+    place(cell.getRssiLabel(), {1.0f, 0.5f}, columnRight(column) - gap, y);
 }
 
 void AccessPointPanel::closeThrough(const std::function<void(MainScene&)>& hide)

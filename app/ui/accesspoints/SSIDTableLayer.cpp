@@ -14,7 +14,10 @@
 #include "ui/scene/MainScene.h"
 #include "ui/views/LayerFactory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace texts = accesspoint_texts;
 using Criteria = SpectrumSettings::SSIDSortCriteria;
@@ -37,6 +40,20 @@ const std::vector<AccessPointPanel::Column> ssidTableColumns{
 };
 
 constexpr float infoFontSize = 18.0f;
+
+// The widest address the table can show: every digit the widest hex digit
+// of the cell font.
+float widestBssidWidth()
+{
+    float widest = 0.0f;
+    for (const char digit : std::string_view("0123456789abcdef")) {
+        std::string text = "[";
+        for (int octet = 0; octet < 6; ++octet)
+            text += std::string(2, digit) + (octet < 5 ? ":" : "]");
+        widest = std::max(widest, AccessPointPanel::textWidth(text, AccessPointPanel::cellFontSize));
+    }
+    return widest;
+}
 
 
 
@@ -64,7 +81,8 @@ bool SSIDTableLayer::init()
         infoLabel_->setPosition({clear.getMaxX() + gap, clear.getMidY()});
         addChild(infoLabel_);
     }
-    const float bssidWidth = std::max(std::floor(textWidth("[XX:XX:XX:XX:XX:XX]", cellFontSize)),
+    // The address is centred with a gap on either side.
+    const float bssidWidth = std::max(std::ceil(widestBssidWidth()) + 2.0f * gap,
                                       std::floor(textWidth("  BSSID⬆︎  ", headerFontSize)));
     buildColumns(ssidTableColumns,
                  {textWidth("  SEC.⬆︎  ", headerFontSize) * 1.5f, textWidth("  MODE.⬆︎  ", headerFontSize),

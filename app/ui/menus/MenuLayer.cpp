@@ -380,6 +380,9 @@ void MenuLayer::layoutContent()
     scrollView_->setBounceEnabled(scrolls);
     scrollView_->setScrollBarEnabled(scrolls);
     if (scrolls) {
+        // Shown while the menu is open, not only while it moves: a panel
+        // cut at a row's middle says so that more lies below.
+        scrollView_->setScrollBarAutoHideEnabled(false);
         scrollView_->setScrollBarWidth(2.0f);
         scrollView_->setScrollBarPositionFromCornerForVertical(Vec2(2.0f, 8.0f));
         scrollView_->setScrollBarColor(kite::Color3B(192, 192, 192));

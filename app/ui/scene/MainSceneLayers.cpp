@@ -168,6 +168,9 @@ void MainScene::setupSpectrumAboveWaterfall(const SceneGeometry& geometry)
     if (OverlayLayer* lowerOverlay = addOverlay(_plot.lowerOverlay, innerLower, true))
         lowerOverlay->setLabelsVisible(false);
     addChannelGuide(innerPlot);
+    // The guide dims both plots but names its channels over the spectrum.
+    if (_plot.channelGuide)
+        _plot.channelGuide->setButtonRoom(innerPlot.getMaxY() - innerUpper.getMinY());
 }
 
 template <typename T>

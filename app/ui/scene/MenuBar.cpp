@@ -217,8 +217,13 @@ void MenuBar::recreateMenuBar()
     for (const auto& [part, button] : buttons)
         images.of(part) = imageSizeOf(button, toolbarImage(part));
     images.connectionIcon = _connectionIcon->getContentSize();
-    const ToolbarLayout layout = layoutToolbar(getContentSize(), images, _isWide);
+    // A view switch changes which places are empty: updateMenuBar builds
+    // the bar anew where that changes what a narrow bar gave up.
+    _builtWithBlankTrigger = hasBlankFace(ToolbarButton::Trigger, currentMode());
+    const ToolbarLayout layout = layoutToolbar(getContentSize(), images, _isWide,
+                                               _builtWithBlankTrigger ? TriggerPlace::empty : TriggerPlace::shown);
     _isWide = layout.wide;
+    _statusShortfall = layout.statusShortfall;
     _leftWidth = layout.leftWidth;
     _handleButton->setContentSize(layout.rect(handle).size);
 

@@ -155,6 +155,7 @@ private:
     // the bar's refresh once a slide ends.
     static constexpr float kSlideSeconds = 0.2f;
     static constexpr const char* kRefreshKey = "menuBarRefresh";
+    static constexpr const char* rebuildKey = "menuBarRebuild";
 
     void tearDown();
     // A button drawn with the part's image and titled, not yet sized or
@@ -172,6 +173,11 @@ private:
 
     int _deviceClass = 0;
     bool _isWide = false;
+    // How much narrower than at its normal widths the status area would be
+    // without the room given up for it, and whether the Trigger button was
+    // faceless (and so gave its place) when the bar was built.
+    float _statusShortfall = 0.0f;
+    bool _builtWithBlankTrigger = false;
     bool _connected = false;
     bool _settingsToggle = false;
     bool _holdFired = false;

@@ -82,6 +82,11 @@ void MenuBar::updateMenuBar()
     _handleButton->loadTextures(_handleImage, _handleImage, _handleImage);
 
     ToolbarMode mode = currentMode();
+    // A view switch changes which places are empty: the bar is built anew
+    // for it, after the touch that switched has been handled.
+    if (_statusShortfall > 0.0f && hasBlankFace(ToolbarButton::Trigger, mode) != _builtWithBlankTrigger &&
+        !isScheduled(rebuildKey))
+        scheduleOnce([this](float) { recreateMenuBar(); }, 0.0f, rebuildKey);
     if (!mode.spectrumView) {
         const float hbMax = _handleButton->getBoundingBox().getMaxX();
         _leftGroup->setPositionX(hbMax);

@@ -1,5 +1,7 @@
 #include "ui/scene/ToolbarFaces.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr ButtonFace spectrumFace{"SpectrumIconUnselected.png", "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON"};
@@ -65,4 +67,10 @@ std::optional<ButtonFace> toolbarFace(ToolbarButton button, const ToolbarMode& m
         return m.capturePanelOpen ? captureFace : switchToPowerFace;
     }
     return std::nullopt;
+}
+
+bool hasBlankFace(ToolbarButton button, const ToolbarMode& mode)
+{
+    const std::optional<ButtonFace> face = toolbarFace(button, mode);
+    return face && face->titleKey[0] == '\0' && std::string_view(face->normal) == blankFace.normal;
 }

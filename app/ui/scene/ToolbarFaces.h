@@ -28,6 +28,10 @@ struct ToolbarMode {
 // state).
 std::optional<ButtonFace> toolbarFace(ToolbarButton button, const ToolbarMode& mode);
 
+// True where the button shows no image of its own and no title (the
+// Trigger button in the spectrum view).
+bool hasBlankFace(ToolbarButton button, const ToolbarMode& mode);
+
 // The Switch button turns into Capture while the capture panel is open in
 // the spectrum view; the left group then gives way to the time bar.
 bool toolbarCaptureState(const ToolbarMode& mode);

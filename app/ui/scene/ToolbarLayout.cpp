@@ -58,7 +58,7 @@ ToolbarImages listedToolbarImages()
     return images;
 }
 
-ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide)
+ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide, TriggerPlace triggerPlace)
 {
     using enum ToolbarPart;
     ToolbarLayout layout;
@@ -71,9 +71,26 @@ ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, 
 
     auto scaled = [&](ToolbarPart part) { return images.of(part) * layout.scale; };
     const float handleWidth = scaled(handle).width;
+    const float buttonWidth = scaled(spectrum).width;
+    const float P = scaled(pause).width;
+    const float S = scaled(switchButton).width;
     // Wide from room for eight buttons and half again the connection icon.
-    const float T = handleWidth + 8.0f * scaled(spectrum).width + 1.5f * layout.iconScale * icon.width;
+    const float T = handleWidth + 8.0f * buttonWidth + 1.5f * layout.iconScale * icon.width;
     layout.wide = keptWide || W >= T;
+
+    // A bar made wide once stays so, also when rebuilt narrower than T.
+    const float spacerWidth = std::max(0.0f, W - T);
+    float leftWidth = 0.0f;
+    for (ToolbarPart part : {spectrum, cursors, measure, trigger, demo})
+        leftWidth += scaled(part).width;
+    if (layout.wide)
+        leftWidth += spacerWidth + scaled(settings).width;
+    // The status area's width at the normal widths, where the spacer takes
+    // all the room over T.
+    const float statusNatural = T - handleWidth - 6.0f * buttonWidth - P - S;
+    layout.statusShortfall = std::max(0.0f, statusNatural - (W - (leftWidth + P + S) - handleWidth));
+    const float triggerGiven =
+        triggerPlace == TriggerPlace::empty ? std::min(layout.statusShortfall, scaled(trigger).width) : 0.0f;
 
     float x = 0.0f;
     auto place = [&](ToolbarPart part, kite::Size size) {
@@ -83,11 +100,12 @@ ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, 
         x += size.width;
     };
     place(handle, scaled(handle));
-    for (ToolbarPart part : {spectrum, cursors, measure, trigger})
+    for (ToolbarPart part : {spectrum, cursors, measure})
         place(part, scaled(part));
-    // A bar made wide once stays so, also when rebuilt narrower than T.
+    const kite::Size triggerSize = scaled(trigger);
+    place(trigger, {triggerSize.width - triggerGiven, triggerSize.height});
     if (layout.wide)
-        place(spacer, {std::max(0.0f, W - T), scaled(spacer).height});
+        place(spacer, {spacerWidth, scaled(spacer).height});
     place(demo, scaled(demo));
     if (layout.wide)
         place(settings, scaled(settings));
@@ -98,8 +116,6 @@ ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, 
     place(switchButton, scaled(switchButton));
     // What is left of a narrow window; none rather than a negative width,
     // which would mirror the live text it is scaled to.
-    const float P = scaled(pause).width;
-    const float S = scaled(switchButton).width;
     place(status, {std::max(0.0f, W - (layout.leftWidth + P + S) - handleWidth), scaled(status).height});
     return layout;
 }

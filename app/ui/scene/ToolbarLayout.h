@@ -37,6 +37,10 @@ struct ToolbarImages {
     const kite::Size& of(ToolbarPart part) const { return parts[static_cast<std::size_t>(part)]; }
 };
 
+// Whether the Trigger button's place shows a face: in the spectrum view it
+// is an empty place, which a narrow bar gives up before the status area.
+enum class TriggerPlace { shown, empty };
+
 struct ToolbarLayout {
     // The bar's height over the handle image's: every image is drawn at it.
     float scale = 1.0f;
@@ -48,6 +52,9 @@ struct ToolbarLayout {
     // From Spectrum to the last button before Pause: the room the replay
     // time bar takes with the capture panel open.
     float leftWidth = 0.0f;
+    // How much narrower than at the bar's normal widths the status area
+    // would be without the room an empty place gave up for it.
+    float statusShortfall = 0.0f;
     // In the bar's own points (the bar's lower left is the origin); a part
     // the bar leaves out has no rect.
     std::array<kite::Rect, toolbarPartCount> rects{};
@@ -58,8 +65,10 @@ struct ToolbarLayout {
 };
 
 // The layout of a bar of that size; keptWide: the bar was wide before, which
-// it stays when rebuilt narrower.
-ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide);
+// it stays when rebuilt narrower. A narrower bar takes the empty room first:
+// the spacer, then an empty Trigger place; the status area (LIVE and the
+// connection icon) shrinks only after them.
+ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide, TriggerPlace triggerPlace);
 
 // The image each part is drawn with at rest, and the connection icon's.
 const char* toolbarImage(ToolbarPart part);

@@ -5,6 +5,8 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -32,7 +34,7 @@ int currentGuideType(const AppState& state)
 }
 
 std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
-                                                    float rowGap)
+                                                    float rowGap, float room)
 {
     std::vector<ChannelButtonPlace> places;
     const GuideBand band = guideBand(plan);
@@ -41,6 +43,8 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
     if (channels.empty() || rows <= 0 || band.stopKhz <= band.startKhz)
         return places;
     const float s = width / (band.stopKhz - band.startKhz);
+    const float rowCount = static_cast<float>(rows);
+    const float fitted = std::max(0.0f, std::min(rowHeight, (room - (rowCount + 1.0f) * rowGap) / rowCount));
     const float widen = plan == 7 ? 500.0f : 0.0f;
     for (size_t i = 0; i < channels.size(); ++i) {
         float lo = 0.0f;
@@ -50,9 +54,35 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
         hi += widen;
         const int row = static_cast<int>(i % static_cast<size_t>(rows));
         places.push_back({channels[i], (lo - band.startKhz) * s, (hi - lo) * s, row,
-                          height - static_cast<float>(row) * rowHeight - static_cast<float>(row + 1) * rowGap});
+                          height - static_cast<float>(row) * fitted - static_cast<float>(row + 1) * rowGap, fitted});
     }
     return places;
+}
+
+GuideButtonSizes guideButtonSizes(int32_t displayClass)
+{
+    constexpr std::array<GuideButtonSizes, 4> bySize{{
+        {5.0f, 10.0f, 3.0f, 21.0f},
+        {8.0f, 13.0f, 5.0f, 25.0f},
+        {12.0f, 20.0f, 5.0f, 35.0f},
+        {12.0f, 16.0f, 5.0f, 35.0f},
+    }};
+    return displayClass >= 0 && displayClass < static_cast<int32_t>(bySize.size())
+               ? bySize[static_cast<size_t>(displayClass)]
+               : GuideButtonSizes{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+float channelGuideDepth(const AppState& state, float width, float room, float left, float right)
+{
+    const int plan = currentGuideType(state);
+    if (plan == 0 || !state.spectrumSettings.channelGuideExpanded || state.channelGuideSelectionActive)
+        return 0.0f;
+    const GuideButtonSizes sizes = guideButtonSizes(state.displayClass);
+    float depth = 0.0f;
+    for (const ChannelButtonPlace& place : channelButtonPlaces(plan, width, room, sizes.rowHeight, sizes.rowGap, room))
+        if (place.x < right && place.x + place.width > left)
+            depth = std::max(depth, room - (place.top - place.height));
+    return depth;
 }
 
 int nearestChannel(int plan, float x, float width)

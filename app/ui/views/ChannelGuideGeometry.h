@@ -18,19 +18,39 @@ GuideBand guideBand(int plan);
 // sub-GHz band.
 int currentGuideType(const AppState& state);
 
-// One channel button: its channel, frequency span and row, in the layer's
-// points (x from the left, top edge from the top).
+// One channel button: its channel, frequency span, row and height, in the
+// layer's points (x from the left, top edge from the bottom).
 struct ChannelButtonPlace {
     uint16_t channel;
     float x;
     float width;
     int row;
     float top;
+    float height;
 };
 // The plan's buttons staggered from the top over a layer of the given
-// size; the custom plan widens each by 0.5 MHz on either side.
+// size; the custom plan widens each by 0.5 MHz on either side. Every row
+// lies within room points of the top (the spectrum's part of a layer that
+// also covers the waterfall): rows taller than room allows are shortened,
+// their gaps kept.
 std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
-                                                    float rowGap);
+                                                    float rowGap, float room);
+
+// The channel buttons' fonts, gap and row height for a display class; all
+// 0 for a class that has none.
+struct GuideButtonSizes {
+    float smallFont;
+    float font;
+    float rowGap;
+    float rowHeight;
+};
+GuideButtonSizes guideButtonSizes(int32_t displayClass);
+
+// How far below the top the shown channel buttons reach, over the part
+// from left to right of a plot this wide whose buttons have room points
+// from its top; 0 where none shows there (the guide folded, a channel
+// highlighted, no plan).
+float channelGuideDepth(const AppState& state, float width, float room, float left, float right);
 
 // The channel whose centre lies nearest x over a layer this wide (the
 // band widened by 1 MHz for touches); -1 without channels.

@@ -24,28 +24,8 @@
 
 namespace {
 
-struct ButtonSizes {
-    float smallFont;
-    float font;
-    float rowGap;
-    float rowHeight;
-};
-constexpr std::array<ButtonSizes, 4> buttonSizes{{
-    {5.0f, 10.0f, 3.0f, 21.0f},
-    {8.0f, 13.0f, 5.0f, 25.0f},
-    {12.0f, 20.0f, 5.0f, 35.0f},
-    {12.0f, 16.0f, 5.0f, 35.0f},
-}};
-constexpr ButtonSizes noSizes{0.0f, 0.0f, 0.0f, 0.0f};
 const kite::Color4F shade(0.1f, 0.1f, 0.1f, 0.65f);
 const kite::Color4F outline(1.0f, 1.0f, 1.0f, 1.0f);
-
-ButtonSizes sizesFor(int32_t deviceClass)
-{
-    return deviceClass >= 0 && deviceClass < static_cast<int32_t>(buttonSizes.size())
-               ? buttonSizes[static_cast<size_t>(deviceClass)]
-               : noSizes;
-}
 
 bool isInPlan(int plan, int channel)
 {
@@ -181,16 +161,24 @@ void ChannelGuideLayer::onButtonTapped(ChannelGuideButton* button)
 
 // Drawing.
 
+void ChannelGuideLayer::setButtonRoom(float room)
+{
+    if (room == buttonRoom_)
+        return;
+    buttonRoom_ = room;
+    refreshRequested_ = true;
+}
+
 int ChannelGuideLayer::showChannelButtons()
 {
     const int plan = currentGuideType();
     if (plan == 0 || !state_->spectrumSettings.channelGuideExpanded)
         return 0;
     const kite::Size size = getContentSize();
-    const ButtonSizes sizes = sizesFor(state_->displayClass);
-    const float font = plan == 7 || plan == 8 ? sizes.smallFont : sizes.font;
+    const GuideButtonSizes sizes = guideButtonSizes(state_->displayClass);
+    const float room = buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height;
     const std::vector<ChannelButtonPlace> places =
-        channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap);
+        channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap, room);
     size_t made = 0;
     for (const ChannelButtonPlace& place : places) {
         if (made == channelButtons_.size()) {
@@ -203,9 +191,12 @@ int ChannelGuideLayer::showChannelButtons()
             channelButtons_.push_back(button);
         }
         ChannelGuideButton* button = channelButtons_[made++];
+        // A shortened row shrinks its numbers alike.
+        const float font = (plan == 7 || plan == 8 ? sizes.smallFont : sizes.font) *
+                           (sizes.rowHeight > 0.0f ? place.height / sizes.rowHeight : 1.0f);
         button->setTitle(std::to_string(place.channel), font);
         button->setTag(place.channel);
-        button->setContentSize({place.width, sizes.rowHeight});
+        button->setContentSize({place.width, place.height});
         button->setPosition(place.x, place.top);
     }
     return static_cast<int>(made);

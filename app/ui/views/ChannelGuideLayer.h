@@ -39,6 +39,10 @@ public:
     void highlightSelectedChannel();
     void clearHighlight();
     int currentGuideType() const;
+    // The buttons stay within this many points of the layer's top (the
+    // spectrum's part when the layer also covers the waterfall); 0, the
+    // whole layer.
+    void setButtonRoom(float room);
 
     bool onTouchBegan(kite::Touch* touch, kite::Event* event) override;
     void onTouchMoved(kite::Touch* touch, kite::Event* event) override;
@@ -69,6 +73,7 @@ private:
 
     AppState* state_;
     ViewHost* host_;
+    float buttonRoom_ = 0.0f;
     bool refreshRequested_ = false;
     int cachedGuide24_ = 0;
     int cachedGuide5_ = 0;

@@ -4,6 +4,7 @@
 #include "2d/LayerColor.h"
 #include "records/StateLock.h"
 #include "state/AppState.h"
+#include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/SpectrumMeasureTexts.h"
 #include "ui/views/ViewLabels.h"
@@ -142,6 +143,16 @@ void SpectrumMeasureLayer::layOut()
     kite::Rect united = labels_[0]->getBoundingBox();
     for (const kite::Label* label : labels_)
         united.merge(label->getBoundingBox());
+    // Below the expanded channel guide's buttons over the box, the corner's
+    // gap kept from them.
+    const float depth = channelGuideDepth(*state_, size.width, size.height,
+                                          united.getMinX() - backgroundMargin_[left],
+                                          united.getMaxX() + backgroundMargin_[right]);
+    if (depth > 0.0f) {
+        for (kite::Label* label : labels_)
+            label->setPositionY(label->getPositionY() - depth);
+        united.origin.y -= depth;
+    }
     background_->setAnchorPoint({1.0f, 1.0f});
     background_->setIgnoreAnchorPointForPosition(false);
     background_->setPosition(united.getMaxX() + backgroundMargin_[right], united.getMaxY() + backgroundMargin_[top]);

@@ -68,7 +68,7 @@ TEST_F(DrawNodeTest, The129thLineGrowsTheLineRoomTo512AndMakesANewBuffer)
     EXPECT_EQ(node->getLines().capacity, 512);
     EXPECT_NE(node->getLines().command.getVertexBuffer(), before);
     before->release();
-    EXPECT_EQ(node->getLines().command.getVertexBuffer()->getSize(), 512u * 20u);
+    EXPECT_EQ(node->getLines().command.getVertexBuffer()->getSize(), 512u * 3u * 20u) << "room for their bands";
     EXPECT_EQ(node->getLines().vertices[257].vertices, Vec2(2, 2));
 }
 
@@ -83,8 +83,8 @@ TEST_F(DrawNodeTest, OnlyTheKindsDrawnAreQueuedAndClearQueuesNothing)
     node->visit(&renderer, Mat4::IDENTITY, 0);
     render();
     ASSERT_EQ(draws().size(), 1u);
-    EXPECT_EQ(draws()[0].primitiveType, backend::PrimitiveType::LINE);
-    EXPECT_EQ(draws()[0].count, 2u);
+    EXPECT_EQ(draws()[0].primitiveType, backend::PrimitiveType::TRIANGLE) << "a line is a band of two triangles";
+    EXPECT_EQ(draws()[0].count, 6u);
 
     node->clear();
     EXPECT_EQ(node->getLines().capacity, 256);
@@ -116,9 +116,15 @@ TEST_F(DrawNodeTest, VerticesGoUpOnceAFrameInWhichTheyChangedAndNeverWhileTheyRe
     node->visit(&renderer, Mat4::IDENTITY, 0);
     render();
     EXPECT_EQ(uploads(), resting + 1);
-    const auto uploaded = contents<V2F_C4B_T2F>(draws()[0].vertexBuffer, 2);
-    EXPECT_EQ(uploaded[0].vertices, Vec2(3, 4));
-    EXPECT_EQ(uploaded[1].vertices, Vec2(5, 6));
+    // The band's two ends straddle the line's ends, one point across.
+    const auto uploaded = contents<V2F_C4B_T2F>(draws()[0].vertexBuffer, 6);
+    const Vec2 start = (uploaded[0].vertices + uploaded[1].vertices) * 0.5f;
+    const Vec2 end = (uploaded[2].vertices + uploaded[5].vertices) * 0.5f;
+    EXPECT_NEAR(start.x, 3, 1e-5f);
+    EXPECT_NEAR(start.y, 4, 1e-5f);
+    EXPECT_NEAR(end.x, 5, 1e-5f);
+    EXPECT_NEAR(end.y, 6, 1e-5f);
+    EXPECT_NEAR(uploaded[0].vertices.distance(uploaded[1].vertices), 1.0f, 1e-5f);
     EXPECT_EQ(uploaded[0].colors, Color4B(0, 255, 0, 127));
 }
 

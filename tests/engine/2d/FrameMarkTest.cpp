@@ -118,11 +118,14 @@ TEST(FrameMarkTest, AStaticScenePresentsNothing)
     }
     EXPECT_EQ(presented, 0);
     // Setting what is already there changes nothing either; neither do
-    // shapes drawn again as they were.
+    // shapes drawn again as they were, at the line width they had (which
+    // clear resets).
     stage.sprite->setPosition(stage.sprite->getPosition());
     stage.sprite->setColor(stage.sprite->getColor());
     stage.label->setString("one");
+    const float lineWidth = stage.shapes->getLineWidth();
     stage.shapes->clear();
+    stage.shapes->setLineWidth(lineWidth);
     stage.shapes->drawLine(Vec2(0, 0), Vec2(10, 10), Color4F::WHITE);
     EXPECT_EQ(stage.frame(), 0);
 }

@@ -168,6 +168,38 @@ TEST_F(SSIDTableLayerTest, FillCoversTheEdgesOfEachColumn)
     }
 }
 
+TEST_F(SSIDTableLayerTest, EachTextOfARowEndsAGapBeforeTheNextBegins)
+{
+    // The widest level and the widest digits of an address, laid out in the
+    // table's own columns.
+    AccessPoint* ap = network("Cafe", 0xdd, AccessPoint::Band24Ghz, 11, -100.0f);
+    ap->bssid = {0xdd, 0xdd, 0xdd, 0xdd, 0xdd, 0xdd};
+    ap->widthMhz = 40;
+    ap->secondaryChannel = AccessPoint::SecondaryBelow;
+    ap->seenCount = 9999;
+    add(ap);
+    reload(*table);
+    SSIDTableViewCell* cell = cellAt(1);
+    ASSERT_EQ(cell->getRssiLabel()->getString(), "-100 dBm");
+    const struct {
+        const char* name;
+        kite::Node* node;
+    } inOrder[] = {
+        {"security", cell->getSecurityLabel()}, {"mode", cell->getModeLabel()},
+        {"signal bar", cell->getSignalBar()},   {"level", cell->getRssiLabel()},
+        {"BSSID", cell->getBssidLabel()},       {"channel", cell->getChannelLabel()},
+        {"frequency", cell->getFrequencyLabel()}, {"count", cell->getCountLabel()},
+    };
+    constexpr float minimumGap = 4.0f;
+    for (size_t i = 0; i + 1 < std::size(inOrder); ++i) {
+        const kite::Rect left = inOrder[i].node->getBoundingBox();
+        const kite::Rect right = inOrder[i + 1].node->getBoundingBox();
+        EXPECT_GE(right.getMinX() - left.getMaxX(), minimumGap)
+            << inOrder[i].name << " ends at " << left.getMaxX() << ", " << inOrder[i + 1].name << " begins at "
+            << right.getMinX();
+    }
+}
+
 TEST_F(SSIDTableLayerTest, TheSignalBarRunsRedToGreenOverMinusNinetyToMinusThirty)
 {
     struct Case {

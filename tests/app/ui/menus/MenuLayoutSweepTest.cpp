@@ -18,6 +18,7 @@
 #include "services/Localization.h"
 #include "ui/ListView.h"
 #include "ui/ScrollView.h"
+#include "ui/ScrollViewBar.h"
 #include "ui/Text.h"
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
@@ -206,6 +207,22 @@ std::vector<std::string> rowsOffTheInnerEdge(const MenuLayer* menu)
     return faults;
 }
 
+// A menu whose rows are taller than its panel shows its scroll bar from
+// the start, before anyone scrolls: the panel's cut edge alone does not say
+// that more lies below.
+std::vector<std::string> unmarkedScroll(const MenuLayer* menu)
+{
+    std::vector<std::string> faults;
+    const kite::ui::ScrollView* view = menu->getScrollView();
+    if (!view || view->getInnerContainerSize().height <= view->getContentSize().height + slack)
+        return faults;
+    const kite::Node* bar = view->getVerticalScrollBar();
+    if (!bar || !bar->isVisible() || bar->getDisplayedOpacity() == 0)
+        faults.push_back("rows of " + std::to_string(view->getInnerContainerSize().height) + " in a panel of " +
+                         std::to_string(view->getContentSize().height) + " show no scroll bar");
+    return faults;
+}
+
 // What breaks the rules among the widgets of a panel, one line each.
 std::vector<std::string> layoutFaults(const kite::Node* panel)
 {
@@ -247,7 +264,7 @@ std::vector<std::string> layoutFaults(const kite::Node* panel)
                 overlapping(worldBox(widgets[i]), worldBox(widgets[j])))
                 faults.push_back(describe(widgets[i]) + " overlaps " + describe(widgets[j]));
     if (const auto* menu = dynamic_cast<const MenuLayer*>(panel))
-        for (const auto& check : {unalignedValueButtons, rowsOffTheInnerEdge})
+        for (const auto& check : {unalignedValueButtons, rowsOffTheInnerEdge, unmarkedScroll})
             for (const std::string& fault : check(menu))
                 faults.push_back(fault);
     return faults;

@@ -164,7 +164,8 @@ TEST_F(MenuBarTest, ThePartsStandWhereTheToolbarLayoutPutsThem)
         }
         kite::Director::getInstance()->setNeedsDraw();
         frames(1);
-        const ToolbarLayout layout = layoutToolbar({c.width, 75.0f}, listedToolbarImages(), c.builtWidth > 0.0f);
+        const ToolbarLayout layout = layoutToolbar({c.width, 75.0f}, listedToolbarImages(), c.builtWidth > 0.0f,
+                                                   TriggerPlace::empty);
         EXPECT_EQ(layout.wide, c.wide);
         EXPECT_EQ(bar->isWide(), c.wide);
         for (const auto& [part, accessor] : parts) {
@@ -182,6 +183,41 @@ TEST_F(MenuBarTest, ThePartsStandWhereTheToolbarLayoutPutsThem)
         }
         bar->removeFromParentAndCleanup(true);
     }
+}
+
+TEST_F(MenuBarTest, ANarrowWindowTakesTheEmptyPlacesBeforeTheStatusArea)
+{
+    // The status area (LIVE and the connection icon) at the normal width.
+    const float status = makeBar(960.0f)->statusButton()->getContentSize().width;
+    ASSERT_GT(status, 0.0f);
+    const float button = makeBar(960.0f)->spectrumButton()->getBoundingBox().size.width;
+    const auto endsAtTheEdge = [](MenuBar* bar, float width) {
+        EXPECT_NEAR(bar->rightGroup()->getPositionX() + bar->rightGroup()->getContentSize().width, width, 0.01f)
+            << width << ": the bar ends at the window's edge";
+    };
+    // Down to the narrowest window: in the spectrum view the Trigger button
+    // has no face and gives of its place what the status area lacks.
+    for (const float width : {760.0f, 730.0f}) {
+        MenuBar* narrow = makeBar(width);
+        ASSERT_FALSE(narrow->isWide()) << width;
+        EXPECT_GE(narrow->statusButton()->getContentSize().width, status - 0.01f) << width;
+        endsAtTheEdge(narrow, width);
+    }
+    EXPECT_LT(makeBar(730.0f)->triggerButton()->getContentSize().width, button) << "the narrowest window's gives";
+
+    // In the power view the Trigger button shows and keeps its place: the
+    // bar is built anew for the switch, after it.
+    MenuBar* narrow = makeBar(730.0f);
+    state.commonSettings.displayMode = DisplayMode::power;
+    narrow->updateMenuBar();
+    frames(2);
+    EXPECT_NEAR(narrow->triggerButton()->getContentSize().width, button, 0.01f);
+    EXPECT_LT(narrow->statusButton()->getContentSize().width, status);
+    endsAtTheEdge(narrow, 730.0f);
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    narrow->updateMenuBar();
+    frames(2);
+    EXPECT_NEAR(narrow->statusButton()->getContentSize().width, status, 0.01f);
 }
 
 // One toolbar image cut to half its bytes (a damaged install): the button

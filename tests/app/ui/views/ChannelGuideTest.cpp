@@ -2,6 +2,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "2d/Sprite.h"
 #include "base/Touch.h"
 #include "radio/ChannelGuide.h"
@@ -10,8 +11,11 @@
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/ChannelGuideLayer.h"
 #include "ui/views/ChannelGuidePopoverLayer.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kite::test {
 namespace {
@@ -20,7 +24,7 @@ using Request = RecordingHost::SettingsRequest;
 
 TEST(ChannelGuideGeometryTest, ButtonsOfThe24GHz20MHzPlan)
 {
-    const auto places = channelButtonPlaces(3, 1000.0f, 400.0f, 35.0f, 5.0f);
+    const auto places = channelButtonPlaces(3, 1000.0f, 400.0f, 35.0f, 5.0f, 400.0f);
     ASSERT_EQ(places.size(), 13u);
     EXPECT_EQ(places[0].channel, 1);
     // Channel 1 of this plan spans 2402 ... 2422 MHz (20 MHz wide).
@@ -33,12 +37,37 @@ TEST(ChannelGuideGeometryTest, ButtonsOfThe24GHz20MHzPlan)
     EXPECT_EQ(places[5].channel, 6);
     EXPECT_EQ(places[5].row, 0);
 
-    const auto custom = channelButtonPlaces(7, 1000.0f, 400.0f, 35.0f, 5.0f);
+    const auto custom = channelButtonPlaces(7, 1000.0f, 400.0f, 35.0f, 5.0f, 400.0f);
     ASSERT_FALSE(custom.empty());
     float lo = 0, hi = 0;
     ChannelGuide::frequencyRange(7, custom[0].channel, &lo, &hi);
     EXPECT_FLOAT_EQ(custom[0].width, (hi - lo + 1000.0f) / 100.0f) << "0.5 MHz wider on each side";
-    EXPECT_TRUE(channelButtonPlaces(0, 1000.0f, 400.0f, 35.0f, 5.0f).empty());
+    EXPECT_TRUE(channelButtonPlaces(0, 1000.0f, 400.0f, 35.0f, 5.0f, 400.0f).empty());
+}
+
+TEST(ChannelGuideGeometryTest, RowsShortenToFitTheRoomAndKeepTheirGaps)
+{
+    // The 2.4 GHz plan's five rows in the short spectrum of the narrowest
+    // window, over a layer that also covers the waterfall below.
+    const int rows = ChannelGuide::labelRowCount(3);
+    ASSERT_GT(rows, 1);
+    const struct {
+        float room;
+        float rowHeight;
+    } cases[] = {{400.0f, 35.0f}, {100.0f, (100.0f - 5.0f * static_cast<float>(rows + 1)) / static_cast<float>(rows)},
+                 {5.0f, 0.0f}};
+    for (const auto& c : cases) {
+        const auto places = channelButtonPlaces(3, 1000.0f, 400.0f, 35.0f, 5.0f, c.room);
+        ASSERT_EQ(places.size(), 13u);
+        float lowest = 400.0f;
+        for (const ChannelButtonPlace& place : places) {
+            EXPECT_FLOAT_EQ(place.height, c.rowHeight) << "room " << c.room;
+            lowest = std::min(lowest, place.top - place.height);
+        }
+        if (c.rowHeight > 0.0f) {
+            EXPECT_GE(lowest, 400.0f - c.room + 5.0f - 1e-3f) << "room " << c.room << ": the last row ends a gap inside";
+        }
+    }
 }
 
 TEST(ChannelGuideGeometryTest, NearestChannelAndTexts)
@@ -124,6 +153,44 @@ TEST_F(ChannelGuideTest, TheGuideSwitchesBetweenIconButtonsAndHighlight)
     state->spectrumSettings.band = SpectrumBand::SubGhz;
     draw();
     EXPECT_EQ(guide->expandIcon()->getOpacity(), 0) << "no plan for the sub-GHz band";
+}
+
+TEST_F(ChannelGuideTest, TheNetworkReadOutHangsBelowTheButtonsOverIt)
+{
+    ASSERT_NE(guide, nullptr);
+    SiteEvaluationTarget& target = state->siteEvaluationTarget;
+    target.selector = 0;
+    target.bssid = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    target.ssidLength = 6;
+    std::memcpy(target.ssid.data(), "Office", 6);
+    SpectrumMeasureLayer* readOut = SpectrumMeasureLayer::create(*state);
+    ASSERT_NE(readOut, nullptr);
+    readOut->setContentSize(guide->getContentSize());
+    stage.scene->addChild(readOut);
+    const auto overlapped = [&] {
+        std::vector<int> channels;
+        const Rect box = readOut->background()->getBoundingBox();
+        for (ChannelGuideButton* button : guide->channelButtons())
+            if (box.intersectsRect(button->getBoundingBox()))
+                channels.push_back(button->getTag());
+        return channels;
+    };
+
+    readOut->draw(&renderer, Mat4::IDENTITY, 0);
+    ASSERT_NE(readOut->background(), nullptr);
+    const float folded = readOut->background()->getBoundingBox().getMaxY();
+    // Expanded, the 13 channels' rows cover the corner: the box moves below
+    // the buttons over it, and back when the guide folds.
+    state->spectrumSettings.channelGuideExpanded = 1;
+    draw();
+    readOut->draw(&renderer, Mat4::IDENTITY, 0);
+    ASSERT_EQ(guide->channelButtons().size(), 13u);
+    EXPECT_EQ(overlapped(), std::vector<int>{});
+    EXPECT_LT(readOut->background()->getBoundingBox().getMaxY(), folded);
+    state->spectrumSettings.channelGuideExpanded = 0;
+    draw();
+    readOut->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_FLOAT_EQ(readOut->background()->getBoundingBox().getMaxY(), folded);
 }
 
 TEST_F(ChannelGuideTest, TheZoomIsRequestedOnlyOnceADragEnds)

@@ -16,6 +16,8 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/ScrollView.h"
+#include "ui/ScrollViewBar.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/menus/AlertViewLayer.h"
@@ -193,6 +195,15 @@ protected:
         return {mix(colour.r, kViewColour.r), mix(colour.g, kViewColour.g), mix(colour.b, kViewColour.b), 255};
     }
 
+    // The settings menu, opened from its toolbar button's place.
+    MenuLayer* openSettingsMenu()
+    {
+        controller->setScene(scene);
+        controller->showMenu(9, Rect(300, 0, 100, 40));
+        advance(0.6f);
+        return controller->getMenus().empty() ? nullptr : controller->getMenus().back();
+    }
+
     AppState& state = *AppState::getInstance();
     const int displayClassBefore = state.displayClass;
     kite::FileUtils* files = kite::FileUtils::getInstance();
@@ -278,10 +289,7 @@ TEST_F(MenuScreenshotTest, PickerOverItsMenu)
 
 TEST_F(MenuScreenshotTest, SettingsMenuOverTheView)
 {
-    controller->setScene(scene);
-    controller->showMenu(9, Rect(300, 0, 100, 40));
-    advance(0.6f);
-    auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());
+    auto* menu = dynamic_cast<SettingsMenu*>(openSettingsMenu());
     ASSERT_NE(menu, nullptr);
     const std::vector<unsigned char> image = screenshot("settings_menu");
     // The lines button is chosen: its title is drawn in the chosen colour.
@@ -290,6 +298,37 @@ TEST_F(MenuScreenshotTest, SettingsMenuOverTheView)
     const kite::Vec2 corner = lines->getParent()->convertToWorldSpace(box.origin);
     const Pixel inside = opaque(at(image, static_cast<int>(corner.x + 3), static_cast<int>(corner.y + box.size.height / 2)));
     EXPECT_NE(inside, over(kite::Color4B(25, 25, 25, 255), MenuController::kBackdropAlpha));
+}
+
+TEST_F(MenuScreenshotTest, AMenuTallerThanItsPanelShowsItsScrollBarBeforeAnyScroll)
+{
+    // The settings menu in a window too short for its rows.
+    MenuLayer* menu = openSettingsMenu();
+    ASSERT_NE(menu, nullptr);
+    kite::ui::ScrollView* view = menu->getScrollView();
+    ASSERT_GT(view->getInnerContainerSize().height, view->getContentSize().height) << "the menu scrolls";
+    kite::Node* bar = view->getVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const std::vector<unsigned char> image = screenshot("settings_menu_scrolls");
+    // The bar stands against the scroll view's right edge, over the rows,
+    // from the first frame: hiding it changes the pixels along it.
+    const kite::Vec2 foot = bar->convertToWorldSpace(kite::Vec2::ZERO);
+    const kite::Rect panel(view->convertToWorldSpace(kite::Vec2::ZERO), view->getContentSize());
+    EXPECT_NEAR(foot.x, panel.getMaxX() - 2.0f, 0.5f) << "2 points in from the edge";
+    bar->setVisible(false);
+    kite::Director::getInstance()->setNeedsDraw();
+    const std::vector<unsigned char> without = screenshot("settings_menu_scrolls_without_bar");
+    int changed = 0;
+    int lighter = 0;
+    for (int y = static_cast<int>(panel.getMinY()) + 12; y < static_cast<int>(panel.getMaxY()) - 12; ++y) {
+        const Pixel on = opaque(at(image, static_cast<int>(foot.x), y));
+        const Pixel off = opaque(at(without, static_cast<int>(foot.x), y));
+        changed += on != off ? 1 : 0;
+        lighter += on[0] + on[1] + on[2] > off[0] + off[1] + off[2] ? 1 : 0;
+    }
+    const int along = static_cast<int>(panel.size.height) - 24;
+    EXPECT_GT(changed, along / 4) << "of " << along << " pixels along the track";
+    EXPECT_EQ(lighter, changed) << "a light bar over the dark panel";
 }
 
 // Runs the director's frames until done(), for at most a minute.
