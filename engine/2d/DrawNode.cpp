@@ -66,6 +66,23 @@ void setUp(DrawNode::Primitives& primitives, const ProgramOf& program)
     primitives.command.setPrimitiveType(program.primitive);
 }
 
+// The staged vertices differ from those last drawn.
+bool stagedDiffer(const DrawNode::Primitives& primitives)
+{
+    const auto count = static_cast<std::size_t>(primitives.count);
+    return count != primitives.uploaded.size() ||
+           !std::equal(primitives.uploaded.begin(), primitives.uploaded.end(), primitives.vertices.begin(),
+                       [](const V2F_C4B_T2F& a, const V2F_C4B_T2F& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+}
+
+// The draw nodes whose shapes were touched since the last check; nodes
+// live on the main thread, and so does the list.
+std::vector<DrawNode*>& notedDrawNodes()
+{
+    static std::vector<DrawNode*> nodes;
+    return nodes;
+}
+
 } // namespace
 
 DrawNode* DrawNode::create(float lineWidth)
@@ -84,6 +101,10 @@ DrawNode* DrawNode::create(float lineWidth)
 
 DrawNode::~DrawNode()
 {
+    if (_shapesNoted) {
+        std::vector<DrawNode*>& noted = notedDrawNodes();
+        noted.erase(std::remove(noted.begin(), noted.end(), this), noted.end());
+    }
     for (Primitives* primitives : {&_triangles, &_points, &_lines}) {
         releaseAndClear(primitives->programState);
     }
@@ -131,6 +152,7 @@ V2F_C4B_T2F* DrawNode::append(Primitives& primitives, int32_t k)
     V2F_C4B_T2F* at = primitives.vertices.data() + primitives.count;
     primitives.count += k;
     primitives.changed = true;
+    noteShapesChanged();
     primitives.command.setVertexDrawInfo(0, static_cast<std::size_t>(primitives.count));
     return at;
 }
@@ -405,6 +427,33 @@ void DrawNode::clear()
 {
     _triangles.count = _points.count = _lines.count = 0;
     _lineWidth = 0.0f;
+    noteShapesChanged();
+}
+
+void DrawNode::noteShapesChanged()
+{
+    if (!_shapesNoted) {
+        _shapesNoted = true;
+        notedDrawNodes().push_back(this);
+    }
+}
+
+bool DrawNode::shapesDifferFromDrawn() const
+{
+    return _lineWidth != _drawnLineWidth || stagedDiffer(_triangles) || stagedDiffer(_points) ||
+           stagedDiffer(_lines);
+}
+
+void DrawNode::markChangedShapes()
+{
+    std::vector<DrawNode*> noted;
+    noted.swap(notedDrawNodes());
+    for (DrawNode* node : noted) {
+        node->_shapesNoted = false;
+        if (node->shapesDifferFromDrawn()) {
+            node->markFrameChanged();
+        }
+    }
 }
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
@@ -415,6 +464,7 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
                           backend::BlendFactor::ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(!straight);
     _lines.command.setLineWidth(_lineWidth);
+    _drawnLineWidth = _lineWidth;
     for (Primitives* primitives : {&_triangles, &_points, &_lines}) {
         drawPrimitives(*primitives, renderer, mvp, blend);
     }
@@ -422,14 +472,10 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
 
 void DrawNode::drawPrimitives(Primitives& primitives, Renderer* renderer, const Mat4& mvp, const BlendFunc& blend)
 {
-    // Views clear and draw their shapes again each frame: only shapes that
-    // differ from what the GPU holds are uploaded, and only they change the
-    // frame.
+    // Only shapes that differ from what the GPU holds are uploaded; whether
+    // they change the frame was asked before the frame began.
     const auto count = static_cast<std::size_t>(primitives.count);
-    if (count != primitives.uploaded.size() ||
-        !std::equal(primitives.uploaded.begin(), primitives.uploaded.end(), primitives.vertices.begin(),
-                    [](const V2F_C4B_T2F& a, const V2F_C4B_T2F& b) { return std::memcmp(&a, &b, sizeof a) == 0; })) {
-        markFrameChanged();
+    if (stagedDiffer(primitives)) {
         primitives.uploaded.assign(primitives.vertices.begin(), primitives.vertices.begin() + primitives.count);
         primitives.changed = true;
     }
