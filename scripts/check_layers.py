@@ -60,6 +60,7 @@ ENGINE_EXCEPTIONS = {
         ("base/Director.cpp", "renderer/Texture2D.h"),
         ("base/Director.cpp", "renderer/backend/Device.h"),
         ("base/Director.cpp", "renderer/backend/ProgramCache.h"),
+        ("base/DirectorFrame.cpp", "2d/DrawNode.h"),
         ("base/DirectorFrame.cpp", "2d/Scene.h"),
         ("base/DirectorFrame.cpp", "2d/TransitionScene.h"),
         ("base/DirectorFrame.cpp", "platform/GLView.h"),

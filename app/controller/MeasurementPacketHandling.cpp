@@ -291,7 +291,9 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* p
     std::vector<float> recorded;
     int recordedBandCode = 0;
     {
-        StateLocks locks(state, StateLocks::trace);
+        // The sweep reaches the views through the live history, which
+        // marks the frame when it is read back.
+        StateLocks locks(state, StateLocks::trace, StateLocks::Views::unchanged);
         const SpectrumRoute* route = routeOf(bandCode);
         if (!route)
             return;

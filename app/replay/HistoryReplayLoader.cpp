@@ -1,5 +1,6 @@
 #include "replay/HistoryReplayLoader.h"
 
+#include "base/Director.h"
 #include "console/Log.h"
 #include "history/HistoryBandCode.h"
 #include "history/HistoryDatabase.h"
@@ -281,9 +282,14 @@ void HistoryReplayLoader::resetDisplayData()
 
 void HistoryReplayLoader::trimHistories(int64_t rangeStartMs)
 {
-    StateLocks locks(state_, StateLocks::all);
+    // Called at every step: only sweeps dropped change what is drawn, and
+    // only the spectrum view draws sweeps.
+    StateLocks locks(state_, StateLocks::all, StateLocks::Views::unchanged);
+    size_t dropped = 0;
     for (SpectrumBandData& band : state_.bands)
-        band.sweeps.dropOlderThan(rangeStartMs);
+        dropped += band.sweeps.dropOlderThan(rangeStartMs);
+    if (dropped > 0 && state_.commonSettings.displayMode == DisplayMode::spectrum)
+        kite::Director::setNeedsDraw();
 }
 
 const HistoryReplayLoader::Rows& HistoryReplayLoader::rowsFor(HistoryDatabase* database, int64_t appStateId)

@@ -1,8 +1,9 @@
 #include "state/StateLocks.h"
 
+#include "base/Director.h"
 #include "records/StateLock.h"
 
-StateLocks::StateLocks(AppState& state, unsigned which) : state_(state), which_(which)
+StateLocks::StateLocks(AppState& state, unsigned which, Views views) : state_(state), which_(which), views_(views)
 {
     if (which_ & trace)
         lockMutexPolling(state_.traceMutex);
@@ -20,4 +21,6 @@ StateLocks::~StateLocks()
         state_.accessPointMutex.unlock();
     if (which_ & trace)
         state_.traceMutex.unlock();
+    if (views_ == Views::changed)
+        kite::Director::setNeedsDraw();
 }

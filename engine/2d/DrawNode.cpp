@@ -69,6 +69,28 @@ void setUp(DrawNode::Primitives& primitives, const ProgramOf& program)
     primitives.drawnPerStaged = program.drawnPerStaged;
 }
 
+// The count vertices from first differ from those kept.
+bool differ(const V2F_C4B_T2F* first, std::size_t count, const std::vector<V2F_C4B_T2F>& kept)
+{
+    return count != kept.size() ||
+           !std::equal(kept.begin(), kept.end(), first,
+                       [](const V2F_C4B_T2F& a, const V2F_C4B_T2F& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+}
+
+// The staged vertices differ from those last drawn.
+bool stagedDiffer(const DrawNode::Primitives& primitives, const std::vector<V2F_C4B_T2F>& drawn)
+{
+    return differ(primitives.vertices.data(), static_cast<std::size_t>(primitives.count), drawn);
+}
+
+// The draw nodes whose shapes were touched since the last check; nodes
+// live on the main thread, and so does the list.
+std::vector<DrawNode*>& notedDrawNodes()
+{
+    static std::vector<DrawNode*> nodes;
+    return nodes;
+}
+
 } // namespace
 
 DrawNode* DrawNode::create(float lineWidth)
@@ -87,6 +109,10 @@ DrawNode* DrawNode::create(float lineWidth)
 
 DrawNode::~DrawNode()
 {
+    if (_shapesNoted) {
+        std::vector<DrawNode*>& noted = notedDrawNodes();
+        noted.erase(std::remove(noted.begin(), noted.end(), this), noted.end());
+    }
     for (Primitives* primitives : {&_triangles, &_points, &_lines}) {
         releaseAndClear(primitives->programState);
     }
@@ -136,6 +162,7 @@ V2F_C4B_T2F* DrawNode::append(Primitives& primitives, int32_t k)
     V2F_C4B_T2F* at = primitives.vertices.data() + primitives.count;
     primitives.count += k;
     primitives.changed = true;
+    noteShapesChanged();
     return at;
 }
 
@@ -409,6 +436,33 @@ void DrawNode::clear()
 {
     _triangles.count = _points.count = _lines.count = 0;
     _lineWidth = 0.0f;
+    noteShapesChanged();
+}
+
+void DrawNode::noteShapesChanged()
+{
+    if (!_shapesNoted) {
+        _shapesNoted = true;
+        notedDrawNodes().push_back(this);
+    }
+}
+
+bool DrawNode::shapesDifferFromDrawn() const
+{
+    return _lineWidth != _drawnLineWidth || stagedDiffer(_triangles, _triangles.uploaded) ||
+           stagedDiffer(_points, _points.uploaded) || stagedDiffer(_lines, _drawnLines);
+}
+
+void DrawNode::markChangedShapes()
+{
+    std::vector<DrawNode*> noted;
+    noted.swap(notedDrawNodes());
+    for (DrawNode* node : noted) {
+        node->_shapesNoted = false;
+        if (node->shapesDifferFromDrawn()) {
+            node->markFrameChanged();
+        }
+    }
 }
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
@@ -418,10 +472,12 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
     const BlendFunc blend{straight ? backend::BlendFactor::SRC_ALPHA : backend::BlendFactor::ONE,
                           backend::BlendFactor::ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(!straight);
+    _drawnLineWidth = _lineWidth;
     for (Primitives* primitives : {&_triangles, &_points}) {
         drawPrimitives(*primitives, primitives->vertices.data(), static_cast<std::size_t>(primitives->count), renderer,
                        mvp, blend);
     }
+    _drawnLines.assign(_lines.vertices.begin(), _lines.vertices.begin() + _lines.count);
     buildLineBands(_lines.vertices.data(), static_cast<std::size_t>(_lines.count), transform, _lineWidth, _lineBands);
     drawPrimitives(_lines, _lineBands.data(), _lineBands.size(), renderer, mvp, blend);
 }
@@ -429,13 +485,9 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
 void DrawNode::drawPrimitives(Primitives& primitives, const V2F_C4B_T2F* drawn, std::size_t count, Renderer* renderer,
                               const Mat4& mvp, const BlendFunc& blend)
 {
-    // Views clear and draw their shapes again each frame: only shapes that
-    // differ from what the GPU holds are uploaded, and only they change the
-    // frame.
-    if (count != primitives.uploaded.size() ||
-        !std::equal(primitives.uploaded.begin(), primitives.uploaded.end(), drawn,
-                    [](const V2F_C4B_T2F& a, const V2F_C4B_T2F& b) { return std::memcmp(&a, &b, sizeof a) == 0; })) {
-        markFrameChanged();
+    // Only shapes that differ from what the GPU holds are uploaded; whether
+    // they change the frame was asked before the frame began.
+    if (differ(drawn, count, primitives.uploaded)) {
         primitives.uploaded.assign(drawn, drawn + count);
         primitives.changed = true;
     }

@@ -78,6 +78,12 @@ public:
     // Empties the node (and sets the line width to 0); the room stays.
     void clear();
 
+    // Marks the next frame for each draw node on stage whose shapes changed
+    // since it was last drawn. Views clear and draw their shapes again each
+    // frame, mostly the same: the director asks before it decides whether a
+    // frame is drawn, so that only shapes that differ draw one.
+    static void markChangedShapes();
+
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
     void setBlendFunc(const BlendFunc& blendFunc)
     {
@@ -87,7 +93,11 @@ public:
         _blendFunc = blendFunc;
     }
     float getLineWidth() const { return _lineWidth; }
-    void setLineWidth(float lineWidth) { _lineWidth = lineWidth; }
+    void setLineWidth(float lineWidth)
+    {
+        _lineWidth = lineWidth;
+        noteShapesChanged();
+    }
     void setIsolated(bool isolated) { _isolated = isolated; }
     bool isIsolated() const { return _isolated; }
 
@@ -126,14 +136,23 @@ private:
     // differ from what the GPU holds.
     void drawPrimitives(Primitives& primitives, const V2F_C4B_T2F* drawn, std::size_t count, Renderer* renderer,
                         const Mat4& mvp, const BlendFunc& blend);
+    // Puts the node on the list the next markChangedShapes checks.
+    void noteShapesChanged();
+    bool shapesDifferFromDrawn() const;
 
     Primitives _triangles;
     Primitives _points;
     Primitives _lines;
     std::vector<V2F_C4B_T2F> _lineBands;
+    // The staged lines last drawn: their bands, which the GPU holds, follow
+    // the node's transform as well.
+    std::vector<V2F_C4B_T2F> _drawnLines;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _isolated = false;
     float _lineWidth;
+    // The line width last drawn, and whether the node is on the list.
+    float _drawnLineWidth = -1.0f;
+    bool _shapesNoted = false;
 };
 
 } // namespace kite

@@ -530,17 +530,22 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     if (_currentLabelType == LabelType::STRING_TEXTURE && _textSprite && _glyphDensity != labelGlyphDensity()) {
         _contentDirty = true;
     }
-    if (_systemFontDirty || _contentDirty) {
-        updateContent();
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (!_utf8Text.empty() && _shadowEnabled &&
-        (_shadowDirty || (flags & (kLabelTransformDirty | kContentSizeDirty)) != 0)) {
-        const Vec2 position = getPosition();
-        Node::setPosition(position + Vec2(_shadowOffset.width, _shadowOffset.height));
-        _shadowTransform = transform(parentTransform);
-        Node::setPosition(position);
-        _shadowDirty = false;
+    uint32_t flags = 0;
+    {
+        // The label catches up with its own changes, which marked this frame.
+        const Director::ChangesForThisFrame catchingUp;
+        if (_systemFontDirty || _contentDirty) {
+            updateContent();
+        }
+        flags = processParentFlags(parentTransform, parentFlags);
+        if (!_utf8Text.empty() && _shadowEnabled &&
+            (_shadowDirty || (flags & (kLabelTransformDirty | kContentSizeDirty)) != 0)) {
+            const Vec2 position = getPosition();
+            Node::setPosition(position + Vec2(_shadowOffset.width, _shadowOffset.height));
+            _shadowTransform = transform(parentTransform);
+            Node::setPosition(position);
+            _shadowDirty = false;
+        }
     }
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (getChildrenCount() == 0 && !_textSprite && !visibleByCamera) {

@@ -1068,13 +1068,6 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     if (!_texture || !_texture->getBackendTexture()) {
         return;
     }
-    // Pixels written into the texture since it was last drawn change the
-    // frame being drawn.
-    if (_texture != _drawnTexture || _texture->getContentVersion() != _drawnTextureVersion) {
-        markFrameChanged();
-        _drawnTexture = _texture;
-        _drawnTextureVersion = _texture->getContentVersion();
-    }
     setMVPMatrixUniform();
     const Camera* visiting = Camera::getVisitingCamera();
     if (!visiting) {

@@ -243,9 +243,6 @@ private:
     bool _stretchEnabled = true;
     // The program state is the one setTexture made for the texture.
     bool _programStateForTexture = false;
-    // The texture and its content version the last draw drew; only compared.
-    const Texture2D* _drawnTexture = nullptr;
-    uint64_t _drawnTextureVersion = 0;
 };
 
 } // namespace kite

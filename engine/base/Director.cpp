@@ -233,6 +233,7 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor != _contentScaleFactor) {
         _contentScaleFactor = scaleFactor;
         _statsLabelsDirty = true;
+        setNeedsDraw();
     }
 }
 

@@ -142,14 +142,31 @@ public:
     void applyDefaultRenderState();
 
     // The mark that the next frame must be drawn. Whatever changes what is
-    // drawn raises it, from any thread: the scene graph, actions, labels,
-    // textures, input, a scene switch, the window's size, density or
-    // exposure. A frame without it, before or during its visit, runs its
-    // updates and visit but executes and presents nothing, so the window
-    // keeps the frame it shows. Raised on the engine thread while a frame
-    // is executed and presented, it belongs to that frame.
+    // drawn raises it, from any thread, before the frame's visit: the scene
+    // graph, actions, labels, textures, draw nodes' shapes, input, work
+    // posted to the main thread, a scene switch, the window's size, density
+    // or exposure, and the application when its data changes. A pass
+    // without it runs its updates and nothing else: no visit, nothing
+    // executed or presented, so the window keeps the frame it shows. Raised
+    // while a frame is visited, it marks the next one; raised on the engine
+    // thread while a frame is executed and presented, it belongs to that
+    // frame.
     static void setNeedsDraw();
     static bool needsDraw();
+    // Within its scope on the engine thread, what a node changes while it
+    // is visited to bring itself up to date for the frame being drawn (a
+    // label laying out its new text) belongs to that frame and marks no
+    // other.
+    class ChangesForThisFrame {
+    public:
+        ChangesForThisFrame();
+        ~ChangesForThisFrame();
+        ChangesForThisFrame(const ChangesForThisFrame&) = delete;
+        ChangesForThisFrame& operator=(const ChangesForThisFrame&) = delete;
+
+    private:
+        bool _outer;
+    };
 
     // Frame.
     void mainLoop();

@@ -2,6 +2,7 @@
 // engine's order, the delta time and the switch to a pending scene.
 #include "base/Director.h"
 
+#include "2d/DrawNode.h"
 #include "2d/Scene.h"
 #include "2d/TransitionScene.h"
 #include "base/AutoreleasePool.h"
@@ -20,8 +21,9 @@ constexpr float kClearGlobalOrder = -10000.0f;
 
 // Up for the first frame, which has nothing on screen to keep.
 std::atomic<bool> frameNeedsDraw{true};
-// Whether this thread is executing and presenting a frame: what it changes
-// meanwhile is in that frame.
+// Whether this thread is executing and presenting a frame, or bringing a
+// node up to date for the frame it visits: what it changes meanwhile is in
+// that frame.
 thread_local bool drawingOnThisThread = false;
 } // namespace
 
@@ -77,6 +79,16 @@ void Director::setNeedsDraw()
     }
 }
 
+Director::ChangesForThisFrame::ChangesForThisFrame() : _outer(drawingOnThisThread)
+{
+    drawingOnThisThread = true;
+}
+
+Director::ChangesForThisFrame::~ChangesForThisFrame()
+{
+    drawingOnThisThread = _outer;
+}
+
 bool Director::needsDraw()
 {
     return frameNeedsDraw.load(std::memory_order_acquire);
@@ -109,24 +121,24 @@ void Director::drawScene()
     }
     _frameRate = _deltaTime > 0 ? 1.0f / _deltaTime : std::numeric_limits<float>::infinity();
 
-    // A frame known to change before it is visited (and the statistics,
-    // which change every frame they show) begins at once; the visit may
-    // still find a change, and a frame with none is dropped unpresented.
-    const bool announced = takeNeedsDraw() || _nextScene || _displayStats;
-    if (announced) {
-        beginDrawing();
-    }
-    visitFrame();
-    if (announced || takeNeedsDraw()) {
-        if (!announced) {
-            beginDrawing();
-        }
-        drawingOnThisThread = true;
-        presentFrame();
-        drawingOnThisThread = false;
-    } else {
+    // Only a marked frame (or a pending switch, or the statistics, which
+    // change every frame they show) is visited, drawn and presented: a pass
+    // without one ends here, and the window keeps the frame it shows. A
+    // change found while visiting marks the next frame, so that what moves
+    // as it is drawn keeps drawing; one raised while the frame is executed
+    // and presented belongs to that frame.
+    DrawNode::markChangedShapes();
+    if (!takeNeedsDraw() && !_nextScene && !_displayStats) {
+        // Commands queued outside a visit (an update drawing into the
+        // queue) would pile up for the next drawn frame.
         _renderer->clearQueues();
+        return;
     }
+    beginDrawing();
+    visitFrame();
+    drawingOnThisThread = true;
+    presentFrame();
+    drawingOnThisThread = false;
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 

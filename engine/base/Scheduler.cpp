@@ -1,5 +1,6 @@
 #include "base/Scheduler.h"
 
+#include "base/Director.h"
 #include "base/RefArray.h"
 #include "base/ScriptSupport.h"
 
@@ -647,6 +648,9 @@ void Scheduler::runPostedFunctions()
     for (auto& function : functions) {
         function();
     }
+    // Work handed over by another thread changes what the main thread
+    // shows, whether or not it touches a node.
+    Director::setNeedsDraw();
 }
 
 void Scheduler::update(float dt)

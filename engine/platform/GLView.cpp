@@ -123,6 +123,9 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     if (width == 0.0f || height == 0.0f) {
         return;
     }
+    if (!_designResolutionSize.equals(Size(width, height)) || policy != _resolutionPolicy) {
+        Director::setNeedsDraw();
+    }
     _designResolutionSize = Size(width, height);
     _resolutionPolicy = policy;
     updateDesignResolutionSize();
@@ -133,6 +136,9 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 
 void GLView::setFrameSize(float width, float height)
 {
+    if (!_screenSize.equals(Size(width, height)) || !_designResolutionSize.equals(Size(width, height))) {
+        Director::setNeedsDraw();
+    }
     _screenSize = Size(width, height);
     _designResolutionSize = _screenSize;
     Director* director = Director::getInstance();

@@ -218,7 +218,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
     _maxS = 1.0f;
     _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
-    ++_contentVersion;
+    contentChanged();
     return true;
 }
 
@@ -323,13 +323,20 @@ bool Texture2D::initWithBackendTexture(backend::TextureBackend* texture)
     return true;
 }
 
+void Texture2D::contentChanged()
+{
+    ++_contentVersion;
+    // The nodes that draw it show other pixels from the next frame on.
+    Director::setNeedsDraw();
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)
 {
     if (width <= 0 || height <= 0 || !_texture) {
         return false;
     }
     _texture->updateSubData(offsetX, offsetY, width, height, 0, static_cast<const uint8_t*>(data));
-    ++_contentVersion;
+    contentChanged();
     return true;
 }
 
@@ -337,7 +344,7 @@ void Texture2D::setTexParameters(const backend::SamplerDescriptor& sampler)
 {
     if (_texture) {
         _texture->updateSamplerDescriptor(sampler);
-        ++_contentVersion;
+        contentChanged();
     }
 }
 
@@ -345,7 +352,7 @@ void Texture2D::generateMipmap()
 {
     if (_texture) {
         _texture->generateMipmaps();
-        ++_contentVersion;
+        contentChanged();
     }
 }
 

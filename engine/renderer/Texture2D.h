@@ -78,9 +78,8 @@ public:
     const Size& getContentSizeInPixels() const { return _contentSize; }
     // In points: pixels divided by the director's content scale factor.
     Size getContentSize() const;
-    // Counts the changes to the pixels and sampling: a node that draws the
-    // texture compares it with the count it last drew to know its frame
-    // changed.
+    // Counts the changes to the pixels and sampling; each one also marks
+    // the next frame to be drawn.
     uint64_t getContentVersion() const { return _contentVersion; }
     float getMaxS() const { return _maxS; }
     void setMaxS(float maxS) { _maxS = maxS; }
@@ -126,6 +125,8 @@ public:
     void drawInRect(const Rect& rect, float globalZOrder);
 
 private:
+    // One more change to the pixels or the sampling.
+    void contentChanged();
     void setSamplerFilters(bool antialias);
     void setUpDrawing();
 

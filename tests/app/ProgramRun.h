@@ -25,6 +25,23 @@
 
 extern char** environ;
 
+// Runs the settings editor (tools/settings_edit) on a home folder with
+// these arguments; its exit status, or -1 when it could not run.
+inline int editSettings(const std::string& home, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {KITE_BINARY_DIR "/tools/settings_edit/settings-edit", "--home", home});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class ProgramRun {
 public:
     static constexpr int usualDotsPerInch = 96;

@@ -77,22 +77,6 @@ bool waitForRecording(const std::string& path, Condition reached)
 // once it has what the test waits for.
 constexpr int closeAfterUnlessClosed = 600;
 
-// Runs the settings editor on a home folder; its exit status.
-int editSettings(const std::string& home, std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {KITE_BINARY_DIR "/tools/settings_edit/settings-edit", "--home", home});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 // A session killed while it records must not lose its recording to the

@@ -74,6 +74,20 @@ inline Point bothButton()
     return {290, aboveButton(ToolbarPart::spectrum, 0, 333).y};
 }
 
+// What a command prints, read to its end.
+inline std::string printed(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> chunk{};
+        size_t read = 0;
+        while ((read = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+            text.append(chunk.data(), read);
+        pclose(pipe);
+    }
+    return text;
+}
+
 struct Rgb {
     int r = -1, g = -1, b = -1;
 };
@@ -93,15 +107,7 @@ public:
         const std::string command = prefix() + " -window root -crop " + std::to_string(size.x) + "x" +
                                     std::to_string(size.y) + "+" + std::to_string(at.x) + "+" +
                                     std::to_string(at.y) + " -depth 8 txt:- 2>/dev/null";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            std::array<char, 4096> chunk{};
-            size_t read = 0;
-            while ((read = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-                text.append(chunk.data(), read);
-            pclose(pipe);
-        }
-        return text;
+        return printed(command);
     }
     // Which pixels of a rectangle are light ('1'), row by row: the text of
     // a menu, whatever the dimmed scene shows through around it.

@@ -3,6 +3,7 @@
 is minimised, and that the demo keeps recording meanwhile.
 
     idle_cost.py [--build build/plain] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
+                 [--demo-model M]
 
 Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
 --home <a new temporary folder>, waits for its window and --settle seconds
@@ -16,8 +17,12 @@ display's Xft.dpi before the program starts (192: content scale 2, on a
 screen twice as large). --states also measures, between shown and
 minimised, the shown window with the spectrum menu open (a press on the
 Spectrum button; a second one closes it) and, in the power view (a press
-on Switch), with the run paused (a press on Pause). Only the Xvfb and
-the program this script starts are ever stopped, by their process ids.
+on Switch), with the run paused (a press on Pause): only a model with a
+power view pauses there (the default, 6, has none and says so in an
+alert). --demo-model runs the program once, closes it and chooses that
+model with tools/settings_edit before the run that is measured. Only the
+Xvfb and the programs this script starts are ever stopped, by their
+process ids.
 """
 
 import argparse
@@ -125,8 +130,24 @@ def run(args):
                        env=dict(os.environ, DISPLAY=display_name), check=True)
     xlib = x_iconify.load_xlib()
     display = xlib.XOpenDisplay(display_name.encode())
-    app = subprocess.Popen([program, "--home", home], env=dict(os.environ, DISPLAY=display_name),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def launch():
+        return subprocess.Popen([program, "--home", home], env=dict(os.environ, DISPLAY=display_name),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    app = launch()
+    if args.demo_model is not None:
+        # The settings editor changes the settings a first run wrote.
+        try:
+            if not display or not wait_for_window(xlib, display, app.pid, app):
+                sys.exit("idle_cost: the program's window did not appear")
+            subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_close", "x_close.py"), display_name,
+                            str(app.pid)], check=False)
+            app.wait(timeout=60)
+        finally:
+            frame_times.stop(app)
+        editor = os.path.join(args.build, "tools", "settings_edit", "settings-edit")
+        subprocess.run([editor, "--home", home, "--demo-model", str(args.demo_model), "--demo-signal", "1"],
+                       check=True, stdout=subprocess.DEVNULL)
+        app = launch()
     try:
         if not display or not wait_for_window(xlib, display, app.pid, app):
             sys.exit("idle_cost: the program's window did not appear")
@@ -167,6 +188,8 @@ def main():
     parser.add_argument("--settle", type=float, default=10)
     parser.add_argument("--dots-per-inch", type=int, default=96, choices=(96, 192))
     parser.add_argument("--states", action="store_true", help="also with a menu open and with the run paused")
+    parser.add_argument("--demo-model", type=int, choices=range(7),
+                        help="the demo model (tools/settings_edit numbers them); 0 or 1 has a power view to pause")
     args = parser.parse_args()
     print(f"cores {os.cpu_count()}")
     run(args)

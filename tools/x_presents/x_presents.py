@@ -6,7 +6,8 @@
 DISPLAY is the X display (":78"), PID the process whose top-level window
 (the one whose _NET_WM_PID names it) is watched for SECONDS. Every present
 draws into the window, which the X server's DAMAGE extension reports; the
-report is taken back after each one. A present may reach the server in
+report is taken back after each one. The report a new damage object makes
+of the whole window, drawn or not, is not counted. A present may reach the server in
 several pieces: reports less than BURST_SECONDS apart count as one. With
 --expose the window is first sent an Expose event for its whole area, as
 the server sends when a window is uncovered: the program must draw it
@@ -101,13 +102,21 @@ def count_presents(display_name, pid, seconds, send_expose=False):
             return None
         report = damage.XDamageCreate(display, windows[0], DAMAGE_REPORT_NON_EMPTY)
         xlib.XSync(display, 0)
+        # A new damage object starts with the whole window damaged and
+        # reports it at once, whether or not anything is drawn: that report
+        # is no present.
+        event = Event()
+        while xlib.XPending(display):
+            xlib.XNextEvent(display, ctypes.byref(event))
+            if event.type == event_base.value:
+                damage.XDamageSubtract(display, report, 0, 0)
+        xlib.XSync(display, 0)
         if send_expose:
             expose(xlib, display, windows[0])
         count = 0
         last = -1.0
         end = time.monotonic() + seconds
         connection = xlib.XConnectionNumber(display)
-        event = Event()
         while True:
             while xlib.XPending(display):
                 xlib.XNextEvent(display, ctypes.byref(event))

@@ -210,7 +210,19 @@ void MenuLayer::beginClosing()
 void MenuLayer::setContentSize(const Size& size)
 {
     kite::Layer::setContentSize(size);
+    setNeedsLayout();
+}
+
+void MenuLayer::setNeedsContentUpdate()
+{
+    contentDirty_ = true;
+    kite::Director::setNeedsDraw();
+}
+
+void MenuLayer::setNeedsLayout()
+{
     layoutDirty_ = true;
+    kite::Director::setNeedsDraw();
 }
 
 void MenuLayer::visit(kite::Renderer* renderer, const kite::Mat4& parentTransform, uint32_t parentFlags)

@@ -39,9 +39,10 @@ public:
     virtual void layoutContent();
     virtual void updateContent() {}
 
-    void setNeedsLayout() { layoutDirty_ = true; }
+    // Each is done in the next frame's visit, which they mark to be drawn.
+    void setNeedsLayout();
     bool isLayoutDirty() const { return layoutDirty_; }
-    void setNeedsContentUpdate() { contentDirty_ = true; }
+    void setNeedsContentUpdate();
     bool isContentDirty() const { return contentDirty_; }
     // True while visit runs updateContent. Setting a slider's position
     // raises its change event; a slider handler stores a value only when

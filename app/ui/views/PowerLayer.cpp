@@ -97,11 +97,17 @@ void PowerLayer::update(float dt)
 {
     kite::Node::update(dt);
     AppState& state = *AppState::getInstance();
+    bool fading = false;
     {
         PowerLocks locks(state);
         updateTraces(state);
+        fading = state.liveChannel.processedHistory.size() > 1;
     }
     lastDeltaTime_ = dt;
+    // Older traces fade with time at every drawn frame, until only the
+    // newest is left.
+    if (fading && isShownOnStage())
+        kite::Director::setNeedsDraw();
 }
 
 void PowerLayer::updateTraces(AppState& state)

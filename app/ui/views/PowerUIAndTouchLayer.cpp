@@ -470,7 +470,7 @@ std::vector<std::string> PowerUIAndTouchLayer::measurementValues() const
     std::array<float, powerMeasurementCodes> block;
     {
         // The device thread writes the block under the power lock.
-        StateLocks locks(*state_, StateLocks::trace | StateLocks::power);
+        StateLocks locks(*state_, StateLocks::trace | StateLocks::power, StateLocks::Views::unchanged);
         block = state_->powerMeasurements;
     }
     return powerMeasurementValues(state_->powerSettings.measurementSlots, block,

@@ -36,6 +36,8 @@ constexpr const char* thresholdBubbleImage = "WhiteBubbleTextureMap.png";
 constexpr std::array<float, 4> thresholdFontSizes{14.0f, 12.0f, 16.0f, 16.0f};
 constexpr float thresholdPinchStep = 100.0f;
 constexpr int64_t keyPopoverMs = 1500;
+// The frame timer and the clock the popover reads may differ by a frame.
+constexpr float popoverEndSlack = 0.05f;
 
 std::string thresholdText(float dbm, bool watts)
 {
@@ -256,8 +258,13 @@ void WaterfallThresholdAndTouchLayer::onKeyPressed(kite::EventKeyboard::KeyCode 
         return;
     if (key != kite::EventKeyboard::KeyCode::KEY_UP && key != kite::EventKeyboard::KeyCode::KEY_DOWN)
         return;
-    if (stepDisplayWindow(key == kite::EventKeyboard::KeyCode::KEY_UP))
-        lastKeyTime_ = monotonicMillis();
+    if (!stepDisplayWindow(key == kite::EventKeyboard::KeyCode::KEY_UP))
+        return;
+    lastKeyTime_ = monotonicMillis();
+    // The popover is hidden by the first frame drawn after its time: one is
+    // asked for then, whatever else changes.
+    scheduleOnce([](float) { kite::Director::setNeedsDraw(); }, static_cast<float>(keyPopoverMs) / 1000.0f + popoverEndSlack,
+                 "key popover ends");
 }
 
 bool WaterfallThresholdAndTouchLayer::stepDisplayWindow(bool shorter)

@@ -1,23 +1,20 @@
-// The director presents a frame only when something on screen changed: a
-// scene left alone presents nothing, and every kind of change to what is
-// drawn (a node's geometry, visibility, colour, children, a label's text, a
-// draw node's shapes, a texture's pixels, an action's step, a scene switch,
-// input) presents the frame it happens in, once. Headless: the view counts
-// its swaps.
-#include "../base/DirectorStage.h"
-#include "../renderer/TestDevice.h"
+// The director draws a frame only when something on screen changed: a scene
+// left alone is neither visited nor presented, and every kind of change to
+// what is drawn (a node's geometry, visibility, colour, children, a label's
+// text, a draw node's shapes, a texture's pixels, an action's step, a scene
+// switch, input, posted work, the window's size and density) presents the
+// frame it happens in, once. Headless: the view counts its swaps.
+#include "DrawProbe.h"
+#include "FrameMarkStage.h"
 
-#include "2d/DrawNode.h"
-#include "2d/Label.h"
 #include "2d/MoveActions.h"
-#include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
-#include "renderer/Texture2D.h"
-#include "renderer/backend/BuiltinShaders.h"
+#include "base/Scheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,85 +23,20 @@ namespace kite::test {
 
 namespace {
 
-// A scene with a sprite, a label and a draw node, drawn until nothing
-// changes any more.
-class FrameMarkStage {
-public:
-    FrameMarkStage()
-    {
-        using namespace backend::BuiltinShaders;
-        const Reflection vertex = Reflection()
-                                      .attribute("a_position", 0)
-                                      .attribute("a_color", 1)
-                                      .attribute("a_texCoord", 2)
-                                      .value("u_MVPMatrix", UniformKind::MAT4)
-                                      .value("u_alpha", UniformKind::FLOAT);
-        for (const char* source : {colorVertex, drawNodeTriangleVertex, drawNodePointVertex, textureColorVertex}) {
-            _gpu.device->reflections[source] = vertex;
-        }
-        _gpu.device->reflections[textureColorFragment] = Reflection().texture("u_texture", 0);
-        _view = HeadlessView::create(320, 240);
-        _view->retain();
-        director()->setOpenGLView(_view);
-        const unsigned char pixels[4 * 4 * 4] = {};
-        _texture = new Texture2D;
-        EXPECT_TRUE(_texture->initWithData(pixels, sizeof pixels, backend::PixelFormat::RGBA8888,
-                                           backend::PixelFormat::RGBA8888, 4, 4, Size(4, 4)));
-        scene = Scene::create();
-        sprite = Sprite::createWithTexture(_texture);
-        label = Label::createWithSystemFont("one", "", 12.0f);
-        shapes = DrawNode::create();
-        shapes->drawLine(Vec2(0, 0), Vec2(10, 10), Color4F::WHITE);
-        for (Node* node : {static_cast<Node*>(sprite), static_cast<Node*>(label), static_cast<Node*>(shapes)}) {
-            scene->addChild(node);
-        }
-        director()->runWithScene(scene);
-        settle();
-    }
-    ~FrameMarkStage()
-    {
-        _texture->release();
-        _view->release();
-    }
-    FrameMarkStage(const FrameMarkStage&) = delete;
-    FrameMarkStage& operator=(const FrameMarkStage&) = delete;
-
-    static Director* director() { return Director::getInstance(); }
-    Texture2D* texture() const { return _texture; }
-
-    // The swaps of one frame.
-    int frame()
-    {
-        const int before = _view->swaps;
-        director()->mainLoop(kStep);
-        return _view->swaps - before;
-    }
-    // Frames until one presents nothing; false when they never stop.
-    bool settle()
-    {
-        for (int i = 0; i < 10; ++i) {
-            if (frame() == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    Scene* scene = nullptr;
-    Sprite* sprite = nullptr;
-    Label* label = nullptr;
-    DrawNode* shapes = nullptr;
-
-private:
-    InstalledTestDevice _gpu;
-    DirectorGuard _guard;
-    HeadlessView* _view = nullptr;
-    Texture2D* _texture = nullptr;
-};
-
 struct Change {
     const char* name;
     std::function<void(FrameMarkStage&)> apply;
+};
+
+// A node that fades itself as it is drawn, a fifth of the way each frame:
+// what a view's own animation does from its draw.
+class FadingWhileDrawn : public Node {
+public:
+    static FadingWhileDrawn* create() { return Node::createNode<FadingWhileDrawn>(); }
+    void draw(Renderer*, const Mat4&, uint32_t) override
+    {
+        setOpacity(static_cast<uint8_t>(std::max(0, getOpacity() - 51)));
+    }
 };
 
 } // namespace
@@ -156,13 +88,20 @@ TEST(FrameMarkTest, EachKindOfChangePresentsItsFrameOnce)
              FrameMarkStage::director()->getEventDispatcher()->dispatchEvent(&press);
          }},
         {"asked", [](FrameMarkStage&) { Director::setNeedsDraw(); }},
+        {"line width", [](FrameMarkStage& s) { s.shapes->setLineWidth(4.0f); }},
+        {"posted work", [](FrameMarkStage&) { FrameMarkStage::director()->getScheduler()->postToMainThread([] {}); }},
+        {"window size", [](FrameMarkStage& s) { s.view()->setFrameSize(400, 300); }},
+        {"design size", [](FrameMarkStage& s) {
+             s.view()->setDesignResolutionSize(160, 120, ResolutionPolicy::EXACT_FIT);
+         }},
+        {"density", [](FrameMarkStage&) { FrameMarkStage::director()->setContentScaleFactor(2.0f); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         FrameMarkStage stage;
         change.apply(stage);
         EXPECT_EQ(stage.frame(), 1) << "the change is on screen in the next frame";
-        EXPECT_TRUE(stage.settle()) << "and the frames after it present nothing";
+        EXPECT_EQ(stage.frame(), 0) << "and the frame after presents nothing";
     }
 }
 
@@ -201,6 +140,42 @@ TEST(FrameMarkTest, AnActionPresentsEachOfItsStepsAndStopsWithIt)
     }
     EXPECT_EQ(presented, 4);
     EXPECT_TRUE(stage.settle());
+}
+
+// A pass without a mark does not even visit the scene: no node is drawn
+// into render commands until something asks for a frame.
+TEST(FrameMarkTest, AnUnmarkedPassVisitsNothing)
+{
+    FrameMarkStage stage;
+    DrawLog log;
+    stage.scene->addChild(DrawProbe<Node>::create("probe", &log));
+    ASSERT_TRUE(stage.settle());
+    log.clear();
+    for (int i = 0; i < 60; ++i) {
+        stage.frame();
+    }
+    EXPECT_TRUE(log.calls.empty()) << log.joined();
+    Director::setNeedsDraw();
+    EXPECT_EQ(stage.frame(), 1);
+    EXPECT_EQ(log.calls.size(), 1u) << log.joined();
+}
+
+// What changes while a frame is drawn (a view's own fade) is drawn in the
+// frame after, until it stops changing: an animation driven from the draw
+// runs to its end with nothing else marking frames.
+TEST(FrameMarkTest, AChangeMadeWhileDrawingDrawsTheFrameAfter)
+{
+    FrameMarkStage stage;
+    FadingWhileDrawn* fading = FadingWhileDrawn::create();
+    stage.scene->addChild(fading);
+    int presented = 0;
+    for (int i = 0; i < 20; ++i) {
+        presented += stage.frame();
+    }
+    EXPECT_EQ(fading->getOpacity(), 0) << "the fade ran to its end";
+    // Five steps, and the frame that shows the last.
+    EXPECT_EQ(presented, 6);
+    EXPECT_EQ(stage.frame(), 0);
 }
 
 } // namespace kite::test
