@@ -146,8 +146,10 @@ TEST(FrameMarkTest, AnActionPresentsEachOfItsStepsAndStopsWithIt)
 // into render commands until something asks for a frame.
 TEST(FrameMarkTest, AnUnmarkedPassVisitsNothing)
 {
-    FrameMarkStage stage;
+    // The log outlives the stage: the probe still writes to it when the
+    // stage's end takes the scene off stage.
     DrawLog log;
+    FrameMarkStage stage;
     stage.scene->addChild(DrawProbe<Node>::create("probe", &log));
     ASSERT_TRUE(stage.settle());
     log.clear();
