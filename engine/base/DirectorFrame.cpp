@@ -158,8 +158,10 @@ void Director::visitFrame()
 
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 
+    // The counts are the frame's own, with or without a scene: a
+    // notification node alone draws too.
+    _renderer->clearDrawStats();
     if (Scene* running = getRunningScene()) {
-        _renderer->clearDrawStats();
         if (_openGLView) {
             _openGLView->renderScene(running, _renderer);
         }

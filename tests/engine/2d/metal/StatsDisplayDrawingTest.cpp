@@ -6,9 +6,13 @@
 #include "2d/LayerColor.h"
 #include "base/StatsGlyphImage.h"
 #include "renderer/Image.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kite::test {
 
@@ -23,12 +27,28 @@ protected:
         Director* director = Director::getInstance();
         director->setDisplayStats(false);
         director->setNotificationNode(nullptr);
+        // Texts a test wrote itself would pass to the next test's labels,
+        // behind the figures the director remembers showing.
+        for (auto& [label, text] : writtenOver) {
+            label->setString(text);
+            label->release();
+        }
         director->createStatsLabel();
         if (TextureCache* textures = director->getTextureCache()) {
             textures->removeTextureForKey("/kite_fps_images");
         }
         NodeDrawingOf::TearDown();
     }
+
+    void write(LabelAtlas* label, const std::string& text)
+    {
+        label->retain();
+        writtenOver.emplace_back(label, label->getString());
+        label->setString(text);
+    }
+
+private:
+    std::vector<std::pair<LabelAtlas*, std::string>> writtenOver;
 };
 
 TEST_F(StatsDisplayDrawingTest, TheThreeCountersShowTheirGlyphs)
@@ -41,9 +61,9 @@ TEST_F(StatsDisplayDrawingTest, TheThreeCountersShowTheirGlyphs)
     ASSERT_NE(fps, nullptr);
     ASSERT_NE(calls, nullptr);
     ASSERT_NE(verts, nullptr);
-    fps->setString("59.9 / 0.017");
-    calls->setString("GL calls:     3");
-    verts->setString("GL verts:   120");
+    write(fps, "59.9 / 0.017");
+    write(calls, "GL calls:     3");
+    write(verts, "GL verts:   120");
     const std::vector<unsigned char> image = drawFrame({verts, calls, fps});
     ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
     savePNG("stats_display", image.data(), kWidth, kHeight);
@@ -90,21 +110,31 @@ TEST_F(StatsDisplayDrawingTest, TheThreeCountersShowTheirGlyphs)
 TEST_F(StatsDisplayDrawingTest, TheCountsAreThoseOfTheFrameBefore)
 {
     Director* director = Director::getInstance();
-    director->getRenderer()->init();
-    // A notification node draws even without a view: one batch of four
-    // vertices, and the three labels one batch each.
+    Renderer* renderer = director->getRenderer();
+    renderer->init();
+    // A notification node draws even without a scene, and so do the labels.
     LayerColor* layer = LayerColor::create(Color4B::RED, 8, 8);
     director->setNotificationNode(layer);
     director->setDisplayStats(true);
-    for (int frame = 0; frame < 3; ++frame) {
+    std::vector<uint32_t> batches;
+    std::vector<uint32_t> vertices;
+    for (int frame = 0; frame < 4; ++frame) {
         director->mainLoop(1.0f / 60);
         ::mtl::waitForAllCommandBuffers();
+        batches.push_back(renderer->getDrawnBatches());
+        vertices.push_back(renderer->getDrawnVertices());
     }
     ASSERT_NE(director->getDrawnBatchesLabel(), nullptr);
-    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     4");
-    const std::string verts = director->getDrawnVerticesLabel()->getString();
-    EXPECT_EQ(verts.substr(0, 9), "GL verts:");
-    EXPECT_GT(std::stoi(verts.substr(9)), 6);
+    // The same picture each frame costs the same: counts that grew would be
+    // those of every frame so far.
+    EXPECT_EQ(batches[2], batches[1]);
+    EXPECT_EQ(vertices[2], vertices[1]);
+    EXPECT_GE(batches[2], 2u) << "the layer and the labels";
+    char text[32];
+    std::snprintf(text, sizeof text, "GL calls:%6u", batches[2]);
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), text);
+    std::snprintf(text, sizeof text, "GL verts:%6u", vertices[2]);
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getString(), text);
 }
 
 } // namespace
