@@ -58,8 +58,8 @@ of the passes that present, and how many present a second.
 launch, opens the spectrum menu with a press on its toolbar button and
 closes it with a second press, N times, 1.5 s apart. It prints, for the
 menus opening and closing apart, the intervals between the presents of each
-animation (from the first present after the press to the last one before a
-gap of 50 ms), their share within 16.7 +- 2 ms and the frames a second
+animation (from the first present after the press, over the fade's 0.5 s),
+their share within 16.7 +- 2 ms and the frames a second
 they make (the animation is meant to run at 60).
 """
 
@@ -83,8 +83,8 @@ for tool in ("toolbar_layout",):
     sys.path.insert(0, os.path.join(REPO, "tools", tool))
 import toolbar_layout  # noqa: E402
 
-SLIDE_PAUSE_SECONDS = 1.5  # between the presses; the menu's fade takes 0.5 s
-SLIDE_GAP_NS = 50_000_000  # a longer gap between presents ends an animation
+SLIDE_PAUSE_SECONDS = 1.5  # between the presses
+SLIDE_NS = 500_000_000  # the menu's fade in or out (MenuController's fade duration)
 MANY_ROWS = 1_000_000  # the row limit when the run's length decides
 
 
@@ -146,9 +146,10 @@ def run_length(args):
     if args.menu_slides:
         return MANY_ROWS, args.seconds or math.ceil(args.settle + 2 * SLIDE_PAUSE_SECONDS * args.menu_slides) + 3
     frames = args.warmup + args.frames
-    # Launch takes a second or two; frames that run long make the run longer
-    # (passes come 60 a second, presented frames fewer).
-    per_row = 0.02 if passes_rows(args) else 0.04
+    # Launch takes a second or two; frames that run long make the run longer.
+    # Passes come 60 a second; presented frames at the demo's data rate,
+    # about 5 a second.
+    per_row = 0.02 if passes_rows(args) else 0.25
     return frames, args.seconds or math.ceil(frames * per_row) + 10
 
 
@@ -450,15 +451,13 @@ def report_passes(rows):
 
 
 def animation_presents(presents, pressed_at):
-    """The presents of the animation a press starts: from the first after
-    it to the last before a gap longer than SLIDE_GAP_NS."""
+    """The presents of the animation a press starts: the first after it and
+    those within the fade's length of that one."""
     start = bisect.bisect_left(presents, pressed_at)
-    burst = presents[start:start + 1]
-    for at in presents[start + 1:]:
-        if at - burst[-1] > SLIDE_GAP_NS:
-            break
-        burst.append(at)
-    return burst
+    if start == len(presents):
+        return []
+    end = bisect.bisect_right(presents, presents[start] + SLIDE_NS)
+    return presents[start:end]
 
 
 def report_slides(rows, csv_path):
