@@ -98,12 +98,9 @@ void FrameRecorder::polled(int64_t begin, int64_t end)
     if (_frame.start == 0) {
         beginFrame(begin);
     }
-    if (_rows == Rows::passes) {
-        _lastPollEnd = end;
-        _sleptSincePoll = 0;
-        return;
-    }
-    if (_frame.swaps == 0) {
+    _lastPollEnd = end;
+    _sleptSincePoll = 0;
+    if (_rows == Rows::passes || _frame.swaps == 0) {
         return;
     }
     _frame.end = end;
@@ -116,7 +113,14 @@ void FrameRecorder::polled(int64_t begin, int64_t end)
 
 void FrameRecorder::passBegins(int64_t at)
 {
-    if (_rows != Rows::passes) {
+    if (_rows == Rows::presentedFrames) {
+        // A pass before the frame presented nothing: its pacing sleep is
+        // no time the frame's work waited for.
+        if (_frame.start != 0 && _frame.swaps == 0) {
+            _frame.lockSleep -= _sleptSincePoll;
+            _frame.skippedSleep += _sleptSincePoll;
+        }
+        _sleptSincePoll = 0;
         return;
     }
     if (_frame.start != 0) {
@@ -151,6 +155,7 @@ void FrameRecorder::slept(int64_t begin, int64_t end)
     }
     if (!_pacingPending) {
         _frame.lockSleep += end - begin;
+        _sleptSincePoll += end - begin;
         _lastSleepBegin = begin;
         _lastSleepEnd = end;
         return;

@@ -59,8 +59,8 @@ private:
     // pacer's wait just before the present from the frame's own sleeps.
     int64_t _lastSleepBegin = 0;
     int64_t _lastSleepEnd = 0;
-    // With rows of passes: where the pass's last poll ended, and what the
-    // main thread slept since (the pacer's sleep, once the pass is over).
+    // Where the pass's last poll ended, and what the main thread slept
+    // since (the pacer's sleep, once the pass is over).
     int64_t _lastPollEnd = 0;
     int64_t _sleptSincePoll = 0;
     std::vector<Frame> _frames;

@@ -38,6 +38,8 @@
 //   poll                              both glfwPollEvents calls
 //   pacing                            the pacing sleep after the frame
 //   present_wait                      the pacer's wait before the present
+//   skipped_sleep                     the pacing sleeps of the passes before
+//                                     the frame that presented nothing
 //   swaps, draws, preemptions, faults counts (preemptions: involuntary
 //                                     context switches of the main thread;
 //                                     faults: its page faults)

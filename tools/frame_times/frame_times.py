@@ -311,8 +311,9 @@ def percentile(values, fraction):
 
 def work_ns(row):
     """The frame's work: from its start to its end, less the pacer's wait
-    before the present."""
-    return row["end"] - row["start"] - row.get("present_wait", 0)
+    before the present and the pacing sleeps of the passes before it that
+    presented nothing."""
+    return row["end"] - row["start"] - row.get("present_wait", 0) - row.get("skipped_sleep", 0)
 
 
 def phases(row):
