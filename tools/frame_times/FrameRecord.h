@@ -33,6 +33,7 @@ struct Frame {
     int64_t poll = 0;
     int64_t pacing = 0;
     int64_t presentWait = 0;
+    int64_t skippedSleep = 0;
     int64_t swaps = 0;
     int64_t draws = 0;
     int64_t preemptions = 0;
@@ -65,6 +66,7 @@ inline constexpr std::pair<const char*, int64_t Frame::*> kColumns[] = {
     {"poll", &Frame::poll},
     {"pacing", &Frame::pacing},
     {"present_wait", &Frame::presentWait},
+    {"skipped_sleep", &Frame::skippedSleep},
     {"swaps", &Frame::swaps},
     {"draws", &Frame::draws},
     {"preemptions", &Frame::preemptions},

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace frame_times {
 
@@ -35,6 +36,9 @@ bool FrameRecorder::recording()
 FrameRecorder::FrameRecorder()
     : _output(std::getenv("FRAME_TIMES_OUTPUT")), _scheduler(std::getenv("FRAME_TIMES_SERVER_PID"))
 {
+    if (const char* rows = std::getenv("FRAME_TIMES_ROWS"); rows && std::strcmp(rows, "passes") == 0) {
+        _rows = Rows::passes;
+    }
     if (const char* limit = std::getenv("FRAME_TIMES_FRAMES")) {
         if (const size_t frames = std::strtoul(limit, nullptr, 10); frames > 0) {
             _limit = frames;
@@ -74,16 +78,8 @@ void FrameRecorder::swapped(int64_t begin, int64_t end)
     ++_frame.swaps;
 }
 
-void FrameRecorder::polled(int64_t begin, int64_t end)
+bool FrameRecorder::pushFrame()
 {
-    _frame.poll += end - begin;
-    if (_frame.start == 0) {
-        beginFrame(begin);
-    }
-    if (_frame.swaps == 0) {
-        return;
-    }
-    _frame.end = end;
     _scheduler.end(_frame);
     const auto [preemptions, faults] = preemptionsAndFaults();
     _frame.preemptions = preemptions - _countsAtStart.first;
@@ -91,14 +87,66 @@ void FrameRecorder::polled(int64_t begin, int64_t end)
     _frames.push_back(_frame);
     if (_frames.size() >= _limit) {
         write();
+        return false;
+    }
+    return true;
+}
+
+void FrameRecorder::polled(int64_t begin, int64_t end)
+{
+    _frame.poll += end - begin;
+    if (_frame.start == 0) {
+        beginFrame(begin);
+    }
+    _lastPollEnd = end;
+    _sleptSincePoll = 0;
+    if (_rows == Rows::passes || _frame.swaps == 0) {
+        return;
+    }
+    _frame.end = end;
+    if (!pushFrame()) {
         return;
     }
     _pacingPending = true;
     beginFrame(end);
 }
 
+void FrameRecorder::passBegins(int64_t at)
+{
+    if (_rows == Rows::presentedFrames) {
+        // A pass before the frame presented nothing: its pacing sleep is
+        // no time the frame's work waited for.
+        if (_frame.start != 0 && _frame.swaps == 0) {
+            _frame.lockSleep -= _sleptSincePoll;
+            _frame.skippedSleep += _sleptSincePoll;
+        }
+        _sleptSincePoll = 0;
+        return;
+    }
+    if (_frame.start != 0) {
+        // The loop's poll ends the pass's work; a sleep after it is the
+        // pacer's.
+        _frame.end = _lastPollEnd != 0 ? _lastPollEnd : at;
+        _frame.pacing = _sleptSincePoll;
+        _frame.lockSleep -= _sleptSincePoll;
+        if (!pushFrame()) {
+            return;
+        }
+    }
+    beginFrame(at);
+    _lastPollEnd = 0;
+    _sleptSincePoll = 0;
+}
+
 void FrameRecorder::slept(int64_t begin, int64_t end)
 {
+    if (_rows == Rows::passes) {
+        _frame.lockSleep += end - begin;
+        _sleptSincePoll += end - begin;
+        _lastSleepBegin = begin;
+        _lastSleepEnd = end;
+        return;
+    }
     // The sleep after a pass follows the loop's poll at once; a later one
     // is the next frame's (the pacer's wait before its present among them).
     constexpr int64_t pacingGap = 250'000;
@@ -107,6 +155,7 @@ void FrameRecorder::slept(int64_t begin, int64_t end)
     }
     if (!_pacingPending) {
         _frame.lockSleep += end - begin;
+        _sleptSincePoll += end - begin;
         _lastSleepBegin = begin;
         _lastSleepEnd = end;
         return;

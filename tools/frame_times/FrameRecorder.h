@@ -13,6 +13,10 @@ namespace frame_times {
 // FrameTimesPreload.cpp for where a frame begins and ends).
 class FrameRecorder {
 public:
+    // What one row holds: a presented frame (with the passes before it that
+    // presented nothing), or one pass of the run loop, presented or not.
+    enum class Rows { presentedFrames, passes };
+
     static FrameRecorder& shared();
 
     // Whether the calling thread's calls are recorded now: the main thread's,
@@ -26,6 +30,9 @@ public:
     void polled(int64_t begin, int64_t end);
     // A main-thread sleep: the pacing sleep once per frame, else lock polling.
     void slept(int64_t begin, int64_t end);
+    // The top of a run-loop pass (its glfwWindowShouldClose): with rows of
+    // passes, the pass before ends here.
+    void passBegins(int64_t at);
     // Writes the frames recorded so far, once.
     void write();
 
@@ -39,8 +46,11 @@ private:
     FrameRecorder();
     bool active() const { return _output != nullptr && !_written; }
     void beginFrame(int64_t at);
+    // Adds the frame to the rows; false once the last row is written.
+    bool pushFrame();
 
     const char* _output;
+    Rows _rows = Rows::presentedFrames;
     SchedulerTimes _scheduler;
     size_t _limit = 3000;
     bool _written = false;
@@ -49,6 +59,10 @@ private:
     // pacer's wait just before the present from the frame's own sleeps.
     int64_t _lastSleepBegin = 0;
     int64_t _lastSleepEnd = 0;
+    // Where the pass's last poll ended, and what the main thread slept
+    // since (the pacer's sleep, once the pass is over).
+    int64_t _lastPollEnd = 0;
+    int64_t _sleptSincePoll = 0;
     std::vector<Frame> _frames;
     Frame _frame;
     std::pair<int64_t, int64_t> _countsAtStart;

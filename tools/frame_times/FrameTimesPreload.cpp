@@ -38,6 +38,8 @@
 //   poll                              both glfwPollEvents calls
 //   pacing                            the pacing sleep after the frame
 //   present_wait                      the pacer's wait before the present
+//   skipped_sleep                     the pacing sleeps of the passes before
+//                                     the frame that presented nothing
 //   swaps, draws, preemptions, faults counts (preemptions: involuntary
 //                                     context switches of the main thread;
 //                                     faults: its page faults)
@@ -45,6 +47,11 @@
 // threads are listed again every few hundred frames.
 // Recording stops after FRAME_TIMES_FRAMES frames (default 3000); the file is
 // written then, or at exit if the program ends first.
+//
+// FRAME_TIMES_ROWS=passes makes each row one pass of the run loop instead,
+// whether it presented (swaps 1) or not (swaps 0): a pass starts when the
+// loop asks glfwWindowShouldClose, its work ends with its last
+// glfwPollEvents, and what it sleeps after that is its pacing.
 
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES
@@ -62,6 +69,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+struct GLFWwindow;
 
 namespace {
 
@@ -162,6 +171,15 @@ void glfwPollEvents()
     const int64_t begin = now();
     real();
     FrameRecorder::shared().polled(begin, now());
+}
+
+int glfwWindowShouldClose(GLFWwindow* window)
+{
+    static auto* real = next<int(GLFWwindow*)>("glfwWindowShouldClose");
+    if (FrameRecorder::recording()) {
+        FrameRecorder::shared().passBegins(now());
+    }
+    return real(window);
 }
 
 EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)

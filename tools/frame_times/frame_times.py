@@ -4,6 +4,7 @@
     python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
         [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--warm-cache] [--analyse DIR]
         [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C] [--seconds S]
+        [--dots-per-inch 96] [--skipped-passes | --menu-slides N [--settle S]]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
 runs build/<tree>/app/morvane-scout --home <a new temporary folder>
@@ -44,7 +45,22 @@ program: the same window, context and run loop with an empty engine scene or
 the starter scene HelloWorld, the floor the demo's figures are held against
 (build the `frame-times-floor` target). --demo-model and --trace-waves store
 other demo settings in the run's home folder with settings-edit first (build
-the `settings-edit` target).
+the `settings-edit` target). --dots-per-inch sets the display's Xft.dpi
+before the program starts (192: content scale 2, on a screen twice as
+large).
+
+--skipped-passes records every pass of the run loop, not only the presented
+frames (--warmup and --frames count passes then), and prints the work and
+the main thread's CPU time of the passes that present nothing beside those
+of the passes that present, and how many present a second.
+
+--menu-slides N records every pass too and, --settle seconds (8) after the
+launch, opens the spectrum menu with a press on its toolbar button and
+closes it with a second press, N times, 1.5 s apart. It prints, for the
+menus opening and closing apart, the intervals between the presents of each
+animation (from the first present after the press, over the fade's 0.5 s),
+their share within 16.7 +- 2 ms and the frames a second
+they make (the animation is meant to run at 60).
 """
 
 import argparse
@@ -63,6 +79,13 @@ import time
 
 SLOW_MS = 16.7
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+for tool in ("toolbar_layout",):
+    sys.path.insert(0, os.path.join(REPO, "tools", tool))
+import toolbar_layout  # noqa: E402
+
+SLIDE_PAUSE_SECONDS = 1.5  # between the presses
+SLIDE_NS = 500_000_000  # the menu's fade in or out (MenuController's fade duration)
+MANY_ROWS = 1_000_000  # the row limit when the run's length decides
 
 
 def start_xvfb(scale=1):
@@ -114,29 +137,72 @@ def prime_server(args, environment):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
 
 
-def run_once(args, csv_path, perf_path):
+def passes_rows(args):
+    return args.skipped_passes or args.menu_slides
+
+
+def run_length(args):
+    """The rows to record and the seconds the program runs."""
+    if args.menu_slides:
+        return MANY_ROWS, args.seconds or math.ceil(args.settle + 2 * SLIDE_PAUSE_SECONDS * args.menu_slides) + 3
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
-    close_after = args.seconds or math.ceil(frames * 0.04) + 10
+    # Passes come 60 a second; presented frames at the demo's data rate,
+    # about 5 a second.
+    per_row = 0.02 if passes_rows(args) else 0.25
+    return frames, args.seconds or math.ceil(frames * per_row) + 10
+
+
+def slide_menu(args, display):
+    """Opens and closes the spectrum menu args.menu_slides times from its
+    toolbar button; returns [("open" or "close", CLOCK_MONOTONIC ns just
+    after the press)]."""
+    scale = args.dots_per_inch / 96
+    x, y = toolbar_layout.Toolbar(args.build).centres()["Spectrum"]
+    presses = []
+    time.sleep(args.settle)
+    for _ in range(args.menu_slides):
+        for kind in ("open", "close"):
+            subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display,
+                            str(round(x * scale)), str(round(y * scale))], check=True)
+            presses.append((kind, time.monotonic_ns()))
+            time.sleep(SLIDE_PAUSE_SECONDS)
+    return presses
+
+
+def presses_path(csv_path):
+    return os.path.splitext(csv_path)[0] + ".presses"
+
+
+def run_once(args, csv_path, perf_path):
+    frames, close_after = run_length(args)
     library = os.path.join(args.build, "tools", "frame_times", "libframe_times.so")
     if not os.path.exists(library):
         sys.exit(f"frame_times: {library} is missing; build morvane-scout and frame_times first")
     home = tempfile.mkdtemp(prefix="frame-times-home-")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(args.dots_per_inch // 96)
     try:
         environment = dict(os.environ, DISPLAY=display)
+        if args.dots_per_inch != 96:
+            subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {args.dots_per_inch}\n".encode(),
+                           env=environment, check=True)
         prime_server(args, environment)
         if args.warm_cache and not args.floor:
             fill_shader_cache(built(args, "app", "morvane-scout"), home, environment)
         command = ["env", f"LD_PRELOAD={os.path.abspath(library)}", f"FRAME_TIMES_OUTPUT={csv_path}",
                    f"FRAME_TIMES_FRAMES={frames}", f"FRAME_TIMES_SERVER_PID={xvfb.pid}",
                    f"FRAME_TIMES_STARTUP={startup_path(csv_path)}"]
+        if passes_rows(args):
+            command += ["FRAME_TIMES_ROWS=passes"]
         program = measured_program(args, home, display, close_after)
         # The clock starts when the measured program is about to be started, after any settings run.
         command += [f"FRAME_TIMES_EXEC_NS={time.monotonic_ns()}"] + program
         if perf_path:
             command = ["perf", "record", "-q", "-k", "mono", "-F", "4000", "-o", perf_path, "--"] + command
         app = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if args.menu_slides:
+            with open(presses_path(csv_path), "w") as file:
+                file.writelines(f"{kind} {at}\n" for kind, at in slide_menu(args, display))
         try:
             _, errors = app.communicate(timeout=close_after + 60)
         except subprocess.TimeoutExpired:
@@ -187,6 +253,8 @@ def measured_rows(args, csv_path):
     frames = args.warmup + args.frames
     with open(csv_path) as file:
         rows = [{key: int(value) for key, value in row.items()} for row in csv.DictReader(file)]
+    if args.menu_slides:
+        return rows
     if len(rows) < frames:
         sys.exit(f"frame_times: only {len(rows)} of {frames} frames were recorded")
     # One more frame before the measured ones gives the first interval.
@@ -243,8 +311,9 @@ def percentile(values, fraction):
 
 def work_ns(row):
     """The frame's work: from its start to its end, less the pacer's wait
-    before the present."""
-    return row["end"] - row["start"] - row.get("present_wait", 0)
+    before the present and the pacing sleeps of the passes before it that
+    presented nothing."""
+    return row["end"] - row["start"] - row.get("present_wait", 0) - row.get("skipped_sleep", 0)
 
 
 def phases(row):
@@ -367,6 +436,64 @@ def report(rows, perf_path):
         report_perf(perf_path, measured, slow)
 
 
+def report_passes(rows):
+    """The passes that presented nothing against those that presented: each
+    one's work and main-thread CPU time."""
+    measured = rows[1:]
+    skipped = [r for r in measured if r["swaps"] == 0]
+    presented = [r for r in measured if r["swaps"] > 0]
+    seconds = (measured[-1]["end"] - measured[0]["start"]) / 1e9
+    print(f"passes {len(measured)} in {seconds:.1f} s: {len(presented)} presented ({len(presented) / seconds:.1f}/s), "
+          f"{len(skipped)} presented nothing")
+    for title, kept in (("skipped", skipped), ("presented", presented)):
+        if kept:
+            print(summary(f"{title} work", [ms(work_ns(r)) for r in kept]))
+            print(summary(f"{title} cpu", [ms(r["cpu"]) for r in kept]))
+
+
+def animation_presents(presents, pressed_at):
+    """The presents of the animation a press starts: the first after it and
+    those within the fade's length of that one."""
+    start = bisect.bisect_left(presents, pressed_at)
+    if start == len(presents):
+        return []
+    end = bisect.bisect_right(presents, presents[start] + SLIDE_NS)
+    return presents[start:end]
+
+
+def report_slides(rows, csv_path):
+    """The intervals between the presents of the menu's animations, opening
+    and closing apart."""
+    with open(presses_path(csv_path)) as file:
+        presses = [(kind, int(at)) for kind, at in (line.split() for line in file if line.strip())]
+    presents = sorted(r["swap_end"] for r in rows if r["swaps"] > 0)
+    for kind in ("open", "close"):
+        intervals, seconds, frames = [], 0.0, 0
+        for pressed, at in presses:
+            if pressed != kind:
+                continue
+            burst = animation_presents(presents, at)
+            intervals += [ms(b - a) for a, b in zip(burst, burst[1:])]
+            seconds += (burst[-1] - burst[0]) / 1e9 if burst else 0.0
+            frames += max(0, len(burst) - 1)
+        if not intervals:
+            print(f"menu {kind}: no animation was presented")
+            continue
+        print(summary(f"menu {kind} interval", intervals))
+        within_share(f"  menu {kind} intervals", intervals)
+        print(f"  menu {kind}: {frames / seconds:.1f} frames a second over {seconds:.2f} s of animation "
+              f"({len(intervals)} intervals)")
+
+
+def report_run(args, rows, csv_path, perf_path):
+    if args.menu_slides:
+        report_slides(rows, csv_path)
+    elif args.skipped_passes:
+        report_passes(rows)
+    else:
+        report(rows, perf_path)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(REPO, "build", "plain"))
@@ -385,6 +512,13 @@ def main():
                         help="measure the floor instead of the demo: an empty engine scene or HelloWorld")
     parser.add_argument("--demo-model", type=int, help="the demo's instrument model, 0 to 6 (settings-edit)")
     parser.add_argument("--trace-waves", help="the spectrum's three trace slots, e.g. 1,4,6 (settings-edit)")
+    parser.add_argument("--dots-per-inch", type=int, default=96, help="the display's Xft.dpi (192: content scale 2)")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--skipped-passes", action="store_true",
+                      help="record every pass and print the work of those that present nothing")
+    mode.add_argument("--menu-slides", type=int, metavar="N",
+                      help="open and close the spectrum menu N times and print the intervals of its animations")
+    parser.add_argument("--settle", type=float, default=8.0, help="seconds from the launch to the first press")
     args = parser.parse_args()
     if args.warmup < 1 or args.frames < 1:
         sys.exit("frame_times: --warmup and --frames must be positive")
@@ -394,7 +528,8 @@ def main():
             perf_path = os.path.join(args.analyse, f"run{run}.perf")
             print(f"run {run} ({csv_path})")
             report_startup(csv_path)
-            report(measured_rows(args, csv_path), perf_path if os.path.exists(perf_path) else None)
+            report_run(args, measured_rows(args, csv_path), csv_path,
+                       perf_path if os.path.exists(perf_path) else None)
         return
     folder = args.keep or tempfile.mkdtemp(prefix="frame-times-")
     os.makedirs(folder, exist_ok=True)
@@ -406,7 +541,7 @@ def main():
         rows = run_once(args, csv_path, perf_path)
         print(f"run {run}: load {before:.2f} before, {os.getloadavg()[0]:.2f} after ({csv_path})")
         report_startup(csv_path)
-        report(rows, perf_path)
+        report_run(args, rows, csv_path, perf_path)
     if not args.keep:
         shutil.rmtree(folder, ignore_errors=True)
 

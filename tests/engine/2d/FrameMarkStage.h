@@ -62,6 +62,8 @@ public:
     static Director* director() { return Director::getInstance(); }
     Texture2D* texture() const { return _texture; }
     HeadlessView* view() const { return _view; }
+    // Every call the renderer made on the backend, in order.
+    CallLog& backendCalls() const { return _gpu.device->calls; }
 
     // The swaps of one frame.
     int frame()

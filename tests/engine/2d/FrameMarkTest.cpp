@@ -39,6 +39,35 @@ public:
     }
 };
 
+// Draws the backend was asked for outside an open frame: a frame begun
+// after its scene was drawn records nothing, and the window shows whatever
+// its reused drawable held. Also counts the frames that drew.
+struct FrameDraws {
+    int framesDrawn = 0;
+    int drawsOutside = 0;
+};
+
+FrameDraws drawsByFrame(const CallLog& calls)
+{
+    FrameDraws found;
+    bool open = false;
+    bool drewInFrame = false;
+    for (const std::string& line : calls.only({"beginFrame", "endFrame", "drawArrays", "drawElements"})) {
+        if (line == "beginFrame") {
+            open = true;
+            drewInFrame = false;
+        } else if (line == "endFrame") {
+            found.framesDrawn += drewInFrame ? 1 : 0;
+            open = false;
+        } else if (open) {
+            drewInFrame = true;
+        } else {
+            ++found.drawsOutside;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(FrameMarkTest, AStaticScenePresentsNothing)
@@ -178,6 +207,28 @@ TEST(FrameMarkTest, AChangeMadeWhileDrawingDrawsTheFrameAfter)
     // Five steps, and the frame that shows the last.
     EXPECT_EQ(presented, 6);
     EXPECT_EQ(stage.frame(), 0);
+}
+
+// Every presented frame draws its scene into the frame's own command
+// buffer, whether its change was known before the visit or found while
+// drawing: the scene's render runs inside the visit, so the frame must be
+// open by then.
+TEST(FrameMarkTest, EveryPresentedFrameDrawsInsideItsFrame)
+{
+    FrameMarkStage stage;
+    FadingWhileDrawn* fading = FadingWhileDrawn::create();
+    stage.scene->addChild(fading);
+    stage.backendCalls().clear();
+    int presented = 0;
+    for (int i = 0; i < 10; ++i) {
+        presented += stage.frame();
+    }
+    stage.label->setString("two");
+    presented += stage.frame();
+    const FrameDraws draws = drawsByFrame(stage.backendCalls());
+    EXPECT_EQ(draws.drawsOutside, 0);
+    EXPECT_EQ(draws.framesDrawn, presented);
+    EXPECT_EQ(presented, 7) << "the fade's six frames and the new text's";
 }
 
 } // namespace kite::test
