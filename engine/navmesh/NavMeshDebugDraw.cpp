@@ -3,6 +3,8 @@
 #include "2d/VertexAttributes.h"
 #include "base/Director.h"
 #include "base/RefHolding.h"
+#include "navmesh/NavMeshLineBands.h"
+#include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/backend/Buffer.h"
 #include "renderer/backend/BuiltinShaders.h"
@@ -10,6 +12,9 @@
 #include "renderer/backend/ProgramState.h"
 
 #include <DebugDraw.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kite {
 
@@ -53,6 +58,33 @@ float channel(uint32_t color, int shift)
     return static_cast<float>((color >> shift) & 0xFFu) * kByteToUnit;
 }
 
+// The pixels a point of the scene covers: the window's pixel factor times
+// its design scale, as the 2D lines and the viewport have it; 1 without a
+// window.
+float pixelsPerPoint()
+{
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    const float pixels = view ? view->getPixelFactor() * view->getScaleX() : 1.0f;
+    return std::isfinite(pixels) && pixels > 0.0f ? pixels : 1.0f;
+}
+
+// Fills the buffer with the bytes, in a new one when they outgrow it; bytes
+// unchanged since the last fill are not sent again.
+void upload(backend::Buffer*& buffer, const void* data, std::size_t bytes, bool changed)
+{
+    if (!buffer || buffer->getSize() < bytes) {
+        releaseAndClear(buffer);
+        backend::Device* device = backend::Device::getInstance();
+        if (device && bytes > 0) {
+            buffer = device->newBuffer(bytes, backend::BufferType::VERTEX, backend::BufferUsage::DYNAMIC);
+        }
+        changed = true;
+    }
+    if (buffer && changed) {
+        buffer->updateData(data, bytes);
+    }
+}
+
 } // namespace
 
 NavMeshDebugDraw::NavMeshDebugDraw() : _library(std::make_unique<LibraryDraw>(*this))
@@ -64,13 +96,24 @@ NavMeshDebugDraw::NavMeshDebugDraw() : _library(std::make_unique<LibraryDraw>(*t
                         {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
                          {"a_color", backend::VertexFormat::FLOAT4, 16, false}},
                         sizeof(Vertex));
+    const backend::BuiltinProgramSources& bands = backend::builtinProgramSources(backend::BuiltinProgram::LINE_BAND_3D);
+    _bandProgramState = new backend::ProgramState(bands.vertexShader, bands.fragmentShader);
+    _bandMvpLocation = _bandProgramState->getUniformLocation("u_MVPMatrix");
+    _pointToNdcLocation = _bandProgramState->getUniformLocation("u_pointToNdc");
+    setVertexAttributes(_bandLayout, _bandProgramState,
+                        {{"a_position", backend::VertexFormat::FLOAT4, 0, false},
+                         {"a_other", backend::VertexFormat::FLOAT4, 16, false},
+                         {"a_color", backend::VertexFormat::FLOAT4, 32, false}},
+                        sizeof(BandCorner));
 }
 
 NavMeshDebugDraw::~NavMeshDebugDraw()
 {
     _commands.clear();
     releaseAndClear(_vertexBuffer);
+    releaseAndClear(_bandBuffer);
     releaseAndClear(_programState);
+    releaseAndClear(_bandProgramState);
 }
 
 void NavMeshDebugDraw::begin(int kind, float size)
@@ -102,6 +145,7 @@ void NavMeshDebugDraw::end()
     }
     _currentBatch->endVertex = static_cast<uint32_t>(_vertices.size());
     _batches.push_back(std::move(_currentBatch));
+    _verticesDirty = true;
 }
 
 void NavMeshDebugDraw::clear()
@@ -111,27 +155,47 @@ void NavMeshDebugDraw::clear()
     _verticesDirty = true;
 }
 
+void NavMeshDebugDraw::buildBands()
+{
+    _bandCorners.clear();
+    _bandRanges.clear();
+    for (const std::unique_ptr<Batch>& batch : _batches) {
+        BandRange range;
+        range.first = static_cast<uint32_t>(_bandCorners.size());
+        if (batch->primitive == backend::PrimitiveType::LINE) {
+            appendLineBands(_vertices.data() + batch->firstVertex, batch->endVertex - batch->firstVertex,
+                            batch->size, _bandCorners);
+        }
+        range.end = static_cast<uint32_t>(_bandCorners.size());
+        _bandRanges.push_back(range);
+    }
+}
+
 void NavMeshDebugDraw::uploadVertices()
 {
-    const std::size_t bytes = _vertices.size() * sizeof(Vertex);
-    if (!_vertexBuffer || _vertexBuffer->getSize() < bytes) {
-        releaseAndClear(_vertexBuffer);
-        backend::Device* device = backend::Device::getInstance();
-        if (device && bytes > 0) {
-            _vertexBuffer = device->newBuffer(bytes, backend::BufferType::VERTEX, backend::BufferUsage::DYNAMIC);
-        }
-        _verticesDirty = true;
+    if (_verticesDirty) {
+        buildBands();
     }
-    if (_vertexBuffer && _verticesDirty) {
-        _vertexBuffer->updateData(_vertices.data(), bytes);
-    }
+    upload(_vertexBuffer, _vertices.data(), _vertices.size() * sizeof(Vertex), _verticesDirty);
+    upload(_bandBuffer, _bandCorners.data(), _bandCorners.size() * sizeof(BandCorner), _verticesDirty);
     _verticesDirty = false;
+}
+
+void NavMeshDebugDraw::setBandScale(Renderer* renderer)
+{
+    const Renderer::Viewport& viewport = renderer->getViewport();
+    const float pixels = pixelsPerPoint();
+    const float pointToNdc[2] = {2.0f * pixels / static_cast<float>(std::max(viewport.width, 1u)),
+                                 2.0f * pixels / static_cast<float>(std::max(viewport.height, 1u))};
+    _bandProgramState->setUniform(_pointToNdcLocation, pointToNdc, sizeof pointToNdc);
 }
 
 void NavMeshDebugDraw::draw(Renderer* renderer)
 {
     const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     _programState->setUniform(_mvpLocation, projection.m, sizeof projection.m);
+    _bandProgramState->setUniform(_bandMvpLocation, projection.m, sizeof projection.m);
+    setBandScale(renderer);
 
     _beforeCommand.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
     _beforeCommand.func = [this, renderer] {
@@ -147,26 +211,26 @@ void NavMeshDebugDraw::draw(Renderer* renderer)
         _commands.push_back(std::make_unique<CustomCommand>());
     }
     std::size_t next = 0;
-    for (const std::unique_ptr<Batch>& batch : _batches) {
-        const uint32_t count = batch->endVertex - batch->firstVertex;
-        if (batch->primitive == backend::PrimitiveType::POINT || count == 0) {
+    for (std::size_t i = 0; i < _batches.size(); ++i) {
+        const Batch& batch = *_batches[i];
+        const bool line = batch.primitive == backend::PrimitiveType::LINE;
+        const uint32_t first = line ? _bandRanges[i].first : batch.firstVertex;
+        const uint32_t count = line ? _bandRanges[i].end - first : batch.endVertex - first;
+        if (batch.primitive == backend::PrimitiveType::POINT || count == 0) {
             continue;
         }
         CustomCommand& command = *_commands[next++];
         command.RenderCommand::init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
         command.init(0.0f, BlendFunc::ALPHA_NON_PREMULTIPLIED);
         PipelineDescriptor& pipeline = command.getPipelineDescriptor();
-        pipeline.programState = _programState;
-        pipeline.vertexLayout = _vertexLayout;
-        const bool depthWrite = batch->depthMask;
+        pipeline.programState = line ? _bandProgramState : _programState;
+        pipeline.vertexLayout = line ? _bandLayout : _vertexLayout;
+        const bool depthWrite = batch.depthMask;
         command.setBeforeCallback([renderer, depthWrite] { renderer->setDepthWrite(depthWrite); });
-        if (batch->primitive == backend::PrimitiveType::LINE) {
-            command.setLineWidth(batch->size);
-        }
-        command.setVertexBuffer(_vertexBuffer);
+        command.setVertexBuffer(line ? _bandBuffer : _vertexBuffer);
         command.setDrawType(CustomCommand::DrawType::ARRAY);
-        command.setPrimitiveType(batch->primitive);
-        command.setVertexDrawInfo(batch->firstVertex, count);
+        command.setPrimitiveType(backend::PrimitiveType::TRIANGLE);
+        command.setVertexDrawInfo(first, count);
         renderer->addCommand(&command);
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(count);
