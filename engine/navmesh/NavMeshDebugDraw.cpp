@@ -3,8 +3,6 @@
 #include "2d/VertexAttributes.h"
 #include "base/Director.h"
 #include "base/RefHolding.h"
-#include "navmesh/NavMeshLineBands.h"
-#include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/backend/Buffer.h"
 #include "renderer/backend/BuiltinShaders.h"
@@ -12,9 +10,6 @@
 #include "renderer/backend/ProgramState.h"
 
 #include <DebugDraw.h>
-
-#include <algorithm>
-#include <cmath>
 
 namespace kite {
 
@@ -58,14 +53,9 @@ float channel(uint32_t color, int shift)
     return static_cast<float>((color >> shift) & 0xFFu) * kByteToUnit;
 }
 
-// The pixels a point of the scene covers: the window's pixel factor times
-// its design scale, as the 2D lines and the viewport have it; 1 without a
-// window.
-float pixelsPerPoint()
+LineBandEnd bandEnd(const NavMeshDebugDraw::Vertex& vertex)
 {
-    const GLView* view = Director::getInstance()->getOpenGLView();
-    const float pixels = view ? view->getPixelFactor() * view->getScaleX() : 1.0f;
-    return std::isfinite(pixels) && pixels > 0.0f ? pixels : 1.0f;
+    return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
 }
 
 // Fills the buffer with the bytes, in a new one when they outgrow it; bytes
@@ -100,11 +90,7 @@ NavMeshDebugDraw::NavMeshDebugDraw() : _library(std::make_unique<LibraryDraw>(*t
     _bandProgramState = new backend::ProgramState(bands.vertexShader, bands.fragmentShader);
     _bandMvpLocation = _bandProgramState->getUniformLocation("u_MVPMatrix");
     _pointToNdcLocation = _bandProgramState->getUniformLocation("u_pointToNdc");
-    setVertexAttributes(_bandLayout, _bandProgramState,
-                        {{"a_position", backend::VertexFormat::FLOAT4, 0, false},
-                         {"a_other", backend::VertexFormat::FLOAT4, 16, false},
-                         {"a_color", backend::VertexFormat::FLOAT4, 32, false}},
-                        sizeof(BandCorner));
+    setLineBandAttributes(_bandLayout, _bandProgramState);
 }
 
 NavMeshDebugDraw::~NavMeshDebugDraw()
@@ -163,8 +149,10 @@ void NavMeshDebugDraw::buildBands()
         BandRange range;
         range.first = static_cast<uint32_t>(_bandCorners.size());
         if (batch->primitive == backend::PrimitiveType::LINE) {
-            appendLineBands(_vertices.data() + batch->firstVertex, batch->endVertex - batch->firstVertex,
-                            batch->size, _bandCorners);
+            // Ends pair in order; an unpaired last end draws nothing.
+            for (uint32_t i = batch->firstVertex; i + 1 < batch->endVertex; i += 2) {
+                appendLineBand(bandEnd(_vertices[i]), bandEnd(_vertices[i + 1]), batch->size, _bandCorners);
+            }
         }
         range.end = static_cast<uint32_t>(_bandCorners.size());
         _bandRanges.push_back(range);
@@ -177,17 +165,8 @@ void NavMeshDebugDraw::uploadVertices()
         buildBands();
     }
     upload(_vertexBuffer, _vertices.data(), _vertices.size() * sizeof(Vertex), _verticesDirty);
-    upload(_bandBuffer, _bandCorners.data(), _bandCorners.size() * sizeof(BandCorner), _verticesDirty);
+    upload(_bandBuffer, _bandCorners.data(), _bandCorners.size() * sizeof(LineBandCorner), _verticesDirty);
     _verticesDirty = false;
-}
-
-void NavMeshDebugDraw::setBandScale(Renderer* renderer)
-{
-    const Renderer::Viewport& viewport = renderer->getViewport();
-    const float pixels = pixelsPerPoint();
-    const float pointToNdc[2] = {2.0f * pixels / static_cast<float>(std::max(viewport.width, 1u)),
-                                 2.0f * pixels / static_cast<float>(std::max(viewport.height, 1u))};
-    _bandProgramState->setUniform(_pointToNdcLocation, pointToNdc, sizeof pointToNdc);
 }
 
 void NavMeshDebugDraw::draw(Renderer* renderer)
@@ -195,7 +174,7 @@ void NavMeshDebugDraw::draw(Renderer* renderer)
     const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     _programState->setUniform(_mvpLocation, projection.m, sizeof projection.m);
     _bandProgramState->setUniform(_bandMvpLocation, projection.m, sizeof projection.m);
-    setBandScale(renderer);
+    setLineBandScale(_bandProgramState, _pointToNdcLocation, *renderer);
 
     _beforeCommand.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
     _beforeCommand.func = [this, renderer] {

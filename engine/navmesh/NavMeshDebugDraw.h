@@ -1,5 +1,6 @@
 #pragma once
 
+#include "2d/LineBands3D.h"
 #include "renderer/CallbackCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/backend/Types.h"
@@ -23,21 +24,12 @@ class ProgramState;
 // Where Recast/Detour's debug-drawing routines draw a navigation mesh:
 // vertices collected in primitive batches, drawn as one render command a
 // batch. Triangle batches share one vertex buffer; line batches are drawn
-// as bands of their width in points on the screen (times the screen's
-// density), from a second buffer of band corners. Point batches are kept,
-// not drawn.
+// as bands (2d/LineBands3D) of their width in points on the screen, from a
+// second buffer of band corners. Point batches are kept, not drawn.
 class NavMeshDebugDraw {
 public:
     struct Vertex {
         float x, y, z, unused;
-        float r, g, b, a;
-    };
-    // One corner of a line's band: both ends of the segment, which of them
-    // the corner sits at (0 or 1), its offset across the line in points
-    // (signed by its side) and the colour of its end.
-    struct BandCorner {
-        float x, y, z, end;
-        float otherX, otherY, otherZ, across;
         float r, g, b, a;
     };
     // 32-bit vertex ranges: one frame may hold any number of vertices.
@@ -75,7 +67,7 @@ public:
 
     const std::vector<Vertex>& getVertices() const { return _vertices; }
     const std::vector<std::unique_ptr<Batch>>& getBatches() const { return _batches; }
-    const std::vector<BandCorner>& getBandCorners() const { return _bandCorners; }
+    const std::vector<LineBandCorner>& getBandCorners() const { return _bandCorners; }
     backend::Buffer* getVertexBuffer() const { return _vertexBuffer; }
     backend::Buffer* getBandBuffer() const { return _bandBuffer; }
 
@@ -96,7 +88,6 @@ private:
 
     void uploadVertices();
     void buildBands();
-    void setBandScale(Renderer* renderer);
 
     std::unique_ptr<duDebugDraw> _library;
     std::unique_ptr<Batch> _currentBatch;
@@ -111,7 +102,7 @@ private:
     backend::VertexLayout _bandLayout;
     std::vector<Vertex> _vertices;
     std::vector<std::unique_ptr<Batch>> _batches;
-    std::vector<BandCorner> _bandCorners;
+    std::vector<LineBandCorner> _bandCorners;
     std::vector<BandRange> _bandRanges;
     backend::Buffer* _vertexBuffer = nullptr;
     backend::Buffer* _bandBuffer = nullptr;

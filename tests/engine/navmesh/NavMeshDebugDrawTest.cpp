@@ -108,7 +108,7 @@ TEST_F(NavMeshDebugDrawTest, TheBufferGrowsForMoreVerticesAndDrawsPast65535)
     batch(DU_DRAW_TRIS, 3);
     const std::vector<test::TestDraw>& draws = frame(*sink);
     EXPECT_EQ(sink->getVertexBuffer()->getSize(), 70003u * sizeof(NavMeshDebugDraw::Vertex));
-    EXPECT_EQ(sink->getBandBuffer()->getSize(), 35000u * 6u * sizeof(NavMeshDebugDraw::BandCorner));
+    EXPECT_EQ(sink->getBandBuffer()->getSize(), 35000u * 6u * sizeof(LineBandCorner));
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].count, 210000u);
     EXPECT_EQ(draws[1].start, 70000u);
@@ -125,10 +125,10 @@ TEST_F(NavMeshDebugDrawTest, EachCornerOfABandHoldsItsSegmentItsSideAndItsEndsCo
     sink->vertex(7, 8, 9, duRGBA(0, 255, 0, 255));
     sink->end();
     frame(*sink);
-    const std::vector<NavMeshDebugDraw::BandCorner>& corners = sink->getBandCorners();
+    const std::vector<LineBandCorner>& corners = sink->getBandCorners();
     ASSERT_EQ(corners.size(), 6u);
     int sides[2][2] = {};
-    for (const NavMeshDebugDraw::BandCorner& corner : corners) {
+    for (const LineBandCorner& corner : corners) {
         EXPECT_EQ((std::array<float, 6>{corner.x, corner.y, corner.z, corner.otherX, corner.otherY, corner.otherZ}),
                   (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
         const bool second = corner.end > 0.5f;

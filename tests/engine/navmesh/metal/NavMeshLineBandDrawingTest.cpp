@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 namespace kite::test {
@@ -144,8 +145,8 @@ TEST_F(NavMeshLineBandDrawingTest, ALineCoversItsWidthTimesTheDensityAlongItsWho
         const std::vector<unsigned char> image =
             drawSegment(c.segment, c.density, c.width, duRGBA(asked[0], asked[1], asked[2], asked[3]));
         ASSERT_EQ(image.size(), static_cast<std::size_t>(side * side * 4));
-        const std::string name = std::string(c.segment.name) + " at " + std::to_string(c.density) + ", width " +
-                                 std::to_string(c.width);
+        std::ostringstream name;
+        name << c.segment.name << " at density " << c.density << ", width " << c.width;
         savePNG("navmesh_band_" + std::string(c.segment.name) + "_" + std::to_string(std::lround(c.density * 10)) +
                     "_" + std::to_string(std::lround(c.width)),
                 image.data(), side, side);
@@ -164,7 +165,7 @@ TEST_F(NavMeshLineBandDrawingTest, ALineCoversItsWidthTimesTheDensityAlongItsWho
                 const Pixel expected = inBand ? asked : kBlack;
                 if (pixel(image, x, y) != expected) {
                     ++wrongColumns;
-                    ADD_FAILURE() << name << ": column " << x << " row " << y << " is (" << pixel(image, x, y)[0]
+                    ADD_FAILURE() << name.str() << ": column " << x << " row " << y << " is (" << pixel(image, x, y)[0]
                                   << ", " << pixel(image, x, y)[1] << ", " << pixel(image, x, y)[2] << ")";
                     break;
                 }
@@ -178,9 +179,12 @@ TEST_F(NavMeshLineBandDrawingTest, ALineCoversItsWidthTimesTheDensityAlongItsWho
 
 TEST_F(NavMeshLineBandDrawingTest, ASegmentWhollyBehindTheNearPlaneDrawsNothing)
 {
-    const Segment behind{"behind", -2, -0.5f, 3, 4, 0, 0};
+    // From between the eye and the near plane to just behind the eye: the
+    // line carried on forwards would cross the middle of the view.
+    const Segment behind{"behind", 0, -0.5f, 0.5f, 0.5f, 0, 0};
     const std::vector<unsigned char> image = drawSegment(behind, 1.5f, 4.0f, duRGBA(255, 255, 255, 255));
     ASSERT_EQ(image.size(), static_cast<std::size_t>(side * side * 4));
+    savePNG("navmesh_band_behind", image.data(), side, side);
     int lit = 0;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
