@@ -17,23 +17,6 @@ namespace kite::test {
 
 namespace {
 
-// A view whose density the test sets: the debug lines read the pixels a
-// point covers from the director's view.
-class DensityView : public HeadlessView {
-public:
-    static DensityView* create(float width, float height)
-    {
-        auto* view = new DensityView;
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
-    }
-
-    float getRetinaFactor() const override { return density; }
-
-    float density = 1.0f;
-};
-
 // Draws the debug lines when visited, as a scene draws a mesh's view.
 class DebugLinesNode : public Node {
 public:
@@ -80,7 +63,7 @@ protected:
     void SetUp() override
     {
         NodeDrawing::SetUp();
-        view = DensityView::create(kPointsAcross, kPointsAcross);
+        view = HeadlessView::create(kPointsAcross, kPointsAcross);
         Director::getInstance()->setOpenGLView(view);
     }
 
@@ -111,7 +94,7 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    DensityView* view = nullptr;
+    HeadlessView* view = nullptr;
     NavMeshDebugDraw lines;
     int side = kPointsAcross;
 };
