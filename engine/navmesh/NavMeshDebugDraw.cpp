@@ -60,7 +60,7 @@ LineBandEnd bandEnd(const NavMeshDebugDraw::Vertex& vertex)
 
 // Fills the buffer with the bytes, in a new one when they outgrow it; bytes
 // unchanged since the last fill are not sent again.
-void upload(backend::Buffer*& buffer, const void* data, std::size_t bytes, bool changed)
+void uploadVertexBytes(backend::Buffer*& buffer, const void* data, std::size_t bytes, bool changed)
 {
     if (!buffer || buffer->getSize() < bytes) {
         releaseAndClear(buffer);
@@ -164,8 +164,8 @@ void NavMeshDebugDraw::uploadVertices()
     if (_verticesDirty) {
         buildBands();
     }
-    upload(_vertexBuffer, _vertices.data(), _vertices.size() * sizeof(Vertex), _verticesDirty);
-    upload(_bandBuffer, _bandCorners.data(), _bandCorners.size() * sizeof(LineBandCorner), _verticesDirty);
+    uploadVertexBytes(_vertexBuffer, _vertices.data(), _vertices.size() * sizeof(Vertex), _verticesDirty);
+    uploadVertexBytes(_bandBuffer, _bandCorners.data(), _bandCorners.size() * sizeof(LineBandCorner), _verticesDirty);
     _verticesDirty = false;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kReservedVertices = 512;
 // Bullet asks no width of its lines.
-constexpr float kLineWidth = 1.0f;
+constexpr float kBulletLineWidth = 1.0f;
 
 LineBandEnd bandEnd(const Physics3DDebugDrawer::Vertex& vertex)
 {
@@ -76,7 +76,7 @@ void Physics3DDebugDrawer::submit(Renderer* renderer)
     if (_dirty) {
         _corners.clear();
         for (std::size_t i = 0; i + 1 < _vertices.size(); i += 2) {
-            appendLineBand(bandEnd(_vertices[i]), bandEnd(_vertices[i + 1]), kLineWidth, _corners);
+            appendLineBand(bandEnd(_vertices[i]), bandEnd(_vertices[i + 1]), kBulletLineWidth, _corners);
         }
     }
     const std::size_t count = _corners.size();
