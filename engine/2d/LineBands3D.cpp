@@ -33,8 +33,7 @@ float pixelsPerPoint()
 
 } // namespace
 
-void appendLineBand(const LineBandEnd& first, const LineBandEnd& second, float width,
-                    std::vector<LineBandCorner>& out)
+void appendLineBand(const LineBandEnd& first, const LineBandEnd& second, float width, std::vector<LineBandCorner>& out)
 {
     const float half = (width > 0.0f ? width : 1.0f) * 0.5f;
     for (const CornerPlace& place : kCornerPlaces) {
@@ -53,8 +52,7 @@ void setLineBandAttributes(backend::VertexLayout& layout, const backend::Program
                         sizeof(LineBandCorner));
 }
 
-void setLineBandScale(backend::ProgramState* state, const backend::UniformLocation& location,
-                      const Renderer& renderer)
+void setLineBandScale(backend::ProgramState* state, const backend::UniformLocation& location, const Renderer& renderer)
 {
     const Renderer::Viewport& viewport = renderer.getViewport();
     const float pixels = pixelsPerPoint();

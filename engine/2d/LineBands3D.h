@@ -40,8 +40,7 @@ inline constexpr std::size_t kLineBandCornersPerSegment = 6;
 
 // Appends the corners of the segment's band; a width of 0 or below is one
 // point.
-void appendLineBand(const LineBandEnd& first, const LineBandEnd& second, float width,
-                    std::vector<LineBandCorner>& out);
+void appendLineBand(const LineBandEnd& first, const LineBandEnd& second, float width, std::vector<LineBandCorner>& out);
 
 // The band program's vertex layout of LineBandCorner.
 void setLineBandAttributes(backend::VertexLayout& layout, const backend::ProgramState* state);
@@ -49,7 +48,6 @@ void setLineBandAttributes(backend::VertexLayout& layout, const backend::Program
 // Gives the band program the scale of a point for the renderer's viewport:
 // the pixels a point covers are the director's view's pixel factor times its
 // design scale, as for the viewport and the 2D lines; 1 without a view.
-void setLineBandScale(backend::ProgramState* state, const backend::UniformLocation& location,
-                      const Renderer& renderer);
+void setLineBandScale(backend::ProgramState* state, const backend::UniformLocation& location, const Renderer& renderer);
 
 } // namespace kite
