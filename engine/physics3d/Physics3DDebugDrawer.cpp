@@ -44,11 +44,18 @@ void Physics3DDebugDrawer::initProgram()
     _vertices.reserve(kReservedVertices);
     _command.setDrawType(CustomCommand::DrawType::ARRAY);
     _command.setPrimitiveType(backend::PrimitiveType::TRIANGLE);
+    // A band's winding follows its line's direction on the screen: no face
+    // may be culled.
     _command.setBeforeCallback([this] {
         _savedDepthTest = _renderer->getDepthTest();
+        _savedCullMode = _renderer->getCullMode();
         _renderer->setDepthTest(true);
+        _renderer->setCullMode(backend::CullMode::NONE);
     });
-    _command.setAfterCallback([this] { _renderer->setDepthTest(_savedDepthTest); });
+    _command.setAfterCallback([this] {
+        _renderer->setDepthTest(_savedDepthTest);
+        _renderer->setCullMode(_savedCullMode);
+    });
 }
 
 void Physics3DDebugDrawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& color)

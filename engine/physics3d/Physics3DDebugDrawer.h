@@ -3,6 +3,7 @@
 #include "2d/LineBands3D.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/backend/Types.h"
 
 #include <LinearMath/btIDebugDraw.h>
 
@@ -17,7 +18,8 @@ class ProgramState;
 }
 
 // The sink Bullet draws a world's debug view into: coloured line segments,
-// submitted once a frame as one command drawn with the depth test on, each
+// submitted once a frame as one command drawn with the depth test on and no
+// culling, each
 // segment a band one point wide on the screen (2d/LineBands3D) at any
 // density.
 class Physics3DDebugDrawer : public btIDebugDraw {
@@ -68,6 +70,7 @@ private:
     bool _dirty = true;
     int _debugMode = DBG_DrawWireframe | DBG_DrawConstraints | DBG_DrawConstraintLimits;
     bool _savedDepthTest = false;
+    backend::CullMode _savedCullMode = backend::CullMode::NONE;
     Renderer* _renderer = nullptr;
 };
 

@@ -59,21 +59,27 @@ TEST_F(Physics3DDebugDrawerTest, AnEmptyFrameStillQueuesACommandOfNoVertices)
     EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 0u) << "the last frame's lines are gone";
 }
 
-TEST_F(Physics3DDebugDrawerTest, TheDepthTestIsOnWhileTheLinesDrawAndRestoredAfter)
+TEST_F(Physics3DDebugDrawerTest, TheDepthTestIsOnAndCullingOffWhileTheLinesDrawAndBothRestoredAfter)
 {
     const CustomCommand::CallBackFunc restore = drawer->getCommand().getAfterCallback();
     bool during = false;
+    backend::CullMode cullingDuring = backend::CullMode::BACK;
     drawer->getCommand().setAfterCallback([&] {
         during = renderer->getDepthTest();
+        cullingDuring = renderer->getCullMode();
         restore();
     });
     for (const bool before : {false, true}) {
         during = !before;
+        cullingDuring = backend::CullMode::BACK;
         renderer->setDepthTest(before);
+        renderer->setCullMode(backend::CullMode::BACK);
         drawer->drawLine(btVector3(0, 0, 0), btVector3(1, 1, 1), btVector3(1, 1, 1));
         frame();
         EXPECT_TRUE(during);
+        EXPECT_EQ(cullingDuring, backend::CullMode::NONE) << "a band may face either way";
         EXPECT_EQ(renderer->getDepthTest(), before);
+        EXPECT_EQ(renderer->getCullMode(), backend::CullMode::BACK);
     }
 }
 
