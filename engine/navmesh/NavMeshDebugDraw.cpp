@@ -53,7 +53,7 @@ float channel(uint32_t color, int shift)
     return static_cast<float>((color >> shift) & 0xFFu) * kByteToUnit;
 }
 
-LineBandEnd bandEnd(const NavMeshDebugDraw::Vertex& vertex)
+LineBandEnd meshBandEnd(const NavMeshDebugDraw::Vertex& vertex)
 {
     return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
 }
@@ -151,7 +151,7 @@ void NavMeshDebugDraw::buildBands()
         if (batch->primitive == backend::PrimitiveType::LINE) {
             // Ends pair in order; an unpaired last end draws nothing.
             for (uint32_t i = batch->firstVertex; i + 1 < batch->endVertex; i += 2) {
-                appendLineBand(bandEnd(_vertices[i]), bandEnd(_vertices[i + 1]), batch->size, _bandCorners);
+                appendLineBand(meshBandEnd(_vertices[i]), meshBandEnd(_vertices[i + 1]), batch->size, _bandCorners);
             }
         }
         range.end = static_cast<uint32_t>(_bandCorners.size());

@@ -14,7 +14,7 @@ constexpr std::size_t kReservedVertices = 512;
 // Bullet asks no width of its lines.
 constexpr float kBulletLineWidth = 1.0f;
 
-LineBandEnd bandEnd(const Physics3DDebugDrawer::Vertex& vertex)
+LineBandEnd bulletBandEnd(const Physics3DDebugDrawer::Vertex& vertex)
 {
     return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
 }
@@ -83,7 +83,7 @@ void Physics3DDebugDrawer::submit(Renderer* renderer)
     if (_dirty) {
         _corners.clear();
         for (std::size_t i = 0; i + 1 < _vertices.size(); i += 2) {
-            appendLineBand(bandEnd(_vertices[i]), bandEnd(_vertices[i + 1]), kBulletLineWidth, _corners);
+            appendLineBand(bulletBandEnd(_vertices[i]), bulletBandEnd(_vertices[i + 1]), kBulletLineWidth, _corners);
         }
     }
     const std::size_t count = _corners.size();
