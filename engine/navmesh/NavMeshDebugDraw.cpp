@@ -53,6 +53,28 @@ float channel(uint32_t color, int shift)
     return static_cast<float>((color >> shift) & 0xFFu) * kByteToUnit;
 }
 
+LineBandEnd meshBandEnd(const NavMeshDebugDraw::Vertex& vertex)
+{
+    return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
+}
+
+// Fills the buffer with the bytes, in a new one when they outgrow it; bytes
+// unchanged since the last fill are not sent again.
+void uploadVertexBytes(backend::Buffer*& buffer, const void* data, std::size_t bytes, bool changed)
+{
+    if (!buffer || buffer->getSize() < bytes) {
+        releaseAndClear(buffer);
+        backend::Device* device = backend::Device::getInstance();
+        if (device && bytes > 0) {
+            buffer = device->newBuffer(bytes, backend::BufferType::VERTEX, backend::BufferUsage::DYNAMIC);
+        }
+        changed = true;
+    }
+    if (buffer && changed) {
+        buffer->updateData(data, bytes);
+    }
+}
+
 } // namespace
 
 NavMeshDebugDraw::NavMeshDebugDraw() : _library(std::make_unique<LibraryDraw>(*this))
@@ -64,13 +86,20 @@ NavMeshDebugDraw::NavMeshDebugDraw() : _library(std::make_unique<LibraryDraw>(*t
                         {{"a_position", backend::VertexFormat::FLOAT3, 0, false},
                          {"a_color", backend::VertexFormat::FLOAT4, 16, false}},
                         sizeof(Vertex));
+    const backend::BuiltinProgramSources& bands = backend::builtinProgramSources(backend::BuiltinProgram::LINE_BAND_3D);
+    _bandProgramState = new backend::ProgramState(bands.vertexShader, bands.fragmentShader);
+    _bandMvpLocation = _bandProgramState->getUniformLocation("u_MVPMatrix");
+    _pointToNdcLocation = _bandProgramState->getUniformLocation("u_pointToNdc");
+    setLineBandAttributes(_bandLayout, _bandProgramState);
 }
 
 NavMeshDebugDraw::~NavMeshDebugDraw()
 {
     _commands.clear();
     releaseAndClear(_vertexBuffer);
+    releaseAndClear(_bandBuffer);
     releaseAndClear(_programState);
+    releaseAndClear(_bandProgramState);
 }
 
 void NavMeshDebugDraw::begin(int kind, float size)
@@ -102,6 +131,7 @@ void NavMeshDebugDraw::end()
     }
     _currentBatch->endVertex = static_cast<uint32_t>(_vertices.size());
     _batches.push_back(std::move(_currentBatch));
+    _verticesDirty = true;
 }
 
 void NavMeshDebugDraw::clear()
@@ -111,20 +141,31 @@ void NavMeshDebugDraw::clear()
     _verticesDirty = true;
 }
 
+void NavMeshDebugDraw::buildBands()
+{
+    _bandCorners.clear();
+    _bandRanges.clear();
+    for (const std::unique_ptr<Batch>& batch : _batches) {
+        BandRange range;
+        range.first = static_cast<uint32_t>(_bandCorners.size());
+        if (batch->primitive == backend::PrimitiveType::LINE) {
+            // Ends pair in order; an unpaired last end draws nothing.
+            for (uint32_t i = batch->firstVertex; i + 1 < batch->endVertex; i += 2) {
+                appendLineBand(meshBandEnd(_vertices[i]), meshBandEnd(_vertices[i + 1]), batch->size, _bandCorners);
+            }
+        }
+        range.end = static_cast<uint32_t>(_bandCorners.size());
+        _bandRanges.push_back(range);
+    }
+}
+
 void NavMeshDebugDraw::uploadVertices()
 {
-    const std::size_t bytes = _vertices.size() * sizeof(Vertex);
-    if (!_vertexBuffer || _vertexBuffer->getSize() < bytes) {
-        releaseAndClear(_vertexBuffer);
-        backend::Device* device = backend::Device::getInstance();
-        if (device && bytes > 0) {
-            _vertexBuffer = device->newBuffer(bytes, backend::BufferType::VERTEX, backend::BufferUsage::DYNAMIC);
-        }
-        _verticesDirty = true;
+    if (_verticesDirty) {
+        buildBands();
     }
-    if (_vertexBuffer && _verticesDirty) {
-        _vertexBuffer->updateData(_vertices.data(), bytes);
-    }
+    uploadVertexBytes(_vertexBuffer, _vertices.data(), _vertices.size() * sizeof(Vertex), _verticesDirty);
+    uploadVertexBytes(_bandBuffer, _bandCorners.data(), _bandCorners.size() * sizeof(LineBandCorner), _verticesDirty);
     _verticesDirty = false;
 }
 
@@ -132,6 +173,8 @@ void NavMeshDebugDraw::draw(Renderer* renderer)
 {
     const Mat4& projection = Director::getInstance()->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
     _programState->setUniform(_mvpLocation, projection.m, sizeof projection.m);
+    _bandProgramState->setUniform(_bandMvpLocation, projection.m, sizeof projection.m);
+    setLineBandScale(_bandProgramState, _pointToNdcLocation, *renderer);
 
     _beforeCommand.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
     _beforeCommand.func = [this, renderer] {
@@ -147,26 +190,26 @@ void NavMeshDebugDraw::draw(Renderer* renderer)
         _commands.push_back(std::make_unique<CustomCommand>());
     }
     std::size_t next = 0;
-    for (const std::unique_ptr<Batch>& batch : _batches) {
-        const uint32_t count = batch->endVertex - batch->firstVertex;
-        if (batch->primitive == backend::PrimitiveType::POINT || count == 0) {
+    for (std::size_t i = 0; i < _batches.size(); ++i) {
+        const Batch& batch = *_batches[i];
+        const bool line = batch.primitive == backend::PrimitiveType::LINE;
+        const uint32_t first = line ? _bandRanges[i].first : batch.firstVertex;
+        const uint32_t count = line ? _bandRanges[i].end - first : batch.endVertex - first;
+        if (batch.primitive == backend::PrimitiveType::POINT || count == 0) {
             continue;
         }
         CustomCommand& command = *_commands[next++];
         command.RenderCommand::init(0.0f, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
         command.init(0.0f, BlendFunc::ALPHA_NON_PREMULTIPLIED);
         PipelineDescriptor& pipeline = command.getPipelineDescriptor();
-        pipeline.programState = _programState;
-        pipeline.vertexLayout = _vertexLayout;
-        const bool depthWrite = batch->depthMask;
+        pipeline.programState = line ? _bandProgramState : _programState;
+        pipeline.vertexLayout = line ? _bandLayout : _vertexLayout;
+        const bool depthWrite = batch.depthMask;
         command.setBeforeCallback([renderer, depthWrite] { renderer->setDepthWrite(depthWrite); });
-        if (batch->primitive == backend::PrimitiveType::LINE) {
-            command.setLineWidth(batch->size);
-        }
-        command.setVertexBuffer(_vertexBuffer);
+        command.setVertexBuffer(line ? _bandBuffer : _vertexBuffer);
         command.setDrawType(CustomCommand::DrawType::ARRAY);
-        command.setPrimitiveType(batch->primitive);
-        command.setVertexDrawInfo(batch->firstVertex, count);
+        command.setPrimitiveType(backend::PrimitiveType::TRIANGLE);
+        command.setVertexDrawInfo(first, count);
         renderer->addCommand(&command);
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "2d/LineBands3D.h"
 #include "renderer/CallbackCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/backend/Types.h"
@@ -22,7 +23,9 @@ class ProgramState;
 
 // Where Recast/Detour's debug-drawing routines draw a navigation mesh:
 // vertices collected in primitive batches, drawn as one render command a
-// batch over one shared vertex buffer. Point batches are kept, not drawn.
+// batch. Triangle batches share one vertex buffer; line batches are drawn
+// as bands (2d/LineBands3D) of their width in points on the screen, from a
+// second buffer of band corners. Point batches are kept, not drawn.
 class NavMeshDebugDraw {
 public:
     struct Vertex {
@@ -58,11 +61,15 @@ public:
     void clear();
     // Queues the batches under the director's projection, the renderer's
     // depth and cull state saved before and restored after.
+    // A line batch's band is as many pixels wide as the renderer's viewport
+    // has for its width in points at the window's density.
     void draw(Renderer* renderer);
 
     const std::vector<Vertex>& getVertices() const { return _vertices; }
     const std::vector<std::unique_ptr<Batch>>& getBatches() const { return _batches; }
+    const std::vector<LineBandCorner>& getBandCorners() const { return _bandCorners; }
     backend::Buffer* getVertexBuffer() const { return _vertexBuffer; }
+    backend::Buffer* getBandBuffer() const { return _bandBuffer; }
 
 private:
     struct SavedState {
@@ -73,18 +80,32 @@ private:
         bool depthWrite = false;
     };
 
+    // A batch's range of band corners.
+    struct BandRange {
+        uint32_t first = 0;
+        uint32_t end = 0;
+    };
+
     void uploadVertices();
+    void buildBands();
 
     std::unique_ptr<duDebugDraw> _library;
     std::unique_ptr<Batch> _currentBatch;
     backend::ProgramState* _programState = nullptr;
     backend::UniformLocation _mvpLocation;
+    backend::ProgramState* _bandProgramState = nullptr;
+    backend::UniformLocation _bandMvpLocation;
+    backend::UniformLocation _pointToNdcLocation;
     bool _depthMask = true;
     bool _verticesDirty = true;
     backend::VertexLayout _vertexLayout;
+    backend::VertexLayout _bandLayout;
     std::vector<Vertex> _vertices;
     std::vector<std::unique_ptr<Batch>> _batches;
+    std::vector<LineBandCorner> _bandCorners;
+    std::vector<BandRange> _bandRanges;
     backend::Buffer* _vertexBuffer = nullptr;
+    backend::Buffer* _bandBuffer = nullptr;
     std::vector<std::unique_ptr<CustomCommand>> _commands;
     CallbackCommand _beforeCommand;
     CallbackCommand _afterCommand;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "2d/LineBands3D.h"
 #include "renderer/BlendFunc.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/backend/Types.h"
 
 #include <LinearMath/btIDebugDraw.h>
 
@@ -16,11 +18,13 @@ class ProgramState;
 }
 
 // The sink Bullet draws a world's debug view into: coloured line segments,
-// submitted once a frame as one command of line primitives drawn with the
-// depth test on.
+// submitted once a frame as one command drawn with the depth test on and no
+// culling, each
+// segment a band one point wide on the screen (2d/LineBands3D) at any
+// density.
 class Physics3DDebugDrawer : public btIDebugDraw {
 public:
-    // Position at byte 0, colour at byte 16; the GPU reads 32 bytes a vertex.
+    // Position at byte 0, colour at byte 16.
     struct Vertex {
         float x, y, z, unused;
         float r, g, b, a;
@@ -41,24 +45,32 @@ public:
     void setDebugMode(int mode) override { _debugMode = mode; }
     int getDebugMode() const override { return _debugMode; }
 
-    void clearLines() override { _vertices.clear(); }
+    void clearLines() override
+    {
+        _vertices.clear();
+        _dirty = true;
+    }
     // Queues the lines under the director's projection.
     void submit(Renderer* renderer);
 
     const std::vector<Vertex>& getVertices() const { return _vertices; }
+    const std::vector<LineBandCorner>& getBandCorners() const { return _corners; }
     CustomCommand& getCommand() { return _command; }
 
 private:
     void initProgram();
 
     std::vector<Vertex> _vertices;
+    std::vector<LineBandCorner> _corners;
     backend::UniformLocation _mvpLocation;
+    backend::UniformLocation _pointToNdcLocation;
     BlendFunc _blendFunc = BlendFunc::DISABLE;
     CustomCommand _command;
     backend::ProgramState* _programState = nullptr;
     bool _dirty = true;
     int _debugMode = DBG_DrawWireframe | DBG_DrawConstraints | DBG_DrawConstraintLimits;
     bool _savedDepthTest = false;
+    backend::CullMode _savedCullMode = backend::CullMode::NONE;
     Renderer* _renderer = nullptr;
 };
 

@@ -419,7 +419,7 @@ void main()
 
 using namespace BuiltinShaders;
 
-const BuiltinProgramSources builtinPrograms[16] = {
+const BuiltinProgramSources builtinPrograms[17] = {
     {BuiltinProgram::TEXTURE_COLOR, textureColorVertex, textureColorFragment},
     {BuiltinProgram::ETC1_ALPHA, textureColorVertex, etc1AlphaFragment},
     {BuiltinProgram::LABEL_DISTANCE_FIELD_NORMAL, textureColorVertex, labelDistanceFieldFragment},
@@ -436,6 +436,7 @@ const BuiltinProgramSources builtinPrograms[16] = {
     {BuiltinProgram::ETC1_ALPHA_GRAY, textureColorVertex, etc1AlphaGrayFragment},
     {BuiltinProgram::GRAY_SCALE, textureColorVertex, grayScaleFragment},
     {BuiltinProgram::LINE_COLOR_3D, lineColor3DVertex, colorFragment},
+    {BuiltinProgram::LINE_BAND_3D, lineBand3DVertex, colorFragment},
 };
 
 const BuiltinProgramSources& builtinProgramSources(BuiltinProgram program)

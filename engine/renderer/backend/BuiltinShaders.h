@@ -30,6 +30,7 @@ extern const char* const drawNodePointVertex;
 extern const char* const positionVertex;
 extern const char* const radialGradientFragment;
 extern const char* const lineColor3DVertex;
+extern const char* const lineBand3DVertex;
 } // namespace BuiltinShaders
 
 // The built-in programs, numbered in the order the program cache registers
@@ -51,6 +52,7 @@ enum class BuiltinProgram : uint32_t {
     ETC1_ALPHA_GRAY,
     GRAY_SCALE,
     LINE_COLOR_3D,
+    LINE_BAND_3D,
 };
 
 struct BuiltinProgramSources {
@@ -60,7 +62,7 @@ struct BuiltinProgramSources {
 };
 
 // Every built-in program with its sources, in registration order.
-extern const BuiltinProgramSources builtinPrograms[16];
+extern const BuiltinProgramSources builtinPrograms[17];
 
 // The sources of one built-in program.
 const BuiltinProgramSources& builtinProgramSources(BuiltinProgram program);

@@ -25,7 +25,7 @@ inline constexpr float kStep = 1.0f / 16;
 
 // A view with a frame and design size but no window: polls, swaps and the
 // end are counted; ending gives up the director's reference as a window's
-// view does.
+// view does. Its density (pixels a point) is the test's to set.
 class HeadlessView : public GLView {
 public:
     static HeadlessView* create(float width, float height)
@@ -48,7 +48,9 @@ public:
     void pollEvents() override { ++polls; }
     void* getCocoaWindow() override { return nullptr; }
     void* getNSGLContext() override { return nullptr; }
+    float getRetinaFactor() const override { return density; }
 
+    float density = 1.0f;
     int polls = 0;
     int swaps = 0;
     int ends = 0;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 using namespace kite;
 
 namespace {
@@ -72,13 +75,15 @@ TEST_F(NavMeshDebugDrawTest, EachBatchDrawsOnceOverOneBufferAndTheStateComesBack
     const uint32_t batches = renderer->getDrawnBatches();
     const std::vector<test::TestDraw>& draws = frame(*sink);
     ASSERT_EQ(draws.size(), 2u) << "points and empty batches are not drawn";
-    EXPECT_EQ(draws[0].primitiveType, backend::PrimitiveType::LINE);
+    EXPECT_EQ(draws[0].primitiveType, backend::PrimitiveType::TRIANGLE) << "lines are drawn as bands";
     EXPECT_EQ(draws[0].start, 0u);
-    EXPECT_EQ(draws[0].count, 4u);
+    EXPECT_EQ(draws[0].count, 12u) << "two triangles a segment";
+    EXPECT_EQ(draws[0].vertexBuffer, sink->getBandBuffer());
     EXPECT_EQ(draws[1].primitiveType, backend::PrimitiveType::TRIANGLE);
     EXPECT_EQ(draws[1].start, 9u);
     EXPECT_EQ(draws[1].count, 6u);
-    EXPECT_EQ(draws[0].vertexBuffer, draws[1].vertexBuffer);
+    EXPECT_EQ(draws[1].vertexBuffer, sink->getVertexBuffer());
+    EXPECT_NE(draws[0].programState, draws[1].programState);
     EXPECT_TRUE(draws[0].depthStencilState->getDepthStencilInfo().depthTestEnabled);
     EXPECT_FALSE(draws[1].depthStencilState->getDepthStencilInfo().depthWriteEnabled) << "the batch's depth mask";
     EXPECT_GE(renderer->getDrawnBatches(), batches + 2);
@@ -102,11 +107,37 @@ TEST_F(NavMeshDebugDrawTest, TheBufferGrowsForMoreVerticesAndDrawsPast65535)
     batch(DU_DRAW_LINES, 70000);
     batch(DU_DRAW_TRIS, 3);
     const std::vector<test::TestDraw>& draws = frame(*sink);
-    EXPECT_NE(sink->getVertexBuffer(), small);
-    EXPECT_EQ(sink->getVertexBuffer()->getSize(), 70003u * 32u);
+    EXPECT_EQ(sink->getVertexBuffer()->getSize(), 70003u * sizeof(NavMeshDebugDraw::Vertex));
+    EXPECT_EQ(sink->getBandBuffer()->getSize(), 35000u * 6u * sizeof(LineBandCorner));
     ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].count, 70000u);
+    EXPECT_EQ(draws[0].count, 210000u);
     EXPECT_EQ(draws[1].start, 70000u);
+}
+
+// Each corner of a band carries both ends of its segment, in order, the
+// colour of its own end and half the width across, one point when none is
+// asked for; an unpaired last end draws nothing.
+TEST_F(NavMeshDebugDrawTest, EachCornerOfABandHoldsItsSegmentItsSideAndItsEndsColour)
+{
+    sink->begin(DU_DRAW_LINES, 0.0f);
+    sink->vertex(1, 2, 3, duRGBA(255, 0, 0, 255));
+    sink->vertex(4, 5, 6, duRGBA(0, 0, 255, 255));
+    sink->vertex(7, 8, 9, duRGBA(0, 255, 0, 255));
+    sink->end();
+    frame(*sink);
+    const std::vector<LineBandCorner>& corners = sink->getBandCorners();
+    ASSERT_EQ(corners.size(), 6u);
+    int sides[2][2] = {};
+    for (const LineBandCorner& corner : corners) {
+        EXPECT_EQ((std::array<float, 6>{corner.x, corner.y, corner.z, corner.otherX, corner.otherY, corner.otherZ}),
+                  (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+        const bool second = corner.end > 0.5f;
+        EXPECT_EQ(corner.r, second ? 0.0f : 1.0f);
+        EXPECT_EQ(corner.b, second ? 1.0f : 0.0f);
+        EXPECT_EQ(std::abs(corner.across), 0.5f);
+        ++sides[second][corner.across > 0.0f];
+    }
+    EXPECT_TRUE(sides[0][0] && sides[0][1] && sides[1][0] && sides[1][1]) << "both sides at both ends";
 }
 
 TEST_F(NavMeshDebugDrawTest, AMeshDrawsItsViewOnlyWhileEnabled)

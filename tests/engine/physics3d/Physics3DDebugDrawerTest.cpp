@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kite;
 
 namespace {
@@ -34,12 +36,15 @@ TEST_F(Physics3DDebugDrawerTest, LinesBecomeOneDrawOfOpaqueVertices)
     for (const auto& vertex : drawer->getVertices()) {
         EXPECT_FLOAT_EQ(vertex.a, 1.0f);
     }
-    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 4u);
+    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 12u) << "a band of two triangles a line";
     EXPECT_GE(renderer->getDrawnBatches(), batches + 1);
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].primitiveType, backend::PrimitiveType::LINE);
-    EXPECT_EQ(draws[0].count, 4u);
-    EXPECT_EQ(draws[0].vertexBuffer->getSize(), 4u * 32u);
+    EXPECT_EQ(draws[0].primitiveType, backend::PrimitiveType::TRIANGLE);
+    EXPECT_EQ(draws[0].count, 12u);
+    EXPECT_EQ(draws[0].vertexBuffer->getSize(), 12u * sizeof(LineBandCorner));
+    for (const LineBandCorner& corner : drawer->getBandCorners()) {
+        EXPECT_FLOAT_EQ(std::abs(corner.across), 0.5f) << "one point wide";
+    }
 }
 
 TEST_F(Physics3DDebugDrawerTest, AnEmptyFrameStillQueuesACommandOfNoVertices)
@@ -47,26 +52,34 @@ TEST_F(Physics3DDebugDrawerTest, AnEmptyFrameStillQueuesACommandOfNoVertices)
     drawer->drawContactPoint(btVector3(1, 2, 3), btVector3(0, 1, 0), 0.0f, 0, btVector3(1, 1, 1));
     ASSERT_EQ(drawer->getVertices().size(), 2u);
     EXPECT_FLOAT_EQ(drawer->getVertices()[0].y, drawer->getVertices()[1].y) << "distance 0: zero length";
+    frame();
+    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 6u);
     drawer->clearLines();
     frame();
-    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 0u);
+    EXPECT_EQ(drawer->getCommand().getVertexDrawCount(), 0u) << "the last frame's lines are gone";
 }
 
-TEST_F(Physics3DDebugDrawerTest, TheDepthTestIsOnWhileTheLinesDrawAndRestoredAfter)
+TEST_F(Physics3DDebugDrawerTest, TheDepthTestIsOnAndCullingOffWhileTheLinesDrawAndBothRestoredAfter)
 {
     const CustomCommand::CallBackFunc restore = drawer->getCommand().getAfterCallback();
     bool during = false;
+    backend::CullMode cullingDuring = backend::CullMode::BACK;
     drawer->getCommand().setAfterCallback([&] {
         during = renderer->getDepthTest();
+        cullingDuring = renderer->getCullMode();
         restore();
     });
     for (const bool before : {false, true}) {
         during = !before;
+        cullingDuring = backend::CullMode::BACK;
         renderer->setDepthTest(before);
+        renderer->setCullMode(backend::CullMode::BACK);
         drawer->drawLine(btVector3(0, 0, 0), btVector3(1, 1, 1), btVector3(1, 1, 1));
         frame();
         EXPECT_TRUE(during);
+        EXPECT_EQ(cullingDuring, backend::CullMode::NONE) << "a band may face either way";
         EXPECT_EQ(renderer->getDepthTest(), before);
+        EXPECT_EQ(renderer->getCullMode(), backend::CullMode::BACK);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +44,7 @@ const Source sources[] = {
     KITE_SOURCE(positionVertex, true),
     KITE_SOURCE(radialGradientFragment, false),
     KITE_SOURCE(lineColor3DVertex, true),
+    KITE_SOURCE(lineBand3DVertex, true),
 };
 #undef KITE_SOURCE
 
@@ -117,10 +119,11 @@ TEST(BuiltinShadersTest, EachProgramsVertexStageFeedsEveryVaryingItsFragmentStag
 
 TEST(BuiltinShadersTest, ProgramsAreListedInTheirNumberedOrder)
 {
-    for (uint32_t number = 1; number <= 16; ++number) {
+    for (uint32_t number = 1; number <= std::size(builtinPrograms); ++number) {
         EXPECT_EQ(static_cast<uint32_t>(builtinProgramSources(static_cast<BuiltinProgram>(number)).program), number);
     }
     EXPECT_EQ(builtinProgramSources(BuiltinProgram::LINE_COLOR_3D).fragmentShader, BuiltinShaders::colorFragment);
+    EXPECT_EQ(builtinProgramSources(BuiltinProgram::LINE_BAND_3D).vertexShader, BuiltinShaders::lineBand3DVertex);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 
 using namespace kite;
@@ -17,14 +18,15 @@ using kite::test::UniformKind;
 
 namespace {
 
-// Distinct sources among the built-in programs: 8 vertex, 14 fragment.
-constexpr size_t builtinShaderSources = 22;
+// Distinct sources among the built-in programs: 9 vertex, 14 fragment.
+constexpr size_t builtinShaderSources = 23;
+constexpr size_t builtinProgramCount = std::size(builtinPrograms);
 
 TEST(ProgramCacheTest, BuiltinProgramsAreMadeOnceAndFoundAgainWithoutCompiling)
 {
     InstalledTestDevice gpu;
     ProgramCache::getInstance();
-    EXPECT_EQ(gpu.device->calls.count("newProgram"), 16u);
+    EXPECT_EQ(gpu.device->calls.count("newProgram"), builtinProgramCount);
     EXPECT_EQ(gpu.device->calls.count("newShaderModule"), builtinShaderSources)
         << "a source shared by several programs compiles once";
 
@@ -37,13 +39,13 @@ TEST(ProgramCacheTest, BuiltinProgramsAreMadeOnceAndFoundAgainWithoutCompiling)
         EXPECT_EQ(program->getReferenceCount(), 1u) << "held by the cache alone";
         programs.insert(program);
     }
-    EXPECT_EQ(programs.size(), 16u);
+    EXPECT_EQ(programs.size(), builtinProgramCount);
 
     ProgramCache::getInstance();
     auto* state = new ProgramState(BuiltinShaders::textureColorVertex, BuiltinShaders::textureColorFragment);
     const auto& first = builtinProgramSources(BuiltinProgram::TEXTURE_COLOR);
     EXPECT_EQ(state->getProgram(), ProgramCache::newProgram(first.vertexShader, first.fragmentShader));
-    EXPECT_EQ(gpu.device->calls.count("newProgram"), 16u);
+    EXPECT_EQ(gpu.device->calls.count("newProgram"), builtinProgramCount);
     EXPECT_EQ(gpu.device->calls.count("newShaderModule"), builtinShaderSources);
     state->release();
 }
@@ -144,7 +146,7 @@ TEST(ProgramCacheTest, ACacheMadeAgainRegistersTheBuiltinsOverTheCachedShaders)
     ProgramCache::destroyInstance();
     gpu.device->calls.clear();
     ProgramCache::getInstance();
-    EXPECT_EQ(gpu.device->calls.count("newProgram"), 16u);
+    EXPECT_EQ(gpu.device->calls.count("newProgram"), builtinProgramCount);
     EXPECT_EQ(gpu.device->calls.count("newShaderModule"), 0u);
 }
 
@@ -158,7 +160,7 @@ TEST(ProgramCacheTest, ANewDeviceBuildsItsOwnProgramsAndShaders)
     }
     InstalledTestDevice second;
     ProgramCache::getInstance();
-    EXPECT_EQ(second.device->calls.count("newProgram"), 16u);
+    EXPECT_EQ(second.device->calls.count("newProgram"), builtinProgramCount);
     EXPECT_EQ(second.device->calls.count("newShaderModule"), builtinShaderSources);
 }
 
@@ -176,7 +178,7 @@ TEST(ProgramCacheTest, WithoutADeviceNothingIsCachedAndADeviceLaterGetsTheBuilti
     InstalledTestDevice gpu;
     auto* state = new ProgramState(BuiltinShaders::colorVertex, BuiltinShaders::colorFragment);
     EXPECT_NE(state->getProgram(), nullptr);
-    EXPECT_EQ(gpu.device->calls.count("newProgram"), 16u);
+    EXPECT_EQ(gpu.device->calls.count("newProgram"), builtinProgramCount);
     state->release();
 }
 

@@ -56,6 +56,24 @@ protected:
         MetalFixture::TearDown();
     }
 
+    // The same for a test that gave the director a view: the director is
+    // ended, which drops the view. The purge would drop the GPU device with
+    // it; the device stays installed for the tests after this one.
+    void tearDownEndingTheDirector()
+    {
+        Director* director = Director::getInstance();
+        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        renderer.reset();
+        pool.clear();
+        backend::Device* gpu = backend::Device::getInstance();
+        gpu->retain();
+        director->end();
+        director->mainLoop();
+        backend::Device::setInstance(gpu);
+        gpu->release();
+        MetalFixture::TearDown();
+    }
+
     // One frame over opaque black with the nodes visited in order; the
     // pixels of the drawable in use, rows from the top.
     std::vector<unsigned char> drawFrame(const std::vector<Node*>& nodes)
