@@ -14,9 +14,11 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/accesspoints/AccessPointTexts.h"
+#include "ui/accesspoints/NamePlaces.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/PickerViewMenu.h"
+#include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/SsidText.h"
 #include "ui/views/ViewTouches.h"
@@ -162,6 +164,7 @@ void SSIDLayer::rebuildMarkers()
     const float bottom = state.amplitudeBottom;
     const float top = state.amplitudeTop;
     size_t labels = 0;
+    std::vector<NameBox> names;
     for (AccessPoint* ap : state.accessPoints) {
         if (!ap || (ap->band == AccessPoint::Band24Ghz && !shows24GHzNetworks_) ||
             (ap->band == AccessPoint::Band5Ghz && !shows5GHzNetworks_))
@@ -204,15 +207,22 @@ void SSIDLayer::rebuildMarkers()
                 ++labels;
                 if (label->getTextColor() != colour)
                     label->setTextColor(colour);
-                const float labelHeight = label->getContentSize().height;
-                const float y = size.height <= labelHeight + height ? size.height - labelHeight / 2.0f
-                                                                    : height + labelHeight / 2.0f;
-                label->setPosition({shape->x, y});
+                const kite::Size labelSize = label->getContentSize();
+                const float y = size.height <= labelSize.height + height ? size.height - labelSize.height / 2.0f
+                                                                         : height + labelSize.height / 2.0f;
+                names.push_back({shape->x, y, labelSize.width, labelSize.height});
                 label->setTag(static_cast<int>(index));
             }
         }
         records_.push_back(std::move(record));
     }
+    // The expanded channel guide's buttons keep the names off them.
+    const std::vector<float> heights = placeNames(
+        names,
+        [&](float left, float right) { return channelGuideDepth(state, size.width, size.height, left, right); },
+        size.height);
+    for (size_t i = 0; i < names.size(); ++i)
+        nameLabels_[i]->setPosition({names[i].x, heights[i]});
     trimTo(*this, markerNodes_, records_.size());
     trimTo(*this, nameLabels_, labels);
     state.accessPointMutex.unlock();

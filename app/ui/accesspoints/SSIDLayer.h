@@ -5,6 +5,7 @@
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/PickerViewDelegate.h"
+#include "ui/views/NetworkNames.h"
 #include "ui/views/PlotClip.h"
 
 #include <string>
@@ -19,7 +20,8 @@ class Label;
 
 // The access-point markers over the spectrum plot, one per network of the
 // bands switched on: a dome or an open trapezoid over its channel span,
-// as high as its level, with its name above. Markers fade in and glide to
+// as high as its level, with its name above (moved below the expanded
+// channel guide's buttons where they hang over it). Markers fade in and glide to
 // new levels. With the SSID-info mode on, the network chosen for the site
 // evaluation is white and the others grey, and a click on a marker or its
 // name chooses that network (after a question, or through a picker when
@@ -29,7 +31,7 @@ public:
     using MarkerRecord = ::MarkerRecord;
 
     static constexpr float lineWidth = 2.0f;
-    static constexpr float nameFontSize = 13.0f;
+    static constexpr float nameFontSize = networkNameFontSize;
 
     // Autoreleased; null when initialisation fails.
     static SSIDLayer* create();
