@@ -2,53 +2,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
-// Between a moved name and what it moved below.
+// Between a name and what it stands beside.
 constexpr float nameGap = 2.0f;
 
 float left(const NameBox& box) { return box.x - box.width / 2.0f; }
 float right(const NameBox& box) { return box.x + box.width / 2.0f; }
 
-bool overlaps(const NameBox& a, const NameBox& b)
+bool across(const NameBox& a, const NameBox& b) { return left(a) < right(b) && left(b) < right(a); }
+
+bool overlaps(const NameBox& a, float y, const NameBox& b)
 {
-    return left(a) < right(b) && left(b) < right(a) && std::abs(a.y - b.y) < (a.height + b.height) / 2.0f;
+    return across(a, b) && std::fabs(y - b.y) < (a.height + b.height) / 2.0f;
 }
 
 } // namespace
 
 std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDepth& guideDepth, float plotHeight)
 {
-    std::vector<NameBox> placed = names;
-    std::vector<size_t> moved;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const float depth = guideDepth(left(names[i]), right(names[i]));
-        if (depth > 0.0f && names[i].y + names[i].height / 2.0f > plotHeight - depth)
-            moved.push_back(i);
+    // The heights each name may take, and whether what hangs over it moves
+    // it off its own place.
+    struct Room {
+        float lowest;
+        float highest;
+        bool covered;
+    };
+    std::vector<Room> rooms;
+    rooms.reserve(names.size());
+    for (const NameBox& name : names) {
+        const float depth = guideDepth(left(name), right(name));
+        const float lowest = name.height / 2.0f;
+        const float highest =
+            std::max(lowest, plotHeight - depth - (depth > 0.0f ? nameGap : 0.0f) - name.height / 2.0f);
+        rooms.push_back({lowest, highest, name.y > highest});
     }
-    std::stable_sort(moved.begin(), moved.end(), [&](size_t a, size_t b) { return names[a].y > names[b].y; });
-    std::vector<bool> settled(names.size(), true);
-    for (size_t i : moved)
-        settled[i] = false;
-    for (size_t i : moved) {
-        NameBox& box = placed[i];
-        const float lowest = box.height / 2.0f;
-        box.y = plotHeight - guideDepth(left(box), right(box)) - nameGap - box.height / 2.0f;
-        // Each step goes below one name it covers; there are no more steps
-        // than names.
-        for (size_t step = 0; step < names.size() && box.y > lowest; ++step) {
-            const auto covered = std::find_if(placed.begin(), placed.end(), [&](const NameBox& other) {
-                return settled[static_cast<size_t>(&other - placed.data())] && overlaps(box, other);
-            });
-            if (covered == placed.end())
-                break;
-            box.y = covered->y - (covered->height + box.height) / 2.0f - nameGap;
-        }
-        box.y = std::max(box.y, lowest);
-        settled[i] = true;
-    }
+    // The names on their own places first, so that a moved one takes only
+    // what they leave free; each kind from the highest down.
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return rooms[a].covered != rooms[b].covered ? rooms[b].covered : names[a].y > names[b].y;
+    });
+    std::vector<NameBox> placed;
+    placed.reserve(names.size());
     std::vector<float> heights(names.size());
-    std::transform(placed.begin(), placed.end(), heights.begin(), [](const NameBox& box) { return box.y; });
+    for (size_t i : order) {
+        const NameBox& name = names[i];
+        const Room& room = rooms[i];
+        const float wanted = std::clamp(name.y, room.lowest, room.highest);
+        std::vector<float> candidates{wanted};
+        for (const NameBox& other : placed) {
+            if (!across(name, other))
+                continue;
+            const float apart = (name.height + other.height) / 2.0f + nameGap;
+            candidates.push_back(other.y - apart);
+            candidates.push_back(other.y + apart);
+        }
+        float best = wanted;
+        float bestDistance = INFINITY;
+        for (float y : candidates) {
+            const bool free = y >= room.lowest && y <= room.highest &&
+                              std::none_of(placed.begin(), placed.end(),
+                                           [&](const NameBox& other) { return overlaps(name, y, other); });
+            if (free && std::fabs(y - wanted) < bestDistance) {
+                best = y;
+                bestDistance = std::fabs(y - wanted);
+            }
+        }
+        heights[i] = best;
+        placed.push_back({name.x, best, name.width, name.height});
+    }
     return heights;
 }

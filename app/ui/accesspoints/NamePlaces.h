@@ -16,9 +16,11 @@ struct NameBox {
 // right: the expanded channel guide's buttons; 0 where nothing does.
 using HangingDepth = std::function<float(float left, float right)>;
 
-// The centre height of each name. A name keeps its own place unless the
-// guide's buttons hang over it; such a name moves below them, and below
-// every name already placed that it would cover, a gap away from each, in
-// the order of the places they had (the highest first). None goes below
-// the plot's bottom: a name with no room left stands there.
+// The centre height of each name. A name keeps its own place where it
+// covers no name placed before it, and where nothing hangs over it there;
+// else it takes the nearest height, a gap above or below the names in its
+// way, that is free, below what hangs over it and inside the plot. Names on
+// their own places are placed first, then those that must move, each kind
+// from the highest down. A name with no free height left stands as near
+// its own place as that room allows.
 std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDepth& guideDepth, float plotHeight);

@@ -10,7 +10,7 @@ float guideOverTheLeft(float left, float) { return left < 300.0f ? 50.0f : 0.0f;
 
 NameBox name(float x, float y) { return {x, y, 60.0f, 16.0f}; }
 
-TEST(NamePlacesTest, NamesUnderTheGuideMoveBelowItAndBelowEachOther)
+TEST(NamePlacesTest, NamesKeepOffTheGuideAndOffEachOther)
 {
     const struct {
         const char* what;
@@ -23,11 +23,16 @@ TEST(NamePlacesTest, NamesUnderTheGuideMoveBelowItAndBelowEachOther)
         {"under the guide: below it, a gap away", {name(100.0f, 130.0f)}, {100.0f}},
         {"two under it: the higher first, the other below it", {name(110.0f, 120.0f), name(100.0f, 140.0f)},
          {82.0f, 100.0f}},
-        {"below a name that kept its place", {name(100.0f, 100.0f), name(120.0f, 140.0f)}, {100.0f, 82.0f}},
-        {"no room left: at the bottom",
+        {"a name on its own place keeps it; the moved one goes below", {name(100.0f, 100.0f), name(120.0f, 140.0f)},
+         {100.0f, 82.0f}},
+        {"two names on the same spot without a guide: the lower one goes below",
+         {name(400.0f, 40.0f), name(420.0f, 38.0f)}, {40.0f, 22.0f}},
+        {"at the plot's bottom the second goes above", {name(400.0f, 8.0f), name(420.0f, 8.0f)}, {8.0f, 26.0f}},
+        {"names apart across keep their places", {name(330.0f, 40.0f), name(500.0f, 40.0f)}, {40.0f, 40.0f}},
+        {"no free height left: as near its own place as it may",
          {name(100.0f, 100.0f), name(100.0f, 80.0f), name(100.0f, 60.0f), name(100.0f, 40.0f), name(100.0f, 20.0f),
           name(100.0f, 140.0f)},
-         {100.0f, 80.0f, 60.0f, 40.0f, 20.0f, 8.0f}},
+         {100.0f, 80.0f, 60.0f, 40.0f, 20.0f, 100.0f}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(placeNames(c.names, guideOverTheLeft, 160.0f), c.heights) << c.what;
