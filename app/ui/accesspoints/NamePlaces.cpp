@@ -1,22 +1,21 @@
 #include "ui/accesspoints/NamePlaces.h"
 
+#include "ui/views/NetworkNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace {
 
-// Between a name and what it stands beside.
-constexpr float nameGap = 2.0f;
+float leftEdge(const NameBox& box) { return box.x - box.width / 2.0f; }
+float rightEdge(const NameBox& box) { return box.x + box.width / 2.0f; }
 
-float left(const NameBox& box) { return box.x - box.width / 2.0f; }
-float right(const NameBox& box) { return box.x + box.width / 2.0f; }
+bool spansMeet(const NameBox& a, const NameBox& b) { return leftEdge(a) < rightEdge(b) && leftEdge(b) < rightEdge(a); }
 
-bool across(const NameBox& a, const NameBox& b) { return left(a) < right(b) && left(b) < right(a); }
-
-bool overlaps(const NameBox& a, float y, const NameBox& b)
+bool namesOverlap(const NameBox& a, float y, const NameBox& b)
 {
-    return across(a, b) && std::fabs(y - b.y) < (a.height + b.height) / 2.0f;
+    return spansMeet(a, b) && std::fabs(y - b.y) < (a.height + b.height) / 2.0f;
 }
 
 } // namespace
@@ -33,10 +32,10 @@ std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDe
     std::vector<Room> rooms;
     rooms.reserve(names.size());
     for (const NameBox& name : names) {
-        const float depth = guideDepth(left(name), right(name));
+        const float depth = guideDepth(leftEdge(name), rightEdge(name));
         const float lowest = name.height / 2.0f;
         const float highest =
-            std::max(lowest, plotHeight - depth - (depth > 0.0f ? nameGap : 0.0f) - name.height / 2.0f);
+            std::max(lowest, plotHeight - depth - (depth > 0.0f ? networkNameSpacing : 0.0f) - name.height / 2.0f);
         rooms.push_back({lowest, highest, name.y > highest});
     }
     // The names on their own places first, so that a moved one takes only
@@ -55,9 +54,9 @@ std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDe
         const float wanted = std::clamp(name.y, room.lowest, room.highest);
         std::vector<float> candidates{wanted};
         for (const NameBox& other : placed) {
-            if (!across(name, other))
+            if (!spansMeet(name, other))
                 continue;
-            const float apart = (name.height + other.height) / 2.0f + nameGap;
+            const float apart = (name.height + other.height) / 2.0f + networkNameSpacing;
             candidates.push_back(other.y - apart);
             candidates.push_back(other.y + apart);
         }
@@ -66,7 +65,7 @@ std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDe
         for (float y : candidates) {
             const bool free = y >= room.lowest && y <= room.highest &&
                               std::none_of(placed.begin(), placed.end(),
-                                           [&](const NameBox& other) { return overlaps(name, y, other); });
+                                           [&](const NameBox& other) { return namesOverlap(name, y, other); });
             if (free && std::fabs(y - wanted) < bestDistance) {
                 best = y;
                 bestDistance = std::fabs(y - wanted);

@@ -93,7 +93,8 @@ float channelGuideRoom(const AppState& state, float plotHeight)
 {
     if (!plotShowsNetworkNames(state))
         return plotHeight;
-    return std::max(minimumGuideShare * plotHeight, plotHeight - nameLinesBelowTheGuide * networkNameLineHeight());
+    const float names = nameLinesBelowTheGuide * (networkNameLineHeight() + networkNameSpacing);
+    return std::max(minimumGuideShare * plotHeight, plotHeight - names);
 }
 
 float channelGuideDepth(const AppState& state, float width, float plotHeight, float left, float right)

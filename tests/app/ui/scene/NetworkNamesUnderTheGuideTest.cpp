@@ -10,6 +10,7 @@
 #include "platform/GLView.h"
 #include "radio/ChannelGuide.h"
 #include "ui/accesspoints/SSIDLayer.h"
+#include "ui/menus/MenuController.h"
 #include "ui/views/ChannelGuideButton.h"
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/ChannelGuideLayer.h"
@@ -44,22 +45,23 @@ protected:
     }
     ~NetworkNamesUnderTheGuideTest() override
     {
+        // A change of size gave the scene a menu bar; it goes with the stage.
+        MenuController::getInstance()->setScene(nullptr);
         view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
         state.amplitudeBottom = bottomBefore;
         state.amplitudeTop = topBefore;
     }
 
-    // Three networks on each channel of the plan, at levels from near the
-    // top of the axis to its lower part, so that names stand at every
-    // height over every channel.
-    void fill(int32_t band, int plan)
+    // A network on each of the channels at each of the levels, named for
+    // both.
+    void fill(int32_t band, const std::vector<uint16_t>& channels, const std::vector<float>& levels)
     {
         for (AccessPoint* ap : state.accessPoints)
             delete ap;
         state.accessPoints.clear();
         uint8_t serial = 0;
-        for (uint16_t channel : ChannelGuide::channels(plan)) {
-            for (int k = 0; k < 3; ++k) {
+        for (uint16_t channel : channels) {
+            for (size_t k = 0; k < levels.size(); ++k) {
                 auto* ap = new AccessPoint;
                 const std::string name = "Net " + std::to_string(channel) + "-" + std::to_string(k);
                 ap->ssidLength = static_cast<uint8_t>(name.size());
@@ -68,13 +70,25 @@ protected:
                 ap->band = band;
                 ap->channel = channel;
                 ap->widthMhz = 20;
-                const float level = -15.0f - 7.0f * static_cast<float>((channel + 4 * k) % 10);
+                // Neighbouring channels' levels differ, so that names stand
+                // at every height.
+                const float level = levels[(k + channel) % levels.size()];
                 ap->levelDbm = ap->animLevelDbm = ap->animTargetDbm = level;
                 ap->animProgress = 1.0f;
                 ap->color = {200, 100, 50, 255};
                 state.accessPoints.push_back(ap);
             }
         }
+    }
+
+    void show(SpectrumBand band, int plan, ViewMode viewMode)
+    {
+        state.spectrumSettings.viewMode = viewMode;
+        state.spectrumSettings.band = band;
+        state.spectrumSettings.guide24 = band == SpectrumBand::Ghz2p4 ? static_cast<uint8_t>(plan) : 3;
+        state.spectrumSettings.guide5 = band == SpectrumBand::Ghz5 ? static_cast<uint8_t>(plan) : 8;
+        scene->setupLayers();
+        visit();
     }
 
     void visit()
@@ -106,13 +120,10 @@ TEST_F(NetworkNamesUnderTheGuideTest, NoChannelButtonCoversANetworksName)
             for (const auto& p : plans) {
                 SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + ", view " +
                              std::to_string(static_cast<int>(viewMode)) + ", plan " + std::to_string(p.plan));
-                state.spectrumSettings.viewMode = viewMode;
-                state.spectrumSettings.band = p.band;
-                state.spectrumSettings.guide24 = p.band == SpectrumBand::Ghz2p4 ? static_cast<uint8_t>(p.plan) : 3;
-                state.spectrumSettings.guide5 = p.band == SpectrumBand::Ghz5 ? static_cast<uint8_t>(p.plan) : 8;
-                fill(p.networks, p.plan);
-                scene->setupLayers();
-                visit();
+                // Three networks on every channel, from near the top of
+                // the axis to its lower part.
+                fill(p.networks, ChannelGuide::channels(p.plan), {-15.0f, -36.0f, -57.0f});
+                show(p.band, p.plan, viewMode);
                 const std::vector<SSIDLayer*> ssid = childrenOf<SSIDLayer>(*scene);
                 const std::vector<ChannelGuideLayer*> guide = childrenOf<ChannelGuideLayer>(*scene);
                 ASSERT_EQ(ssid.size(), 1u);
@@ -140,6 +151,23 @@ TEST_F(NetworkNamesUnderTheGuideTest, NoChannelButtonCoversANetworksName)
             }
         }
     }
+}
+
+// The narrowest window with two strong networks on each of the channels
+// most used: every name moves off the guide, and each keeps its own line.
+TEST_F(NetworkNamesUnderTheGuideTest, NamesMovedOffTheGuideStandApart)
+{
+    view->setDesignResolutionSize(730.0f, 400.0f, policy);
+    fill(AccessPoint::Band24Ghz, {1, 6, 11}, {-20.0f, -25.0f});
+    show(SpectrumBand::Ghz2p4, 3, ViewMode::both);
+    const std::vector<SSIDLayer*> ssid = childrenOf<SSIDLayer>(*scene);
+    ASSERT_EQ(ssid.size(), 1u);
+    const std::vector<Label*>& names = ssid[0]->nameLabels();
+    ASSERT_EQ(names.size(), 6u);
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_FALSE(inWorld(*names[i]).intersectsRect(inWorld(*names[j])))
+                << names[i]->getString() << " and " << names[j]->getString();
 }
 
 } // namespace
