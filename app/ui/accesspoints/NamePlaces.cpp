@@ -20,14 +20,15 @@ bool namesOverlap(const NameBox& a, float y, const NameBox& b)
 
 } // namespace
 
-std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDepth& guideDepth, float plotHeight)
+std::vector<NamePlace> placeNames(const std::vector<NameBox>& names, const HangingDepth& guideDepth, float plotHeight)
 {
-    // The heights each name may take, and whether what hangs over it moves
-    // it off its own place.
+    // The heights each name may take, whether the guide hangs over it, and
+    // whether the guide takes its own place.
     struct Room {
         float lowest;
         float highest;
-        bool covered;
+        bool underGuide;
+        bool moved;
     };
     std::vector<Room> rooms;
     rooms.reserve(names.size());
@@ -36,23 +37,24 @@ std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDe
         const float lowest = name.height / 2.0f;
         const float highest =
             std::max(lowest, plotHeight - depth - (depth > 0.0f ? networkNameSpacing : 0.0f) - name.height / 2.0f);
-        rooms.push_back({lowest, highest, name.y > highest});
+        rooms.push_back({lowest, highest, depth > 0.0f, name.y > highest});
     }
-    // The names on their own places first, so that a moved one takes only
-    // what they leave free; each kind from the highest down.
     std::vector<size_t> order(names.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return rooms[a].covered != rooms[b].covered ? rooms[b].covered : names[a].y > names[b].y;
+        return rooms[a].moved != rooms[b].moved ? rooms[b].moved : names[a].y > names[b].y;
     });
     std::vector<NameBox> placed;
     placed.reserve(names.size());
-    std::vector<float> heights(names.size());
+    std::vector<NamePlace> places(names.size());
     for (size_t i : order) {
         const NameBox& name = names[i];
         const Room& room = rooms[i];
         const float wanted = std::clamp(name.y, room.lowest, room.highest);
         std::vector<float> candidates{wanted};
+        if (room.underGuide)
+            for (float line = room.highest; line >= room.lowest; line -= name.height + networkNameSpacing)
+                candidates.push_back(line);
         for (const NameBox& other : placed) {
             if (!spansMeet(name, other))
                 continue;
@@ -60,19 +62,20 @@ std::vector<float> placeNames(const std::vector<NameBox>& names, const HangingDe
             candidates.push_back(other.y - apart);
             candidates.push_back(other.y + apart);
         }
-        float best = wanted;
+        NamePlace best{wanted, false};
         float bestDistance = INFINITY;
         for (float y : candidates) {
             const bool free = y >= room.lowest && y <= room.highest &&
                               std::none_of(placed.begin(), placed.end(),
                                            [&](const NameBox& other) { return namesOverlap(name, y, other); });
             if (free && std::fabs(y - wanted) < bestDistance) {
-                best = y;
+                best = {y, true};
                 bestDistance = std::fabs(y - wanted);
             }
         }
-        heights[i] = best;
-        placed.push_back({name.x, best, name.width, name.height});
+        places[i] = best;
+        if (best.shown)
+            placed.push_back({name.x, best.y, name.width, name.height});
     }
-    return heights;
+    return places;
 }

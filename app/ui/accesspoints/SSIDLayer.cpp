@@ -217,12 +217,14 @@ void SSIDLayer::rebuildMarkers()
         records_.push_back(std::move(record));
     }
     // The expanded channel guide's buttons keep the names off them.
-    const std::vector<float> heights = placeNames(
+    const std::vector<NamePlace> places = placeNames(
         names,
         [&](float left, float right) { return channelGuideDepth(state, size.width, size.height, left, right); },
         size.height);
-    for (size_t i = 0; i < names.size(); ++i)
-        nameLabels_[i]->setPosition({names[i].x, heights[i]});
+    for (size_t i = 0; i < names.size(); ++i) {
+        nameLabels_[i]->setPosition({names[i].x, places[i].y});
+        nameLabels_[i]->setVisible(places[i].shown);
+    }
     trimTo(*this, markerNodes_, records_.size());
     trimTo(*this, nameLabels_, labels);
     state.accessPointMutex.unlock();
@@ -232,7 +234,7 @@ void SSIDLayer::collectCandidates(const kite::Vec2& point)
 {
     std::set<size_t> hits;
     for (const kite::Label* label : nameLabels_) {
-        if (label->getBoundingBox().containsPoint(point) && label->getTag() >= 0)
+        if (label->isVisible() && label->getBoundingBox().containsPoint(point) && label->getTag() >= 0)
             hits.insert(static_cast<size_t>(label->getTag()));
     }
     if (hits.empty()) {

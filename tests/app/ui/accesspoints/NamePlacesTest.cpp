@@ -10,6 +10,16 @@ float guideOverTheLeft(float left, float) { return left < 300.0f ? 50.0f : 0.0f;
 
 NameBox nameAt(float x, float y) { return {x, y, 60.0f, 16.0f}; }
 
+// The heights of the names written, -1 for a name left out.
+constexpr float leftOut = -1.0f;
+std::vector<float> heights(const std::vector<NamePlace>& places)
+{
+    std::vector<float> out;
+    for (const NamePlace& place : places)
+        out.push_back(place.shown ? place.y : leftOut);
+    return out;
+}
+
 TEST(NamePlacesTest, NamesKeepOffTheGuideAndOffEachOther)
 {
     const struct {
@@ -29,13 +39,13 @@ TEST(NamePlacesTest, NamesKeepOffTheGuideAndOffEachOther)
          {nameAt(400.0f, 40.0f), nameAt(420.0f, 38.0f)}, {40.0f, 22.0f}},
         {"at the plot's bottom the second goes above", {nameAt(400.0f, 8.0f), nameAt(420.0f, 8.0f)}, {8.0f, 26.0f}},
         {"names apart across keep their places", {nameAt(330.0f, 40.0f), nameAt(500.0f, 40.0f)}, {40.0f, 40.0f}},
-        {"no free height left: as near its own place as it may",
+        {"no free height left: left out",
          {nameAt(100.0f, 100.0f), nameAt(100.0f, 80.0f), nameAt(100.0f, 60.0f), nameAt(100.0f, 40.0f), nameAt(100.0f, 20.0f),
           nameAt(100.0f, 140.0f)},
-         {100.0f, 80.0f, 60.0f, 40.0f, 20.0f, 100.0f}},
+         {100.0f, 80.0f, 60.0f, 40.0f, 20.0f, leftOut}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(placeNames(c.names, guideOverTheLeft, 160.0f), c.heights) << c.what;
+        EXPECT_EQ(heights(placeNames(c.names, guideOverTheLeft, 160.0f)), c.heights) << c.what;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The spectrum view with the channel guide expanded and networks on every
-// channel: each network's name stays readable beside the guide's buttons,
-// none of which covers a name, in the narrowest window and at the normal
-// size, in both views that draw a spectrum.
+// channel: no guide button covers a written name and no name another, in
+// the narrowest window and at the normal size, in both views that draw a
+// spectrum; where the networks are fewer, every name is written.
 
 #include "SceneStage.h"
 
@@ -131,8 +131,14 @@ TEST_F(NetworkNamesUnderTheGuideTest, NoChannelButtonCoversANetworksName)
                 ASSERT_EQ(guide[0]->channelButtons().size(), ChannelGuide::channels(p.plan).size());
                 ASSERT_EQ(ssid[0]->nameLabels().size(), state.accessPoints.size());
                 const Rect plot = inWorld(*ssid[0]);
+                std::vector<Rect> written;
                 for (const Label* name : ssid[0]->nameLabels()) {
+                    if (!name->isVisible())
+                        continue;
                     const Rect box = inWorld(*name);
+                    for (const Rect& other : written)
+                        EXPECT_FALSE(box.intersectsRect(other)) << name->getString() << " over another name";
+                    written.push_back(box);
                     EXPECT_GE(box.getMinY(), plot.getMinY() - 0.01f) << name->getString() << ": inside the plot";
                     EXPECT_LE(box.getMaxY(), plot.getMaxY() + 0.01f) << name->getString() << ": inside the plot";
                     for (const ChannelGuideButton* button : guide[0]->channelButtons())
@@ -164,10 +170,12 @@ TEST_F(NetworkNamesUnderTheGuideTest, NamesMovedOffTheGuideStandApart)
     ASSERT_EQ(ssid.size(), 1u);
     const std::vector<Label*>& names = ssid[0]->nameLabels();
     ASSERT_EQ(names.size(), 6u);
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(names[i]->isVisible()) << names[i]->getString();
         for (size_t j = i + 1; j < names.size(); ++j)
             EXPECT_FALSE(inWorld(*names[i]).intersectsRect(inWorld(*names[j])))
                 << names[i]->getString() << " and " << names[j]->getString();
+    }
 }
 
 } // namespace
