@@ -11,11 +11,19 @@ namespace {
 float leftEdge(const NameBox& box) { return box.x - box.width / 2.0f; }
 float rightEdge(const NameBox& box) { return box.x + box.width / 2.0f; }
 
-bool spansMeet(const NameBox& a, const NameBox& b) { return leftEdge(a) < rightEdge(b) && leftEdge(b) < rightEdge(a); }
+// Names closer than the spacing count as in each other's way; a name put
+// exactly the spacing away (within rounding) does not.
+constexpr float rounding = 0.01f;
+
+bool spansMeet(const NameBox& a, const NameBox& b)
+{
+    const float reach = networkNameSpacing - rounding;
+    return leftEdge(a) < rightEdge(b) + reach && leftEdge(b) < rightEdge(a) + reach;
+}
 
 bool namesOverlap(const NameBox& a, float y, const NameBox& b)
 {
-    return spansMeet(a, b) && std::fabs(y - b.y) < (a.height + b.height) / 2.0f;
+    return spansMeet(a, b) && std::fabs(y - b.y) < (a.height + b.height) / 2.0f + networkNameSpacing - rounding;
 }
 
 } // namespace

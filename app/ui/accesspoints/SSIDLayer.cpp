@@ -2,6 +2,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
@@ -20,6 +21,7 @@
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/SsidText.h"
 #include "ui/views/ViewTouches.h"
 
@@ -83,6 +85,7 @@ SSIDLayer* SSIDLayer::create()
 SSIDLayer::~SSIDLayer()
 {
     forgetDialogs();
+    kite::releaseAndClear(readOut_);
     for (kite::DrawNode* node : markerNodes_)
         node->release();
     for (kite::Label* label : nameLabels_)
@@ -216,11 +219,10 @@ void SSIDLayer::rebuildMarkers()
         }
         records_.push_back(std::move(record));
     }
-    // The expanded channel guide's buttons keep the names off them.
+    // The expanded channel guide's buttons and the read-out keep the names
+    // off them.
     const std::vector<NamePlace> places = placeNames(
-        names,
-        [&](float left, float right) { return channelGuideDepth(state, size.width, size.height, left, right); },
-        size.height);
+        names, [&](float left, float right) { return hangingDepth(state, left, right); }, size.height);
     for (size_t i = 0; i < names.size(); ++i) {
         nameLabels_[i]->setPosition({names[i].x, places[i].y});
         nameLabels_[i]->setVisible(places[i].shown);
@@ -228,6 +230,24 @@ void SSIDLayer::rebuildMarkers()
     trimTo(*this, markerNodes_, records_.size());
     trimTo(*this, nameLabels_, labels);
     state.accessPointMutex.unlock();
+}
+
+void SSIDLayer::setReadOut(SpectrumMeasureLayer* readOut)
+{
+    kite::assignRetained(readOut_, readOut);
+}
+
+float SSIDLayer::hangingDepth(const AppState& state, float left, float right) const
+{
+    const kite::Size size = getContentSize();
+    float depth = channelGuideDepth(state, size.width, size.height, left, right);
+    // The read-out lies over the same plot rectangle, in the same points.
+    if (const kite::LayerColor* box = readOut_ ? readOut_->background() : nullptr) {
+        const kite::Rect rect = box->getBoundingBox();
+        if (rect.getMinX() < right && rect.getMaxX() > left)
+            depth = std::max(depth, size.height - rect.getMinY());
+    }
+    return depth;
 }
 
 void SSIDLayer::collectCandidates(const kite::Vec2& point)

@@ -13,6 +13,8 @@
 
 struct LayerFactory;
 class PickerViewMenu;
+class SpectrumMeasureLayer;
+class AppState;
 namespace kite {
 class DrawNode;
 class Label;
@@ -46,6 +48,9 @@ public:
     bool shows24GHzNetworks() const { return shows24GHzNetworks_; }
     void setShows5GHzNetworks(bool on) { shows5GHzNetworks_ = on; }
     bool shows5GHzNetworks() const { return shows5GHzNetworks_; }
+    // The network read-out over the same plot, whose box the names keep
+    // off as they keep off the channel guide's buttons; null for none.
+    void setReadOut(SpectrumMeasureLayer* readOut);
 
     // Walks the access-point list under its lock, glides each marker by the
     // last frame time and lays out the nodes and names.
@@ -80,6 +85,9 @@ private:
     void collectCandidates(const kite::Vec2& point);
     void choose(const MarkerRecord& record);
     void forgetDialogs();
+    // How far below the top the guide's buttons or the read-out's box hang
+    // over the span.
+    float hangingDepth(const AppState& state, float left, float right) const;
 
     bool shows24GHzNetworks_ = false;
     bool shows5GHzNetworks_ = false;
@@ -89,6 +97,7 @@ private:
     std::vector<MarkerRecord> records_;
     std::vector<MarkerRecord> candidates_;
     PlotClip clip_;
+    SpectrumMeasureLayer* readOut_ = nullptr;
     AlertViewLayer* openAlert_ = nullptr;
     PickerViewMenu* openPicker_ = nullptr;
 };

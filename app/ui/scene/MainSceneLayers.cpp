@@ -242,8 +242,12 @@ void MainScene::addCursors(CursorsLayer*& member, const kite::Rect& rect, bool w
 
 void MainScene::addSpectrumMeasure(const kite::Rect& rect)
 {
-    if (ssidModeOn())
-        placePlotLayer(_plot.spectrumMeasure, SpectrumMeasureLayer::create(*AppState::getInstance()), rect);
+    if (!ssidModeOn() ||
+        !placePlotLayer(_plot.spectrumMeasure, SpectrumMeasureLayer::create(*AppState::getInstance()), rect))
+        return;
+    // Over the same rectangle: the names keep off the read-out's box.
+    if (_plot.ssid)
+        _plot.ssid->setReadOut(_plot.spectrumMeasure);
 }
 
 OverlayLayer* MainScene::addOverlay(OverlayLayer*& member, const kite::Rect& rect, bool timeAxis)

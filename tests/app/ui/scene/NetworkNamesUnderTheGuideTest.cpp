@@ -1,11 +1,13 @@
 // The spectrum view with the channel guide expanded and networks on every
-// channel: no guide button covers a written name and no name another, in
-// the narrowest window and at the normal size, in both views that draw a
-// spectrum; where the networks are fewer, every name is written.
+// channel: neither a guide button nor the network read-out covers a written
+// name, and no name another, in the narrowest window and at the normal
+// size, in both views that draw a spectrum; where the networks are fewer,
+// every name is written.
 
 #include "SceneStage.h"
 
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "platform/GLView.h"
 #include "radio/ChannelGuide.h"
@@ -14,6 +16,7 @@
 #include "ui/views/ChannelGuideButton.h"
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/ChannelGuideLayer.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 
 #include <cstring>
 #include <string>
@@ -40,6 +43,8 @@ protected:
         state.commonSettings.displayMode = DisplayMode::spectrum;
         state.spectrumSettings.ssidScanOn = 1;
         state.spectrumSettings.channelGuideExpanded = 1;
+        // The network read-out in the plot's top right corner.
+        state.spectrumSettings.ssidInfoShown = 1;
         state.amplitudeBottom = -100.0f;
         state.amplitudeTop = 0.0f;
     }
@@ -88,6 +93,9 @@ protected:
         state.spectrumSettings.guide24 = band == SpectrumBand::Ghz2p4 ? static_cast<uint8_t>(plan) : 3;
         state.spectrumSettings.guide5 = band == SpectrumBand::Ghz5 ? static_cast<uint8_t>(plan) : 8;
         scene->setupLayers();
+        // The read-out lays its box out as it draws, after the names: the
+        // names keep off it from the next frame on.
+        visit();
         visit();
     }
 
@@ -130,12 +138,17 @@ TEST_F(NetworkNamesUnderTheGuideTest, NoChannelButtonCoversANetworksName)
                 ASSERT_EQ(guide.size(), 1u);
                 ASSERT_EQ(guide[0]->channelButtons().size(), ChannelGuide::channels(p.plan).size());
                 ASSERT_EQ(ssid[0]->nameLabels().size(), state.accessPoints.size());
+                const std::vector<SpectrumMeasureLayer*> readOut = childrenOf<SpectrumMeasureLayer>(*scene);
+                ASSERT_EQ(readOut.size(), 1u);
+                ASSERT_NE(readOut[0]->background(), nullptr);
+                const Rect readOutBox = inWorld(*readOut[0]->background());
                 const Rect plot = inWorld(*ssid[0]);
                 std::vector<Rect> written;
                 for (const Label* name : ssid[0]->nameLabels()) {
                     if (!name->isVisible())
                         continue;
                     const Rect box = inWorld(*name);
+                    EXPECT_FALSE(box.intersectsRect(readOutBox)) << name->getString() << " under the read-out";
                     for (const Rect& other : written)
                         EXPECT_FALSE(box.intersectsRect(other)) << name->getString() << " over another name";
                     written.push_back(box);
