@@ -3,9 +3,11 @@
 // program's image list, for the tools that press its buttons in a running
 // program.
 //
-//   toolbar-layout [WIDTH HEIGHT]
+//   toolbar-layout [--power] [WIDTH HEIGHT]
 //
-// Without a size, the window the program opens. Prints one JSON object:
+// Without a size, the window the program opens; the bar of the spectrum view,
+// where it opens, or with --power of the power view (whose Trigger place is
+// a button). Prints one JSON object:
 //
 //   {"window": [960, 640], "bar_height": 75, "font_size": 16, "section_spacing": 8,
 //    "wide": true, "scale": 1, "left_width": 701.875,
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage: toolbar-layout [WIDTH HEIGHT]\n";
+constexpr const char* usage = "usage: toolbar-layout [--power] [WIDTH HEIGHT]\n";
 // Beyond any screen; keeps the printed figures to what a window can be.
 constexpr float largestSide = 100000.0f;
 
@@ -37,13 +39,12 @@ bool readSide(std::string_view text, float& side)
     return error == std::errc() && end == text.data() + text.size() && side > 0.0f && side <= largestSide;
 }
 
-void printLayout(const kite::Size& window)
+void printLayout(const kite::Size& window, TriggerPlace triggerPlace)
 {
     const int displayClass = AppDelegate::displayClass;
     const MenuController::ClassMetrics metrics = MenuController::metricsForClass(displayClass);
     const kite::Size bar = MenuController::menuBarSizeFor(window.width, displayClass);
-    // The program opens in the spectrum view, whose Trigger place is empty.
-    const ToolbarLayout layout = layoutToolbar(bar, listedToolbarImages(), false, TriggerPlace::empty);
+    const ToolbarLayout layout = layoutToolbar(bar, listedToolbarImages(), false, triggerPlace);
     std::printf("{\"window\": [%.9g, %.9g], \"bar_height\": %.9g, \"font_size\": %.9g, \"section_spacing\": %.9g,\n",
                 window.width, window.height, bar.height, metrics.fontSize, metrics.sectionSpacing);
     std::printf(" \"wide\": %s, \"scale\": %.9g, \"left_width\": %.9g,\n \"parts\": {", layout.wide ? "true" : "false",
@@ -66,15 +67,22 @@ void printLayout(const kite::Size& window)
 int main(int argc, char** argv)
 {
     kite::Size window(AppDelegate::designWidth, AppDelegate::designHeight);
-    if (argc == 3) {
-        if (!readSide(argv[1], window.width) || !readSide(argv[2], window.height)) {
+    // The spectrum view's Trigger place is empty.
+    TriggerPlace triggerPlace = TriggerPlace::empty;
+    int first = 1;
+    if (argc > 1 && std::string_view(argv[1]) == "--power") {
+        triggerPlace = TriggerPlace::shown;
+        first = 2;
+    }
+    if (argc - first == 2) {
+        if (!readSide(argv[first], window.width) || !readSide(argv[first + 1], window.height)) {
             std::fputs(usage, stderr);
             return 2;
         }
-    } else if (argc != 1) {
+    } else if (argc != first) {
         std::fputs(usage, stderr);
         return 2;
     }
-    printLayout(window);
+    printLayout(window, triggerPlace);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
@@ -14,10 +15,13 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/accesspoints/AccessPointTexts.h"
+#include "ui/accesspoints/NamePlaces.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/PickerViewMenu.h"
+#include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/SsidText.h"
 #include "ui/views/ViewTouches.h"
 
@@ -81,6 +85,7 @@ SSIDLayer* SSIDLayer::create()
 SSIDLayer::~SSIDLayer()
 {
     forgetDialogs();
+    kite::releaseAndClear(readOut_);
     for (kite::DrawNode* node : markerNodes_)
         node->release();
     for (kite::Label* label : nameLabels_)
@@ -162,6 +167,7 @@ void SSIDLayer::rebuildMarkers()
     const float bottom = state.amplitudeBottom;
     const float top = state.amplitudeTop;
     size_t labels = 0;
+    std::vector<NameBox> names;
     for (AccessPoint* ap : state.accessPoints) {
         if (!ap || (ap->band == AccessPoint::Band24Ghz && !shows24GHzNetworks_) ||
             (ap->band == AccessPoint::Band5Ghz && !shows5GHzNetworks_))
@@ -204,25 +210,51 @@ void SSIDLayer::rebuildMarkers()
                 ++labels;
                 if (label->getTextColor() != colour)
                     label->setTextColor(colour);
-                const float labelHeight = label->getContentSize().height;
-                const float y = size.height <= labelHeight + height ? size.height - labelHeight / 2.0f
-                                                                    : height + labelHeight / 2.0f;
-                label->setPosition({shape->x, y});
+                const kite::Size labelSize = label->getContentSize();
+                const float y = size.height <= labelSize.height + height ? size.height - labelSize.height / 2.0f
+                                                                         : height + labelSize.height / 2.0f;
+                names.push_back({shape->x, y, labelSize.width, labelSize.height});
                 label->setTag(static_cast<int>(index));
             }
         }
         records_.push_back(std::move(record));
+    }
+    // The expanded channel guide's buttons and the read-out keep the names
+    // off them.
+    const std::vector<NamePlace> places = placeNames(
+        names, [&](float left, float right) { return hangingDepth(state, left, right); }, size.height);
+    for (size_t i = 0; i < names.size(); ++i) {
+        nameLabels_[i]->setPosition({names[i].x, places[i].y});
+        nameLabels_[i]->setVisible(places[i].shown);
     }
     trimTo(*this, markerNodes_, records_.size());
     trimTo(*this, nameLabels_, labels);
     state.accessPointMutex.unlock();
 }
 
+void SSIDLayer::setReadOut(SpectrumMeasureLayer* readOut)
+{
+    kite::assignRetained(readOut_, readOut);
+}
+
+float SSIDLayer::hangingDepth(const AppState& state, float left, float right) const
+{
+    const kite::Size size = getContentSize();
+    float depth = channelGuideDepth(state, size.width, size.height, left, right);
+    // The read-out lies over the same plot rectangle, in the same points.
+    if (const kite::LayerColor* box = readOut_ ? readOut_->background() : nullptr) {
+        const kite::Rect rect = box->getBoundingBox();
+        if (rect.getMinX() < right && rect.getMaxX() > left)
+            depth = std::max(depth, size.height - rect.getMinY());
+    }
+    return depth;
+}
+
 void SSIDLayer::collectCandidates(const kite::Vec2& point)
 {
     std::set<size_t> hits;
     for (const kite::Label* label : nameLabels_) {
-        if (label->getBoundingBox().containsPoint(point) && label->getTag() >= 0)
+        if (label->isVisible() && label->getBoundingBox().containsPoint(point) && label->getTag() >= 0)
             hits.insert(static_cast<size_t>(label->getTag()));
     }
     if (hits.empty()) {

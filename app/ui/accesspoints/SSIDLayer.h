@@ -5,6 +5,7 @@
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/PickerViewDelegate.h"
+#include "ui/views/NetworkNames.h"
 #include "ui/views/PlotClip.h"
 
 #include <string>
@@ -12,6 +13,8 @@
 
 struct LayerFactory;
 class PickerViewMenu;
+class SpectrumMeasureLayer;
+class AppState;
 namespace kite {
 class DrawNode;
 class Label;
@@ -19,7 +22,8 @@ class Label;
 
 // The access-point markers over the spectrum plot, one per network of the
 // bands switched on: a dome or an open trapezoid over its channel span,
-// as high as its level, with its name above. Markers fade in and glide to
+// as high as its level, with its name above (moved below the expanded
+// channel guide's buttons where they hang over it). Markers fade in and glide to
 // new levels. With the SSID-info mode on, the network chosen for the site
 // evaluation is white and the others grey, and a click on a marker or its
 // name chooses that network (after a question, or through a picker when
@@ -29,7 +33,7 @@ public:
     using MarkerRecord = ::MarkerRecord;
 
     static constexpr float lineWidth = 2.0f;
-    static constexpr float nameFontSize = 13.0f;
+    static constexpr float nameFontSize = networkNameFontSize;
 
     // Autoreleased; null when initialisation fails.
     static SSIDLayer* create();
@@ -44,6 +48,9 @@ public:
     bool shows24GHzNetworks() const { return shows24GHzNetworks_; }
     void setShows5GHzNetworks(bool on) { shows5GHzNetworks_ = on; }
     bool shows5GHzNetworks() const { return shows5GHzNetworks_; }
+    // The network read-out over the same plot, whose box the names keep
+    // off as they keep off the channel guide's buttons; null for none.
+    void setReadOut(SpectrumMeasureLayer* readOut);
 
     // Walks the access-point list under its lock, glides each marker by the
     // last frame time and lays out the nodes and names.
@@ -78,6 +85,9 @@ private:
     void collectCandidates(const kite::Vec2& point);
     void choose(const MarkerRecord& record);
     void forgetDialogs();
+    // How far below the top the guide's buttons or the read-out's box hang
+    // over the span.
+    float hangingDepth(const AppState& state, float left, float right) const;
 
     bool shows24GHzNetworks_ = false;
     bool shows5GHzNetworks_ = false;
@@ -87,6 +97,7 @@ private:
     std::vector<MarkerRecord> records_;
     std::vector<MarkerRecord> candidates_;
     PlotClip clip_;
+    SpectrumMeasureLayer* readOut_ = nullptr;
     AlertViewLayer* openAlert_ = nullptr;
     PickerViewMenu* openPicker_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "ui/views/ChannelGuideLayer.h"
 #include "ui/views/CursorsLayer.h"
 #include "ui/views/GridLayer.h"
+#include "ui/views/NetworkNames.h"
 #include "ui/views/OverlayLayer.h"
 #include "ui/views/PowerLayer.h"
 #include "ui/views/PowerUIAndTouchLayer.h"
@@ -223,7 +224,7 @@ void MainScene::addSsidLayer(const kite::Rect& rect)
 {
     // Networks are drawn over the two Wi-Fi bands the instruments scan.
     const SpectrumBand band = selectedBand();
-    if (!ssidModeOn() || (band != SpectrumBand::Ghz2p4 && band != SpectrumBand::Ghz5))
+    if (!plotShowsNetworkNames(*AppState::getInstance()))
         return;
     if (placePlotLayer(_plot.ssid, SSIDLayer::create(), rect)) {
         _plot.ssid->setShows24GHzNetworks(band == SpectrumBand::Ghz2p4);
@@ -241,8 +242,12 @@ void MainScene::addCursors(CursorsLayer*& member, const kite::Rect& rect, bool w
 
 void MainScene::addSpectrumMeasure(const kite::Rect& rect)
 {
-    if (ssidModeOn())
-        placePlotLayer(_plot.spectrumMeasure, SpectrumMeasureLayer::create(*AppState::getInstance()), rect);
+    if (!ssidModeOn() ||
+        !placePlotLayer(_plot.spectrumMeasure, SpectrumMeasureLayer::create(*AppState::getInstance()), rect))
+        return;
+    // Over the same rectangle: the names keep off the read-out's box.
+    if (_plot.ssid)
+        _plot.ssid->setReadOut(_plot.spectrumMeasure);
 }
 
 OverlayLayer* MainScene::addOverlay(OverlayLayer*& member, const kite::Rect& rect, bool timeAxis)

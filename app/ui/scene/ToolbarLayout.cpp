@@ -26,6 +26,10 @@ constexpr std::array<PartFace, toolbarPartCount> partFaces{{
     {"status", "BlankIcon.png"},
 }};
 
+// A button's image is blank on either side of its glyph and title: the
+// share of its width a narrow bar may take from it.
+constexpr float blankSideShare = 0.1f;
+
 const PartFace& faceOf(ToolbarPart part)
 {
     return partFaces[static_cast<std::size_t>(part)];
@@ -91,6 +95,12 @@ ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, 
     layout.statusShortfall = std::max(0.0f, statusNatural - (W - (leftWidth + P + S) - handleWidth));
     const float triggerGiven =
         triggerPlace == TriggerPlace::empty ? std::min(layout.statusShortfall, scaled(trigger).width) : 0.0f;
+    // What the status area still lacks (the Trigger place shows a face):
+    // every button gives an even share from its sides, where its image is
+    // blank, so each stays whole and tappable and LIVE stays readable.
+    const float buttonCount = layout.wide ? 8.0f : 7.0f;
+    const float sideGiven =
+        std::min((layout.statusShortfall - triggerGiven) / buttonCount, blankSideShare * buttonWidth);
 
     float x = 0.0f;
     auto place = [&](ToolbarPart part, kite::Size size) {
@@ -99,23 +109,26 @@ ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, 
         layout.present[index] = true;
         x += size.width;
     };
+    auto placeButton = [&](ToolbarPart part, float given) {
+        const kite::Size size = scaled(part);
+        place(part, {std::max(0.0f, size.width - given), size.height});
+    };
     place(handle, scaled(handle));
     for (ToolbarPart part : {spectrum, cursors, measure})
-        place(part, scaled(part));
-    const kite::Size triggerSize = scaled(trigger);
-    place(trigger, {triggerSize.width - triggerGiven, triggerSize.height});
+        placeButton(part, sideGiven);
+    placeButton(trigger, triggerGiven + sideGiven);
     if (layout.wide)
         place(spacer, {spacerWidth, scaled(spacer).height});
-    place(demo, scaled(demo));
+    placeButton(demo, sideGiven);
     if (layout.wide)
-        place(settings, scaled(settings));
+        placeButton(settings, sideGiven);
     for (ToolbarPart part : {spectrum, cursors, measure, trigger, spacer, demo, settings})
         if (layout.has(part))
             layout.leftWidth += layout.rect(part).size.width;
-    place(pause, scaled(pause));
-    place(switchButton, scaled(switchButton));
+    placeButton(pause, sideGiven);
+    placeButton(switchButton, sideGiven);
     // What is left of a narrow window; none rather than a negative width,
     // which would mirror the live text it is scaled to.
-    place(status, {std::max(0.0f, W - (layout.leftWidth + P + S) - handleWidth), scaled(status).height});
+    place(status, {std::max(0.0f, W - x), scaled(status).height});
     return layout;
 }

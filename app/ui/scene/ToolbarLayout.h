@@ -53,7 +53,8 @@ struct ToolbarLayout {
     // time bar takes with the capture panel open.
     float leftWidth = 0.0f;
     // How much narrower than at the bar's normal widths the status area
-    // would be without the room an empty place gave up for it.
+    // would be without the room the empty places and the buttons' sides
+    // gave up for it.
     float statusShortfall = 0.0f;
     // In the bar's own points (the bar's lower left is the origin); a part
     // the bar leaves out has no rect.
@@ -66,8 +67,9 @@ struct ToolbarLayout {
 
 // The layout of a bar of that size; keptWide: the bar was wide before, which
 // it stays when rebuilt narrower. A narrower bar takes the empty room first:
-// the spacer, then an empty Trigger place; the status area (LIVE and the
-// connection icon) shrinks only after them.
+// the spacer, then an empty Trigger place, then an even share of every
+// button's blank sides; the status area (LIVE and the connection icon)
+// shrinks only after them.
 ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide, TriggerPlace triggerPlace);
 
 // The image each part is drawn with at rest, and the connection icon's.

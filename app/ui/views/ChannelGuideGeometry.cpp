@@ -4,11 +4,23 @@
 #include "records/Format.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
+#include "ui/views/NetworkNames.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+
+namespace {
+
+// Below the expanded guide the plot keeps room for two lines of networks'
+// names, so that names pushed off the guide's rows stay readable and a
+// second network near the first one keeps its own line.
+constexpr float nameLinesBelowTheGuide = 2.0f;
+// However short the plot, the guide's rows keep at least this share of it.
+constexpr float minimumGuideShare = 0.5f;
+
+} // namespace
 
 GuideBand guideBand(int plan)
 {
@@ -44,7 +56,12 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
         return places;
     const float s = width / (band.stopKhz - band.startKhz);
     const float rowCount = static_cast<float>(rows);
-    const float fitted = std::max(0.0f, std::min(rowHeight, (room - (rowCount + 1.0f) * rowGap) / rowCount));
+    // Shortened rows keep their gaps in proportion, which leaves the
+    // numbers in them as large as the room allows.
+    const float natural = rowCount * rowHeight + (rowCount + 1.0f) * rowGap;
+    const float shrink = natural > room && natural > 0.0f ? std::max(0.0f, room) / natural : 1.0f;
+    const float fitted = rowHeight * shrink;
+    const float gap = rowGap * shrink;
     const float widen = plan == 7 ? 500.0f : 0.0f;
     for (size_t i = 0; i < channels.size(); ++i) {
         float lo = 0.0f;
@@ -54,7 +71,7 @@ std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float
         hi += widen;
         const int row = static_cast<int>(i % static_cast<size_t>(rows));
         places.push_back({channels[i], (lo - band.startKhz) * s, (hi - lo) * s, row,
-                          height - static_cast<float>(row) * fitted - static_cast<float>(row + 1) * rowGap, fitted});
+                          height - static_cast<float>(row) * fitted - static_cast<float>(row + 1) * gap, fitted});
     }
     return places;
 }
@@ -72,16 +89,26 @@ GuideButtonSizes guideButtonSizes(int32_t displayClass)
                : GuideButtonSizes{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-float channelGuideDepth(const AppState& state, float width, float room, float left, float right)
+float channelGuideRoom(const AppState& state, float plotHeight)
+{
+    if (!plotShowsNetworkNames(state))
+        return plotHeight;
+    const float names = nameLinesBelowTheGuide * (networkNameLineHeight() + networkNameSpacing);
+    return std::max(minimumGuideShare * plotHeight, plotHeight - names);
+}
+
+float channelGuideDepth(const AppState& state, float width, float plotHeight, float left, float right)
 {
     const int plan = currentGuideType(state);
     if (plan == 0 || !state.spectrumSettings.channelGuideExpanded || state.channelGuideSelectionActive)
         return 0.0f;
     const GuideButtonSizes sizes = guideButtonSizes(state.displayClass);
+    const float room = channelGuideRoom(state, plotHeight);
     float depth = 0.0f;
-    for (const ChannelButtonPlace& place : channelButtonPlaces(plan, width, room, sizes.rowHeight, sizes.rowGap, room))
+    for (const ChannelButtonPlace& place :
+         channelButtonPlaces(plan, width, plotHeight, sizes.rowHeight, sizes.rowGap, room))
         if (place.x < right && place.x + place.width > left)
-            depth = std::max(depth, room - (place.top - place.height));
+            depth = std::max(depth, plotHeight - (place.top - place.height));
     return depth;
 }
 

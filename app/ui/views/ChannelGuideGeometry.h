@@ -31,8 +31,8 @@ struct ChannelButtonPlace {
 // The plan's buttons staggered from the top over a layer of the given
 // size; the custom plan widens each by 0.5 MHz on either side. Every row
 // lies within room points of the top (the spectrum's part of a layer that
-// also covers the waterfall): rows taller than room allows are shortened,
-// their gaps kept.
+// also covers the waterfall, less the names' room below the guide): rows
+// taller than room allows are shortened, their gaps in proportion.
 std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
                                                     float rowGap, float room);
 
@@ -46,11 +46,15 @@ struct GuideButtonSizes {
 };
 GuideButtonSizes guideButtonSizes(int32_t displayClass);
 
+// How many points from the top of a spectrum plot this tall the expanded
+// guide's rows may take: all of them, less two lines of networks' names
+// where the plot writes them, which then hang below the rows.
+float channelGuideRoom(const AppState& state, float plotHeight);
+
 // How far below the top the shown channel buttons reach, over the part
-// from left to right of a plot this wide whose buttons have room points
-// from its top; 0 where none shows there (the guide folded, a channel
-// highlighted, no plan).
-float channelGuideDepth(const AppState& state, float width, float room, float left, float right);
+// from left to right of a spectrum plot of that size; 0 where none shows
+// there (the guide folded, a channel highlighted, no plan).
+float channelGuideDepth(const AppState& state, float width, float plotHeight, float left, float right);
 
 // The channel whose centre lies nearest x over a layer this wide (the
 // band widened by 1 MHz for touches); -1 without channels.

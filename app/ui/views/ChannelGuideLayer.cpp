@@ -176,7 +176,8 @@ int ChannelGuideLayer::showChannelButtons()
         return 0;
     const kite::Size size = getContentSize();
     const GuideButtonSizes sizes = guideButtonSizes(state_->displayClass);
-    const float room = buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height;
+    const float room =
+        channelGuideRoom(*state_, buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height);
     const std::vector<ChannelButtonPlace> places =
         channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap, room);
     size_t made = 0;

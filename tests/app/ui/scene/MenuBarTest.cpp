@@ -191,33 +191,40 @@ TEST_F(MenuBarTest, ANarrowWindowTakesTheEmptyPlacesBeforeTheStatusArea)
     const float status = makeBar(960.0f)->statusButton()->getContentSize().width;
     ASSERT_GT(status, 0.0f);
     const float button = makeBar(960.0f)->spectrumButton()->getBoundingBox().size.width;
-    const auto endsAtTheEdge = [](MenuBar* bar, float width) {
-        EXPECT_NEAR(bar->rightGroup()->getPositionX() + bar->rightGroup()->getContentSize().width, width, 0.01f)
-            << width << ": the bar ends at the window's edge";
-    };
-    // Down to the narrowest window: in the spectrum view the Trigger button
-    // has no face and gives of its place what the status area lacks.
-    for (const float width : {760.0f, 730.0f}) {
-        MenuBar* narrow = makeBar(width);
-        ASSERT_FALSE(narrow->isWide()) << width;
-        EXPECT_GE(narrow->statusButton()->getContentSize().width, status - 0.01f) << width;
-        endsAtTheEdge(narrow, width);
+    // Down to the narrowest window, in each view, the status area keeps its
+    // width and the bar ends at the window's edge. In the spectrum view the
+    // Trigger place has no face and gives what the status area lacks; in
+    // the power view it is a button, and every button gives a little of
+    // its blank sides instead, none more than a tenth.
+    const struct {
+        DisplayMode view;
+        bool triggerGives;
+    } views[] = {{DisplayMode::spectrum, true}, {DisplayMode::power, false}};
+    for (const auto& view : views) {
+        for (const float width : {760.0f, 730.0f}) {
+            SCOPED_TRACE(std::to_string(width) + (view.triggerGives ? " spectrum" : " power"));
+            MenuBar* narrow = makeBar(width);
+            ASSERT_FALSE(narrow->isWide());
+            // The bar is built anew for a switch of view, after it.
+            state.commonSettings.displayMode = view.view;
+            narrow->updateMenuBar();
+            frames(2);
+            EXPECT_GE(narrow->statusButton()->getContentSize().width, status - 0.01f);
+            EXPECT_NEAR(narrow->rightGroup()->getPositionX() + narrow->rightGroup()->getContentSize().width, width,
+                        0.01f)
+                << "the bar ends at the window's edge";
+            for (kite::ui::Button* part : {narrow->spectrumButton(), narrow->cursorsButton(), narrow->measureButton(),
+                                           narrow->demoButton(), narrow->pauseButton(), narrow->switchButton()})
+                EXPECT_GE(part->getContentSize().width, 0.9f * button - 0.01f);
+            const float trigger = narrow->triggerButton()->getContentSize().width;
+            if (view.triggerGives && width == 730.0f)
+                EXPECT_LT(trigger, 0.9f * button) << "the empty place gives first";
+            else
+                EXPECT_GE(trigger, 0.9f * button - 0.01f);
+            narrow->removeFromParentAndCleanup(true);
+        }
     }
-    EXPECT_LT(makeBar(730.0f)->triggerButton()->getContentSize().width, button) << "the narrowest window's gives";
-
-    // In the power view the Trigger button shows and keeps its place: the
-    // bar is built anew for the switch, after it.
-    MenuBar* narrow = makeBar(730.0f);
-    state.commonSettings.displayMode = DisplayMode::power;
-    narrow->updateMenuBar();
-    frames(2);
-    EXPECT_NEAR(narrow->triggerButton()->getContentSize().width, button, 0.01f);
-    EXPECT_LT(narrow->statusButton()->getContentSize().width, status);
-    endsAtTheEdge(narrow, 730.0f);
     state.commonSettings.displayMode = DisplayMode::spectrum;
-    narrow->updateMenuBar();
-    frames(2);
-    EXPECT_NEAR(narrow->statusButton()->getContentSize().width, status, 0.01f);
 }
 
 // One toolbar image cut to half its bytes (a damaged install): the button

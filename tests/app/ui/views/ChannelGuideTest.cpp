@@ -45,17 +45,17 @@ TEST(ChannelGuideGeometryTest, ButtonsOfThe24GHz20MHzPlan)
     EXPECT_TRUE(channelButtonPlaces(0, 1000.0f, 400.0f, 35.0f, 5.0f, 400.0f).empty());
 }
 
-TEST(ChannelGuideGeometryTest, RowsShortenToFitTheRoomAndKeepTheirGaps)
+TEST(ChannelGuideGeometryTest, RowsShortenToFitTheRoomWithTheirGapsInProportion)
 {
     // The 2.4 GHz plan's five rows in the short spectrum of the narrowest
     // window, over a layer that also covers the waterfall below.
     const int rows = ChannelGuide::labelRowCount(3);
     ASSERT_GT(rows, 1);
+    const float natural = static_cast<float>(rows) * 35.0f + static_cast<float>(rows + 1) * 5.0f;
     const struct {
         float room;
         float rowHeight;
-    } cases[] = {{400.0f, 35.0f}, {100.0f, (100.0f - 5.0f * static_cast<float>(rows + 1)) / static_cast<float>(rows)},
-                 {5.0f, 0.0f}};
+    } cases[] = {{400.0f, 35.0f}, {natural, 35.0f}, {100.0f, 35.0f * 100.0f / natural}, {0.0f, 0.0f}};
     for (const auto& c : cases) {
         const auto places = channelButtonPlaces(3, 1000.0f, 400.0f, 35.0f, 5.0f, c.room);
         ASSERT_EQ(places.size(), 13u);
@@ -64,9 +64,10 @@ TEST(ChannelGuideGeometryTest, RowsShortenToFitTheRoomAndKeepTheirGaps)
             EXPECT_FLOAT_EQ(place.height, c.rowHeight) << "room " << c.room;
             lowest = std::min(lowest, place.top - place.height);
         }
-        if (c.rowHeight > 0.0f) {
-            EXPECT_GE(lowest, 400.0f - c.room + 5.0f - 1e-3f) << "room " << c.room << ": the last row ends a gap inside";
-        }
+        const float gap = 5.0f * c.rowHeight / 35.0f;
+        EXPECT_FLOAT_EQ(places[0].top, 400.0f - gap) << "room " << c.room << ": the first row a gap below the top";
+        EXPECT_NEAR(lowest, 400.0f - std::min(c.room, natural) + gap, 1e-3f)
+            << "room " << c.room << ": the last row ends a gap inside";
     }
 }
 
