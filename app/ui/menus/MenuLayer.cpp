@@ -393,11 +393,14 @@ void MenuLayer::layoutContent()
     scrollView_->setScrollBarEnabled(scrolls);
     if (scrolls) {
         // Shown while the menu is open, not only while it moves: a panel
-        // cut at a row's middle says so that more lies below.
+        // cut at a row's middle says so that more lies below. It lies over
+        // the rows' right edges, so it is opaque and light enough to read as
+        // a bar, not as a button's border.
         scrollView_->setScrollBarAutoHideEnabled(false);
-        scrollView_->setScrollBarWidth(2.0f);
+        scrollView_->setScrollBarWidth(3.0f);
         scrollView_->setScrollBarPositionFromCornerForVertical(Vec2(2.0f, 8.0f));
-        scrollView_->setScrollBarColor(kite::Color3B(192, 192, 192));
+        scrollView_->setScrollBarColor(kite::Color3B(224, 224, 224));
+        scrollView_->setScrollBarOpacity(255);
     }
 
     if (background_) {

@@ -320,15 +320,21 @@ TEST_F(MenuScreenshotTest, AMenuTallerThanItsPanelShowsItsScrollBarBeforeAnyScro
     const std::vector<unsigned char> without = screenshot("settings_menu_scrolls_without_bar");
     int changed = 0;
     int lighter = 0;
+    int standsOut = 0;
     for (int y = static_cast<int>(panel.getMinY()) + 12; y < static_cast<int>(panel.getMaxY()) - 12; ++y) {
         const Pixel on = opaque(at(image, static_cast<int>(foot.x), y));
         const Pixel off = opaque(at(without, static_cast<int>(foot.x), y));
+        const int brighter = (on[0] + on[1] + on[2]) - (off[0] + off[1] + off[2]);
         changed += on != off ? 1 : 0;
-        lighter += on[0] + on[1] + on[2] > off[0] + off[1] + off[2] ? 1 : 0;
+        lighter += brighter > 0 ? 1 : 0;
+        // A bar that tells the rows' edges apart from itself: a person sees
+        // it at a glance, where a faint one passes for a border.
+        standsOut += brighter >= 3 * 80 ? 1 : 0;
     }
     const int along = static_cast<int>(panel.size.height) - 24;
     EXPECT_GT(changed, along / 4) << "of " << along << " pixels along the track";
     EXPECT_EQ(lighter, changed) << "a light bar over the dark panel";
+    EXPECT_EQ(standsOut, changed) << "each of its pixels well lighter than what it covers";
 }
 
 // Runs the director's frames until done(), for at most a minute.
