@@ -25,7 +25,7 @@ packages=(
   libglfw3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
   libtiff-dev libwebp-dev zlib1g-dev libminizip-dev libtinyxml2-dev
   libxxhash-dev uthash-dev libpolyclipping-dev libchipmunk-dev libbullet-dev
-  librecast-dev liblz4-dev libcgal-dev libx11-dev libxrandr-dev
+  librecast-dev liblz4-dev libcgal-dev libx11-dev libxext-dev libxrandr-dev
   # GPU through EGL on Mesa (llvmpipe where there is no GPU)
   # (glslang's CMake package names glslangValidator, which glslang-tools holds)
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri glslang-dev glslang-tools

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace mtl {
@@ -45,6 +46,17 @@ GLContext* GLContext::shared()
         return made;
     }();
     return context;
+}
+
+bool GLContext::rasterisesOnTheProcessor() const
+{
+    constexpr std::string_view softwareRasterisers[] = {"llvmpipe", "softpipe"};
+    for (std::string_view name : softwareRasterisers) {
+        if (std::string_view(_renderer).starts_with(name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GLContext::init()

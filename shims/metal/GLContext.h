@@ -19,6 +19,9 @@ public:
     EGLDisplay display() const { return _display; }
     bool isX11() const { return _x11; }
     const std::string& rendererName() const { return _renderer; }
+    // Whether the renderer is one of Mesa's software rasterisers, for which
+    // reading a frame back costs no more than a copy.
+    bool rasterisesOnTheProcessor() const;
 
     // A window surface over an X11 window, in a config that matches the
     // window's visual; EGL_NO_SURFACE on failure.

@@ -3,6 +3,7 @@
 #include "metal/Device.h"
 #include "metal/Drawable.h"
 #include "metal/GLContext.h"
+#include "metal/SharedImagePresenter.h"
 #include "metal/Texture.h"
 
 #include "metal/GL.h"
@@ -108,11 +109,15 @@ bool MetalLayer::attachToWindow(void* x11Display, unsigned long x11Window)
     const auto visual = static_cast<int>(XVisualIDFromVisual(attributes.visual));
     EGLSurface surface = context->createWindowSurface(x11Window, visual);
     _surface = surface == EGL_NO_SURFACE ? nullptr : surface;
+    if (_surface && context->rasterisesOnTheProcessor()) {
+        _sharedImage = SharedImagePresenter::make(x11Display, x11Window);
+    }
     return _surface != nullptr;
 }
 
 void MetalLayer::detachFromWindow()
 {
+    _sharedImage.reset();
     if (_surface) {
         GLContext::shared()->destroySurface(_surface);
         _surface = nullptr;
@@ -162,13 +167,24 @@ void MetalLayer::compositeOverlays(Texture* texture)
 
 bool MetalLayer::present(Texture* texture)
 {
-    GLContext* context = GLContext::shared();
     if (!_surface || !texture) {
         return false;
     }
     // First: reading and writing the texture leaves the context without
     // the window's surface.
     compositeOverlays(texture);
+    if (_sharedImage && _sharedImage->load(*texture)) {
+        if (_presentWait) {
+            _presentWait();
+        }
+        return _sharedImage->show();
+    }
+    return presentThroughSurface(texture);
+}
+
+bool MetalLayer::presentThroughSurface(Texture* texture)
+{
+    GLContext* context = GLContext::shared();
     if (!context->makeCurrent(_surface)) {
         return false;
     }

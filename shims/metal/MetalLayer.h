@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mtl {
 
 class Device;
 class Drawable;
+class SharedImagePresenter;
 class Texture;
 
 struct DrawableSize {
@@ -30,7 +32,8 @@ struct LayerOverlay {
 
 // The layer a window's content view carries. It hands out drawables of its
 // drawable size and, attached to an X11 window, owns that window's EGL
-// surface, into which presenting copies a drawable.
+// surface, into which presenting copies a drawable; with a rasteriser on
+// the processor it shows drawables through a shared image instead.
 class MetalLayer : public Object {
 public:
     static MetalLayer* make();
@@ -79,6 +82,8 @@ private:
 
     // A pooled texture of that size that no drawable holds, or null.
     Texture* reusableTexture(uint32_t width, uint32_t height);
+    // Draws the texture into the window surface's back buffer and swaps.
+    bool presentThroughSurface(Texture* texture);
 
     Device* _device = nullptr;
     PixelFormat _pixelFormat = PixelFormat::BGRA8Unorm;
@@ -88,6 +93,7 @@ private:
     OverlaySource _overlaySource;
     PresentWait _presentWait;
     void* _surface = nullptr;
+    std::unique_ptr<SharedImagePresenter> _sharedImage;
     unsigned _readFramebuffer = 0;
 };
 

@@ -11,7 +11,8 @@
 //
 // One pass of the run loop is: the director's frame (which polls events,
 // updates, draws, waits for the pacer's deadline and presents with
-// eglSwapBuffers), then the loop's own glfwPollEvents (and, when the pass
+// eglSwapBuffers, or XShmPutImage where the frame goes through a shared
+// image), then the loop's own glfwPollEvents (and, when the pass
 // presented nothing, the pacer's sleep for the rest of the interval). So a
 // frame ends at the first glfwPollEvents return after a swap, a sleep that
 // ends right before the swap is the pacer's wait for the present, the main
@@ -29,7 +30,8 @@
 //   others_cpu                        CPU time of the program's other threads
 //   server_cpu, server_wait           the same for the X server, whose process
 //                                     id FRAME_TIMES_SERVER_PID gives
-//   swap, fence_wait, make_current    time in eglSwapBuffers, glClientWaitSync,
+//   swap, fence_wait, make_current    time in eglSwapBuffers (or XShmPutImage),
+//                                     glClientWaitSync,
 //                                     eglMakeCurrent
 //   upload, upload_bytes, uploads     texture and buffer uploads
 //   readback                          glGetTextureSubImage
@@ -142,6 +144,17 @@ void uploaded(int64_t bytes)
     }
 }
 
+// A frame shown, between begin and end.
+void presented(int64_t begin, int64_t end)
+{
+    if (frame_times::StartupRecorder::recording()) {
+        frame_times::StartupRecorder::shared().swapped(end);
+    }
+    if (FrameRecorder::recording()) {
+        FrameRecorder::shared().swapped(begin, end);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -187,13 +200,20 @@ EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
     static auto* real = next<EGLBoolean(EGLDisplay, EGLSurface)>("eglSwapBuffers");
     const int64_t begin = now();
     const EGLBoolean result = real(display, surface);
-    const int64_t end = now();
-    if (frame_times::StartupRecorder::recording()) {
-        frame_times::StartupRecorder::shared().swapped(end);
-    }
-    if (FrameRecorder::recording()) {
-        FrameRecorder::shared().swapped(begin, end);
-    }
+    presented(begin, now());
+    return result;
+}
+
+// Xlib's types are left opaque: this file includes no X11 header.
+int XShmPutImage(void* display, unsigned long drawable, void* context, void* image, int sourceX, int sourceY,
+                 int targetX, int targetY, unsigned width, unsigned height, int sendEvent)
+{
+    static auto* real = next<int(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int)>(
+        "XShmPutImage");
+    const int64_t begin = now();
+    const int result = real(display, drawable, context, image, sourceX, sourceY, targetX, targetY, width, height,
+                            sendEvent);
+    presented(begin, now());
     return result;
 }
 

@@ -1,0 +1,173 @@
+#include "metal/SharedImagePresenter.h"
+
+#include "metal/PixelFormat.h"
+#include "metal/Texture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace mtl {
+
+namespace {
+
+// Whether the visual's pixels are the bytes of a BGRA8 texture: 32 bits,
+// blue in the lowest byte.
+bool holdsBgraBytes(const XWindowAttributes& attributes)
+{
+    const Visual* visual = attributes.visual;
+    return visual && visual->c_class == TrueColor && (attributes.depth == 24 || attributes.depth == 32) &&
+           visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
+}
+
+// Set while a segment is attached: an X error then means the server cannot
+// reach our memory.
+bool attachFailed = false;
+
+int noteAttachError(Display*, XErrorEvent*)
+{
+    attachFailed = true;
+    return 0;
+}
+
+} // namespace
+
+struct SharedImagePresenter::Image {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+};
+
+std::unique_ptr<SharedImagePresenter> SharedImagePresenter::make(void* x11Display, unsigned long x11Window)
+{
+    auto* display = static_cast<Display*>(x11Display);
+    XWindowAttributes attributes{};
+    if (!display || !XShmQueryExtension(display) || !XGetWindowAttributes(display, x11Window, &attributes) ||
+        !holdsBgraBytes(attributes)) {
+        return nullptr;
+    }
+    std::unique_ptr<SharedImagePresenter> presenter(
+        new SharedImagePresenter(x11Display, x11Window, attributes.visual, attributes.depth));
+    if (!presenter->_context || !presenter->fit(static_cast<uint32_t>(attributes.width),
+                                                static_cast<uint32_t>(attributes.height))) {
+        return nullptr;
+    }
+    return presenter;
+}
+
+SharedImagePresenter::SharedImagePresenter(void* x11Display, unsigned long x11Window, void* visual, int depth)
+    : _display(x11Display), _window(x11Window), _visual(visual), _depth(depth)
+{
+    _context = XCreateGC(static_cast<Display*>(_display), _window, 0, nullptr);
+}
+
+SharedImagePresenter::~SharedImagePresenter()
+{
+    dropImage();
+    if (_context) {
+        XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_context));
+    }
+}
+
+void SharedImagePresenter::dropImage()
+{
+    if (!_image) {
+        return;
+    }
+    auto* display = static_cast<Display*>(_display);
+    XShmDetach(display, &_image->segment);
+    XSync(display, False);
+    shmdt(_image->segment.shmaddr);
+    // The pixels are the segment's, not Xlib's to free.
+    _image->image->data = nullptr;
+    XDestroyImage(_image->image);
+    _image.reset();
+}
+
+bool SharedImagePresenter::fit(uint32_t width, uint32_t height)
+{
+    if (_image && static_cast<uint32_t>(_image->image->width) == width &&
+        static_cast<uint32_t>(_image->image->height) == height) {
+        return true;
+    }
+    dropImage();
+    auto* display = static_cast<Display*>(_display);
+    auto made = std::make_unique<Image>();
+    XImage* image = XShmCreateImage(display, static_cast<Visual*>(_visual), static_cast<unsigned>(_depth), ZPixmap,
+                                    nullptr, &made->segment, width, height);
+    if (!image) {
+        return false;
+    }
+    if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
+        XDestroyImage(image);
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * height;
+    made->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (made->segment.shmid < 0) {
+        XDestroyImage(image);
+        return false;
+    }
+    void* address = shmat(made->segment.shmid, nullptr, 0);
+    // Removed now, the segment goes when both sides let go of it, even if
+    // this process ends without detaching.
+    shmctl(made->segment.shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) {
+        XDestroyImage(image);
+        return false;
+    }
+    made->segment.shmaddr = static_cast<char*>(address);
+    made->segment.readOnly = False;
+    image->data = made->segment.shmaddr;
+    made->image = image;
+    attachFailed = false;
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(noteAttachError);
+    const bool attached = XShmAttach(display, &made->segment) && (XSync(display, False), !attachFailed);
+    XSetErrorHandler(previous);
+    if (!attached) {
+        shmdt(made->segment.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return false;
+    }
+    _image = std::move(made);
+    return true;
+}
+
+bool SharedImagePresenter::load(const Texture& texture)
+{
+    if (texture.pixelFormat() != PixelFormat::BGRA8Unorm) {
+        return false;
+    }
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(static_cast<Display*>(_display), _window, &root, &x, &y, &width, &height, &border, &depth) ||
+        width != texture.width() || height != texture.height() || !fit(width, height)) {
+        return false;
+    }
+    const XImage* image = _image->image;
+    texture.getBytes(image->data, static_cast<size_t>(image->bytes_per_line), {0, 0, width, height});
+    return true;
+}
+
+bool SharedImagePresenter::show()
+{
+    if (!_image) {
+        return false;
+    }
+    auto* display = static_cast<Display*>(_display);
+    XImage* image = _image->image;
+    const bool put = XShmPutImage(display, _window, static_cast<GC>(_context), image, 0, 0, 0, 0,
+                                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), False);
+    XSync(display, False);
+    return put;
+}
+
+} // namespace mtl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace mtl {
+
+class Texture;
+
+// Shows frames in an X11 window by copying their pixels into an image the
+// X server shares with us and asking it to put that image in the window.
+// With a rasteriser on the processor this is a plain copy each way, where
+// a window surface would draw the frame again into its back buffer and
+// send it through the X socket.
+class SharedImagePresenter {
+public:
+    // Null when the display shares no memory with us (a remote server, or
+    // no MIT-SHM) or the window's pixels are not 32-bit BGR(A).
+    static std::unique_ptr<SharedImagePresenter> make(void* x11Display, unsigned long x11Window);
+
+    ~SharedImagePresenter();
+    SharedImagePresenter(const SharedImagePresenter&) = delete;
+    SharedImagePresenter& operator=(const SharedImagePresenter&) = delete;
+
+    // Copies the texture into the image; false when the texture's format or
+    // size (the window's, which a window surface would stretch to) do not
+    // fit, and the frame must be shown another way.
+    bool load(const Texture& texture);
+    // Puts the loaded image in the window and waits until the server has
+    // read it, so the next load cannot tear it.
+    bool show();
+
+private:
+    struct Image;
+    SharedImagePresenter(void* x11Display, unsigned long x11Window, void* visual, int depth);
+
+    // An image of that size, made anew when the size changed.
+    bool fit(uint32_t width, uint32_t height);
+    void dropImage();
+
+    void* _display = nullptr;
+    unsigned long _window = 0;
+    void* _visual = nullptr;
+    int _depth = 0;
+    void* _context = nullptr;
+    std::unique_ptr<Image> _image;
+};
+
+} // namespace mtl
