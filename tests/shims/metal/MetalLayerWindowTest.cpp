@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 // Last: the X11 headers define macros that clash with other headers.
@@ -108,6 +110,12 @@ protected:
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(layer->present(texture));
         texture->release();
+        // A frame the GL surface presents reaches the server on the driver's
+        // own time; the shared image's is there once the put returns.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown(windowWidth - 1, 0) != rgbOf(top) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_EQ(shown(windowWidth - 1, 0), rgbOf(top)) << "top right";
         EXPECT_EQ(shown(windowWidth - 1, windowHeight - 1), rgbOf(bottom)) << "bottom right";
         EXPECT_EQ(shown(windowWidth / 2, windowHeight / 4), rgbOf(top)) << "inside the top half";
