@@ -2,11 +2,13 @@
 
 // The menus' stage: the recording device, the director over a windowless
 // 960 x 600 view running a scene, the application's images and fonts on the
-// search path, and the desktop device class. Every test ends with no menu
-// open, the controller off the scene and the caches emptied.
+// search path, its English texts read from there, and the desktop device
+// class. Every test ends with no menu open, the controller off the scene and
+// the caches emptied.
 
 #include "../../../engine/base/EventStage.h"
 #include "../../../engine/renderer/TestDevice.h"
+#include "../../../support/EnglishTexts.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
@@ -34,6 +36,7 @@ protected:
     {
         files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
         files->addSearchPath(SCOUT_RESOURCE_ROOT);
+        kite::test::loadEnglishTexts();
         state.displayClass = 3;
     }
     ~MenuStage() override
