@@ -10,11 +10,12 @@
 // every later lookup giving its key. So a test or fixture that looks texts
 // up reads them itself once its paths are set, through loadEnglishTexts.
 
+#include "KeptSearchPaths.h"
+
 #include "platform/FileUtils.h"
 #include "services/Localization.h"
 
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace kite::test {
 
@@ -29,20 +30,19 @@ class EnglishTexts {
 public:
     EnglishTexts()
     {
-        files_->addSearchPath(SCOUT_RESOURCE_ROOT);
+        kite::FileUtils::getInstance()->addSearchPath(SCOUT_RESOURCE_ROOT);
         loadEnglishTexts();
     }
     ~EnglishTexts()
     {
-        files_->setSearchPaths(paths_);
+        kept_.reset();
         loadEnglishTexts();
     }
     EnglishTexts(const EnglishTexts&) = delete;
     EnglishTexts& operator=(const EnglishTexts&) = delete;
 
 private:
-    kite::FileUtils* const files_ = kite::FileUtils::getInstance();
-    const std::vector<std::string> paths_ = files_->getSearchPaths();
+    std::optional<KeptSearchPaths> kept_{std::in_place};
 };
 
 } // namespace kite::test

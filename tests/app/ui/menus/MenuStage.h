@@ -9,6 +9,7 @@
 #include "../../../engine/base/EventStage.h"
 #include "../../../engine/renderer/TestDevice.h"
 #include "../../../support/EnglishTexts.h"
+#include "../../../support/KeptSearchPaths.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
@@ -49,7 +50,6 @@ protected:
         stage.scene->removeAllChildren();
         stage.pool.clear();
         state.displayClass = displayClassBefore;
-        files->setSearchPaths(searchPaths);
         kite::FontAtlasCache::purgeCachedData();
         kite::FontFreeType::shutdownFreeType();
         stage.director->getTextureCache()->removeAllTextures();
@@ -110,12 +110,12 @@ protected:
         tap(centre.x, centre.y);
     }
 
+    kite::test::KeptSearchPaths keptPaths;
     kite::test::InstalledTestDevice gpu;
     EventStage stage;
     AppState& state = *AppState::getInstance();
     const int displayClassBefore = state.displayClass;
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
     MenuController* controller = MenuController::getInstance();
     kite::Touch* touch;
 };
