@@ -1,12 +1,11 @@
 #pragma once
 
 #include "appkit/StandardFolders.h"
-#include "appkit/UserDefaults.h"
 #include "platform/GLView.h"
-#include "platform/UserDefault.h"
 #include "usb/UsbBackend.h"
 #include "usb/UsbDeviceContext.h"
 
+#include "../support/ScratchSettings.h"
 #include "../support/TempFolder.h"
 
 #include <atomic>
@@ -73,27 +72,16 @@ public:
         setenv("MORVANE_SCOUT_RESOURCES", SCOUT_RESOURCE_ROOT, 1);
 #endif
         appkit::setStandardFolderOverride(appkit::StandardFolder::Documents, folder / "Documents");
-        appkit::setStandardFolderOverride(appkit::StandardFolder::Caches, folder / "Caches");
-        appkit::setStandardFolderOverride(appkit::StandardFolder::Config, folder / "Config");
-        reopenSettings();
     }
-    ~ScratchHome()
-    {
-        kite::UserDefault::destroyInstance();
-        appkit::UserDefaults::resetStandard();
-        for (auto which : {appkit::StandardFolder::Documents, appkit::StandardFolder::Caches,
-                           appkit::StandardFolder::Config})
-            appkit::setStandardFolderOverride(which, "");
-    }
+    ~ScratchHome() { appkit::setStandardFolderOverride(appkit::StandardFolder::Documents, ""); }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
 
     // Writes the settings and reads them back as a new process would.
-    static void reopenSettings()
-    {
-        kite::UserDefault::destroyInstance();
-        appkit::UserDefaults::resetStandard();
-    }
+    static void reopenSettings() { kite::test::ScratchSettings::reopen(); }
 
     std::string historyPath() const { return folder / "Documents/Tobrelin/TEMP/history.db"; }
 
     kite::test::TempFolder folder;
+    kite::test::ScratchSettings settings{folder / "Config", folder / "Caches"};
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FileUtils.h"
 
+#include "../../support/KeptSearchPaths.h"
 #include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,7 @@ namespace {
 // paths, and puts the old paths back afterwards.
 class LocalizationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        oldPaths = kite::FileUtils::getInstance()->getSearchPaths();
-        kite::FileUtils::getInstance()->setSearchPaths({folder.path()});
-    }
-    void TearDown() override
-    {
-        kite::FileUtils::getInstance()->setSearchPaths(oldPaths);
-        kite::FileUtils::getInstance()->purgeCachedEntries();
-    }
+    LocalizationTest() { kite::FileUtils::getInstance()->setSearchPaths({folder.path()}); }
     void writeFiles(const std::string& english, const std::string& japanese)
     {
         folder.write("localization/en.json", english);
@@ -33,8 +25,8 @@ protected:
         kite::FileUtils::getInstance()->purgeCachedEntries();
     }
 
+    kite::test::KeptSearchPaths kept;
     kite::test::TempFolder folder;
-    std::vector<std::string> oldPaths;
 };
 
 TEST_F(LocalizationTest, ChoosesTheFileByLanguage)

@@ -1,15 +1,15 @@
-#include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "services/AppFiles.h"
 #include "state/AppState.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "../../support/FileModes.h"
+#include "../../support/ScratchSettings.h"
+#include "../../support/ScratchWritablePath.h"
 #include "../../support/TempFolder.h"
 
 namespace {
@@ -18,15 +18,8 @@ namespace {
 // afterwards, so that each test starts from a fresh store.
 class StoredSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
-        setenv("XDG_CACHE_HOME", folder.path().c_str(), 1);
-        kite::UserDefault::destroyInstance();
-    }
-    void TearDown() override { kite::UserDefault::destroyInstance(); }
-
     kite::test::TempFolder folder;
+    kite::test::ScratchSettings settings{folder.path(), folder.path()};
 };
 
 TEST_F(StoredSettingsTest, FreshStoreGetsFourDefaultSlotsThatSurviveARestart)
@@ -37,7 +30,7 @@ TEST_F(StoredSettingsTest, FreshStoreGetsFourDefaultSlotsThatSurviveARestart)
     for (int slot = 0; slot < 4; ++slot)
         state->saveConfiguration(slot);
 
-    kite::UserDefault::destroyInstance(); // what the next run reads from disk
+    kite::test::ScratchSettings::reopen(); // what the next run reads from disk
     kite::UserDefault* defaults = kite::UserDefault::getInstance();
     for (int slot = 0; slot < 4; ++slot) {
         const std::string p = "config" + std::to_string(slot) + ".";
@@ -65,7 +58,7 @@ TEST_F(StoredSettingsTest, HeldReferenceRoundTripsThroughTheStore)
     state->grabPowerReference();
     state->accountAddress = "Harbour Road 4";
     state->saveConfiguration(2);
-    kite::UserDefault::destroyInstance();
+    kite::test::ScratchSettings::reopen();
 
     auto next = std::make_unique<AppState>();
     ASSERT_TRUE(next->loadConfiguration(2));
@@ -79,8 +72,7 @@ TEST_F(StoredSettingsTest, HeldReferenceRoundTripsThroughTheStore)
 TEST(AppFilesTest, FoldersAreMadeUnderTheWritablePath)
 {
     kite::test::TempFolder folder;
-    kite::FileUtils* files = kite::FileUtils::getInstance();
-    files->setWritablePath(folder.path() + "/");
+    kite::test::ScratchWritablePath writable(folder.path());
     EXPECT_EQ(appDataDirectory(), folder.path() + "/Tobrelin/");
     EXPECT_EQ(appTempDirectory(), folder.path() + "/Tobrelin/TEMP/");
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/Tobrelin/TEMP"));
@@ -92,7 +84,7 @@ TEST(AppFilesTest, FoldersAreMadeUnderTheWritablePath)
         kite::test::TempFolder fresh;
         std::filesystem::create_directory(fresh / "Kept");
         std::filesystem::permissions(fresh / "Kept", std::filesystem::perms(0755));
-        files->setWritablePath(fresh / "Kept/Documents/");
+        writable.point(fresh / "Kept/Documents/");
         appTempDirectory();
         for (const char* made : {"Kept/Documents", "Kept/Documents/Tobrelin", "Kept/Documents/Tobrelin/TEMP"})
             EXPECT_EQ(kite::test::permissionBits(fresh / made), kite::test::FileMode(0700)) << made;
@@ -102,9 +94,8 @@ TEST(AppFilesTest, FoldersAreMadeUnderTheWritablePath)
     // A file in the folder's place: the path still comes back.
     kite::test::TempFolder blocked;
     blocked.write("Tobrelin", "not a folder");
-    files->setWritablePath(blocked.path() + "/");
+    writable.point(blocked.path());
     EXPECT_EQ(appTempDirectory(), blocked.path() + "/Tobrelin/TEMP/");
-    files->setWritablePath("");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "../../support/KeptSearchPaths.h"
 #include "../../support/TempFolder.h"
 
 using namespace kite;
@@ -224,6 +225,7 @@ TEST_F(FontAtlasTest, FontNameDropsFolders)
     const std::string bytes = test::TempFolder::read(sansFont);
     folder.write("fonts/a.ttf", bytes);
     folder.write("C:\\f\\b.ttf", bytes);
+    const test::KeptSearchPaths kept;
     FileUtils::getInstance()->addSearchPath(folder.path(), true);
     FontAtlas* slash = atlasFor(12, false, 0.0f, "fonts/a.ttf");
     FontAtlas* backslash = atlasFor(12, false, 0.0f, "C:\\f\\b.ttf");
@@ -233,9 +235,6 @@ TEST_F(FontAtlasTest, FontNameDropsFolders)
     EXPECT_EQ(backslash->getFontName(), "b.ttf");
     slash->release();
     backslash->release();
-    auto paths = FileUtils::getInstance()->getSearchPaths();
-    paths.erase(paths.begin());
-    FileUtils::getInstance()->setSearchPaths(paths);
 }
 
 TEST_F(FontAtlasTest, FilteringFollowsTheAtlas)

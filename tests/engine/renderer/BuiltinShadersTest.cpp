@@ -1,10 +1,10 @@
 #include "renderer/backend/BuiltinShaders.h"
 
+#include "../../support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,11 +50,13 @@ const Source sources[] = {
 
 // Compiles text with glslangValidator as the given stage; without a
 // #version line it reads OpenGL ES 1.00, the dialect of these sources.
-// Returns the exit status, and the messages in log.
+// Returns the exit status, and the messages in log. The source goes to a
+// folder of the call's own: another run of the program at the same time
+// would otherwise write and remove the same file under this one.
 int validate(const std::string& name, const std::string& text, bool vertex, std::string& log)
 {
-    const std::string path = std::string(KITE_BINARY_DIR) + "/builtin-" + name + (vertex ? ".vert" : ".frag");
-    std::ofstream(path) << text;
+    const kite::test::TempFolder folder;
+    const std::string path = folder.write(std::string("builtin-") + name + (vertex ? ".vert" : ".frag"), text);
     const std::string command = "glslangValidator -S " + std::string(vertex ? "vert " : "frag ") + path + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -65,7 +67,6 @@ int validate(const std::string& name, const std::string& text, bool vertex, std:
         log += buffer;
     }
     int status = pclose(pipe);
-    std::remove(path.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

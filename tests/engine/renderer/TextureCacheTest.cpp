@@ -1,6 +1,10 @@
 #include "TextureCacheStage.h"
 
+#include "../../support/KeptSearchPaths.h"
+
 #include "platform/FileUtils.h"
+
+#include <optional>
 
 namespace kite::test {
 
@@ -12,18 +16,16 @@ protected:
     void SetUp() override
     {
         TextureCacheStage::SetUp();
-        FileUtils* files = FileUtils::getInstance();
-        savedSearchPaths = files->getSearchPaths();
-        files->setSearchPaths({folder.path() + "/"});
+        kept.emplace();
+        FileUtils::getInstance()->setSearchPaths({folder.path() + "/"});
     }
     void TearDown() override
     {
-        FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
-        FileUtils::getInstance()->purgeCachedEntries();
+        kept.reset();
         TextureCacheStage::TearDown();
     }
 
-    std::vector<std::string> savedSearchPaths;
+    std::optional<test::KeptSearchPaths> kept;
 };
 
 TEST_F(TextureCacheTest, AFileIsLoadedOnceAndFoundByEitherName)

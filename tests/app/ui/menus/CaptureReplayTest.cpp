@@ -208,13 +208,15 @@ protected:
     }
 
     // Frames go on while the work runs: many are drawn, and none waits for
-    // more than a small part of the work (a work on the main thread holds
-    // one frame for all of it). The bound is a share of the work's time, not
-    // a figure, so that it holds on a loaded machine and in every build.
+    // as long as half the work (a work on the main thread holds one frame
+    // for all of it). The bound is a share of the work's time, not a figure,
+    // so that it holds on a loaded machine and in every build; half, so that
+    // one stall of the test's own thread on a shared machine (a seventh of a
+    // second has been seen in a half-second open) is not taken for it.
     static void expectFramesWentOn(const Frames& frames)
     {
         EXPECT_GE(frames.count, 10);
-        EXPECT_LT(frames.longestMs, frames.totalMs / 4) << frames.count << " frames in " << frames.totalMs << " ms";
+        EXPECT_LT(frames.longestMs, frames.totalMs / 2) << frames.count << " frames in " << frames.totalMs << " ms";
     }
 
     bool alertSays(const std::string& text) const

@@ -2,11 +2,14 @@
 
 // The menus' stage: the recording device, the director over a windowless
 // 960 x 600 view running a scene, the application's images and fonts on the
-// search path, and the desktop device class. Every test ends with no menu
-// open, the controller off the scene and the caches emptied.
+// search path, its English texts read from there, and the desktop device
+// class. Every test ends with no menu open, the controller off the scene and
+// the caches emptied.
 
 #include "../../../engine/base/EventStage.h"
 #include "../../../engine/renderer/TestDevice.h"
+#include "../../../support/EnglishTexts.h"
+#include "../../../support/KeptSearchPaths.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
@@ -34,6 +37,7 @@ protected:
     {
         files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
         files->addSearchPath(SCOUT_RESOURCE_ROOT);
+        kite::test::loadEnglishTexts();
         state.displayClass = 3;
     }
     ~MenuStage() override
@@ -46,7 +50,6 @@ protected:
         stage.scene->removeAllChildren();
         stage.pool.clear();
         state.displayClass = displayClassBefore;
-        files->setSearchPaths(searchPaths);
         kite::FontAtlasCache::purgeCachedData();
         kite::FontFreeType::shutdownFreeType();
         stage.director->getTextureCache()->removeAllTextures();
@@ -107,12 +110,12 @@ protected:
         tap(centre.x, centre.y);
     }
 
+    kite::test::KeptSearchPaths keptPaths;
     kite::test::InstalledTestDevice gpu;
     EventStage stage;
     AppState& state = *AppState::getInstance();
     const int displayClassBefore = state.displayClass;
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
     MenuController* controller = MenuController::getInstance();
     kite::Touch* touch;
 };

@@ -49,6 +49,9 @@ protected:
     {
         controller->removeAllMenus();
         rig.reset();
+        // The shared state's live history would otherwise stay open on a
+        // file of a folder that is gone, refusing the next test's create.
+        state.liveHistory->close();
         {
             StateLocks locks(state, StateLocks::all);
             state.resetSettings();

@@ -153,6 +153,8 @@ protected:
         state.dataLogState = DataLogState::idle;
         state.captureReplayMode = false;
         state.inBackground = false;
+        // A paused run would keep the next test's instrument from streaming.
+        state.runState = RunState::running;
         usage::clear(state);
     }
 

@@ -4,6 +4,8 @@
 // fonts, the logo and the English texts) and a scratch folder for the
 // screenshot and the reports.
 
+#include "../../../support/EnglishTexts.h"
+#include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"
 
 #include "platform/FileUtils.h"
@@ -22,8 +24,8 @@ protected:
     {
         files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
         files->addSearchPath(SCOUT_RESOURCE_ROOT);
+        kite::test::loadEnglishTexts();
     }
-    ~ReportFiles() override { files->setSearchPaths(searchPaths); }
 
     // A report of a graded 5 GHz network, its screenshot in the folder.
     SiteEvaluationData gradedReport() const
@@ -52,9 +54,9 @@ protected:
         return data;
     }
 
+    kite::test::KeptSearchPaths keptPaths;
     kite::test::TempFolder folder;
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    std::vector<std::string> searchPaths = files->getSearchPaths();
 };
 
 } // namespace report_test

@@ -51,6 +51,11 @@ protected:
         state.liveHistory->close();
         state.ssidTableShown = false;
         state.utilizationTableShown = false;
+        // Back to a live timeline: a capture left open hides the toolbar's
+        // live sign and stops the window following for the next scene.
+        state.captureReplayMode = false;
+        state.replayPaused = 0;
+        state.resetTimeline(currentTimeMillis());
     }
 
     void setTimeline(int64_t windowStart, int64_t windowEnd, int64_t play)

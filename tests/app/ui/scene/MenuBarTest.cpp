@@ -4,6 +4,7 @@
 #include "ui/scene/ToolbarLayout.h"
 
 #include "../views/ViewResources.h"
+#include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"
 
 #include "2d/ActionManager.h"
@@ -241,15 +242,13 @@ TEST_F(MenuBarTest, ADamagedButtonImageKeepsItsListedSizeAndTheBarItsLayout)
         kite::FileUtils::getInstance()->fullPathForFilename("SpectrumIconUnselected.png"));
     ASSERT_GT(image.size(), 100u);
     damaged.write("SpectrumIconUnselected.png", image.substr(0, image.size() / 2));
-    kite::FileUtils* files = kite::FileUtils::getInstance();
-    std::vector<std::string> paths = files->getSearchPaths();
-    paths.insert(paths.begin(), damaged.path());
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
-    MenuBar* bar = makeBar(960.0f);
-    paths.erase(paths.begin());
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
+    MenuBar* bar = nullptr;
+    {
+        const kite::test::KeptSearchPaths kept;
+        kite::FileUtils::getInstance()->addSearchPath(damaged.path(), true);
+        kite::FileUtils::getInstance()->purgeCachedEntries();
+        bar = makeBar(960.0f);
+    }
 
     EXPECT_TRUE(bar->isWide());
     EXPECT_FLOAT_EQ(bar->spectrumButton()->getBoundingBox().size.width, spectrumWidth);

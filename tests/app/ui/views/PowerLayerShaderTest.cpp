@@ -11,10 +11,12 @@
 #include "platform/FileUtils.h"
 #include "ui/views/ShaderFiles.h"
 
+#include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,23 +173,26 @@ TEST_F(PowerLayerShaderTest, DrawsALineStripAndThreePixelDotsInTheTraceColour)
 // is loaded, and never prints the bytes themselves.
 TEST_F(PowerLayerShaderTest, AShaderThatDoesNotTranslateIsNamedOnceWithoutItsBytes)
 {
+    // The failure is said once per run and per file name: a name of this
+    // run's own keeps a repeated run of the test from meeting it said.
+    static int runs = 0;
+    const std::string damagedFile = "shaders/Damaged" + std::to_string(++runs) + ".vsh";
     TempFolder folder;
     const char damaged[] = "\x7f\x01garbled-bytes\xff\xfe\x00tail";
-    folder.write("shaders/Damaged.vsh", std::string(damaged, sizeof damaged - 1));
+    folder.write(damagedFile, std::string(damaged, sizeof damaged - 1));
     folder.write("shaders/PowerLayerShader.fsh", sourceResourceText("shaders/PowerLayerShader.fsh"));
-    FileUtils* files = FileUtils::getInstance();
-    const std::vector<std::string> saved = files->getSearchPaths();
-    files->setSearchPaths({folder.path()});
+    std::optional<KeptSearchPaths> kept{std::in_place};
+    FileUtils::getInstance()->setSearchPaths({folder.path()});
     testing::internal::CaptureStderr();
-    const ShaderSources first = loadShaderSources("shaders/Damaged.vsh", "shaders/PowerLayerShader.fsh");
-    const ShaderSources second = loadShaderSources("shaders/Damaged.vsh", "shaders/PowerLayerShader.fsh");
+    const ShaderSources first = loadShaderSources(damagedFile, "shaders/PowerLayerShader.fsh");
+    const ShaderSources second = loadShaderSources(damagedFile, "shaders/PowerLayerShader.fsh");
     const std::string said = testing::internal::GetCapturedStderr();
-    files->setSearchPaths(saved);
+    kept.reset();
     EXPECT_TRUE(first.found);
     EXPECT_EQ(first.vertex, second.vertex);
     size_t named = 0;
-    for (size_t at = said.find("The shader shaders/Damaged.vsh does not translate: "); at != std::string::npos;
-         at = said.find("The shader shaders/Damaged.vsh does not translate: ", at + 1))
+    const std::string naming = "The shader " + damagedFile + " does not translate: ";
+    for (size_t at = said.find(naming); at != std::string::npos; at = said.find(naming, at + 1))
         ++named;
     EXPECT_EQ(named, 1u) << said;
     EXPECT_EQ(said.find_first_of(std::string("\x7f\xff\xfe\x00", 4)), std::string::npos) << said;

@@ -1,5 +1,7 @@
 #include "ViewStage.h"
 
+#include "../../../support/KeptSearchPaths.h"
+
 #include "ui/views/RssiLayer.h"
 
 #include "2d/DrawNode.h"
@@ -8,6 +10,7 @@
 #include "state/AppState.h"
 
 #include <memory>
+#include <optional>
 
 namespace kite::test {
 namespace {
@@ -126,7 +129,7 @@ TEST_F(RssiLayerTest, ChildrenDrawBetweenOneScissorPair)
 TEST_F(RssiLayerTest, PeakMarkersShowThePeakIconTintedOnTheirPeaks)
 {
     FileUtils* files = FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    std::optional<kite::test::KeptSearchPaths> kept{std::in_place};
     files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
     SpectrumBandData& band = state->bands[slotIndex(BandSlot::Ghz2p4)];
     for (auto& trace : band.traces)
@@ -137,7 +140,7 @@ TEST_F(RssiLayerTest, PeakMarkersShowThePeakIconTintedOnTheirPeaks)
     band.tracePeaks[0][4].level = -21.0f; // its icon would stick out above the plot
     state->spectrumSettings.traceWave = {TraceWave::raw, TraceWave::none, TraceWave::none};
     layer->redrawTraces();
-    files->setSearchPaths(searchPaths);
+    kept.reset();
 
     const std::vector<Sprite*>& markers = layer->peakMarkers();
     ASSERT_EQ(markers.size(), 5u) << "the icon image is found, so every peak gets its marker";
@@ -166,7 +169,7 @@ TEST_F(RssiLayerTest, PeakMarkersShowThePeakIconTintedOnTheirPeaks)
 TEST_F(RssiLayerTest, RedrawsWithoutPeaksMakeNoMarkerAndStillKnowTheIconsHeight)
 {
     FileUtils* files = FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    std::optional<kite::test::KeptSearchPaths> kept{std::in_place};
     files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
     SpectrumBandData& band = state->bands[slotIndex(BandSlot::Ghz2p4)];
     band.tracePointCount = 256;
@@ -191,7 +194,7 @@ TEST_F(RssiLayerTest, RedrawsWithoutPeaksMakeNoMarkerAndStillKnowTheIconsHeight)
     band.tracePeaks[0][0] = {40, -21.0f};
     band.tracesNeedRedraw = true;
     layer->redrawTraces();
-    files->setSearchPaths(searchPaths);
+    kept.reset();
     ASSERT_EQ(layer->peakMarkers().size(), 1u);
     EXPECT_EQ(layer->peakMarkers()[0]->getAnchorPoint(), Vec2(0.5f, 1.0f));
 }

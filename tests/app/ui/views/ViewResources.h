@@ -2,9 +2,12 @@
 
 // The views' images, fonts and texts for the layer tests: the resource
 // folder the build makes is searched while a test runs, and the English
-// texts are loaded once for the whole program before its first test.
+// texts are read from it for each test.
 
 #include "ViewStage.h"
+
+#include "../../../support/EnglishTexts.h"
+#include "../../../support/KeptSearchPaths.h"
 
 #include "2d/Scene.h"
 #include "platform/FileUtils.h"
@@ -19,18 +22,16 @@ namespace kite::test {
 
 class ViewResources {
 public:
-    ViewResources() : files_(FileUtils::getInstance()), saved_(files_->getSearchPaths())
+    ViewResources()
     {
-        files_->setSearchPaths({std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd", SCOUT_RESOURCE_ROOT});
-        Localization::getInstance();
+        FileUtils::getInstance()->setSearchPaths({std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd", SCOUT_RESOURCE_ROOT});
+        loadEnglishTexts();
     }
-    ~ViewResources() { files_->setSearchPaths(saved_); }
     ViewResources(const ViewResources&) = delete;
     ViewResources& operator=(const ViewResources&) = delete;
 
 private:
-    FileUtils* files_;
-    std::vector<std::string> saved_;
+    KeptSearchPaths kept_;
 };
 
 // The layer tests' stage: the layers a test adds to the scene go before

@@ -1,4 +1,5 @@
 #include "../../2d/metal/NodeDrawing.h"
+#include "../../../support/KeptSearchPaths.h"
 
 #include "../TestImages.h"
 
@@ -9,6 +10,8 @@
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "ui/RichText.h"
+
+#include <optional>
 
 namespace kite::test {
 
@@ -22,13 +25,13 @@ protected:
     void SetUp() override
     {
         NodeDrawingOf::SetUp();
-        searchPaths = FileUtils::getInstance()->getSearchPaths();
+        keptPaths.emplace();
         FileUtils::getInstance()->addSearchPath(images.folder / "", true);
     }
     void TearDown() override
     {
         pool.clear();
-        FileUtils::getInstance()->setSearchPaths(searchPaths);
+        keptPaths.reset();
         FileUtils::getInstance()->purgeCachedEntries();
         FontAtlasCache::purgeCachedData();
         FontFreeType::shutdownFreeType();
@@ -51,7 +54,7 @@ protected:
     }
 
     TestImages images;
-    std::vector<std::string> searchPaths;
+    std::optional<KeptSearchPaths> keptPaths;
 };
 
 TEST_F(RichTextDrawingTest, MarkupOfMixedFontsColoursAndAnImageDrawsEachRunInPlace)

@@ -1,4 +1,5 @@
 #include "../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../support/KeptSearchPaths.h"
 #include "../../../../engine/base/DirectorStage.h"
 
 #include "../../../../support/FileModes.h"
@@ -124,7 +125,6 @@ protected:
         kite::FontFreeType::shutdownFreeType();
         director->getTextureCache()->removeAllTextures();
         state.displayClass = displayClassBefore;
-        files->setSearchPaths(searchPaths);
         director->popMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION);
         renderer.reset();
         pool.clear();
@@ -207,7 +207,7 @@ protected:
     AppState& state = *AppState::getInstance();
     const int displayClassBefore = state.displayClass;
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    kite::test::KeptSearchPaths keptPaths;
     MenuController* controller = MenuController::getInstance();
     kite::Renderer* directorRenderer = nullptr;
     kite::Scene* scene = nullptr;

@@ -5,6 +5,7 @@
 // leaves.
 
 #include "../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../support/KeptSearchPaths.h"
 #include "../../../../support/SavePNG.h"
 #include "../../../AppDelegateTestSupport.h"
 #include "../VisibleArea.h"
@@ -45,7 +46,6 @@ protected:
         state.spectrumSettings = SpectrumSettings{};
         state.commonSettings = CommonSettings{};
         state.deviceConnected = false;
-        files->setSearchPaths(searchPaths);
         Base::TearDown();
         // Ending the visible area's director would take the program's GPU
         // device with it; the next test draws on the same one.
@@ -97,5 +97,5 @@ protected:
     std::unique_ptr<VisibleArea> area;
     AppState& state = *AppState::getInstance();
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    kite::test::KeptSearchPaths keptPaths;
 };

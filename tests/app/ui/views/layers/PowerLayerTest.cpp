@@ -1,4 +1,5 @@
 #include "../../../../engine/2d/DrawingStage.h"
+#include "../../../../support/KeptSearchPaths.h"
 
 #include "platform/FileUtils.h"
 #include "renderer/CustomCommand.h"
@@ -44,7 +45,6 @@ protected:
     {
         layer->release();
         reset();
-        files->setSearchPaths(searchPaths);
     }
     void reset()
     {
@@ -96,8 +96,8 @@ protected:
 
     AppState& state = *AppState::getInstance();
     const int32_t timeScaleBefore = state.powerSettings.timeScaleIndex;
+    kite::test::KeptSearchPaths keptPaths;
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
     PowerLayer* layer = nullptr;
 };
 

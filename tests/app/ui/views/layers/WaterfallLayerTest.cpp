@@ -1,4 +1,5 @@
 #include "../../../../engine/2d/DrawingStage.h"
+#include "../../../../support/KeptSearchPaths.h"
 
 #include "2d/Sprite.h"
 #include "base/Director.h"
@@ -7,6 +8,8 @@
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
 #include "ui/views/WaterfallLayer.h"
+
+#include <optional>
 
 namespace {
 
@@ -107,7 +110,7 @@ TEST_F(WaterfallLayerTest, ClipsItsChildrenToItsRectangle)
 TEST_F(WaterfallLayerTest, PeakIconsMarkTheStrongestSignalsAlongTheCursors)
 {
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    std::optional<kite::test::KeptSearchPaths> kept{std::in_place};
     files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
     layer->setContentSize(kite::Size(256, 500));
     // Sweeps every 100 ms for a minute; the strongest at point 100.
@@ -122,7 +125,7 @@ TEST_F(WaterfallLayerTest, PeakIconsMarkTheStrongestSignalsAlongTheCursors)
     state.spectrumSettings.peakCounts[5] = 3;
     state.spectrumSettings.peakCounts[6] = 0;
     layer->update(0.0f);
-    files->setSearchPaths(searchPaths);
+    kept.reset();
 
     // 200 ms rows: the upper time cursor's row holds the newest sweep, the
     // lower one's two sweeps of 30 s back, each peaking at point 100.

@@ -1,4 +1,5 @@
 #include "../../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../../support/KeptSearchPaths.h"
 #include "../../../../controller/DemoFixtures.h"
 #include "../../../../../support/TempFolder.h"
 
@@ -62,7 +63,6 @@ protected:
         state.commonSettings = commonBefore;
         state.demoSettings = demoBefore;
         state.cursors = cursorsBefore;
-        files->setSearchPaths(searchPaths);
         NodeDrawingOf::TearDown();
     }
 
@@ -102,7 +102,7 @@ protected:
     const DemoSettings demoBefore = state.demoSettings;
     const CursorSettings cursorsBefore = state.cursors;
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    kite::test::KeptSearchPaths keptPaths;
     const std::string resourceRootBefore = files->getDefaultResourceRootPath();
     kite::test::TempFolder folder;
     std::unique_ptr<HistoryDatabase> liveHistoryBefore;

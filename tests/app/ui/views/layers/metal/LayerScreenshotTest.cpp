@@ -1,4 +1,5 @@
 #include "../../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../../support/KeptSearchPaths.h"
 #include "../../../../../support/SavePNG.h"
 
 #include "2d/Sprite.h"
@@ -37,13 +38,12 @@ protected:
         state.bands[slotIndex(BandSlot::Ghz2p4)].sweeps.clear();
         state.liveChannel.clearLists();
         state.liveChannel.dirty = false;
-        files->setSearchPaths(searchPaths);
         NodeDrawing::TearDown();
     }
 
     AppState& state = *AppState::getInstance();
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    kite::test::KeptSearchPaths keptPaths;
 };
 
 TEST_F(LayerScreenshotTest, WaterfallOfThirtySecondsOfSweeps)

@@ -1,4 +1,5 @@
 #include "../../../../../engine/2d/metal/NodeDrawing.h"
+#include "../../../../../support/KeptSearchPaths.h"
 #include "../../../../../support/SavePNG.h"
 
 #include "2d/FontAtlasCache.h"
@@ -48,7 +49,6 @@ protected:
         pool.clear();
         // The labels' glyph atlases go with the cache's own reference.
         kite::FontAtlasCache::purgeCachedData();
-        files->setSearchPaths(searchPaths);
         NodeDrawingOf::TearDown();
     }
     template <typename T>
@@ -73,7 +73,7 @@ protected:
 
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     kite::FileUtils* files = kite::FileUtils::getInstance();
-    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    kite::test::KeptSearchPaths keptPaths;
     std::vector<kite::Node*> kept;
 };
 
