@@ -43,8 +43,10 @@ public:
     int64_t monotonicNow() override { return time; }
     void sleepMs(int64_t milliseconds) override
     {
-        ++sleeps;
+        // The time first: a test that reads the count and then the time
+        // never sees a sleep counted whose time is yet to come.
         time += milliseconds;
+        ++sleeps;
         if (realSleepMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(realSleepMs));
     }
