@@ -244,8 +244,13 @@ void MainScene::layoutReadouts(float alpha)
     in.visibleWidth = director->getVisibleSize().width;
     in.handleWidth = bar ? bar->getHandleWidth() : 0.0f;
     in.stripHeight = bar ? bar->getContentSize().height : 0.0f;
-    const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
     const uint8_t opacity = readoutOpacity(alpha);
+    // The strip is placed from these alone: the same again places nothing.
+    const ReadoutStripShown shown{in, opacity};
+    if (_readoutStripShown == shown)
+        return;
+    _readoutStripShown = shown;
+    const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
     for (size_t i = 0; i < readoutCount; ++i) {
         kite::Label* label = _readoutLabels[i];
         if (!label)

@@ -313,19 +313,45 @@ void PlayMenuBar::updatePlayButton(bool paused)
 
 void PlayMenuBar::update(float)
 {
-    if (_needsLayout)
+    // A new layout moves the track under everything drawn from it.
+    if (_needsLayout) {
         layout();
+        _shown.reset();
+    }
     const AppState& state = *AppState::getInstance();
     // A drag works on the window as it was when the drag began, so that its
     // markers and labels mean what its release will write.
     _track = _drag == Drag::None ? trackFor(state.windowStart, state.windowEnd) : trackFor(_snapshotStart, _snapshotEnd);
-    const bool captureOpen = state.captureReplayMode;
+    const Shown now = shownNow();
+    if (_shown == now)
+        return;
     if (_drag == Drag::None)
         placeMarkers();
-    updateLabels(captureOpen);
-    const bool paused = state.replayPaused >= 1 && state.replayPaused <= 3;
-    tint(paused);
-    drawRange(state.rangeEditing, paused);
+    updateLabels(now.captureOpen);
+    tint(now.paused);
+    drawRange(now.editing, now.paused);
+    // Read again: placing the markers moves them to the new window.
+    _shown = shownNow();
+}
+
+PlayMenuBar::Shown PlayMenuBar::shownNow() const
+{
+    const AppState& state = *AppState::getInstance();
+    Shown shown;
+    shown.trackStart = _track.start;
+    shown.trackEnd = _track.end;
+    shown.selectionStart = state.selectionStart;
+    shown.selectionEnd = state.selectionEnd;
+    shown.playPosition = state.playPosition;
+    shown.rangeStartX = rangeStartX();
+    shown.rangeEndX = rangeEndX();
+    shown.playX = playX();
+    shown.size = getContentSize();
+    shown.drag = _drag;
+    shown.captureOpen = state.captureReplayMode;
+    shown.paused = state.replayPaused >= 1 && state.replayPaused <= 3;
+    shown.editing = state.rangeEditing;
+    return shown;
 }
 
 void PlayMenuBar::placeMarkers()

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kite {
 class DrawNode;
@@ -21,8 +22,9 @@ class Text;
 // The replay time bar inside the toolbar: the history window as a track
 // with markers for the display range and the play position, a play/pause
 // button and five small time labels. Dragging a marker rewrites the replay
-// clock and asks the running scene for a history reload; every frame the
-// bar redraws itself from the clock.
+// clock and asks the running scene for a history reload; a frame whose
+// clock, window, range or drag moved redraws the bar from them, and one
+// where none did leaves it as it stands.
 class PlayMenuBar : public kite::Layer {
 public:
     enum class Drag : uint8_t { None = 0, RangeStart = 1, Play = 2, RangeEnd = 3, WholeRange = 4 };
@@ -50,6 +52,26 @@ public:
     const ReplayTrack& track() const { return _track; }
 
 private:
+    // Everything the markers, labels, tints and range strip are made from:
+    // while it stays the same, a pass has nothing to redo.
+    struct Shown {
+        int64_t trackStart = 0;
+        int64_t trackEnd = 0;
+        int64_t selectionStart = 0;
+        int64_t selectionEnd = 0;
+        int64_t playPosition = 0;
+        float rangeStartX = 0.0f;
+        float rangeEndX = 0.0f;
+        float playX = 0.0f;
+        kite::Size size;
+        Drag drag = Drag::None;
+        bool captureOpen = false;
+        bool paused = false;
+        bool editing = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownNow() const;
+
     void layout();
     void placeMarkers();
     void updateLabels(bool captureOpen);
@@ -81,6 +103,7 @@ private:
     // start, the range length, and to the play position.
     std::array<kite::ui::Text*, 5> _labels{};
     bool _shownPaused = false;
+    std::optional<Shown> _shown;
     int _touchId = -1;
     Drag _drag = Drag::None;
 };
