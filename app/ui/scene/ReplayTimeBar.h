@@ -52,29 +52,37 @@ public:
     const ReplayTrack& track() const { return _track; }
 
 private:
-    // Everything the markers, labels, tints and range strip are made from:
-    // while it stays the same, a pass has nothing to redo.
-    struct Shown {
-        int64_t trackStart = 0;
-        int64_t trackEnd = 0;
-        int64_t selectionStart = 0;
-        int64_t selectionEnd = 0;
-        int64_t playPosition = 0;
+    // What the labels were last written from: their times in whole
+    // seconds, and where the range's labels stand while the range is
+    // edited (they are clear otherwise, so their texts and places wait).
+    struct LabelsShown {
+        bool captureOpen = false;
+        int64_t windowSeconds = 0;
+        int64_t captureEnd = 0;
+        bool editing = false;
+        int64_t toRangeStart = 0;
+        int64_t toRangeEnd = 0;
+        int64_t rangeLength = 0;
         float rangeStartX = 0.0f;
         float rangeEndX = 0.0f;
         float playX = 0.0f;
-        kite::Size size;
-        Drag drag = Drag::None;
-        bool captureOpen = false;
-        bool paused = false;
-        bool editing = false;
-        bool operator==(const Shown&) const = default;
+        bool operator==(const LabelsShown&) const = default;
     };
-    Shown shownNow() const;
+    // What the range strip was last drawn from.
+    struct RangeShown {
+        bool editing = false;
+        bool paused = false;
+        float trackX = 0.0f;
+        float trackWidth = 0.0f;
+        float height = 0.0f;
+        float rangeStartX = 0.0f;
+        float rangeEndX = 0.0f;
+        bool operator==(const RangeShown&) const = default;
+    };
 
     void layout();
     void placeMarkers();
-    void updateLabels(bool captureOpen);
+    void updateLabels(bool captureOpen, bool editing);
     void tint(bool paused);
     void drawRange(bool editing, bool paused);
     void updatePlayButton(bool paused);
@@ -103,7 +111,9 @@ private:
     // start, the range length, and to the play position.
     std::array<kite::ui::Text*, 5> _labels{};
     bool _shownPaused = false;
-    std::optional<Shown> _shown;
+    std::optional<LabelsShown> _labelsShown;
+    std::optional<bool> _tintShown;
+    std::optional<RangeShown> _rangeShown;
     int _touchId = -1;
     Drag _drag = Drag::None;
 };

@@ -114,6 +114,17 @@ TEST_F(ReplayTimeBarTest, TheDurationTextsFollowARangeStepAndAClockSetBack)
     bar->update(0.0f);
     EXPECT_EQ(shownTexts(), stepped) << "an unchanged pass keeps the texts";
 
+    // Out of the range's editing its labels are clear and wait; back in,
+    // they show the range as it is now.
+    state.rangeEditing = false;
+    bar->update(0.0f);
+    state.selectionStart = now - 2 * hour;
+    bar->update(0.0f);
+    state.rangeEditing = true;
+    bar->update(0.0f);
+    EXPECT_TRUE(shows(formatDuration(2 * hour / 1000)));
+    EXPECT_FALSE(shows(formatDuration(3 * hour / 1000)));
+
     // The clock set back a day: a window of its first ten minutes.
     const int64_t back = now - 24 * hour;
     state.windowStart = state.selectionStart = back - 10 * kite::test::minute;
@@ -123,7 +134,7 @@ TEST_F(ReplayTimeBarTest, TheDurationTextsFollowARangeStepAndAClockSetBack)
     EXPECT_EQ(track.end, back);
     EXPECT_TRUE(shows(formatDuration((track.end - track.start) / 1000))) << "the track's length";
     EXPECT_TRUE(shows(formatDuration(10 * kite::test::minute / 1000)));
-    EXPECT_FALSE(shows(formatDuration(3 * hour / 1000)));
+    EXPECT_FALSE(shows(formatDuration(2 * hour / 1000)));
 }
 
 TEST_F(ReplayTimeBarTest, PlayButtonTogglesThePauseAndBack)
@@ -132,6 +143,27 @@ TEST_F(ReplayTimeBarTest, PlayButtonTogglesThePauseAndBack)
     EXPECT_EQ(state.replayPaused, 1);
     bar->togglePause();
     EXPECT_EQ(state.replayPaused, 0);
+}
+
+// The markers' tint follows the pause, set from the state as from a press.
+TEST_F(ReplayTimeBarTest, TheMarkersTakeThePausedTintAndBack)
+{
+    const auto tinted = [this] {
+        int count = 0;
+        for (kite::Node* child : bar->getChildren())
+            if (dynamic_cast<kite::Sprite*>(child) && child->getColor() == kite::Color3B(209, 188, 49))
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(tinted(), 0);
+    state.replayPaused = 1;
+    bar->update(0.0f);
+    EXPECT_EQ(tinted(), 5) << "every marker";
+    bar->update(0.0f);
+    EXPECT_EQ(tinted(), 5);
+    state.replayPaused = 0;
+    bar->update(0.0f);
+    EXPECT_EQ(tinted(), 0);
 }
 
 TEST_F(ReplayTimeBarTest, CancelledDragWritesNothing)
