@@ -105,9 +105,12 @@ void MainScene::updateWatermarks()
 
 void MainScene::showWatermark(kite::ui::ImageView* image, bool shown)
 {
-    if (!image)
+    const uint8_t opacity = shown ? watermarkOpacity : 0;
+    // Set every pass, the same opacity would still be passed down the
+    // image's children.
+    if (!image || (image->getOpacity() == opacity && image->isVisible() == shown))
         return;
-    image->setOpacity(shown ? watermarkOpacity : 0);
+    image->setOpacity(opacity);
     // A hidden watermark is left out of the frame: drawn at no opacity it
     // changes no pixel, but costs a blended pass over half the window.
     image->setVisible(shown);
