@@ -56,7 +56,9 @@ int Application::run()
         setPresentWait([this] { _pacer.waitForPresent(_animationInterval); });
         director->mainLoop();
         if (director->isValid()) {
-            view->pollEvents();
+            // The next pass takes the window's events as it starts, before
+            // its updates: taking them here too, before the sleep, would
+            // only ask the X server twice a pass.
             _pacer.endFrame(_animationInterval);
         } else {
             // Nothing is drawn (a minimised window): the loop wakes for the

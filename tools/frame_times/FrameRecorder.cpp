@@ -98,71 +98,40 @@ void FrameRecorder::polled(int64_t begin, int64_t end)
     if (_frame.start == 0) {
         beginFrame(begin);
     }
-    _lastPollEnd = end;
-    _sleptSincePoll = 0;
-    if (_rows == Rows::passes || _frame.swaps == 0) {
-        return;
-    }
-    _frame.end = end;
-    if (!pushFrame()) {
-        return;
-    }
-    _pacingPending = true;
-    beginFrame(end);
 }
 
 void FrameRecorder::passBegins(int64_t at)
 {
-    if (_rows == Rows::presentedFrames) {
-        // A pass before the frame presented nothing: its pacing sleep is
-        // no time the frame's work waited for.
-        if (_frame.start != 0 && _frame.swaps == 0) {
-            _frame.lockSleep -= _sleptSincePoll;
-            _frame.skippedSleep += _sleptSincePoll;
-        }
-        _sleptSincePoll = 0;
+    if (_frame.start == 0) {
+        beginFrame(at);
         return;
     }
-    if (_frame.start != 0) {
-        // The loop's poll ends the pass's work; a sleep after it is the
-        // pacer's.
-        _frame.end = _lastPollEnd != 0 ? _lastPollEnd : at;
-        _frame.pacing = _sleptSincePoll;
-        _frame.lockSleep -= _sleptSincePoll;
-        if (!pushFrame()) {
-            return;
-        }
+    // The pass before ended with the pacer's sleep when a sleep ended just
+    // before this pass began; its work ended where that sleep began.
+    constexpr int64_t pacingGap = 250'000;
+    const bool paced = _lastSleepEnd != 0 && at - _lastSleepEnd < pacingGap;
+    const int64_t pacing = paced ? _lastSleepEnd - _lastSleepBegin : 0;
+    _frame.lockSleep -= pacing;
+    _lastSleepEnd = 0;
+    if (_rows == Rows::presentedFrames && _frame.swaps == 0) {
+        // A pass before the frame presented nothing: its pacing sleep is
+        // no time the frame's work waited for.
+        _frame.skippedSleep += pacing;
+        return;
+    }
+    _frame.end = paced ? _lastSleepBegin : at;
+    _frame.pacing = pacing;
+    if (!pushFrame()) {
+        return;
     }
     beginFrame(at);
-    _lastPollEnd = 0;
-    _sleptSincePoll = 0;
 }
 
 void FrameRecorder::slept(int64_t begin, int64_t end)
 {
-    if (_rows == Rows::passes) {
-        _frame.lockSleep += end - begin;
-        _sleptSincePoll += end - begin;
-        _lastSleepBegin = begin;
-        _lastSleepEnd = end;
-        return;
-    }
-    // The sleep after a pass follows the loop's poll at once; a later one
-    // is the next frame's (the pacer's wait before its present among them).
-    constexpr int64_t pacingGap = 250'000;
-    if (_pacingPending && begin - _frames.back().end >= pacingGap) {
-        _pacingPending = false;
-    }
-    if (!_pacingPending) {
-        _frame.lockSleep += end - begin;
-        _sleptSincePoll += end - begin;
-        _lastSleepBegin = begin;
-        _lastSleepEnd = end;
-        return;
-    }
-    _pacingPending = false;
-    _frames.back().pacing = end - begin;
-    beginFrame(end);
+    _frame.lockSleep += end - begin;
+    _lastSleepBegin = begin;
+    _lastSleepEnd = end;
 }
 
 void FrameRecorder::write()

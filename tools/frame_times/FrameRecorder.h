@@ -26,12 +26,13 @@ public:
     Frame& current() { return _frame; }
 
     void swapped(int64_t begin, int64_t end);
-    // A glfwPollEvents call; the first after a swap ends the frame.
+    // A glfwPollEvents call, counted in the frame's time.
     void polled(int64_t begin, int64_t end);
-    // A main-thread sleep: the pacing sleep once per frame, else lock polling.
+    // A main-thread sleep: the pacing sleep once a pass, else lock polling.
     void slept(int64_t begin, int64_t end);
-    // The top of a run-loop pass (its glfwWindowShouldClose): with rows of
-    // passes, the pass before ends here.
+    // The top of a run-loop pass (its glfwWindowShouldClose): the pass
+    // before ends here, at the start of its pacing sleep, and with it the
+    // frame it presented (or, with rows of passes, the pass's row).
     void passBegins(int64_t at);
     // Writes the frames recorded so far, once.
     void write();
@@ -54,15 +55,10 @@ private:
     SchedulerTimes _scheduler;
     size_t _limit = 3000;
     bool _written = false;
-    bool _pacingPending = false;
     // The main thread's last sleep inside the frame, for telling the
     // pacer's wait just before the present from the frame's own sleeps.
     int64_t _lastSleepBegin = 0;
     int64_t _lastSleepEnd = 0;
-    // Where the pass's last poll ended, and what the main thread slept
-    // since (the pacer's sleep, once the pass is over).
-    int64_t _lastPollEnd = 0;
-    int64_t _sleptSincePoll = 0;
     std::vector<Frame> _frames;
     Frame _frame;
     std::pair<int64_t, int64_t> _countsAtStart;

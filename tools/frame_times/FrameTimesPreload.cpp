@@ -9,17 +9,16 @@
 //
 // tools/frame_times/frame_times.py runs that under Xvfb and prints the figures.
 //
-// One pass of the run loop is: the director's frame (which polls events,
-// updates, draws, waits for the pacer's deadline and presents with
-// eglSwapBuffers, or XShmPutImage where the frame goes through a shared
-// image), then the loop's own glfwPollEvents (and, when the pass
-// presented nothing, the pacer's sleep for the rest of the interval). So a
-// frame ends at the first glfwPollEvents return after a swap, a sleep that
-// ends right before the swap is the pacer's wait for the present, the main
-// thread's next sleep before the next poll is a pacing sleep, and the next
-// frame starts when that sleep returns (or at once, if there was no sleep).
-// Every other sleep of the main thread inside a frame (a lock polled with
-// short sleeps) is work time: the frame waited for it.
+// One pass of the run loop is: glfwWindowShouldClose, then the director's
+// frame (which polls events, updates, draws, waits for the pacer's deadline
+// and presents with eglSwapBuffers, or XShmPutImage where the frame goes
+// through a shared image), then, when the pass presented nothing, the
+// pacer's sleep for the rest of the interval. So a pass ends where the
+// next one asks glfwWindowShouldClose, less a sleep that ended just before
+// (its pacing); a sleep that ends right before the swap is the pacer's wait
+// for the present, and a frame is the passes up to and with the one that
+// presented. Every other sleep of the main thread inside a frame (a lock
+// polled with short sleeps) is work time: the frame waited for it.
 //
 // Each row of the CSV is one frame, times in nanoseconds on CLOCK_MONOTONIC
 // (the clock `perf record -k mono` stamps its samples with):
@@ -37,7 +36,7 @@
 //   readback                          glGetTextureSubImage
 //   lock_wait, lock_waits             pthread_mutex_lock calls that blocked
 //   lock_sleep                        main-thread sleeps that are not pacing
-//   poll                              both glfwPollEvents calls
+//   poll                              the glfwPollEvents calls
 //   pacing                            the pacing sleep after the frame
 //   present_wait                      the pacer's wait before the present
 //   skipped_sleep                     the pacing sleeps of the passes before
@@ -52,8 +51,8 @@
 //
 // FRAME_TIMES_ROWS=passes makes each row one pass of the run loop instead,
 // whether it presented (swaps 1) or not (swaps 0): a pass starts when the
-// loop asks glfwWindowShouldClose, its work ends with its last
-// glfwPollEvents, and what it sleeps after that is its pacing.
+// loop asks glfwWindowShouldClose, and its work ends where its pacing sleep
+// begins.
 
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES

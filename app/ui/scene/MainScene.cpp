@@ -72,10 +72,10 @@ MainScene* MainScene::create()
 
 MenuBar* MainScene::menuBar() const
 {
-    for (kite::Node* child : getChildren())
-        if (auto* bar = dynamic_cast<MenuBar*>(child))
-            return bar;
-    return nullptr;
+    // The menu controller keeps the one bar it puts into its scene: asked
+    // several times a frame, so not looked for among the children.
+    MenuBar* bar = MenuController::getInstance()->getMenuBar();
+    return bar && bar->getParent() == this ? bar : nullptr;
 }
 
 void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)

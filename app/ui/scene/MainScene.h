@@ -6,6 +6,7 @@
 #include "records/SpectrumSettings.h"
 #include "ui/menus/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
+#include "ui/scene/ReadoutLayout.h"
 #include "ui/scene/Readouts.h"
 #include "ui/views/ViewHost.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -268,6 +270,12 @@ private:
         bool operator==(const LayoutKey&) const = default;
     };
     static LayoutKey currentLayoutKey();
+    // What the read-out strip was last placed from.
+    struct ReadoutStripShown {
+        ReadoutInputs inputs;
+        uint8_t opacity = 0;
+        bool operator==(const ReadoutStripShown&) const = default;
+    };
 
     void removePlotLayers();
     void setupPowerView(const SceneGeometry& geometry);
@@ -357,6 +365,7 @@ private:
     kite::ui::ImageView* _demoImage = nullptr;
     kite::ui::ImageView* _replayImage = nullptr;
     std::array<kite::Label*, readoutCount> _readoutLabels{};
+    std::optional<ReadoutStripShown> _readoutStripShown;
     // The alerts on screen; the running scene holds them, not these.
     AlertViewLayer* _buyHardwareAlert = nullptr;
     AlertViewLayer* _siteEvaluationConfirmAlert = nullptr;

@@ -105,9 +105,12 @@ void MainScene::updateWatermarks()
 
 void MainScene::showWatermark(kite::ui::ImageView* image, bool shown)
 {
-    if (!image)
+    const uint8_t opacity = shown ? watermarkOpacity : 0;
+    // Set every pass, the same opacity would still be passed down the
+    // image's children.
+    if (!image || (image->getOpacity() == opacity && image->isVisible() == shown))
         return;
-    image->setOpacity(shown ? watermarkOpacity : 0);
+    image->setOpacity(opacity);
     // A hidden watermark is left out of the frame: drawn at no opacity it
     // changes no pixel, but costs a blended pass over half the window.
     image->setVisible(shown);
@@ -244,8 +247,13 @@ void MainScene::layoutReadouts(float alpha)
     in.visibleWidth = director->getVisibleSize().width;
     in.handleWidth = bar ? bar->getHandleWidth() : 0.0f;
     in.stripHeight = bar ? bar->getContentSize().height : 0.0f;
-    const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
     const uint8_t opacity = readoutOpacity(alpha);
+    // The strip is placed from these alone: the same again places nothing.
+    const ReadoutStripShown shown{in, opacity};
+    if (_readoutStripShown == shown)
+        return;
+    _readoutStripShown = shown;
+    const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
     for (size_t i = 0; i < readoutCount; ++i) {
         kite::Label* label = _readoutLabels[i];
         if (!label)

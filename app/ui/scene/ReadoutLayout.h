@@ -34,6 +34,7 @@ struct ReadoutInputs {
     float visibleWidth = 0.0f;
     float handleWidth = 0.0f; // the toolbar's handle, never covering the strip
     float stripHeight = 0.0f;
+    bool operator==(const ReadoutInputs&) const = default;
 };
 
 struct ReadoutPlacement {

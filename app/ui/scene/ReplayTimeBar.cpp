@@ -313,8 +313,13 @@ void PlayMenuBar::updatePlayButton(bool paused)
 
 void PlayMenuBar::update(float)
 {
-    if (_needsLayout)
+    // A new layout moves the track under everything drawn from it.
+    if (_needsLayout) {
         layout();
+        _labelsShown.reset();
+        _tintShown.reset();
+        _rangeShown.reset();
+    }
     const AppState& state = *AppState::getInstance();
     // A drag works on the window as it was when the drag began, so that its
     // markers and labels mean what its release will write.
@@ -322,7 +327,7 @@ void PlayMenuBar::update(float)
     const bool captureOpen = state.captureReplayMode;
     if (_drag == Drag::None)
         placeMarkers();
-    updateLabels(captureOpen);
+    updateLabels(captureOpen, state.rangeEditing);
     const bool paused = state.replayPaused >= 1 && state.replayPaused <= 3;
     tint(paused);
     drawRange(state.rangeEditing, paused);
@@ -342,30 +347,48 @@ void PlayMenuBar::placeMarkers()
     _displayMarkers[1]->setPositionX(rangeEndX());
 }
 
-void PlayMenuBar::updateLabels(bool captureOpen)
+void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
 {
     const int64_t start = _track.start;
     const int64_t end = _track.end;
-    if (start <= 0)
-        _labels[0]->setString(captureOpen ? "" : "--:--");
-    else
-        _labels[0]->setString(captureOpen ? "" : formatDuration((end - start) / 1000));
-    _labels[1]->setString(captureOpen && start > 0 ? captureEndText(end) : "0s");
-
     // While a drag runs the markers say where the touch put them.
     const int64_t rangeStart = _track.timeAt(rangeStartX());
     const int64_t rangeEnd = _track.timeAt(rangeEndX());
-    _labels[2]->setString(formatDuration((end - rangeStart) / 1000));
-    _labels[2]->setPositionX(rangeStartX());
-    _labels[3]->setString(formatDuration((end - rangeEnd) / 1000));
-    _labels[3]->setPositionX(rangeEndX());
-    _labels[4]->setString(formatDuration((rangeEnd - rangeStart) / 1000));
-    _labels[4]->setPositionX((rangeStartX() + rangeEndX()) / 2.0f);
+    LabelsShown shown;
+    shown.captureOpen = captureOpen;
+    shown.windowSeconds = start <= 0 ? -1 : (end - start) / 1000;
+    shown.captureEnd = captureOpen && start > 0 ? end : 0;
+    shown.editing = editing;
+    if (editing) {
+        shown.toRangeStart = (end - rangeStart) / 1000;
+        shown.toRangeEnd = (end - rangeEnd) / 1000;
+        shown.rangeLength = (rangeEnd - rangeStart) / 1000;
+        shown.rangeStartX = rangeStartX();
+        shown.rangeEndX = rangeEndX();
+        shown.playX = playX();
+    }
+    if (_labelsShown == shown)
+        return;
+    _labelsShown = shown;
+
+    if (start <= 0)
+        _labels[0]->setString(captureOpen ? "" : "--:--");
+    else
+        _labels[0]->setString(captureOpen ? "" : formatDuration(shown.windowSeconds));
+    _labels[1]->setString(captureOpen && start > 0 ? captureEndText(end) : "0s");
+    if (!editing)
+        return;
+    _labels[2]->setString(formatDuration(shown.toRangeStart));
+    _labels[2]->setPositionX(shown.rangeStartX);
+    _labels[3]->setString(formatDuration(shown.toRangeEnd));
+    _labels[3]->setPositionX(shown.rangeEndX);
+    _labels[4]->setString(formatDuration(shown.rangeLength));
+    _labels[4]->setPositionX((shown.rangeStartX + shown.rangeEndX) / 2.0f);
 
     // Each label is shown or hidden once a frame: a label hidden and shown
     // again within a frame would change the screen for nothing.
-    const auto covers = [](const kite::Node* shown, const kite::Node* label) {
-        return shown->isVisible() && shown->getBoundingBox().intersectsRect(label->getBoundingBox());
+    const auto covers = [](const kite::Node* over, const kite::Node* label) {
+        return over->isVisible() && over->getBoundingBox().intersectsRect(label->getBoundingBox());
     };
     const bool endShown = !covers(_labels[2], _labels[3]) && !covers(_playMarker, _labels[3]);
     _labels[3]->setVisible(endShown);
@@ -374,24 +397,34 @@ void PlayMenuBar::updateLabels(bool captureOpen)
 
 void PlayMenuBar::tint(bool paused)
 {
+    // The play button is also turned by its own press.
+    if (paused != _shownPaused)
+        updatePlayButton(paused);
+    if (_tintShown == paused)
+        return;
+    _tintShown = paused;
     const kite::Color3B colour = paused ? pausedTint : playingTint;
     for (kite::Node* marker :
          {static_cast<kite::Node*>(_startMarker), static_cast<kite::Node*>(_endMarker),
           static_cast<kite::Node*>(_playMarker), static_cast<kite::Node*>(_displayMarkers[0]),
           static_cast<kite::Node*>(_displayMarkers[1])})
         marker->setColor(colour);
-    if (paused != _shownPaused)
-        updatePlayButton(paused);
 }
 
 void PlayMenuBar::drawRange(bool editing, bool paused)
 {
+    const kite::Size size = getContentSize();
+    // Unedited, the strip spans the whole track whatever the range.
+    const RangeShown shown{editing, paused, _track.x, _track.width, size.height,
+                           editing ? rangeStartX() : 0.0f, editing ? rangeEndX() : 0.0f};
+    if (_rangeShown == shown)
+        return;
+    _rangeShown = shown;
     const uint8_t opacity = editing ? 255 : 0;
     for (kite::Node* node : {static_cast<kite::Node*>(_startMarker), static_cast<kite::Node*>(_endMarker),
                              static_cast<kite::Node*>(_labels[2]), static_cast<kite::Node*>(_labels[3]),
                              static_cast<kite::Node*>(_labels[4])})
         node->setOpacity(opacity);
-    const kite::Size size = getContentSize();
     const float low = (size.height - _markerHeight) / 2.0f;
     const float high = (size.height + _markerHeight) / 2.0f;
     const float right = _track.x + _track.width;

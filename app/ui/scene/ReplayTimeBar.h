@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kite {
 class DrawNode;
@@ -21,8 +22,9 @@ class Text;
 // The replay time bar inside the toolbar: the history window as a track
 // with markers for the display range and the play position, a play/pause
 // button and five small time labels. Dragging a marker rewrites the replay
-// clock and asks the running scene for a history reload; every frame the
-// bar redraws itself from the clock.
+// clock and asks the running scene for a history reload; a frame whose
+// clock, window, range or drag moved redraws the bar from them, and one
+// where none did leaves it as it stands.
 class PlayMenuBar : public kite::Layer {
 public:
     enum class Drag : uint8_t { None = 0, RangeStart = 1, Play = 2, RangeEnd = 3, WholeRange = 4 };
@@ -50,9 +52,37 @@ public:
     const ReplayTrack& track() const { return _track; }
 
 private:
+    // What the labels were last written from: their times in whole
+    // seconds, and where the range's labels stand while the range is
+    // edited (they are clear otherwise, so their texts and places wait).
+    struct LabelsShown {
+        bool captureOpen = false;
+        int64_t windowSeconds = 0;
+        int64_t captureEnd = 0;
+        bool editing = false;
+        int64_t toRangeStart = 0;
+        int64_t toRangeEnd = 0;
+        int64_t rangeLength = 0;
+        float rangeStartX = 0.0f;
+        float rangeEndX = 0.0f;
+        float playX = 0.0f;
+        bool operator==(const LabelsShown&) const = default;
+    };
+    // What the range strip was last drawn from.
+    struct RangeShown {
+        bool editing = false;
+        bool paused = false;
+        float trackX = 0.0f;
+        float trackWidth = 0.0f;
+        float height = 0.0f;
+        float rangeStartX = 0.0f;
+        float rangeEndX = 0.0f;
+        bool operator==(const RangeShown&) const = default;
+    };
+
     void layout();
     void placeMarkers();
-    void updateLabels(bool captureOpen);
+    void updateLabels(bool captureOpen, bool editing);
     void tint(bool paused);
     void drawRange(bool editing, bool paused);
     void updatePlayButton(bool paused);
@@ -81,6 +111,9 @@ private:
     // start, the range length, and to the play position.
     std::array<kite::ui::Text*, 5> _labels{};
     bool _shownPaused = false;
+    std::optional<LabelsShown> _labelsShown;
+    std::optional<bool> _tintShown;
+    std::optional<RangeShown> _rangeShown;
     int _touchId = -1;
     Drag _drag = Drag::None;
 };

@@ -110,15 +110,15 @@ public:
 // takes the pool stack down, so no pool of the test may outlive it.
 TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
 {
-    LoopApplication application(6);
+    LoopApplication application(3);
     {
         AutoreleasePool pool;
         EXPECT_EQ(application.run(), 0);
     }
     EXPECT_EQ(application.view->ended, 1) << "the last frame entry ends the view";
     EXPECT_EQ(application.view->getReferenceCount(), 1u) << "only the test's reference is left";
-    // Each pass polls twice (in the director's frame and after it), so six
-    // polls are three paced passes of 5 ms and a sleep of 11 ms each.
+    // Each pass polls once, as the director's frame starts, so three polls
+    // are three paced passes of 5 ms and a sleep of 11 ms each.
     EXPECT_EQ(application.sleeps, std::vector<microseconds>(3, milliseconds(11)));
     // The allocator may hand the new director the old one's address, so the
     // purge shows in the state: a director made afresh holds no view.
@@ -131,7 +131,7 @@ TEST(ApplicationTest, RunLoopPacesFramesAndEndsTheDirector)
 // the restore.
 TEST(ApplicationTest, RunLoopWaitsForEventsWhileNothingIsDrawn)
 {
-    LoopApplication application(4);
+    LoopApplication application(3);
     application.view->restoreAfterWaits = 3;
     int frames = 0;
     Director::getInstance()->getScheduler()->schedulePerFrame(
@@ -145,8 +145,8 @@ TEST(ApplicationTest, RunLoopWaitsForEventsWhileNothingIsDrawn)
         EXPECT_EQ(application.run(), 0);
     }
     EXPECT_EQ(application.view->waits, std::vector<double>(3, Application::undrawnWaitSeconds));
-    // Four polls: the one of the frame before the minimise, then two passes
-    // after the restore, each polling twice (the last poll closes).
+    // Three polls: the one of the frame before the minimise, then two passes
+    // after the restore, each polling once (the last poll closes).
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(application.sleeps.size(), 2u) << "only the frames after the restore are paced";
     EXPECT_EQ(application.view->ended, 1);

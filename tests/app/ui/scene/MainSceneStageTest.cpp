@@ -17,6 +17,7 @@
 #include "ui/scene/MenuBar.h"
 #include "ui/views/ScalingPopoverLayer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -120,6 +121,41 @@ TEST_F(MainSceneStageTest, ReadoutsGoToTheShownLabels)
     EXPECT_EQ(scene->readoutLabel(Readout::TimeScale)->getString(), "Hz:10.00GHz/div");
     EXPECT_EQ(scene->readoutLabel(Readout::Trigger)->getString(), localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
     EXPECT_EQ(scene->readoutLabel(Readout::Level1)->getTextColor(), Color4B(0, 255, 0, 255));
+}
+
+// The read-out strip is placed again only when what it is placed from
+// changes: the cursors shown are such a change, and the toolbar flying out.
+TEST_F(MainSceneStageTest, ReadoutsFollowTheCursorsAndTheToolbar)
+{
+    const auto opacities = [this] {
+        std::vector<int> shown;
+        for (size_t i = 0; i < readoutCount; ++i)
+            if (const Label* label = scene->readoutLabel(static_cast<Readout>(i)))
+                shown.push_back(label->getOpacity());
+        return shown;
+    };
+    const auto count = [](const std::vector<int>& opacities, int opacity) {
+        return std::count(opacities.begin(), opacities.end(), opacity);
+    };
+    MenuBar* bar = MenuController::getInstance()->getMenuBar();
+    ASSERT_NE(bar, nullptr);
+    bar->flyIn(false);
+    state.commonSettings.displayMode = DisplayMode::spectrum;
+    state.cursors.cursorsOn = 0;
+    scene->update(0.016f);
+    const std::vector<int> without = opacities();
+    ASSERT_FALSE(without.empty());
+    scene->update(0.016f);
+    EXPECT_EQ(opacities(), without) << "nothing changed: nothing moves";
+
+    state.cursors.cursorsOn = 1;
+    scene->update(0.016f);
+    EXPECT_GT(count(opacities(), 255), count(without, 255)) << "the cursors' read-outs show";
+
+    bar->flyOut(false);
+    scene->update(0.016f);
+    EXPECT_EQ(count(opacities(), 255), 0) << "the strip fades with the toolbar";
+    state.cursors.cursorsOn = 0;
 }
 
 TEST_F(MainSceneStageTest, ConnectionPopoverFadesInAndOut)

@@ -4,11 +4,13 @@
 #include "../views/ViewResources.h"
 
 #include "2d/Sprite.h"
+#include "records/Format.h"
 #include "state/AppState.h"
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -49,6 +51,21 @@ protected:
 
     kite::Vec2 at(float x) const { return {x, 37.5f}; }
 
+    // The texts of the bar's labels on screen.
+    std::vector<std::string> shownTexts() const
+    {
+        std::vector<std::string> texts;
+        for (kite::Node* child : bar->getChildren())
+            if (auto* text = dynamic_cast<kite::ui::Text*>(child); text && text->isVisible())
+                texts.push_back(text->getString());
+        return texts;
+    }
+    bool shows(const std::string& text) const
+    {
+        const std::vector<std::string> texts = shownTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
     AppState& state = *AppState::getInstance();
     PlayMenuBar* bar = nullptr;
 };
@@ -83,12 +100,70 @@ TEST_F(ReplayTimeBarTest, ReleasingTheEndMarkerShortOfTheEndStopsItFollowing)
     EXPECT_EQ(bar->drag(), PlayMenuBar::Drag::None);
 }
 
+// A pass redraws the bar only when what it shows moved: a step of the
+// range and a clock set back (the timeline starting again at the new time)
+// both reach the labels on the next pass.
+TEST_F(ReplayTimeBarTest, TheDurationTextsFollowARangeStepAndAClockSetBack)
+{
+    EXPECT_TRUE(shows(formatDuration(4 * hour / 1000))) << "the range's length";
+    state.selectionStart = now - 3 * hour;
+    bar->update(0.0f);
+    EXPECT_TRUE(shows(formatDuration(3 * hour / 1000)));
+    EXPECT_FALSE(shows(formatDuration(4 * hour / 1000)));
+    const std::vector<std::string> stepped = shownTexts();
+    bar->update(0.0f);
+    EXPECT_EQ(shownTexts(), stepped) << "an unchanged pass keeps the texts";
+
+    // Out of the range's editing its labels are clear and wait; back in,
+    // they show the range as it is now.
+    state.rangeEditing = false;
+    bar->update(0.0f);
+    state.selectionStart = now - 2 * hour;
+    bar->update(0.0f);
+    state.rangeEditing = true;
+    bar->update(0.0f);
+    EXPECT_TRUE(shows(formatDuration(2 * hour / 1000)));
+    EXPECT_FALSE(shows(formatDuration(3 * hour / 1000)));
+
+    // The clock set back a day: a window of its first ten minutes.
+    const int64_t back = now - 24 * hour;
+    state.windowStart = state.selectionStart = back - 10 * kite::test::minute;
+    state.windowEnd = state.selectionEnd = state.playPosition = back;
+    bar->update(0.0f);
+    const ReplayTrack& track = bar->track();
+    EXPECT_EQ(track.end, back);
+    EXPECT_TRUE(shows(formatDuration((track.end - track.start) / 1000))) << "the track's length";
+    EXPECT_TRUE(shows(formatDuration(10 * kite::test::minute / 1000)));
+    EXPECT_FALSE(shows(formatDuration(2 * hour / 1000)));
+}
+
 TEST_F(ReplayTimeBarTest, PlayButtonTogglesThePauseAndBack)
 {
     bar->togglePause();
     EXPECT_EQ(state.replayPaused, 1);
     bar->togglePause();
     EXPECT_EQ(state.replayPaused, 0);
+}
+
+// The markers' tint follows the pause, set from the state as from a press.
+TEST_F(ReplayTimeBarTest, TheMarkersTakeThePausedTintAndBack)
+{
+    const auto tinted = [this] {
+        int count = 0;
+        for (kite::Node* child : bar->getChildren())
+            if (dynamic_cast<kite::Sprite*>(child) && child->getColor() == kite::Color3B(209, 188, 49))
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(tinted(), 0);
+    state.replayPaused = 1;
+    bar->update(0.0f);
+    EXPECT_EQ(tinted(), 5) << "every marker";
+    bar->update(0.0f);
+    EXPECT_EQ(tinted(), 5);
+    state.replayPaused = 0;
+    bar->update(0.0f);
+    EXPECT_EQ(tinted(), 0);
 }
 
 TEST_F(ReplayTimeBarTest, CancelledDragWritesNothing)
