@@ -56,6 +56,24 @@ protected:
         MetalFixture::TearDown();
     }
 
+    // The end of a test that gave the director a view: the director is
+    // ended too. The purge that drops the view would drop the GPU device
+    // with it, and the tests after this one draw on that device.
+    void tearDownWithTheDirector()
+    {
+        Director* director = Director::getInstance();
+        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        renderer.reset();
+        pool.clear();
+        backend::Device* gpu = backend::Device::getInstance();
+        gpu->retain();
+        director->end();
+        director->mainLoop();
+        backend::Device::setInstance(gpu);
+        gpu->release();
+        MetalFixture::TearDown();
+    }
+
     // One frame over opaque black with the nodes visited in order; the
     // pixels of the drawable in use, rows from the top.
     std::vector<unsigned char> drawFrame(const std::vector<Node*>& nodes)

@@ -26,22 +26,7 @@ protected:
         directorRenderer->setViewPort(0, 0, kSide, kSide);
     }
 
-    // The purge that drops the view would drop the GPU device with it; the
-    // device stays installed for the tests after this one.
-    void TearDown() override
-    {
-        Director* director = Director::getInstance();
-        director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
-        renderer.reset();
-        pool.clear();
-        backend::Device* gpu = backend::Device::getInstance();
-        gpu->retain();
-        director->end();
-        director->mainLoop();
-        backend::Device::setInstance(gpu);
-        gpu->release();
-        MetalFixture::TearDown();
-    }
+    void TearDown() override { tearDownWithTheDirector(); }
 
     std::vector<unsigned char> drawWithDirector(const std::string& name, Node* node)
     {
