@@ -23,7 +23,10 @@
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/ScreenLog.h"
+#include "radio/AccessPoint.h"
+#include "state/StateLocks.h"
 #include "ui/views/PowerLayer.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/RssiLayer.h"
 #include "ui/views/ScalingPopoverLayer.h"
 #include "ui/views/WaterfallLayer.h"
@@ -31,6 +34,7 @@
 
 #include <chrono>
 #include <cfloat>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -331,6 +335,48 @@ TEST_F(ViewFrameMarksTest, AMenuSettingIsOnScreenByTheNextPass)
     });
     EXPECT_EQ(state.commonSettings.traceStyle, TraceStyle::dots) << "the tap reached the button";
     EXPECT_GT(changed, 100u) << "the traces are drawn as dots";
+}
+
+// The selected network's read-out follows its measured level: a level the
+// scan merge changes (under the access-point lock, as the controller and
+// the replay loader change it) is on screen by the next pass.
+TEST_F(ViewFrameMarksTest, AReadOutValueIsOnScreenByTheNextPass)
+{
+    auto* office = new AccessPoint();
+    office->bssid = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    office->ssidLength = 6;
+    std::memcpy(office->ssid.data(), "Office", 6);
+    office->band = AccessPoint::Band24Ghz;
+    office->levelDbm = -67.5f;
+    office->channelNoiseDbm = -80.0f;
+    office->analyzed = true;
+    office->grade = 75.0f;
+    {
+        StateLocks locks(state, StateLocks::accessPoint);
+        state.accessPoints.push_back(office);
+        SiteEvaluationTarget& target = state.siteEvaluationTarget;
+        target.selector = 0;
+        target.bssid = office->bssid;
+        target.ssidLength = office->ssidLength;
+        std::memcpy(target.ssid.data(), office->ssid.data(), office->ssidLength);
+    }
+    const float noiseFloorBefore = state.bandNoiseFloorDbm;
+    state.bandNoiseFloorDbm = -95.0f;
+    SpectrumMeasureLayer* readOut = onStage(SpectrumMeasureLayer::create(state));
+    ASSERT_NE(readOut, nullptr);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(readOut->levelLabel()->getString(), "  RSSI: -67.50dBm");
+    EXPECT_GT(drawnByTheNextPass([this, office] {
+                  StateLocks locks(state, StateLocks::accessPoint);
+                  office->levelDbm = -61.25f;
+              }),
+              10u);
+    EXPECT_EQ(readOut->levelLabel()->getString(), "  RSSI: -61.25dBm");
+    StateLocks locks(state, StateLocks::accessPoint);
+    state.accessPoints.clear();
+    delete office;
+    state.siteEvaluationTarget = SiteEvaluationTarget{};
+    state.bandNoiseFloorDbm = noiseFloorBefore;
 }
 
 // A new power trace is drawn by the next pass; the older traces then fade
