@@ -9,6 +9,7 @@
 #include "../../ViewResources.h"
 #include "DemoFeed.h"
 
+#include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/Configuration.h"
 #include "base/EventCustom.h"
