@@ -33,6 +33,7 @@
 #include "ui/views/WaterfallLayer.h"
 #include "ui/views/WaterfallThresholdAndTouchLayer.h"
 
+#include <array>
 #include <chrono>
 #include <cfloat>
 #include <cstring>
@@ -206,11 +207,12 @@ protected:
         return differing(shown, before);
     }
 
-    // The 2.4 GHz spectrum with its raw and max-hold traces over the heat
-    // map.
-    RssiLayer* spectrumOnStage()
+    // The 2.4 GHz spectrum with these traces (by default raw and max hold
+    // over the heat map).
+    RssiLayer* spectrumOnStage(std::array<TraceWave, 3> waves = {TraceWave::raw, TraceWave::maxHold,
+                                                                 TraceWave::heatMap})
     {
-        state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::maxHold, TraceWave::heatMap};
+        state.spectrumSettings.traceWave = waves;
         RssiLayer* layer = onStage(RssiLayer::create(state));
         if (layer) {
             layer->setShowsSubGHzBand(false);
@@ -244,7 +246,12 @@ protected:
 TEST_F(ViewFrameMarksTest, ANewSweepIsOnScreenByTheNextPassInTheSpectrumAndTheWaterfall)
 {
     const std::vector<std::pair<const char*, std::function<kite::Node*()>>> views{
-        {"spectrum", [this]() -> kite::Node* { return spectrumOnStage(); }},
+        // The traces and the heat map each on their own: each is drawn from
+        // a node of its own kind (a draw node, a texture).
+        {"spectrum traces",
+         [this]() -> kite::Node* { return spectrumOnStage({TraceWave::raw, TraceWave::maxHold, TraceWave::none}); }},
+        {"spectrum heat map",
+         [this]() -> kite::Node* { return spectrumOnStage({TraceWave::heatMap, TraceWave::none, TraceWave::none}); }},
         {"waterfall",
          [this]() -> kite::Node* {
              WaterfallLayer* layer = onStage(WaterfallLayer::create());
