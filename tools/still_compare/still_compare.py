@@ -70,6 +70,10 @@ START_SECONDS = 120
 SETTLE_SECONDS = 2.0
 SWIPE_SECONDS = 0.3
 STILL_SECONDS = 60
+# A chosen segment's fill (MenuLayer), and how far from the window's left
+# edge the spectrum menu (the first toolbar button's) reaches.
+CHOSEN_BUTTON = (46, 138, 224)
+MENU_SEARCH_WIDTH = 390
 # The picker's Select button stands first in its row, from the row's left
 # margin: a point this far inside it is on the button in every language.
 SELECT_INSET = 12.0
@@ -229,6 +233,28 @@ def copy_history(history, capture):
     return events
 
 
+def table_button(menu, scale):
+    """The Table button of the spectrum menu's access-point row, in the
+    window's usual points, found on a screen of the open menu: the first two
+    rows with a chosen (blue) button are the display row, whose chosen Both
+    ends the rows, and the access-point row, whose chosen On comes just
+    before Table. None when the two rows are not there."""
+    pixels = menu.load()
+    rows = []
+    for y in range(menu.size[1]):
+        xs = [x for x in range(0, int(MENU_SEARCH_WIDTH * scale))
+              if max(abs(a - b) for a, b in zip(pixels[x, y], CHOSEN_BUTTON)) < 20]
+        if len(xs) > 20 * scale:
+            if rows and y - rows[-1][1] <= 2:
+                rows[-1] = [rows[-1][0], y, min(rows[-1][2], xs[0]), max(rows[-1][3], xs[-1])]
+            else:
+                rows.append([y, y, xs[0], xs[-1]])
+    if len(rows) < 2:
+        return None
+    display, access_points = rows[0], rows[1]
+    return ((access_points[3] + display[3]) / 2 / scale, (access_points[0] + access_points[1]) / 2 / scale)
+
+
 def diff_picture(old, new, path):
     """The new screen dimmed, the pixels that differ from the old in red;
     the count of those pixels."""
@@ -289,10 +315,26 @@ class Compare:
             display.stop()
         return captures
 
+    def show_networks(self, display, centres, capture):
+        """From the history menu open over the replay: the menu and the
+        capture panel closed, and the access-point table shown through the
+        spectrum menu's Table button; whether that button was found."""
+        display.click(capture)
+        handle_side = centres["Spectrum"]
+        display.click(handle_side, SWIPE_SECONDS, (handle_side[0] + 300, handle_side[1]))
+        display.click(centres["Spectrum"])
+        menu = display.still(os.path.join(self.out, "spectrum-menu-scratch.png"))
+        table = table_button(menu, display.scale) if menu is not None else None
+        if table is None:
+            return False
+        display.click(table)
+        display.click(centres["Spectrum"])
+        return True
+
     def screens(self, name, dpi, language, captures):
         """The states of one build, density and language, as PNG files."""
         shots = {}
-        for view, states in (("spectrum", ("spectrum", "menu")), ("power", ("power",))):
+        for view, states in (("spectrum", ("spectrum", "menu", "networks")), ("power", ("power",))):
             display = self.display(dpi)
             home = os.path.join(self.out, "homes", f"{name}-{dpi}-{language}-{view}")
             shutil.rmtree(home, ignore_errors=True)
@@ -317,6 +359,8 @@ class Compare:
                 for state in states:
                     if state == "menu":
                         display.click(capture)
+                    if state == "networks" and not self.show_networks(display, centres, capture):
+                        continue
                     path = os.path.join(self.out, f"{state}-{dpi}-{language}-{name}.png")
                     still = display.still(path)
                     if still is None:
@@ -349,7 +393,8 @@ class Compare:
                 taken = {name: self.screens(name, dpi, language, captures) for name in self.builds}
                 # The screens as shown, and as each build draws them again
                 # when told to: a stale screen differs in the first only.
-                for state in ("spectrum", "menu", "power", "spectrum-redrawn", "menu-redrawn", "power-redrawn"):
+                for state in ("spectrum", "menu", "networks", "power",
+                              "spectrum-redrawn", "menu-redrawn", "networks-redrawn", "power-redrawn"):
                     for first, second in self.compared:
                         key = f"{state}-{dpi}-{language}" + ("" if second == "new" else f"-{first}-{second}")
                         results.append((key, *self.compare(taken[first].get(state), taken[second].get(state),
