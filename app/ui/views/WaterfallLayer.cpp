@@ -77,12 +77,15 @@ bool WaterfallLayer::init()
 void WaterfallLayer::update(float dt)
 {
     kite::Node::update(dt);
-    layOut();
     AppState& state = *AppState::getInstance();
     lockMutexPolling(state.traceMutex);
     rebuildTextures();
     updatePeakMarkers();
     state.traceMutex.unlock();
+    // Laid out from the extents the rows just painted left, so that a new
+    // sweep's frame shows its row in place rather than the strips of the
+    // frame before over the new texels.
+    layOut();
 }
 
 void WaterfallLayer::layOut()

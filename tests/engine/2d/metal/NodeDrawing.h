@@ -56,10 +56,10 @@ protected:
         MetalFixture::TearDown();
     }
 
-    // The same for a test that gave the director a view: the director is
-    // ended, which drops the view. The purge would drop the GPU device with
-    // it; the device stays installed for the tests after this one.
-    void tearDownEndingTheDirector()
+    // The end of a test that gave the director a view: the director is
+    // ended too. The purge that drops the view would drop the GPU device
+    // with it, and the tests after this one draw on that device.
+    void tearDownWithTheDirector()
     {
         Director* director = Director::getInstance();
         director->popMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);

@@ -67,7 +67,7 @@ protected:
         Director::getInstance()->setOpenGLView(view);
     }
 
-    void TearDown() override { tearDownEndingTheDirector(); }
+    void TearDown() override { tearDownWithTheDirector(); }
 
     // One frame of the segment, width points wide, seen from the origin
     // down -z at the density; the drawable is 32 points square at it.

@@ -61,7 +61,7 @@ protected:
         Mat4::createOrthographicOffCenter(0, kSide, 0, kSide, -1024, 1024, &projection);
         Director::getInstance()->loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, projection);
     }
-    void TearDown() override { tearDownEndingTheDirector(); }
+    void TearDown() override { tearDownWithTheDirector(); }
 
     // Rows (from the bottom) of the column, or columns of the row, whose
     // pixel is lit, in a drawable of 128 pixels square.

@@ -26,7 +26,7 @@ protected:
         directorRenderer->setViewPort(0, 0, kSide, kSide);
     }
 
-    void TearDown() override { tearDownEndingTheDirector(); }
+    void TearDown() override { tearDownWithTheDirector(); }
 
     std::vector<unsigned char> drawWithDirector(const std::string& name, Node* node)
     {

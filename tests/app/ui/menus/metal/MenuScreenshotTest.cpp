@@ -125,17 +125,7 @@ protected:
         kite::FontFreeType::shutdownFreeType();
         director->getTextureCache()->removeAllTextures();
         state.displayClass = displayClassBefore;
-        director->popMatrix(kite::MatrixStackType::MATRIX_STACK_PROJECTION);
-        renderer.reset();
-        pool.clear();
-        // The purge that drops the view would drop the GPU device with it.
-        kite::backend::Device* gpu = kite::backend::Device::getInstance();
-        gpu->retain();
-        director->end();
-        director->mainLoop();
-        kite::backend::Device::setInstance(gpu);
-        gpu->release();
-        kite::test::MetalFixture::TearDown();
+        tearDownWithTheDirector();
     }
 
     void advance(float seconds)

@@ -1,13 +1,7 @@
 #include "../../../../../engine/2d/metal/NodeDrawing.h"
-#include "../../../../../support/KeptSearchPaths.h"
-#include "../../../../controller/DemoFixtures.h"
-#include "../../../../../support/TempFolder.h"
+#include "DemoFeed.h"
 
 #include "base/Configuration.h"
-#include "history/HistoryDatabase.h"
-#include "platform/FileUtils.h"
-#include "records/Time.h"
-#include "replay/HistoryReplayLoader.h"
 #include "state/AppState.h"
 #include "ui/views/PowerLayer.h"
 #include "ui/views/RssiLayer.h"
@@ -32,58 +26,19 @@ protected:
         NodeDrawingOf::SetUp();
         // No window view here sets the clip rectangle the layers switch on.
         renderer->setScissorRect(0, 0, kWidth, kHeight);
-        rig = std::make_unique<DemoRig>(0, demoResourceRoot(), &state);
-        rig->clock->nowMs = currentTimeMillis();
-        demoNowMs = rig->clock->nowMs;
-        state.demoSettings.demoScenario = 1;
-        // A live history stamped by the demo's clock, as the real one is by
-        // the real clock the demo runs on.
-        HistorySources sources{&state.hardware, &state.commonSettings, &state.spectrumSettings,
-                               &state.powerSettings};
-        sources.clock = [] { return demoNowMs; };
-        liveHistoryBefore = std::move(state.liveHistory);
-        state.liveHistory = std::make_unique<HistoryDatabase>(sources);
-        ASSERT_TRUE(state.liveHistory->create(folder / "history.db"));
-        loader = std::make_unique<HistoryReplayLoader>(state, state.liveHistory.get(), nullptr, nullptr);
-        files->addSearchPath(demoResourceRoot() + "/desktop/sd");
-        files->addSearchPath(demoResourceRoot());
+        feed = std::make_unique<DemoFeed>(0);
     }
     void TearDown() override
     {
-        loader.reset();
-        rig.reset();
-        files->setDefaultResourceRootPath(resourceRootBefore);
-        files->purgeCachedEntries();
-        state.liveHistory = std::move(liveHistoryBefore);
-        state.resetAllTraces(false);
-        state.liveChannel.clearLists();
-        state.liveChannel.dirty = false;
-        state.hardware = hardwareBefore;
-        state.spectrumSettings = spectrumBefore;
-        state.commonSettings = commonBefore;
-        state.demoSettings = demoBefore;
-        state.cursors = cursorsBefore;
+        feed.reset();
         NodeDrawingOf::TearDown();
     }
 
-    // The given time of the program running on the demo: the controller's
-    // 50 ms ticks from its first one (the model's discover reply on), the
-    // main scene following the live time, the monitor loading the shown
-    // window's new events every 100 ms, and a frame of the view each tick.
+    // The given time of the program running on the demo, with a frame of
+    // the view each tick.
     void play(int64_t milliseconds, kite::Node* view)
     {
-        const int64_t end = rig->clock->nowMs + milliseconds;
-        for (int tick = 0; rig->clock->nowMs < end; ++tick) {
-            demoNowMs = rig->clock->nowMs;
-            rig->delegate->runTick();
-            state.displaySpanMs = 60'000;
-            state.windowEnd = demoNowMs;
-            state.playPosition = demoNowMs;
-            if (tick % 2 == 1)
-                loader->update();
-            view->update(0.05f);
-            rig->clock->nowMs += 50;
-        }
+        feed->play(milliseconds, [view] { view->update(0.05f); });
     }
 
     // Pixels that are not the black background.
@@ -96,19 +51,7 @@ protected:
     }
 
     AppState& state = *AppState::getInstance();
-    const HardwareInfo hardwareBefore = state.hardware;
-    const SpectrumSettings spectrumBefore = state.spectrumSettings;
-    const CommonSettings commonBefore = state.commonSettings;
-    const DemoSettings demoBefore = state.demoSettings;
-    const CursorSettings cursorsBefore = state.cursors;
-    kite::FileUtils* files = kite::FileUtils::getInstance();
-    kite::test::KeptSearchPaths keptPaths;
-    const std::string resourceRootBefore = files->getDefaultResourceRootPath();
-    kite::test::TempFolder folder;
-    std::unique_ptr<HistoryDatabase> liveHistoryBefore;
-    std::unique_ptr<DemoRig> rig;
-    std::unique_ptr<HistoryReplayLoader> loader;
-    static inline int64_t demoNowMs = 0;
+    std::unique_ptr<DemoFeed> feed;
 };
 
 TEST_F(DemoScreenshotTest, SpectrumOfTheWifiRecording)
