@@ -36,6 +36,13 @@ struct LineBandEnd {
     float r, g, b, a;
 };
 
+// The end of a segment from a drawer's own vertex of position and colour.
+template <typename Vertex>
+LineBandEnd lineBandEnd(const Vertex& vertex)
+{
+    return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
+}
+
 inline constexpr std::size_t kLineBandCornersPerSegment = 6;
 
 // Appends the corners of the segment's band; a width of 0 or below is one

@@ -53,11 +53,6 @@ float channel(uint32_t color, int shift)
     return static_cast<float>((color >> shift) & 0xFFu) * kByteToUnit;
 }
 
-LineBandEnd meshBandEnd(const NavMeshDebugDraw::Vertex& vertex)
-{
-    return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
-}
-
 // Fills the buffer with the bytes, in a new one when they outgrow it; bytes
 // unchanged since the last fill are not sent again.
 void uploadVertexBytes(backend::Buffer*& buffer, const void* data, std::size_t bytes, bool changed)
@@ -151,7 +146,7 @@ void NavMeshDebugDraw::buildBands()
         if (batch->primitive == backend::PrimitiveType::LINE) {
             // Ends pair in order; an unpaired last end draws nothing.
             for (uint32_t i = batch->firstVertex; i + 1 < batch->endVertex; i += 2) {
-                appendLineBand(meshBandEnd(_vertices[i]), meshBandEnd(_vertices[i + 1]), batch->size, _bandCorners);
+                appendLineBand(lineBandEnd(_vertices[i]), lineBandEnd(_vertices[i + 1]), batch->size, _bandCorners);
             }
         }
         range.end = static_cast<uint32_t>(_bandCorners.size());

@@ -14,11 +14,6 @@ constexpr std::size_t kReservedVertices = 512;
 // Bullet asks no width of its lines.
 constexpr float kBulletLineWidth = 1.0f;
 
-LineBandEnd bulletBandEnd(const Physics3DDebugDrawer::Vertex& vertex)
-{
-    return LineBandEnd{vertex.x, vertex.y, vertex.z, vertex.r, vertex.g, vertex.b, vertex.a};
-}
-
 } // namespace
 
 Physics3DDebugDrawer::Physics3DDebugDrawer()
@@ -83,7 +78,7 @@ void Physics3DDebugDrawer::submit(Renderer* renderer)
     if (_dirty) {
         _corners.clear();
         for (std::size_t i = 0; i + 1 < _vertices.size(); i += 2) {
-            appendLineBand(bulletBandEnd(_vertices[i]), bulletBandEnd(_vertices[i + 1]), kBulletLineWidth, _corners);
+            appendLineBand(lineBandEnd(_vertices[i]), lineBandEnd(_vertices[i + 1]), kBulletLineWidth, _corners);
         }
     }
     const std::size_t count = _corners.size();
