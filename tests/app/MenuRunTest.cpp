@@ -30,8 +30,8 @@ using run_screen::near;
 using run_screen::outsideTheMenus;
 using run_screen::Point;
 using run_screen::Screen;
-using run_screen::settingsGear;
 using run_screen::spectrumButton;
+using run_screen::toolbarUndimmed;
 
 // The demo menu's panel (its right margin), its model button, and the
 // picker's band and the row two above it.
@@ -64,7 +64,7 @@ TEST(MenuRunTest, TheToolbarOpensTheSpectrumAndDemoMenusAndTheDemoMenuPlaysModel
     ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; })) << run.output();
     const Screen screen(home.path());
     ASSERT_TRUE(screen.known());
-    auto undimmed = [&] { return screen.pixel(settingsGear()).r >= 0xa0; };
+    auto undimmed = [&] { return toolbarUndimmed(screen); };
     ASSERT_TRUE(waitFor(undimmed)) << run.output();
     EXPECT_EQ(firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;"), 0);
 

@@ -172,6 +172,13 @@ inline bool blue(const Rgb& c)
     return c.b >= 0x90 && c.r < 0x60;
 }
 
+// Whether the toolbar's settings gear is drawn at full light: the program
+// is past its start, where the bar is dimmed until the instrument answers.
+inline bool toolbarUndimmed(const Screen& screen)
+{
+    return screen.pixel(settingsGear()).r >= 0xa0;
+}
+
 inline bool near(const Rgb& c, const Rgb& wanted)
 {
     return std::abs(c.r - wanted.r) <= 6 && std::abs(c.g - wanted.g) <= 6 && std::abs(c.b - wanted.b) <= 6;

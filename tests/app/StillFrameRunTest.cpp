@@ -24,7 +24,7 @@ using run_checks::waitFor;
 using run_screen::buttonCentre;
 using run_screen::printed;
 using run_screen::Screen;
-using run_screen::settingsGear;
+using run_screen::toolbarUndimmed;
 
 
 class StillWindow {
@@ -90,7 +90,7 @@ TEST(StillFrameRunTest, APausedViewPresentsNothingAndShowsWhatARedrawDraws)
     ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; })) << run.output();
     const Screen screen(home.path());
     ASSERT_TRUE(screen.known());
-    ASSERT_TRUE(waitFor([&] { return screen.pixel(settingsGear()).r >= 0xa0; })) << run.output();
+    ASSERT_TRUE(waitFor([&] { return toolbarUndimmed(screen); })) << run.output();
     const StillWindow window(home.path(), pid);
     ASSERT_GT(window.presents(2.0), 0) << "the demo streams into the spectrum view";
     ASSERT_TRUE(screen.click(buttonCentre(ToolbarPart::switchButton)));
