@@ -425,12 +425,14 @@ TEST_F(ViewFrameMarksTest, ANewPowerTraceIsDrawnAndItsFadeRunsToItsEndWhilePause
 
 // A screen-log line goes when its lifetime (on the steady clock, from its
 // first drawn frame) has passed, with nothing else changing: the pass that
-// drops it draws, and the screen is the one before the line came.
+// drops it draws, and the screen is the one before the line came. The line
+// lives long until the screen has settled, so that a slow machine's settling
+// does not outlast it, and half a second after.
 TEST_F(ViewFrameMarksTest, AnExpiredScreenLogLineLeavesTheScreen)
 {
     auto* log = new ScreenLog;
     log->setLevelMask(31);
-    log->setLifetime(0.5f);
+    log->setLifetime(600.0f);
     log->setContentSize(kite::Director::getInstance()->getVisibleSize());
     log->attachToScene(scene);
     ASSERT_TRUE(settle());
@@ -439,6 +441,8 @@ TEST_F(ViewFrameMarksTest, AnExpiredScreenLogLineLeavesTheScreen)
     ASSERT_TRUE(pass()) << "the new line marks the next pass";
     EXPECT_GT(differing(drawn, without), 100u) << "and is drawn";
     ASSERT_TRUE(settle());
+    ASSERT_EQ(log->lineCount(), 1u);
+    log->setLifetime(0.5f);
     const Timed expiry = passesUntil([log] { return log->lineCount() == 0; });
     ASSERT_TRUE(expiry.done) << "the line expired";
     EXPECT_EQ(expiry.drawnPasses, 1) << "only the pass that drops the line draws";
