@@ -69,17 +69,11 @@ SettingsStore& settingsStore()
     return store;
 }
 
-MainScene* runningMainScene()
-{
-    return dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
-}
+MainScene* runningMainScene() { return dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene()); }
 
 // The application and its instrument link's controller, for the scene's
 // hooks: null once (or before) they exist.
-AppDelegate* runningApplication()
-{
-    return dynamic_cast<AppDelegate*>(kite::Application::getInstance());
-}
+AppDelegate* runningApplication() { return dynamic_cast<AppDelegate*>(kite::Application::getInstance()); }
 
 AccessoryCommunicationDelegate* runningConnection()
 {
@@ -202,15 +196,9 @@ AppDelegate::AppDelegate() : AppDelegate(Seams{}) {}
 
 AppDelegate::AppDelegate(Seams seams_) : seams(withDefaults(std::move(seams_))) {}
 
-AppDelegate::~AppDelegate()
-{
-    shutDown();
-}
+AppDelegate::~AppDelegate() { shutDown(); }
 
-void AppDelegate::initContextAttributes()
-{
-    kite::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8, 0});
-}
+void AppDelegate::initContextAttributes() { kite::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8, 0}); }
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
@@ -628,10 +616,7 @@ void AppDelegate::applicationDidEnterBackground()
     state.saveConfiguration(0, settingsStore());
 }
 
-void AppDelegate::applicationWillEnterForeground()
-{
-    kite::Director::getInstance()->startAnimation();
-}
+void AppDelegate::applicationWillEnterForeground() { kite::Director::getInstance()->startAnimation(); }
 
 void AppDelegate::shutDown()
 {

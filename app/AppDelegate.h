@@ -21,7 +21,7 @@
 namespace kite {
 class GLView;
 class Scene;
-}
+} // namespace kite
 class AccessoryCommunication;
 class ScreenLog;
 class UsbDeviceContext;

@@ -24,10 +24,10 @@ inline constexpr LaunchLine viewsWithoutHistory{
 inline constexpr LaunchLine lockUnavailable{
     "LAUNCH_LOCK_UNAVAILABLE_MSG", "The program's lock cannot be taken (%s): this session records no history and "
                                    "changes none of the files beside it"};
-inline constexpr LaunchLine folderNotWritable{
-    "LAUNCH_FOLDER_NOT_WRITABLE_MSG", "The folder %s cannot be written (%s): this session records no history"};
-inline constexpr LaunchLine folderMissing{
-    "LAUNCH_FOLDER_MISSING_MSG", "The folder %s is missing (%s): this session records no history"};
+inline constexpr LaunchLine folderNotWritable{"LAUNCH_FOLDER_NOT_WRITABLE_MSG",
+                                              "The folder %s cannot be written (%s): this session records no history"};
+inline constexpr LaunchLine folderMissing{"LAUNCH_FOLDER_MISSING_MSG",
+                                          "The folder %s is missing (%s): this session records no history"};
 inline constexpr LaunchLine folderLinkDangling{
     "LAUNCH_FOLDER_LINK_DANGLING_MSG",
     "The folder %s is missing: it is a link to %s, which does not exist; this session records no history"};
@@ -52,9 +52,8 @@ inline constexpr LaunchLine crashNotMoved{
     "LAUNCH_CRASH_NOT_MOVED_MSG", "The previous session did not end cleanly and its history %s holds %s recorded "
                                   "events, but it cannot be moved to %s (%s); it is left in place and this session "
                                   "records no history"};
-inline constexpr LaunchLine resourcesMissing{
-    "LAUNCH_RESOURCES_MISSING_MSG",
-    "Missing resources: %s not found in %s (%s of %s missing, the first %s)"};
+inline constexpr LaunchLine resourcesMissing{"LAUNCH_RESOURCES_MISSING_MSG",
+                                             "Missing resources: %s not found in %s (%s of %s missing, the first %s)"};
 inline constexpr LaunchLine resourcesDamaged{"LAUNCH_RESOURCES_DAMAGED_MSG", "Damaged resources: %s in %s: %s"};
 inline constexpr LaunchLine shaderCacheOff{
     "LAUNCH_SHADER_CACHE_OFF_MSG",
@@ -62,10 +61,10 @@ inline constexpr LaunchLine shaderCacheOff{
 
 // Every launch line, for the check against the localisation files.
 inline constexpr const LaunchLine* all[] = {
-    &alreadyRunning,    &viewsWithoutHistory, &lockUnavailable,   &folderNotWritable, &folderMissing,
-    &folderLinkDangling, &markObstructed,     &settingsTrouble,   &historyNotCreated, &crashKept,
-    &crashLogNotMoved,  &crashUnchangeable,   &historyUnreadable, &crashNotMoved,     &resourcesMissing,
-    &resourcesDamaged,  &shaderCacheOff,
+    &alreadyRunning,     &viewsWithoutHistory, &lockUnavailable,   &folderNotWritable, &folderMissing,
+    &folderLinkDangling, &markObstructed,      &settingsTrouble,   &historyNotCreated, &crashKept,
+    &crashLogNotMoved,   &crashUnchangeable,   &historyUnreadable, &crashNotMoved,     &resourcesMissing,
+    &resourcesDamaged,   &shaderCacheOff,
 };
 
 } // namespace launch_lines

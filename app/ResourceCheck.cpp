@@ -40,10 +40,7 @@ std::vector<std::string> localisationFiles()
     return files;
 }
 
-std::vector<std::string> interfaceFonts()
-{
-    return {regularFontPath, boldFontPath};
-}
+std::vector<std::string> interfaceFonts() { return {regularFontPath, boldFontPath}; }
 
 // A shader file with the stage its source is for.
 struct ShaderFile {
@@ -230,9 +227,9 @@ std::vector<LaunchNotice> missingResources()
             if (!fileUtils->isFileExist(file))
                 missing.push_back(file);
         if (!missing.empty())
-            lines.push_back({&launch_lines::resourcesMissing,
-                             {kind.name, root, std::to_string(missing.size()), std::to_string(files.size()),
-                              missing.front()}});
+            lines.push_back(
+                {&launch_lines::resourcesMissing,
+                 {kind.name, root, std::to_string(missing.size()), std::to_string(files.size()), missing.front()}});
     }
     for (const DamageCheck& check : damageChecks)
         if (const std::vector<std::string> damaged = check.damaged(); !damaged.empty())

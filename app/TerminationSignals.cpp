@@ -6,10 +6,7 @@
 
 namespace {
 
-void askToClose(int)
-{
-    kite::Application::requestClose();
-}
+void askToClose(int) { kite::Application::requestClose(); }
 
 } // namespace
 

@@ -36,8 +36,7 @@ std::vector<AccessPoint*> distinctNetworks(size_t count)
     scan.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         auto* ap = new AccessPoint();
-        ap->bssid = {0x02, 0, 0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
-                     static_cast<uint8_t>(i)};
+        ap->bssid = {0x02, 0, 0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
         ap->channel = static_cast<uint16_t>(1 + i % 11);
         ap->widthMhz = 20;
         ap->levelDbm = -40.0f - static_cast<float>(i % 50);

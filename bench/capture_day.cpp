@@ -84,10 +84,10 @@ std::string makeDay()
     }
     sqlite3_finalize(insert);
     for (int64_t hour = 1; hour < dayMs / hourMs; ++hour) {
-        run(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) SELECT timestamp + "
-                    + std::to_string(hour * hourMs) + ", event_type, appstate_index, data FROM EVENTS WHERE event_type = 2"
-                    + " AND timestamp BETWEEN " + std::to_string(dayStartMs) + " AND "
-                    + std::to_string(dayStartMs + hourMs - 1) + " ORDER BY id;");
+        run(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) SELECT timestamp + " +
+                    std::to_string(hour * hourMs) +
+                    ", event_type, appstate_index, data FROM EVENTS WHERE event_type = 2" + " AND timestamp BETWEEN " +
+                    std::to_string(dayStartMs) + " AND " + std::to_string(dayStartMs + hourMs - 1) + " ORDER BY id;");
     }
     run(db, "COMMIT;");
     run(db, "PRAGMA wal_checkpoint(TRUNCATE);");
@@ -103,10 +103,7 @@ const std::string& dayFile()
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double processCpuSeconds()
 {
@@ -118,7 +115,7 @@ double processCpuSeconds()
 
 double fileMegabytes(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / 1e6 : 0.0;
 }
 

@@ -36,9 +36,8 @@ void colourLayersFrame(benchmark::State& state)
         std::vector<LayerColor*> layers;
         for (int i = 0; i < kLayers; ++i) {
             const auto shade = static_cast<uint8_t>(40 * i);
-            LayerColor* layer =
-                LayerColor::create(Color4B(shade, 0, 64, opaque ? 255 : 254), static_cast<float>(kWidth),
-                                   static_cast<float>(kHeight));
+            LayerColor* layer = LayerColor::create(Color4B(shade, 0, 64, opaque ? 255 : 254),
+                                                   static_cast<float>(kWidth), static_cast<float>(kHeight));
             layer->retain();
             layers.push_back(layer);
         }

@@ -36,10 +36,7 @@ constexpr int64_t dayMs = 1440 * minuteMs;
 constexpr int64_t windowMs = 300'000;
 
 int64_t seedStamp = 0;
-int64_t seedClock()
-{
-    return seedStamp;
-}
+int64_t seedClock() { return seedStamp; }
 
 double residentMegabytes()
 {
@@ -74,8 +71,8 @@ struct DayFiles {
         writeDay(day);
         std::filesystem::copy_file(day, stepped);
         // Every event of the second half five minutes earlier: one step back.
-        runSql(stepped, "UPDATE EVENTS SET timestamp = timestamp - " + std::to_string(windowMs)
-                            + " WHERE id > (SELECT MAX(id) / 2 FROM EVENTS);");
+        runSql(stepped, "UPDATE EVENTS SET timestamp = timestamp - " + std::to_string(windowMs) +
+                            " WHERE id > (SELECT MAX(id) / 2 FROM EVENTS);");
         writeDense(dense);
     }
 
@@ -116,23 +113,29 @@ struct DayFiles {
         // over the day in time order, so that stamps rise with ids.
         const std::string dayStart = std::to_string(dayStartMs);
         runSql(path, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 673) "
-                     "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) SELECT "
-                         + dayStart + " + 5 + i * 89, 2, 1, randomblob(224) FROM n; "
-                     "CREATE TEMP TABLE minute AS SELECT timestamp, event_type, appstate_index, data FROM EVENTS "
-                     "WHERE timestamp > " + dayStart + " ORDER BY timestamp; "
-                     "DELETE FROM EVENTS WHERE timestamp > " + dayStart + "; "
-                     "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 1439) "
-                     "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
-                     "SELECT m.timestamp + k.i * " + std::to_string(minuteMs)
-                         + ", m.event_type, m.appstate_index, m.data FROM k CROSS JOIN minute m; COMMIT;");
+                     "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) SELECT " +
+                         dayStart +
+                         " + 5 + i * 89, 2, 1, randomblob(224) FROM n; "
+                         "CREATE TEMP TABLE minute AS SELECT timestamp, event_type, appstate_index, data FROM EVENTS "
+                         "WHERE timestamp > " +
+                         dayStart +
+                         " ORDER BY timestamp; "
+                         "DELETE FROM EVENTS WHERE timestamp > " +
+                         dayStart +
+                         "; "
+                         "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 1439) "
+                         "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+                         "SELECT m.timestamp + k.i * " +
+                         std::to_string(minuteMs) +
+                         ", m.event_type, m.appstate_index, m.data FROM k CROSS JOIN minute m; COMMIT;");
     }
 
     void writeDense(const std::string& path)
     {
         create(path);
         runSql(path, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
-                     "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) SELECT "
-                         + std::to_string(dayStartMs) + " + 1 + i * 3 / 10, 2, 1, randomblob(224) FROM n; COMMIT;");
+                     "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) SELECT " +
+                         std::to_string(dayStartMs) + " + 1 + i * 3 / 10, 2, 1, randomblob(224) FROM n; COMMIT;");
     }
 
     HardwareInfo hardware;

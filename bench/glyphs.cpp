@@ -27,8 +27,7 @@ std::vector<unsigned char> disc(int size)
             const float dx = x + 0.5f - r;
             const float dy = y + 0.5f - r;
             const float d = r - std::sqrt(dx * dx + dy * dy);
-            pixels[static_cast<size_t>(y * size + x)] =
-                static_cast<unsigned char>(d >= 1 ? 255 : d <= 0 ? 0 : d * 255);
+            pixels[static_cast<size_t>(y * size + x)] = static_cast<unsigned char>(d >= 1 ? 255 : d <= 0 ? 0 : d * 255);
         }
     }
     return pixels;
@@ -51,8 +50,8 @@ BENCHMARK(BM_DistanceMap)->Arg(16)->Arg(32)->Arg(64);
 void BM_PrepareLatin1(benchmark::State& state)
 {
     kite::AutoreleasePool pool;
-    auto* font = kite::FontFreeType::create(sansFont, static_cast<float>(state.range(0)),
-                                            kite::GlyphCollection::LATIN1, nullptr, state.range(1) != 0);
+    auto* font = kite::FontFreeType::create(sansFont, static_cast<float>(state.range(0)), kite::GlyphCollection::LATIN1,
+                                            nullptr, state.range(1) != 0);
     std::u32string text;
     for (char32_t c = 0x21; c <= 0x7E; ++c) {
         text += c;

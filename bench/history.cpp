@@ -81,8 +81,8 @@ void fillDay(const std::string& file)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, ("BEGIN; UPDATE EVENTS SET timestamp = " + std::to_string(dayStartMs - 1) + ";").c_str(),
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("BEGIN; UPDATE EVENTS SET timestamp = " + std::to_string(dayStartMs - 1) + ";").c_str(), nullptr,
+                 nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) VALUES(?, 2, 1, ?)", -1,
                        &insert, nullptr);
@@ -235,8 +235,8 @@ void RawInserts(benchmark::State& state)
         sqlite3_open(file.c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) VALUES(?, 2, 1, ?)",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) VALUES(?, 2, 1, ?)", -1,
+                           &insert, nullptr);
         const auto start = Clock::now();
         for (int64_t i = 0; i < count; ++i) {
             const std::vector<uint8_t>& row = rows[i % 4];

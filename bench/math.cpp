@@ -7,7 +7,8 @@ using namespace kite;
 
 namespace {
 
-Mat4 sample() {
+Mat4 sample()
+{
     Mat4 m;
     m.translate(3.0f, -2.0f, 7.5f);
     m.rotate(Vec3(1.0f, 2.0f, 0.5f), 0.7f);
@@ -15,7 +16,8 @@ Mat4 sample() {
     return m;
 }
 
-void Mat4Multiply(benchmark::State& state) {
+void Mat4Multiply(benchmark::State& state)
+{
     Mat4 a = sample(), b = sample().getTransposed(), dst;
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
@@ -26,7 +28,8 @@ void Mat4Multiply(benchmark::State& state) {
 }
 BENCHMARK(Mat4Multiply);
 
-void Mat4TransformPoint(benchmark::State& state) {
+void Mat4TransformPoint(benchmark::State& state)
+{
     Mat4 m = sample();
     Vec3 p(1.5f, -2.0f, 0.5f), dst;
     for (auto _ : state) {
@@ -38,7 +41,8 @@ void Mat4TransformPoint(benchmark::State& state) {
 }
 BENCHMARK(Mat4TransformPoint);
 
-void Mat4Inverse(benchmark::State& state) {
+void Mat4Inverse(benchmark::State& state)
+{
     Mat4 m = sample();
     for (auto _ : state) {
         Mat4 inv = m;
@@ -49,4 +53,4 @@ void Mat4Inverse(benchmark::State& state) {
 }
 BENCHMARK(Mat4Inverse);
 
-}  // namespace
+} // namespace

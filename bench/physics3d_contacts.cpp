@@ -65,18 +65,12 @@ void stepResting(benchmark::State& state, bool floorHasCallback)
 }
 
 // One step of the resting boxes, no object asking for its contacts.
-void BM_StepRestingBoxesWithoutACallback(benchmark::State& state)
-{
-    stepResting(state, false);
-}
+void BM_StepRestingBoxesWithoutACallback(benchmark::State& state) { stepResting(state, false); }
 BENCHMARK(BM_StepRestingBoxesWithoutACallback)->Unit(benchmark::kMillisecond);
 
 // The same with one collision callback, on the floor: every contact's
 // objects are looked up and the floor's records gathered.
-void BM_StepRestingBoxesWithOneCallback(benchmark::State& state)
-{
-    stepResting(state, true);
-}
+void BM_StepRestingBoxesWithOneCallback(benchmark::State& state) { stepResting(state, true); }
 BENCHMARK(BM_StepRestingBoxesWithOneCallback)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,8 +44,7 @@ void BM_Family7Sweep5GHz(benchmark::State& state)
         int band = 0;
         uint8_t index = 255;
         const int length = protocol.getFrameLength(packet.data(), 516);
-        protocol.parseSpectrumPacket(packet.data(), static_cast<unsigned>(length), values, 768, &count, &band,
-                                     &index);
+        protocol.parseSpectrumPacket(packet.data(), static_cast<unsigned>(length), values, 768, &count, &band, &index);
         benchmark::DoNotOptimize(values);
         benchmark::DoNotOptimize(count);
     }

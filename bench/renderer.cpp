@@ -106,7 +106,8 @@ void rendererFrame(benchmark::State& state)
                 recorded->draws.clear();
             }
         }
-        state.counters["draws"] = static_cast<double>(renderer.getDrawnBatches()) / static_cast<double>(state.iterations());
+        state.counters["draws"] =
+            static_cast<double>(renderer.getDrawnBatches()) / static_cast<double>(state.iterations());
         for (Texture2D* texture : textures) {
             texture->release();
         }
@@ -117,16 +118,10 @@ void rendererFrame(benchmark::State& state)
 }
 
 // The recording device logs every call with its arguments as text.
-void BM_RendererFrameRecordingDevice(benchmark::State& state)
-{
-    rendererFrame<test::TestDevice>(state);
-}
+void BM_RendererFrameRecordingDevice(benchmark::State& state) { rendererFrame<test::TestDevice>(state); }
 BENCHMARK(BM_RendererFrameRecordingDevice)->Unit(benchmark::kMillisecond);
 
-void BM_RendererFrameCountingDevice(benchmark::State& state)
-{
-    rendererFrame<CountingDevice>(state);
-}
+void BM_RendererFrameCountingDevice(benchmark::State& state) { rendererFrame<CountingDevice>(state); }
 BENCHMARK(BM_RendererFrameCountingDevice)->Unit(benchmark::kMillisecond);
 
 } // namespace

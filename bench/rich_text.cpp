@@ -65,10 +65,7 @@ void rebuild(benchmark::State& state, kite::ui::RichText::WrapMode mode)
     kite::FontFreeType::shutdownFreeType();
 }
 
-void BM_RichTextRebuildPerWord(benchmark::State& state)
-{
-    rebuild(state, kite::ui::RichText::WrapMode::WRAP_PER_WORD);
-}
+void BM_RichTextRebuildPerWord(benchmark::State& state) { rebuild(state, kite::ui::RichText::WrapMode::WRAP_PER_WORD); }
 
 void BM_RichTextRebuildPerCharacter(benchmark::State& state)
 {

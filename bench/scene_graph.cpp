@@ -66,17 +66,11 @@ void visitMoving(benchmark::State& state, bool everyNodeMoves)
 }
 
 // Every node's model-view matrix is recomputed below the moving branches.
-void BM_VisitTreeWithMovingBranches(benchmark::State& state)
-{
-    visitMoving(state, false);
-}
+void BM_VisitTreeWithMovingBranches(benchmark::State& state) { visitMoving(state, false); }
 BENCHMARK(BM_VisitTreeWithMovingBranches)->Unit(benchmark::kMillisecond);
 
 // Every node-to-parent matrix is rebuilt as well.
-void BM_VisitTreeWithEveryNodeMoving(benchmark::State& state)
-{
-    visitMoving(state, true);
-}
+void BM_VisitTreeWithEveryNodeMoving(benchmark::State& state) { visitMoving(state, true); }
 BENCHMARK(BM_VisitTreeWithEveryNodeMoving)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -27,8 +27,8 @@ void BM_SchedulerStep(benchmark::State& state)
     }
     for (size_t t = 0; t < timed.size(); ++t) {
         for (int k = 0; k < 10; ++k) {
-            scheduler->schedule([&sink](float amount) { sink += amount; }, &timed[t],
-                                k * 0.01f, false, "timer" + std::to_string(k));
+            scheduler->schedule([&sink](float amount) { sink += amount; }, &timed[t], k * 0.01f, false,
+                                "timer" + std::to_string(k));
         }
     }
     for (auto _ : state) {

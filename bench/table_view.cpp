@@ -114,8 +114,8 @@ void BM_ScrollThousandRowTableOfLabels(benchmark::State& state)
                 table->setContentOffset(Vec2(0, y));
                 director->mainLoop(1.0f / 60.0f);
                 BenchDrawable::endFrame();
-                frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                                      .count());
+                frameMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
         }
         state.counters["cells"] = static_cast<double>(table->getContainer()->getChildrenCount());

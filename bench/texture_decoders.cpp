@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kSide = 1024;
 
-std::vector<uint8_t> noise(size_t size) {
+std::vector<uint8_t> noise(size_t size)
+{
     std::vector<uint8_t> bytes(size);
     uint32_t state = 12345;
     for (uint8_t& b : bytes) {
@@ -26,11 +27,10 @@ std::vector<uint8_t> noise(size_t size) {
     return bytes;
 }
 
-void report(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
-}
+void report(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kSide * kSide); }
 
-void BM_S3TC_DXT5(benchmark::State& state) {
+void BM_S3TC_DXT5(benchmark::State& state)
+{
     const auto in = noise(size_t(kSide) * kSide);
     std::vector<uint8_t> out(size_t(kSide) * kSide * 4);
     for (auto _ : state) {
@@ -41,7 +41,8 @@ void BM_S3TC_DXT5(benchmark::State& state) {
 }
 BENCHMARK(BM_S3TC_DXT5);
 
-void BM_ATITC_InterpolatedAlpha(benchmark::State& state) {
+void BM_ATITC_InterpolatedAlpha(benchmark::State& state)
+{
     const auto in = noise(size_t(kSide) * kSide);
     std::vector<uint8_t> out(size_t(kSide) * kSide * 4);
     for (auto _ : state) {
@@ -52,7 +53,8 @@ void BM_ATITC_InterpolatedAlpha(benchmark::State& state) {
 }
 BENCHMARK(BM_ATITC_InterpolatedAlpha);
 
-void BM_PVRTC4(benchmark::State& state) {
+void BM_PVRTC4(benchmark::State& state)
+{
     const auto in = noise(size_t(kSide) * kSide / 2);
     std::vector<uint8_t> out(size_t(kSide) * kSide * 4);
     for (auto _ : state) {
@@ -63,7 +65,8 @@ void BM_PVRTC4(benchmark::State& state) {
 }
 BENCHMARK(BM_PVRTC4);
 
-void BM_ETC1(benchmark::State& state) {
+void BM_ETC1(benchmark::State& state)
+{
     const auto in = noise(size_t(kSide) * kSide / 2);
     std::vector<uint8_t> out(size_t(kSide) * kSide * 3);
     for (auto _ : state) {
@@ -74,7 +77,8 @@ void BM_ETC1(benchmark::State& state) {
 }
 BENCHMARK(BM_ETC1);
 
-void BM_PremultiplyAlpha(benchmark::State& state) {
+void BM_PremultiplyAlpha(benchmark::State& state)
+{
     const auto pixels = noise(size_t(kSide) * kSide * 4);
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,4 +95,4 @@ void BM_PremultiplyAlpha(benchmark::State& state) {
 }
 BENCHMARK(BM_PremultiplyAlpha);
 
-}  // namespace
+} // namespace

@@ -63,17 +63,11 @@ void rebuild(benchmark::State& state, int64_t periodMs, int64_t rows, int64_t re
     }
 }
 
-void BM_WaterfallRowOn500Rows(benchmark::State& state)
-{
-    rebuild(state, 120, 500, 600);
-}
+void BM_WaterfallRowOn500Rows(benchmark::State& state) { rebuild(state, 120, 500, 600); }
 BENCHMARK(BM_WaterfallRowOn500Rows)->Unit(benchmark::kMicrosecond);
 
 // Eight textures of 16384 rows at 50 ms: three hours of sweeps.
-void BM_WaterfallFullRebuild(benchmark::State& state)
-{
-    rebuild(state, 50, 131072, 65536);
-}
+void BM_WaterfallFullRebuild(benchmark::State& state) { rebuild(state, 50, 131072, 65536); }
 BENCHMARK(BM_WaterfallFullRebuild)->Unit(benchmark::kMillisecond);
 
 // The longest view (3 h) on a 1000-pixel layer, 21.6 s rows: a day's

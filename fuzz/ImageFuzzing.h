@@ -18,13 +18,17 @@
 
 namespace kite::fuzz {
 
-inline void useGPU(bool gpu) {
+inline void useGPU(bool gpu)
+{
     Configuration::destroyInstance();
     if (gpu) {
         // Its own reference keeps it for the whole run.
         static auto* device = new test::TestDevice({
-            backend::FeatureType::ETC1, backend::FeatureType::S3TC, backend::FeatureType::ATITC,
-            backend::FeatureType::PVRTC, backend::FeatureType::BGRA8888,
+            backend::FeatureType::ETC1,
+            backend::FeatureType::S3TC,
+            backend::FeatureType::ATITC,
+            backend::FeatureType::PVRTC,
+            backend::FeatureType::BGRA8888,
         });
         backend::Device::setInstance(device);
         Configuration::getInstance()->gatherGPUInfo();
@@ -33,14 +37,17 @@ inline void useGPU(bool gpu) {
     }
 }
 
-inline unsigned readAll(const unsigned char* bytes, size_t size) {
+inline unsigned readAll(const unsigned char* bytes, size_t size)
+{
     constexpr size_t stride = 16;
     unsigned sum = 0;
-    for (size_t i = 0; i < size; i += stride) sum += bytes[i];
+    for (size_t i = 0; i < size; i += stride)
+        sum += bytes[i];
     return size > 0 ? sum + bytes[size - 1] : sum;
 }
 
-inline void readImage(const Image& image) {
+inline void readImage(const Image& image)
+{
     volatile unsigned sum = readAll(image.getData(), size_t(image.getDataLen()));
     for (int i = 0; i < image.getNumberOfMipmaps(); ++i) {
         sum = sum + readAll(image.getMipmaps()[i].address, size_t(image.getMipmaps()[i].len));
@@ -49,13 +56,15 @@ inline void readImage(const Image& image) {
 
 // Runs `decode(image, bytes, length)` without and with a GPU.
 template <class Decode>
-void fuzzImage(const uint8_t* data, size_t size, Decode decode) {
+void fuzzImage(const uint8_t* data, size_t size, Decode decode)
+{
     for (bool gpu : {false, true}) {
         useGPU(gpu);
         auto* image = new Image;
-        if (decode(*image, data, static_cast<ssize_t>(size))) readImage(*image);
+        if (decode(*image, data, static_cast<ssize_t>(size)))
+            readImage(*image);
         image->release();
     }
 }
 
-}  // namespace kite::fuzz
+} // namespace kite::fuzz

@@ -7,7 +7,8 @@
 
 #include "platform/ZipUtils.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     auto length = static_cast<ssize_t>(size);
     unsigned char* out = nullptr;
     kite::ZipUtils::inflateMemoryWithHint(data, length, &out, 64);

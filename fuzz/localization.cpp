@@ -18,18 +18,21 @@ namespace {
 // process.
 class ScratchResources {
 public:
-    ScratchResources() {
+    ScratchResources()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "localization-fuzz-XXXXXX").string();
         root = ::mkdtemp(pattern.data()) ? pattern : std::string();
         std::filesystem::create_directories(root + "/localization");
         kite::FileUtils::getInstance()->setSearchPaths({root});
     }
-    ~ScratchResources() {
+    ~ScratchResources()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
-    void place(const uint8_t* data, size_t size) const {
+    void place(const uint8_t* data, size_t size) const
+    {
         std::ofstream(root + "/" + Localization::fileNameFor(kite::Language::ENGLISH), std::ios::binary)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         kite::FileUtils::getInstance()->purgeCachedEntries();
@@ -38,9 +41,10 @@ public:
     std::string root;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const ScratchResources resources;
     resources.place(data, size);
     Localization::reload(kite::Language::ENGLISH);

@@ -10,7 +10,8 @@
 #include "base/Vec3.h"
 #include "navmesh/NavMesh.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     kite::AutoreleasePool pool;
     kite::NavMesh* mesh = kite::NavMesh::createWithData(data, size, "c 1 0 1  9 0 9 0.5 1 0 1\n");
     if (mesh) {

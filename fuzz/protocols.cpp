@@ -15,8 +15,8 @@
 #include "state/AppState.h"
 
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -68,8 +68,8 @@ struct Assembly {
     }
 };
 
-void handleFrame(AccessoryProtocol& p, HardwareInfo& info, const uint8_t* frame, unsigned length,
-                 Assembly& power, Assembly& spectrum)
+void handleFrame(AccessoryProtocol& p, HardwareInfo& info, const uint8_t* frame, unsigned length, Assembly& power,
+                 Assembly& spectrum)
 {
     float values[1000];
     unsigned count = 0;
@@ -95,7 +95,9 @@ void handleFrame(AccessoryProtocol& p, HardwareInfo& info, const uint8_t* frame,
         }
         break;
     }
-    case codeDiscover: p.parseDiscoverReply(frame, length, &info); break;
+    case codeDiscover:
+        p.parseDiscoverReply(frame, length, &info);
+        break;
     case codeSsid: {
         bool start = false;
         bool complete = false;
@@ -108,14 +110,19 @@ void handleFrame(AccessoryProtocol& p, HardwareInfo& info, const uint8_t* frame,
         p.parseBatteryVoltage(frame, length, &volts);
         break;
     }
-    case codeSettings: p.checkSettingsAck(frame, length); break;
-    case codeStreamControl: p.checkStreamControlAck(frame, length); break;
+    case codeSettings:
+        p.checkSettingsAck(frame, length);
+        break;
+    case codeStreamControl:
+        p.checkStreamControlAck(frame, length);
+        break;
     case codeAuthentication: {
         bool accepted = false;
         p.parseAuthenticationStatus(frame, length, &accepted);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -12,19 +12,24 @@ namespace {
 class Consumer : public kite::SAXDelegator {
 public:
     size_t sum = 0;
-    void startElement(void*, const char* name, const char** atts) override {
+    void startElement(void*, const char* name, const char** atts) override
+    {
         sum += std::char_traits<char>::length(name);
-        for (; *atts != nullptr; ++atts) sum += std::char_traits<char>::length(*atts);
+        for (; *atts != nullptr; ++atts)
+            sum += std::char_traits<char>::length(*atts);
     }
     void endElement(void*, const char* name) override { sum += std::char_traits<char>::length(name); }
-    void characters(void*, const char* text, size_t length) override {
-        for (size_t i = 0; i < length; ++i) sum += static_cast<unsigned char>(text[i]);
+    void characters(void*, const char* text, size_t length) override
+    {
+        for (size_t i = 0; i < length; ++i)
+            sum += static_cast<unsigned char>(text[i]);
     }
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     Consumer consumer;
     kite::SAXReader reader;
     reader.setDelegator(&consumer);

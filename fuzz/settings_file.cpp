@@ -23,20 +23,23 @@ constexpr int settingsSlots = 4;
 // Configuration and cache folders of the fuzzer's own, for the process.
 class ScratchHome {
 public:
-    ScratchHome() {
+    ScratchHome()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "settings-fuzz-XXXXXX").string();
         root = ::mkdtemp(pattern.data()) ? pattern : std::string();
         appkit::setStandardFolderOverride(appkit::StandardFolder::Config, root + "/config");
         appkit::setStandardFolderOverride(appkit::StandardFolder::Caches, root + "/cache");
         folder = root + "/config/morvane-scout";
     }
-    ~ScratchHome() {
+    ~ScratchHome()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
     // The settings folder holding only a settings file of these bytes.
-    void place(const uint8_t* data, size_t size) const {
+    void place(const uint8_t* data, size_t size) const
+    {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         std::filesystem::create_directories(folder, ignored);
@@ -48,9 +51,10 @@ public:
     std::string folder;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const ScratchHome home;
     home.place(data, size);
     kite::UserDefault::destroyInstance();

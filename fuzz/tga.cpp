@@ -8,7 +8,8 @@
 #include "ImageFuzzing.h"
 #include "platform/TGA.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     kite::TGAImage* image = kite::tgaLoadBuffer(data, size);
     if (image != nullptr && image->status == kite::TGA_OK) {
         kite::tgaFlipRows(image);

@@ -7,9 +7,11 @@
 
 #include "platform/ZipUtils.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     kite::ZipFile* zip = kite::ZipFile::createWithBuffer(data, size);
-    if (zip == nullptr) return 0;
+    if (zip == nullptr)
+        return 0;
     zip->listFiles("");
     int walked = 0;
     for (std::string name = zip->getFirstFilename(); !name.empty() && walked < 64; name = zip->getNextFilename()) {

@@ -23,8 +23,8 @@ namespace {
 std::string openFailureLine(const VarnelAccessoryDevice& device, int error)
 {
     char where[64];
-    std::snprintf(where, sizeof where, "USB %04x:%04x, bus %d, device %d", device.getVendorId(),
-                  device.getProductId(), device.busNumber(), device.deviceAddress());
+    std::snprintf(where, sizeof where, "USB %04x:%04x, bus %d, device %d", device.getVendorId(), device.getProductId(),
+                  device.busNumber(), device.deviceAddress());
     if (error == UsbErrorAccess)
         return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where, usbErrorText(error),
                                instrumentUdevRule);
@@ -33,8 +33,9 @@ std::string openFailureLine(const VarnelAccessoryDevice& device, int error)
 
 } // namespace
 
-ControllerServices ControllerServices::application(std::function<void()> reloadHistory,
-                                                   std::function<void(ScreenLogLevel level, const std::string& line)> screenLog)
+ControllerServices
+ControllerServices::application(std::function<void()> reloadHistory,
+                                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog)
 {
     static UserDefaultStore store;
     ControllerServices services;
@@ -49,8 +50,7 @@ ControllerServices ControllerServices::application(std::function<void()> reloadH
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate()
     : AccessoryCommunicationDelegate(ControllerServices::application())
-{
-}
+{}
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(ControllerServices services_)
     : services(std::move(services_)), controller(new DeviceControllerState)
@@ -226,10 +226,7 @@ int64_t AccessoryCommunicationDelegate::now() const { return services.environmen
 
 int64_t AccessoryCommunicationDelegate::wallClockNow() const { return services.environment->wallClockNow(); }
 
-void AccessoryCommunicationDelegate::threadEntry(AccessoryCommunicationDelegate* delegate)
-{
-    delegate->threadBody();
-}
+void AccessoryCommunicationDelegate::threadEntry(AccessoryCommunicationDelegate* delegate) { delegate->threadBody(); }
 
 void AccessoryCommunicationDelegate::startThread()
 {

@@ -29,7 +29,7 @@ class VarnelAccessoryDevice;
 // stopped to drive single ticks with runTick().
 struct ControllerServices {
     AppState* appState = nullptr;
-    Analytics* analytics = nullptr;         // null: no usage records
+    Analytics* analytics = nullptr; // null: no usage records
     DataLogFile* dataLog = nullptr;
     SettingsStore* settingsStore = nullptr; // null: the first connection is not recorded
     std::string dataLogDirectory;           // data logs and kept recordings; empty: appDataDirectory()
@@ -42,8 +42,9 @@ struct ControllerServices {
     // The singletons, the settings store and the system environment. The
     // layers above the controller pass what it reaches of them: the main
     // scene's history reload and the on-screen log.
-    static ControllerServices application(std::function<void()> reloadHistory = {},
-                                          std::function<void(ScreenLogLevel level, const std::string& line)> screenLog = {});
+    static ControllerServices
+    application(std::function<void()> reloadHistory = {},
+                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog = {});
 };
 
 // The device controller: knows which instrument is attached, which family
@@ -219,8 +220,8 @@ private:
     void runWaitingState(LinkState state, LinkState onExpiry);
     // Sends a command with the settings tag and waits for its reply; false
     // when the command could not be built or queued.
-    bool sendAndAwait(
-        LinkState sending, LinkState waiting, int size, const std::function<int(uint8_t*, unsigned)>& build);
+    bool sendAndAwait(LinkState sending, LinkState waiting, int size,
+                      const std::function<int(uint8_t*, unsigned)>& build);
     bool moveState(LinkState from, LinkState to);
     // Stops the link after a failed authentication, says why on the screen
     // and clears the "Connecting…" notice.

@@ -12,8 +12,7 @@ namespace {
 class SystemConnectionEnvironment : public ConnectionEnvironment {
 public:
     explicit SystemConnectionEnvironment(std::function<void()> reloadHistory) : reloadHistory(std::move(reloadHistory))
-    {
-    }
+    {}
     int64_t wallClockNow() override { return currentTimeMillis(); }
     int64_t monotonicNow() override { return monotonicMillis(); }
     void sleepMs(int64_t milliseconds) override

@@ -5,8 +5,8 @@
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/DeviceAuthentication.h"
 #include "records/StateLock.h"
-#include "services/Localization.h"
 #include "services/Analytics.h"
+#include "services/Localization.h"
 #include "state/AppState.h"
 
 #include <cmath>
@@ -107,8 +107,8 @@ void AccessoryCommunicationDelegate::runWaitingState(LinkState waiting, LinkStat
         moveState(waiting, onExpiry);
 }
 
-bool AccessoryCommunicationDelegate::sendAndAwait(
-    LinkState sending, LinkState waiting, int size, const std::function<int(uint8_t*, unsigned)>& build)
+bool AccessoryCommunicationDelegate::sendAndAwait(LinkState sending, LinkState waiting, int size,
+                                                  const std::function<int(uint8_t*, unsigned)>& build)
 {
     // Waiting before sending: some replies are taken only in the waiting
     // state, and may come back before this thread runs again.
@@ -155,8 +155,7 @@ std::string AccessoryCommunicationDelegate::authenticationFailureLine(bool refus
         return LOCALIZE_FORMAT("DEVICE_AUTHENTICATION_REFUSED_MSG", "%s %s", source.path.c_str(), source.namedBy);
     std::string why;
     loadAuthenticationSecrets(source.path, &why);
-    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), why.c_str(),
-                           source.namedBy);
+    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), why.c_str(), source.namedBy);
 }
 
 void AccessoryCommunicationDelegate::runDevicePath()
@@ -187,9 +186,9 @@ void AccessoryCommunicationDelegate::runSsidScanTiming()
     const HardwareInfo& hardware = state.hardware;
     const SpectrumSettings& spectrum = state.spectrumSettings;
     const LinkState current = c.state;
-    if (!c.identified || !c.ready || state.commonSettings.displayMode != DisplayMode::spectrum || !spectrum.ssidScanOn ||
-        spectrum.viewMode == ViewMode::waterfall || !ssidCapable(hardware) || !isReceivingStream(current) ||
-        hardware.ssidWithoutScanPhases)
+    if (!c.identified || !c.ready || state.commonSettings.displayMode != DisplayMode::spectrum ||
+        !spectrum.ssidScanOn || spectrum.viewMode == ViewMode::waterfall || !ssidCapable(hardware) ||
+        !isReceivingStream(current) || hardware.ssidWithoutScanPhases)
         return;
 
     auto changeScan = [&](bool active) {
@@ -223,8 +222,8 @@ void AccessoryCommunicationDelegate::runSsidScanTiming()
         return;
     }
     const uint8_t family = hardware.product;
-    const int64_t silentLimit = family != familySondu25v2 ? 10000
-                                : state.ssidTableShown    ? 20000
+    const int64_t silentLimit = family != familySondu25v2             ? 10000
+                                : state.ssidTableShown                ? 20000
                                 : spectrum.band == SpectrumBand::Ghz5 ? 15000
                                                                       : 10000;
     const bool endsOnSilence = family != familySondu && family != familySondu2 && family != familySonduS1G;
@@ -243,9 +242,10 @@ void AccessoryCommunicationDelegate::runBatteryQuery(bool attachedThisTick)
     if (last != 0 && tickTime - last < batteryQueryIntervalMs)
         return;
     if (std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol())
-        queueCommand(protocol->getBatteryVoltageRequestSize(),
-                     [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); },
-                     tagSettings);
+        queueCommand(
+            protocol->getBatteryVoltageRequestSize(),
+            [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); },
+            tagSettings);
     c.lastBatteryQueryTime = tickTime;
 }
 
@@ -297,8 +297,9 @@ void AccessoryCommunicationDelegate::runDeviceState()
         if (!protocol)
             moveState(LinkState::authenticate, LinkState::discover);
         else if (!sendAndAwait(LinkState::authenticate, LinkState::awaitingAuthentication,
-                     protocol->getAuthenticationResponseSize(),
-                     [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); }))
+                               protocol->getAuthenticationResponseSize(), [&](uint8_t* buffer, unsigned size) {
+                                   return protocol->buildAuthenticationResponse(buffer, size);
+                               }))
             haltAuthentication(false);
         break;
     case LinkState::awaitingAuthentication:
@@ -319,7 +320,8 @@ void AccessoryCommunicationDelegate::runDeviceState()
         if (!protocol)
             moveState(LinkState::sendSettings, LinkState::discover);
         else
-            sendAndAwait(LinkState::sendSettings, LinkState::awaitingSettingsAck, protocol->getSettingsCommandSize(),
+            sendAndAwait(
+                LinkState::sendSettings, LinkState::awaitingSettingsAck, protocol->getSettingsCommandSize(),
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildSettingsCommand(buffer, size, &state); });
         break;
     case LinkState::awaitingSettingsAck:
@@ -332,8 +334,8 @@ void AccessoryCommunicationDelegate::runDeviceState()
         c.scanPhaseStart = now();
         c.lastBatteryQueryTime = tickTime;
         if (protocol)
-            sendAndAwait(LinkState::queryBattery, LinkState::awaitingBatteryReply,
-                protocol->getBatteryVoltageRequestSize(),
+            sendAndAwait(
+                LinkState::queryBattery, LinkState::awaitingBatteryReply, protocol->getBatteryVoltageRequestSize(),
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); });
         break;
     case LinkState::awaitingBatteryReply:
@@ -349,8 +351,9 @@ void AccessoryCommunicationDelegate::runDeviceState()
         break;
     case LinkState::awaitingData:
         if (tickCountdown(true))
-            moveState(LinkState::awaitingData,
-                state.hardware.hasBattery && c.ssidScanActive ? LinkState::queryBattery : LinkState::requestStream);
+            moveState(LinkState::awaitingData, state.hardware.hasBattery && c.ssidScanActive
+                                                   ? LinkState::queryBattery
+                                                   : LinkState::requestStream);
         break;
     case LinkState::stopStream:
         state.ssidScanPending = false;
@@ -416,7 +419,8 @@ void AccessoryCommunicationDelegate::runStreamStart()
     state.triggerStatus = 2;
     c.lastTriggerTime = now();
 
-    const bool scan = spectrumMode && spectrum.ssidScanOn && ssidCapable(state.hardware) && spectrum.viewMode != ViewMode::waterfall &&
+    const bool scan = spectrumMode && spectrum.ssidScanOn && ssidCapable(state.hardware) &&
+                      spectrum.viewMode != ViewMode::waterfall &&
                       (spectrum.ssidRefreshSeconds == 0.0f || starts == 1 || c.forceSsidScan);
     c.scanPhaseStart = now();
     c.ssidScanActive = scan;
@@ -445,18 +449,18 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
         return;
 
     auto spectrumRequest = [&] {
-        queueCommand(protocol->getSpectrumRequestSize(),
-                     [&](uint8_t* buffer, unsigned size) { return protocol->buildSpectrumRequest(buffer, size); },
-                     tagRequest);
+        queueCommand(
+            protocol->getSpectrumRequestSize(),
+            [&](uint8_t* buffer, unsigned size) { return protocol->buildSpectrumRequest(buffer, size); }, tagRequest);
     };
     const DisplayMode displayMode = state.commonSettings.displayMode;
     if (displayMode == DisplayMode::power) {
         if (protocol->supportsPower()) {
             if (c.spectrumRequestPending.exchange(false))
                 spectrumRequest();
-            queueCommand(protocol->getPowerRequestSize(),
-                         [&](uint8_t* buffer, unsigned size) { return protocol->buildPowerRequest(buffer, size); },
-                         tagRequest);
+            queueCommand(
+                protocol->getPowerRequestSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildPowerRequest(buffer, size); }, tagRequest);
         }
         state.ssidScanPending = false;
     } else if (displayMode == DisplayMode::spectrum) {
@@ -509,7 +513,9 @@ void AccessoryCommunicationDelegate::sendSsidScanRequests(AccessoryProtocol& pro
         else if (state.spectrumSettings.band == SpectrumBand::Ghz5)
             mode = 2;
     }
-    auto build = [&](uint8_t* buffer, unsigned size) { return protocol.buildSsidScanRequest(buffer, size, mode, channels); };
+    auto build = [&](uint8_t* buffer, unsigned size) {
+        return protocol.buildSsidScanRequest(buffer, size, mode, channels);
+    };
     const int size = protocol.getSsidScanRequestSize();
     c.ssidRequestOutstanding = true;
     if (!queueCommand(size, build, tagRequest)) {

@@ -29,8 +29,8 @@ int packetType(const unsigned char* packet) { return packet[1] >> 5; }
 
 bool isPartnerEdition(const VarnelAccessoryDevice& device)
 {
-    const std::vector<std::string> strings = device.hasProtocolStrings() ? device.getProtocolStrings()
-                                                                         : std::vector<std::string>();
+    const std::vector<std::string> strings =
+        device.hasProtocolStrings() ? device.getProtocolStrings() : std::vector<std::string>();
     if (std::find(strings.begin(), strings.end(), partnerAccessoryProtocol) != strings.end())
         return true;
     return device.getVendorId() == partnerVendorId && device.getProductId() == partnerProductId;
@@ -73,7 +73,7 @@ bool AccessoryCommunicationDelegate::appendReceived(const unsigned char* data, u
             // Nothing can be framed without the bytes: start afresh with
             // the next read rather than parse a torn stream.
             kite::logError("Device controller: no memory for %llu received bytes; dropped",
-                      static_cast<unsigned long long>(needed));
+                           static_cast<unsigned long long>(needed));
             c.receiveLength = 0;
             return false;
         }
@@ -175,8 +175,8 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
             protocol.parseAuthenticationStatus(packet, size, &accepted) == ParseStatus::ok) {
             c.ready = accepted;
             LinkState expected = LinkState::awaitingAuthentication;
-            c.state.compare_exchange_strong(
-                expected, accepted ? LinkState::authenticationAccepted : LinkState::authenticationRejected);
+            c.state.compare_exchange_strong(expected, accepted ? LinkState::authenticationAccepted
+                                                               : LinkState::authenticationRejected);
         }
         break;
     }
@@ -234,8 +234,7 @@ void AccessoryCommunicationDelegate::handleDiscoverReply(AccessoryProtocol& prot
     if (state.powerSettings.amplitudeScaleIndex < 0 && !hardware.powerAmplitudeScales.empty())
         state.powerSettings.amplitudeScaleIndex = 0;
     const bool anySpectrum = hardware.supportsSubGhz || hardware.supports2p4GHz || hardware.supports5GHz ||
-                             hardware.supports6GHz || hardware.supportsSsid || hardware.ssid2p4GHz ||
-                             hardware.ssid5GHz;
+                             hardware.supports6GHz || hardware.supportsSsid || hardware.ssid2p4GHz || hardware.ssid5GHz;
     if (state.commonSettings.displayMode == DisplayMode::spectrum && !anySpectrum) {
         state.commonSettings.displayMode = DisplayMode::power;
         state.layoutChanged = true;

@@ -71,8 +71,7 @@ void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTra
     }
 }
 
-void AccessoryCommunicationDelegate::requestSettingsChange(bool resendSettings, bool clearTraces,
-                                                           bool keepAccessPoints)
+void AccessoryCommunicationDelegate::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
 {
     requestChange(resendSettings, clearTraces, keepAccessPoints, false);
 }
@@ -163,7 +162,10 @@ void AccessoryCommunicationDelegate::sendSsidScanRequestAllChannels()
     sendFamily10Command(scanRequest(scanAllChannels), scanRequestLength, true);
 }
 
-void AccessoryCommunicationDelegate::sendStreamControlStop() { sendFamily10Command(streamControl(streamControlStop), 4, false); }
+void AccessoryCommunicationDelegate::sendStreamControlStop()
+{
+    sendFamily10Command(streamControl(streamControlStop), 4, false);
+}
 
 void AccessoryCommunicationDelegate::sendStreamControlStart()
 {

@@ -40,20 +40,11 @@ const DemoModel* demoModelFor(int demoModel)
     return &models[demoModel];
 }
 
-std::string demoDiscoverFile(const DemoModel& model)
-{
-    return std::string(model.prefix) + "discover.bin";
-}
+std::string demoDiscoverFile(const DemoModel& model) { return std::string(model.prefix) + "discover.bin"; }
 
-std::string demoSettingsFile(const DemoModel& model)
-{
-    return std::string(model.prefix) + "settings.bin";
-}
+std::string demoSettingsFile(const DemoModel& model) { return std::string(model.prefix) + "settings.bin"; }
 
-std::string demoSsidFile(const DemoModel& model)
-{
-    return std::string(model.prefix) + "ssid.bin";
-}
+std::string demoSsidFile(const DemoModel& model) { return std::string(model.prefix) + "ssid.bin"; }
 
 std::string demoSpectrumFile(const DemoModel& model, BandSlot band, int scenario, int subGhzRegion)
 {
@@ -63,9 +54,12 @@ std::string demoSpectrumFile(const DemoModel& model, BandSlot band, int scenario
         if (subGhzRegion < 0 || subGhzRegion >= static_cast<int>(std::size(regionNames)))
             return {};
         return base + regionNames[subGhzRegion] + ".bin";
-    case BandSlot::Ghz5: return scenario < 4 ? base + "5GHz" + scenarioPart(scenario) : base;
-    case BandSlot::Ghz6: return scenario < 4 ? base + "6E" + scenarioPart(scenario) : base;
-    case BandSlot::Ghz2p4: break;
+    case BandSlot::Ghz5:
+        return scenario < 4 ? base + "5GHz" + scenarioPart(scenario) : base;
+    case BandSlot::Ghz6:
+        return scenario < 4 ? base + "6E" + scenarioPart(scenario) : base;
+    case BandSlot::Ghz2p4:
+        break;
     }
     return base + scenarioPart(scenario);
 }
@@ -78,10 +72,13 @@ std::string demoPowerFile(const DemoModel& model, int scenario)
 unsigned demoChunkFor(const DemoModel& model, BandSlot band)
 {
     switch (band) {
-    case BandSlot::SubGhz: return demoSubGhzChunk;
+    case BandSlot::SubGhz:
+        return demoSubGhzChunk;
     case BandSlot::Ghz5:
-    case BandSlot::Ghz6: return model.chunk5And6GHz;
-    case BandSlot::Ghz2p4: break;
+    case BandSlot::Ghz6:
+        return model.chunk5And6GHz;
+    case BandSlot::Ghz2p4:
+        break;
     }
     return model.chunk2p4GHz;
 }

@@ -29,8 +29,7 @@ struct DemoView {
           waterfallOnly(app.spectrumSettings.viewMode == ViewMode::waterfall),
           scanPhases(app.hardware.ssidWithoutScanPhases == 0),
           scanIntervalSeconds(app.spectrumSettings.ssidRefreshSeconds)
-    {
-    }
+    {}
 };
 
 bool elapsed(int64_t now, int64_t since, float seconds)
@@ -42,8 +41,7 @@ class DemoTick {
 public:
     DemoTick(AccessoryCommunicationDelegate& d, const DemoModel& model)
         : d_(d), c_(d.controllerState()), app_(d.appState()), model_(model), now_(d.now())
-    {
-    }
+    {}
 
     void run()
     {
@@ -88,7 +86,8 @@ public:
         case LinkState::stopped:
             applyPendingChange();
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -186,8 +185,8 @@ private:
         for (kite::Data* data : {&d_.demoPowerData, &d_.demoSsidData, &d_.demoSpectrum24Data, &d_.demoSpectrum5Data,
                                  &d_.demoSpectrum6Data, &d_.demoSubGhzData})
             data->clear();
-        for (int* offset : {&d_.demoPowerOffset, &d_.demoSsidOffset, &d_.demoSpectrum24Offset,
-                            &d_.demoSpectrum5Offset, &d_.demoSpectrum6Offset, &d_.demoSubGhzOffset})
+        for (int* offset : {&d_.demoPowerOffset, &d_.demoSsidOffset, &d_.demoSpectrum24Offset, &d_.demoSpectrum5Offset,
+                            &d_.demoSpectrum6Offset, &d_.demoSubGhzOffset})
             *offset = 0;
         d_.demoLastPowerFeed = d_.demoLastSpectrumFeed = d_.demoSsidPhaseStart = d_.demoLastSsidFeed = 0;
     }
@@ -223,14 +222,18 @@ private:
         switch (slot) {
         case BandSlot::SubGhz: {
             const auto region = static_cast<int>(app_.spectrumSettings.subGhzRegion);
-            const bool regionSupported = region <= 5 ? h.supports900MHz : region == 6 ? h.supports315MHz
-                                                                        : region == 7 ? h.supports433MHz
-                                                                                      : false;
+            const bool regionSupported = region <= 5   ? h.supports900MHz
+                                         : region == 6 ? h.supports315MHz
+                                         : region == 7 ? h.supports433MHz
+                                                       : false;
             return {h.supportsSubGhz && regionSupported, d_.demoSubGhzData, d_.demoSubGhzOffset};
         }
-        case BandSlot::Ghz5: return {h.supports5GHz != 0, d_.demoSpectrum5Data, d_.demoSpectrum5Offset};
-        case BandSlot::Ghz6: return {h.supports6GHz != 0, d_.demoSpectrum6Data, d_.demoSpectrum6Offset};
-        case BandSlot::Ghz2p4: break;
+        case BandSlot::Ghz5:
+            return {h.supports5GHz != 0, d_.demoSpectrum5Data, d_.demoSpectrum5Offset};
+        case BandSlot::Ghz6:
+            return {h.supports6GHz != 0, d_.demoSpectrum6Data, d_.demoSpectrum6Offset};
+        case BandSlot::Ghz2p4:
+            break;
         }
         return {h.supports2p4GHz != 0, d_.demoSpectrum24Data, d_.demoSpectrum24Offset};
     }
@@ -239,7 +242,8 @@ private:
     {
         const BandSlot slot = bandSlotOf(app_.spectrumSettings.band);
         BandFeed band = bandFeed(slot);
-        if (!band.supported || !elapsed(now_, d_.demoLastSpectrumFeed, app_.hardware.sweepPeriodSeconds[slotIndex(slot)]))
+        if (!band.supported ||
+            !elapsed(now_, d_.demoLastSpectrumFeed, app_.hardware.sweepPeriodSeconds[slotIndex(slot)]))
             return;
         const unsigned chunk = demoChunkFor(model_, slot);
         if (app_.demoSettings.demoActive == 0 && chunk != 0) {
@@ -289,7 +293,8 @@ private:
     {
         if (!elapsed(now_, d_.demoLastPowerFeed, app_.hardware.powerTracePeriodSeconds))
             return;
-        if (model_.powerChunk != 0 && loadDemoFile(d_.demoPowerData, demoPowerFile(model_, app_.demoSettings.demoScenario)))
+        if (model_.powerChunk != 0 &&
+            loadDemoFile(d_.demoPowerData, demoPowerFile(model_, app_.demoSettings.demoScenario)))
             if (unsigned char* at = nextDemoChunk(d_.demoPowerData, d_.demoPowerOffset, model_.powerChunk))
                 feed(at, model_.powerChunk);
         d_.demoLastPowerFeed = now_;

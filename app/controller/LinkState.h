@@ -10,25 +10,25 @@
 // identified instrument, and every state from `requestStream` on to a
 // link whose settings have been confirmed.
 enum class LinkState : int {
-    discover = 0,               // send the discover command
-    awaitingDiscoverReply = 1,  // the state after construction
-    identified = 2,             // a discover reply arrived
-    authenticate = 3,           // send the answer to the instrument's challenge
+    discover = 0,              // send the discover command
+    awaitingDiscoverReply = 1, // the state after construction
+    identified = 2,            // a discover reply arrived
+    authenticate = 3,          // send the answer to the instrument's challenge
     awaitingAuthentication = 4,
     authenticationAccepted = 5,
     authenticationRejected = 6,
     sendSettings = 7,
     awaitingSettingsAck = 8,
-    startStream = 9,            // the settings were confirmed
+    startStream = 9, // the settings were confirmed
     queryBattery = 10,
     awaitingBatteryReply = 11,
     batteryAnswered = 12,
-    requestStream = 13,         // send the next spectrum, power or SSID-scan request
+    requestStream = 13, // send the next spectrum, power or SSID-scan request
     awaitingData = 14,
-    streaming = 15,             // resting: data is flowing
-    stopStream = 16,            // send the stream-control (stop) command
+    streaming = 15,  // resting: data is flowing
+    stopStream = 16, // send the stream-control (stop) command
     awaitingStreamStop = 17,
-    stopped = 18,               // resting: the stream is stopped
+    stopped = 18, // resting: the stream is stopped
 };
 
 // How many states there are: every value from 0 to `stopped`.

@@ -28,7 +28,6 @@ constexpr float maxDecimationFactor = 1.0e6f;
 constexpr int64_t longWithoutTriggerMs = 10000;
 constexpr int64_t uncertainTriggerMs = 2000;
 
-
 // What a spectrum band code of the parser selects.
 struct SpectrumRoute {
     SpectrumBand band;
@@ -134,8 +133,8 @@ void updateTriggerStatus(AppState& state, DeviceControllerState& controller, boo
 
 // The data-log step before a block's rows: opens, continues or stops the
 // log and writes the header the block needs. False when no rows follow.
-bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, SpectrumBand band,
-                   SubGhzRegion region, bool& absoluteFirstRow)
+bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, SpectrumBand band, SubGhzRegion region,
+                   bool& absoluteFirstRow)
 {
     AppState& state = delegate.appState();
     DeviceControllerState& controller = delegate.controllerState();
@@ -212,8 +211,8 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
         PowerChannel& live = state.liveChannel;
         std::span<const float> trace;
         if (rolling) {
-            keptCount = decimate(values.data(), count, decimationFactor(state), c.powerDecimationCountdown,
-                                 kept.data());
+            keptCount =
+                decimate(values.data(), count, decimationFactor(state), c.powerDecimationCountdown, kept.data());
             roll(state, std::span<const float>(kept.data(), keptCount), dt);
             captureComplete = live.rollingHistory.size() >= rollingHistoryLimit;
         } else {
@@ -273,8 +272,8 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* p
     unsigned count = 0;
     int bandCode = 0;
     uint8_t packetIndex = noPacketIndex;
-    if (protocol->parseSpectrumPacket(packet, static_cast<unsigned>(length), values.data(), spectrumCapacity,
-                                      &count, &bandCode, &packetIndex) != ParseStatus::ok)
+    if (protocol->parseSpectrumPacket(packet, static_cast<unsigned>(length), values.data(), spectrumCapacity, &count,
+                                      &bandCode, &packetIndex) != ParseStatus::ok)
         return;
     count = std::min(count, spectrumCapacity);
 

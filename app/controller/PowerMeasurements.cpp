@@ -74,8 +74,10 @@ void computePowerMeasurements(PowerMeasurementBlock* target, std::span<const flo
     for (size_t j = 1; j < n; ++j) {
         const float prev = x[j - 1];
         const float cur = x[j];
-        rise.step(j, [&] { return prev < low && low <= cur; }, [&] { return high <= cur; });
-        fall.step(j, [&] { return high < prev && cur <= high; }, [&] { return cur <= low; });
+        rise.step(
+            j, [&] { return prev < low && low <= cur; }, [&] { return high <= cur; });
+        fall.step(
+            j, [&] { return high < prev && cur <= high; }, [&] { return cur <= low; });
 
         segmentSum += cur;
         segmentSquares += static_cast<double>(cur) * cur;

@@ -126,8 +126,7 @@ bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& hi
     else
         services.screenLog(ScreenLogLevel::error,
                            LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s%s", folder.c_str(),
-                                           error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str()
-                                                      : ""));
+                                           error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str() : ""));
     return kept;
 }
 
@@ -136,10 +135,7 @@ std::string AccessoryCommunicationDelegate::documentsFolder() const
     return services.dataLogDirectory.empty() ? appDataDirectory() : services.dataLogDirectory;
 }
 
-void AccessoryCommunicationDelegate::resetTimeline()
-{
-    appState().resetTimeline(wallClockNow());
-}
+void AccessoryCommunicationDelegate::resetTimeline() { appState().resetTimeline(wallClockNow()); }
 
 void AccessoryCommunicationDelegate::recordSettingsInHistory()
 {

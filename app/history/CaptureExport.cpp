@@ -51,26 +51,24 @@ std::string rangeClause(HistoryStatementCache& statements, int64_t fromMs, int64
         return {};
     }
     const HistoryIdRange ids = findHistoryIdRange(statements, "source", fromMs, toMs, orderedFromId);
-    return "id >= " + std::to_string(ids.first) + " and id <= " + std::to_string(ids.last)
-        + " and timestamp between " + std::to_string(fromMs) + " and " + std::to_string(toMs);
+    return "id >= " + std::to_string(ids.first) + " and id <= " + std::to_string(ids.last) + " and timestamp between " +
+           std::to_string(fromMs) + " and " + std::to_string(toMs);
 }
 
-std::string whereClause(const std::string& clause)
-{
-    return clause.empty() ? std::string() : " WHERE " + clause;
-}
+std::string whereClause(const std::string& clause) { return clause.empty() ? std::string() : " WHERE " + clause; }
 
 // The small tables renumbered from 1 once copied; the events are copied
 // with their new ids and settings references, so that the large table is
 // written once and never rewritten.
 std::string renumberBatch()
 {
-    std::string batch = std::string("UPDATE ") + appStateTable + " SET id = id - (SELECT MIN(id) FROM "
-        + appStateTable + ")+1, hardware_id = hardware_id - (SELECT MIN(hardware_id) FROM " + appStateTable + ")+1;"
-        + " UPDATE " + hardwareInfoTable + " SET id = id - (SELECT MIN(id) FROM " + hardwareInfoTable + ")+1;";
+    std::string batch = std::string("UPDATE ") + appStateTable + " SET id = id - (SELECT MIN(id) FROM " +
+                        appStateTable + ")+1, hardware_id = hardware_id - (SELECT MIN(hardware_id) FROM " +
+                        appStateTable + ")+1;" + " UPDATE " + hardwareInfoTable +
+                        " SET id = id - (SELECT MIN(id) FROM " + hardwareInfoTable + ")+1;";
     for (const char* table : {hardwareInfoTable, appStateTable, eventsTable}) {
-        batch += std::string(" UPDATE sqlite_sequence set seq = (select MAX(id) from ") + table
-            + ") where name = '" + table + "';";
+        batch += std::string(" UPDATE sqlite_sequence set seq = (select MAX(id) from ") + table + ") where name = '" +
+                 table + "';";
     }
     return batch;
 }
@@ -88,8 +86,8 @@ std::string withClause(const std::string& clause, const char* more)
 // The first or the last id of the range's events; none when it has none.
 std::optional<int64_t> boundaryId(sqlite3* db, const std::string& clause, bool last)
 {
-    const std::string sql = "SELECT id FROM source." + std::string(eventsTable) + whereClause(clause) + " ORDER BY id"
-        + (last ? " DESC" : "") + " LIMIT 1;";
+    const std::string sql = "SELECT id FROM source." + std::string(eventsTable) + whereClause(clause) + " ORDER BY id" +
+                            (last ? " DESC" : "") + " LIMIT 1;";
     HistoryStatement query(db, sql.c_str());
     if (query.step() != SQLITE_ROW) {
         return std::nullopt;
@@ -121,8 +119,9 @@ struct ExportIds {
 template <typename Copy>
 bool forEachIdBlock(sqlite3* db, const ExportIds& ids, HistoryWorkControl* control, Copy copy)
 {
-    HistoryStatement next(db, (std::string("SELECT id FROM source.") + eventsTable
-                               + " WHERE id > ?1 AND id <= ?2 ORDER BY id LIMIT 1;").c_str());
+    HistoryStatement next(
+        db, (std::string("SELECT id FROM source.") + eventsTable + " WHERE id > ?1 AND id <= ?2 ORDER BY id LIMIT 1;")
+                .c_str());
     if (!next.prepared()) {
         return false;
     }
@@ -200,8 +199,8 @@ bool captureIsSameFile(const std::string& first, const std::string& second)
 {
     struct stat a;
     struct stat b;
-    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev
-        && a.st_ino == b.st_ino;
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, HistoryFileAccess sourceAccess,
@@ -234,9 +233,8 @@ bool HistoryDatabaseConnection::exportFrom(const std::string& sourcePath, Histor
     // The complete file takes its name in one step that never replaces a
     // file another writer made meanwhile; anything else leaves nothing
     // behind.
-    if (written
-        && kite::FileUtils::getInstance()->renameFile(folder, unfinished.substr(folder.size()),
-                                                      destinationPath.substr(folder.size()))) {
+    if (written && kite::FileUtils::getInstance()->renameFile(folder, unfinished.substr(folder.size()),
+                                                              destinationPath.substr(folder.size()))) {
         return true;
     }
     const int error = errno;
@@ -258,8 +256,8 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
     }
     // Caches that hold a block of events on either side: the block's second
     // read hits the cache, and the capture's pages are spilled less often.
-    if (runHistoryBatch(db_, exportCacheSizes) != SQLITE_OK || runHistoryBatch(db_, createBatch()) != SQLITE_OK
-        || runHistoryBatch(db_, infoRowsStatement()) != SQLITE_OK) {
+    if (runHistoryBatch(db_, exportCacheSizes) != SQLITE_OK || runHistoryBatch(db_, createBatch()) != SQLITE_OK ||
+        runHistoryBatch(db_, infoRowsStatement()) != SQLITE_OK) {
         return false;
     }
     const std::string clause = rangeClause(statements_, fromMs, toMs, orderedFromId);
@@ -272,13 +270,17 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
         control->total = any ? ids.span() : 0;
     }
     const std::string block = withClause(clause, "id BETWEEN ?1 AND ?2");
-    HistoryStatement appStates(db_, (std::string("INSERT OR IGNORE INTO main.") + appStateTable
-                                     + " SELECT * FROM source." + appStateTable + " WHERE id IN (SELECT DISTINCT "
-                                     "appstate_index FROM source." + eventsTable + block + ");").c_str());
-    HistoryStatement events(db_, (std::string("INSERT INTO main.") + eventsTable
-                                  + " (id, timestamp, event_type, appstate_index, data) SELECT id - ?3, timestamp, "
-                                    "event_type, appstate_index - ?4, data FROM source." + eventsTable + block
-                                  + " ORDER BY id;").c_str());
+    HistoryStatement appStates(db_, (std::string("INSERT OR IGNORE INTO main.") + appStateTable +
+                                     " SELECT * FROM source." + appStateTable +
+                                     " WHERE id IN (SELECT DISTINCT "
+                                     "appstate_index FROM source." +
+                                     eventsTable + block + ");")
+                                        .c_str());
+    HistoryStatement events(db_, (std::string("INSERT INTO main.") + eventsTable +
+                                  " (id, timestamp, event_type, appstate_index, data) SELECT id - ?3, timestamp, "
+                                  "event_type, appstate_index - ?4, data FROM source." +
+                                  eventsTable + block + " ORDER BY id;")
+                                     .c_str());
     if (!appStates.prepared() || !events.prepared()) {
         return false;
     }
@@ -302,15 +304,14 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
         return false;
     }
     const int64_t finalShift = smallestId(db_, appStateTable) - 1;
-    if (appStateShift && *appStateShift != finalShift
-        && runHistoryBatch(db_, std::string("UPDATE main.") + eventsTable + " SET appstate_index = appstate_index + "
-                                    + std::to_string(*appStateShift - finalShift) + ";")
-            != SQLITE_OK) {
+    if (appStateShift && *appStateShift != finalShift &&
+        runHistoryBatch(db_, std::string("UPDATE main.") + eventsTable + " SET appstate_index = appstate_index + " +
+                                 std::to_string(*appStateShift - finalShift) + ";") != SQLITE_OK) {
         return false;
     }
     const std::string steps[] = {
-        std::string("INSERT INTO main.") + hardwareInfoTable + " SELECT * from source.HARDWARE_INFO WHERE source."
-            + hardwareInfoTable + ".id in (SELECT DISTINCT hardware_id FROM " + appStateTable + ");",
+        std::string("INSERT INTO main.") + hardwareInfoTable + " SELECT * from source.HARDWARE_INFO WHERE source." +
+            hardwareInfoTable + ".id in (SELECT DISTINCT hardware_id FROM " + appStateTable + ");",
         renumberBatch(),
         "COMMIT;",
         // Detached first, so that the rebuild of the indexes touches only

@@ -45,8 +45,8 @@ std::string changeRefusal(const std::string& path)
 // its reset writes, and that is not worth a capture.
 std::string recordedEventsQuery()
 {
-    return std::string("SELECT COUNT(*), MAX(timestamp) FROM ") + historySchema::eventsTable + " WHERE "
-        + historyFileCheck::recordedEventsCondition() + ";";
+    return std::string("SELECT COUNT(*), MAX(timestamp) FROM ") + historySchema::eventsTable + " WHERE " +
+           historyFileCheck::recordedEventsCondition() + ";";
 }
 
 enum class Reading { Recorded, Empty, Unreadable };
@@ -57,9 +57,8 @@ enum class Reading { Recorded, Empty, Unreadable };
 // timeout, damage) leaves it unknown.
 Reading countRecordedEvents(sqlite3* db, CrashedHistory& found)
 {
-    const std::string tableQuery =
-        std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") + historySchema::eventsTable
-        + "';";
+    const std::string tableQuery = std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                                   historySchema::eventsTable + "';";
     HistoryStatement table(db, tableQuery.c_str());
     if (table.step() != SQLITE_ROW)
         return Reading::Unreadable;
@@ -122,7 +121,7 @@ bool moveToFreeCapturePath(const std::string& livePath, const std::string& folde
 std::string crashedHistoryCaptureName(int64_t lastEventMs)
 {
     const std::time_t seconds = static_cast<std::time_t>(lastEventMs / 1000);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&seconds, &local);
     char name[64];
     std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S.db", &local);

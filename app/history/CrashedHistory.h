@@ -15,10 +15,10 @@ struct CrashedHistory {
         Unreadable,    // it could not be read through (locked, damaged): still in place
     };
     Outcome outcome = Outcome::NothingToKeep;
-    std::string capturePath;  // Kept: where the file went
+    std::string capturePath;    // Kept: where the file went
     int64_t recordedEvents = 0; // sweeps, power traces and access-point lists in it
     int64_t lastEventMs = 0;
-    std::string reason;       // Failed, Unchangeable, Unreadable: why
+    std::string reason; // Failed, Unchangeable, Unreadable: why
 };
 
 // How long the launch waits for another program's lock on the file before it

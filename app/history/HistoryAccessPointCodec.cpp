@@ -27,10 +27,7 @@ uint8_t rangeCode(int32_t value, int32_t highest)
     return value >= 0 && value <= highest ? static_cast<uint8_t>(value) : unknownCode;
 }
 
-int32_t codeValue(uint8_t code, int32_t highest)
-{
-    return code <= highest ? code : -1;
-}
+int32_t codeValue(uint8_t code, int32_t highest) { return code <= highest ? code : -1; }
 
 void putBigEndian(uint8_t* out, uint32_t value, int bytes)
 {

@@ -19,15 +19,18 @@ inline constexpr uint8_t band6GHz = 10;
 constexpr uint8_t historyBandCodeOf(SpectrumBand band, SubGhzRegion region)
 {
     switch (band) {
-    case SpectrumBand::Ghz5: return historyBandCode::band5GHz;
-    case SpectrumBand::Ghz6: return historyBandCode::band6GHz;
+    case SpectrumBand::Ghz5:
+        return historyBandCode::band5GHz;
+    case SpectrumBand::Ghz6:
+        return historyBandCode::band6GHz;
     case SpectrumBand::SubGhz: {
         const auto index = static_cast<uint8_t>(region);
         return index <= historyBandCode::subGhzLast - historyBandCode::subGhzFirst
-            ? static_cast<uint8_t>(historyBandCode::subGhzFirst + index)
-            : historyBandCode::subGhzFirst;
+                   ? static_cast<uint8_t>(historyBandCode::subGhzFirst + index)
+                   : historyBandCode::subGhzFirst;
     }
-    case SpectrumBand::Ghz2p4: break;
+    case SpectrumBand::Ghz2p4:
+        break;
     }
     return historyBandCode::band2p4GHz;
 }

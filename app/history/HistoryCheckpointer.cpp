@@ -15,8 +15,7 @@ std::filesystem::path folderOf(const std::string& path)
 
 } // namespace
 
-HistoryCheckpointer::HistoryCheckpointer(const std::string& path)
-    : folder_(folderOf(path))
+HistoryCheckpointer::HistoryCheckpointer(const std::string& path) : folder_(folderOf(path))
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db_);
@@ -64,8 +63,8 @@ int HistoryCheckpointer::onCommit(void* checkpointer, sqlite3* db, const char* s
 bool HistoryCheckpointer::spaceIsShort() const
 {
     struct statvfs space {};
-    return ::statvfs(folder_.c_str(), &space) == 0
-        && static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < shortSpaceBytes;
+    return ::statvfs(folder_.c_str(), &space) == 0 &&
+           static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < shortSpaceBytes;
 }
 
 void HistoryCheckpointer::run()

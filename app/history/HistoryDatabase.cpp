@@ -25,13 +25,13 @@ struct HistoryDatabase::State {
     mutable std::mutex lifecycle; // create, open, close and exports
     mutable std::mutex writeMutex;
     mutable std::mutex readMutex;
-    std::unique_ptr<HistoryDatabaseConnection> writer;  // under writeMutex
-    std::unique_ptr<HistoryDatabaseConnection> reader;  // under readMutex
-    std::unique_ptr<HistoryCheckpointer> checkpointer;  // the live file's
+    std::unique_ptr<HistoryDatabaseConnection> writer; // under writeMutex
+    std::unique_ptr<HistoryDatabaseConnection> reader; // under readMutex
+    std::unique_ptr<HistoryCheckpointer> checkpointer; // the live file's
     // The writer's knowledge of the file's time order, shared by the reader.
     HistoryEventOrder order;
-    std::string path;      // changed under all three, read under any
-    std::string openError; // under lifecycle
+    std::string path;                                          // changed under all three, read under any
+    std::string openError;                                     // under lifecycle
     HistoryOpenProblem openProblem = HistoryOpenProblem::none; // under lifecycle
     HistoryFileAccess access = HistoryFileAccess::update;      // under lifecycle
     // Unset: the application state's records, looked up when a file is
@@ -57,11 +57,7 @@ namespace {
 // shared lock of the application.
 class Held {
 public:
-    explicit Held(std::mutex& mutex)
-        : mutex_(mutex)
-    {
-        lockMutexPolling(mutex_);
-    }
+    explicit Held(std::mutex& mutex) : mutex_(mutex) { lockMutexPolling(mutex_); }
     ~Held() { mutex_.unlock(); }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -72,10 +68,7 @@ private:
 
 // A status that says the file could not be written; a misuse (a write
 // without data) says nothing about the file.
-bool writeFailed(int status)
-{
-    return status != SQLITE_OK && status != SQLITE_MISUSE;
-}
+bool writeFailed(int status) { return status != SQLITE_OK && status != SQLITE_MISUSE; }
 
 } // namespace
 
@@ -119,23 +112,16 @@ void HistoryDatabase::State::reportWrite(int status, const std::string& message,
     }
 }
 
-HistoryDatabase::HistoryDatabase()
-    : state_(std::make_unique<State>())
-{
-}
+HistoryDatabase::HistoryDatabase() : state_(std::make_unique<State>()) {}
 
-HistoryDatabase::HistoryDatabase(HistorySources sources)
-    : state_(std::make_unique<State>())
+HistoryDatabase::HistoryDatabase(HistorySources sources) : state_(std::make_unique<State>())
 {
     state_->sources = sources;
 }
 
 HistoryDatabase::~HistoryDatabase() = default;
 
-bool HistoryDatabase::isOpen() const
-{
-    return state_->open.load();
-}
+bool HistoryDatabase::isOpen() const { return state_->open.load(); }
 
 std::string HistoryDatabase::path() const
 {
@@ -236,7 +222,7 @@ bool HistoryDatabase::State::connect(const std::string& file, bool fresh, Histor
             checkpointer = std::make_unique<HistoryCheckpointer>(file);
         } catch (const std::system_error& error) {
             kite::logWarning("History: cannot start the checkpoint thread (%s); the writer checkpoints itself",
-                      error.what());
+                             error.what());
         }
         if (checkpointer && checkpointer->ready()) {
             writer->setCommitHook(&HistoryCheckpointer::onCommit, checkpointer.get());
@@ -269,8 +255,8 @@ bool HistoryDatabase::exportRange(const std::string& destinationPath, int64_t fr
         return false;
     }
     HistoryDatabaseConnection destination(HistorySources{});
-    return destination.exportFrom(state_->path, state_->access, destinationPath, fromMs, toMs,
-                                  state_->order.load(), control);
+    return destination.exportFrom(state_->path, state_->access, destinationPath, fromMs, toMs, state_->order.load(),
+                                  control);
 }
 
 HistoryFileMove HistoryDatabase::moveAndStartAgain(const std::string& destinationPath)
@@ -387,9 +373,8 @@ void HistoryDatabase::insertPowerEvent(const float* samples, int count, int flag
     if (count < 0) {
         return;
     }
-    write([&](HistoryDatabaseConnection& c) {
-        return c.insertPowerEvent(samples, static_cast<unsigned>(count), flag);
-    });
+    write(
+        [&](HistoryDatabaseConnection& c) { return c.insertPowerEvent(samples, static_cast<unsigned>(count), flag); });
 }
 
 void HistoryDatabase::insertAccessPointEvent(const std::vector<AccessPoint*>& accessPoints)

@@ -51,11 +51,15 @@ void runDefensively(sqlite3* db)
 const char* problemText(HistoryOpenProblem problem)
 {
     switch (problem) {
-    case HistoryOpenProblem::foreignSchema: return "not a history database";
-    case HistoryOpenProblem::damaged: return "the file is damaged";
-    case HistoryOpenProblem::noRecordedEvents: return "the capture holds no recorded events";
+    case HistoryOpenProblem::foreignSchema:
+        return "not a history database";
+    case HistoryOpenProblem::damaged:
+        return "the file is damaged";
+    case HistoryOpenProblem::noRecordedEvents:
+        return "the capture holds no recorded events";
     case HistoryOpenProblem::unreadable:
-    case HistoryOpenProblem::none: break;
+    case HistoryOpenProblem::none:
+        break;
     }
     return "";
 }
@@ -64,8 +68,7 @@ const char* problemText(HistoryOpenProblem problem)
 // one state of the file while writers of other connections go on.
 class HistoryReadSnapshot {
 public:
-    explicit HistoryReadSnapshot(sqlite3* db)
-        : db_(sqlite3_get_autocommit(db) ? db : nullptr)
+    explicit HistoryReadSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr)
     {
         if (db_ && runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
             db_ = nullptr;
@@ -87,8 +90,8 @@ private:
 HistoryEventType eventTypeOf(int64_t stored)
 {
     return stored >= 0 && stored <= static_cast<int64_t>(HistoryEventType::AccessPointList)
-        ? static_cast<HistoryEventType>(stored)
-        : HistoryEventType::Unknown;
+               ? static_cast<HistoryEventType>(stored)
+               : HistoryEventType::Unknown;
 }
 
 HistoryEvent eventOfRow(const HistoryStatement& row, bool withData)
@@ -169,20 +172,11 @@ std::string notRegularFileReason(const std::string& path)
 
 } // namespace
 
-void HistoryDatabaseConnection::watch(const HistoryWorkControl* control)
-{
-    watchHistoryWork(db_, control);
-}
+void HistoryDatabaseConnection::watch(const HistoryWorkControl* control) { watchHistoryWork(db_, control); }
 
-HistoryDatabaseConnection::HistoryDatabaseConnection(HistorySources sources)
-    : sources_(sources)
-{
-}
+HistoryDatabaseConnection::HistoryDatabaseConnection(HistorySources sources) : sources_(sources) {}
 
-HistoryDatabaseConnection::~HistoryDatabaseConnection()
-{
-    close();
-}
+HistoryDatabaseConnection::~HistoryDatabaseConnection() { close(); }
 
 bool HistoryDatabaseConnection::openFile(const std::string& path, int flags, HistoryFileAccess access)
 {
@@ -261,8 +255,8 @@ bool HistoryDatabaseConnection::openExisting(const std::string& path, HistoryFil
     watchHistoryWork(db_, control);
     // Reading the schema is also what tells a database from any other file.
     HistoryOpenProblem problem = historyFileCheck::checkShape(db_);
-    if (problem == HistoryOpenProblem::none && access == HistoryFileAccess::replay
-        && !historyFileCheck::holdsRecordedEvents(db_)) {
+    if (problem == HistoryOpenProblem::none && access == HistoryFileAccess::replay &&
+        !historyFileCheck::holdsRecordedEvents(db_)) {
         problem = HistoryOpenProblem::noRecordedEvents;
     }
     if (problem == HistoryOpenProblem::none) {
@@ -344,16 +338,15 @@ void HistoryDatabaseConnection::checkEventOrder()
     } else {
         order_->forget();
     }
-    HistoryStatement last(statements_, std::string("SELECT timestamp FROM ") + eventsTable
-                                           + " ORDER BY id DESC LIMIT 1;");
-    lastWrittenTimestamp_ =
-        last.step() == SQLITE_ROW ? last.columnInt64(0) : std::numeric_limits<int64_t>::min();
+    HistoryStatement last(statements_,
+                          std::string("SELECT timestamp FROM ") + eventsTable + " ORDER BY id DESC LIMIT 1;");
+    lastWrittenTimestamp_ = last.step() == SQLITE_ROW ? last.columnInt64(0) : std::numeric_limits<int64_t>::min();
     if (!eventsInOrder()) {
         disorderLogged_ = true;
         const long long lastStep = breaks && !breaks->empty() ? static_cast<long long>(breaks->back()) : -1;
         kite::logWarning("History: the event times of %s step back (last at event %lld); its time windows are found %s",
-                  sqlite3_db_filename(db_, "main"), lastStep,
-                  order_->load() == historyOrderUnknown ? "by scanning every event" : "in each rising run");
+                         sqlite3_db_filename(db_, "main"), lastStep,
+                         order_->load() == historyOrderUnknown ? "by scanning every event" : "in each rising run");
     }
 }
 
@@ -380,9 +373,9 @@ void HistoryDatabaseConnection::noteWrittenTimestamp(int64_t timestamp)
     if (timestamp < lastWrittenTimestamp_ && !disorderLogged_) {
         disorderLogged_ = true;
         kite::logWarning("History: the clock stepped back by %lld ms at event %lld; time windows of the live history "
-                  "are found in each run of rising times until the earlier events are pruned",
-                  static_cast<long long>(lastWrittenTimestamp_ - timestamp),
-                  static_cast<long long>(sqlite3_last_insert_rowid(db_)));
+                         "are found in each run of rising times until the earlier events are pruned",
+                         static_cast<long long>(lastWrittenTimestamp_ - timestamp),
+                         static_cast<long long>(sqlite3_last_insert_rowid(db_)));
     }
     lastWrittenTimestamp_ = timestamp;
 }
@@ -522,8 +515,7 @@ int HistoryDatabaseConnection::insertPowerEvent(const float* samples, unsigned c
     std::vector<uint8_t> data(count + 1);
     data[0] = static_cast<uint8_t>(flag);
     quantise(samples, count, sources_.hardware->powerCalibration, data.data() + 1);
-    return insertEvent(static_cast<uint8_t>(HistoryEventType::PowerTrace), data.data(),
-                       static_cast<int>(data.size()));
+    return insertEvent(static_cast<uint8_t>(HistoryEventType::PowerTrace), data.data(), static_cast<int>(data.size()));
 }
 
 int HistoryDatabaseConnection::insertAccessPointEvent(const std::vector<AccessPoint*>& accessPoints)
@@ -560,15 +552,9 @@ int64_t HistoryDatabaseConnection::lastAppStateId()
 
 // Where every stored event is in time order, the first and the last event
 // hold the extremes: one look-up each instead of a scan of the day.
-int64_t HistoryDatabaseConnection::latestTimestamp()
-{
-    return timestampBound(true);
-}
+int64_t HistoryDatabaseConnection::latestTimestamp() { return timestampBound(true); }
 
-int64_t HistoryDatabaseConnection::earliestTimestamp()
-{
-    return timestampBound(false);
-}
+int64_t HistoryDatabaseConnection::earliestTimestamp() { return timestampBound(false); }
 
 int64_t HistoryDatabaseConnection::timestampBound(bool latest)
 {
@@ -579,15 +565,15 @@ int64_t HistoryDatabaseConnection::timestampBound(bool latest)
     }
     const std::optional<std::vector<int64_t>> breaks = order_->breaksAfter(lowest.columnInt64(0));
     if (!breaks) {
-        return readSingleInteger(std::string("SELECT ") + (latest ? "MAX" : "MIN") + "(timestamp) from " + eventsTable
-                                 + ";");
+        return readSingleInteger(std::string("SELECT ") + (latest ? "MAX" : "MIN") + "(timestamp) from " + eventsTable +
+                                 ";");
     }
     // Stamps rise within each run: its first and last events hold its
     // bounds, a few look-ups where the aggregate scans every event.
-    HistoryStatement edge(statements_, latest ? std::string("SELECT timestamp FROM ") + eventsTable
-                                                    + " WHERE id < ? ORDER BY id DESC LIMIT 1;"
-                                              : std::string("SELECT timestamp FROM ") + eventsTable
-                                                    + " WHERE id >= ? ORDER BY id LIMIT 1;");
+    HistoryStatement edge(
+        statements_,
+        latest ? std::string("SELECT timestamp FROM ") + eventsTable + " WHERE id < ? ORDER BY id DESC LIMIT 1;"
+               : std::string("SELECT timestamp FROM ") + eventsTable + " WHERE id >= ? ORDER BY id LIMIT 1;");
     std::vector<int64_t> edges = *breaks;
     if (latest) {
         edges.push_back(INT64_MAX);
@@ -658,8 +644,7 @@ bool HistoryDatabaseConnection::takeUnreadableNotice()
 }
 
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEvents(const std::string& condition,
-                                                                const std::vector<int64_t>& parameters,
-                                                                bool withData)
+                                                                const std::vector<int64_t>& parameters, bool withData)
 {
     // The data is read row by row after the ids: a row too large to read
     // then fails alone, where it would end a scan that reads it.
@@ -719,8 +704,8 @@ void HistoryDatabaseConnection::visitEventsWithin(const HistoryIdRange& ids, int
 std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsWithIds(const std::vector<int64_t>& ids)
 {
     HistoryReadSnapshot snapshot(db_);
-    static const std::string rangeSelect = std::string("SELECT id, timestamp, event_type, appstate_index, data from ")
-        + eventsTable + " where id >= ? and id <= ?;";
+    static const std::string rangeSelect = std::string("SELECT id, timestamp, event_type, appstate_index, data from ") +
+                                           eventsTable + " where id >= ? and id <= ?;";
     std::vector<HistoryEvent> events;
     events.reserve(ids.size());
     // Runs of consecutive ids in one range read each (a sparse window keeps
@@ -755,17 +740,16 @@ std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsWithIds(const std
     return events;
 }
 
-std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsForAppStateBetween(int64_t appStateId,
-                                                                                  int64_t fromMs, int64_t toMs,
-                                                                                  bool withData)
+std::vector<HistoryEvent> HistoryDatabaseConnection::readEventsForAppStateBetween(int64_t appStateId, int64_t fromMs,
+                                                                                  int64_t toMs, bool withData)
 {
     std::vector<HistoryEvent> events;
     {
         HistoryReadSnapshot snapshot(db_);
         forEachIdRange(fromMs, toMs, [&](const std::vector<int64_t>& bounds) {
-            std::vector<HistoryEvent> run = readEvents(
-                " where id >= ? and id <= ? and appstate_index = ? and timestamp >= ? and timestamp <=?;",
-                {bounds[0], bounds[1], appStateId, bounds[2], bounds[3]}, withData);
+            std::vector<HistoryEvent> run =
+                readEvents(" where id >= ? and id <= ? and appstate_index = ? and timestamp >= ? and timestamp <=?;",
+                           {bounds[0], bounds[1], appStateId, bounds[2], bounds[3]}, withData);
             std::move(run.begin(), run.end(), std::back_inserter(events));
         });
     }
@@ -787,8 +771,8 @@ int HistoryDatabaseConnection::deleteEventsBetween(int64_t fromMs, int64_t toMs)
 {
     int status = SQLITE_OK;
     forEachIdRange(fromMs, toMs, [&](const std::vector<int64_t>& bounds) {
-        HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable
-                                                 + " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
+        HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable +
+                                                 " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
         for (size_t i = 0; i < bounds.size(); ++i) {
             remove.bindInt64(static_cast<int>(i + 1), bounds[i]);
         }

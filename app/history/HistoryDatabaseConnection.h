@@ -52,8 +52,7 @@ public:
     // regular file (a FIFO, a device) is refused before SQLite opens it. A
     // control, when given, stops the checks once cancelled (unreadable);
     // it stays watched until watch(nullptr).
-    bool openExisting(const std::string& path, HistoryFileAccess access,
-                      const HistoryWorkControl* control = nullptr);
+    bool openExisting(const std::string& path, HistoryFileAccess access, const HistoryWorkControl* control = nullptr);
     // Statements of the connection end (SQLITE_INTERRUPT) once control is
     // cancelled; null: they run to their end.
     void watch(const HistoryWorkControl* control);

@@ -18,10 +18,7 @@ using namespace historySchema;
 
 namespace {
 
-int flag(uint8_t value)
-{
-    return value != 0 ? 1 : 0;
-}
+int flag(uint8_t value) { return value != 0 ? 1 : 0; }
 
 // A calibration triple; all three NULL when the calibration is absent.
 void bindCalibration(HistoryStatement& insert, int index, bool present, const Calibration& calibration,
@@ -82,9 +79,9 @@ HardwareInfoRow hardwareInfoOfRow(const HistoryStatement& row)
     info.calibration433MHz = calibrationOfRow(row, 20);
     info.powerMultiplier = row.columnFloat(23);
     info.powerOffset = row.columnFloat(24);
-    bool* const flags[] = {&info.supports2p4GHz, &info.supports5GHz, &info.supports900MHz,
-                           &info.supports315MHz, &info.supports433MHz, &info.supportsSsid,
-                           &info.supportsPower, &info.supportsRssiZoom, &info.supports6GHz};
+    bool* const flags[] = {&info.supports2p4GHz, &info.supports5GHz,     &info.supports900MHz,
+                           &info.supports315MHz, &info.supports433MHz,   &info.supportsSsid,
+                           &info.supportsPower,  &info.supportsRssiZoom, &info.supports6GHz};
     for (int i = 0; i < 9; ++i) {
         *flags[i] = row.columnInt64(25 + i) != 0;
     }
@@ -140,17 +137,19 @@ int HistoryDatabaseConnection::insertHardwareInfoRow()
     if (!db_ || !sources_.complete()) {
         return SQLITE_MISUSE;
     }
-    HistoryStatement insert(statements_, (std::string("INSERT INTO ") + hardwareInfoTable
-        + "(product, version, candidate, fpga_protocol, fpga_version, silicon_id, calib_attenuation, "
-          "calib_2p4GHz_multiplier, calib_2p4GHz_offset, calib_2p4GHz_noise_floor, "
-          "calib_5GHz_multiplier, calib_5GHz_offset, calib_5GHz_noise_floor, "
-          "calib_900MHz_multiplier, calib_900MHz_offset, calib_900MHz_noise_floor, "
-          "calib_315MHz_multiplier, calib_315MHz_offset, calib_315MHz_noise_floor, "
-          "calib_433MHz_multiplier, calib_433MHz_offset, calib_433MHz_noise_floor, "
-          "calib_power_multiplier, calib_power_offset, support_2p4GHz, support_5GHz, support_900MHz, "
-          "support_315MHz, support_433MHz, support_ssid, support_power, support_rssi_zoom, support_6E )"
-          " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                     .c_str());
+    HistoryStatement insert(
+        statements_,
+        (std::string("INSERT INTO ") + hardwareInfoTable +
+         "(product, version, candidate, fpga_protocol, fpga_version, silicon_id, calib_attenuation, "
+         "calib_2p4GHz_multiplier, calib_2p4GHz_offset, calib_2p4GHz_noise_floor, "
+         "calib_5GHz_multiplier, calib_5GHz_offset, calib_5GHz_noise_floor, "
+         "calib_900MHz_multiplier, calib_900MHz_offset, calib_900MHz_noise_floor, "
+         "calib_315MHz_multiplier, calib_315MHz_offset, calib_315MHz_noise_floor, "
+         "calib_433MHz_multiplier, calib_433MHz_offset, calib_433MHz_noise_floor, "
+         "calib_power_multiplier, calib_power_offset, support_2p4GHz, support_5GHz, support_900MHz, "
+         "support_315MHz, support_433MHz, support_ssid, support_power, support_rssi_zoom, support_6E )"
+         " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .c_str());
     if (!insert.prepared()) {
         return insert.prepareStatus();
     }
@@ -177,11 +176,9 @@ int HistoryDatabaseConnection::insertHardwareInfoRow()
         insert.bindNull(24);
     }
     const bool ssid = hardware.ssid2p4GHz || hardware.ssid5GHz || hardware.supportsSsid;
-    const int flags[] = {flag(hardware.supports2p4GHz), flag(hardware.supports5GHz),
-                         flag(hardware.supports900MHz), flag(hardware.supports315MHz),
-                         flag(hardware.supports433MHz), ssid ? 1 : 0,
-                         flag(hardware.supportsPower), flag(hardware.supportsRssiZoom),
-                         flag(hardware.supports6GHz)};
+    const int flags[] = {flag(hardware.supports2p4GHz), flag(hardware.supports5GHz),     flag(hardware.supports900MHz),
+                         flag(hardware.supports315MHz), flag(hardware.supports433MHz),   ssid ? 1 : 0,
+                         flag(hardware.supportsPower),  flag(hardware.supportsRssiZoom), flag(hardware.supports6GHz)};
     for (int i = 0; i < 9; ++i) {
         insert.bindInt(25 + i, flags[i]);
     }
@@ -193,14 +190,16 @@ int HistoryDatabaseConnection::insertAppStateRow()
     if (!db_ || !sources_.complete()) {
         return SQLITE_MISUSE;
     }
-    HistoryStatement insert(statements_, (std::string("INSERT INTO ") + appStateTable
-        + "(hardware_id, internal_atten_index, external_atten, display_mode, spectrum_band, power_time_index, "
-          "power_amplitude_index, power_trigger_position, power_trigger_mode, power_trigger_type, "
-          "power_analog_level, power_analog_slope, power_digital_type, power_digital_source1, "
-          "power_digital_slope1, power_digital_source2, power_digital_slope2 )"
-          " VALUES( (select max(id) from " + hardwareInfoTable
-        + "), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                     .c_str());
+    HistoryStatement insert(
+        statements_,
+        (std::string("INSERT INTO ") + appStateTable +
+         "(hardware_id, internal_atten_index, external_atten, display_mode, spectrum_band, power_time_index, "
+         "power_amplitude_index, power_trigger_position, power_trigger_mode, power_trigger_type, "
+         "power_analog_level, power_analog_slope, power_digital_type, power_digital_source1, "
+         "power_digital_slope1, power_digital_source2, power_digital_slope2 )"
+         " VALUES( (select max(id) from " +
+         hardwareInfoTable + "), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .c_str());
     if (!insert.prepared()) {
         return insert.prepareStatus();
     }

@@ -41,8 +41,7 @@ bool lowerBound(HistoryStatement& nextTimestamp, Position low, Position high, Pr
 // the run's last stored event counts as after the window, so that the next
 // run's stamps never steer the search.
 template <typename Predicate>
-bool lowerBoundInRun(HistoryStatement& nextTimestamp, Position low, Position runEnd, Predicate after,
-                     Position* result)
+bool lowerBoundInRun(HistoryStatement& nextTimestamp, Position low, Position runEnd, Predicate after, Position* result)
 {
     Position high = runEnd;
     while (low < high) {
@@ -64,10 +63,7 @@ bool lowerBoundInRun(HistoryStatement& nextTimestamp, Position low, Position run
     return true;
 }
 
-std::string eventsOf(const std::string& schema)
-{
-    return schema + "." + historySchema::eventsTable;
-}
+std::string eventsOf(const std::string& schema) { return schema + "." + historySchema::eventsTable; }
 
 } // namespace
 
@@ -90,9 +86,11 @@ HistoryIdRange findHistoryIdRange(HistoryStatementCache& statements, const std::
     const Position end = Position{whole.last} + 1;
     Position first;
     Position afterLast;
-    if (!nextTimestamp.prepared()
-        || !lowerBound(nextTimestamp, whole.first, end, [&](int64_t t) { return t >= fromMs; }, &first)
-        || !lowerBound(nextTimestamp, first, end, [&](int64_t t) { return t > toMs; }, &afterLast)) {
+    if (!nextTimestamp.prepared() ||
+        !lowerBound(
+            nextTimestamp, whole.first, end, [&](int64_t t) { return t >= fromMs; }, &first) ||
+        !lowerBound(
+            nextTimestamp, first, end, [&](int64_t t) { return t > toMs; }, &afterLast)) {
         return whole;
     }
     if (first >= afterLast) {
@@ -185,8 +183,8 @@ std::vector<HistoryIdRange> findHistoryIdRanges(HistoryStatementCache& statement
     }
     const HistoryIdRange whole{lowest.columnInt64(0), highest.columnInt64(0)};
     const std::optional<std::vector<int64_t>> breaks = order.breaksAfter(whole.first);
-    HistoryStatement nextTimestamp(statements, "SELECT timestamp FROM " + events
-                                                   + " WHERE id >= ? AND id <= ? LIMIT 1;");
+    HistoryStatement nextTimestamp(statements,
+                                   "SELECT timestamp FROM " + events + " WHERE id >= ? AND id <= ? LIMIT 1;");
     if (!breaks || !nextTimestamp.prepared()) {
         return {whole};
     }
@@ -196,8 +194,10 @@ std::vector<HistoryIdRange> findHistoryIdRanges(HistoryStatementCache& statement
         const Position runEnd = run < breaks->size() ? Position{(*breaks)[run]} : Position{whole.last} + 1;
         Position first;
         Position afterLast;
-        if (!lowerBoundInRun(nextTimestamp, runFirst, runEnd, [&](int64_t t) { return t >= fromMs; }, &first)
-            || !lowerBoundInRun(nextTimestamp, first, runEnd, [&](int64_t t) { return t > toMs; }, &afterLast)) {
+        if (!lowerBoundInRun(
+                nextTimestamp, runFirst, runEnd, [&](int64_t t) { return t >= fromMs; }, &first) ||
+            !lowerBoundInRun(
+                nextTimestamp, first, runEnd, [&](int64_t t) { return t > toMs; }, &afterLast)) {
             return {whole};
         }
         if (first < afterLast) {
@@ -208,8 +208,8 @@ std::vector<HistoryIdRange> findHistoryIdRanges(HistoryStatementCache& statement
     return ranges;
 }
 
-std::optional<std::vector<int64_t>> findHistoryOrderBreaks(HistoryStatementCache& statements,
-                                                           const std::string& schema, size_t limit)
+std::optional<std::vector<int64_t>> findHistoryOrderBreaks(HistoryStatementCache& statements, const std::string& schema,
+                                                           size_t limit)
 {
     // Stepped here rather than with a window function over the table,
     // which costs four times the plain scan: this runs at every open of a

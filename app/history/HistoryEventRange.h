@@ -77,5 +77,5 @@ std::vector<HistoryIdRange> findHistoryIdRanges(HistoryStatementCache& statement
 
 // One scan of the table: every id at which the stamps step back, oldest
 // first, at most limit + 1 of them; none when the table cannot be read.
-std::optional<std::vector<int64_t>> findHistoryOrderBreaks(HistoryStatementCache& statements,
-                                                           const std::string& schema, size_t limit);
+std::optional<std::vector<int64_t>> findHistoryOrderBreaks(HistoryStatementCache& statements, const std::string& schema,
+                                                           size_t limit);

@@ -89,8 +89,8 @@ const SchemaDescription& ownSchema()
     static const SchemaDescription own = [] {
         sqlite3* db = nullptr;
         SchemaDescription description;
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
-            && runHistoryBatch(db, historySchema::createBatch()) == SQLITE_OK) {
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+            runHistoryBatch(db, historySchema::createBatch()) == SQLITE_OK) {
             description = describe(db, 64);
         }
         sqlite3_close(db);
@@ -132,18 +132,19 @@ HistoryOpenProblem checkShape(sqlite3* db)
 
 bool holdsRecordedEvents(sqlite3* db)
 {
-    static const std::string query = std::string("SELECT EXISTS (SELECT 1 FROM ") + historySchema::appStateTable
-        + ") AND EXISTS (SELECT 1 FROM " + historySchema::eventsTable + " WHERE " + recordedEventsCondition() + ");";
+    static const std::string query = std::string("SELECT EXISTS (SELECT 1 FROM ") + historySchema::appStateTable +
+                                     ") AND EXISTS (SELECT 1 FROM " + historySchema::eventsTable + " WHERE " +
+                                     recordedEventsCondition() + ");";
     HistoryStatement holds(db, query.c_str());
     return holds.step() == SQLITE_ROW && holds.columnInt64(0) == 1;
 }
 
 const std::string& recordedEventsCondition()
 {
-    static const std::string condition = "event_type IN ("
-        + std::to_string(static_cast<int>(HistoryEventType::SpectrumSweep)) + ", "
-        + std::to_string(static_cast<int>(HistoryEventType::PowerTrace)) + ", "
-        + std::to_string(static_cast<int>(HistoryEventType::AccessPointList)) + ")";
+    static const std::string condition = "event_type IN (" +
+                                         std::to_string(static_cast<int>(HistoryEventType::SpectrumSweep)) + ", " +
+                                         std::to_string(static_cast<int>(HistoryEventType::PowerTrace)) + ", " +
+                                         std::to_string(static_cast<int>(HistoryEventType::AccessPointList)) + ")";
     return condition;
 }
 

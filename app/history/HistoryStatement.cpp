@@ -6,10 +6,7 @@
 
 #include "history/HistoryStatementCache.h"
 
-HistoryStatement::HistoryStatement(sqlite3* db, const char* sql)
-{
-    prepare(db, sql);
-}
+HistoryStatement::HistoryStatement(sqlite3* db, const char* sql) { prepare(db, sql); }
 
 HistoryStatement::HistoryStatement(HistoryStatementCache& cache, const std::string& sql)
 {
@@ -42,15 +39,9 @@ HistoryStatement::~HistoryStatement()
     }
 }
 
-void HistoryStatement::bindInt(int index, int value)
-{
-    sqlite3_bind_int(statement_, index, value);
-}
+void HistoryStatement::bindInt(int index, int value) { sqlite3_bind_int(statement_, index, value); }
 
-void HistoryStatement::bindInt64(int index, int64_t value)
-{
-    sqlite3_bind_int64(statement_, index, value);
-}
+void HistoryStatement::bindInt64(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
 
 void HistoryStatement::bindReal(int index, double value)
 {
@@ -84,20 +75,11 @@ void HistoryStatement::bindBlob(int index, const std::vector<uint8_t>& data)
     }
 }
 
-void HistoryStatement::bindNull(int index)
-{
-    sqlite3_bind_null(statement_, index);
-}
+void HistoryStatement::bindNull(int index) { sqlite3_bind_null(statement_, index); }
 
-int HistoryStatement::step()
-{
-    return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
-}
+int HistoryStatement::step() { return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE; }
 
-void HistoryStatement::reset()
-{
-    sqlite3_reset(statement_);
-}
+void HistoryStatement::reset() { sqlite3_reset(statement_); }
 
 int HistoryStatement::run()
 {
@@ -108,25 +90,13 @@ int HistoryStatement::run()
     return status == SQLITE_DONE ? SQLITE_OK : status;
 }
 
-bool HistoryStatement::columnIsNull(int column) const
-{
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
-}
+bool HistoryStatement::columnIsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
-int HistoryStatement::columnInt(int column) const
-{
-    return sqlite3_column_int(statement_, column);
-}
+int HistoryStatement::columnInt(int column) const { return sqlite3_column_int(statement_, column); }
 
-int64_t HistoryStatement::columnInt64(int column) const
-{
-    return sqlite3_column_int64(statement_, column);
-}
+int64_t HistoryStatement::columnInt64(int column) const { return sqlite3_column_int64(statement_, column); }
 
-double HistoryStatement::columnDouble(int column) const
-{
-    return sqlite3_column_double(statement_, column);
-}
+double HistoryStatement::columnDouble(int column) const { return sqlite3_column_double(statement_, column); }
 
 float HistoryStatement::columnFloat(int column) const
 {

@@ -2,10 +2,7 @@
 
 #include <sqlite3.h>
 
-HistoryStatementCache::~HistoryStatementCache()
-{
-    close();
-}
+HistoryStatementCache::~HistoryStatementCache() { close(); }
 
 void HistoryStatementCache::open(sqlite3* db)
 {

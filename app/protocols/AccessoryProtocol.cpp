@@ -8,26 +8,19 @@
 
 AccessoryProtocol::~AccessoryProtocol() = default;
 
-int AccessoryProtocol::spectrumPacketsPerSweep(int) const
-{
-    return 1;
-}
+int AccessoryProtocol::spectrumPacketsPerSweep(int) const { return 1; }
 
 int AccessoryProtocol::checkSettingsAck(const uint8_t* data, unsigned length) const
 {
     return checkAck(data, length, 3, codeSettings);
 }
 
-int AccessoryProtocol::parsePowerPacket(const uint8_t*, unsigned, float*, unsigned, unsigned*, uint8_t*,
-                                        bool*) const
+int AccessoryProtocol::parsePowerPacket(const uint8_t*, unsigned, float*, unsigned, unsigned*, uint8_t*, bool*) const
 {
     return ParseStatus::unsupported;
 }
 
-int AccessoryProtocol::buildPowerRequest(uint8_t*, unsigned) const
-{
-    return buildFailed;
-}
+int AccessoryProtocol::buildPowerRequest(uint8_t*, unsigned) const { return buildFailed; }
 
 int AccessoryProtocol::buildSpectrumRequest(uint8_t* buffer, unsigned size) const
 {
@@ -44,35 +37,20 @@ int AccessoryProtocol::buildSsidScanRequest(uint8_t*, unsigned, int, const std::
     return buildFailed;
 }
 
-int AccessoryProtocol::checkStreamControlAck(const uint8_t*, unsigned) const
-{
-    return ParseStatus::unsupported;
-}
+int AccessoryProtocol::checkStreamControlAck(const uint8_t*, unsigned) const { return ParseStatus::unsupported; }
 
-int AccessoryProtocol::buildStreamControlCommand(uint8_t*, unsigned) const
-{
-    return buildFailed;
-}
+int AccessoryProtocol::buildStreamControlCommand(uint8_t*, unsigned) const { return buildFailed; }
 
 int AccessoryProtocol::parseAuthenticationStatus(const uint8_t*, unsigned, bool*) const
 {
     return ParseStatus::unsupported;
 }
 
-int AccessoryProtocol::buildAuthenticationResponse(uint8_t*, unsigned)
-{
-    return buildFailed;
-}
+int AccessoryProtocol::buildAuthenticationResponse(uint8_t*, unsigned) { return buildFailed; }
 
-int AccessoryProtocol::parseBatteryVoltage(const uint8_t*, unsigned, float*) const
-{
-    return ParseStatus::unsupported;
-}
+int AccessoryProtocol::parseBatteryVoltage(const uint8_t*, unsigned, float*) const { return ParseStatus::unsupported; }
 
-int AccessoryProtocol::buildBatteryVoltageRequest(uint8_t*, unsigned) const
-{
-    return buildFailed;
-}
+int AccessoryProtocol::buildBatteryVoltageRequest(uint8_t*, unsigned) const { return buildFailed; }
 
 namespace {
 
@@ -105,8 +83,7 @@ void place(float* values, unsigned count, const uint8_t* packetOrder, unsigned p
 
 } // namespace
 
-bool AccessoryProtocol::reorderInterleaved(float* values, unsigned count, const uint8_t* packetOrder,
-                                           unsigned packets)
+bool AccessoryProtocol::reorderInterleaved(float* values, unsigned count, const uint8_t* packetOrder, unsigned packets)
 {
     bool done;
     if (!reorderable(values, count, packetOrder, packets, &done))
@@ -141,8 +118,7 @@ int AccessoryProtocol::buildRequest(uint8_t* buffer, unsigned size, uint8_t code
     return 3;
 }
 
-int AccessoryProtocol::checkDiscoverReply(const uint8_t* data, unsigned length, unsigned replyLength,
-                                          uint8_t family)
+int AccessoryProtocol::checkDiscoverReply(const uint8_t* data, unsigned length, unsigned replyLength, uint8_t family)
 {
     if (data == nullptr)
         return ParseStatus::nullArgument;

@@ -14,9 +14,9 @@ struct HardwareInfo;
 
 // Results of getFrameLength besides a positive frame length.
 struct FrameLength {
-    static constexpr int needMore = -1;   // wait for more bytes
-    static constexpr int unusedType = -2; // type this family never sends: skip two bytes
-    static constexpr int noSync = -3;     // byte 0 is not the sync byte: skip one byte
+    static constexpr int needMore = -1;    // wait for more bytes
+    static constexpr int unusedType = -2;  // type this family never sends: skip two bytes
+    static constexpr int noSync = -3;      // byte 0 is not the sync byte: skip one byte
     static constexpr int outOfRange = -99; // count or selector impossible: drop the buffer
 };
 
@@ -24,7 +24,7 @@ struct FrameLength {
 struct ParseStatus {
     static constexpr int ok = 0;
     static constexpr int noSync = -1;
-    static constexpr int tooShort = -2;     // or the caller's array is smaller than one packet
+    static constexpr int tooShort = -2; // or the caller's array is smaller than one packet
     static constexpr int nullArgument = -3;
     static constexpr int wrongType = -4;
     static constexpr int unsupported = -99; // not in this family, other family, bad selector
@@ -129,8 +129,7 @@ public:
 
     // Puts the values of a sweep or trace gathered from several packets
     // (packetOrder: their indices in arrival order) into bin order.
-    virtual bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder,
-                                unsigned packets) const = 0;
+    virtual bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder, unsigned packets) const = 0;
 
     // Lines describing the instrument, each ended by a newline.
     virtual std::string describeDevice() const = 0;

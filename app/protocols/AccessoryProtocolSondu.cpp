@@ -17,10 +17,10 @@ constexpr float fixedSpectrumOffset = -100.0f;
 
 // Where this family's power and spectrum packets keep their values.
 using SonduFamily = AccessoryProtocolSondu;
-constexpr SingleBandPacket sonduPowerPacket{codePower, SonduFamily::powerPacketLength, 2, SonduFamily::samplesPerPowerPacket,
-                                       true, 0};
-constexpr SingleBandPacket sonduSpectrumPacket{codeSpectrum, SonduFamily::spectrumPacketLength, 2,
-                                          SonduFamily::levelsPerSpectrumPacket, true, bandCode2p4GHz};
+constexpr SingleBandPacket sonduPowerPacket{
+    codePower, SonduFamily::powerPacketLength, 2, SonduFamily::samplesPerPowerPacket, true, 0};
+constexpr SingleBandPacket sonduSpectrumPacket{
+    codeSpectrum, SonduFamily::spectrumPacketLength, 2, SonduFamily::levelsPerSpectrumPacket, true, bandCode2p4GHz};
 
 } // namespace
 
@@ -30,19 +30,16 @@ int AccessoryProtocolSondu::getFrameLength(const uint8_t* data, unsigned availab
         return FrameLength::needMore;
     if (data[0] != wire::sync)
         return FrameLength::noSync;
-    static constexpr int lengths[8] = {FrameLength::unusedType, powerPacketLength, 3, discoverLength,
-                                       FrameLength::unusedType, spectrumPacketLength, FrameLength::unusedType,
-                                       FrameLength::unusedType};
+    static constexpr int lengths[8] = {FrameLength::unusedType, powerPacketLength,       3,
+                                       discoverLength,          FrameLength::unusedType, spectrumPacketLength,
+                                       FrameLength::unusedType, FrameLength::unusedType};
     const int length = lengths[wire::packetType(data)];
     if (length < 0)
         return length;
     return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
 }
 
-int AccessoryProtocolSondu::spectrumPacketsPerSweep(int) const
-{
-    return 2;
-}
+int AccessoryProtocolSondu::spectrumPacketsPerSweep(int) const { return 2; }
 
 int AccessoryProtocolSondu::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)
 {
@@ -50,8 +47,8 @@ int AccessoryProtocolSondu::parseDiscoverReply(const uint8_t* data, unsigned len
         return status;
 
     CalibrationRecord& c = calib_;
-    c.id = {familyCode, data[3], data[4], data[6], data[7], data[10], data[11], data[8] != 0, data[9] != 0,
-            data[8] != 0};
+    c.id = {familyCode, data[3],  data[4],      data[6],      data[7],
+            data[10],   data[11], data[8] != 0, data[9] != 0, data[8] != 0};
     c.attenuation.clear();
     for (unsigned i = 0; i < 8; ++i)
         c.attenuation.push_back(wire::readFloat(data + 12 + 4 * i));
@@ -128,9 +125,9 @@ int AccessoryProtocolSondu::buildSettingsCommand(uint8_t* buffer, unsigned size,
             b[10] = 2;
     } else if (powerDisplay) {
         b[10] = static_cast<uint8_t>(power.triggerAuto);
-        trigger = computePowerTriggerFields(
-            power, {state->attenuationOffset(), calib_.levels.powerMultiplier, calib_.levels.powerOffset, powerTimeBase[index],
-                    state->hardware.powerTracePoints});
+        trigger = computePowerTriggerFields(power, {state->attenuationOffset(), calib_.levels.powerMultiplier,
+                                                    calib_.levels.powerOffset, powerTimeBase[index],
+                                                    state->hardware.powerTracePoints});
         b[9] = trigger.slope;
         b[20] = trigger.digitalType;
         b[21] = trigger.sources;
@@ -155,9 +152,8 @@ int AccessoryProtocolSondu::buildPowerRequest(uint8_t* buffer, unsigned size) co
     return buildRequest(buffer, size, codePower);
 }
 
-int AccessoryProtocolSondu::parseSpectrumPacket(const uint8_t* data, unsigned length, float* values,
-                                                unsigned capacity, unsigned* count, int* bandCode,
-                                                uint8_t* packetIndex) const
+int AccessoryProtocolSondu::parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
+                                                unsigned* count, int* bandCode, uint8_t* packetIndex) const
 {
     return parseSingleBandPacket(sonduSpectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
                                  bandCode, nullptr);

@@ -37,11 +37,10 @@ public:
     int buildPowerRequest(uint8_t* buffer, unsigned size) const override;
     int getPowerRequestSize() const override { return 3; }
 
-    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
-                            unsigned* count, int* bandCode, uint8_t* packetIndex) const override;
+    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
+                            int* bandCode, uint8_t* packetIndex) const override;
 
-    bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder,
-                        unsigned packets) const override;
+    bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder, unsigned packets) const override;
     std::string describeDevice() const override;
 
 private:

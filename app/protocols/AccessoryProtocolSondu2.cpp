@@ -18,10 +18,10 @@ constexpr float powerOffsetCorrection = 5.0f;
 
 // Where this family's power and spectrum packets keep their values.
 using Sondu2Family = AccessoryProtocolSondu2;
-constexpr SingleBandPacket sondu2PowerPacket{codePower, Sondu2Family::powerPacketLength, 4, Sondu2Family::samplesPerPowerPacket,
-                                       true, 0};
-constexpr SingleBandPacket sondu2SpectrumPacket{codeSpectrum, Sondu2Family::spectrumPacketLength, 4,
-                                          Sondu2Family::levelsPerSpectrumPacket, false, bandCode2p4GHz};
+constexpr SingleBandPacket sondu2PowerPacket{
+    codePower, Sondu2Family::powerPacketLength, 4, Sondu2Family::samplesPerPowerPacket, true, 0};
+constexpr SingleBandPacket sondu2SpectrumPacket{
+    codeSpectrum, Sondu2Family::spectrumPacketLength, 4, Sondu2Family::levelsPerSpectrumPacket, false, bandCode2p4GHz};
 
 } // namespace
 
@@ -31,7 +31,7 @@ int AccessoryProtocolSondu2::getFrameLength(const uint8_t* data, unsigned availa
         return FrameLength::needMore;
     if (data[0] != wire::sync)
         return FrameLength::noSync;
-    static constexpr int lengths[8] = {FrameLength::unusedType, powerPacketLength, 3, discoverLength,
+    static constexpr int lengths[8] = {FrameLength::unusedType, powerPacketLength,    3, discoverLength,
                                        FrameLength::unusedType, spectrumPacketLength, 4, 0};
     const unsigned type = wire::packetType(data);
     int length = lengths[type];
@@ -51,8 +51,8 @@ int AccessoryProtocolSondu2::parseDiscoverReply(const uint8_t* data, unsigned le
         return status;
 
     CalibrationRecord& c = calib_;
-    c.id = {familyCode, data[3], data[4], data[6], data[7], data[14], data[15], data[8] != 0, data[9] != 0,
-            data[8] != 0};
+    c.id = {familyCode, data[3],  data[4],      data[6],      data[7],
+            data[14],   data[15], data[8] != 0, data[9] != 0, data[8] != 0};
     c.rfPaths = data[5];
     c.siliconId = hexDigits(data + 16, 17);
     c.ssidScan = true;
@@ -126,9 +126,9 @@ int AccessoryProtocolSondu2::buildSettingsCommand(uint8_t* buffer, unsigned size
         b[5] = static_cast<uint8_t>(17 - index);
         if (powerDisplay) {
             b[9] = static_cast<uint8_t>(power.triggerAuto);
-            trigger = computePowerTriggerFields(
-                power, {state->attenuationOffset(), calib_.levels.powerMultiplier, calib_.levels.powerOffset,
-                        powerTimeBase[index], state->hardware.powerTracePoints});
+            trigger = computePowerTriggerFields(power, {state->attenuationOffset(), calib_.levels.powerMultiplier,
+                                                        calib_.levels.powerOffset, powerTimeBase[index],
+                                                        state->hardware.powerTracePoints});
             b[8] = trigger.slope;
             b[10] = trigger.digitalType;
             b[11] = trigger.sources;
@@ -154,16 +154,15 @@ int AccessoryProtocolSondu2::buildPowerRequest(uint8_t* buffer, unsigned size) c
     return buildRequest(buffer, size, codePower);
 }
 
-int AccessoryProtocolSondu2::parseSpectrumPacket(const uint8_t* data, unsigned length, float* values,
-                                                 unsigned capacity, unsigned* count, int* bandCode,
-                                                 uint8_t* packetIndex) const
+int AccessoryProtocolSondu2::parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
+                                                 unsigned* count, int* bandCode, uint8_t* packetIndex) const
 {
-    return parseSingleBandPacket(sondu2SpectrumPacket, calib_.levels, data, length, values, capacity, count, packetIndex,
-                                 bandCode, nullptr);
+    return parseSingleBandPacket(sondu2SpectrumPacket, calib_.levels, data, length, values, capacity, count,
+                                 packetIndex, bandCode, nullptr);
 }
 
-int AccessoryProtocolSondu2::parseSsidRecords(const uint8_t* data, unsigned length, bool* startFlag,
-                                              bool* scanComplete, AccessPointList* records) const
+int AccessoryProtocolSondu2::parseSsidRecords(const uint8_t* data, unsigned length, bool* startFlag, bool* scanComplete,
+                                              AccessPointList* records) const
 {
     const int status = ssid::checkPacket(data, length);
     if (status != ParseStatus::ok)

@@ -33,8 +33,8 @@ public:
     int buildPowerRequest(uint8_t* buffer, unsigned size) const override;
     int getPowerRequestSize() const override { return 3; }
 
-    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
-                            unsigned* count, int* bandCode, uint8_t* packetIndex) const override;
+    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
+                            int* bandCode, uint8_t* packetIndex) const override;
 
     int parseSsidRecords(const uint8_t* data, unsigned length, bool* startFlag, bool* scanComplete,
                          AccessPointList* records) const override;

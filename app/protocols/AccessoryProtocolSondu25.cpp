@@ -46,8 +46,11 @@ std::string sondu25ProtocolText(uint8_t protocols)
     static constexpr struct {
         uint8_t bit;
         const char* text;
-    } names[] = {{AccessPoint::ProtocolA, "a/"}, {AccessPoint::ProtocolB, "b/"}, {AccessPoint::ProtocolG, "g/"},
-                 {AccessPoint::ProtocolN, "n/"}, {AccessPoint::ProtocolAc, "ac/"}};
+    } names[] = {{AccessPoint::ProtocolA, "a/"},
+                 {AccessPoint::ProtocolB, "b/"},
+                 {AccessPoint::ProtocolG, "g/"},
+                 {AccessPoint::ProtocolN, "n/"},
+                 {AccessPoint::ProtocolAc, "ac/"}};
     std::string text;
     for (const auto& name : names)
         if (protocols & name.bit)
@@ -65,10 +68,17 @@ int AccessoryProtocolSondu25::getFrameLength(const uint8_t* data, unsigned avail
         return FrameLength::noSync;
     int length;
     switch (wire::packetType(data)) {
-    case codeSettings: length = 3; break;
-    case codeDiscover: length = discoverLength; break;
-    case codeStreamControl: length = 4; break;
-    case codeSpectrum: return bandSweepFrameLength(data, available, calib_.bands.sweeps());
+    case codeSettings:
+        length = 3;
+        break;
+    case codeDiscover:
+        length = discoverLength;
+        break;
+    case codeStreamControl:
+        length = 4;
+        break;
+    case codeSpectrum:
+        return bandSweepFrameLength(data, available, calib_.bands.sweeps());
     case codeSsid:
         if (available < 3)
             return FrameLength::needMore;
@@ -76,7 +86,8 @@ int AccessoryProtocolSondu25::getFrameLength(const uint8_t* data, unsigned avail
             return FrameLength::outOfRange;
         length = static_cast<int>(ssid::headerSize + ssid::recordCount(data) * ssid::recordSize);
         break;
-    default: return FrameLength::unusedType;
+    default:
+        return FrameLength::unusedType;
     }
     return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
 }
@@ -231,8 +242,8 @@ int AccessoryProtocolSondu25::parseSsidRecords(const uint8_t* data, unsigned len
         if (!ap)
             continue;
         if (ap->band == AccessPoint::Band5Ghz)
-            writeScreenLog(ssid::logLine(i, *ap) +
-                           formatString(" %s  %.4x", sondu25ProtocolText(ap->protocols).c_str(), ssid::channelFlags(r)));
+            writeScreenLog(ssid::logLine(i, *ap) + formatString(" %s  %.4x", sondu25ProtocolText(ap->protocols).c_str(),
+                                                                ssid::channelFlags(r)));
         records->push_back(std::move(ap));
     }
     return ParseStatus::ok;

@@ -49,8 +49,10 @@ struct ChannelMasks {
 ChannelMasks masksFor(int mode, const std::vector<uint8_t>& channels)
 {
     switch (mode) {
-    case 1: return {0, 0xFFFF};
-    case 2: return {0xFFFFFFFF, 0};
+    case 1:
+        return {0, 0xFFFF};
+    case 2:
+        return {0xFFFFFFFF, 0};
     case 3: {
         ChannelMasks masks{0, 0};
         for (uint8_t channel : channels) {
@@ -65,7 +67,8 @@ ChannelMasks masksFor(int mode, const std::vector<uint8_t>& channels)
         }
         return masks;
     }
-    default: return {0xFFFFFFFF, 0xFFFF};
+    default:
+        return {0xFFFFFFFF, 0xFFFF};
     }
 }
 
@@ -73,8 +76,7 @@ ChannelMasks masksFor(int mode, const std::vector<uint8_t>& channels)
 
 AccessoryProtocolSondu25_v2::AccessoryProtocolSondu25_v2(std::optional<AuthenticationSecrets> secrets)
     : AuthenticatedAccessoryProtocol(std::move(secrets), 3)
-{
-}
+{}
 
 int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned available) const
 {
@@ -84,12 +86,23 @@ int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned av
         return FrameLength::noSync;
     unsigned length;
     switch (wire::packetType(data)) {
-    case codeAuthentication: length = 4; break;
-    case codeSettings: length = 3; break;
-    case codeDiscover: length = discoverLength; break;
-    case codeBattery: length = 4; break;
-    case codeStreamControl: length = 4; break;
-    case codeSpectrum: return bandSweepFrameLength(data, available, calib_.bands.sweeps());
+    case codeAuthentication:
+        length = 4;
+        break;
+    case codeSettings:
+        length = 3;
+        break;
+    case codeDiscover:
+        length = discoverLength;
+        break;
+    case codeBattery:
+        length = 4;
+        break;
+    case codeStreamControl:
+        length = 4;
+        break;
+    case codeSpectrum:
+        return bandSweepFrameLength(data, available, calib_.bands.sweeps());
     case codeSsid:
         if (available < ssidHeaderSize)
             return FrameLength::needMore;
@@ -97,7 +110,8 @@ int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned av
             return FrameLength::outOfRange;
         length = ssidHeaderSize + readLe16(data + 4);
         break;
-    default: return FrameLength::unusedType;
+    default:
+        return FrameLength::unusedType;
     }
     return available < length ? FrameLength::needMore : static_cast<int>(length);
 }

@@ -14,17 +14,17 @@ namespace {
 // The receiver's plan of one band: `segments` consecutive segments of equal
 // span, each written as one 24-byte slot of the settings command.
 struct SegmentPlan {
-    uint8_t bandNumber;  // byte 388
-    uint8_t bandIndex;   // byte 397
-    uint8_t segments;    // byte 398
-    uint16_t levels;     // per segment
-    uint8_t tuning4;     // slot byte 6
-    uint8_t gain;        // slot byte 10
-    uint8_t mode;        // slot byte 13
-    uint8_t step;        // slot byte 15
-    uint16_t firstMHz;   // slot bytes 18-19 of segment 0: 800 MHz below its start
+    uint8_t bandNumber; // byte 388
+    uint8_t bandIndex;  // byte 397
+    uint8_t segments;   // byte 398
+    uint16_t levels;    // per segment
+    uint8_t tuning4;    // slot byte 6
+    uint8_t gain;       // slot byte 10
+    uint8_t mode;       // slot byte 13
+    uint8_t step;       // slot byte 15
+    uint16_t firstMHz;  // slot bytes 18-19 of segment 0: 800 MHz below its start
     uint16_t spanMHz;
-    uint8_t highFrom;    // first segment whose slot byte 2 is 1
+    uint8_t highFrom; // first segment whose slot byte 2 is 1
     ZoomBand zoom;
 };
 
@@ -40,9 +40,12 @@ constexpr unsigned slotSize = 24;
 const SegmentPlan& planFor(SpectrumBand band)
 {
     switch (band) {
-    case SpectrumBand::Ghz5: return plans[1];
-    case SpectrumBand::Ghz6: return plans[2];
-    default: return plans[0];
+    case SpectrumBand::Ghz5:
+        return plans[1];
+    case SpectrumBand::Ghz6:
+        return plans[2];
+    default:
+        return plans[0];
     }
 }
 
@@ -64,8 +67,7 @@ void writeSegment(uint8_t* slot, const SegmentPlan& plan, unsigned k)
 
 AccessoryProtocolSondu6E::AccessoryProtocolSondu6E(std::optional<AuthenticationSecrets> secrets)
     : AuthenticatedAccessoryProtocol(std::move(secrets), 0)
-{
-}
+{}
 
 std::array<BandSweep, 3> AccessoryProtocolSondu6E::sweeps() const
 {
@@ -82,12 +84,22 @@ int AccessoryProtocolSondu6E::getFrameLength(const uint8_t* data, unsigned avail
         return FrameLength::noSync;
     int length;
     switch (wire::packetType(data)) {
-    case codeAuthentication: length = 4; break;
-    case codeSettings: length = 3; break;
-    case codeDiscover: length = discoverLength; break;
-    case codeStreamControl: length = 4; break;
-    case codeSpectrum: return bandSweepFrameLength(data, available, sweeps());
-    default: return FrameLength::unusedType;
+    case codeAuthentication:
+        length = 4;
+        break;
+    case codeSettings:
+        length = 3;
+        break;
+    case codeDiscover:
+        length = discoverLength;
+        break;
+    case codeStreamControl:
+        length = 4;
+        break;
+    case codeSpectrum:
+        return bandSweepFrameLength(data, available, sweeps());
+    default:
+        return FrameLength::unusedType;
     }
     return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
 }

@@ -30,8 +30,8 @@ public:
     int buildSettingsCommand(uint8_t* buffer, unsigned size, AppState* state) override;
     int getSettingsCommandSize() const override { return settingsCommandLength; }
 
-    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity,
-                            unsigned* count, int* bandCode, uint8_t* packetIndex) const override;
+    int parseSpectrumPacket(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
+                            int* bandCode, uint8_t* packetIndex) const override;
 
     std::string describeDevice() const override;
 

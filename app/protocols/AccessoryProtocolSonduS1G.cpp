@@ -31,15 +31,22 @@ int AccessoryProtocolSonduS1G::getFrameLength(const uint8_t* data, unsigned avai
         return FrameLength::noSync;
     int length;
     switch (wire::packetType(data)) {
-    case codeSettings: length = 3; break;
-    case codeDiscover: length = discoverLength; break;
-    case codeStreamControl: length = 4; break;
+    case codeSettings:
+        length = 3;
+        break;
+    case codeDiscover:
+        length = discoverLength;
+        break;
+    case codeStreamControl:
+        length = 4;
+        break;
     case codeSpectrum:
         if (available == 4 && (data[1] & 0x07) != 0)
             return 4;
         length = spectrumPacketLength;
         break;
-    default: return FrameLength::unusedType;
+    default:
+        return FrameLength::unusedType;
     }
     return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
 }
@@ -128,7 +135,9 @@ std::string AccessoryProtocolSonduS1G::describeDevice() const
     d.line("Product Id: ", c.product)
         .line("Version No: ", c.version)
         .line("Candidate: ", c.candidate)
-        .line("Supported Band: ", c.range779to928 ? "779 - 928 MHz" : c.range300to460 ? "300 ~ 460 MHz" : "")
+        .line("Supported Band: ", c.range779to928   ? "779 - 928 MHz"
+                                  : c.range300to460 ? "300 ~ 460 MHz"
+                                                    : "")
         .pair("Conversion MHz (M,b): ", c.calibration.multiplier, c.calibration.offset)
         .noise("Noise:", c.calibration.noiseFloor, static_cast<unsigned>(c.calibration.rawNoise));
     return d.text();

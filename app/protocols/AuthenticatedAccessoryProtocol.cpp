@@ -5,8 +5,7 @@
 AuthenticatedAccessoryProtocol::AuthenticatedAccessoryProtocol(std::optional<AuthenticationSecrets> secrets,
                                                                uint8_t streamControlArgument)
     : auth_(std::move(secrets)), streamControlArgument_(streamControlArgument)
-{
-}
+{}
 
 int AuthenticatedAccessoryProtocol::checkStreamControlAck(const uint8_t* data, unsigned length) const
 {

@@ -18,8 +18,7 @@ public:
     int buildAuthenticationResponse(uint8_t* buffer, unsigned size) override;
     int getAuthenticationResponseSize() const override { return DeviceAuthentication::responseSize; }
 
-    bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder,
-                        unsigned packets) const override;
+    bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder, unsigned packets) const override;
 
 protected:
     AuthenticatedAccessoryProtocol(std::optional<AuthenticationSecrets> secrets, uint8_t streamControlArgument);

@@ -53,5 +53,4 @@ int bandSweepFrameLength(const uint8_t* data, unsigned available, std::span<cons
 // single-band family passes one sweep and selectorInByte2 false: its byte 2
 // is not read.
 int parseBandSweep(const uint8_t* data, unsigned length, float* values, unsigned capacity, unsigned* count,
-                   int* bandCode, uint8_t* packetIndex, std::span<const BandSweep> sweeps,
-                   bool selectorInByte2 = true);
+                   int* bandCode, uint8_t* packetIndex, std::span<const BandSweep> sweeps, bool selectorInByte2 = true);

@@ -158,10 +158,8 @@ std::optional<AuthenticationSecrets> configuredAuthenticationSecrets(SettingsSto
     return secrets;
 }
 
-DeviceAuthentication::DeviceAuthentication(std::optional<AuthenticationSecrets> secrets)
-    : secrets_(std::move(secrets))
-{
-}
+DeviceAuthentication::DeviceAuthentication(std::optional<AuthenticationSecrets> secrets) : secrets_(std::move(secrets))
+{}
 
 void DeviceAuthentication::takeChallenge(const uint8_t* encrypted)
 {
@@ -179,8 +177,8 @@ int DeviceAuthentication::buildResponse(uint8_t* buffer, unsigned size)
     if (!secrets_) {
         if (!reportedMissing_)
             kite::logWarning("Device authentication: no device key configured (set %s or the %s setting to a "
-                      "secrets file); the instrument cannot be authenticated",
-                      authenticationSecretsEnvironment, authenticationSecretsKey);
+                             "secrets file); the instrument cannot be authenticated",
+                             authenticationSecretsEnvironment, authenticationSecretsKey);
         reportedMissing_ = true;
         return buildFailed;
     }

@@ -37,8 +37,8 @@ std::optional<AuthenticationSecrets> loadAuthenticationSecrets(const std::string
 // The secrets file the environment or else the settings store names (store
 // may be null), and which of the two names it.
 struct AuthenticationSecretsSource {
-    std::string path;          // empty: neither names a file
-    const char* namedBy = "";  // authenticationSecretsEnvironment or authenticationSecretsKey
+    std::string path;         // empty: neither names a file
+    const char* namedBy = ""; // authenticationSecretsEnvironment or authenticationSecretsKey
     bool operator==(const AuthenticationSecretsSource& other) const { return path == other.path; }
 };
 AuthenticationSecretsSource configuredAuthenticationSecretsSource(SettingsStore* store = nullptr);

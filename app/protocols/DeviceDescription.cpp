@@ -35,7 +35,4 @@ DeviceDescription& DeviceDescription::noise(const std::string& label, float leve
     return line(label, fixed(levelDbm) + "dBm (" + std::to_string(raw) + ")");
 }
 
-std::string DeviceDescription::fixed(float value)
-{
-    return formatFixed(5, value);
-}
+std::string DeviceDescription::fixed(float value) { return formatFixed(5, value); }

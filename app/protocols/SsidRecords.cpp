@@ -23,20 +23,11 @@ int checkPacket(const uint8_t* data, unsigned length)
     return ParseStatus::ok;
 }
 
-bool checksumValid(const uint8_t* record)
-{
-    return std::accumulate(record, record + recordSize, 0u) % 256 == 0;
-}
+bool checksumValid(const uint8_t* record) { return std::accumulate(record, record + recordSize, 0u) % 256 == 0; }
 
-void reportChecksumFailure(unsigned i)
-{
-    kite::log("!!!!!SSID: %u Checksum failed.", i);
-}
+void reportChecksumFailure(unsigned i) { kite::log("!!!!!SSID: %u Checksum failed.", i); }
 
-uint16_t channelFlags(const uint8_t* record)
-{
-    return wire::readU16(record + 10);
-}
+uint16_t channelFlags(const uint8_t* record) { return wire::readU16(record + 10); }
 
 int securityFromFlags(uint32_t s)
 {
@@ -128,10 +119,9 @@ std::unique_ptr<AccessPoint> commonFields(const uint8_t* r)
 
 std::string logLine(unsigned index, const AccessPoint& ap)
 {
-    return formatString("%u) %.*s CH: %d BW:%d SB:%d Alt: %d %d Sec %d Enc: %d", index,
-                        static_cast<int>(ap.ssidLength), reinterpret_cast<const char*>(ap.ssid.data()),
-                        static_cast<int>(ap.channel), ap.widthMhz, ap.secondaryChannel, ap.segment1, ap.segment2,
-                        ap.security, ap.cipher);
+    return formatString("%u) %.*s CH: %d BW:%d SB:%d Alt: %d %d Sec %d Enc: %d", index, static_cast<int>(ap.ssidLength),
+                        reinterpret_cast<const char*>(ap.ssid.data()), static_cast<int>(ap.channel), ap.widthMhz,
+                        ap.secondaryChannel, ap.segment1, ap.segment2, ap.security, ap.cipher);
 }
 
 } // namespace ssid

@@ -17,6 +17,5 @@ public:
     int buildStreamControlCommand(uint8_t* buffer, unsigned size) const override;
     int getStreamControlCommandSize() const override { return 3; }
 
-    bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder,
-                        unsigned packets) const override;
+    bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder, unsigned packets) const override;
 };

@@ -17,8 +17,8 @@ inline uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] <<
 
 inline uint32_t readU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 inline float readFloat(const uint8_t* p) { return std::bit_cast<float>(readU32(p)); }

@@ -9,7 +9,8 @@
 namespace {
 
 // The text of an enumeration value, or `fallback` outside the table.
-const char* textFor(std::span<const char* const> texts, int64_t value, const char* fallback) {
+const char* textFor(std::span<const char* const> texts, int64_t value, const char* fallback)
+{
     if (value < 0 || value >= static_cast<int64_t>(texts.size())) {
         return fallback;
     }
@@ -27,24 +28,32 @@ struct ProtocolText {
     const char* text;
 };
 constexpr ProtocolText kProtocolTexts[] = {
-    {AccessPoint::ProtocolA, "a,"},  {AccessPoint::ProtocolB, "b,"},   {AccessPoint::ProtocolG, "g,"},
-    {AccessPoint::ProtocolN, "n,"},  {AccessPoint::ProtocolAc, "ac,"}, {AccessPoint::ProtocolAx, "ax,"},
+    {AccessPoint::ProtocolA, "a,"}, {AccessPoint::ProtocolB, "b,"},   {AccessPoint::ProtocolG, "g,"},
+    {AccessPoint::ProtocolN, "n,"}, {AccessPoint::ProtocolAc, "ac,"}, {AccessPoint::ProtocolAx, "ax,"},
 };
 
-const char* widthText(int32_t widthMhz) {
+const char* widthText(int32_t widthMhz)
+{
     switch (widthMhz) {
-    case 10: return "10 MHz";
-    case 20: return "20 MHz";
-    case 40: return "40 MHz";
-    case 80: return "80 MHz";
-    case 160: return "160 MHz";
-    default: return "UNKNOWN";
+    case 10:
+        return "10 MHz";
+    case 20:
+        return "20 MHz";
+    case 40:
+        return "40 MHz";
+    case 80:
+        return "80 MHz";
+    case 160:
+        return "160 MHz";
+    default:
+        return "UNKNOWN";
     }
 }
 
-}  // namespace
+} // namespace
 
-const uint8_t* AccessPoint::findInformationElement(const uint8_t* elements, unsigned length, uint8_t id) {
+const uint8_t* AccessPoint::findInformationElement(const uint8_t* elements, unsigned length, uint8_t id)
+{
     if (elements == nullptr || length < 2) {
         return nullptr;
     }
@@ -63,7 +72,8 @@ const uint8_t* AccessPoint::findInformationElement(const uint8_t* elements, unsi
     return nullptr;
 }
 
-void AccessPoint::resetAnalysis() {
+void AccessPoint::resetAnalysis()
+{
     utilizationPercent = 0.0f;
     coChannelCount = 0;
     overlapCount = 0;
@@ -77,7 +87,8 @@ void AccessPoint::resetAnalysis() {
 
 void AccessPoint::clearChannelHistory() { channelHistory.clear(); }
 
-void AccessPoint::addChannelHistory(uint8_t newChannel) {
+void AccessPoint::addChannelHistory(uint8_t newChannel)
+{
     if (channelHistory.size() >= kChannelHistoryLength) {
         channelHistory.erase(channelHistory.begin(),
                              channelHistory.end() - static_cast<std::ptrdiff_t>(kChannelHistoryLength - 1));
@@ -85,8 +96,9 @@ void AccessPoint::addChannelHistory(uint8_t newChannel) {
     channelHistory.push_back(newChannel);
 }
 
-uint8_t AccessPoint::recommendedChannel() const {
-    std::vector<std::pair<uint8_t, int>> counts;  // (channel, count) in order of first appearance
+uint8_t AccessPoint::recommendedChannel() const
+{
+    std::vector<std::pair<uint8_t, int>> counts; // (channel, count) in order of first appearance
     for (uint8_t entry : channelHistory) {
         if (entry == 0 || entry == 255) {
             continue;
@@ -109,7 +121,8 @@ uint8_t AccessPoint::recommendedChannel() const {
         const auto item = counts[static_cast<size_t>(i)];
         int pos = i;
         for (int child = 2 * pos + 1; child < n; child = 2 * pos + 1) {
-            if (child + 1 < n && counts[static_cast<size_t>(child + 1)].second > counts[static_cast<size_t>(child)].second) {
+            if (child + 1 < n &&
+                counts[static_cast<size_t>(child + 1)].second > counts[static_cast<size_t>(child)].second) {
                 ++child;
             }
             if (counts[static_cast<size_t>(child)].second < item.second) {
@@ -123,7 +136,8 @@ uint8_t AccessPoint::recommendedChannel() const {
     return counts.front().first;
 }
 
-std::string AccessPoint::description() const {
+std::string AccessPoint::description() const
+{
     std::ostringstream out;
     out << "SSID:";
     if (ssidLength == 0) {

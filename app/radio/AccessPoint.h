@@ -54,8 +54,8 @@ struct AccessPoint {
 
     enum SecondaryChannel : int32_t {
         SecondaryNone = 0,
-        SecondaryAbove = 1,  // primary is the lower half
-        SecondaryBelow = 2,  // primary is the upper half
+        SecondaryAbove = 1, // primary is the lower half
+        SecondaryBelow = 2, // primary is the upper half
     };
 
     // Bits of `protocols`; an empty set means undetermined.
@@ -74,7 +74,7 @@ struct AccessPoint {
     int64_t lastSeenMs = 0;
     uint32_t seenCount = 0;
     uint8_t ssidLength = 0;
-    std::array<uint8_t, kMaxSsidLength> ssid{};  // not terminated; ssidLength bytes are valid
+    std::array<uint8_t, kMaxSsidLength> ssid{}; // not terminated; ssidLength bytes are valid
     std::array<uint8_t, 6> bssid{};
     int32_t networkType = NetworkUnknown;
     int32_t band = Band24Ghz;
@@ -110,7 +110,7 @@ struct AccessPoint {
     float bestChannelScore = 0.0f;
     uint8_t bestChannel = 0;
 
-    std::vector<uint8_t> channelHistory;  // last recommended channels, oldest first
+    std::vector<uint8_t> channelHistory; // last recommended channels, oldest first
 
     AccessPoint() = default;
 
@@ -134,13 +134,12 @@ struct AccessPoint {
     // Channel and frequency arithmetic. The overloads with channel arguments
     // ask about a candidate channel with this record's band, width and
     // secondary position; the others use the record's own channel fields.
-    static bool frequencyRangeFor(int band, int widthMhz, int secondaryChannel, uint16_t channel,
-                                  float* lowMhz, float* highMhz);
-    bool frequencyRange(uint16_t channel, uint16_t segment1, uint16_t segment2,
-                        float* lowMhz, float* highMhz) const;
+    static bool frequencyRangeFor(int band, int widthMhz, int secondaryChannel, uint16_t channel, float* lowMhz,
+                                  float* highMhz);
+    bool frequencyRange(uint16_t channel, uint16_t segment1, uint16_t segment2, float* lowMhz, float* highMhz) const;
     bool frequencyRange(float* lowMhz, float* highMhz) const;
-    bool channelRange(uint16_t channel, uint16_t segment1, uint16_t segment2,
-                      uint16_t* firstChannel, uint16_t* lastChannel) const;
+    bool channelRange(uint16_t channel, uint16_t segment1, uint16_t segment2, uint16_t* firstChannel,
+                      uint16_t* lastChannel) const;
     bool channelRange(uint16_t* firstChannel, uint16_t* lastChannel) const;
     std::vector<uint16_t> occupiedChannels(uint16_t channel, uint16_t segment1, uint16_t segment2) const;
     std::vector<uint16_t> occupiedChannels() const;

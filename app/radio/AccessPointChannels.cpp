@@ -15,7 +15,8 @@ struct ChannelRun {
     int step = 1;
 };
 
-std::vector<uint16_t> toVector(const ChannelRun& run) {
+std::vector<uint16_t> toVector(const ChannelRun& run)
+{
     std::vector<uint16_t> channels;
     for (int c = run.first; c <= run.last; c += run.step) {
         channels.push_back(static_cast<uint16_t>(c));
@@ -32,8 +33,8 @@ struct Footprint {
     int firstChannel = 0;
     int lastChannel = 0;
     ChannelRun occupied;
-    ChannelRun overlapping;     // asked about a candidate channel
-    ChannelRun ownOverlapping;  // asked about the record's own channel
+    ChannelRun overlapping;    // asked about a candidate channel
+    ChannelRun ownOverlapping; // asked about the record's own channel
 };
 
 // A segment counts only inside 1..254; 0, 255 and above mean absent.
@@ -43,7 +44,7 @@ bool segmentGiven(int64_t segment) { return segment >= 1 && segment <= 254; }
 // offsets of the lowest and highest occupied 20 MHz channel.
 struct Layout24 {
     int widthMhz;
-    int secondary;  // -1: any position
+    int secondary; // -1: any position
     std::span<const uint16_t> channels;
     int lowOffset;
     int highOffset;
@@ -56,7 +57,8 @@ constexpr Layout24 kLayouts24[] = {
     {40, AccessPoint::SecondaryBelow, kChannels24Ghz40MhzBelow, -4, 0, true},
 };
 
-Footprint footprint24Ghz(int widthMhz, int secondary, int64_t channel) {
+Footprint footprint24Ghz(int widthMhz, int secondary, int64_t channel)
+{
     Footprint fp;
     const auto layout = std::find_if(std::begin(kLayouts24), std::end(kLayouts24), [&](const Layout24& l) {
         return l.widthMhz == widthMhz && (l.secondary == -1 || l.secondary == secondary);
@@ -93,7 +95,8 @@ Footprint footprint24Ghz(int widthMhz, int secondary, int64_t channel) {
 }
 
 // A block of n adjacent 20 MHz channels named by its centre channel.
-Footprint blockFootprint(int band, int centre, int n) {
+Footprint blockFootprint(int band, int centre, int n)
+{
     Footprint fp;
     const float centreMhz = band == AccessPoint::Band5Ghz ? centreMhz5Ghz(centre) : centreMhz6Ghz(centre);
     const int half = 2 * (n - 1);
@@ -128,7 +131,8 @@ constexpr BlockRule kBlockRules[] = {
     {AccessPoint::Band6Ghz, 160, kCentres6Ghz160Mhz, 8, true},
 };
 
-const BlockRule* blockRule(int band, int widthMhz) {
+const BlockRule* blockRule(int band, int widthMhz)
+{
     const auto rule = std::find_if(std::begin(kBlockRules), std::end(kBlockRules),
                                    [&](const BlockRule& r) { return r.band == band && r.widthMhz == widthMhz; });
     return rule == std::end(kBlockRules) ? nullptr : rule;
@@ -137,7 +141,8 @@ const BlockRule* blockRule(int band, int widthMhz) {
 // A 5 GHz 40 MHz network without a usable centre: its primary channel alone
 // or with its secondary neighbour. Only the record's own overlap list names
 // these channels; a candidate channel of this kind overlaps nothing.
-Footprint pairFootprint(int ch, int lowOffset, int highOffset) {
+Footprint pairFootprint(int ch, int lowOffset, int highOffset)
+{
     Footprint fp;
     fp.hasSpan = true;
     fp.lowMhz = centreMhz5Ghz(ch + lowOffset) - 10.0f;
@@ -150,7 +155,8 @@ Footprint pairFootprint(int ch, int lowOffset, int highOffset) {
     return fp;
 }
 
-Footprint footprint5Ghz40Mhz(int secondary, int64_t channel, int64_t segment1, int64_t segment2) {
+Footprint footprint5Ghz40Mhz(int secondary, int64_t channel, int64_t segment1, int64_t segment2)
+{
     Footprint none;
     const int ch = static_cast<int>(channel);
     if (segmentGiven(segment1) || segmentGiven(segment2)) {
@@ -201,7 +207,8 @@ Footprint footprint5Ghz40Mhz(int secondary, int64_t channel, int64_t segment1, i
     return missing;
 }
 
-Footprint footprintOf(const AccessPoint& ap, int64_t channel, int64_t segment1, int64_t segment2) {
+Footprint footprintOf(const AccessPoint& ap, int64_t channel, int64_t segment1, int64_t segment2)
+{
     if (ap.band == AccessPoint::Band24Ghz) {
         return footprint24Ghz(ap.widthMhz, ap.secondaryChannel, channel);
     }
@@ -222,7 +229,8 @@ Footprint footprintOf(const AccessPoint& ap, int64_t channel, int64_t segment1, 
 }
 
 template <typename T>
-void writeOutputs(T* low, T* high, T lowValue, T highValue) {
+void writeOutputs(T* low, T* high, T lowValue, T highValue)
+{
     if (low != nullptr) {
         *low = lowValue;
     }
@@ -231,7 +239,8 @@ void writeOutputs(T* low, T* high, T lowValue, T highValue) {
     }
 }
 
-bool writeSpan(const Footprint& fp, float* lowMhz, float* highMhz) {
+bool writeSpan(const Footprint& fp, float* lowMhz, float* highMhz)
+{
     if (!fp.hasSpan) {
         return false;
     }
@@ -239,10 +248,11 @@ bool writeSpan(const Footprint& fp, float* lowMhz, float* highMhz) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool AccessPoint::frequencyRangeFor(int band, int widthMhz, int secondaryChannel, uint16_t channel,
-                                    float* lowMhz, float* highMhz) {
+bool AccessPoint::frequencyRangeFor(int band, int widthMhz, int secondaryChannel, uint16_t channel, float* lowMhz,
+                                    float* highMhz)
+{
     if (channel == 0 || (lowMhz == nullptr && highMhz == nullptr)) {
         return false;
     }
@@ -256,19 +266,22 @@ bool AccessPoint::frequencyRangeFor(int band, int widthMhz, int secondaryChannel
     return writeSpan(blockFootprint(band, channel, rule->n), lowMhz, highMhz);
 }
 
-bool AccessPoint::frequencyRange(uint16_t ch, uint16_t seg1, uint16_t seg2, float* lowMhz, float* highMhz) const {
+bool AccessPoint::frequencyRange(uint16_t ch, uint16_t seg1, uint16_t seg2, float* lowMhz, float* highMhz) const
+{
     if (ch == 0 || (lowMhz == nullptr && highMhz == nullptr)) {
         return false;
     }
     return writeSpan(footprintOf(*this, ch, seg1, seg2), lowMhz, highMhz);
 }
 
-bool AccessPoint::frequencyRange(float* lowMhz, float* highMhz) const {
+bool AccessPoint::frequencyRange(float* lowMhz, float* highMhz) const
+{
     return frequencyRange(channel, static_cast<uint16_t>(segment1), static_cast<uint16_t>(segment2), lowMhz, highMhz);
 }
 
-bool AccessPoint::channelRange(uint16_t ch, uint16_t seg1, uint16_t seg2,
-                               uint16_t* firstChannel, uint16_t* lastChannel) const {
+bool AccessPoint::channelRange(uint16_t ch, uint16_t seg1, uint16_t seg2, uint16_t* firstChannel,
+                               uint16_t* lastChannel) const
+{
     if (ch == 0 || (firstChannel == nullptr && lastChannel == nullptr)) {
         return false;
     }
@@ -281,23 +294,28 @@ bool AccessPoint::channelRange(uint16_t ch, uint16_t seg1, uint16_t seg2,
     return true;
 }
 
-bool AccessPoint::channelRange(uint16_t* firstChannel, uint16_t* lastChannel) const {
+bool AccessPoint::channelRange(uint16_t* firstChannel, uint16_t* lastChannel) const
+{
     return channelRange(channel, static_cast<uint16_t>(segment1), static_cast<uint16_t>(segment2), firstChannel,
                         lastChannel);
 }
 
-std::vector<uint16_t> AccessPoint::occupiedChannels(uint16_t ch, uint16_t seg1, uint16_t seg2) const {
+std::vector<uint16_t> AccessPoint::occupiedChannels(uint16_t ch, uint16_t seg1, uint16_t seg2) const
+{
     return toVector(footprintOf(*this, ch, seg1, seg2).occupied);
 }
 
-std::vector<uint16_t> AccessPoint::occupiedChannels() const {
+std::vector<uint16_t> AccessPoint::occupiedChannels() const
+{
     return toVector(footprintOf(*this, channel, segment1, segment2).occupied);
 }
 
-std::vector<uint16_t> AccessPoint::overlappingChannels(uint16_t ch, uint16_t seg1, uint16_t seg2) const {
+std::vector<uint16_t> AccessPoint::overlappingChannels(uint16_t ch, uint16_t seg1, uint16_t seg2) const
+{
     return toVector(footprintOf(*this, ch, seg1, seg2).overlapping);
 }
 
-std::vector<uint16_t> AccessPoint::overlappingChannels() const {
+std::vector<uint16_t> AccessPoint::overlappingChannels() const
+{
     return toVector(footprintOf(*this, channel, segment1, segment2).ownOverlapping);
 }

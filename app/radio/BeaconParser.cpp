@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned kHeaderLength = 36;  // MAC header, timestamp, interval, capability
+constexpr unsigned kHeaderLength = 36; // MAC header, timestamp, interval, capability
 constexpr unsigned kBssidOffset = 16;
 constexpr unsigned kCapabilityOffset = 34;
 
@@ -50,7 +50,8 @@ public:
 
     // The first element with `id`, or null when it is absent, overruns the
     // area or is too short to hold the fields read from it.
-    const uint8_t* find(uint8_t id, unsigned minBody = 0) const {
+    const uint8_t* find(uint8_t id, unsigned minBody = 0) const
+    {
         const uint8_t* element = AccessPoint::findInformationElement(bytes_, length_, id);
         return element != nullptr && bodyLength(element) >= minBody ? element : nullptr;
     }
@@ -58,7 +59,8 @@ public:
     // Calls `visit` on every element with `id` in turn, each search starting
     // right after the previous find, until `visit` returns false.
     template <typename Visit>
-    void forEach(uint8_t id, Visit visit) const {
+    void forEach(uint8_t id, Visit visit) const
+    {
         unsigned offset = 0;
         while (offset < length_) {
             const uint8_t* element = AccessPoint::findInformationElement(bytes_ + offset, length_ - offset, id);
@@ -76,7 +78,8 @@ private:
 
 // The pairwise cipher of an RSN or WPA suite list; only whole suites inside
 // the element are read.
-int pairwiseCipher(const uint8_t* element, unsigned countOffset, const uint8_t (&oui)[3]) {
+int pairwiseCipher(const uint8_t* element, unsigned countOffset, const uint8_t (&oui)[3])
+{
     const unsigned count = le16(element + countOffset);
     if (count == 0) {
         return AccessPoint::CipherNone;
@@ -112,7 +115,8 @@ struct RateScan {
 
     void offer(uint32_t kbps) { maxKbps = std::max(maxKbps, kbps); }
 
-    void scanRates(const uint8_t* element) {
+    void scanRates(const uint8_t* element)
+    {
         if (element == nullptr) {
             return;
         }
@@ -124,7 +128,8 @@ struct RateScan {
         }
     }
 
-    void scanHtCapabilities(const uint8_t* element) {
+    void scanHtCapabilities(const uint8_t* element)
+    {
         const unsigned highestMbps = le16(element + 15) & 0x3FFF;
         if (highestMbps != 0) {
             offer(highestMbps * 1000u);
@@ -138,15 +143,17 @@ struct RateScan {
     }
 };
 
-void setSsid(AccessPoint& ap, const uint8_t* element) {
+void setSsid(AccessPoint& ap, const uint8_t* element)
+{
     if (element == nullptr || bodyLength(element) == 0 || element[2] == 0) {
-        return;  // hidden network: the SSID stays empty
+        return; // hidden network: the SSID stays empty
     }
     ap.ssidLength = static_cast<uint8_t>(std::min(bodyLength(element), AccessPoint::kMaxSsidLength));
     std::copy_n(element + 2, ap.ssidLength, ap.ssid.begin());
 }
 
-void applyHtOperation(AccessPoint& ap, const uint8_t* element) {
+void applyHtOperation(AccessPoint& ap, const uint8_t* element)
+{
     ap.protocols |= AccessPoint::ProtocolN;
     ap.channel = element[2];
     ap.band = channelInSet(kChannels24Ghz20Mhz, ap.channel) ? AccessPoint::Band24Ghz : AccessPoint::Band5Ghz;
@@ -162,7 +169,8 @@ void applyHtOperation(AccessPoint& ap, const uint8_t* element) {
     }
 }
 
-void applyVhtOperation(AccessPoint& ap, const uint8_t* element) {
+void applyVhtOperation(AccessPoint& ap, const uint8_t* element)
+{
     ap.protocols |= AccessPoint::ProtocolAc;
     const uint8_t centre0 = element[3];
     const uint8_t centre1 = element[4];
@@ -188,15 +196,21 @@ void applyVhtOperation(AccessPoint& ap, const uint8_t* element) {
             ap.widthMhz = 80;
         }
         break;
-    case 2: ap.widthMhz = 160; break;
-    case 3: ap.widthMhz = 80; break;
-    default: break;
+    case 2:
+        ap.widthMhz = 160;
+        break;
+    case 3:
+        ap.widthMhz = 80;
+        break;
+    default:
+        break;
     }
 }
 
 // The VHT capabilities' rates: the advertised highest rates, then the
 // highest MCS of each spatial-stream count at the network's width.
-void scanVhtRates(RateScan& rates, const uint8_t* capabilities, int widthMhz) {
+void scanVhtRates(RateScan& rates, const uint8_t* capabilities, int widthMhz)
+{
     uint16_t mcsMap = 0xFFFF;
     bool shortGuard80 = false, shortGuard160 = false;
     if (capabilities != nullptr) {
@@ -220,7 +234,8 @@ void scanVhtRates(RateScan& rates, const uint8_t* capabilities, int widthMhz) {
     }
 }
 
-void setLegacyProtocols(AccessPoint& ap, const RateScan& rates) {
+void setLegacyProtocols(AccessPoint& ap, const RateScan& rates)
+{
     if (ap.band == AccessPoint::Band24Ghz) {
         ap.protocols |= (rates.dsss ? AccessPoint::ProtocolB : 0) | (rates.ofdm ? AccessPoint::ProtocolG : 0);
     } else if (ap.band == AccessPoint::Band5Ghz && rates.ofdm) {
@@ -228,7 +243,8 @@ void setLegacyProtocols(AccessPoint& ap, const RateScan& rates) {
     }
 }
 
-void setSecurity(AccessPoint& ap, const ElementArea& elements, uint16_t capability) {
+void setSecurity(AccessPoint& ap, const ElementArea& elements, uint16_t capability)
+{
     ap.security = AccessPoint::SecurityOpen;
     ap.cipher = AccessPoint::CipherNone;
     if (const uint8_t* rsn = elements.find(kElementRsn, 8)) {
@@ -267,9 +283,10 @@ void setSecurity(AccessPoint& ap, const ElementArea& elements, uint16_t capabili
     }
 }
 
-}  // namespace
+} // namespace
 
-AccessPoint* AccessPoint::fromBeaconFrame(const uint8_t* frame, unsigned length, unsigned receivedChannel) {
+AccessPoint* AccessPoint::fromBeaconFrame(const uint8_t* frame, unsigned length, unsigned receivedChannel)
+{
     if (frame == nullptr || length < kHeaderLength || (frame[0] & 0xF3) != 0x80) {
         return nullptr;
     }

@@ -16,13 +16,19 @@ constexpr float kCustomCentresKhz[] = {2404199, 2410147, 2422044, 2424844, 24419
 
 enum class Centre { Wifi24Ghz, Zigbee, Custom, Wifi5Ghz, Wifi6Ghz };
 
-float centreMhz(Centre kind, int channel) {
+float centreMhz(Centre kind, int channel)
+{
     switch (kind) {
-    case Centre::Wifi24Ghz: return centreMhz24Ghz(channel);
-    case Centre::Zigbee: return 2405.0f + 5.0f * static_cast<float>(channel - 11);
-    case Centre::Wifi5Ghz: return centreMhz5Ghz(channel);
-    case Centre::Wifi6Ghz: return centreMhz6Ghz(channel);
-    case Centre::Custom: break;
+    case Centre::Wifi24Ghz:
+        return centreMhz24Ghz(channel);
+    case Centre::Zigbee:
+        return 2405.0f + 5.0f * static_cast<float>(channel - 11);
+    case Centre::Wifi5Ghz:
+        return centreMhz5Ghz(channel);
+    case Centre::Wifi6Ghz:
+        return centreMhz6Ghz(channel);
+    case Centre::Custom:
+        break;
     }
     return 0.0f;
 }
@@ -63,74 +69,119 @@ struct Plan {
 constexpr int kAnyChannel = 65535;
 constexpr CoverRule kCoversNothing{{}, 1, 0, 1, 0, 0, 0};
 
-constexpr CoverRule coverRange(int first, int last, int lowOffset, int highOffset) {
+constexpr CoverRule coverRange(int first, int last, int lowOffset, int highOffset)
+{
     return {{}, first, last, 1, 0, lowOffset, highOffset};
 }
-constexpr CoverRule coverMembers(std::span<const uint16_t> members, int lowOffset, int highOffset) {
+constexpr CoverRule coverMembers(std::span<const uint16_t> members, int lowOffset, int highOffset)
+{
     return {members, 0, 0, 1, 0, lowOffset, highOffset};
 }
-constexpr CoverRule coverModulo(int modulus, int remainder, int halfSpan) {
+constexpr CoverRule coverModulo(int modulus, int remainder, int halfSpan)
+{
     return {{}, 0, kAnyChannel, modulus, remainder, -halfSpan, halfSpan};
 }
 
 const Plan kPlans[] = {
-    {"CHANNEL_GUIDE_POPOVER_B", kChannels24Ghz20Mhz, 5, {1, 14, Centre::Wifi24Ghz, 0, 0, 11.0f}, coverRange(1, 14, 0, 0)},
-    {"CHANNEL_GUIDE_POPOVER_G", kWifi24GhzChannels13, 5, {1, 13, Centre::Wifi24Ghz, 0, 0, 10.0f}, coverRange(1, 13, 0, 0)},
-    {"CHANNEL_GUIDE_POPOVER_2_4GHZ_20MHZ", kWifi24GhzChannels13, 5, {1, 13, Centre::Wifi24Ghz, 0, 0, 10.0f},
+    {"CHANNEL_GUIDE_POPOVER_B",
+     kChannels24Ghz20Mhz,
+     5,
+     {1, 14, Centre::Wifi24Ghz, 0, 0, 11.0f},
+     coverRange(1, 14, 0, 0)},
+    {"CHANNEL_GUIDE_POPOVER_G",
+     kWifi24GhzChannels13,
+     5,
+     {1, 13, Centre::Wifi24Ghz, 0, 0, 10.0f},
      coverRange(1, 13, 0, 0)},
-    {"CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_BELOW", kWifi24GhzFirstNine, 9, {1, 9, Centre::Wifi24Ghz, 0, 4, 10.0f},
+    {"CHANNEL_GUIDE_POPOVER_2_4GHZ_20MHZ",
+     kWifi24GhzChannels13,
+     5,
+     {1, 13, Centre::Wifi24Ghz, 0, 0, 10.0f},
+     coverRange(1, 13, 0, 0)},
+    {"CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_BELOW",
+     kWifi24GhzFirstNine,
+     9,
+     {1, 9, Centre::Wifi24Ghz, 0, 4, 10.0f},
      coverRange(1, 9, 0, 4)},
-    {"CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_ABOVE", kWifi24GhzLastNine, 9, {5, 13, Centre::Wifi24Ghz, -4, 0, 10.0f},
+    {"CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_ABOVE",
+     kWifi24GhzLastNine,
+     9,
+     {5, 13, Centre::Wifi24Ghz, -4, 0, 10.0f},
      coverRange(5, 13, -4, 0)},
     {"CHANNEL_GUIDE_POPOVER_ZIGBEE", kZigbeeChannels, 1, {11, 26, Centre::Zigbee, 0, 0, 1.5f}, kCoversNothing},
     {"CHANNEL_GUIDE_POPOVER_SES_CUSTOM", kCustomChannels, 1, {0, 10, Centre::Custom, 0, 0, 0.5f}, kCoversNothing},
-    {"CHANNEL_GUIDE_POPOVER_5GHZ_20MHZ", kChannels5Ghz20Mhz, 1, {36, 165, Centre::Wifi5Ghz, 0, 0, 10.0f},
+    {"CHANNEL_GUIDE_POPOVER_5GHZ_20MHZ",
+     kChannels5Ghz20Mhz,
+     1,
+     {36, 165, Centre::Wifi5Ghz, 0, 0, 10.0f},
      coverMembers(kChannels5Ghz20Mhz, 0, 0)},
-    {"CHANNEL_GUIDE_POPOVER_5GHZ_40MHZ", kCentres5Ghz40Mhz, 1, {36, 165, Centre::Wifi5Ghz, 0, 0, 20.0f},
+    {"CHANNEL_GUIDE_POPOVER_5GHZ_40MHZ",
+     kCentres5Ghz40Mhz,
+     1,
+     {36, 165, Centre::Wifi5Ghz, 0, 0, 20.0f},
      coverMembers(kCentres5Ghz40Mhz, -2, 2)},
-    {"CHANNEL_GUIDE_POPOVER_5GHZ_80MHZ", kCentres5Ghz80Mhz, 1, {36, 165, Centre::Wifi5Ghz, 0, 0, 40.0f},
+    {"CHANNEL_GUIDE_POPOVER_5GHZ_80MHZ",
+     kCentres5Ghz80Mhz,
+     1,
+     {36, 165, Centre::Wifi5Ghz, 0, 0, 40.0f},
      coverMembers(kCentres5Ghz80Mhz, -6, 6)},
-    {"CHANNEL_GUIDE_POPOVER_5GHZ_160MHZ", kCentres5Ghz160Mhz, 1, {36, 165, Centre::Wifi5Ghz, 0, 0, 80.0f},
+    {"CHANNEL_GUIDE_POPOVER_5GHZ_160MHZ",
+     kCentres5Ghz160Mhz,
+     1,
+     {36, 165, Centre::Wifi5Ghz, 0, 0, 80.0f},
      coverMembers(kCentres5Ghz160Mhz, -14, 14)},
-    {"CHANNEL_GUIDE_POPOVER_6E_80MHZ", kCentres6Ghz80Mhz, 1, {1, 233, Centre::Wifi6Ghz, 0, 0, 40.0f}, coverModulo(16, 7, 6)},
-    {"CHANNEL_GUIDE_POPOVER_6E_160MHZ", kCentres6Ghz160Mhz, 1, {1, 233, Centre::Wifi6Ghz, 0, 0, 80.0f},
+    {"CHANNEL_GUIDE_POPOVER_6E_80MHZ",
+     kCentres6Ghz80Mhz,
+     1,
+     {1, 233, Centre::Wifi6Ghz, 0, 0, 40.0f},
+     coverModulo(16, 7, 6)},
+    {"CHANNEL_GUIDE_POPOVER_6E_160MHZ",
+     kCentres6Ghz160Mhz,
+     1,
+     {1, 233, Centre::Wifi6Ghz, 0, 0, 80.0f},
      coverModulo(32, 15, 14)},
 };
 
-const Plan* planFor(ChannelGuideType plan) {
+const Plan* planFor(ChannelGuideType plan)
+{
     if (plan < 1 || plan > static_cast<int>(std::size(kPlans))) {
         return nullptr;
     }
     return &kPlans[plan - 1];
 }
 
-bool accepts(const CoverRule& rule, int channel) {
+bool accepts(const CoverRule& rule, int channel)
+{
     if (!rule.members.empty()) {
         return channelInSet(rule.members, channel);
     }
     return channel >= rule.first && channel <= rule.last && channel % rule.modulus == rule.remainder;
 }
 
-}  // namespace
+} // namespace
 
 namespace ChannelGuide {
 
-const char* titleKey(ChannelGuideType plan) {
+const char* titleKey(ChannelGuideType plan)
+{
     const Plan* p = planFor(plan);
     return p ? p->titleKey : "";
 }
 
-int labelRowCount(ChannelGuideType plan) {
+int labelRowCount(ChannelGuideType plan)
+{
     const Plan* p = planFor(plan);
     return p ? p->labelRows : 1;
 }
 
-std::vector<uint16_t> channels(ChannelGuideType plan) {
+std::vector<uint16_t> channels(ChannelGuideType plan)
+{
     const Plan* p = planFor(plan);
     return p ? std::vector<uint16_t>(p->channels.begin(), p->channels.end()) : std::vector<uint16_t>{};
 }
 
-std::vector<uint16_t> coveredChannels(ChannelGuideType plan, uint16_t channel) {
+std::vector<uint16_t> coveredChannels(ChannelGuideType plan, uint16_t channel)
+{
     std::vector<uint16_t> covered;
     const Plan* p = planFor(plan);
     if (p == nullptr || !accepts(p->cover, channel)) {
@@ -142,7 +193,8 @@ std::vector<uint16_t> coveredChannels(ChannelGuideType plan, uint16_t channel) {
     return covered;
 }
 
-void frequencyRange(ChannelGuideType plan, int channel, float* lowKhz, float* highKhz) {
+void frequencyRange(ChannelGuideType plan, int channel, float* lowKhz, float* highKhz)
+{
     float low = 0.0f;
     float high = 0.0f;
     const Plan* p = planFor(plan);
@@ -164,4 +216,4 @@ void frequencyRange(ChannelGuideType plan, int channel, float* lowKhz, float* hi
     }
 }
 
-}  // namespace ChannelGuide
+} // namespace ChannelGuide

@@ -28,4 +28,4 @@ std::vector<uint16_t> coveredChannels(ChannelGuideType plan, uint16_t channel);
 // Both edges are 0 when the plan or the channel is not accepted.
 void frequencyRange(ChannelGuideType plan, int channel, float* lowKhz, float* highKhz);
 
-}  // namespace ChannelGuide
+} // namespace ChannelGuide

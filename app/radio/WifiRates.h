@@ -18,7 +18,7 @@ inline constexpr std::array<uint16_t, 32> kHtRates100Kbps = [] {
 }();
 
 inline constexpr unsigned kVhtMaxStreams = 8;
-inline constexpr unsigned kVhtFirstMcs = 7;  // the table holds MCS 7, 8 and 9
+inline constexpr unsigned kVhtFirstMcs = 7; // the table holds MCS 7, 8 and 9
 inline constexpr unsigned kVhtMcsCount = 3;
 inline constexpr std::array<int, 4> kVhtWidthsMhz{20, 40, 80, 160};
 
@@ -46,8 +46,8 @@ inline constexpr auto kVhtRates100Kbps = [] {
                 }
                 for (unsigned sgi = 0; sgi < 2; ++sgi) {
                     const Modulation& mod = modulations[m];
-                    const unsigned long numerator = 100ul * dataSubcarriers[w] * mod.bitsPerSubcarrier *
-                                                    mod.rateNumerator * streams;
+                    const unsigned long numerator =
+                        100ul * dataSubcarriers[w] * mod.bitsPerSubcarrier * mod.rateNumerator * streams;
                     const unsigned long denominator = 1ul * mod.rateDenominator * symbolTenthsUs[sgi];
                     rates[streams - 1][m][w][sgi] =
                         static_cast<uint32_t>((2 * numerator + denominator) / (2 * denominator));
@@ -60,7 +60,8 @@ inline constexpr auto kVhtRates100Kbps = [] {
 
 // Rate in 100 kbit/s of `streams` (1-8) at VHT `mcs` (7-9) and `widthMhz`;
 // 0 for anything outside the table.
-constexpr unsigned vhtRate100Kbps(unsigned streams, unsigned mcs, int widthMhz, bool shortGuard) {
+constexpr unsigned vhtRate100Kbps(unsigned streams, unsigned mcs, int widthMhz, bool shortGuard)
+{
     if (streams < 1 || streams > kVhtMaxStreams || mcs < kVhtFirstMcs || mcs >= kVhtFirstMcs + kVhtMcsCount) {
         return 0;
     }

@@ -54,12 +54,9 @@ std::string formatWithSIPrefix(unsigned decimals, float value)
     // Upper bounds of |v| (exclusive), first match wins; NaN and anything
     // larger fall through to giga.
     static const PrefixStep steps[] = {
-        {9.9999999e-07, "n", 1e9f, Precision::Single, 0},
-        {0.00099999999, "\u00B5", 1e6f, Precision::Single, 0},
-        {0.99999999, "m", 1000.0f, Precision::Single, 0},
-        {999.99999, "", 1.0f, Precision::Single, 0},
-        {999999.99, "k", 0.001f, Precision::Double, 0},
-        {999999990.0, "M", 1e-6f, Precision::Double, 0},
+        {9.9999999e-07, "n", 1e9f, Precision::Single, 0}, {0.00099999999, "\u00B5", 1e6f, Precision::Single, 0},
+        {0.99999999, "m", 1000.0f, Precision::Single, 0}, {999.99999, "", 1.0f, Precision::Single, 0},
+        {999999.99, "k", 0.001f, Precision::Double, 0},   {999999990.0, "M", 1e-6f, Precision::Double, 0},
     };
     static const PrefixStep giga{0.0, "G", 1e-9f, Precision::Double, 0};
 
@@ -81,24 +78,15 @@ std::string formatWithSIPrefixAuto(bool truncate, float value)
     // Lower bounds of |v| (inclusive, single-precision values), first match
     // wins; NaN and anything smaller take scale 0 and no prefix.
     static const PrefixStep steps[] = {
-        {1e8f, "M", 1e-6f, Precision::Double, 0},
-        {1e7f, "M", 1e-6f, Precision::Double, 1},
-        {1e6f, "M", 1e-6f, Precision::Double, 2},
-        {1e5f, "k", 0.001f, Precision::Double, 0},
-        {1e4f, "k", 0.001f, Precision::Double, 1},
-        {1000.0f, "k", 0.001f, Precision::Double, 2},
-        {100.0f, "", 1.0f, Precision::Single, 0},
-        {10.0f, "", 1.0f, Precision::Single, 1},
-        {1.0f, "", 1.0f, Precision::Single, 2},
-        {0.1f, "m", 1000.0f, Precision::Single, 0},
-        {0.01f, "m", 1000.0f, Precision::Single, 1},
-        {0.001f, "m", 1000.0f, Precision::Single, 2},
-        {1e-4f, "\u03BC", 1e6f, Precision::Single, 0},
-        {1e-5f, "\u03BC", 1e6f, Precision::Single, 1},
-        {1e-6f, "\u03BC", 1e6f, Precision::Single, 2},
-        {1e-7f, "n", 1e9f, Precision::Single, 0},
-        {1e-8f, "n", 1e9f, Precision::Single, 1},
-        {1e-9f, "n", 1e9f, Precision::Single, 2},
+        {1e8f, "M", 1e-6f, Precision::Double, 0},      {1e7f, "M", 1e-6f, Precision::Double, 1},
+        {1e6f, "M", 1e-6f, Precision::Double, 2},      {1e5f, "k", 0.001f, Precision::Double, 0},
+        {1e4f, "k", 0.001f, Precision::Double, 1},     {1000.0f, "k", 0.001f, Precision::Double, 2},
+        {100.0f, "", 1.0f, Precision::Single, 0},      {10.0f, "", 1.0f, Precision::Single, 1},
+        {1.0f, "", 1.0f, Precision::Single, 2},        {0.1f, "m", 1000.0f, Precision::Single, 0},
+        {0.01f, "m", 1000.0f, Precision::Single, 1},   {0.001f, "m", 1000.0f, Precision::Single, 2},
+        {1e-4f, "\u03BC", 1e6f, Precision::Single, 0}, {1e-5f, "\u03BC", 1e6f, Precision::Single, 1},
+        {1e-6f, "\u03BC", 1e6f, Precision::Single, 2}, {1e-7f, "n", 1e9f, Precision::Single, 0},
+        {1e-8f, "n", 1e9f, Precision::Single, 1},      {1e-9f, "n", 1e9f, Precision::Single, 2},
     };
     static const PrefixStep tooSmall{0.0, "", 0.0f, Precision::Single, 0};
 

@@ -75,9 +75,9 @@ struct HardwareInfo {
     float ssidNextDelaySeconds = 2.0f;
 
     // Power view scales.
-    std::vector<float> powerTimeScales;      // seconds per division
-    int32_t rollThresholdIndex = -1;         // time scales below it roll
-    int32_t rollPointCount = 240;            // samples across a rolling trace
+    std::vector<float> powerTimeScales; // seconds per division
+    int32_t rollThresholdIndex = -1;    // time scales below it roll
+    int32_t rollPointCount = 240;       // samples across a rolling trace
     int32_t rollBaseIndex = -1;
     std::vector<float> powerAmplitudeScales; // dB per division
 

@@ -38,7 +38,7 @@ struct PowerSettings {
     std::array<uint8_t, 2> reserved{};
     float analogLevel = -30.56f; // dBm
     TriggerSlope analogSlope = TriggerSlope::rising;
-    uint8_t digitalType = 0;     // 0-3
+    uint8_t digitalType = 0; // 0-3
     uint8_t digitalSource1 = 0;
     uint8_t digitalSource2 = 0;
     uint8_t digitalSlope1 = 1;

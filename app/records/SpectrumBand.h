@@ -34,20 +34,21 @@ enum class BandSlot : int32_t {
 
 inline constexpr size_t bandSlotCount = 4;
 
-constexpr size_t slotIndex(BandSlot slot)
-{
-    return static_cast<size_t>(slot);
-}
+constexpr size_t slotIndex(BandSlot slot) { return static_cast<size_t>(slot); }
 
 // The buffer a selected band uses; values outside the enumeration (a
 // corrupt setting) fall back to the 2.4 GHz buffer.
 constexpr BandSlot bandSlotOf(SpectrumBand band)
 {
     switch (band) {
-    case SpectrumBand::Ghz5: return BandSlot::Ghz5;
-    case SpectrumBand::SubGhz: return BandSlot::SubGhz;
-    case SpectrumBand::Ghz6: return BandSlot::Ghz6;
-    case SpectrumBand::Ghz2p4: break;
+    case SpectrumBand::Ghz5:
+        return BandSlot::Ghz5;
+    case SpectrumBand::SubGhz:
+        return BandSlot::SubGhz;
+    case SpectrumBand::Ghz6:
+        return BandSlot::Ghz6;
+    case SpectrumBand::Ghz2p4:
+        break;
     }
     return BandSlot::Ghz2p4;
 }

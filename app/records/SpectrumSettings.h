@@ -74,8 +74,8 @@ struct SpectrumSettings {
     float waterfallHighDbm = -37.0f;
     float waterfallLowDbm = -85.0f;
     // Raw, decay, average, max-hold and min-hold trace colours (RGB).
-    std::array<std::array<uint8_t, 3>, 5> traceColors{{
-        {63, 63, 213}, {255, 0, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}}};
+    std::array<std::array<uint8_t, 3>, 5> traceColors{
+        {{63, 63, 213}, {255, 0, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}}};
     TraceWave peakTrace = TraceWave::none;
     // One per trace in the order of traceColors, then two for the waterfall.
     std::array<uint8_t, 7> peakCounts{5, 5, 5, 5, 5, 5, 5};

@@ -8,10 +8,7 @@ int64_t systemClockMicroseconds()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int64_t currentTimeMillis()
-{
-    return systemClockMicroseconds() / 1000;
-}
+int64_t currentTimeMillis() { return systemClockMicroseconds() / 1000; }
 
 int64_t monotonicMillis()
 {

@@ -4,10 +4,7 @@
 
 namespace {
 
-kite::UserDefault& defaults()
-{
-    return *kite::UserDefault::getInstance();
-}
+kite::UserDefault& defaults() { return *kite::UserDefault::getInstance(); }
 
 } // namespace
 
@@ -56,7 +53,4 @@ void UserDefaultStore::setDataForKey(const std::string& key, std::span<const uin
     defaults().setDataForKey(key.c_str(), data);
 }
 
-void UserDefaultStore::flush()
-{
-    defaults().flush();
-}
+void UserDefaultStore::flush() { defaults().flush(); }

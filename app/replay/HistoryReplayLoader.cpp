@@ -60,10 +60,14 @@ SweepTarget targetOf(uint8_t bandCode)
 AmplitudeRange rangeOf(const HardwareInfo& hardware, BandSlot slot)
 {
     switch (slot) {
-    case BandSlot::SubGhz: return hardware.subGhzRange;
-    case BandSlot::Ghz5: return hardware.range5GHz;
-    case BandSlot::Ghz6: return hardware.range6GHz;
-    case BandSlot::Ghz2p4: break;
+    case BandSlot::SubGhz:
+        return hardware.subGhzRange;
+    case BandSlot::Ghz5:
+        return hardware.range5GHz;
+    case BandSlot::Ghz6:
+        return hardware.range6GHz;
+    case BandSlot::Ghz2p4:
+        break;
     }
     return hardware.range2p4GHz;
 }
@@ -120,11 +124,10 @@ constexpr ReplayBandSpan bandSpans[] = {
 
 } // namespace
 
-HistoryReplayLoader::HistoryReplayLoader(AppState& state, HistoryDatabase* liveHistory,
-                                         HistoryDatabase* captureHistory, ChannelUtilisation* analysis)
+HistoryReplayLoader::HistoryReplayLoader(AppState& state, HistoryDatabase* liveHistory, HistoryDatabase* captureHistory,
+                                         ChannelUtilisation* analysis)
     : state_(state), liveHistory_(liveHistory), captureHistory_(captureHistory), analysis_(analysis)
-{
-}
+{}
 
 void HistoryReplayLoader::setUnreadableEventsNotice(std::function<void()> notice)
 {
@@ -215,8 +218,8 @@ void HistoryReplayLoader::update()
 void HistoryReplayLoader::resetAmplitudeAxis()
 {
     state_.amplitudeBottom = state_.bandMinimumAmplitude();
-    state_.amplitudeTop = state_.spectrumSettings.amplitudeZoom ? state_.bandDefaultTopAmplitude()
-                                                                : state_.bandMaximumAmplitude();
+    state_.amplitudeTop =
+        state_.spectrumSettings.amplitudeZoom ? state_.bandDefaultTopAmplitude() : state_.bandMaximumAmplitude();
 }
 
 void HistoryReplayLoader::restoreSettings(const AppStateRow& row)
@@ -317,8 +320,9 @@ void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
     if (std::find(reportedRows_.begin(), reportedRows_.end(), appStateId) != reportedRows_.end())
         return;
     reportedRows_.push_back(appStateId);
-    kite::logWarning("History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
-              static_cast<long long>(appStateId));
+    kite::logWarning(
+        "History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
+        static_cast<long long>(appStateId));
 }
 
 void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
@@ -419,8 +423,8 @@ void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, cons
     state_.utilizationTableNeedsReload = true;
 }
 
-std::vector<HistoryReplayLoader::DecodedScan> HistoryReplayLoader::decodeNewestScans(
-    HistoryDatabase* database, const std::vector<int64_t>& scanIds)
+std::vector<HistoryReplayLoader::DecodedScan>
+HistoryReplayLoader::decodeNewestScans(HistoryDatabase* database, const std::vector<int64_t>& scanIds)
 {
     std::vector<DecodedScan> scans;
     size_t taken = 0;
@@ -489,7 +493,7 @@ void HistoryReplayLoader::estimateChannelLevels()
                                            : std::numeric_limits<float>::quiet_NaN();
 
     const ReplayBandSpan* span = std::find_if(std::begin(bandSpans), std::end(bandSpans),
-                                        [slot](const ReplayBandSpan& s) { return s.slot == slot; });
+                                              [slot](const ReplayBandSpan& s) { return s.slot == slot; });
     const float pointsPerMhz = static_cast<float>(state_.hardware.utilizationScale[span->scaleIndex]) / span->widthMhz;
     for (AccessPoint* ap : state_.accessPoints) {
         ap->channelNoiseDbm = std::numeric_limits<float>::quiet_NaN();
@@ -497,8 +501,10 @@ void HistoryReplayLoader::estimateChannelLevels()
         if (ap->band != span->apBand || !ap->frequencyRange(&low, &high))
             continue;
         const float limit = static_cast<float>(points);
-        const auto first = static_cast<size_t>(std::clamp(std::ceil((low - span->baseMhz) * pointsPerMhz), 0.0f, limit));
-        const auto last = static_cast<size_t>(std::clamp(std::floor((high - span->baseMhz) * pointsPerMhz), 0.0f, limit));
+        const auto first =
+            static_cast<size_t>(std::clamp(std::ceil((low - span->baseMhz) * pointsPerMhz), 0.0f, limit));
+        const auto last =
+            static_cast<size_t>(std::clamp(std::floor((high - span->baseMhz) * pointsPerMhz), 0.0f, limit));
         if (first >= last)
             continue;
         double sum = 0.0;

@@ -52,9 +52,10 @@ bool spansLevels(AmplitudeRange range)
 
 void reportUnusable(const char* what, float multiplier, float offset, float noiseFloor)
 {
-    kite::logWarning("History replay: the capture's %s calibration (multiplier %g, offset %g, noise floor %g) cannot be "
-              "used; the band is left out",
-              what, static_cast<double>(multiplier), static_cast<double>(offset), static_cast<double>(noiseFloor));
+    kite::logWarning(
+        "History replay: the capture's %s calibration (multiplier %g, offset %g, noise floor %g) cannot be "
+        "used; the band is left out",
+        what, static_cast<double>(multiplier), static_cast<double>(offset), static_cast<double>(noiseFloor));
 }
 
 RowBand checkBand(const char* what, bool supported, const HistoryCalibration& c)
@@ -74,12 +75,13 @@ RowBand checkPower(const HardwareInfoRow& row)
     RowBand power{false, row.powerMultiplier, row.powerOffset, 0};
     if (!row.supportsPower)
         return power;
-    power.usable = scalable(power.multiplier, power.offset) &&
-                   spansLevels(powerRangeFor(power.multiplier, power.offset));
+    power.usable =
+        scalable(power.multiplier, power.offset) && spansLevels(powerRangeFor(power.multiplier, power.offset));
     if (!power.usable)
-        kite::logWarning("History replay: the capture's power calibration (multiplier %g, offset %g) cannot be used; the "
-                  "power path is left out",
-                  static_cast<double>(power.multiplier), static_cast<double>(power.offset));
+        kite::logWarning(
+            "History replay: the capture's power calibration (multiplier %g, offset %g) cannot be used; the "
+            "power path is left out",
+            static_cast<double>(power.multiplier), static_cast<double>(power.offset));
     return power;
 }
 
@@ -116,10 +118,14 @@ struct BandFields {
 BandFields fieldsOf(BandSlot slot)
 {
     switch (slot) {
-    case BandSlot::SubGhz: return {&HardwareInfo::subGhzRange, &HardwareInfo::subGhzCalibration};
-    case BandSlot::Ghz5: return {&HardwareInfo::range5GHz, &HardwareInfo::calibration5GHz};
-    case BandSlot::Ghz6: return {&HardwareInfo::range6GHz, &HardwareInfo::calibration6GHz};
-    case BandSlot::Ghz2p4: break;
+    case BandSlot::SubGhz:
+        return {&HardwareInfo::subGhzRange, &HardwareInfo::subGhzCalibration};
+    case BandSlot::Ghz5:
+        return {&HardwareInfo::range5GHz, &HardwareInfo::calibration5GHz};
+    case BandSlot::Ghz6:
+        return {&HardwareInfo::range6GHz, &HardwareInfo::calibration6GHz};
+    case BandSlot::Ghz2p4:
+        break;
     }
     return {&HardwareInfo::range2p4GHz, &HardwareInfo::calibration2p4GHz};
 }
@@ -145,9 +151,15 @@ void leaveOut(HardwareInfo& h, BandSlot slot)
         h.supportsSubGhz = h.supports900MHz = h.supports433MHz = h.supports315MHz = 0;
         h.supportsSsid = 0;
         break;
-    case BandSlot::Ghz2p4: h.supports2p4GHz = h.ssid2p4GHz = 0; break;
-    case BandSlot::Ghz5: h.supports5GHz = h.ssid5GHz = 0; break;
-    case BandSlot::Ghz6: h.supports6GHz = h.ssid6GHz = 0; break;
+    case BandSlot::Ghz2p4:
+        h.supports2p4GHz = h.ssid2p4GHz = 0;
+        break;
+    case BandSlot::Ghz5:
+        h.supports5GHz = h.ssid5GHz = 0;
+        break;
+    case BandSlot::Ghz6:
+        h.supports6GHz = h.ssid6GHz = 0;
+        break;
     }
 }
 
@@ -205,10 +217,7 @@ HardwareInfo genericRecord(const HardwareInfoRow& row, const RowBands& bands)
 
 // Discover replies built from a row, laid out as each family sends them, so
 // that the family's own parser decides every field it knows.
-void putFloat(uint8_t* at, float value)
-{
-    wire::writeU32(at, std::bit_cast<uint32_t>(value));
-}
+void putFloat(uint8_t* at, float value) { wire::writeU32(at, std::bit_cast<uint32_t>(value)); }
 
 // A usable band's multiplier and offset at `pair` and its noise byte at
 // `noise`; an unusable band leaves zeros.
@@ -221,10 +230,7 @@ void putBand(uint8_t* reply, const RowBand& band, unsigned pair, unsigned noise)
     reply[noise] = band.noiseByte;
 }
 
-uint8_t letterFlag(bool set)
-{
-    return set ? 'S' : 0;
-}
+uint8_t letterFlag(bool set) { return set ? 'S' : 0; }
 
 // Families 2 and 6: single-band 2.4 GHz with a power path.
 void putSingleBand(uint8_t* r, const HardwareInfoRow& row, const RowBands& b, unsigned fpgaAt)
@@ -296,8 +302,8 @@ std::unique_ptr<AccessoryProtocol> makeWithoutKey()
 }
 
 constexpr ReplayFamily replayFamilies[] = {
-    {AccessoryProtocolSondu::familyCode, AccessoryProtocolSondu::discoverLength,
-     makeProtocol<AccessoryProtocolSondu>, encodeFamily2},
+    {AccessoryProtocolSondu::familyCode, AccessoryProtocolSondu::discoverLength, makeProtocol<AccessoryProtocolSondu>,
+     encodeFamily2},
     {AccessoryProtocolSondu2::familyCode, AccessoryProtocolSondu2::discoverLength,
      makeProtocol<AccessoryProtocolSondu2>, encodeFamily6},
     {AccessoryProtocolSondu25::familyCode, AccessoryProtocolSondu25::discoverLength,

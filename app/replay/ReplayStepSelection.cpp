@@ -39,15 +39,9 @@ ReplayStepLimits ReplayStepLimits::forWindow(int64_t startMs, int64_t spanMs, in
     return limits;
 }
 
-int64_t ReplayStepLimits::rowOf(int64_t timeMs) const
-{
-    return sweepGridRow(timeMs, gridStartMs, rowMs);
-}
+int64_t ReplayStepLimits::rowOf(int64_t timeMs) const { return sweepGridRow(timeMs, gridStartMs, rowMs); }
 
-ReplayStepSelection::ReplayStepSelection(const ReplayStepLimits& limits)
-    : limits_(limits)
-{
-}
+ReplayStepSelection::ReplayStepSelection(const ReplayStepLimits& limits) : limits_(limits) {}
 
 void ReplayStepSelection::add(const HistoryEvent& event)
 {
@@ -70,7 +64,8 @@ void ReplayStepSelection::add(const HistoryEvent& event)
             pushToRing(scans_, scansHead_, ReplayStepLimits::newestScans, event.id, [](int64_t) {});
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -78,9 +73,8 @@ void ReplayStepSelection::thin(const Sweep& sweep)
 {
     // The newest sweep of a row stands for the row; sweeps of other settings
     // (another band) between them keep their own.
-    const auto sameSettings = std::find_if(thinned_.rbegin(), thinned_.rend(), [&sweep](const Sweep& kept) {
-        return kept.appStateId == sweep.appStateId;
-    });
+    const auto sameSettings = std::find_if(thinned_.rbegin(), thinned_.rend(),
+                                           [&sweep](const Sweep& kept) { return kept.appStateId == sweep.appStateId; });
     if (sameSettings != thinned_.rend() && sameSettings->row == sweep.row) {
         *sameSettings = sweep;
         std::rotate(sameSettings.base() - 1, sameSettings.base(), thinned_.end());
@@ -102,7 +96,4 @@ std::vector<int64_t> ReplayStepSelection::sweepIds() const
     return ids;
 }
 
-std::vector<int64_t> ReplayStepSelection::scanIds() const
-{
-    return ringInOrder(scans_, scansHead_);
-}
+std::vector<int64_t> ReplayStepSelection::scanIds() const { return ringInOrder(scans_, scansHead_); }

@@ -20,9 +20,9 @@ struct ReplayStepLimits {
     static constexpr size_t newestSweeps = 512;
     static constexpr size_t newestScans = 256;
 
-    int64_t gridStartMs = 0;   // where the rows of the window begin
-    int64_t rowMs = 1;         // one row of the grid
-    int64_t scansFromMs = 0;   // older scans are not shown
+    int64_t gridStartMs = 0; // where the rows of the window begin
+    int64_t rowMs = 1;       // one row of the grid
+    int64_t scansFromMs = 0; // older scans are not shown
 
     // The limits of a window from startMs spanning spanMs.
     static ReplayStepLimits forWindow(int64_t startMs, int64_t spanMs, int64_t scansFromMs);

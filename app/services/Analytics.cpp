@@ -49,8 +49,8 @@ void putTime(uint8_t* record, int offset, std::time_t seconds)
     if (!gmtime_r(&seconds, &utc))
         return;
     const long gmtOffset = std::labs(utc.tm_gmtoff);
-    const int fields[] = {utc.tm_year - 100, utc.tm_mon,          utc.tm_mday,           utc.tm_hour,
-                          utc.tm_min,        utc.tm_sec,          int(gmtOffset / 3600), int(gmtOffset % 3600 / 60)};
+    const int fields[] = {utc.tm_year - 100, utc.tm_mon, utc.tm_mday,           utc.tm_hour,
+                          utc.tm_min,        utc.tm_sec, int(gmtOffset / 3600), int(gmtOffset % 3600 / 60)};
     for (int i = 0; i < 8; ++i)
         record[offset + i] = static_cast<uint8_t>(fields[i]);
 }
@@ -88,10 +88,7 @@ Analytics* Analytics::getInstance()
 
 Analytics::Analytics() = default;
 
-Analytics::~Analytics()
-{
-    stopAndWait();
-}
+Analytics::~Analytics() { stopAndWait(); }
 
 void Analytics::configure(const AnalyticsEnvironment& newEnvironment)
 {
@@ -370,9 +367,16 @@ void Analytics::countUsageTick()
     }
 
     switch (state.runState.load()) {
-    case RunState::running: count(384); break;
-    case RunState::paused: count(386); break;
-    case RunState::singleArmed: case RunState::singleCaptured: count(388); break;
+    case RunState::running:
+        count(384);
+        break;
+    case RunState::paused:
+        count(386);
+        break;
+    case RunState::singleArmed:
+    case RunState::singleCaptured:
+        count(388);
+        break;
     }
 
     if (spectrumMode) {
@@ -427,8 +431,12 @@ void Analytics::countUsageTick()
         count(spectrum.ssidScanOn ? 576 : 578);
     if (spectrumMode) {
         switch (spectrum.band) {
-        case SpectrumBand::Ghz2p4: count(580); break;
-        case SpectrumBand::Ghz5: count(582); break;
+        case SpectrumBand::Ghz2p4:
+            count(580);
+            break;
+        case SpectrumBand::Ghz5:
+            count(582);
+            break;
         case SpectrumBand::SubGhz: {
             const auto region = static_cast<int>(spectrum.subGhzRegion);
             if (region == 6 || region == 7)
@@ -437,7 +445,8 @@ void Analytics::countUsageTick()
                 count(586);
             break;
         }
-        case SpectrumBand::Ghz6: break;
+        case SpectrumBand::Ghz6:
+            break;
         }
         count(spectrum.amplitudeZoom ? 588 : 590);
     }

@@ -23,16 +23,16 @@ struct AnalyticsRecord {
 
 // Record offsets of the identity and calibration fields.
 namespace analyticsOffset {
-inline constexpr int appVersion = 4;       // 12 bytes
-inline constexpr int platform = 16;        // 12
-inline constexpr int osVersion = 28;       // 24
-inline constexpr int languageCode = 52;    // 4
-inline constexpr int countryCode = 56;     // 4
-inline constexpr int deviceModel = 60;     // 24
-inline constexpr int installationId = 84;  // 41
+inline constexpr int appVersion = 4;      // 12 bytes
+inline constexpr int platform = 16;       // 12
+inline constexpr int osVersion = 28;      // 24
+inline constexpr int languageCode = 52;   // 4
+inline constexpr int countryCode = 56;    // 4
+inline constexpr int deviceModel = 60;    // 24
+inline constexpr int installationId = 84; // 41
 inline constexpr int product = 125;
-inline constexpr int siliconId = 134;      // 40
-inline constexpr int calibration = 176;    // to 259
+inline constexpr int siliconId = 134;   // 40
+inline constexpr int calibration = 176; // to 259
 inline constexpr int noiseFloors = 216;
 inline constexpr int attenuationTable = 224;
 inline constexpr int attenuationExtra = 256;

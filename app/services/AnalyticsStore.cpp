@@ -45,35 +45,23 @@ void AppState::ensureInstallationId(SettingsStore& store) const
     store.flush();
 }
 
-std::string AppState::getInstallationId(SettingsStore& store) const
-{
-    return store.getStringForKey(uuidKey, "");
-}
+std::string AppState::getInstallationId(SettingsStore& store) const { return store.getStringForKey(uuidKey, ""); }
 
-void AppState::recordDemoFirstRun(SettingsStore& store) const
-{
-    recordFirstTime(store, demoFirstRunKey);
-}
+void AppState::recordDemoFirstRun(SettingsStore& store) const { recordFirstTime(store, demoFirstRunKey); }
 
 void AppState::recordHardwareFirstConnect(SettingsStore& store) const
 {
     recordFirstTime(store, hardwareFirstConnectKey);
 }
 
-bool AppState::hasDemoRunBefore(SettingsStore& store) const
-{
-    return demoFirstRunTimestamp(store) >= 0;
-}
+bool AppState::hasDemoRunBefore(SettingsStore& store) const { return demoFirstRunTimestamp(store) >= 0; }
 
 bool AppState::hasHardwareEverConnected(SettingsStore& store) const
 {
     return hardwareFirstConnectTimestamp(store) >= 0;
 }
 
-int AppState::demoFirstRunTimestamp(SettingsStore& store) const
-{
-    return store.getIntegerForKey(demoFirstRunKey, -1);
-}
+int AppState::demoFirstRunTimestamp(SettingsStore& store) const { return store.getIntegerForKey(demoFirstRunKey, -1); }
 
 int AppState::hardwareFirstConnectTimestamp(SettingsStore& store) const
 {

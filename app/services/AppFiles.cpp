@@ -37,12 +37,6 @@ bool createPrivateFolder(const std::string& path)
     return false;
 }
 
-std::string appDataDirectory()
-{
-    return folderUnderWritablePath(std::string(projectFolderName) + "/");
-}
+std::string appDataDirectory() { return folderUnderWritablePath(std::string(projectFolderName) + "/"); }
 
-std::string appTempDirectory()
-{
-    return folderUnderWritablePath(std::string(projectFolderName) + "/TEMP/");
-}
+std::string appTempDirectory() { return folderUnderWritablePath(std::string(projectFolderName) + "/TEMP/"); }

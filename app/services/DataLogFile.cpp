@@ -11,10 +11,7 @@ DataLogFile* DataLogFile::getInstance()
     return instance;
 }
 
-DataLogFile::~DataLogFile()
-{
-    close();
-}
+DataLogFile::~DataLogFile() { close(); }
 
 bool DataLogFile::open(const std::string& path, const char* mode)
 {
@@ -66,10 +63,7 @@ void DataLogFile::closeLocked()
     openPath.clear();
 }
 
-bool DataLogFile::write(const std::string& text)
-{
-    return write(text.data(), text.size());
-}
+bool DataLogFile::write(const std::string& text) { return write(text.data(), text.size()); }
 
 bool DataLogFile::write(const void* bytes, size_t length)
 {

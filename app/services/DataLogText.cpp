@@ -33,7 +33,10 @@ std::string row24GHz(uint8_t familyCode)
 {
     std::string row = frequencyRowStart;
     switch (familyCode) {
-    case 6: case 7: case 10: case 12:
+    case 6:
+    case 7:
+    case 10:
+    case 12:
         for (int i = 0; i < 245; ++i) {
             if (i > 0)
                 row += ',';
@@ -97,9 +100,12 @@ int dataBlockKind(bool power, SpectrumBand band, SubGhzRegion region)
     if (power)
         return 1;
     switch (band) {
-    case SpectrumBand::Ghz2p4: return 2;
-    case SpectrumBand::Ghz5: return 3;
-    case SpectrumBand::Ghz6: return 12;
+    case SpectrumBand::Ghz2p4:
+        return 2;
+    case SpectrumBand::Ghz5:
+        return 3;
+    case SpectrumBand::Ghz6:
+        return 12;
     case SpectrumBand::SubGhz: {
         const int r = static_cast<int>(region);
         return r <= 7 ? 4 + r : 0;
@@ -146,10 +152,14 @@ std::string buildDataLogInfoLine(const AppState& state)
 std::string dataLogFrequencyRow(uint8_t familyCode, SpectrumBand band, SubGhzRegion region)
 {
     switch (band) {
-    case SpectrumBand::Ghz2p4: return row24GHz(familyCode);
-    case SpectrumBand::Ghz5: return row5GHz();
-    case SpectrumBand::Ghz6: return row6GHz();
-    case SpectrumBand::SubGhz: return rowSubGhz(region);
+    case SpectrumBand::Ghz2p4:
+        return row24GHz(familyCode);
+    case SpectrumBand::Ghz5:
+        return row5GHz();
+    case SpectrumBand::Ghz6:
+        return row6GHz();
+    case SpectrumBand::SubGhz:
+        return rowSubGhz(region);
     }
     return {};
 }
@@ -203,8 +213,8 @@ std::string formatDataLogValues(const float* values, size_t count, unsigned deci
             if (i > 0)
                 row += ',';
             char cell[64];
-            const int n = std::snprintf(cell, sizeof cell, "%.*f", static_cast<int>(decimals),
-                                        static_cast<double>(values[i]));
+            const int n =
+                std::snprintf(cell, sizeof cell, "%.*f", static_cast<int>(decimals), static_cast<double>(values[i]));
             if (n > 0)
                 row.append(cell, std::min(static_cast<size_t>(n), sizeof cell - 1));
         }

@@ -10,10 +10,7 @@ constexpr ListedImage images[] = {
 
 } // namespace
 
-std::span<const ListedImage> listedImages()
-{
-    return images;
-}
+std::span<const ListedImage> listedImages() { return images; }
 
 const ListedImage* findListedImage(const std::string& file)
 {

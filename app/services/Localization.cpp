@@ -28,10 +28,7 @@ bool skipBoundedNumber(const std::string& format, size_t& i)
     return true;
 }
 
-bool isLengthModifier(char c)
-{
-    return std::strchr("hlLqjzt", c) != nullptr;
-}
+bool isLengthModifier(char c) { return std::strchr("hlLqjzt", c) != nullptr; }
 
 // Keeps the members of a JSON object of texts as the reader meets them:
 // the first member of each name, its text or none when its value is not a
@@ -40,17 +37,13 @@ class TextsReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Texts
 public:
     TextsReader(std::map<std::string, std::optional<std::string>, std::less<>>& texts, int maxNesting)
         : texts_(texts), maxNesting_(maxNesting)
-    {
-    }
+    {}
 
     // Whether the document was an object.
     bool rootIsObject() const { return rootIsObject_; }
 
     bool Default() { return take(std::nullopt); }
-    bool String(const char* text, rapidjson::SizeType length, bool)
-    {
-        return take(std::string(text, length));
-    }
+    bool String(const char* text, rapidjson::SizeType length, bool) { return take(std::string(text, length)); }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         if (depth_ == 1)
@@ -104,10 +97,7 @@ std::atomic<Localization*>& loadedTexts()
 
 } // namespace
 
-Localization* Localization::getInstance()
-{
-    return loadedTexts().load();
-}
+Localization* Localization::getInstance() { return loadedTexts().load(); }
 
 void Localization::reload(kite::Language language)
 {
@@ -115,10 +105,7 @@ void Localization::reload(kite::Language language)
     delete loadedTexts().exchange(new Localization(language));
 }
 
-void Localization::setLanguage(kite::Language language)
-{
-    chosenLanguage = language;
-}
+void Localization::setLanguage(kite::Language language) { chosenLanguage = language; }
 
 const char* Localization::fileNameFor(kite::Language language)
 {
@@ -148,10 +135,7 @@ Localization::Localization(kite::Language language)
         texts.clear();
 }
 
-bool Localization::hasTexts() const
-{
-    return readable;
-}
+bool Localization::hasTexts() const { return readable; }
 
 std::optional<std::string> Localization::findString(const std::string& key) const
 {
@@ -159,15 +143,9 @@ std::optional<std::string> Localization::findString(const std::string& key) cons
     return found == texts.end() ? std::nullopt : found->second;
 }
 
-std::string Localization::getString(const std::string& key) const
-{
-    return findString(key).value_or(key);
-}
+std::string Localization::getString(const std::string& key) const { return findString(key).value_or(key); }
 
-std::string localize(const std::string& key)
-{
-    return Localization::getInstance()->getString(key);
-}
+std::string localize(const std::string& key) { return Localization::getInstance()->getString(key); }
 
 std::string localizeOr(const std::string& key, const std::string& english)
 {

@@ -67,10 +67,7 @@ std::optional<std::string> freeFileName(const std::string& folder, const std::st
     return std::nullopt;
 }
 
-bool isFileNameTooLong(const std::string& name)
-{
-    return name.size() > NAME_MAX;
-}
+bool isFileNameTooLong(const std::string& name) { return name.size() > NAME_MAX; }
 
 std::FILE* createFileExclusively(const std::string& path)
 {

@@ -30,8 +30,8 @@ int connectWithin(const addrinfo& address, int timeoutMs)
     // Writes block again, each bounded by the same time-out.
     const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     if (connected)
-        connected = ::fcntl(fd, F_SETFL, flags) == 0 &&
-                    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
+        connected =
+            ::fcntl(fd, F_SETFL, flags) == 0 && ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
     if (!connected) {
         ::close(fd);
         return -1;
@@ -41,10 +41,7 @@ int connectWithin(const addrinfo& address, int timeoutMs)
 
 } // namespace
 
-TcpSocket::~TcpSocket()
-{
-    close();
-}
+TcpSocket::~TcpSocket() { close(); }
 
 bool TcpSocket::connect(const std::string& host, int port)
 {

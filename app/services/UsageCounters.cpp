@@ -79,25 +79,16 @@ bool isHourByte(int recordOffset)
     return recordOffset >= usage::firstHourByte && recordOffset < usage::firstHourByte + 24;
 }
 
-uint8_t* block(AppState& state)
-{
-    return state.usageCounters.data();
-}
+uint8_t* block(AppState& state) { return state.usageCounters.data(); }
 
-uint8_t* block(const AppState& state)
-{
-    return const_cast<uint8_t*>(state.usageCounters.data());
-}
+uint8_t* block(const AppState& state) { return const_cast<uint8_t*>(state.usageCounters.data()); }
 
 std::atomic_ref<uint16_t> word(uint8_t* data, int position)
 {
     return std::atomic_ref<uint16_t>(*reinterpret_cast<uint16_t*>(data + position));
 }
 
-std::atomic_ref<uint8_t> byte(uint8_t* data, int position)
-{
-    return std::atomic_ref<uint8_t>(data[position]);
-}
+std::atomic_ref<uint8_t> byte(uint8_t* data, int position) { return std::atomic_ref<uint8_t>(data[position]); }
 
 void putLittleEndian(uint8_t* out, uint32_t value, int bytes)
 {

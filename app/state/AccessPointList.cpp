@@ -23,9 +23,12 @@ constexpr int colorMinimumSum = 240;
 float ownBandMinimum(const AccessPoint& ap, const HardwareInfo& hardware)
 {
     switch (ap.band) {
-    case AccessPoint::Band5Ghz: return hardware.range5GHz.minimum;
-    case AccessPoint::Band6Ghz: return hardware.range6GHz.minimum;
-    default: return hardware.range2p4GHz.minimum;
+    case AccessPoint::Band5Ghz:
+        return hardware.range5GHz.minimum;
+    case AccessPoint::Band6Ghz:
+        return hardware.range6GHz.minimum;
+    default:
+        return hardware.range2p4GHz.minimum;
     }
 }
 
@@ -64,12 +67,18 @@ bool floatBefore(float a, float b)
 int securityRank(int32_t security)
 {
     switch (security) {
-    case AccessPoint::SecurityOpen: return 0;
-    case AccessPoint::SecurityWep: return 1;
-    case AccessPoint::SecurityWpa: return 2;
-    case AccessPoint::SecurityWpa2: return 3;
-    case AccessPoint::SecurityWps: return 4;
-    default: return 10;
+    case AccessPoint::SecurityOpen:
+        return 0;
+    case AccessPoint::SecurityWep:
+        return 1;
+    case AccessPoint::SecurityWpa:
+        return 2;
+    case AccessPoint::SecurityWpa2:
+        return 3;
+    case AccessPoint::SecurityWps:
+        return 4;
+    default:
+        return 10;
     }
 }
 
@@ -79,8 +88,8 @@ std::string sortableProtocolText(uint8_t protocols)
         uint8_t bit;
         const char* text;
     } parts[] = {
-        {AccessPoint::ProtocolA, "a/"},  {AccessPoint::ProtocolB, "b/"},  {AccessPoint::ProtocolG, "g/"},
-        {AccessPoint::ProtocolN, "n/"},  {AccessPoint::ProtocolAc, "ac/"}, {AccessPoint::ProtocolAx, "ax/"},
+        {AccessPoint::ProtocolA, "a/"}, {AccessPoint::ProtocolB, "b/"},   {AccessPoint::ProtocolG, "g/"},
+        {AccessPoint::ProtocolN, "n/"}, {AccessPoint::ProtocolAc, "ac/"}, {AccessPoint::ProtocolAx, "ax/"},
     };
     std::string text;
     for (const auto& part : parts) {
@@ -90,10 +99,7 @@ std::string sortableProtocolText(uint8_t protocols)
     return text;
 }
 
-bool bssidBefore(const AccessPoint& a, const AccessPoint& b)
-{
-    return a.bssid < b.bssid;
-}
+bool bssidBefore(const AccessPoint& a, const AccessPoint& b) { return a.bssid < b.bssid; }
 
 signed char foldCase(uint8_t byte)
 {
@@ -163,9 +169,9 @@ void keepMostRecentlySeen(std::vector<AccessPoint*>& list, const decltype(AppSta
     const auto last = times.begin() + static_cast<std::ptrdiff_t>(AppState::accessPointLimit - 1);
     std::nth_element(times.begin(), last, times.end(), std::greater<>());
     const int64_t oldestKept = *last;
-    size_t keptAtOldest =
-        AppState::accessPointLimit -
-        static_cast<size_t>(std::count_if(times.begin(), times.end(), [oldestKept](int64_t t) { return t > oldestKept; }));
+    size_t keptAtOldest = AppState::accessPointLimit -
+                          static_cast<size_t>(std::count_if(times.begin(), times.end(),
+                                                            [oldestKept](int64_t t) { return t > oldestKept; }));
     std::erase_if(list, [&](AccessPoint* ap) {
         const int64_t t = seen(ap);
         if (t > oldestKept)

@@ -46,8 +46,7 @@ AppState* AppState::getInstance()
     return instance;
 }
 
-AppState::AppState()
-    : bands{SpectrumBandData(256), SpectrumBandData(256), SpectrumBandData(512), SpectrumBandData(768)}
+AppState::AppState() : bands{SpectrumBandData(256), SpectrumBandData(256), SpectrumBandData(512), SpectrumBandData(768)}
 {
     powerMeasurements.fill(noPowerMeasurement);
     // The handles write rows from this state's records, not the singleton's.
@@ -95,10 +94,7 @@ void AppState::resetSettings()
     accountAddress.clear();
 }
 
-void AppState::clearUsageCounters()
-{
-    usageCounters.fill(0);
-}
+void AppState::clearUsageCounters() { usageCounters.fill(0); }
 
 void AppState::resetTraceBuffers(bool keepAccessPoints)
 {
@@ -131,10 +127,7 @@ void AppState::markBandsForRedraw()
     }
 }
 
-void AppState::resetTimeline(int64_t nowMs, int64_t spanMs)
-{
-    setTimeline(nowMs, nowMs, true, spanMs);
-}
+void AppState::resetTimeline(int64_t nowMs, int64_t spanMs) { setTimeline(nowMs, nowMs, true, spanMs); }
 
 void AppState::resumeLiveTimeline(int64_t nowMs, int64_t spanMs)
 {
@@ -288,20 +281,14 @@ bool AppState::isRollingPowerMode() const
     return index < hardware.rollThresholdIndex;
 }
 
-float AppState::powerTimeScale() const
-{
-    return clampedEntry(hardware.powerTimeScales, powerSettings.timeScaleIndex);
-}
+float AppState::powerTimeScale() const { return clampedEntry(hardware.powerTimeScales, powerSettings.timeScaleIndex); }
 
 float AppState::powerAmplitudeScale() const
 {
     return clampedEntry(hardware.powerAmplitudeScales, powerSettings.amplitudeScaleIndex);
 }
 
-bool AppState::increasePowerTimeScaleIndex()
-{
-    return stepUp(hardware.powerTimeScales, powerSettings.timeScaleIndex);
-}
+bool AppState::increasePowerTimeScaleIndex() { return stepUp(hardware.powerTimeScales, powerSettings.timeScaleIndex); }
 
 bool AppState::decreasePowerTimeScaleIndex()
 {
@@ -321,23 +308,21 @@ bool AppState::decreasePowerAmplitudeScaleIndex()
 AmplitudeRange AppState::bandAmplitudeRange() const
 {
     switch (bandSlotOf(spectrumSettings.band)) {
-    case BandSlot::SubGhz: return hardware.subGhzRange;
-    case BandSlot::Ghz5: return hardware.range5GHz;
-    case BandSlot::Ghz6: return hardware.range6GHz;
-    case BandSlot::Ghz2p4: break;
+    case BandSlot::SubGhz:
+        return hardware.subGhzRange;
+    case BandSlot::Ghz5:
+        return hardware.range5GHz;
+    case BandSlot::Ghz6:
+        return hardware.range6GHz;
+    case BandSlot::Ghz2p4:
+        break;
     }
     return hardware.range2p4GHz;
 }
 
-float AppState::bandMinimumAmplitude() const
-{
-    return bandAmplitudeRange().minimum;
-}
+float AppState::bandMinimumAmplitude() const { return bandAmplitudeRange().minimum; }
 
-float AppState::bandMaximumAmplitude() const
-{
-    return bandAmplitudeRange().maximum;
-}
+float AppState::bandMaximumAmplitude() const { return bandAmplitudeRange().maximum; }
 
 float AppState::bandDefaultTopAmplitude() const
 {
@@ -361,7 +346,8 @@ float AppState::peakAmplitudeInBand() const
     const int32_t hardwareRows = hardware.heatMapRows[slotIndex(slot)];
     if (band.heatMapRows != 0 && band.heatMapColumns != 0 && hardwareRows > 1) {
         const size_t columns = static_cast<size_t>(std::max(band.heatMapColumns, 0));
-        const size_t rows = std::min(static_cast<size_t>(std::max(band.heatMapRows, 0)), band.heatMapCounts.size() / columns);
+        const size_t rows =
+            std::min(static_cast<size_t>(std::max(band.heatMapRows, 0)), band.heatMapCounts.size() / columns);
         size_t highest = 0;
         for (size_t row = rows; row > 0; --row) {
             const uint16_t* counts = band.heatMapCounts.data() + (row - 1) * columns;

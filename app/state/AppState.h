@@ -138,8 +138,7 @@ public:
     // BSSID and SSID (cut to 32 bytes) written together, so no reader sees
     // a selector of one network with the BSSID of another. Callers hold
     // accessPointMutex; a selector of SiteEvaluationTarget::none forgets.
-    void chooseNetwork(uint8_t selector, const std::array<uint8_t, 6>& bssid, const uint8_t* ssid,
-                       size_t ssidLength);
+    void chooseNetwork(uint8_t selector, const std::array<uint8_t, 6>& bssid, const uint8_t* ssid, size_t ssidLength);
 
     // Installation identifier, first-use times and the unsent analytics
     // records in the settings store ("UUID", "DemoFirstRunTimestamp",
@@ -291,7 +290,7 @@ public:
     std::atomic<bool> utilizationTableNeedsReload{true};
     std::atomic<int32_t> ssidScanCount{0};
     std::atomic<int32_t> displayClass{0};
-    std::atomic<int32_t> triggerStatus{2};  // 0 triggered, 1 long without trigger, 2 uncertain
+    std::atomic<int32_t> triggerStatus{2}; // 0 triggered, 1 long without trigger, 2 uncertain
     std::atomic<DataLogState> dataLogState{DataLogState::idle};
     std::atomic<RunState> runState{RunState::running};
     PowerDragState powerDrag;

@@ -25,10 +25,7 @@ struct BandGeometry {
 constexpr BandGeometry geometry24{BandSlot::Ghz2p4, AccessPoint::Band24Ghz, 2400.0f, 100.0f, 0};
 constexpr BandGeometry geometry5{BandSlot::Ghz5, AccessPoint::Band5Ghz, 5145.0f, 720.0f, 1};
 
-const SpectrumBandData& bandOf(const AppState& state, const BandGeometry& g)
-{
-    return state.bands[slotIndex(g.slot)];
-}
+const SpectrumBandData& bandOf(const AppState& state, const BandGeometry& g) { return state.bands[slotIndex(g.slot)]; }
 
 float minimumOf(const AppState& state, const BandGeometry& g)
 {
@@ -118,20 +115,11 @@ bool coChannel24(uint16_t channelA, uint16_t secondaryA, uint16_t channelO, uint
            (secondaryO != 0 && (secondaryO == channelA || secondaryO == secondaryA));
 }
 
-float clamp01(float v)
-{
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-}
+float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
-float clampPercent(float v)
-{
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 100.0f);
-}
+float clampPercent(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 100.0f); }
 
-float signalTerm(const AccessPoint& ap)
-{
-    return clamp01((ap.levelDbm + 100.0f) / 80.0f);
-}
+float signalTerm(const AccessPoint& ap) { return clamp01((ap.levelDbm + 100.0f) / 80.0f); }
 
 float grade24(const AccessPoint& ap, float utilisation, float overlapScore, float coChannelScore)
 {
@@ -147,10 +135,7 @@ float grade5(const AccessPoint& ap, float utilisation, float overlapScore, float
     return std::clamp(g, 0.0f, 100.0f);
 }
 
-bool isPreferred24(uint16_t channel)
-{
-    return channel == 1 || channel == 6 || channel == 11;
-}
+bool isPreferred24(uint16_t channel) { return channel == 1 || channel == 6 || channel == 11; }
 
 struct ChannelSpan {
     uint16_t first = 0;
@@ -190,10 +175,10 @@ const std::vector<uint16_t>& candidates5(int32_t spanMhz)
 struct ChannelUtilisation::Survey {
     struct Network {
         AccessPoint* ap;
-        uint16_t secondary24;            // 2.4 GHz only
+        uint16_t secondary24; // 2.4 GHz only
         bool listed;
-        std::vector<uint16_t> occupied;  // 5 GHz only
-        bool overlapsAnything = false;   // 5 GHz only
+        std::vector<uint16_t> occupied; // 5 GHz only
+        bool overlapsAnything = false;  // 5 GHz only
     };
 
     BandGeometry geometry = geometry24;
@@ -254,16 +239,20 @@ bool ChannelUtilisation::isIgnoredBssid(const AccessPoint* ap) const
 {
     if (!ap)
         return false;
-    return std::find(state_.ignoredBssids.begin(), state_.ignoredBssids.end(), ap->bssid) !=
-           state_.ignoredBssids.end();
+    return std::find(state_.ignoredBssids.begin(), state_.ignoredBssids.end(), ap->bssid) != state_.ignoredBssids.end();
 }
 
 void ChannelUtilisation::updateChannelUtilization(bool reset)
 {
     switch (state_.spectrumSettings.band) {
-    case SpectrumBand::Ghz2p4: analyze24GHzChannels(reset); break;
-    case SpectrumBand::Ghz5: analyze5GHzChannels(reset); break;
-    default: break;
+    case SpectrumBand::Ghz2p4:
+        analyze24GHzChannels(reset);
+        break;
+    case SpectrumBand::Ghz5:
+        analyze5GHzChannels(reset);
+        break;
+    default:
+        break;
     }
 }
 

@@ -58,12 +58,12 @@ constexpr size_t legacyAmplitudeZoom = 81;
 
 // Versions 0 and 1 sit the fields closer together.
 constexpr Move version1ToLegacy[] = {
-    {0, 0, 1}, {4, 4, 4}, {8, 8, 1}, {9, 10, 2}, {24, 28, 8}, {32, 36, 4}, {36, 40, 8}, {44, 48, 15},
+    {0, 0, 1},   {4, 4, 4},   {8, 8, 1},   {9, 10, 2},  {24, 28, 8}, {32, 36, 4}, {36, 40, 8}, {44, 48, 15},
     {59, 63, 1}, {60, 64, 7}, {68, 72, 4}, {72, 76, 4}, {76, 80, 1}, {80, 84, 4}, {84, 88, 4},
 };
 constexpr Move version0ToLegacy[] = {
-    {0, 0, 1}, {4, 4, 4}, {8, 8, 1}, {9, 10, 2}, {24, 28, 8}, {32, 36, 4}, {36, 40, 8}, {44, 48, 15},
-    {59, 63, 1}, {60, 64, 7}, {68, 72, 4}, {72, 80, 1}, {76, 84, 4}, {80, 88, 4},
+    {0, 0, 1},    {4, 4, 4},   {8, 8, 1},   {9, 10, 2},  {24, 28, 8}, {32, 36, 4}, {36, 40, 8},
+    {44, 48, 15}, {59, 63, 1}, {60, 64, 7}, {68, 72, 4}, {72, 80, 1}, {76, 84, 4}, {80, 88, 4},
 };
 
 LegacySpectrum legacyDefaults()
@@ -244,7 +244,4 @@ std::vector<uint8_t> encodeFloats(const std::vector<float>& values)
     return out;
 }
 
-std::vector<float> decodeFloats(SettingsBlob blob)
-{
-    return readFloats(blob.data(), blob.size() / 4);
-}
+std::vector<float> decodeFloats(SettingsBlob blob) { return readFloats(blob.data(), blob.size() / 4); }

@@ -1,8 +1,8 @@
 #include "state/SettingsChecks.h"
 
 #include "console/Log.h"
-#include "state/AppState.h"
 #include "records/HardwareInfo.h"
+#include "state/AppState.h"
 
 #include <cmath>
 #include <cstddef>
@@ -35,11 +35,12 @@ constexpr double lastPowerTimeScale = 17;     // the 18 entries of the power tim
 constexpr double lastPowerAmplitudeScale = 0; // every instrument has one amplitude scale at most
 constexpr double lastChannelGuide = 13;
 constexpr double lastSortCriteria = static_cast<double>(SpectrumSettings::SSIDSortCriteria::UtilizationGrade);
-constexpr double lastDemoModel = 6;    // the demo packet folders
+constexpr double lastDemoModel = 6;     // the demo packet folders
 constexpr double lastDemoScenario = 11; // none, Wi-Fi, DECT, DSSS, six 900 MHz regions, 315 and 433 MHz
 constexpr int noMeasurement = 0xFF;
 
-#define FIELD(Record, field, ...) FieldRange{#field, offsetof(Record, field), __VA_ARGS__}
+#define FIELD(Record, field, ...)                                                                                      \
+    FieldRange { #field, offsetof(Record, field), __VA_ARGS__ }
 
 constexpr FieldRange cursorFields[] = {
     FIELD(CursorSettings, cursorsOn, FieldType::Byte, 0, 1),
@@ -73,7 +74,8 @@ constexpr FieldRange spectrumFields[] = {
     FIELD(SpectrumSettings, decayAmount, FieldType::Float, 0, 10),
     FIELD(SpectrumSettings, averageTimeSeconds, FieldType::Float, 0, 4),
     // Dragged past the amplitude range, within the drag's limit.
-    FIELD(SpectrumSettings, waterfallHighDbm, FieldType::Float, -waterfallThresholdLimitDbm, waterfallThresholdLimitDbm),
+    FIELD(SpectrumSettings, waterfallHighDbm, FieldType::Float, -waterfallThresholdLimitDbm,
+          waterfallThresholdLimitDbm),
     FIELD(SpectrumSettings, waterfallLowDbm, FieldType::Float, -waterfallThresholdLimitDbm, waterfallThresholdLimitDbm),
     FIELD(SpectrumSettings, peakTrace, FieldType::Byte, 0, 5),
     FIELD(SpectrumSettings, peakCounts, FieldType::Byte, 0, 5, 7),
@@ -121,21 +123,20 @@ constexpr FieldRange demoFields[] = {
 
 #undef FIELD
 
-size_t sizeOf(FieldType type)
-{
-    return type == FieldType::Byte ? 1 : 4;
-}
+size_t sizeOf(FieldType type) { return type == FieldType::Byte ? 1 : 4; }
 
 double valueAt(const uint8_t* bytes, FieldType type)
 {
     switch (type) {
-    case FieldType::Byte: return bytes[0];
+    case FieldType::Byte:
+        return bytes[0];
     case FieldType::Int32: {
         int32_t value;
         std::memcpy(&value, bytes, sizeof value);
         return value;
     }
-    case FieldType::Float: break;
+    case FieldType::Float:
+        break;
     }
     float value;
     std::memcpy(&value, bytes, sizeof value);
@@ -164,8 +165,8 @@ void checkFields(SettingsSource source, const char* recordName, uint8_t* record,
                 element += ']';
             }
             kite::logWarning("%s %lld: %s.%s%s holds %g, outside %g to %g; it takes its default %g", source.kind,
-                             static_cast<long long>(source.number), recordName, field.name, element.c_str(), stored, field.low, field.high,
-                             valueAt(defaults + at, field.type));
+                             static_cast<long long>(source.number), recordName, field.name, element.c_str(), stored,
+                             field.low, field.high, valueAt(defaults + at, field.type));
         }
     }
 }
@@ -201,8 +202,8 @@ void checkStoredSettings(SettingsSource source, SpectrumSettings& record)
     const SpectrumSettings defaults;
     kite::logWarning("%s %lld: SpectrumSettings.waterfallLowDbm %g lies above waterfallHighDbm %g; both "
                      "take their defaults %g and %g",
-                     source.kind, static_cast<long long>(source.number), record.waterfallLowDbm, record.waterfallHighDbm, defaults.waterfallLowDbm,
-                     defaults.waterfallHighDbm);
+                     source.kind, static_cast<long long>(source.number), record.waterfallLowDbm,
+                     record.waterfallHighDbm, defaults.waterfallLowDbm, defaults.waterfallHighDbm);
     record.waterfallLowDbm = defaults.waterfallLowDbm;
     record.waterfallHighDbm = defaults.waterfallHighDbm;
 }
@@ -228,7 +229,7 @@ void checkStoredBits(SettingsSource source, int32_t& bits, const char* name, int
     if ((bits & ~mask) == 0)
         return;
     kite::logWarning("%s %lld: %s holds 0x%X, bits outside 0x%X; it takes its default 0x%X", source.kind,
-                     static_cast<long long>(source.number), name,
-                     static_cast<unsigned>(bits), static_cast<unsigned>(mask), static_cast<unsigned>(defaults));
+                     static_cast<long long>(source.number), name, static_cast<unsigned>(bits),
+                     static_cast<unsigned>(mask), static_cast<unsigned>(defaults));
     bits = defaults;
 }

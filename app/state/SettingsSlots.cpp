@@ -11,10 +11,7 @@ namespace {
 
 constexpr int storedSlotCount = 4;
 
-bool validSlot(int slot)
-{
-    return slot >= 0 && slot < storedSlotCount;
-}
+bool validSlot(int slot) { return slot >= 0 && slot < storedSlotCount; }
 
 // Key names of one slot: "config<N>.<name>", and the reference histories
 // under "config<N>.referenceHistory.<name>".
@@ -110,7 +107,8 @@ bool AppState::loadConfiguration(int slot, SettingsStore& store)
     normalizeSpectrumSettings(spectrumSettings);
     checkStoredSettings(slot, powerSettings);
     checkStoredSettings(slot, liveChannel.settings, "live channel", PowerChannelSettings::liveDefaults());
-    checkStoredSettings(slot, referenceChannel.settings, "reference channel", PowerChannelSettings::referenceDefaults());
+    checkStoredSettings(slot, referenceChannel.settings, "reference channel",
+                        PowerChannelSettings::referenceDefaults());
 
     PowerChannel& ref = referenceChannel;
     ref.clearReference();

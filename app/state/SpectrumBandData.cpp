@@ -3,11 +3,9 @@
 #include <algorithm>
 
 SpectrumBandData::SpectrumBandData(int32_t points, int32_t capacity)
-    : sweepCapacity(capacity),
-      sweeps(static_cast<size_t>(std::clamp(points, 1, maxPoints)), capacity),
+    : sweepCapacity(capacity), sweeps(static_cast<size_t>(std::clamp(points, 1, maxPoints)), capacity),
       points_(std::clamp(points, 1, maxPoints))
-{
-}
+{}
 
 bool SpectrumBandData::appendSweep(std::span<const float> levels, int64_t timeMs)
 {

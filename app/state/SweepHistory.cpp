@@ -19,10 +19,8 @@ int64_t sweepGridRow(int64_t timeMs, int64_t startMs, int64_t rowMs)
     return offset >= 0 ? offset / rowMs : -((-offset + rowMs - 1) / rowMs);
 }
 
-SweepHistory::SweepHistory(size_t pointsPerSweep, int32_t maxRecords)
-    : points_(pointsPerSweep), maxRecords_(maxRecords)
-{
-}
+SweepHistory::SweepHistory(size_t pointsPerSweep, int32_t maxRecords) : points_(pointsPerSweep), maxRecords_(maxRecords)
+{}
 
 bool SweepHistory::append(std::span<const float> levels, int64_t timeMs)
 {
@@ -84,8 +82,8 @@ size_t SweepHistory::thinOlder(size_t keepNewest, int64_t gridStartMs, int64_t r
     size_t kept = 0;
     for (size_t i = 0; i < count_; ++i) {
         // Record i + 1 is still in place: only slots up to i are written.
-        if (i + 1 < older
-            && sweepGridRow(timeMs(i), gridStartMs, rowMs) == sweepGridRow(timeMs(i + 1), gridStartMs, rowMs))
+        if (i + 1 < older &&
+            sweepGridRow(timeMs(i), gridStartMs, rowMs) == sweepGridRow(timeMs(i + 1), gridStartMs, rowMs))
             continue;
         if (kept != i) {
             std::copy(levels(i), levels(i) + points_, levels(kept));

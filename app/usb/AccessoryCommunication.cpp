@@ -9,27 +9,29 @@
 
 AccessoryCommunication::AccessoryCommunication(UsbDeviceContext* context) : context_(context) {}
 
-AccessoryCommunication::~AccessoryCommunication() {
+AccessoryCommunication::~AccessoryCommunication()
+{
     stop();
     clearWriteQueue(true);
 }
 
-void AccessoryCommunication::setConnectionCallbacks(DeviceFilter filter, Connected connected,
-                                                    OpenFailed openFailed,
-                                                    Disconnected disconnected) {
+void AccessoryCommunication::setConnectionCallbacks(DeviceFilter filter, Connected connected, OpenFailed openFailed,
+                                                    Disconnected disconnected)
+{
     deviceFilter_ = std::move(filter);
     connected_ = std::move(connected);
     openFailed_ = std::move(openFailed);
     disconnected_ = std::move(disconnected);
 }
 
-void AccessoryCommunication::setDataCallbacks(DataReceived dataReceived,
-                                              WriteCompleted writeCompleted) {
+void AccessoryCommunication::setDataCallbacks(DataReceived dataReceived, WriteCompleted writeCompleted)
+{
     dataReceived_ = std::move(dataReceived);
     writeCompleted_ = std::move(writeCompleted);
 }
 
-void AccessoryCommunication::start() {
+void AccessoryCommunication::start()
+{
     if (running_ || thread_.joinable()) {
         return;
     }
@@ -42,14 +44,16 @@ void AccessoryCommunication::start() {
     }
 }
 
-void AccessoryCommunication::stop() {
+void AccessoryCommunication::stop()
+{
     stopRequested_ = true;
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-bool AccessoryCommunication::queueWrite(void* buffer, int length, int tag, bool ownsBuffer) {
+bool AccessoryCommunication::queueWrite(void* buffer, int length, int tag, bool ownsBuffer)
+{
     if (!buffer || length <= 0) {
         return false;
     }
@@ -60,7 +64,8 @@ bool AccessoryCommunication::queueWrite(void* buffer, int length, int tag, bool 
 }
 
 // Callbacks run outside the queue mutex so that a callback may queue again.
-void AccessoryCommunication::finish(const PendingWrite& write, int result) {
+void AccessoryCommunication::finish(const PendingWrite& write, int result)
+{
     if (writeCompleted_) {
         writeCompleted_(this, currentDevice_, write.tag, result);
     }
@@ -69,7 +74,8 @@ void AccessoryCommunication::finish(const PendingWrite& write, int result) {
     }
 }
 
-void AccessoryCommunication::clearWriteQueue(bool notify) {
+void AccessoryCommunication::clearWriteQueue(bool notify)
+{
     lockMutexPolling(queueMutex_);
     std::deque<PendingWrite> discarded;
     discarded.swap(writeQueue_);
@@ -83,14 +89,16 @@ void AccessoryCommunication::clearWriteQueue(bool notify) {
     }
 }
 
-bool AccessoryCommunication::reportConnectedWithoutDevice() {
+bool AccessoryCommunication::reportConnectedWithoutDevice()
+{
     if (connected_) {
         connected_(this, nullptr);
     }
     return true;
 }
 
-void AccessoryCommunication::ioThreadMain() {
+void AccessoryCommunication::ioThreadMain()
+{
     while (!stopRequested_) {
         if (device_) {
             if (dropDevice_.exchange(false) || paused_) {
@@ -102,8 +110,7 @@ void AccessoryCommunication::ioThreadMain() {
         } else if (!paused_) {
             scanForDevice();
         }
-        std::this_thread::sleep_for(device_ ? std::chrono::milliseconds(1)
-                                            : std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(device_ ? std::chrono::milliseconds(1) : std::chrono::milliseconds(100));
     }
     if (device_) {
         dropDevice();
@@ -111,7 +118,8 @@ void AccessoryCommunication::ioThreadMain() {
     running_ = false;
 }
 
-void AccessoryCommunication::writeOldest(VarnelAccessoryDevice* device) {
+void AccessoryCommunication::writeOldest(VarnelAccessoryDevice* device)
+{
     lockMutexPolling(queueMutex_);
     if (writeQueue_.empty()) {
         queueMutex_.unlock();
@@ -133,7 +141,8 @@ void AccessoryCommunication::writeOldest(VarnelAccessoryDevice* device) {
     finish(write, offset == write.length ? 0 : -1);
 }
 
-void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device) {
+void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device)
+{
     unsigned char buffer[kReadBufferSize];
     int count = device->read(buffer, kReadBufferSize, kReadTimeoutMs);
     if (count < 0) {
@@ -143,7 +152,8 @@ void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device) {
     }
 }
 
-void AccessoryCommunication::scanForDevice() {
+void AccessoryCommunication::scanForDevice()
+{
     std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
     const int listed = context_ ? context_->enumerateDevices(devices) : -1;
     if (listed == 0) {
@@ -179,7 +189,8 @@ void AccessoryCommunication::scanForDevice() {
     refused_ = std::move(stillRefused);
 }
 
-void AccessoryCommunication::dropDevice() {
+void AccessoryCommunication::dropDevice()
+{
     if (disconnected_) {
         disconnected_(this, device_.get(), 0);
     }

@@ -22,11 +22,10 @@ public:
     using Connected = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*)>;
     using OpenFailed = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int)>;
     using Disconnected = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int)>;
-    using DataReceived = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*,
-                                            unsigned char* data, unsigned length)>;
+    using DataReceived =
+        std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, unsigned char* data, unsigned length)>;
     // result 0: written; -1: failed or discarded.
-    using WriteCompleted =
-        std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int tag, int result)>;
+    using WriteCompleted = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int tag, int result)>;
 
     static constexpr int kReadBufferSize = 20000;
     static constexpr unsigned kReadTimeoutMs = 300;

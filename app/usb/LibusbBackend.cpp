@@ -3,10 +3,8 @@
 #include <libusb.h>
 
 static_assert(UsbErrorIo == int{LIBUSB_ERROR_IO} && UsbErrorAccess == int{LIBUSB_ERROR_ACCESS} &&
-              UsbErrorNoDevice == int{LIBUSB_ERROR_NO_DEVICE} &&
-              UsbErrorNotFound == int{LIBUSB_ERROR_NOT_FOUND} &&
-              UsbErrorBusy == int{LIBUSB_ERROR_BUSY} &&
-              UsbErrorTimeout == int{LIBUSB_ERROR_TIMEOUT} &&
+              UsbErrorNoDevice == int{LIBUSB_ERROR_NO_DEVICE} && UsbErrorNotFound == int{LIBUSB_ERROR_NOT_FOUND} &&
+              UsbErrorBusy == int{LIBUSB_ERROR_BUSY} && UsbErrorTimeout == int{LIBUSB_ERROR_TIMEOUT} &&
               UsbErrorPipe == int{LIBUSB_ERROR_PIPE});
 
 namespace {
@@ -18,21 +16,21 @@ public:
     LibusbHandle(const LibusbHandle&) = delete;
     LibusbHandle& operator=(const LibusbHandle&) = delete;
 
-    int stringDescriptor(int index, unsigned char* buffer, int length) override {
-        return libusb_get_string_descriptor_ascii(handle_, static_cast<uint8_t>(index), buffer,
-                                                  length);
+    int stringDescriptor(int index, unsigned char* buffer, int length) override
+    {
+        return libusb_get_string_descriptor_ascii(handle_, static_cast<uint8_t>(index), buffer, length);
     }
     int bulkTransfer(unsigned char endpoint, unsigned char* data, int length, int* transferred,
-                     unsigned timeoutMs) override {
+                     unsigned timeoutMs) override
+    {
         return libusb_bulk_transfer(handle_, endpoint, data, length, transferred, timeoutMs);
     }
     int clearHalt(unsigned char endpoint) override { return libusb_clear_halt(handle_, endpoint); }
-    int setAltSetting(int interfaceNumber, int altSetting) override {
+    int setAltSetting(int interfaceNumber, int altSetting) override
+    {
         return libusb_set_interface_alt_setting(handle_, interfaceNumber, altSetting);
     }
-    int releaseInterface(int interfaceNumber) override {
-        return libusb_release_interface(handle_, interfaceNumber);
-    }
+    int releaseInterface(int interfaceNumber) override { return libusb_release_interface(handle_, interfaceNumber); }
 
 private:
     libusb_device_handle* handle_;
@@ -45,7 +43,8 @@ public:
     LibusbPort(const LibusbPort&) = delete;
     LibusbPort& operator=(const LibusbPort&) = delete;
 
-    int descriptor(UsbDescriptor& out) override {
+    int descriptor(UsbDescriptor& out) override
+    {
         libusb_device_descriptor d;
         int result = libusb_get_device_descriptor(device_, &d);
         if (result == LIBUSB_SUCCESS) {
@@ -61,7 +60,8 @@ public:
     int deviceAddress() override { return libusb_get_device_address(device_); }
 
     std::unique_ptr<UsbHandle> open(int configuration, int interfaceNumber, int altSetting,
-                                    UsbOpenResult& result) override {
+                                    UsbOpenResult& result) override
+    {
         libusb_device_handle* handle = nullptr;
         result.openResult = libusb_open(device_, &handle);
         if (result.openResult != LIBUSB_SUCCESS || !handle) {
@@ -69,8 +69,7 @@ public:
         }
         result.configurationResult = libusb_set_configuration(handle, configuration);
         result.claimResult = libusb_claim_interface(handle, interfaceNumber);
-        result.altSettingResult =
-            libusb_set_interface_alt_setting(handle, interfaceNumber, altSetting);
+        result.altSettingResult = libusb_set_interface_alt_setting(handle, interfaceNumber, altSetting);
         return std::make_unique<LibusbHandle>(handle);
     }
 
@@ -80,21 +79,19 @@ private:
 
 } // namespace
 
-const char* usbErrorText(int result) {
-    return libusb_strerror(result);
-}
+const char* usbErrorText(int result) { return libusb_strerror(result); }
 
-LibusbBackend::LibusbBackend() {
-    ensureContext();
-}
+LibusbBackend::LibusbBackend() { ensureContext(); }
 
-LibusbBackend::~LibusbBackend() {
+LibusbBackend::~LibusbBackend()
+{
     if (context_) {
         libusb_exit(context_);
     }
 }
 
-bool LibusbBackend::ensureContext() {
+bool LibusbBackend::ensureContext()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (!context_ && libusb_init(&context_) != LIBUSB_SUCCESS) {
         context_ = nullptr;
@@ -102,7 +99,8 @@ bool LibusbBackend::ensureContext() {
     return context_ != nullptr;
 }
 
-int LibusbBackend::listDevices(std::vector<std::unique_ptr<UsbPort>>& out) {
+int LibusbBackend::listDevices(std::vector<std::unique_ptr<UsbPort>>& out)
+{
     if (!ensureContext()) {
         return -1;
     }

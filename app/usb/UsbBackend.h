@@ -47,8 +47,8 @@ public:
     // Copies the ASCII string descriptor; its length, or a negative result.
     virtual int stringDescriptor(int index, unsigned char* buffer, int length) = 0;
     // Synchronous bulk transfer; `transferred` receives the byte count.
-    virtual int bulkTransfer(unsigned char endpoint, unsigned char* data, int length,
-                             int* transferred, unsigned timeoutMs) = 0;
+    virtual int bulkTransfer(unsigned char endpoint, unsigned char* data, int length, int* transferred,
+                             unsigned timeoutMs) = 0;
     virtual int clearHalt(unsigned char endpoint) = 0;
     virtual int setAltSetting(int interfaceNumber, int altSetting) = 0;
     virtual int releaseInterface(int interfaceNumber) = 0;
@@ -65,8 +65,8 @@ public:
     // and selects its alternate setting, recording each result. Gives null
     // when the open itself failed; the configuration steps are not undone
     // here when one of them fails.
-    virtual std::unique_ptr<UsbHandle> open(int configuration, int interfaceNumber,
-                                            int altSetting, UsbOpenResult& result) = 0;
+    virtual std::unique_ptr<UsbHandle> open(int configuration, int interfaceNumber, int altSetting,
+                                            UsbOpenResult& result) = 0;
 };
 
 class UsbBackend {

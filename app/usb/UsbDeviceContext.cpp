@@ -4,15 +4,16 @@
 
 #include <cstdio>
 
-UsbDeviceContext::UsbDeviceContext(std::unique_ptr<UsbBackend> backend)
-    : backend_(std::move(backend)) {}
+UsbDeviceContext::UsbDeviceContext(std::unique_ptr<UsbBackend> backend) : backend_(std::move(backend)) {}
 
-UsbDeviceContext* UsbDeviceContext::getInstance() {
+UsbDeviceContext* UsbDeviceContext::getInstance()
+{
     static UsbDeviceContext instance(std::make_unique<LibusbBackend>());
     return &instance;
 }
 
-int UsbDeviceContext::enumerateDevices(std::vector<std::unique_ptr<VarnelAccessoryDevice>>& out) {
+int UsbDeviceContext::enumerateDevices(std::vector<std::unique_ptr<VarnelAccessoryDevice>>& out)
+{
     std::vector<std::unique_ptr<UsbPort>> ports;
     if (!backend_ || backend_->listDevices(ports) < 0) {
         return -1;

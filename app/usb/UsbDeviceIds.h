@@ -12,8 +12,8 @@ constexpr std::array<int, 4> kInstrumentProductIds = {7, 10, 11, 12};
 // installs it.
 inline constexpr const char* instrumentUdevRule = "res/udev/60-morvane-scout.rules";
 
-inline bool isInstrumentUsbId(int vendorId, int productId) {
-    return vendorId == kInstrumentVendorId &&
-           std::find(kInstrumentProductIds.begin(), kInstrumentProductIds.end(), productId) !=
-               kInstrumentProductIds.end();
+inline bool isInstrumentUsbId(int vendorId, int productId)
+{
+    return vendorId == kInstrumentVendorId && std::find(kInstrumentProductIds.begin(), kInstrumentProductIds.end(),
+                                                        productId) != kInstrumentProductIds.end();
 }

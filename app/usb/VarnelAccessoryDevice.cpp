@@ -4,8 +4,7 @@
 
 VarnelAccessoryDevice::VarnelAccessoryDevice() = default;
 
-VarnelAccessoryDevice::VarnelAccessoryDevice(std::unique_ptr<UsbPort> port)
-    : port_(std::move(port)) {}
+VarnelAccessoryDevice::VarnelAccessoryDevice(std::unique_ptr<UsbPort> port) : port_(std::move(port)) {}
 
 // The handle closes without releasing the interface, as the instruments
 // expect when they are unplugged or the program ends.
@@ -20,23 +19,19 @@ struct StringLabel {
 };
 
 constexpr StringLabel kStringLabels[] = {
-    {&UsbDescriptor::serialNumberIndex, "    Serial Number: %.*s\n",
-     "    Unable to get Serial Number: %d\n"},
-    {&UsbDescriptor::manufacturerIndex, "    Manufacturer: %.*s\n",
-     "    Unable to get Manufacturer: %d\n"},
-    {&UsbDescriptor::productIndex, "    Product: %.*s\n",
-     "    Unable to get Product Description: %d\n"},
+    {&UsbDescriptor::serialNumberIndex, "    Serial Number: %.*s\n", "    Unable to get Serial Number: %d\n"},
+    {&UsbDescriptor::manufacturerIndex, "    Manufacturer: %.*s\n", "    Unable to get Manufacturer: %d\n"},
+    {&UsbDescriptor::productIndex, "    Product: %.*s\n", "    Unable to get Product Description: %d\n"},
 };
 
 // A configuration already set by the kernel or another process reports busy
 // although the device is usable.
-bool configurationUsable(int result) {
-    return result == UsbSuccess || result == UsbErrorBusy;
-}
+bool configurationUsable(int result) { return result == UsbSuccess || result == UsbErrorBusy; }
 
 } // namespace
 
-void VarnelAccessoryDevice::printStrings(const UsbDescriptor& descriptor) {
+void VarnelAccessoryDevice::printStrings(const UsbDescriptor& descriptor)
+{
     for (const StringLabel& label : kStringLabels) {
         unsigned char text[100];
         int length = handle_->stringDescriptor(descriptor.*label.index, text, sizeof text);
@@ -48,7 +43,8 @@ void VarnelAccessoryDevice::printStrings(const UsbDescriptor& descriptor) {
     }
 }
 
-int VarnelAccessoryDevice::open() {
+int VarnelAccessoryDevice::open()
+{
     if (opened_) {
         return 0;
     }
@@ -67,9 +63,9 @@ int VarnelAccessoryDevice::open() {
         printStrings(descriptor);
     }
     int failure = !configurationUsable(result.configurationResult) ? result.configurationResult
-                  : result.claimResult != UsbSuccess                ? result.claimResult
-                  : result.altSettingResult != UsbSuccess           ? result.altSettingResult
-                                                                    : UsbSuccess;
+                  : result.claimResult != UsbSuccess               ? result.claimResult
+                  : result.altSettingResult != UsbSuccess          ? result.altSettingResult
+                                                                   : UsbSuccess;
     if (failure != UsbSuccess) {
         if (result.claimResult == UsbSuccess) {
             handle_->releaseInterface(kInterface);
@@ -82,7 +78,8 @@ int VarnelAccessoryDevice::open() {
     return 0;
 }
 
-int VarnelAccessoryDevice::read(unsigned char* buffer, int length, unsigned timeoutMs) {
+int VarnelAccessoryDevice::read(unsigned char* buffer, int length, unsigned timeoutMs)
+{
     if (!opened_) {
         return -1;
     }
@@ -102,18 +99,20 @@ int VarnelAccessoryDevice::read(unsigned char* buffer, int length, unsigned time
     return result;
 }
 
-int VarnelAccessoryDevice::write(const unsigned char* buffer, int length, unsigned timeoutMs) {
+int VarnelAccessoryDevice::write(const unsigned char* buffer, int length, unsigned timeoutMs)
+{
     if (!opened_) {
         return -1;
     }
     int transferred = 0;
     // The transfer does not modify an OUT buffer.
-    int result = handle_->bulkTransfer(kOutEndpoint, const_cast<unsigned char*>(buffer), length,
-                                       &transferred, timeoutMs);
+    int result =
+        handle_->bulkTransfer(kOutEndpoint, const_cast<unsigned char*>(buffer), length, &transferred, timeoutMs);
     return result < 0 ? result : transferred;
 }
 
-void VarnelAccessoryDevice::close() {
+void VarnelAccessoryDevice::close()
+{
     if (handle_) {
         handle_->setAltSetting(interfaceNumber_, 0);
         handle_->releaseInterface(interfaceNumber_);
@@ -123,7 +122,8 @@ void VarnelAccessoryDevice::close() {
     interfaceNumber_ = 0;
 }
 
-int VarnelAccessoryDevice::descriptorField(int UsbDescriptor::*field) const {
+int VarnelAccessoryDevice::descriptorField(int UsbDescriptor::*field) const
+{
     if (!port_) {
         return -1;
     }
@@ -132,27 +132,19 @@ int VarnelAccessoryDevice::descriptorField(int UsbDescriptor::*field) const {
     return result == UsbSuccess ? descriptor.*field : result;
 }
 
-int VarnelAccessoryDevice::busNumber() const {
-    return port_ ? port_->busNumber() : -1;
-}
+int VarnelAccessoryDevice::busNumber() const { return port_ ? port_->busNumber() : -1; }
 
-int VarnelAccessoryDevice::deviceAddress() const {
-    return port_ ? port_->deviceAddress() : -1;
-}
+int VarnelAccessoryDevice::deviceAddress() const { return port_ ? port_->deviceAddress() : -1; }
 
-int VarnelAccessoryDevice::getVendorId() const {
-    return descriptorField(&UsbDescriptor::vendorId);
-}
+int VarnelAccessoryDevice::getVendorId() const { return descriptorField(&UsbDescriptor::vendorId); }
 
-int VarnelAccessoryDevice::getProductId() const {
-    return descriptorField(&UsbDescriptor::productId);
-}
+int VarnelAccessoryDevice::getProductId() const { return descriptorField(&UsbDescriptor::productId); }
 
-bool VarnelAccessoryDevice::isSameDevice(const VarnelAccessoryDevice& other) const {
+bool VarnelAccessoryDevice::isSameDevice(const VarnelAccessoryDevice& other) const
+{
     if (hasProtocolStrings() || other.hasProtocolStrings() || !port_ || !other.port_) {
         return false;
     }
     return getVendorId() == other.getVendorId() && getProductId() == other.getProductId() &&
-           port_->busNumber() == other.port_->busNumber() &&
-           port_->deviceAddress() == other.port_->deviceAddress();
+           port_->busNumber() == other.port_->busNumber() && port_->deviceAddress() == other.port_->deviceAddress();
 }

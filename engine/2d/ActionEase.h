@@ -82,15 +82,11 @@ class ParameterEase : public Base {
 public:
     static Self* create(ActionInterval* action, float parameter)
     {
-        return Base::template createWith<Self>(
-            [=](Self& e) { return e.initWithAction(action, parameter); });
+        return Base::template createWith<Self>([=](Self& e) { return e.initWithAction(action, parameter); });
     }
     void update(float t) override { this->_inner->update(Curve(t, this->parameter())); }
     ActionEase* clone() const override { return create(this->_inner->clone(), this->parameter()); }
-    ActionEase* reverse() const override
-    {
-        return Reverse::create(this->innerReverse(), this->reversedParameter());
-    }
+    ActionEase* reverse() const override { return Reverse::create(this->innerReverse(), this->reversedParameter()); }
 };
 
 } // namespace detail

@@ -19,7 +19,7 @@ namespace kite {
 AtlasNode::AtlasNode()
 {
     _programState = new (std::nothrow) backend::ProgramState(backend::BuiltinShaders::textureColorVertex,
-                                                            backend::BuiltinShaders::textureColorFragment);
+                                                             backend::BuiltinShaders::textureColorFragment);
     PipelineDescriptor& pipeline = _quadCommand.getPipelineDescriptor();
     pipeline.programState = _programState;
     if (_programState) {

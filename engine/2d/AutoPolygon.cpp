@@ -68,8 +68,7 @@ AutoPolygon::~AutoPolygon()
     _image->release();
 }
 
-PolygonInfo AutoPolygon::generatePolygon(const std::string& filename, const Rect& rect, float epsilon,
-                                         float threshold)
+PolygonInfo AutoPolygon::generatePolygon(const std::string& filename, const Rect& rect, float epsilon, float threshold)
 {
     AutoPolygon polygon(filename);
     return polygon.generateTriangles(rect, epsilon, threshold);
@@ -160,19 +159,33 @@ std::vector<Vec2> AutoPolygon::marchSquare(const Rect& rect, const Vec2& start, 
         switch (getSquareValue(curx, cury, rect, threshold)) {
         case 1:
         case 5:
-        case 13: step = kUp; break;
+        case 13:
+            step = kUp;
+            break;
         case 2:
         case 3:
-        case 7: step = kRight; break;
+        case 7:
+            step = kRight;
+            break;
         case 4:
         case 12:
-        case 14: step = kLeft; break;
+        case 14:
+            step = kLeft;
+            break;
         case 8:
         case 10:
-        case 11: step = kDown; break;
-        case 6: step = takeSaddle(saddles6, index) ? kLeft : kRight; break;
-        case 9: step = takeSaddle(saddles9, index) ? kDown : kUp; break;
-        default: step = previous; break;
+        case 11:
+            step = kDown;
+            break;
+        case 6:
+            step = takeSaddle(saddles6, index) ? kLeft : kRight;
+            break;
+        case 9:
+            step = takeSaddle(saddles9, index) ? kDown : kUp;
+            break;
+        default:
+            step = previous;
+            break;
         }
         if (step == kStay) {
             break;

@@ -15,8 +15,7 @@ Vec3 transformPoint(const Mat4& m, const Vec3& p)
 
 } // namespace
 
-bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
-                         Vec3* hit)
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect, Vec3* hit)
 {
     if (!camera || rect.size.width <= 0 || rect.size.height <= 0) {
         return false;

@@ -59,9 +59,9 @@ void completeOnMainThread(const Completion& completion, bool saved, const std::s
 // none could be made.
 RenderTexture* renderNode(Node* node, const Size& size)
 {
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                                   backend::PixelFormat::RGBA8888,
-                                                   backend::PixelFormat::DEPTH24_STENCIL8);
+    RenderTexture* texture =
+        RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                              backend::PixelFormat::RGBA8888, backend::PixelFormat::DEPTH24_STENCIL8);
     if (!texture) {
         return nullptr;
     }
@@ -82,8 +82,8 @@ void runNodeCapture(Node* node, float scale, const std::function<void(Image*)>& 
     director->setNextDeltaTimeZero(true);
     RenderTexture* finalTexture = renderNode(node, size);
     if (finalTexture && std::fabs(scale - 1.0f) >= 1e-6f) {
-        Sprite* sprite = Sprite::createWithTexture(finalTexture->getSprite()->getTexture(),
-                                                   Rect(0, 0, size.width, size.height));
+        Sprite* sprite =
+            Sprite::createWithTexture(finalTexture->getSprite()->getTexture(), Rect(0, 0, size.width, size.height));
         sprite->setAnchorPoint(Vec2(0, 0));
         sprite->setFlippedY(true);
         sprite->setScale(scale);
@@ -128,8 +128,8 @@ bool captureScreen(const Completion& completion, const std::string& fileName, Fi
     return true;
 }
 
-void onCaptureScreen(const Completion& completion, const std::string& fileName, const unsigned char* pixels,
-                     int width, int height, FilePlacing placing)
+void onCaptureScreen(const Completion& completion, const std::string& fileName, const unsigned char* pixels, int width,
+                     int height, FilePlacing placing)
 {
     ScreenCapture& capture = screenCapture();
     if (!pixels) {
@@ -175,8 +175,8 @@ void captureNode(Node* node, const std::function<void(Image*)>& imageCallback, f
     }
     Director::setNeedsDraw();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    captures[node] = dispatcher->addCustomEventListener(
-        Director::EVENT_BEFORE_DRAW, [node, scale, imageCallback](EventCustom*) {
+    captures[node] =
+        dispatcher->addCustomEventListener(Director::EVENT_BEFORE_DRAW, [node, scale, imageCallback](EventCustom*) {
             auto& pending = nodeCaptures();
             const auto found = pending.find(node);
             if (found == pending.end()) {

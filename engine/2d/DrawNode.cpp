@@ -120,8 +120,8 @@ DrawNode::~DrawNode()
 
 bool DrawNode::init()
 {
-    using backend::BuiltinShaders::drawNodeTriangleVertex;
     using backend::BuiltinShaders::drawNodeTriangleFragment;
+    using backend::BuiltinShaders::drawNodeTriangleVertex;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     const struct {
         Primitives& primitives;
@@ -266,8 +266,8 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     drawPoly(points.data(), segments + 1, false, color);
 }
 
-void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
-                               const Vec2& destination, unsigned segments, const Color4F& color)
+void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
+                               unsigned segments, const Color4F& color)
 {
     std::vector<Vec2> points(segments + 1);
     float t = 0.0f;
@@ -339,12 +339,11 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
     const Vec2 s7 = a + (nw + tw);
     const Color4B bytes = toBytes(color);
     const V2F_C4B_T2F triangles[18] = {
-        vertex(s0, bytes, -(n + t)), vertex(s1, bytes, n - t), vertex(s2, bytes, -n),
-        vertex(s3, bytes, n),        vertex(s1, bytes, n - t), vertex(s2, bytes, -n),
-        vertex(s3, bytes, n),        vertex(s4, bytes, -n),    vertex(s2, bytes, -n),
-        vertex(s3, bytes, n),        vertex(s4, bytes, -n),    vertex(s5, bytes, n),
-        vertex(s6, bytes, t - n),    vertex(s4, bytes, -n),    vertex(s5, bytes, n),
-        vertex(s6, bytes, t - n),    vertex(s7, bytes, n + t), vertex(s5, bytes, n),
+        vertex(s0, bytes, -(n + t)), vertex(s1, bytes, n - t), vertex(s2, bytes, -n), vertex(s3, bytes, n),
+        vertex(s1, bytes, n - t),    vertex(s2, bytes, -n),    vertex(s3, bytes, n),  vertex(s4, bytes, -n),
+        vertex(s2, bytes, -n),       vertex(s3, bytes, n),     vertex(s4, bytes, -n), vertex(s5, bytes, n),
+        vertex(s6, bytes, t - n),    vertex(s4, bytes, -n),    vertex(s5, bytes, n),  vertex(s6, bytes, t - n),
+        vertex(s7, bytes, n + t),    vertex(s5, bytes, n),
     };
     std::copy(std::begin(triangles), std::end(triangles), append(_triangles, 18));
 }
@@ -426,8 +425,7 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
     drawSolidPoly(points.data(), segments, color);
 }
 
-void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments,
-                               const Color4F& color)
+void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, const Color4F& color)
 {
     drawSolidCircle(center, radius, angle, segments, 1.0f, 1.0f, color);
 }

@@ -21,8 +21,10 @@ class EaseExponentialOut;
 class EaseSineIn;
 class EaseSineOut;
 
-class EaseExponentialIn final : public detail::CurveEase<EaseExponentialIn, easing::exponentialIn, EaseExponentialOut> {};
-class EaseExponentialOut final : public detail::CurveEase<EaseExponentialOut, easing::exponentialOut, EaseExponentialIn> {};
+class EaseExponentialIn final : public detail::CurveEase<EaseExponentialIn, easing::exponentialIn, EaseExponentialOut> {
+};
+class EaseExponentialOut final
+    : public detail::CurveEase<EaseExponentialOut, easing::exponentialOut, EaseExponentialIn> {};
 class EaseExponentialInOut final : public detail::CurveEase<EaseExponentialInOut, easing::exponentialInOut> {};
 class EaseSineIn final : public detail::CurveEase<EaseSineIn, easing::sineIn, EaseSineOut> {};
 class EaseSineOut final : public detail::CurveEase<EaseSineOut, easing::sineOut, EaseSineIn> {};
@@ -56,8 +58,10 @@ class EaseInOut final : public detail::ParameterEase<EaseInOut, EaseRateAction, 
 
 // The elastic eases keep their period when reversed. A period of 0 is
 // taken as 0.45 by the in-out curve and as 0.3 by the others.
-class EaseElasticIn final : public detail::ParameterEase<EaseElasticIn, EaseElastic, easing::elasticIn, EaseElasticOut> {};
-class EaseElasticOut final : public detail::ParameterEase<EaseElasticOut, EaseElastic, easing::elasticOut, EaseElasticIn> {};
+class EaseElasticIn final
+    : public detail::ParameterEase<EaseElasticIn, EaseElastic, easing::elasticIn, EaseElasticOut> {};
+class EaseElasticOut final
+    : public detail::ParameterEase<EaseElasticOut, EaseElastic, easing::elasticOut, EaseElasticIn> {};
 class EaseElasticInOut final : public detail::ParameterEase<EaseElasticInOut, EaseElastic, easing::elasticInOut> {};
 
 // Replays its inner action along a one-dimensional cubic Bezier curve of

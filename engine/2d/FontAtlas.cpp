@@ -236,8 +236,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
                     startY = 0;
                 }
             }
-            _currLineHeight = std::max(_currLineHeight, static_cast<int>(bitmapHeight) + _letterMargin +
-                                                            _letterEdgeExtend);
+            _currLineHeight =
+                std::max(_currLineHeight, static_cast<int>(bitmapHeight) + _letterMargin + _letterEdgeExtend);
             _fontFreeType->renderCharAt(_currentPageData.data(), static_cast<int>(_currentPageOrigX + halfExtend),
                                         static_cast<int>(_currentPageOrigY + halfExtend), bitmap, bitmapWidth,
                                         bitmapHeight);

@@ -16,15 +16,15 @@ class Texture2D;
 
 // Where one letter lies in its atlas and how it sits against the pen.
 struct FontLetterDefinition {
-    float U = 0.0f;      // left edge on the page, points
-    float V = 0.0f;      // top edge on the page, points
-    float width = 0.0f;  // points
-    float height = 0.0f; // points
-    float offsetX = 0.0f; // pixels from the pen to the box's left edge
-    float offsetY = 0.0f; // pixels from the line top (ascender) to the box's top
-    int textureID = 0;    // page number
+    float U = 0.0f;               // left edge on the page, points
+    float V = 0.0f;               // top edge on the page, points
+    float width = 0.0f;           // points
+    float height = 0.0f;          // points
+    float offsetX = 0.0f;         // pixels from the pen to the box's left edge
+    float offsetY = 0.0f;         // pixels from the line top (ascender) to the box's top
+    int textureID = 0;            // page number
     bool validDefinition = false; // drawn, or at least advances the pen
-    int xAdvance = 0;     // pixels
+    int xAdvance = 0;             // pixels
 };
 
 // The drawable letters of one font: texture pages and a definition per

@@ -37,7 +37,8 @@ std::vector<FontAtlas*>& atlasesBeingPurged()
 
 // Labels rasterise at font size x the screen's density: when the density
 // changes, every label takes a fresh atlas at the new one.
-[[maybe_unused]] const bool atlasPurgeOnDensityChange = (GLView::setDensityChangeHandler(&FontAtlasCache::purgeCachedData), true);
+[[maybe_unused]] const bool atlasPurgeOnDensityChange =
+    (GLView::setDensityChangeHandler(&FontAtlasCache::purgeCachedData), true);
 
 // A key prefix cut at 255 characters, as every key is formatted.
 [[gnu::format(printf, 1, 2)]] std::string keyPrefix(const char* format, ...)
@@ -137,8 +138,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
     return cachedOrNew(plistFile, [&] { return FontCharMap::create(plistFile); });
 }
 
-FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
-                                               int startCharMap)
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
     if (!texture) {
         return nullptr;

@@ -43,8 +43,7 @@ public:
     static std::string keyForTTF(const TTFConfig& config);
     static std::string keyForFNT(const std::string& fontFileName, const Vec2& imageOffset);
     static std::string keyForCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
-    static std::string keyForCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
-                                     int startCharMap);
+    static std::string keyForCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     // Whether an atlas is cached under the key.
     static bool contains(const std::string& key);
     static size_t size();

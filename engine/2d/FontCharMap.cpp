@@ -34,7 +34,8 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
     const auto name = dict.find("textureFilename");
     const std::string folder = fullPath.substr(0, fullPath.rfind('/'));
     const std::string image = folder + "/" + (name == dict.end() ? std::string() : name->second.toString());
-    return create(loadCharMapImage(image), intOr0(dict, "itemWidth"), intOr0(dict, "itemHeight"), intOr0(dict, "firstChar"));
+    return create(loadCharMapImage(image), intOr0(dict, "itemWidth"), intOr0(dict, "itemHeight"),
+                  intOr0(dict, "firstChar"));
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
@@ -57,8 +58,7 @@ FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeig
 
 FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
     : _texture(texture), _mapStartChar(startCharMap), _itemWidth(itemWidth), _itemHeight(itemHeight)
-{
-}
+{}
 
 int* FontCharMap::getHorizontalKerningForTextUTF32(const std::u32string&, int&) const
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace kite {
 
@@ -21,8 +21,7 @@ public:
     Sweeper(const double* image, const double* gx, const double* gy, int w, int16_t* distx, int16_t* disty,
             double* dist)
         : _image(image), _gx(gx), _gy(gy), _w(w), _distx(distx), _disty(disty), _dist(dist)
-    {
-    }
+    {}
 
     // Tries neighbour c of pixel i with the step (dx, dy) added to the
     // neighbour's offset.
@@ -181,8 +180,8 @@ double distanceToEdgePixel(const double* image, const double* gx, const double* 
     return di + df;
 }
 
-void antialiasedDistanceTransform(const double* image, const double* gx, const double* gy, int w, int h,
-                                  int16_t* distx, int16_t* disty, double* dist)
+void antialiasedDistanceTransform(const double* image, const double* gx, const double* gy, int w, int h, int16_t* distx,
+                                  int16_t* disty, double* dist)
 {
     for (int i = 0; i < w * h; ++i) {
         distx[i] = 0;
@@ -236,8 +235,7 @@ unsigned char* makeDistanceMap(const unsigned char* bitmap, long w, long h, int 
         value = 1.0 - value;
     }
     computeGradient(image.data(), iw, ih, gx.data(), gy.data());
-    antialiasedDistanceTransform(image.data(), gx.data(), gy.data(), iw, ih, distx.data(), disty.data(),
-                                 inside.data());
+    antialiasedDistanceTransform(image.data(), gx.data(), gy.data(), iw, ih, distx.data(), disty.data(), inside.data());
     for (size_t i = 0; i < pixels; ++i) {
         const double distance = std::max(outside[i], 0.0) - std::max(inside[i], 0.0);
         out[i] = static_cast<unsigned char>(std::clamp(128.0 - 16.0 * distance, 0.0, 255.0));

@@ -29,8 +29,8 @@ double distanceToEdgePixel(const double* image, const double* gx, const double* 
 // Fills dist with the distance of every pixel to the edge, and distx and
 // disty with the offset to the closest edge pixel (that pixel's index is
 // index - distx - disty * W).
-void antialiasedDistanceTransform(const double* image, const double* gx, const double* gy, int w, int h,
-                                  int16_t* distx, int16_t* disty, double* dist);
+void antialiasedDistanceTransform(const double* image, const double* gx, const double* gy, int w, int h, int16_t* distx,
+                                  int16_t* disty, double* dist);
 
 // The distance map of a w x h coverage bitmap with a margin of spread
 // pixels on every side: (w + 2 spread) x (h + 2 spread) bytes, 128 on the

@@ -66,9 +66,8 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
 }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
-    : _configuration(configuration),
-      _imageOffset(imageOffset.x / Director::getInstance()->getContentScaleFactor(),
-                   imageOffset.y / Director::getInstance()->getContentScaleFactor()),
+    : _configuration(configuration), _imageOffset(imageOffset.x / Director::getInstance()->getContentScaleFactor(),
+                                                  imageOffset.y / Director::getInstance()->getContentScaleFactor()),
       _fontSize(static_cast<float>(configuration->fontSize))
 {
     _configuration->retain();

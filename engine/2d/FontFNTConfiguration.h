@@ -47,10 +47,10 @@ public:
 
     std::unordered_map<uint32_t, BMFontDef> fontDefDictionary;
     std::unordered_map<uint64_t, int> kerningDictionary;
-    int commonHeight = 0;     // line height, pixels
-    BMFontPadding padding;    // kept, not used for layout
-    std::string atlasName;    // full path of the page image
-    int fontSize = 0;         // the size the description was made for
+    int commonHeight = 0;  // line height, pixels
+    BMFontPadding padding; // kept, not used for layout
+    std::string atlasName; // full path of the page image
+    int fontSize = 0;      // the size the description was made for
 
 private:
     std::set<unsigned int>* parseConfigFile(const std::string& controlFile);

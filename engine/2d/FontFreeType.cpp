@@ -498,8 +498,8 @@ void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigne
     if (_distanceFieldEnabled) {
         unsigned char* map = makeDistanceMap(bitmap, bitmapWidth, bitmapHeight, DistanceMapSpread);
         if (map) {
-            blitToPage(dest, posX, posY, map, bitmapWidth + 2 * DistanceMapSpread,
-                       bitmapHeight + 2 * DistanceMapSpread, 1);
+            blitToPage(dest, posX, posY, map, bitmapWidth + 2 * DistanceMapSpread, bitmapHeight + 2 * DistanceMapSpread,
+                       1);
             std::free(map);
         }
     } else if (_outlineSize > 0.0f) {

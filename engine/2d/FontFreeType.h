@@ -25,8 +25,7 @@ public:
     // Null when the file is missing or FreeType cannot use it. Sizes are in
     // points.
     static FontFreeType* create(const std::string& fontName, float fontSize, GlyphCollection glyphs,
-                                const char* customGlyphs, bool distanceFieldEnabled = false,
-                                float outline = 0.0f);
+                                const char* customGlyphs, bool distanceFieldEnabled = false, float outline = 0.0f);
 
     // Whether the file opens as a label opens it: FreeType reads it as a
     // face with a character map that takes a size, every table its
@@ -62,8 +61,7 @@ public:
     // the next glyph), or for an outlined font a two-byte-per-pixel
     // composite (outline, fill) that renderCharAt frees; null when the glyph
     // has no bitmap.
-    unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect,
-                                  int& xAdvance);
+    unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect, int& xAdvance);
     // Writes a bitmap from getGlyphBitmap into a page 512 pixels wide at
     // (x, y); a distance-field font writes its distance map, 6 pixels larger
     // each way. Rows and columns past the page's edges are left out.

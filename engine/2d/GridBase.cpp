@@ -104,8 +104,7 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     }
     // A tiled mesh has four vertices a cell, a shared one (w + 1)(h + 1).
     if (4.0 * width * height > kMaxVertices) {
-        log("GridBase::initWithSize error: grid size %g x %g has too many vertices", gridSize.width,
-            gridSize.height);
+        log("GridBase::initWithSize error: grid size %g x %g has too many vertices", gridSize.width, gridSize.height);
         return false;
     }
     _active = false;
@@ -122,8 +121,8 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     _step = Vec2(_gridRect.size.width / _gridSize.width, _gridRect.size.height / _gridSize.height);
 
     releaseAndClear(_programState);
-    _programState = new backend::ProgramState(backend::BuiltinShaders::textureVertex,
-                                              backend::BuiltinShaders::textureFragment);
+    _programState =
+        new backend::ProgramState(backend::BuiltinShaders::textureVertex, backend::BuiltinShaders::textureFragment);
     PipelineDescriptor& pipeline = _drawCommand.getPipelineDescriptor();
     pipeline.programState = _programState;
     _mvpMatrixLocation = _programState->getUniformLocation("u_MVPMatrix");

@@ -17,9 +17,9 @@
 #include "base/StringUtils.h"
 #include "console/FirstMention.h"
 #include "console/Log.h"
-#include "renderer/backend/ProgramState.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "renderer/backend/ProgramState.h"
 
 #include <cfloat>
 #include <cmath>
@@ -164,9 +164,8 @@ Label* Label::createWithCharMap(const std::string& plistFile)
 
 Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    return createLabel(TextHAlignment::LEFT, TextVAlignment::TOP, [&](Label* label) {
-        return label->setCharMap(texture, itemWidth, itemHeight, startCharMap);
-    });
+    return createLabel(TextHAlignment::LEFT, TextVAlignment::TOP,
+                       [&](Label* label) { return label->setCharMap(texture, itemWidth, itemHeight, startCharMap); });
 }
 
 Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
@@ -352,8 +351,8 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     }
     if (std::fabs(fontSize) < FLT_EPSILON) {
         if (auto* font = dynamic_cast<FontFNT*>(atlas->getFont())) {
-            _bmFontSize = static_cast<float>(font->getOriginalFontSize()) /
-                          Director::getInstance()->getContentScaleFactor();
+            _bmFontSize =
+                static_cast<float>(font->getOriginalFontSize()) / Director::getInstance()->getContentScaleFactor();
         }
     }
     if (fontSize > 0.0f) {
@@ -383,8 +382,8 @@ bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHe
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    return useCharMapAtlas(
-        texture ? FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap) : nullptr);
+    return useCharMapAtlas(texture ? FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap)
+                                   : nullptr);
 }
 
 bool Label::setCharMap(const std::string& plistFile)

@@ -62,7 +62,7 @@ public:
     // One code point of the laid-out text.
     struct LetterInfo {
         char32_t utf32Char = 0;
-        bool valid = false; // has a drawable glyph
+        bool valid = false;     // has a drawable glyph
         float positionX = 0.0f; // top left, from the line's left, points
         float positionY = 0.0f; // top left, from the text's top, points
         int atlasIndex = -1;    // quad in its page's atlas
@@ -94,8 +94,7 @@ public:
     // A label in a TrueType font file; null when the file is missing or its
     // font cannot be loaded.
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
-                                const Size& dimensions = Size::ZERO,
-                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
@@ -106,13 +105,11 @@ public:
                                    const Vec2& imageOffset = Vec2::ZERO);
     static Label* createWithCharMap(const std::string& plistFile);
     static Label* createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
-    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
-                                    int startCharMap);
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
 
-    bool initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
-                     const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
-    bool initWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment,
-                     int maxLineWidth);
+    bool initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize, const Size& dimensions,
+                     TextHAlignment hAlignment, TextVAlignment vAlignment);
+    bool initWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment, int maxLineWidth);
 
     // "<Label | Tag = %d, Label = >" followed by the text.
     std::string getDescription() const override;

@@ -49,8 +49,8 @@ LabelAtlas* LabelAtlas::create()
     return createNode<LabelAtlas>();
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startCharMap)
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap)
 {
     return createInitialised([&](LabelAtlas* label) {
         return label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
@@ -62,8 +62,8 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& fntFi
     return createInitialised([&](LabelAtlas* label) { return label->initWithString(text, fntFile); });
 }
 
-bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
-                                int itemHeight, int startCharMap)
+bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                                int startCharMap)
 {
     return initWithString(text, loadAtlasImage(charMapFile), itemWidth, itemHeight, startCharMap);
 }
@@ -132,8 +132,8 @@ void LabelAtlas::updateAtlasValues()
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     for (ssize_t k = 0; k < count; ++k) {
         // Bytes below the first character wrap around to far cells.
-        const auto cell = static_cast<uint8_t>(static_cast<unsigned char>(_string[static_cast<size_t>(k)]) -
-                                               _mapStartChar);
+        const auto cell =
+            static_cast<uint8_t>(static_cast<unsigned char>(_string[static_cast<size_t>(k)]) - _mapStartChar);
         const float left = static_cast<float>(cell % _itemsPerRow) * cellWidth / textureWidth;
         const float top = static_cast<float>(cell / _itemsPerRow) * cellHeight / textureHeight;
         const float right = left + cellWidth / textureWidth;

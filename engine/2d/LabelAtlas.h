@@ -16,16 +16,15 @@ public:
     // forms must succeed before it is given a text.
     static LabelAtlas* create();
     // Null when the image cannot be loaded or a cell has no area.
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startCharMap);
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              int startCharMap);
     // From a property list with "textureFilename", "itemWidth",
     // "itemHeight" and "firstChar".
     static LabelAtlas* create(const std::string& text, const std::string& fntFile);
 
     bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                         int startCharMap);
-    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     bool initWithString(const std::string& text, const std::string& fntFile);
 
     // "<LabelAtlas | Tag = %d, Label = '%s'>".

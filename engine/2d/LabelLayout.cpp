@@ -208,8 +208,8 @@ bool Label::isHorizontalClamp() const
             continue;
         }
         const FontLetterDefinition def = definitionOf(_fontAtlas, info.utf32Char);
-        const float x = info.positionX + def.width / 2.0f * _bmfontScale +
-                        _linesOffsetX[static_cast<size_t>(info.lineIndex)];
+        const float x =
+            info.positionX + def.width / 2.0f * _bmfontScale + _linesOffsetX[static_cast<size_t>(info.lineIndex)];
         if (_labelWidth > 0.0f && isHorizontalClamped(x, info.lineIndex)) {
             return true;
         }

@@ -146,10 +146,10 @@ void Label::setProgramState(backend::ProgramState* programState)
 
 void Label::updateShaderProgram()
 {
-    const bool firstPageHasAlpha = _fontAtlas && _fontAtlas->getTexture(0) &&
-                                   _fontAtlas->getTexture(0)->getAlphaTexture() != nullptr;
-    const char* plain = firstPageHasAlpha ? backend::BuiltinShaders::etc1AlphaFragment
-                                          : backend::BuiltinShaders::textureColorFragment;
+    const bool firstPageHasAlpha =
+        _fontAtlas && _fontAtlas->getTexture(0) && _fontAtlas->getTexture(0)->getAlphaTexture() != nullptr;
+    const char* plain =
+        firstPageHasAlpha ? backend::BuiltinShaders::etc1AlphaFragment : backend::BuiltinShaders::textureColorFragment;
     const char* fragment = nullptr;
     if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP) {
         fragment = plain;

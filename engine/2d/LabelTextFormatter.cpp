@@ -123,8 +123,8 @@ int Label::keptTogetherLength(const std::u32string& text, int startIndex, int te
 
 bool Label::getFontLetterDef(char32_t character, FontLetterDefinition& letterDef) const
 {
-    return _fontAtlas && _fontAtlas->getLetterDefinitionForChar(character == kNoBreakSpace ? U' ' : character,
-                                                                letterDef);
+    return _fontAtlas &&
+           _fontAtlas->getLetterDefinitionForChar(character == kNoBreakSpace ? U' ' : character, letterDef);
 }
 
 void Label::updateBMFontScale()
@@ -252,9 +252,8 @@ bool Label::multilineTextWrap(const std::function<int(const std::u32string&, int
             recordLetterInfo(position, letter, letterIndex, lineIndex);
 
             if (nextChangeSize) {
-                const int kerning = _horizontalKernings && letterIndex < textLen - 1
-                                        ? _horizontalKernings[letterIndex + 1]
-                                        : 0;
+                const int kerning =
+                    _horizontalKernings && letterIndex < textLen - 1 ? _horizontalKernings[letterIndex + 1] : 0;
                 const float advance = static_cast<float>(letterDef.xAdvance) * scale + _additionalKerning +
                                       static_cast<float>(kerning) * scale;
                 if (StringUtils::isUnicodeSpace(letter)) {

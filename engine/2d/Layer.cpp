@@ -54,8 +54,7 @@ int Layer::executeScriptTouchHandler(EventTouch::EventCode phase, Touch* touch, 
     return sendToScript(kScriptEventTouch, &data);
 }
 
-int Layer::executeScriptTouchesHandler(EventTouch::EventCode phase, const std::vector<Touch*>& touches,
-                                       Event* event)
+int Layer::executeScriptTouchesHandler(EventTouch::EventCode phase, const std::vector<Touch*>& touches, Event* event)
 {
     if (scriptKind() != 1) {
         return 0;
@@ -115,9 +114,7 @@ void Layer::onAcceleration(Acceleration* acc, Event*)
     }
 }
 
-void Layer::onKeyPressed(EventKeyboard::KeyCode, Event*)
-{
-}
+void Layer::onKeyPressed(EventKeyboard::KeyCode, Event*) {}
 
 void Layer::onKeyReleased(EventKeyboard::KeyCode keyCode, Event*)
 {

@@ -70,8 +70,7 @@ protected:
     // Hand a touch event to a script engine of the first kind; its answer,
     // or 0 when there is none.
     int executeScriptTouchHandler(EventTouch::EventCode phase, Touch* touch, Event* event);
-    int executeScriptTouchesHandler(EventTouch::EventCode phase, const std::vector<Touch*>& touches,
-                                    Event* event);
+    int executeScriptTouchesHandler(EventTouch::EventCode phase, const std::vector<Touch*>& touches, Event* event);
 };
 
 } // namespace kite

@@ -20,7 +20,8 @@ const uint16_t kCornerIndices[6] = {0, 1, 2, 2, 1, 3};
 
 LayerColor::LayerColor()
 {
-    auto* state = new backend::ProgramState(backend::BuiltinShaders::colorVertex, backend::BuiltinShaders::colorFragment);
+    auto* state =
+        new backend::ProgramState(backend::BuiltinShaders::colorVertex, backend::BuiltinShaders::colorFragment);
     setProgramState(state);
     state->release();
     PipelineDescriptor& pipeline = _customCommand.getPipelineDescriptor();

@@ -108,8 +108,7 @@ void LayerGradient::updateColor()
     constexpr float twoC = 2.828427f;
     // Corners 0 (0, 0), 1 (w, 0), 2 (0, h), 3 (w, h): how far each lies
     // towards the start colour.
-    const float t[4] = {(c + u.x + u.y) / twoC, (c - u.x + u.y) / twoC, (c + u.x - u.y) / twoC,
-                        (c - u.x - u.y) / twoC};
+    const float t[4] = {(c + u.x + u.y) / twoC, (c - u.x + u.y) / twoC, (c + u.x - u.y) / twoC, (c - u.x - u.y) / twoC};
     for (int i = 0; i < 4; ++i) {
         _vertexData[i].color = Color4F(e.r + (s.r - e.r) * t[i], e.g + (s.g - e.g) * t[i], e.b + (s.b - e.b) * t[i],
                                        e.a + (s.a - e.a) * t[i]);

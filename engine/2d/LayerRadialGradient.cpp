@@ -10,8 +10,8 @@ namespace kite {
 
 LayerRadialGradient::LayerRadialGradient()
 {
-    auto* state =
-        new backend::ProgramState(backend::BuiltinShaders::positionVertex, backend::BuiltinShaders::radialGradientFragment);
+    auto* state = new backend::ProgramState(backend::BuiltinShaders::positionVertex,
+                                            backend::BuiltinShaders::radialGradientFragment);
     setProgramState(state);
     state->release();
     PipelineDescriptor& pipeline = _customCommand.getPipelineDescriptor();

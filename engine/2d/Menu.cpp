@@ -149,8 +149,8 @@ MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera)
             continue;
         }
         const Size& size = item->getContentSize();
-        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(),
-                                Rect(0, 0, size.width, size.height), nullptr)) {
+        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), Rect(0, 0, size.width, size.height),
+                                nullptr)) {
             return item;
         }
     }

@@ -11,16 +11,13 @@ constexpr size_t kNinePatchSuffixLength = sizeof kNinePatchSuffix - 1;
 } // namespace
 
 NinePatchImageParser::NinePatchImageParser(Image* image)
-    : NinePatchImageParser(image, Rect(0, 0, static_cast<float>(image->getWidth()),
-                                       static_cast<float>(image->getHeight())),
-                           false)
-{
-}
+    : NinePatchImageParser(
+          image, Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())), false)
+{}
 
 NinePatchImageParser::NinePatchImageParser(Image* image, const Rect& frame, bool rotated)
     : _image(image), _imageFrame(frame), _isRotated(rotated)
-{
-}
+{}
 
 void NinePatchImageParser::setSpriteFrameInfo(Image* image, const Rect& frame, bool rotated)
 {
@@ -81,8 +78,7 @@ NinePatchImageParser::Margin NinePatchImageParser::parseHorizontalMargin() const
     if (!_image) {
         return {};
     }
-    return scan(static_cast<int>(_imageFrame.origin.x), static_cast<int>(_imageFrame.origin.y), 1, 0,
-                getFrameWidth());
+    return scan(static_cast<int>(_imageFrame.origin.x), static_cast<int>(_imageFrame.origin.y), 1, 0, getFrameWidth());
 }
 
 NinePatchImageParser::Margin NinePatchImageParser::parseVerticalMargin() const

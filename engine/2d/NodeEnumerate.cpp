@@ -51,8 +51,8 @@ bool enumerateSegments(const Node* node, const Segments& segments, size_t index,
         if (!std::regex_match(child->getName(), segments[index])) {
             continue;
         }
-        const bool stop = index + 1 == segments.size() ? callback(child)
-                                                       : enumerateSegments(child, segments, index + 1, callback);
+        const bool stop =
+            index + 1 == segments.size() ? callback(child) : enumerateSegments(child, segments, index + 1, callback);
         if (stop) {
             return true;
         }

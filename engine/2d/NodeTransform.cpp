@@ -14,7 +14,6 @@ namespace kite {
 
 namespace {
 
-
 AffineTransform toAffine(const Mat4& m)
 {
     AffineTransform t;
@@ -345,8 +344,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 void Node::visit()
 {
     Director* director = Director::getInstance();
-    visit(director->getRenderer(), director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW),
-          TRANSFORM_DIRTY_FLAG);
+    visit(director->getRenderer(), director->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), TRANSFORM_DIRTY_FLAG);
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}

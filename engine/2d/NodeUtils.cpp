@@ -22,8 +22,8 @@ Image* imageFromBase64(const char* base64)
         return nullptr;
     }
     unsigned char* decoded = nullptr;
-    const int length =
-        base64Decode(reinterpret_cast<const unsigned char*>(base64), static_cast<uint32_t>(std::strlen(base64)), &decoded);
+    const int length = base64Decode(reinterpret_cast<const unsigned char*>(base64),
+                                    static_cast<uint32_t>(std::strlen(base64)), &decoded);
     auto* image = new (std::nothrow) Image;
     const bool made = image && decoded && length > 0 && image->initWithImageData(decoded, length);
     std::free(decoded);

@@ -193,8 +193,8 @@ void RenderTexture::applyTextureProjection() const
     const float widthRatio = window.width / texture.width;
     const float heightRatio = window.height / texture.height;
     Mat4 orthographic;
-    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
-                                      1.0f / heightRatio, -1, 1, &orthographic);
+    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio, 1.0f / heightRatio,
+                                      -1, 1, &orthographic);
     director->multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, orthographic);
 }
 
@@ -298,8 +298,7 @@ void RenderTexture::onEnd()
     director->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
     Renderer* renderer = director->getRenderer();
     renderer->setViewPort(_oldViewport.x, _oldViewport.y, _oldViewport.width, _oldViewport.height);
-    renderer->setRenderTarget(_oldRenderTargetFlag, _oldColorAttachment, _oldDepthAttachment,
-                              _oldStencilAttachment);
+    renderer->setRenderTarget(_oldRenderTargetFlag, _oldColorAttachment, _oldDepthAttachment, _oldStencilAttachment);
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -361,8 +360,8 @@ void RenderTexture::readBack(std::function<void(Image*)> imageCallback, bool fli
             Image* image = nullptr;
             if (pixels) {
                 image = new (std::nothrow) Image;
-                if (image && !image->initWithRawData(pixels, static_cast<ssize_t>(width) * height * 4, width,
-                                                     height, 8, false)) {
+                if (image && !image->initWithRawData(pixels, static_cast<ssize_t>(width) * height * 4, width, height, 8,
+                                                     false)) {
                     image->release();
                     image = nullptr;
                 }

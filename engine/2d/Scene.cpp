@@ -6,8 +6,8 @@
 #include "base/EventListenerCustom.h"
 #include "base/RefHolding.h"
 #include "base/StringUtils.h"
-#include "physics/PhysicsWorld.h"
 #include "navmesh/NavMesh.h"
+#include "physics/PhysicsWorld.h"
 #include "physics3d/Physics3DWorld.h"
 #include "renderer/Renderer.h"
 

@@ -67,10 +67,9 @@ void CardinalSplineTo::update(float t)
         segment = static_cast<long>(t / _deltaT);
         local = (t - _deltaT * static_cast<float>(segment)) / _deltaT;
     }
-    Vec2 position = cardinalSplineAt(_points->getControlPointAtIndex(segment - 1),
-                                     _points->getControlPointAtIndex(segment),
-                                     _points->getControlPointAtIndex(segment + 1),
-                                     _points->getControlPointAtIndex(segment + 2), _tension, local);
+    Vec2 position = cardinalSplineAt(
+        _points->getControlPointAtIndex(segment - 1), _points->getControlPointAtIndex(segment),
+        _points->getControlPointAtIndex(segment + 1), _points->getControlPointAtIndex(segment + 2), _tension, local);
     const Vec2 diff = _target->getPosition() - _previousPosition;
     if (diff.x != 0 || diff.y != 0) {
         _accumulatedDiff = _accumulatedDiff + diff;

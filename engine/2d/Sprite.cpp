@@ -39,8 +39,9 @@ constexpr std::array<unsigned short, 54> makeSliceIndices()
     std::array<unsigned short, 54> indices{};
     for (int k = 0; k < 9; ++k) {
         const auto b = static_cast<unsigned short>(k * 4 / 3);
-        const unsigned short six[6] = {static_cast<unsigned short>(b + 4), b, static_cast<unsigned short>(b + 5),
-                                       static_cast<unsigned short>(b + 1), static_cast<unsigned short>(b + 5), b};
+        const unsigned short six[6] = {static_cast<unsigned short>(b + 4), b,
+                                       static_cast<unsigned short>(b + 5), static_cast<unsigned short>(b + 1),
+                                       static_cast<unsigned short>(b + 5), b};
         for (int i = 0; i < 6; ++i) {
             indices[static_cast<std::size_t>(k * 6 + i)] = six[i];
         }
@@ -227,7 +228,8 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
 
 std::string Sprite::getDescription() const
 {
-    const Texture2D* shown = _renderMode == RenderMode::QUAD_BATCHNODE && _batchNode ? _batchNode->getTexture() : _texture;
+    const Texture2D* shown =
+        _renderMode == RenderMode::QUAD_BATCHNODE && _batchNode ? _batchNode->getTexture() : _texture;
     const void* id = shown ? static_cast<const void*>(shown->getBackendTexture()) : nullptr;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %p>", getTag(), id);
 }
@@ -433,11 +435,10 @@ void Sprite::updatePoly()
         return;
     }
     const Size& content = getContentSize();
-    const Rect vertices = _stretchEnabled
-                              ? Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y)
-                              : Rect((content.width - _originalContentSize.width) / 2,
-                                     (content.height - _originalContentSize.height) / 2, _rect.size.width,
-                                     _rect.size.height);
+    const Rect vertices =
+        _stretchEnabled ? Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y)
+                        : Rect((content.width - _originalContentSize.width) / 2,
+                               (content.height - _originalContentSize.height) / 2, _rect.size.width, _rect.size.height);
     setTextureCoords(_rect, &_quad);
     setVertexCoords(vertices, &_quad);
     _polyInfo.setQuad(&_quad);
@@ -559,8 +560,7 @@ Rect Sprite::getCenterRectNormalized() const
 
 void Sprite::setCenterRect(const Rect& rect)
 {
-    if ((_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) ||
-        _originalContentSize.equals(Size())) {
+    if ((_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) || _originalContentSize.equals(Size())) {
         return;
     }
     const float w = _rect.size.width;
@@ -733,9 +733,9 @@ SpriteFrame* Sprite::getSpriteFrame() const
     const float scale = Director::getInstance()->getContentScaleFactor();
     const Rect inPixels(_rect.origin.x * scale, _rect.origin.y * scale, _rect.size.width * scale,
                         _rect.size.height * scale);
-    return SpriteFrame::createWithTexture(_texture, inPixels, _rectRotated, _unflippedOffsetPositionFromCenter * scale,
-                                          Size(_originalContentSize.width * scale,
-                                               _originalContentSize.height * scale));
+    return SpriteFrame::createWithTexture(
+        _texture, inPixels, _rectRotated, _unflippedOffsetPositionFromCenter * scale,
+        Size(_originalContentSize.width * scale, _originalContentSize.height * scale));
 }
 
 void Sprite::setFlippedX(bool flipped)
@@ -948,8 +948,8 @@ void Sprite::updateTransform()
 {
     if (isDirty()) {
         Node* parent = getParent();
-        auto* parentSprite = parent && parent != static_cast<Node*>(_batchNode) ? dynamic_cast<Sprite*>(parent)
-                                                                                 : nullptr;
+        auto* parentSprite =
+            parent && parent != static_cast<Node*>(_batchNode) ? dynamic_cast<Sprite*>(parent) : nullptr;
         if (!isVisible() || (parentSprite && parentSprite->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
             _shouldBeHidden = true;

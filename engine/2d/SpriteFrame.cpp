@@ -21,8 +21,7 @@ float scaleFactor()
 
 Rect scaled(const Rect& rect, float factor)
 {
-    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
-                rect.size.height * factor);
+    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor);
 }
 
 // Autoreleased when init succeeds, or when keepOnFailure; else destroyed.
@@ -69,8 +68,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
                                             const Size& originalSize)
 {
     return made(
-        [&](SpriteFrame* frame) { return frame->initWithTexture(texture, rect, rotated, offset, originalSize); },
-        true);
+        [&](SpriteFrame* frame) { return frame->initWithTexture(texture, rect, rotated, offset, originalSize); }, true);
 }
 
 SpriteFrame::~SpriteFrame()

@@ -58,8 +58,7 @@ public:
     void addSpriteFramesWithFileContent(const std::string& content, Texture2D* texture);
     // Loads the texture (with the sheet's pixel format, when it names one of
     // the known ones); registers nothing when it cannot be loaded.
-    void addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath,
-                                       const std::string& sheet);
+    void addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath, const std::string& sheet);
     void addSpriteFramesWithDictionary(ValueMap& dictionary, Texture2D* texture, const std::string& sheet);
     // Reloads a loaded sheet's texture and registers fresh frames for it;
     // false for a sheet that has no frames here.

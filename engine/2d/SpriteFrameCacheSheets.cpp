@@ -40,8 +40,7 @@ const std::unordered_map<std::string, PixelFormat>& pixelFormatsByName()
 ValueMap* metadataOf(ValueMap& dictionary)
 {
     const auto found = dictionary.find("metadata");
-    return found != dictionary.end() && found->second.getKind() == Value::Kind::MAP ? &found->second.getMap()
-                                                                                     : nullptr;
+    return found != dictionary.end() && found->second.getKind() == Value::Kind::MAP ? &found->second.getMap() : nullptr;
 }
 
 // The texture a sheet names beside itself, else the sheet's name ending
@@ -72,8 +71,7 @@ int formatOf(ValueMap& dictionary)
 
 // One frame from its dictionary in the sheet's format; null for an unknown
 // format. Format 3 writes its aliases first.
-SpriteFrame* makeFrame(int format, ValueMap& entry, const std::string& name, Texture2D* texture,
-                       ValueMap& aliases)
+SpriteFrame* makeFrame(int format, ValueMap& entry, const std::string& name, Texture2D* texture, ValueMap& aliases)
 {
     switch (format) {
     case 0: {
@@ -188,8 +186,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, const
     }
 }
 
-void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Texture2D* texture,
-                                                     const std::string& sheet)
+void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Texture2D* texture, const std::string& sheet)
 {
     Value& framesEntry = dictionary["frames"];
     if (framesEntry.getKind() != Value::Kind::MAP) {

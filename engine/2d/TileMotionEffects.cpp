@@ -37,8 +37,9 @@ void WavesTiles3D::update(float time)
     }
     detail::forEachTile(_gridSize, [&](const Vec2& pos) {
         Quad3 quad = getBaseTile(pos);
-        const float z = std::sin(static_cast<float>(_count) * (time * kTileEffectPi) * 2 + (quad.bl.x + quad.bl.y) * 0.01f) *
-                        _amplitude * _amplitudeRate;
+        const float z =
+            std::sin(static_cast<float>(_count) * (time * kTileEffectPi) * 2 + (quad.bl.x + quad.bl.y) * 0.01f) *
+            _amplitude * _amplitudeRate;
         quad.bl.z = quad.br.z = quad.tl.z = quad.tr.z = z;
         setTile(pos, quad);
     });

@@ -63,7 +63,8 @@ Quad3 shaken(Quad3 quad, int range, bool alsoZ, TileRandom& random)
 
 ShakyTiles3D* ShakyTiles3D::create(float duration, const Size& gridSize, int range, bool shakeZ)
 {
-    return createWith<ShakyTiles3D>([&](ShakyTiles3D& a) { return a.initWithDuration(duration, gridSize, range, shakeZ); });
+    return createWith<ShakyTiles3D>(
+        [&](ShakyTiles3D& a) { return a.initWithDuration(duration, gridSize, range, shakeZ); });
 }
 
 bool ShakyTiles3D::initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ)
@@ -82,9 +83,8 @@ void ShakyTiles3D::update(float)
     if (!hasTiles()) {
         return;
     }
-    detail::forEachTile(_gridSize, [this](const Vec2& pos) {
-        setTile(pos, shaken(getBaseTile(pos), _range, _shakeZ, _random));
-    });
+    detail::forEachTile(_gridSize,
+                        [this](const Vec2& pos) { setTile(pos, shaken(getBaseTile(pos), _range, _shakeZ, _random)); });
 }
 
 ShatteredTiles3D* ShatteredTiles3D::create(float duration, const Size& gridSize, int range, bool shatterZ)
@@ -110,9 +110,8 @@ void ShatteredTiles3D::update(float)
     if (_once || !hasTiles()) {
         return;
     }
-    detail::forEachTile(_gridSize, [this](const Vec2& pos) {
-        setTile(pos, shaken(getBaseTile(pos), _range, _shatterZ, _random));
-    });
+    detail::forEachTile(
+        _gridSize, [this](const Vec2& pos) { setTile(pos, shaken(getBaseTile(pos), _range, _shatterZ, _random)); });
     _once = true;
 }
 

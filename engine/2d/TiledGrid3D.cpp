@@ -105,8 +105,11 @@ void TiledGrid3D::calculateVertexPoints()
                 _texCoordinates[(tile * 4 + i) * 2 + 1] = textureV(corners[i].y, imageHeight, height);
             }
             const auto first = static_cast<uint16_t>(tile * 4);
-            const uint16_t quad[6] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
-                                      static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+            const uint16_t quad[6] = {first,
+                                      static_cast<uint16_t>(first + 1),
+                                      static_cast<uint16_t>(first + 2),
+                                      static_cast<uint16_t>(first + 1),
+                                      static_cast<uint16_t>(first + 2),
                                       static_cast<uint16_t>(first + 3)};
             std::copy(quad, quad + 6, &_indices[tile * 6]);
         }

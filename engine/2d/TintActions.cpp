@@ -58,8 +58,7 @@ TintTo* TintTo::clone() const
 
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue)
 {
-    return createWith<TintBy>(
-        [=](TintBy& a) { return a.initWithDuration(duration, deltaRed, deltaGreen, deltaBlue); });
+    return createWith<TintBy>([=](TintBy& a) { return a.initWithDuration(duration, deltaRed, deltaGreen, deltaBlue); });
 }
 
 bool TintBy::initWithDuration(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue)

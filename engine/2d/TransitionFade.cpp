@@ -70,7 +70,8 @@ void TransitionFade::onEnter()
     addChild(layer, 2, kFadeLayerTag);
     Node* fader = getChildByTag(kFadeLayerTag);
     const float half = _duration / 2;
-    fader->runAction(Sequence::create(Actions{FadeIn::create(half), hideOutShowInAction(), FadeOut::create(half), finishAction()}));
+    fader->runAction(
+        Sequence::create(Actions{FadeIn::create(half), hideOutShowInAction(), FadeOut::create(half), finishAction()}));
 }
 
 void TransitionFade::onExit()

@@ -73,7 +73,8 @@ protected:
     Style style() const override;
 };
 
-class TransitionZoomFlipAngular : public detail::FlipOf<TransitionZoomFlipAngular, TransitionScene::Orientation::RIGHT_OVER> {
+class TransitionZoomFlipAngular
+    : public detail::FlipOf<TransitionZoomFlipAngular, TransitionScene::Orientation::RIGHT_OVER> {
 protected:
     Style style() const override;
 };

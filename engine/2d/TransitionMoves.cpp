@@ -39,9 +39,8 @@ void TransitionRotoZoom::onEnter()
     _inScene->setAnchorPoint(Vec2(0.5f, 0.5f));
     _outScene->setAnchorPoint(Vec2(0.5f, 0.5f));
     const float half = _duration / 2;
-    ActionInterval* rotoZoom =
-        Sequence::create(Actions{Spawn::create(Actions{ScaleBy::create(half, 0.001f), RotateBy::create(half, 720)}),
-                          DelayTime::create(half)});
+    ActionInterval* rotoZoom = Sequence::create(Actions{
+        Spawn::create(Actions{ScaleBy::create(half, 0.001f), RotateBy::create(half, 720)}), DelayTime::create(half)});
     _outScene->runAction(rotoZoom);
     _inScene->runAction(Sequence::create(Actions{rotoZoom->reverse(), finishAction()}));
 }

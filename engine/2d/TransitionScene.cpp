@@ -158,9 +158,8 @@ void TransitionScene::setNewScene(float)
 
 TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation)
 {
-    return createTransition<TransitionSceneOriented>([&](TransitionSceneOriented& transition) {
-        return transition.initWithDuration(duration, scene, orientation);
-    });
+    return createTransition<TransitionSceneOriented>(
+        [&](TransitionSceneOriented& transition) { return transition.initWithDuration(duration, scene, orientation); });
 }
 
 bool TransitionSceneOriented::initWithDuration(float duration, Scene* scene, Orientation orientation)

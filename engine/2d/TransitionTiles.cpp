@@ -101,8 +101,8 @@ void TransitionSplitCols::onEnter()
 {
     enterWithOutSceneInProxy();
     ActionInterval* split = action();
-    ActionInterval* apartThenTogether = Sequence::create(
-        Actions{split, CallFunc::create([this] { switchTargetToInscene(); }), split->reverse()});
+    ActionInterval* apartThenTogether =
+        Sequence::create(Actions{split, CallFunc::create([this] { switchTargetToInscene(); }), split->reverse()});
     runOnProxy(apartThenTogether);
 }
 

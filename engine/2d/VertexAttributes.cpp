@@ -1,8 +1,8 @@
 #include "2d/VertexAttributes.h"
 
+#include "renderer/Vertex.h"
 #include "renderer/backend/Program.h"
 #include "renderer/backend/ProgramState.h"
-#include "renderer/Vertex.h"
 #include "renderer/backend/VertexLayout.h"
 
 namespace kite {

@@ -26,4 +26,4 @@ struct AABB {
     void transform(const Mat4& mat);
 };
 
-}  // namespace kite
+} // namespace kite

@@ -40,11 +40,10 @@ Rect boundingRect(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3
 
 // The bounding rectangle of rect's four corners passed through apply.
 template <typename Apply>
-Rect boundingRectOfCorners(const Rect& rect, Apply apply) {
-    return boundingRect(apply(Vec2(rect.getMinX(), rect.getMinY())),
-                        apply(Vec2(rect.getMaxX(), rect.getMinY())),
-                        apply(Vec2(rect.getMinX(), rect.getMaxY())),
-                        apply(Vec2(rect.getMaxX(), rect.getMaxY())));
+Rect boundingRectOfCorners(const Rect& rect, Apply apply)
+{
+    return boundingRect(apply(Vec2(rect.getMinX(), rect.getMinY())), apply(Vec2(rect.getMaxX(), rect.getMinY())),
+                        apply(Vec2(rect.getMinX(), rect.getMaxY())), apply(Vec2(rect.getMaxX(), rect.getMaxY())));
 }
 
-}  // namespace kite
+} // namespace kite

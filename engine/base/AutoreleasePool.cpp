@@ -11,7 +11,7 @@ namespace {
 constexpr size_t poolReserve = 150;
 constexpr size_t stackReserve = 10;
 AutoreleasePoolStack* stackInstance = nullptr;
-}
+} // namespace
 
 AutoreleasePool::AutoreleasePool() : AutoreleasePool(std::string()) {}
 
@@ -31,7 +31,10 @@ AutoreleasePool::~AutoreleasePool()
     AutoreleasePoolStack::getInstance()->pop();
 }
 
-void AutoreleasePool::addObject(Ref* object) { _managedObjects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object)
+{
+    _managedObjects.push_back(object);
+}
 
 void AutoreleasePool::clear()
 {
@@ -47,7 +50,10 @@ bool AutoreleasePool::contains(Ref* object) const
     return std::find(_managedObjects.begin(), _managedObjects.end(), object) != _managedObjects.end();
 }
 
-AutoreleasePoolStack::AutoreleasePoolStack() { _pools.reserve(stackReserve); }
+AutoreleasePoolStack::AutoreleasePoolStack()
+{
+    _pools.reserve(stackReserve);
+}
 
 AutoreleasePoolStack* AutoreleasePoolStack::getInstance()
 {
@@ -72,7 +78,10 @@ void AutoreleasePoolStack::destroyInstance()
     stackInstance = nullptr;
 }
 
-AutoreleasePool* AutoreleasePoolStack::getCurrentPool() const { return _pools.back(); }
+AutoreleasePool* AutoreleasePoolStack::getCurrentPool() const
+{
+    return _pools.back();
+}
 
 bool AutoreleasePoolStack::containsObject(Ref* object) const
 {
@@ -80,8 +89,14 @@ bool AutoreleasePoolStack::containsObject(Ref* object) const
                        [object](const AutoreleasePool* pool) { return pool->contains(object); });
 }
 
-void AutoreleasePoolStack::push(AutoreleasePool* pool) { _pools.push_back(pool); }
+void AutoreleasePoolStack::push(AutoreleasePool* pool)
+{
+    _pools.push_back(pool);
+}
 
-void AutoreleasePoolStack::pop() { _pools.pop_back(); }
+void AutoreleasePoolStack::pop()
+{
+    _pools.pop_back();
+}
 
 } // namespace kite

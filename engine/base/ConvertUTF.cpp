@@ -33,32 +33,41 @@ constexpr auto kTrailingBytes = [] {
 
 // Subtracted after summing the bytes of a sequence: removes the marker bits
 // that each byte contributed.
-constexpr UTF32 kOffsetsFromUtf8[6] = {0x00000000, 0x00003080, 0x000E2080,
-                                       0x03C82080, 0xFA082080, 0x82082080};
+constexpr UTF32 kOffsetsFromUtf8[6] = {0x00000000, 0x00003080, 0x000E2080, 0x03C82080, 0xFA082080, 0x82082080};
 
 constexpr UTF8 kFirstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
 
-bool isSurrogate(UTF32 ch) { return ch >= kHighSurrogateStart && ch <= kLowSurrogateEnd; }
+bool isSurrogate(UTF32 ch)
+{
+    return ch >= kHighSurrogateStart && ch <= kLowSurrogateEnd;
+}
 
 // Reads one character of well-formed length from *source; leaves the cursor after it.
-UTF32 readUtf8(const UTF8*& source, int extraBytes) {
+UTF32 readUtf8(const UTF8*& source, int extraBytes)
+{
     UTF32 ch = 0;
     for (int i = 0; i <= extraBytes; ++i) {
-        if (i > 0) ch <<= 6;
+        if (i > 0)
+            ch <<= 6;
         ch += *source++;
     }
     return ch - kOffsetsFromUtf8[extraBytes];
 }
 
-int utf8LengthOf(UTF32 ch) {
-    if (ch < 0x80) return 1;
-    if (ch < 0x800) return 2;
-    if (ch < 0x10000) return 3;
+int utf8LengthOf(UTF32 ch)
+{
+    if (ch < 0x80)
+        return 1;
+    if (ch < 0x800)
+        return 2;
+    if (ch < 0x10000)
+        return 3;
     return 4;
 }
 
 // Writes `ch` as `length` bytes, most significant first.
-void writeUtf8(UTF8*& target, UTF32 ch, int length) {
+void writeUtf8(UTF8*& target, UTF32 ch, int length)
+{
     target += length;
     UTF8* p = target;
     for (int i = length; i > 1; --i) {
@@ -70,17 +79,17 @@ void writeUtf8(UTF8*& target, UTF32 ch, int length) {
 
 // What writing one decoded value did.
 enum class Store {
-    Written,          // the value is in the output
-    WrittenIllegal,   // a replacement is in the output; the input was illegal
-    Full,             // no room: stop before the character
-    Refused,          // strict refusal: stop before the character
+    Written,        // the value is in the output
+    WrittenIllegal, // a replacement is in the output; the input was illegal
+    Full,           // no room: stop before the character
+    Refused,        // strict refusal: stop before the character
 };
 
 // Decodes UTF-8 into either wider form; `store` decides how values that do
 // not fit one unit are written.
 template <typename Unit, typename StoreFn>
-Result decodeUtf8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** targetStart, Unit* targetEnd,
-                  StoreFn store) {
+Result decodeUtf8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** targetStart, Unit* targetEnd, StoreFn store)
+{
     Result result = Result::OK;
     const UTF8* source = *sourceStart;
     Unit* target = *targetStart;
@@ -101,7 +110,8 @@ Result decodeUtf8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** target
             result = step == Store::Full ? Result::TARGET_EXHAUSTED : Result::SOURCE_ILLEGAL;
             break;
         }
-        if (step == Store::WrittenIllegal) result = Result::SOURCE_ILLEGAL;
+        if (step == Store::WrittenIllegal)
+            result = Result::SOURCE_ILLEGAL;
     }
     *sourceStart = source;
     *targetStart = target;
@@ -112,7 +122,8 @@ Result decodeUtf8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** target
 // reports that the output is full.
 template <typename Unit, typename Store>
 Result decodeUtf16(const UTF16** sourceStart, const UTF16* sourceEnd, Unit** targetStart, Unit* targetEnd,
-                   UTFConversionFlags flags, Store store) {
+                   UTFConversionFlags flags, Store store)
+{
     Result result = Result::OK;
     const UTF16* source = *sourceStart;
     Unit* target = *targetStart;
@@ -150,63 +161,94 @@ Result decodeUtf16(const UTF16** sourceStart, const UTF16* sourceEnd, Unit** tar
     return result;
 }
 
-bool storeUtf32(UTF32 ch, UTF32*& target, UTF32* targetEnd) {
-    if (target >= targetEnd) return false;
+bool storeUtf32(UTF32 ch, UTF32*& target, UTF32* targetEnd)
+{
+    if (target >= targetEnd)
+        return false;
     *target++ = ch;
     return true;
 }
 
-bool storeUtf8(UTF32 ch, UTF8*& target, UTF8* targetEnd) {
+bool storeUtf8(UTF32 ch, UTF8*& target, UTF8* targetEnd)
+{
     int length = utf8LengthOf(ch);
-    if (length > targetEnd - target) return false;
+    if (length > targetEnd - target)
+        return false;
     writeUtf8(target, ch, length);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool isWellFormedUtf8Sequence(const UTF8* source, int length) {
-    if (length < 1 || length > 4) return false;
+bool isWellFormedUtf8Sequence(const UTF8* source, int length)
+{
+    if (length < 1 || length > 4)
+        return false;
     for (int i = 2; i < length; ++i) {
-        if (source[i] < 0x80 || source[i] > 0xBF) return false;
+        if (source[i] < 0x80 || source[i] > 0xBF)
+            return false;
     }
     UTF8 lead = source[0];
     if (length >= 2) {
         UTF8 a = source[1];
-        if (a < 0x80 || a > 0xBF) return false;
+        if (a < 0x80 || a > 0xBF)
+            return false;
         switch (lead) {
-            case 0xE0: if (a < 0xA0) return false; break;
-            case 0xED: if (a > 0x9F) return false; break;
-            case 0xF0: if (a < 0x90) return false; break;
-            case 0xF4: if (a > 0x8F) return false; break;
-            default: break;
+        case 0xE0:
+            if (a < 0xA0)
+                return false;
+            break;
+        case 0xED:
+            if (a > 0x9F)
+                return false;
+            break;
+        case 0xF0:
+            if (a < 0x90)
+                return false;
+            break;
+        case 0xF4:
+            if (a > 0x8F)
+                return false;
+            break;
+        default:
+            break;
         }
     }
-    if (lead >= 0x80 && lead < 0xC2) return false;
+    if (lead >= 0x80 && lead < 0xC2)
+        return false;
     return lead <= 0xF4;
 }
 
-bool isWellFormedUtf8At(const UTF8* source, const UTF8* sourceEnd) {
+bool isWellFormedUtf8At(const UTF8* source, const UTF8* sourceEnd)
+{
     int length = kTrailingBytes.v[*source] + 1;
-    if (length > sourceEnd - source) return false;
+    if (length > sourceEnd - source)
+        return false;
     return isWellFormedUtf8Sequence(source, length);
 }
 
-bool isWellFormedUtf8Range(const UTF8** source, const UTF8* sourceEnd) {
+bool isWellFormedUtf8Range(const UTF8** source, const UTF8* sourceEnd)
+{
     while (*source != sourceEnd) {
-        if (!isWellFormedUtf8At(*source, sourceEnd)) return false;
+        if (!isWellFormedUtf8At(*source, sourceEnd))
+            return false;
         *source += kTrailingBytes.v[**source] + 1;
     }
     return true;
 }
 
-int utf8SequenceLength(UTF8 lead) { return kTrailingBytes.v[lead] + 1; }
+int utf8SequenceLength(UTF8 lead)
+{
+    return kTrailingBytes.v[lead] + 1;
+}
 
-int utf8CharacterCount(const UTF8* utf8) {
+int utf8CharacterCount(const UTF8* utf8)
+{
     const UTF8* end = utf8 + std::strlen(reinterpret_cast<const char*>(utf8));
     int count = 0;
     while (utf8 < end) {
-        if (!isWellFormedUtf8At(utf8, end)) return 0;
+        if (!isWellFormedUtf8At(utf8, end))
+            return 0;
         utf8 += kTrailingBytes.v[*utf8] + 1;
         ++count;
     }
@@ -214,19 +256,23 @@ int utf8CharacterCount(const UTF8* utf8) {
 }
 
 UTFConversionResult convertUtf8ToUtf16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
-                                       UTF16* targetEnd, UTFConversionFlags flags) {
+                                       UTF16* targetEnd, UTFConversionFlags flags)
+{
     const bool strict = flags == UTFConversionFlags::STRICT;
     auto store = [strict](UTF32 ch, UTF16*& out, UTF16* outEnd) {
         if (ch <= kMaxBmp || ch > kMaxLegalUtf32) {
-            if (out >= outEnd) return Store::Full;
+            if (out >= outEnd)
+                return Store::Full;
             if (isSurrogate(ch) || ch > kMaxLegalUtf32) {
-                if (strict) return Store::Refused;
+                if (strict)
+                    return Store::Refused;
                 ch = kReplacementChar;
             }
             *out++ = static_cast<UTF16>(ch);
             return Store::Written;
         }
-        if (outEnd - out < 2) return Store::Full;
+        if (outEnd - out < 2)
+            return Store::Full;
         ch -= kHalfBase;
         *out++ = static_cast<UTF16>((ch >> kHalfShift) + kHighSurrogateStart);
         *out++ = static_cast<UTF16>((ch & kHalfMask) + kLowSurrogateStart);
@@ -236,12 +282,15 @@ UTFConversionResult convertUtf8ToUtf16(const UTF8** sourceStart, const UTF8* sou
 }
 
 UTFConversionResult convertUtf8ToUtf32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart,
-                                       UTF32* targetEnd, UTFConversionFlags flags) {
+                                       UTF32* targetEnd, UTFConversionFlags flags)
+{
     const bool strict = flags == UTFConversionFlags::STRICT;
     auto store = [strict](UTF32 ch, UTF32*& out, UTF32* outEnd) {
-        if (out >= outEnd) return Store::Full;
+        if (out >= outEnd)
+            return Store::Full;
         if (isSurrogate(ch)) {
-            if (strict) return Store::Refused;
+            if (strict)
+                return Store::Refused;
             ch = kReplacementChar;
         }
         if (ch > kMaxLegalUtf32) {
@@ -255,17 +304,20 @@ UTFConversionResult convertUtf8ToUtf32(const UTF8** sourceStart, const UTF8* sou
 }
 
 UTFConversionResult convertUtf16ToUtf8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart,
-                                       UTF8* targetEnd, UTFConversionFlags flags) {
+                                       UTF8* targetEnd, UTFConversionFlags flags)
+{
     return decodeUtf16(sourceStart, sourceEnd, targetStart, targetEnd, flags, storeUtf8);
 }
 
 UTFConversionResult convertUtf16ToUtf32(const UTF16** sourceStart, const UTF16* sourceEnd, UTF32** targetStart,
-                                        UTF32* targetEnd, UTFConversionFlags flags) {
+                                        UTF32* targetEnd, UTFConversionFlags flags)
+{
     return decodeUtf16(sourceStart, sourceEnd, targetStart, targetEnd, flags, storeUtf32);
 }
 
 UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* sourceEnd, UTF8** targetStart,
-                                       UTF8* targetEnd, UTFConversionFlags flags) {
+                                       UTF8* targetEnd, UTFConversionFlags flags)
+{
     Result result = Result::OK;
     const UTF32* source = *sourceStart;
     UTF8* target = *targetStart;
@@ -276,7 +328,8 @@ UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* s
             break;
         }
         bool legal = ch <= kMaxLegalUtf32;
-        if (!legal) ch = kReplacementChar;
+        if (!legal)
+            ch = kReplacementChar;
         int length = utf8LengthOf(ch);
         if (length > targetEnd - target) {
             result = Result::TARGET_EXHAUSTED;
@@ -284,7 +337,8 @@ UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* s
         }
         writeUtf8(target, ch, length);
         ++source;
-        if (!legal) result = Result::SOURCE_ILLEGAL;
+        if (!legal)
+            result = Result::SOURCE_ILLEGAL;
     }
     *sourceStart = source;
     *targetStart = target;
@@ -292,7 +346,8 @@ UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* s
 }
 
 UTFConversionResult convertUtf32ToUtf16(const UTF32** sourceStart, const UTF32* sourceEnd, UTF16** targetStart,
-                                        UTF16* targetEnd, UTFConversionFlags flags) {
+                                        UTF16* targetEnd, UTFConversionFlags flags)
+{
     const bool strict = flags == UTFConversionFlags::STRICT;
     Result result = Result::OK;
     const UTF32* source = *sourceStart;
@@ -334,4 +389,4 @@ UTFConversionResult convertUtf32ToUtf16(const UTF32** sourceStart, const UTF32* 
     return result;
 }
 
-}  // namespace kite
+} // namespace kite

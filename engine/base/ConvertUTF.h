@@ -14,10 +14,10 @@ using UTF16 = char16_t;
 using UTF32 = char32_t;
 
 enum class UTFConversionResult {
-    OK = 0,                // all input converted
-    SOURCE_EXHAUSTED = 1,  // the input ends inside a character
-    TARGET_EXHAUSTED = 2,  // the output buffer is full
-    SOURCE_ILLEGAL = 3,    // an ill-formed sequence or a value that is no Unicode scalar value
+    OK = 0,               // all input converted
+    SOURCE_EXHAUSTED = 1, // the input ends inside a character
+    TARGET_EXHAUSTED = 2, // the output buffer is full
+    SOURCE_ILLEGAL = 3,   // an ill-formed sequence or a value that is no Unicode scalar value
 };
 
 enum class UTFConversionFlags {
@@ -25,18 +25,18 @@ enum class UTFConversionFlags {
     LENIENT = 1,
 };
 
-UTFConversionResult convertUtf8ToUtf16(const UTF8** sourceStart, const UTF8* sourceEnd,
-                                       UTF16** targetStart, UTF16* targetEnd, UTFConversionFlags flags);
-UTFConversionResult convertUtf8ToUtf32(const UTF8** sourceStart, const UTF8* sourceEnd,
-                                       UTF32** targetStart, UTF32* targetEnd, UTFConversionFlags flags);
-UTFConversionResult convertUtf16ToUtf8(const UTF16** sourceStart, const UTF16* sourceEnd,
-                                       UTF8** targetStart, UTF8* targetEnd, UTFConversionFlags flags);
-UTFConversionResult convertUtf16ToUtf32(const UTF16** sourceStart, const UTF16* sourceEnd,
-                                        UTF32** targetStart, UTF32* targetEnd, UTFConversionFlags flags);
-UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* sourceEnd,
-                                       UTF8** targetStart, UTF8* targetEnd, UTFConversionFlags flags);
-UTFConversionResult convertUtf32ToUtf16(const UTF32** sourceStart, const UTF32* sourceEnd,
-                                        UTF16** targetStart, UTF16* targetEnd, UTFConversionFlags flags);
+UTFConversionResult convertUtf8ToUtf16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                       UTF16* targetEnd, UTFConversionFlags flags);
+UTFConversionResult convertUtf8ToUtf32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart,
+                                       UTF32* targetEnd, UTFConversionFlags flags);
+UTFConversionResult convertUtf16ToUtf8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart,
+                                       UTF8* targetEnd, UTFConversionFlags flags);
+UTFConversionResult convertUtf16ToUtf32(const UTF16** sourceStart, const UTF16* sourceEnd, UTF32** targetStart,
+                                        UTF32* targetEnd, UTFConversionFlags flags);
+UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* sourceEnd, UTF8** targetStart,
+                                       UTF8* targetEnd, UTFConversionFlags flags);
+UTFConversionResult convertUtf32ToUtf16(const UTF32** sourceStart, const UTF32* sourceEnd, UTF16** targetStart,
+                                        UTF16* targetEnd, UTFConversionFlags flags);
 
 // True when the `length` bytes (1 to 4) form one well-formed UTF-8 character:
 // no overlong form, no encoded surrogate, nothing above U+10FFFF.
@@ -55,4 +55,4 @@ int utf8SequenceLength(UTF8 lead);
 // Characters of a NUL-terminated UTF-8 text; 0 when it is empty or not well formed.
 int utf8CharacterCount(const UTF8* utf8);
 
-}  // namespace kite
+} // namespace kite

@@ -16,9 +16,15 @@ Data::Data(const Data& other)
     }
 }
 
-Data::Data(Data&& other) noexcept { move(other); }
+Data::Data(Data&& other) noexcept
+{
+    move(other);
+}
 
-Data::~Data() { clear(); }
+Data::~Data()
+{
+    clear();
+}
 
 Data& Data::operator=(const Data& other)
 {

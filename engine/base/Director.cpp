@@ -24,8 +24,8 @@
 #include "platform/UserDefault.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
-#include "renderer/TextureCache.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "renderer/backend/Device.h"
 #include "renderer/backend/ProgramCache.h"
 
@@ -165,9 +165,9 @@ Director::~Director()
     releaseAndClear(_notificationNode);
     releaseAndClear(_scheduler);
     releaseAndClear(_actionManager);
-    for (EventCustom** event : {&_beforeSetNextScene, &_afterSetNextScene, &_eventAfterDraw, &_eventBeforeDraw,
-                                &_eventAfterVisit, &_eventBeforeUpdate, &_eventAfterUpdate,
-                                &_eventProjectionChanged, &_eventResetDirector}) {
+    for (EventCustom** event :
+         {&_beforeSetNextScene, &_afterSetNextScene, &_eventAfterDraw, &_eventBeforeDraw, &_eventAfterVisit,
+          &_eventBeforeUpdate, &_eventAfterUpdate, &_eventProjectionChanged, &_eventResetDirector}) {
         releaseAndClear(*event);
     }
     delete _renderer;

@@ -102,8 +102,8 @@ void Director::setProjection(Projection projection)
     switch (projection) {
     case Projection::_2D: {
         Mat4 orthographic;
-        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kDirectorOrthographicDepth, kDirectorOrthographicDepth,
-                                          &orthographic);
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kDirectorOrthographicDepth,
+                                          kDirectorOrthographicDepth, &orthographic);
         loadMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, orthographic);
         loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
         break;

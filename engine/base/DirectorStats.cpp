@@ -57,8 +57,7 @@ void Director::showStats()
     }
     if (_accumDt > kRefreshSeconds) {
         char text[kTextLength];
-        std::snprintf(text, sizeof text, "%.1f / %.3f", static_cast<float>(_statsFrames) / _accumDt,
-                      _secondsPerFrame);
+        std::snprintf(text, sizeof text, "%.1f / %.3f", static_cast<float>(_statsFrames) / _accumDt, _secondsPerFrame);
         _fpsLabel->setString(text);
         _accumDt = 0.0f;
         _statsFrames = 0;

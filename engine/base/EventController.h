@@ -36,8 +36,7 @@ public:
     EventController(ControllerEventType type, Controller* controller, int keyCode, bool connected = false)
         : Event(Type::GAME_CONTROLLER), _controllerEventType(type), _controller(controller), _keyCode(keyCode),
           _connected(connected)
-    {
-    }
+    {}
 
     ControllerEventType getControllerEventType() const { return _controllerEventType; }
     Controller* getController() const { return _controller; }

@@ -41,13 +41,20 @@ const EventListener::ListenerID& listenerIDFor(Event* event)
 {
     static const EventListener::ListenerID none;
     switch (event->getType()) {
-    case Event::Type::KEYBOARD: return listener_id::KEYBOARD;
-    case Event::Type::ACCELERATION: return listener_id::ACCELERATION;
-    case Event::Type::MOUSE: return listener_id::MOUSE;
-    case Event::Type::FOCUS: return listener_id::FOCUS;
-    case Event::Type::GAME_CONTROLLER: return listener_id::CONTROLLER;
-    case Event::Type::CUSTOM: return static_cast<EventCustom*>(event)->getEventName();
-    default: return none;
+    case Event::Type::KEYBOARD:
+        return listener_id::KEYBOARD;
+    case Event::Type::ACCELERATION:
+        return listener_id::ACCELERATION;
+    case Event::Type::MOUSE:
+        return listener_id::MOUSE;
+    case Event::Type::FOCUS:
+        return listener_id::FOCUS;
+    case Event::Type::GAME_CONTROLLER:
+        return listener_id::CONTROLLER;
+    case Event::Type::CUSTOM:
+        return static_cast<EventCustom*>(event)->getEventName();
+    default:
+        return none;
     }
 }
 
@@ -518,8 +525,8 @@ void EventDispatcher::sortFixedPriorityListeners(const EventListener::ListenerID
     std::stable_sort(fixed.begin(), fixed.end(), [](const EventListener* a, const EventListener* b) {
         return a->getFixedPriority() < b->getFixedPriority();
     });
-    auto firstNonNegative = std::find_if(fixed.begin(), fixed.end(),
-                                         [](const EventListener* l) { return l->getFixedPriority() >= 0; });
+    auto firstNonNegative =
+        std::find_if(fixed.begin(), fixed.end(), [](const EventListener* l) { return l->getFixedPriority() >= 0; });
     lists->gt0Index = firstNonNegative - fixed.begin();
 }
 
@@ -777,9 +784,14 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                             listener->onTouchMoved(touch, event);
                         }
                         break;
-                    case EventTouch::EventCode::ENDED: finish(listener->onTouchEnded); break;
-                    case EventTouch::EventCode::CANCELLED: finish(listener->onTouchCancelled); break;
-                    default: break;
+                    case EventTouch::EventCode::ENDED:
+                        finish(listener->onTouchEnded);
+                        break;
+                    case EventTouch::EventCode::CANCELLED:
+                        finish(listener->onTouchCancelled);
+                        break;
+                    default:
+                        break;
                     }
                 }
                 if (event->isStopped()) {
@@ -814,11 +826,20 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
             event->setCurrentTarget(listener->getAssociatedNode());
             const EventListenerTouchAllAtOnce::TouchesCallback* callback = nullptr;
             switch (phase) {
-            case EventTouch::EventCode::BEGAN: callback = &listener->onTouchesBegan; break;
-            case EventTouch::EventCode::MOVED: callback = &listener->onTouchesMoved; break;
-            case EventTouch::EventCode::ENDED: callback = &listener->onTouchesEnded; break;
-            case EventTouch::EventCode::CANCELLED: callback = &listener->onTouchesCancelled; break;
-            default: break;
+            case EventTouch::EventCode::BEGAN:
+                callback = &listener->onTouchesBegan;
+                break;
+            case EventTouch::EventCode::MOVED:
+                callback = &listener->onTouchesMoved;
+                break;
+            case EventTouch::EventCode::ENDED:
+                callback = &listener->onTouchesEnded;
+                break;
+            case EventTouch::EventCode::CANCELLED:
+                callback = &listener->onTouchesCancelled;
+                break;
+            default:
+                break;
             }
             if (callback && *callback) {
                 (*callback)(remaining, event);

@@ -11,10 +11,7 @@ class Widget;
 // A change of the focused widget. The widgets are not retained.
 class EventFocus : public Event {
 public:
-    EventFocus(ui::Widget* losing, ui::Widget* gaining)
-        : Event(Type::FOCUS), _gaining(gaining), _losing(losing)
-    {
-    }
+    EventFocus(ui::Widget* losing, ui::Widget* gaining) : Event(Type::FOCUS), _gaining(gaining), _losing(losing) {}
 
     ui::Widget* getWidgetGettingFocus() const { return _gaining; }
     ui::Widget* getWidgetLosingFocus() const { return _losing; }

@@ -22,7 +22,9 @@ bool EventListenerController::init()
             }
             break;
         }
-        case EventController::ControllerEventType::BUTTON_STATUS_CHANGED: onButton(controllerEvent); break;
+        case EventController::ControllerEventType::BUTTON_STATUS_CHANGED:
+            onButton(controllerEvent);
+            break;
         case EventController::ControllerEventType::AXIS_STATUS_CHANGED:
             if (onAxisEvent) {
                 onAxisEvent(controller, controllerEvent->getKeyCode(), event);

@@ -15,11 +15,20 @@ bool EventListenerMouse::init()
         auto* mouseEvent = static_cast<EventMouse*>(event);
         const MouseCallback* callback = nullptr;
         switch (mouseEvent->getMouseEventType()) {
-        case EventMouse::MouseEventType::MOUSE_DOWN: callback = &onMouseDown; break;
-        case EventMouse::MouseEventType::MOUSE_UP: callback = &onMouseUp; break;
-        case EventMouse::MouseEventType::MOUSE_MOVE: callback = &onMouseMove; break;
-        case EventMouse::MouseEventType::MOUSE_SCROLL: callback = &onMouseScroll; break;
-        default: break;
+        case EventMouse::MouseEventType::MOUSE_DOWN:
+            callback = &onMouseDown;
+            break;
+        case EventMouse::MouseEventType::MOUSE_UP:
+            callback = &onMouseUp;
+            break;
+        case EventMouse::MouseEventType::MOUSE_MOVE:
+            callback = &onMouseMove;
+            break;
+        case EventMouse::MouseEventType::MOUSE_SCROLL:
+            callback = &onMouseScroll;
+            break;
+        default:
+            break;
         }
         if (callback && *callback) {
             (*callback)(mouseEvent);

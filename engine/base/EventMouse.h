@@ -9,7 +9,13 @@ namespace kite {
 // delivers; the getLocation family converts them to GL coordinates.
 class EventMouse : public Event, public PointerTrail {
 public:
-    enum class MouseEventType : int32_t { MOUSE_NONE = 0, MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, MOUSE_SCROLL = 4 };
+    enum class MouseEventType : int32_t {
+        MOUSE_NONE = 0,
+        MOUSE_DOWN = 1,
+        MOUSE_UP = 2,
+        MOUSE_MOVE = 3,
+        MOUSE_SCROLL = 4
+    };
 
     explicit EventMouse(MouseEventType mouseEventType) : Event(Type::MOUSE), _mouseEventType(mouseEventType) {}
 

@@ -4,7 +4,8 @@
 
 namespace kite {
 
-bool Frustum::initFrustum(const Mat4& viewProjection) {
+bool Frustum::initFrustum(const Mat4& viewProjection)
+{
     _initialized = true;
     const float* m = viewProjection.m;
     // Row 3 plus or minus rows 0, 1 and 2, negated so that the inside is behind.
@@ -18,24 +19,30 @@ bool Frustum::initFrustum(const Mat4& viewProjection) {
     return true;
 }
 
-bool Frustum::initFrustum(const Camera* camera) {
+bool Frustum::initFrustum(const Camera* camera)
+{
     return initFrustum(camera->getViewProjectionMatrix());
 }
 
-bool Frustum::isOutOfFrustum(const AABB& box) const {
-    if (!_initialized) return false;
+bool Frustum::isOutOfFrustum(const AABB& box) const
+{
+    if (!_initialized)
+        return false;
     for (int i = 0; i < testedPlanes(); ++i) {
         const Vec3& n = _planes[i].getNormal();
         // The corner least far along the normal.
         Vec3 p(n.x < 0.0f ? box.max.x : box.min.x, n.y < 0.0f ? box.max.y : box.min.y,
                n.z < 0.0f ? box.max.z : box.min.z);
-        if (_planes[i].getSide(p) == PlaneSide::FRONT) return true;
+        if (_planes[i].getSide(p) == PlaneSide::FRONT)
+            return true;
     }
     return false;
 }
 
-bool Frustum::isOutOfFrustum(const OBB& box) const {
-    if (!_initialized) return false;
+bool Frustum::isOutOfFrustum(const OBB& box) const
+{
+    if (!_initialized)
+        return false;
     const Vec3 axes[3] = {box.xAxis, box.yAxis, box.zAxis};
     const Vec3 extents[3] = {box.getExtentX(), box.getExtentY(), box.getExtentZ()};
     for (int i = 0; i < testedPlanes(); ++i) {
@@ -48,9 +55,10 @@ bool Frustum::isOutOfFrustum(const OBB& box) const {
                 p += extents[a];
             }
         }
-        if (_planes[i].getSide(p) == PlaneSide::FRONT) return true;
+        if (_planes[i].getSide(p) == PlaneSide::FRONT)
+            return true;
     }
     return false;
 }
 
-}  // namespace kite
+} // namespace kite

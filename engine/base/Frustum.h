@@ -39,4 +39,4 @@ private:
     bool _initialized = false;
 };
 
-}  // namespace kite
+} // namespace kite

@@ -19,4 +19,4 @@ Rect parseRect(const std::string& text);
 // holds exactly two non-empty parts.
 bool splitBracedPair(const std::string& content, std::vector<std::string>& parts);
 
-}  // namespace kite
+} // namespace kite

@@ -12,12 +12,12 @@ struct LanguageCode {
 };
 
 const LanguageCode languageCodes[] = {
-    {"zh", Language::CHINESE},   {"ja", Language::JAPANESE},   {"fr", Language::FRENCH},
-    {"it", Language::ITALIAN},   {"de", Language::GERMAN},     {"es", Language::SPANISH},
-    {"nl", Language::DUTCH},     {"ru", Language::RUSSIAN},    {"hu", Language::HUNGARIAN},
-    {"pt", Language::PORTUGUESE}, {"ko", Language::KOREAN},    {"ar", Language::ARABIC},
-    {"nb", Language::NORWEGIAN}, {"pl", Language::POLISH},     {"tr", Language::TURKISH},
-    {"uk", Language::UKRAINIAN}, {"ro", Language::ROMANIAN},   {"bg", Language::BULGARIAN},
+    {"zh", Language::CHINESE},    {"ja", Language::JAPANESE}, {"fr", Language::FRENCH},
+    {"it", Language::ITALIAN},    {"de", Language::GERMAN},   {"es", Language::SPANISH},
+    {"nl", Language::DUTCH},      {"ru", Language::RUSSIAN},  {"hu", Language::HUNGARIAN},
+    {"pt", Language::PORTUGUESE}, {"ko", Language::KOREAN},   {"ar", Language::ARABIC},
+    {"nb", Language::NORWEGIAN},  {"pl", Language::POLISH},   {"tr", Language::TURKISH},
+    {"uk", Language::UKRAINIAN},  {"ro", Language::ROMANIAN}, {"bg", Language::BULGARIAN},
     {"be", Language::BELARUSIAN},
 };
 

@@ -23,15 +23,21 @@ constexpr uint32_t kSine[64] = {
 // Left-rotation amounts, four per round.
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-constexpr uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-void writeLE32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+constexpr uint32_t rotl(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
 }
 
-}  // namespace
+void writeLE32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
 
-void md5Init(MD5Context* context) {
+} // namespace
+
+void md5Init(MD5Context* context)
+{
     context->count[0] = context->count[1] = 0;
     context->abcd[0] = 0x67452301;
     context->abcd[1] = 0xefcdab89;
@@ -39,9 +45,11 @@ void md5Init(MD5Context* context) {
     context->abcd[3] = 0x10325476;
 }
 
-void md5ProcessBlock(MD5Context* context, const unsigned char block[64]) {
+void md5ProcessBlock(MD5Context* context, const unsigned char block[64])
+{
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = bytes::readLE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        x[i] = bytes::readLE32(block + 4 * i);
 
     uint32_t a = context->abcd[0], b = context->abcd[1], c = context->abcd[2], d = context->abcd[3];
     for (int i = 0; i < 64; ++i) {
@@ -49,10 +57,22 @@ void md5ProcessBlock(MD5Context* context, const unsigned char block[64]) {
         uint32_t f;
         int k;
         switch (round) {
-            case 0: f = (b & c) | (~b & d); k = i; break;
-            case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; break;
-            case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-            default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            k = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            k = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            k = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            k = (7 * i) % 16;
+            break;
         }
         uint32_t t = d;
         d = c;
@@ -66,8 +86,10 @@ void md5ProcessBlock(MD5Context* context, const unsigned char block[64]) {
     context->abcd[3] += d;
 }
 
-void md5Append(MD5Context* context, const unsigned char* data, int length) {
-    if (length <= 0) return;
+void md5Append(MD5Context* context, const unsigned char* data, int length)
+{
+    if (length <= 0)
+        return;
     const unsigned char* p = data;
     int left = length;
     int offset = static_cast<int>((context->count[0] >> 3) & 63);
@@ -75,28 +97,34 @@ void md5Append(MD5Context* context, const unsigned char* data, int length) {
 
     context->count[1] += static_cast<uint32_t>(length) >> 29;
     context->count[0] += bits;
-    if (context->count[0] < bits) context->count[1]++;
+    if (context->count[0] < bits)
+        context->count[1]++;
 
     if (offset != 0) {
         int copy = offset + left > 64 ? 64 - offset : left;
         std::memcpy(context->buffer + offset, p, static_cast<size_t>(copy));
-        if (offset + copy < 64) return;
+        if (offset + copy < 64)
+            return;
         p += copy;
         left -= copy;
         md5ProcessBlock(context, context->buffer);
     }
-    for (; left >= 64; p += 64, left -= 64) md5ProcessBlock(context, p);
-    if (left > 0) std::memcpy(context->buffer, p, static_cast<size_t>(left));
+    for (; left >= 64; p += 64, left -= 64)
+        md5ProcessBlock(context, p);
+    if (left > 0)
+        std::memcpy(context->buffer, p, static_cast<size_t>(left));
 }
 
-void md5Finish(MD5Context* context, unsigned char digest[16]) {
+void md5Finish(MD5Context* context, unsigned char digest[16])
+{
     static const unsigned char kPad[64] = {0x80};
     unsigned char count[8];
     writeLE32(count, context->count[0]);
     writeLE32(count + 4, context->count[1]);
     md5Append(context, kPad, static_cast<int>(((55 - (context->count[0] >> 3)) & 63) + 1));
     md5Append(context, count, 8);
-    for (int i = 0; i < 4; ++i) writeLE32(digest + 4 * i, context->abcd[i]);
+    for (int i = 0; i < 4; ++i)
+        writeLE32(digest + 4 * i, context->abcd[i]);
 }
 
-}  // namespace kite
+} // namespace kite

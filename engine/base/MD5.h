@@ -8,9 +8,9 @@
 namespace kite {
 
 struct MD5Context {
-    uint32_t count[2];          // message length in bits, low word first
-    uint32_t abcd[4];           // digest state A, B, C, D
-    unsigned char buffer[64];   // input not yet transformed
+    uint32_t count[2];        // message length in bits, low word first
+    uint32_t abcd[4];         // digest state A, B, C, D
+    unsigned char buffer[64]; // input not yet transformed
 };
 
 void md5Init(MD5Context* context);
@@ -21,4 +21,4 @@ void md5Finish(MD5Context* context, unsigned char digest[16]);
 // The RFC 1321 transform of one 64-byte block.
 void md5ProcessBlock(MD5Context* context, const unsigned char block[64]);
 
-}  // namespace kite
+} // namespace kite

@@ -22,37 +22,34 @@ public:
 
     Mat4();
     // Elements given row by row: m11..m14 is the first row.
-    constexpr Mat4(float m11, float m12, float m13, float m14, float m21, float m22, float m23,
-                   float m24, float m31, float m32, float m33, float m34, float m41, float m42,
-                   float m43, float m44)
-        : m{m11, m21, m31, m41, m12, m22, m32, m42, m13, m23, m33, m43, m14, m24, m34, m44} {}
+    constexpr Mat4(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
+                   float m32, float m33, float m34, float m41, float m42, float m43, float m44)
+        : m{m11, m21, m31, m41, m12, m22, m32, m42, m13, m23, m33, m43, m14, m24, m34, m44}
+    {}
     // Sixteen floats in storage (column-major) order; need not be aligned.
     explicit Mat4(const float* mat);
     constexpr Mat4(const Mat4&) = default;
     constexpr Mat4& operator=(const Mat4&) = default;
 
-    void set(float m11, float m12, float m13, float m14, float m21, float m22, float m23,
-             float m24, float m31, float m32, float m33, float m34, float m41, float m42,
-             float m43, float m44);
+    void set(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
+             float m32, float m33, float m34, float m41, float m42, float m43, float m44);
     void set(const float* mat);
     void set(const Mat4& mat) { *this = mat; }
     void setIdentity();
     void setZero();
 
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst);
-    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
-                             float targetZ, float upX, float upY, float upZ, Mat4* dst);
+    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                             float upY, float upZ, Mat4* dst);
     // Leaves dst untouched when half the field of view is a multiple of pi/2.
-    static void createPerspective(float fieldOfViewDegrees, float aspectRatio, float zNear,
-                                  float zFar, Mat4* dst);
+    static void createPerspective(float fieldOfViewDegrees, float aspectRatio, float zNear, float zFar, Mat4* dst);
     static void createOrthographic(float width, float height, float zNear, float zFar, Mat4* dst);
-    static void createOrthographicOffCenter(float left, float right, float bottom, float top,
-                                            float zNear, float zFar, Mat4* dst);
-    static void createBillboard(const Vec3& objectPosition, const Vec3& cameraPosition,
-                                const Vec3& cameraUpVector, Mat4* dst);
-    static void createBillboard(const Vec3& objectPosition, const Vec3& cameraPosition,
-                                const Vec3& cameraUpVector, const Vec3& cameraForwardVector,
+    static void createOrthographicOffCenter(float left, float right, float bottom, float top, float zNear, float zFar,
+                                            Mat4* dst);
+    static void createBillboard(const Vec3& objectPosition, const Vec3& cameraPosition, const Vec3& cameraUpVector,
                                 Mat4* dst);
+    static void createBillboard(const Vec3& objectPosition, const Vec3& cameraPosition, const Vec3& cameraUpVector,
+                                const Vec3& cameraForwardVector, Mat4* dst);
     static void createScale(const Vec3& scale, Mat4* dst);
     static void createScale(float x, float y, float z, Mat4* dst);
     // The quaternion is used as given; a non-unit one gives a non-orthonormal matrix.
@@ -145,4 +142,4 @@ inline constexpr Mat4 Mat4::ZERO{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
 // M * v, all four components.
 Vec4 operator*(const Mat4& m, const Vec4& v);
 
-}  // namespace kite
+} // namespace kite

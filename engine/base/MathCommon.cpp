@@ -4,11 +4,14 @@
 
 namespace kite::math {
 
-float normalizeFactor(float lengthSquared) {
-    if (lengthSquared == 1.0f) return 1.0f;
+float normalizeFactor(float lengthSquared)
+{
+    if (lengthSquared == 1.0f)
+        return 1.0f;
     float n = std::sqrt(lengthSquared);
-    if (n < kNormalizeTolerance) return 1.0f;
+    if (n < kNormalizeTolerance)
+        return 1.0f;
     return 1.0f / n;
 }
 
-}  // namespace kite::math
+} // namespace kite::math

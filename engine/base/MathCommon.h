@@ -19,10 +19,13 @@ inline constexpr float kRadiansPerDegree = 0.017453292f;
 float normalizeFactor(float lengthSquared);
 
 // Min first, then max, so that an inverted range gives max.
-constexpr float clampComponent(float value, float lo, float hi) {
-    if (value < lo) value = lo;
-    if (value > hi) value = hi;
+constexpr float clampComponent(float value, float lo, float hi)
+{
+    if (value < lo)
+        value = lo;
+    if (value > hi)
+        value = hi;
     return value;
 }
 
-}  // namespace kite::math
+} // namespace kite::math

@@ -32,4 +32,4 @@ public:
     static float lerp(float from, float to, float alpha);
 };
 
-}  // namespace kite
+} // namespace kite

@@ -23,4 +23,4 @@ struct OBB {
     Vec3 getExtentZ() const { return zAxis * extents.z; }
 };
 
-}  // namespace kite
+} // namespace kite

@@ -17,8 +17,7 @@ void registerEntry(const ObjectFactory::TypeEntry& entry)
 }
 } // namespace
 
-ObjectFactory::TypeEntry::TypeEntry(const std::string& name, Instance creator)
-    : className(name), instance(creator)
+ObjectFactory::TypeEntry::TypeEntry(const std::string& name, Instance creator) : className(name), instance(creator)
 {
     registerEntry(*this);
 }
@@ -50,7 +49,10 @@ void ObjectFactory::destroyInstance()
     factoryInstance = nullptr;
 }
 
-void ObjectFactory::addType(const TypeEntry& entry) { _typeMap.emplace(entry.className, entry); }
+void ObjectFactory::addType(const TypeEntry& entry)
+{
+    _typeMap.emplace(entry.className, entry);
+}
 
 Ref* ObjectFactory::createByName(const std::string& name)
 {

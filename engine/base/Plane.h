@@ -36,4 +36,4 @@ private:
     float _dist;
 };
 
-}  // namespace kite
+} // namespace kite

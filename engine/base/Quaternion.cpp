@@ -11,77 +11,112 @@ namespace {
 
 constexpr float kSquadSine = 1e-5f;
 
-float lengthSquared(const Quaternion& q) { return q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w; }
+float lengthSquared(const Quaternion& q)
+{
+    return q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+}
 
 // a * ra + b * rb, component-wise.
-Quaternion blend(const Quaternion& a, float ra, const Quaternion& b, float rb) {
-    return Quaternion(a.x * ra + b.x * rb, a.y * ra + b.y * rb, a.z * ra + b.z * rb,
-                      a.w * ra + b.w * rb);
+Quaternion blend(const Quaternion& a, float ra, const Quaternion& b, float rb)
+{
+    return Quaternion(a.x * ra + b.x * rb, a.y * ra + b.y * rb, a.z * ra + b.z * rb, a.w * ra + b.w * rb);
 }
 
 // The series 1 + (s - 1) v (-1/3 + (s - 4) v (1/30 + (s - 9) v (-1/630 + (s - 16) r)))
 // with r = vers / 22680, which stands in for the sine ratio of slerp.
-float sineRatio(float sq, float r, float vers) {
+float sineRatio(float sq, float r, float vers)
+{
     float ratio = -0.00158730159f + (sq - 16.0f) * r;
     ratio = 0.0333333333f + ratio * (sq - 9.0f) * vers;
     ratio = -0.333333333f + ratio * (sq - 4.0f) * vers;
     return 1.0f + ratio * (sq - 1.0f) * vers;
 }
 
-}  // namespace
+} // namespace
 
-Quaternion::Quaternion(const float* array) { set(array); }
+Quaternion::Quaternion(const float* array)
+{
+    set(array);
+}
 
-Quaternion::Quaternion(const Mat4& m) { set(m); }
+Quaternion::Quaternion(const Mat4& m)
+{
+    set(m);
+}
 
-Quaternion::Quaternion(const Vec3& axis, float angle) { set(axis, angle); }
+Quaternion::Quaternion(const Vec3& axis, float angle)
+{
+    set(axis, angle);
+}
 
-const Quaternion& Quaternion::identity() {
+const Quaternion& Quaternion::identity()
+{
     static const Quaternion value(0.0f, 0.0f, 0.0f, 1.0f);
     return value;
 }
 
-const Quaternion& Quaternion::zero() {
+const Quaternion& Quaternion::zero()
+{
     static const Quaternion value(0.0f, 0.0f, 0.0f, 0.0f);
     return value;
 }
 
-void Quaternion::set(float xx, float yy, float zz, float ww) { *this = Quaternion(xx, yy, zz, ww); }
+void Quaternion::set(float xx, float yy, float zz, float ww)
+{
+    *this = Quaternion(xx, yy, zz, ww);
+}
 
-void Quaternion::set(const float* array) { set(array[0], array[1], array[2], array[3]); }
+void Quaternion::set(const float* array)
+{
+    set(array[0], array[1], array[2], array[3]);
+}
 
-void Quaternion::set(const Mat4& m) { createFromRotationMatrix(m, this); }
+void Quaternion::set(const Mat4& m)
+{
+    createFromRotationMatrix(m, this);
+}
 
-void Quaternion::set(const Vec3& axis, float angle) { createFromAxisAngle(axis, angle, this); }
+void Quaternion::set(const Vec3& axis, float angle)
+{
+    createFromAxisAngle(axis, angle, this);
+}
 
-void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst) { m.getRotation(dst); }
+void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst)
+{
+    m.getRotation(dst);
+}
 
-void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* dst) {
+void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* dst)
+{
     float half = angle * 0.5f;
     float s = std::sin(half);
     Vec3 n = axis.getNormalized();
     *dst = Quaternion(n.x * s, n.y * s, n.z * s, std::cos(half));
 }
 
-bool Quaternion::inverse() {
+bool Quaternion::inverse()
+{
     float n = lengthSquared(*this);
     if (n == 1.0f) {
         conjugate();
         return true;
     }
-    if (n < math::kNearZero) return false;
+    if (n < math::kNearZero)
+        return false;
     n = 1.0f / n;
     *this = Quaternion(-x * n, -y * n, -z * n, w * n);
     return true;
 }
 
-Quaternion Quaternion::getInversed() const {
+Quaternion Quaternion::getInversed() const
+{
     Quaternion q(*this);
     q.inverse();
     return q;
 }
 
-void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion* dst) {
+void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion* dst)
+{
     float nx = q1.w * q2.x + q1.x * q2.w + q1.y * q2.z - q1.z * q2.y;
     float ny = q1.w * q2.y - q1.x * q2.z + q1.y * q2.w + q1.z * q2.x;
     float nz = q1.w * q2.z + q1.x * q2.y - q1.y * q2.x + q1.z * q2.w;
@@ -89,39 +124,47 @@ void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion
     *dst = Quaternion(nx, ny, nz, nw);
 }
 
-Quaternion Quaternion::operator*(const Quaternion& q) const {
+Quaternion Quaternion::operator*(const Quaternion& q) const
+{
     Quaternion r;
     multiply(*this, q, &r);
     return r;
 }
 
-Quaternion& Quaternion::operator*=(const Quaternion& q) {
+Quaternion& Quaternion::operator*=(const Quaternion& q)
+{
     multiply(q);
     return *this;
 }
 
-void Quaternion::normalize() {
+void Quaternion::normalize()
+{
     float n = lengthSquared(*this);
-    if (n == 1.0f) return;
+    if (n == 1.0f)
+        return;
     n = std::sqrt(n);
-    if (n < math::kNearZero) return;
+    if (n < math::kNearZero)
+        return;
     n = 1.0f / n;
     *this = Quaternion(x * n, y * n, z * n, w * n);
 }
 
-Quaternion Quaternion::getNormalized() const {
+Quaternion Quaternion::getNormalized() const
+{
     Quaternion q(*this);
     q.normalize();
     return q;
 }
 
-float Quaternion::toAxisAngle(Vec3* axis) const {
+float Quaternion::toAxisAngle(Vec3* axis) const
+{
     Quaternion q = getNormalized();
     *axis = Vec3(q.x, q.y, q.z).getNormalized();
     return 2.0f * std::acos(q.w);
 }
 
-void Quaternion::lerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst) {
+void Quaternion::lerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst)
+{
     if (t == 0.0f) {
         *dst = q1;
     } else if (t == 1.0f) {
@@ -131,7 +174,8 @@ void Quaternion::lerp(const Quaternion& q1, const Quaternion& q2, float t, Quate
     }
 }
 
-void Quaternion::slerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst) {
+void Quaternion::slerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst)
+{
     if (t == 0.0f || q1 == q2) {
         *dst = q1;
         return;
@@ -174,8 +218,8 @@ void Quaternion::slerp(const Quaternion& q1, const Quaternion& q2, float t, Quat
     *dst = Quaternion(q.x * k, q.y * k, q.z * k, q.w * k);
 }
 
-void Quaternion::slerpForSquad(const Quaternion& q1, const Quaternion& q2, float t,
-                               Quaternion* dst) {
+void Quaternion::slerpForSquad(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst)
+{
     float c = q1.x * q2.x + q1.y * q2.y + q1.z * q2.z + q1.w * q2.w;
     if (std::fabs(c) >= 1.0f) {
         *dst = q1;
@@ -190,12 +234,13 @@ void Quaternion::slerpForSquad(const Quaternion& q1, const Quaternion& q2, float
     *dst = blend(q1, std::sin((1.0f - t) * omega) / s, q2, std::sin(t * omega) / s);
 }
 
-void Quaternion::squad(const Quaternion& q1, const Quaternion& q2, const Quaternion& s1,
-                       const Quaternion& s2, float t, Quaternion* dst) {
+void Quaternion::squad(const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2, float t,
+                       Quaternion* dst)
+{
     Quaternion a, b;
     slerpForSquad(q1, q2, t, &a);
     slerpForSquad(s1, s2, t, &b);
     slerpForSquad(a, b, 2.0f * t * (1.0f - t), dst);
 }
 
-}  // namespace kite
+} // namespace kite

@@ -64,11 +64,10 @@ public:
     // Spherical interpolation along the shorter arc by a polynomial
     // approximation, without acos or sin.
     static void slerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst);
-    static void squad(const Quaternion& q1, const Quaternion& q2, const Quaternion& s1,
-                      const Quaternion& s2, float t, Quaternion* dst);
+    static void squad(const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2, float t,
+                      Quaternion* dst);
     // Exact spherical interpolation with no hemisphere correction, not normalised.
-    static void slerpForSquad(const Quaternion& q1, const Quaternion& q2, float t,
-                              Quaternion* dst);
+    static void slerpForSquad(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst);
 };
 
-}  // namespace kite
+} // namespace kite

@@ -3,33 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace kite {
 
-bool Rect::equals(const Rect& other) const {
+bool Rect::equals(const Rect& other) const
+{
     return origin.equals(other.origin) && size.equals(other.size);
 }
 
-bool Rect::containsPoint(const Vec2& p) const {
+bool Rect::containsPoint(const Vec2& p) const
+{
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
 }
 
-bool Rect::intersectsRect(const Rect& other) const {
-    return !(other.getMinX() > getMaxX() || getMinX() > other.getMaxX() ||
-             other.getMinY() > getMaxY() || getMinY() > other.getMaxY());
+bool Rect::intersectsRect(const Rect& other) const
+{
+    return !(other.getMinX() > getMaxX() || getMinX() > other.getMaxX() || other.getMinY() > getMaxY() ||
+             getMinY() > other.getMaxY());
 }
 
-bool Rect::intersectsCircle(const Vec2& centre, float radius) const {
+bool Rect::intersectsCircle(const Vec2& centre, float radius) const
+{
     Vec2 half(size.width * 0.5f, size.height * 0.5f);
     Vec2 d(std::fabs(centre.x - (origin.x + half.x)), std::fabs(centre.y - (origin.y + half.y)));
-    if (d.x > radius + half.x || d.y > radius + half.y) return false;
-    if (d.x <= half.x || d.y <= half.y) return true;
+    if (d.x > radius + half.x || d.y > radius + half.y)
+        return false;
+    if (d.x <= half.x || d.y <= half.y)
+        return true;
     float ex = d.x - half.x;
     float ey = d.y - half.y;
     return ex * ex + ey * ey <= radius * radius;
 }
 
-void Rect::merge(const Rect& other) {
+void Rect::merge(const Rect& other)
+{
     float left = std::min(getMinX(), other.getMinX());
     float bottom = std::min(getMinY(), other.getMinY());
     float right = std::max(getMaxX(), other.getMaxX());
@@ -37,7 +43,8 @@ void Rect::merge(const Rect& other) {
     setRect(left, bottom, right - left, top - bottom);
 }
 
-Rect Rect::unionWithRect(const Rect& other) const {
+Rect Rect::unionWithRect(const Rect& other) const
+{
     auto lo = [](float a, float extent) { return std::min(a, a + extent); };
     auto hi = [](float a, float extent) { return std::max(a, a + extent); };
     float left = std::min(lo(origin.x, size.width), lo(other.origin.x, other.size.width));
@@ -47,4 +54,4 @@ Rect Rect::unionWithRect(const Rect& other) const {
     return Rect(left, bottom, right - left, top - bottom);
 }
 
-}  // namespace kite
+} // namespace kite

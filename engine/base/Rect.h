@@ -13,13 +13,13 @@ struct Rect {
     Size size;
 
     constexpr Rect() = default;
-    constexpr Rect(float x, float y, float width, float height)
-        : origin(x, y), size(width, height) {}
+    constexpr Rect(float x, float y, float width, float height) : origin(x, y), size(width, height) {}
     constexpr Rect(const Vec2& o, const Size& s) : origin(o), size(s) {}
 
     static const Rect ZERO;
 
-    void setRect(float x, float y, float width, float height) {
+    void setRect(float x, float y, float width, float height)
+    {
         origin = Vec2(x, y);
         size = Size(width, height);
     }
@@ -46,4 +46,4 @@ struct Rect {
 
 inline constexpr Rect Rect::ZERO{0.0f, 0.0f, 0.0f, 0.0f};
 
-}  // namespace kite
+} // namespace kite

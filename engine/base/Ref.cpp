@@ -22,13 +22,15 @@ Ref::~Ref()
     }
 }
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain()
+{
+    ++_referenceCount;
+}
 
 void Ref::release()
 {
     if (--_referenceCount == 0) {
-        if (ScriptEngine* engine = ScriptEngineManager::installedEngine();
-            engine && engine->getScriptKind() == 2) {
+        if (ScriptEngine* engine = ScriptEngineManager::installedEngine(); engine && engine->getScriptKind() == 2) {
             engine->onObjectReleased(this);
         }
         delete this;

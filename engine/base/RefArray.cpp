@@ -43,12 +43,15 @@ template <typename Array>
 void resize(Array* array, int64_t capacity)
 {
     array->capacity = capacity;
-    array->items = static_cast<Item<Array>*>(
-        std::realloc(array->items, static_cast<size_t>(capacity) * sizeof(Item<Array>)));
+    array->items =
+        static_cast<Item<Array>*>(std::realloc(array->items, static_cast<size_t>(capacity) * sizeof(Item<Array>)));
 }
 
 template <typename Array>
-void doubleCapacity(Array* array) { resize(array, array->capacity * 2); }
+void doubleCapacity(Array* array)
+{
+    resize(array, array->capacity * 2);
+}
 
 template <typename Array>
 void ensureExtra(Array* array, int64_t extra)
@@ -175,7 +178,10 @@ void fullRemoveArray(Array* array, const Array* other)
 
 } // namespace
 
-RefArray* refArrayCreate(int64_t capacity) { return create<RefArray>(capacity, true); }
+RefArray* refArrayCreate(int64_t capacity)
+{
+    return create<RefArray>(capacity, true);
+}
 
 void refArrayFree(RefArray*& array)
 {
@@ -188,9 +194,15 @@ void refArrayFree(RefArray*& array)
     array = nullptr;
 }
 
-void refArrayDoubleCapacity(RefArray* array) { doubleCapacity(array); }
+void refArrayDoubleCapacity(RefArray* array)
+{
+    doubleCapacity(array);
+}
 
-void refArrayEnsureExtraCapacity(RefArray* array, int64_t extra) { ensureExtra(array, extra); }
+void refArrayEnsureExtraCapacity(RefArray* array, int64_t extra)
+{
+    ensureExtra(array, extra);
+}
 
 void refArrayShrink(RefArray* array)
 {
@@ -199,9 +211,15 @@ void refArrayShrink(RefArray* array)
     }
 }
 
-int64_t refArrayIndexOf(const RefArray* array, const Ref* object) { return indexOf(array, object); }
+int64_t refArrayIndexOf(const RefArray* array, const Ref* object)
+{
+    return indexOf(array, object);
+}
 
-bool refArrayContains(const RefArray* array, const Ref* object) { return indexOf(array, object) != -1; }
+bool refArrayContains(const RefArray* array, const Ref* object)
+{
+    return indexOf(array, object) != -1;
+}
 
 void refArrayAppend(RefArray* array, Ref* object)
 {
@@ -209,9 +227,15 @@ void refArrayAppend(RefArray* array, Ref* object)
     array->items[array->count++] = object;
 }
 
-void refArrayAppendWithResize(RefArray* array, Ref* object) { appendWithResize(array, object, refArrayAppend); }
+void refArrayAppendWithResize(RefArray* array, Ref* object)
+{
+    appendWithResize(array, object, refArrayAppend);
+}
 
-void refArrayAppendArray(RefArray* array, const RefArray* other) { appendArray(array, other, refArrayAppend); }
+void refArrayAppendArray(RefArray* array, const RefArray* other)
+{
+    appendArray(array, other, refArrayAppend);
+}
 
 void refArrayAppendArrayWithResize(RefArray* array, const RefArray* other)
 {
@@ -234,11 +258,20 @@ void refArraySwap(RefArray* array, int64_t index1, int64_t index2)
     array->items[index2] = first;
 }
 
-void refArrayRemoveAll(RefArray* array) { removeAll(array); }
+void refArrayRemoveAll(RefArray* array)
+{
+    removeAll(array);
+}
 
-void refArrayRemoveAt(RefArray* array, int64_t index, bool releaseObject) { removeAt(array, index, releaseObject); }
+void refArrayRemoveAt(RefArray* array, int64_t index, bool releaseObject)
+{
+    removeAt(array, index, releaseObject);
+}
 
-void refArrayFastRemoveAt(RefArray* array, int64_t index) { fastRemoveAt(array, index); }
+void refArrayFastRemoveAt(RefArray* array, int64_t index)
+{
+    fastRemoveAt(array, index);
+}
 
 void refArrayFastRemove(RefArray* array, Ref* object)
 {
@@ -248,13 +281,25 @@ void refArrayFastRemove(RefArray* array, Ref* object)
     }
 }
 
-void refArrayRemove(RefArray* array, Ref* object, bool releaseObject) { removeFirst(array, object, releaseObject); }
+void refArrayRemove(RefArray* array, Ref* object, bool releaseObject)
+{
+    removeFirst(array, object, releaseObject);
+}
 
-void refArrayRemoveArray(RefArray* array, const RefArray* other) { removeArray(array, other); }
+void refArrayRemoveArray(RefArray* array, const RefArray* other)
+{
+    removeArray(array, other);
+}
 
-void refArrayFullRemoveArray(RefArray* array, const RefArray* other) { fullRemoveArray(array, other); }
+void refArrayFullRemoveArray(RefArray* array, const RefArray* other)
+{
+    fullRemoveArray(array, other);
+}
 
-PointerArray* pointerArrayCreate(int64_t capacity) { return create<PointerArray>(capacity, false); }
+PointerArray* pointerArrayCreate(int64_t capacity)
+{
+    return create<PointerArray>(capacity, false);
+}
 
 void pointerArrayFree(PointerArray* array)
 {
@@ -266,13 +311,25 @@ void pointerArrayFree(PointerArray* array)
     std::free(array);
 }
 
-void pointerArrayDoubleCapacity(PointerArray* array) { doubleCapacity(array); }
+void pointerArrayDoubleCapacity(PointerArray* array)
+{
+    doubleCapacity(array);
+}
 
-void pointerArrayEnsureExtraCapacity(PointerArray* array, int64_t extra) { ensureExtra(array, extra); }
+void pointerArrayEnsureExtraCapacity(PointerArray* array, int64_t extra)
+{
+    ensureExtra(array, extra);
+}
 
-int64_t pointerArrayIndexOf(const PointerArray* array, const void* value) { return indexOf(array, value); }
+int64_t pointerArrayIndexOf(const PointerArray* array, const void* value)
+{
+    return indexOf(array, value);
+}
 
-bool pointerArrayContains(const PointerArray* array, const void* value) { return indexOf(array, value) != -1; }
+bool pointerArrayContains(const PointerArray* array, const void* value)
+{
+    return indexOf(array, value) != -1;
+}
 
 void pointerArrayInsertAt(PointerArray* array, void* value, int64_t index)
 {
@@ -292,25 +349,49 @@ void pointerArrayAppend(PointerArray* array, void* value)
     }
 }
 
-void pointerArrayAppendWithResize(PointerArray* array, void* value) { appendWithResize(array, value, pointerArrayAppend); }
+void pointerArrayAppendWithResize(PointerArray* array, void* value)
+{
+    appendWithResize(array, value, pointerArrayAppend);
+}
 
-void pointerArrayAppendArray(PointerArray* array, const PointerArray* other) { appendArray(array, other, pointerArrayAppend); }
+void pointerArrayAppendArray(PointerArray* array, const PointerArray* other)
+{
+    appendArray(array, other, pointerArrayAppend);
+}
 
 void pointerArrayAppendArrayWithResize(PointerArray* array, const PointerArray* other)
 {
     appendArrayWithResize(array, other, pointerArrayAppend);
 }
 
-void pointerArrayRemoveAll(PointerArray* array) { removeAll(array); }
+void pointerArrayRemoveAll(PointerArray* array)
+{
+    removeAll(array);
+}
 
-void pointerArrayRemoveAt(PointerArray* array, int64_t index) { removeAt(array, index, false); }
+void pointerArrayRemoveAt(PointerArray* array, int64_t index)
+{
+    removeAt(array, index, false);
+}
 
-void pointerArrayFastRemoveAt(PointerArray* array, int64_t index) { fastRemoveAt(array, index); }
+void pointerArrayFastRemoveAt(PointerArray* array, int64_t index)
+{
+    fastRemoveAt(array, index);
+}
 
-void pointerArrayRemove(PointerArray* array, void* value) { removeFirst(array, value, false); }
+void pointerArrayRemove(PointerArray* array, void* value)
+{
+    removeFirst(array, value, false);
+}
 
-void pointerArrayRemoveArray(PointerArray* array, const PointerArray* other) { removeArray(array, other); }
+void pointerArrayRemoveArray(PointerArray* array, const PointerArray* other)
+{
+    removeArray(array, other);
+}
 
-void pointerArrayFullRemoveArray(PointerArray* array, const PointerArray* other) { fullRemoveArray(array, other); }
+void pointerArrayFullRemoveArray(PointerArray* array, const PointerArray* other)
+{
+    fullRemoveArray(array, other);
+}
 
 } // namespace kite

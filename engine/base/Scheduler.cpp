@@ -53,7 +53,10 @@ void Timer::setup(float interval, uint32_t repeat, float delay)
     _firedCount = 0;
 }
 
-bool Timer::hasRunOut() const { return !_runsForever && _firedCount > _repeat; }
+bool Timer::hasRunOut() const
+{
+    return !_runsForever && _firedCount > _repeat;
+}
 
 void Timer::update(float dt)
 {
@@ -91,8 +94,8 @@ void Timer::update(float dt)
     }
 }
 
-bool TimerTargetSelector::init(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
-                               float interval, uint32_t repeat, float delay)
+bool TimerTargetSelector::init(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float interval,
+                               uint32_t repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;
@@ -108,10 +111,13 @@ void TimerTargetSelector::fire(float amount)
     }
 }
 
-void TimerTargetSelector::cancel() { _scheduler->unschedule(_selector, _target); }
+void TimerTargetSelector::cancel()
+{
+    _scheduler->unschedule(_selector, _target);
+}
 
-bool TimerTargetCallback::init(Scheduler* scheduler, ScheduleCallback callback, void* target,
-                               const std::string& key, float interval, uint32_t repeat, float delay)
+bool TimerTargetCallback::init(Scheduler* scheduler, ScheduleCallback callback, void* target, const std::string& key,
+                               float interval, uint32_t repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;
@@ -128,7 +134,10 @@ void TimerTargetCallback::fire(float amount)
     }
 }
 
-void TimerTargetCallback::cancel() { _scheduler->unschedule(_key, _target); }
+void TimerTargetCallback::cancel()
+{
+    _scheduler->unschedule(_key, _target);
+}
 
 bool TimerScriptHandler::init(int handler, float interval)
 {
@@ -233,8 +242,7 @@ auto live(Match match)
 
 } // namespace
 
-bool Scheduler::rearm(TimerEntry* entry, int64_t liveIndex, float interval, uint32_t repeat,
-                      float delay)
+bool Scheduler::rearm(TimerEntry* entry, int64_t liveIndex, float interval, uint32_t repeat, float delay)
 {
     if (liveIndex < 0) {
         return false;
@@ -250,8 +258,8 @@ void Scheduler::appendTimer(TimerEntry* entry, Timer* timer)
     timer->release();
 }
 
-void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval,
-                         uint32_t repeat, float delay, bool paused, const std::string& key)
+void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval, uint32_t repeat, float delay,
+                         bool paused, const std::string& key)
 {
     TimerEntry* entry = timerEntryForAdding(target, paused);
     if (rearm(entry, findTimer(entry, live(callbackKeyed(key))), interval, repeat, delay)) {
@@ -263,14 +271,14 @@ void Scheduler::schedule(const ScheduleCallback& callback, void* target, float i
     }
 }
 
-void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval,
-                         bool paused, const std::string& key)
+void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval, bool paused,
+                         const std::string& key)
 {
     schedule(callback, target, interval, kRepeatForever, 0.0f, paused, key);
 }
 
-void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, uint32_t repeat,
-                         float delay, bool paused)
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, uint32_t repeat, float delay,
+                         bool paused)
 {
     TimerEntry* entry = timerEntryForAdding(target, paused);
     if (rearm(entry, findTimer(entry, live(selectorOf(selector))), interval, repeat, delay)) {
@@ -357,8 +365,7 @@ Scheduler::UpdateIndexEntry* Scheduler::findUpdate(const void* target) const
     return indexed;
 }
 
-void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target, int priority,
-                                 bool paused)
+void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused)
 {
     UpdateIndexEntry* indexed = findUpdate(target);
     if (indexed) {
@@ -443,7 +450,10 @@ void Scheduler::unscheduleAllForTarget(void* target)
     unscheduleUpdate(target);
 }
 
-void Scheduler::unscheduleAll() { unscheduleAllFromPriority(kPrioritySystem); }
+void Scheduler::unscheduleAll()
+{
+    unscheduleAllFromPriority(kPrioritySystem);
+}
 
 void Scheduler::unscheduleUpdatesFromPriority(UpdateEntry* list, int minPriority)
 {
@@ -491,9 +501,15 @@ void Scheduler::setTargetPaused(void* target, bool paused)
     }
 }
 
-void Scheduler::pauseTarget(void* target) { setTargetPaused(target, true); }
+void Scheduler::pauseTarget(void* target)
+{
+    setTargetPaused(target, true);
+}
 
-void Scheduler::resumeTarget(void* target) { setTargetPaused(target, false); }
+void Scheduler::resumeTarget(void* target)
+{
+    setTargetPaused(target, false);
+}
 
 bool Scheduler::isTargetPaused(void* target) const
 {
@@ -504,13 +520,15 @@ bool Scheduler::isTargetPaused(void* target) const
     return indexed && indexed->entry->paused;
 }
 
-std::set<void*> Scheduler::pauseAllTargets() { return pauseAllTargetsFromPriority(kPrioritySystem); }
+std::set<void*> Scheduler::pauseAllTargets()
+{
+    return pauseAllTargetsFromPriority(kPrioritySystem);
+}
 
 std::set<void*> Scheduler::pauseAllTargetsFromPriority(int minPriority)
 {
     std::set<void*> paused;
-    for (TimerEntry* entry = _hashForTimers; entry;
-         entry = static_cast<TimerEntry*>(entry->hh.next)) {
+    for (TimerEntry* entry = _hashForTimers; entry; entry = static_cast<TimerEntry*>(entry->hh.next)) {
         entry->paused = true;
         paused.insert(entry->target);
     }
@@ -602,8 +620,7 @@ void Scheduler::runTimers(float dt)
         _currentTarget = entry;
         _currentTargetSalvaged = false;
         if (!entry->paused) {
-            for (entry->timerIndex = 0; entry->timerIndex < entry->timers->count;
-                 ++entry->timerIndex) {
+            for (entry->timerIndex = 0; entry->timerIndex < entry->timers->count; ++entry->timerIndex) {
                 entry->currentTimer = static_cast<Timer*>(entry->timers->items[entry->timerIndex]);
                 entry->currentTimer->update(dt);
                 if (entry->currentTimer->isAborted()) {

@@ -57,8 +57,8 @@ protected:
 // Calls a member function of its (unretained) target.
 class TimerTargetSelector : public Timer {
 public:
-    bool init(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float interval,
-              uint32_t repeat, float delay);
+    bool init(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float interval, uint32_t repeat,
+              float delay);
     ScheduleSelector getSelector() const { return _selector; }
     void fire(float amount) override;
     void cancel() override;
@@ -71,8 +71,8 @@ private:
 // Calls a function object; known within its target by a key.
 class TimerTargetCallback : public Timer {
 public:
-    bool init(Scheduler* scheduler, ScheduleCallback callback, void* target, const std::string& key,
-              float interval, uint32_t repeat, float delay);
+    bool init(Scheduler* scheduler, ScheduleCallback callback, void* target, const std::string& key, float interval,
+              uint32_t repeat, float delay);
     const std::string& getKey() const { return _key; }
     void fire(float amount) override;
     void cancel() override;
@@ -116,12 +116,10 @@ public:
     // Adds a timer, or re-arms the target's live timer of the same key
     // (keeping its callback). The paused flag counts only when the target
     // had no timers.
-    void schedule(const ScheduleCallback& callback, void* target, float interval, uint32_t repeat,
-                  float delay, bool paused, const std::string& key);
-    void schedule(const ScheduleCallback& callback, void* target, float interval, bool paused,
-                  const std::string& key);
-    void schedule(ScheduleSelector selector, Ref* target, float interval, uint32_t repeat,
-                  float delay, bool paused);
+    void schedule(const ScheduleCallback& callback, void* target, float interval, uint32_t repeat, float delay,
+                  bool paused, const std::string& key);
+    void schedule(const ScheduleCallback& callback, void* target, float interval, bool paused, const std::string& key);
+    void schedule(ScheduleSelector selector, Ref* target, float interval, uint32_t repeat, float delay, bool paused);
     void schedule(ScheduleSelector selector, Ref* target, float interval, bool paused);
 
     // Registers target->update(dt) as the target's per-frame update.

@@ -32,7 +32,10 @@ void ScriptEngineManager::destroyInstance()
     managerInstance = nullptr;
 }
 
-ScriptEngineManager::~ScriptEngineManager() { removeEngine(); }
+ScriptEngineManager::~ScriptEngineManager()
+{
+    removeEngine();
+}
 
 void ScriptEngineManager::setEngine(ScriptEngine* engine)
 {
@@ -118,8 +121,7 @@ ScriptHandlerEntry* ScriptHandlerEntry::create(int handler)
     return entry;
 }
 
-SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval,
-                                                                 bool paused)
+SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval, bool paused)
 {
     auto* entry = new (std::nothrow) SchedulerScriptHandlerEntry(handler);
     if (entry && entry->init(interval, paused)) {
@@ -148,8 +150,8 @@ SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry()
     }
 }
 
-TouchScriptHandlerEntry* TouchScriptHandlerEntry::create(int handler, bool isMultiTouches,
-                                                         int priority, bool swallowsTouches)
+TouchScriptHandlerEntry* TouchScriptHandlerEntry::create(int handler, bool isMultiTouches, int priority,
+                                                         bool swallowsTouches)
 {
     auto* entry = new (std::nothrow) TouchScriptHandlerEntry(handler);
     if (entry && entry->init(isMultiTouches, priority, swallowsTouches)) {

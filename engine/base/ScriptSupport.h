@@ -143,8 +143,7 @@ private:
 
 class TouchScriptHandlerEntry : public ScriptHandlerEntry {
 public:
-    static TouchScriptHandlerEntry* create(int handler, bool isMultiTouches, int priority,
-                                           bool swallowsTouches);
+    static TouchScriptHandlerEntry* create(int handler, bool isMultiTouches, int priority, bool swallowsTouches);
 
     bool isMultiTouches() const { return _isMultiTouches; }
     int getPriority() const { return _priority; }

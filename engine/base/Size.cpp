@@ -6,9 +6,10 @@
 
 namespace kite {
 
-bool Size::equals(const Size& other) const {
+bool Size::equals(const Size& other) const
+{
     return std::fabs(width - other.width) < math::kEqualityEpsilon &&
            std::fabs(height - other.height) < math::kEqualityEpsilon;
 }
 
-}  // namespace kite
+} // namespace kite

@@ -12,7 +12,8 @@ struct Size {
     constexpr Size() = default;
     constexpr Size(float w, float h) : width(w), height(h) {}
     constexpr explicit Size(const Vec2& v) : width(v.x), height(v.y) {}
-    constexpr Size& operator=(const Vec2& v) {
+    constexpr Size& operator=(const Vec2& v)
+    {
         width = v.x;
         height = v.y;
         return *this;
@@ -20,7 +21,11 @@ struct Size {
 
     static const Size ZERO;
 
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h)
+    {
+        width = w;
+        height = h;
+    }
     constexpr Size operator+(const Size& s) const { return {width + s.width, height + s.height}; }
     constexpr Size operator-(const Size& s) const { return {width - s.width, height - s.height}; }
     constexpr Size operator*(float a) const { return {width * a, height * a}; }
@@ -33,4 +38,4 @@ struct Size {
 
 inline constexpr Size Size::ZERO{0.0f, 0.0f};
 
-}  // namespace kite
+} // namespace kite

@@ -147,16 +147,16 @@ void StencilStateManager::prepareClearQuad(unsigned layerBit)
     target->setStencilWriteMask(layerBit);
     target->setDepthWrite(false);
     target->setStencilCompareFunction(CompareFunction::NEVER, layerBit, layerBit);
-    target->setStencilOperation(_inverted ? StencilOperation::REPLACE : StencilOperation::ZERO,
-                                StencilOperation::KEEP, StencilOperation::KEEP);
+    target->setStencilOperation(_inverted ? StencilOperation::REPLACE : StencilOperation::ZERO, StencilOperation::KEEP,
+                                StencilOperation::KEEP);
 }
 
 void StencilStateManager::prepareStencilDraw(unsigned layerBit)
 {
     Renderer* target = renderer();
     target->setStencilCompareFunction(CompareFunction::NEVER, layerBit, layerBit);
-    target->setStencilOperation(_inverted ? StencilOperation::ZERO : StencilOperation::REPLACE,
-                                StencilOperation::KEEP, StencilOperation::KEEP);
+    target->setStencilOperation(_inverted ? StencilOperation::ZERO : StencilOperation::REPLACE, StencilOperation::KEEP,
+                                StencilOperation::KEEP);
 }
 
 void StencilStateManager::beginContent()

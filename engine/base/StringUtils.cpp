@@ -12,7 +12,8 @@ namespace {
 
 constexpr size_t kFirstFormatLength = 512;
 
-int formatInto(std::string& buffer, const char* fmt, va_list args) {
+int formatInto(std::string& buffer, const char* fmt, va_list args)
+{
     va_list copy;
     va_copy(copy, args);
     int r = std::vsnprintf(buffer.data(), buffer.size() + 1, fmt, copy);
@@ -20,7 +21,8 @@ int formatInto(std::string& buffer, const char* fmt, va_list args) {
     return r;
 }
 
-std::string formatList(const char* fmt, va_list args) {
+std::string formatList(const char* fmt, va_list args)
+{
     std::string buffer(kFirstFormatLength, '\0');
     int r = formatInto(buffer, fmt, args);
     // A negative result may mean a short buffer on some C libraries: grow by
@@ -52,7 +54,8 @@ std::string formatList(const char* fmt, va_list args) {
 // string of `reserve` units per input unit.
 template <typename In, typename Out, typename InUnit, typename OutUnit>
 bool convert(const In& in, Out& out, size_t reserve,
-             UTFConversionResult (*routine)(const InUnit**, const InUnit*, OutUnit**, OutUnit*, UTFConversionFlags)) {
+             UTFConversionResult (*routine)(const InUnit**, const InUnit*, OutUnit**, OutUnit*, UTFConversionFlags))
+{
     if (in.empty()) {
         out.clear();
         return true;
@@ -71,9 +74,11 @@ bool convert(const In& in, Out& out, size_t reserve,
 }
 
 template <typename Unit>
-void trimTrailing(std::vector<Unit>& str) {
+void trimTrailing(std::vector<Unit>& str)
+{
     size_t end = str.size();
-    while (end > 0 && isUnicodeSpace(static_cast<char32_t>(str[end - 1]))) --end;
+    while (end > 0 && isUnicodeSpace(static_cast<char32_t>(str[end - 1])))
+        --end;
     str.erase(str.begin() + static_cast<std::ptrdiff_t>(end), str.end());
 }
 
@@ -82,9 +87,11 @@ struct Range {
 };
 
 template <size_t N>
-bool inRanges(const Range (&ranges)[N], char32_t ch) {
+bool inRanges(const Range (&ranges)[N], char32_t ch)
+{
     for (const Range& r : ranges) {
-        if (ch >= r.first && ch <= r.last) return true;
+        if (ch >= r.first && ch <= r.last)
+            return true;
     }
     return false;
 }
@@ -95,7 +102,10 @@ constexpr Range kUnicodeSpaces[] = {
 };
 
 constexpr Range kNonBreakingSpaces[] = {
-    {0x00A0, 0x00A0}, {0x2007, 0x2007}, {0x202F, 0x202F}, {0x2060, 0x2060},
+    {0x00A0, 0x00A0},
+    {0x2007, 0x2007},
+    {0x202F, 0x202F},
+    {0x2060, 0x2060},
 };
 
 constexpr Range kCJKRanges[] = {
@@ -103,9 +113,10 @@ constexpr Range kCJKRanges[] = {
     {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0x1F004, 0x1F682},
 };
 
-}  // namespace
+} // namespace
 
-std::string format(const char* fmt, ...) {
+std::string format(const char* fmt, ...)
+{
     va_list args;
     va_start(args, fmt);
     std::string result = formatList(fmt, args);
@@ -113,14 +124,33 @@ std::string format(const char* fmt, ...) {
     return result;
 }
 
-bool UTF8ToUTF16(const std::string& in, std::u16string& out) { return convert(in, out, 2, convertUtf8ToUtf16); }
-bool UTF8ToUTF32(const std::string& in, std::u32string& out) { return convert(in, out, 1, convertUtf8ToUtf32); }
-bool UTF16ToUTF8(const std::u16string& in, std::string& out) { return convert(in, out, 4, convertUtf16ToUtf8); }
-bool UTF16ToUTF32(const std::u16string& in, std::u32string& out) { return convert(in, out, 1, convertUtf16ToUtf32); }
-bool UTF32ToUTF8(const std::u32string& in, std::string& out) { return convert(in, out, 4, convertUtf32ToUtf8); }
-bool UTF32ToUTF16(const std::u32string& in, std::u16string& out) { return convert(in, out, 2, convertUtf32ToUtf16); }
+bool UTF8ToUTF16(const std::string& in, std::u16string& out)
+{
+    return convert(in, out, 2, convertUtf8ToUtf16);
+}
+bool UTF8ToUTF32(const std::string& in, std::u32string& out)
+{
+    return convert(in, out, 1, convertUtf8ToUtf32);
+}
+bool UTF16ToUTF8(const std::u16string& in, std::string& out)
+{
+    return convert(in, out, 4, convertUtf16ToUtf8);
+}
+bool UTF16ToUTF32(const std::u16string& in, std::u32string& out)
+{
+    return convert(in, out, 1, convertUtf16ToUtf32);
+}
+bool UTF32ToUTF8(const std::u32string& in, std::string& out)
+{
+    return convert(in, out, 4, convertUtf32ToUtf8);
+}
+bool UTF32ToUTF16(const std::u32string& in, std::u16string& out)
+{
+    return convert(in, out, 2, convertUtf32ToUtf16);
+}
 
-std::u32string UTF8ToUTF32Lenient(const std::string& in) {
+std::u32string UTF8ToUTF32Lenient(const std::string& in)
+{
     std::u32string out;
     out.reserve(in.size());
     const auto* p = reinterpret_cast<const UTF8*>(in.data());
@@ -145,30 +175,53 @@ std::u32string UTF8ToUTF32Lenient(const std::string& in) {
     return out;
 }
 
-bool isUnicodeSpace(char32_t ch) { return inRanges(kUnicodeSpaces, ch); }
-bool isNonBreakingSpace(char32_t ch) { return inRanges(kNonBreakingSpaces, ch); }
-bool isCJKCodePoint(char32_t ch) { return inRanges(kCJKRanges, ch); }
+bool isUnicodeSpace(char32_t ch)
+{
+    return inRanges(kUnicodeSpaces, ch);
+}
+bool isNonBreakingSpace(char32_t ch)
+{
+    return inRanges(kNonBreakingSpaces, ch);
+}
+bool isCJKCodePoint(char32_t ch)
+{
+    return inRanges(kCJKRanges, ch);
+}
 
-void trimTrailingSpaces(std::vector<char16_t>& str) { trimTrailing(str); }
-void trimTrailingSpaces(std::vector<char32_t>& str) { trimTrailing(str); }
+void trimTrailingSpaces(std::vector<char16_t>& str)
+{
+    trimTrailing(str);
+}
+void trimTrailingSpaces(std::vector<char32_t>& str)
+{
+    trimTrailing(str);
+}
 
-int lastIndexNotEqual(const std::vector<char16_t>& str, char16_t ch) {
+int lastIndexNotEqual(const std::vector<char16_t>& str, char16_t ch)
+{
     for (size_t i = str.size(); i > 0; --i) {
-        if (str[i - 1] != ch) return static_cast<int>(i - 1);
+        if (str[i - 1] != ch)
+            return static_cast<int>(i - 1);
     }
     return -1;
 }
 
-std::vector<char16_t> toChar16Vector(const std::u16string& utf16) { return {utf16.begin(), utf16.end()}; }
+std::vector<char16_t> toChar16Vector(const std::u16string& utf16)
+{
+    return {utf16.begin(), utf16.end()};
+}
 
-int countUTF8Characters(const std::string& utf8) {
+int countUTF8Characters(const std::string& utf8)
+{
     return utf8CharacterCount(reinterpret_cast<const UTF8*>(utf8.c_str()));
 }
 
-void UTF8CharList::assign(const std::string& text) {
+void UTF8CharList::assign(const std::string& text)
+{
     _chars.clear();
     auto* p = reinterpret_cast<const UTF8*>(text.c_str());
-    if (utf8CharacterCount(p) == 0) return;
+    if (utf8CharacterCount(p) == 0)
+        return;
     while (*p != 0) {
         int length = utf8SequenceLength(*p);
         _chars.push_back({std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(length))});
@@ -176,25 +229,35 @@ void UTF8CharList::assign(const std::string& text) {
     }
 }
 
-std::string UTF8CharList::toString(size_t pos, size_t count) const {
+std::string UTF8CharList::toString(size_t pos, size_t count) const
+{
     std::string result;
-    for (size_t i = pos; i < _chars.size() && i - pos < count; ++i) result += _chars[i]._char;
+    for (size_t i = pos; i < _chars.size() && i - pos < count; ++i)
+        result += _chars[i]._char;
     return result;
 }
 
-bool UTF8CharList::eraseChar(size_t pos) {
-    if (pos >= _chars.size()) return false;
+bool UTF8CharList::eraseChar(size_t pos)
+{
+    if (pos >= _chars.size())
+        return false;
     _chars.erase(_chars.begin() + static_cast<std::ptrdiff_t>(pos));
     return true;
 }
 
-bool UTF8CharList::insert(size_t pos, const std::string& text) { return insert(pos, UTF8CharList(text)); }
+bool UTF8CharList::insert(size_t pos, const std::string& text)
+{
+    return insert(pos, UTF8CharList(text));
+}
 
-bool UTF8CharList::insert(size_t pos, const UTF8CharList& other) {
-    if (pos > _chars.size()) return false;
-    if (&other == this) return insert(pos, UTF8CharList(*this));
+bool UTF8CharList::insert(size_t pos, const UTF8CharList& other)
+{
+    if (pos > _chars.size())
+        return false;
+    if (&other == this)
+        return insert(pos, UTF8CharList(*this));
     _chars.insert(_chars.begin() + static_cast<std::ptrdiff_t>(pos), other._chars.begin(), other._chars.end());
     return true;
 }
 
-}  // namespace kite::StringUtils
+} // namespace kite::StringUtils

@@ -43,7 +43,7 @@ std::vector<char16_t> toChar16Vector(const std::u16string& utf16);
 int countUTF8Characters(const std::string& utf8);
 
 struct UTF8Char {
-    std::string _char;  // the 1 to 4 bytes of one character
+    std::string _char; // the 1 to 4 bytes of one character
 };
 
 // A UTF-8 text as a list of characters, for inserting and erasing by
@@ -73,4 +73,4 @@ private:
     std::vector<UTF8Char> _chars;
 };
 
-}  // namespace kite::StringUtils
+} // namespace kite::StringUtils

@@ -13,7 +13,10 @@ namespace {
 
 TaskPool* poolInstance = nullptr;
 
-std::thread startThread(std::function<void()> loop) { return std::thread(std::move(loop)); }
+std::thread startThread(std::function<void()> loop)
+{
+    return std::thread(std::move(loop));
+}
 
 TaskPool::WorkerStarter& workerStarter()
 {
@@ -31,7 +34,10 @@ struct Completion {
 class TaskPool::TaskQueue {
 public:
     // Throws std::system_error when the worker cannot start.
-    TaskQueue() { _worker = workerStarter()([this] { run(); }); }
+    TaskQueue()
+    {
+        _worker = workerStarter()([this] { run(); });
+    }
 
     ~TaskQueue()
     {
@@ -79,9 +85,7 @@ private:
             }
             task();
             Director::getInstance()->getScheduler()->postToMainThread(
-                [callback = std::move(completion.callback), param = completion.param] {
-                    callback(param);
-                });
+                [callback = std::move(completion.callback), param = completion.param] { callback(param); });
         }
     }
 

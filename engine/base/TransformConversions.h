@@ -20,4 +20,4 @@ Rect rectApplyTransform(const Rect& rect, const Mat4& m);
 // AffineTransform overload.
 Mat4 affineTransformConcat(const Mat4& t1, const Mat4& t2);
 
-}  // namespace kite
+} // namespace kite

@@ -21,7 +21,10 @@ uint8_t clampToByte(float component)
     return static_cast<uint8_t>(std::clamp(truncateSaturating<int32_t>(component * 255.0f), 0, 255));
 }
 
-float toUnit(uint8_t component) { return static_cast<float>(component) / 255.0f; }
+float toUnit(uint8_t component)
+{
+    return static_cast<float>(component) / 255.0f;
+}
 
 template <typename Op>
 Color4F& apply(Color4F& c, const Color4F& other, Op op)
@@ -33,7 +36,10 @@ Color4F& apply(Color4F& c, const Color4F& other, Op op)
     return c;
 }
 
-Color4F uniform(float v) { return Color4F(v, v, v, v); }
+Color4F uniform(float v)
+{
+    return Color4F(v, v, v, v);
+}
 
 } // namespace
 
@@ -71,9 +77,15 @@ Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
 
 Color3B::Color3B(const Color4F& color) : r(wrapToByte(color.r)), g(wrapToByte(color.g)), b(wrapToByte(color.b)) {}
 
-bool Color3B::operator==(const Color3B& other) const { return r == other.r && g == other.g && b == other.b; }
+bool Color3B::operator==(const Color3B& other) const
+{
+    return r == other.r && g == other.g && b == other.b;
+}
 
-bool Color3B::operator==(const Color4B& other) const { return other.a == 255 && *this == Color3B(other); }
+bool Color3B::operator==(const Color4B& other) const
+{
+    return other.a == 255 && *this == Color3B(other);
+}
 
 bool Color3B::operator==(const Color4F& other) const
 {
@@ -84,53 +96,93 @@ Color4B::Color4B(const Color3B& color, uint8_t alpha) : r(color.r), g(color.g), 
 
 Color4B::Color4B(const Color4F& color)
     : r(clampToByte(color.r)), g(clampToByte(color.g)), b(clampToByte(color.b)), a(clampToByte(color.a))
-{
-}
+{}
 
 bool Color4B::operator==(const Color4B& other) const
 {
     return r == other.r && g == other.g && b == other.b && a == other.a;
 }
 
-bool Color4B::operator==(const Color3B& other) const { return a == 255 && Color3B(*this) == other; }
+bool Color4B::operator==(const Color3B& other) const
+{
+    return a == 255 && Color3B(*this) == other;
+}
 
 bool Color4B::operator==(const Color4F& other) const
 {
-    return r == wrapToByte(other.r) && g == wrapToByte(other.g) && b == wrapToByte(other.b) &&
-           a == wrapToByte(other.a);
+    return r == wrapToByte(other.r) && g == wrapToByte(other.g) && b == wrapToByte(other.b) && a == wrapToByte(other.a);
 }
 
 Color4F::Color4F(const Color3B& color, float alpha)
     : r(toUnit(color.r)), g(toUnit(color.g)), b(toUnit(color.b)), a(alpha)
-{
-}
+{}
 
-Color4F::Color4F(const Color4B& color)
-    : r(toUnit(color.r)), g(toUnit(color.g)), b(toUnit(color.b)), a(toUnit(color.a))
-{
-}
+Color4F::Color4F(const Color4B& color) : r(toUnit(color.r)), g(toUnit(color.g)), b(toUnit(color.b)), a(toUnit(color.a))
+{}
 
 bool Color4F::operator==(const Color4F& other) const
 {
     return r == other.r && g == other.g && b == other.b && a == other.a;
 }
 
-bool Color4F::operator==(const Color3B& other) const { return a == 1.0f && Color3B(*this) == other; }
+bool Color4F::operator==(const Color3B& other) const
+{
+    return a == 1.0f && Color3B(*this) == other;
+}
 
-bool Color4F::operator==(const Color4B& other) const { return *this == Color4F(other); }
+bool Color4F::operator==(const Color4B& other) const
+{
+    return *this == Color4F(other);
+}
 
-Color4F& Color4F::operator+=(const Color4F& other) { return apply(*this, other, [](float x, float y) { return x + y; }); }
-Color4F& Color4F::operator-=(const Color4F& other) { return apply(*this, other, [](float x, float y) { return x - y; }); }
-Color4F& Color4F::operator*=(const Color4F& other) { return apply(*this, other, [](float x, float y) { return x * y; }); }
-Color4F& Color4F::operator/=(const Color4F& other) { return apply(*this, other, [](float x, float y) { return x / y; }); }
-Color4F& Color4F::operator*=(float factor) { return *this *= uniform(factor); }
-Color4F& Color4F::operator/=(float divisor) { return *this /= uniform(divisor); }
+Color4F& Color4F::operator+=(const Color4F& other)
+{
+    return apply(*this, other, [](float x, float y) { return x + y; });
+}
+Color4F& Color4F::operator-=(const Color4F& other)
+{
+    return apply(*this, other, [](float x, float y) { return x - y; });
+}
+Color4F& Color4F::operator*=(const Color4F& other)
+{
+    return apply(*this, other, [](float x, float y) { return x * y; });
+}
+Color4F& Color4F::operator/=(const Color4F& other)
+{
+    return apply(*this, other, [](float x, float y) { return x / y; });
+}
+Color4F& Color4F::operator*=(float factor)
+{
+    return *this *= uniform(factor);
+}
+Color4F& Color4F::operator/=(float divisor)
+{
+    return *this /= uniform(divisor);
+}
 
-Color4F operator+(Color4F left, const Color4F& right) { return left += right; }
-Color4F operator-(Color4F left, const Color4F& right) { return left -= right; }
-Color4F operator*(Color4F left, const Color4F& right) { return left *= right; }
-Color4F operator/(Color4F left, const Color4F& right) { return left /= right; }
-Color4F operator*(Color4F left, float factor) { return left *= factor; }
-Color4F operator/(Color4F left, float divisor) { return left /= divisor; }
+Color4F operator+(Color4F left, const Color4F& right)
+{
+    return left += right;
+}
+Color4F operator-(Color4F left, const Color4F& right)
+{
+    return left -= right;
+}
+Color4F operator*(Color4F left, const Color4F& right)
+{
+    return left *= right;
+}
+Color4F operator/(Color4F left, const Color4F& right)
+{
+    return left /= right;
+}
+Color4F operator*(Color4F left, float factor)
+{
+    return left *= factor;
+}
+Color4F operator/(Color4F left, float divisor)
+{
+    return left /= divisor;
+}
 
 } // namespace kite

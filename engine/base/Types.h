@@ -33,8 +33,7 @@ struct Color3B {
 
 struct Color4B {
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
-        : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
     Color4B(const Color3B& color, uint8_t alpha);
     // Each component times 255, truncated and limited to 0-255.
     explicit Color4B(const Color4F& color);

@@ -83,8 +83,8 @@ std::string getFileMD5Hex(const std::string& fileName)
 int blendFactorFromGL(int factor)
 {
     static const std::unordered_map<int, int> factors = {
-        {0, 0},      {0x300, 2},  {0x301, 3},  {0x302, 4},  {0x303, 5},  {0x304, 8},  {0x305, 9},
-        {0x306, 6},  {0x307, 7},  {0x308, 11}, {0x8003, 10}, {0x8004, 12}, {0x8005, 13},
+        {0, 0},     {0x300, 2}, {0x301, 3},  {0x302, 4},   {0x303, 5},   {0x304, 8},   {0x305, 9},
+        {0x306, 6}, {0x307, 7}, {0x308, 11}, {0x8003, 10}, {0x8004, 12}, {0x8005, 13},
     };
     const auto found = factors.find(factor);
     return found == factors.end() ? 1 : found->second;
@@ -105,9 +105,12 @@ int addressModeFromGL(int mode)
 {
     switch (mode) {
     case 0x2900:
-    case 0x812F: return 2;
-    case 0x8370: return 1;
-    default: return 0;
+    case 0x812F:
+        return 2;
+    case 0x8370:
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -99,30 +99,90 @@ bool mapsEqual(const Map& a, const Map& b)
 } // namespace
 
 template <>
-ValueVector*& Value::slot<ValueVector>() { return _field.vectorVal; }
+ValueVector*& Value::slot<ValueVector>()
+{
+    return _field.vectorVal;
+}
 template <>
-ValueMap*& Value::slot<ValueMap>() { return _field.mapVal; }
+ValueMap*& Value::slot<ValueMap>()
+{
+    return _field.mapVal;
+}
 template <>
-ValueIntKeyMap*& Value::slot<ValueIntKeyMap>() { return _field.intKeyMapVal; }
+ValueIntKeyMap*& Value::slot<ValueIntKeyMap>()
+{
+    return _field.intKeyMapVal;
+}
 
 Value::Value() = default;
-Value::Value(unsigned char v) { *this = v; }
-Value::Value(int v) { *this = v; }
-Value::Value(unsigned int v) { *this = v; }
-Value::Value(float v) { *this = v; }
-Value::Value(double v) { *this = v; }
-Value::Value(bool v) { *this = v; }
-Value::Value(const char* v) { *this = v; }
-Value::Value(const std::string& v) { *this = v; }
-Value::Value(const ValueVector& v) { *this = v; }
-Value::Value(ValueVector&& v) { *this = std::move(v); }
-Value::Value(const ValueMap& v) { *this = v; }
-Value::Value(ValueMap&& v) { *this = std::move(v); }
-Value::Value(const ValueIntKeyMap& v) { *this = v; }
-Value::Value(ValueIntKeyMap&& v) { *this = std::move(v); }
-Value::Value(const Value& other) { *this = other; }
-Value::Value(Value&& other) noexcept { *this = std::move(other); }
-Value::~Value() { clear(); }
+Value::Value(unsigned char v)
+{
+    *this = v;
+}
+Value::Value(int v)
+{
+    *this = v;
+}
+Value::Value(unsigned int v)
+{
+    *this = v;
+}
+Value::Value(float v)
+{
+    *this = v;
+}
+Value::Value(double v)
+{
+    *this = v;
+}
+Value::Value(bool v)
+{
+    *this = v;
+}
+Value::Value(const char* v)
+{
+    *this = v;
+}
+Value::Value(const std::string& v)
+{
+    *this = v;
+}
+Value::Value(const ValueVector& v)
+{
+    *this = v;
+}
+Value::Value(ValueVector&& v)
+{
+    *this = std::move(v);
+}
+Value::Value(const ValueMap& v)
+{
+    *this = v;
+}
+Value::Value(ValueMap&& v)
+{
+    *this = std::move(v);
+}
+Value::Value(const ValueIntKeyMap& v)
+{
+    *this = v;
+}
+Value::Value(ValueIntKeyMap&& v)
+{
+    *this = std::move(v);
+}
+Value::Value(const Value& other)
+{
+    *this = other;
+}
+Value::Value(Value&& other) noexcept
+{
+    *this = std::move(other);
+}
+Value::~Value()
+{
+    clear();
+}
 
 Value& Value::operator=(const Value& other)
 {
@@ -174,14 +234,47 @@ void Value::becomeScalar(Kind kind)
     }
 }
 
-Value& Value::operator=(unsigned char v) { becomeScalar(Kind::BYTE); _field.byteVal = v; return *this; }
-Value& Value::operator=(int v) { becomeScalar(Kind::INTEGER); _field.intVal = v; return *this; }
-Value& Value::operator=(unsigned int v) { becomeScalar(Kind::UNSIGNED); _field.unsignedVal = v; return *this; }
-Value& Value::operator=(float v) { becomeScalar(Kind::FLOAT); _field.floatVal = v; return *this; }
-Value& Value::operator=(double v) { becomeScalar(Kind::DOUBLE); _field.doubleVal = v; return *this; }
-Value& Value::operator=(bool v) { becomeScalar(Kind::BOOLEAN); _field.boolVal = v; return *this; }
+Value& Value::operator=(unsigned char v)
+{
+    becomeScalar(Kind::BYTE);
+    _field.byteVal = v;
+    return *this;
+}
+Value& Value::operator=(int v)
+{
+    becomeScalar(Kind::INTEGER);
+    _field.intVal = v;
+    return *this;
+}
+Value& Value::operator=(unsigned int v)
+{
+    becomeScalar(Kind::UNSIGNED);
+    _field.unsignedVal = v;
+    return *this;
+}
+Value& Value::operator=(float v)
+{
+    becomeScalar(Kind::FLOAT);
+    _field.floatVal = v;
+    return *this;
+}
+Value& Value::operator=(double v)
+{
+    becomeScalar(Kind::DOUBLE);
+    _field.doubleVal = v;
+    return *this;
+}
+Value& Value::operator=(bool v)
+{
+    becomeScalar(Kind::BOOLEAN);
+    _field.boolVal = v;
+    return *this;
+}
 
-Value& Value::operator=(const char* v) { return *this = std::string(v != nullptr ? v : ""); }
+Value& Value::operator=(const char* v)
+{
+    return *this = std::string(v != nullptr ? v : "");
+}
 
 Value& Value::operator=(const std::string& v)
 {
@@ -199,15 +292,24 @@ Value& Value::assignContainer(Kind kind, Container&& content)
     return *this;
 }
 
-Value& Value::operator=(const ValueVector& v) { return assignContainer(Kind::VECTOR, ValueVector(v)); }
-Value& Value::operator=(ValueVector&& v) { return assignContainer(Kind::VECTOR, ValueVector(std::move(v))); }
+Value& Value::operator=(const ValueVector& v)
+{
+    return assignContainer(Kind::VECTOR, ValueVector(v));
+}
+Value& Value::operator=(ValueVector&& v)
+{
+    return assignContainer(Kind::VECTOR, ValueVector(std::move(v)));
+}
 Value& Value::operator=(const ValueMap& v)
 {
     ValueMap copy(v);
     copy.max_load_factor(v.max_load_factor());
     return assignContainer(Kind::MAP, std::move(copy));
 }
-Value& Value::operator=(ValueMap&& v) { return assignContainer(Kind::MAP, ValueMap(std::move(v))); }
+Value& Value::operator=(ValueMap&& v)
+{
+    return assignContainer(Kind::MAP, ValueMap(std::move(v)));
+}
 Value& Value::operator=(const ValueIntKeyMap& v)
 {
     ValueIntKeyMap copy(v);
@@ -329,7 +431,7 @@ template <typename T>
 constexpr bool isText = std::is_same_v<T, std::string>;
 template <typename T>
 constexpr bool isFloating = std::is_floating_point_v<T>;
-}
+} // namespace
 
 unsigned char Value::toByte() const
 {

@@ -26,12 +26,35 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(const Vec3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    constexpr Vec3& operator-=(const Vec3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vec3& operator+=(const Vec3& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    constexpr Vec3& operator-=(const Vec3& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    constexpr Vec3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
-    void set(float xx, float yy, float zz) { x = xx; y = yy; z = zz; }
+    void set(float xx, float yy, float zz)
+    {
+        x = xx;
+        y = yy;
+        z = zz;
+    }
 
     constexpr float dot(const Vec3& v) const { return x * v.x + y * v.y + z * v.z; }
     static constexpr float dot(const Vec3& a, const Vec3& b) { return a.dot(b); }
@@ -62,7 +85,10 @@ struct Vec3 {
     void smooth(const Vec3& target, float elapsedTime, float responseTime);
 };
 
-constexpr Vec3 operator*(float s, const Vec3& v) { return v * s; }
+constexpr Vec3 operator*(float s, const Vec3& v)
+{
+    return v * s;
+}
 
 inline constexpr Vec3 Vec3::ZERO{0.0f, 0.0f, 0.0f};
 inline constexpr Vec3 Vec3::ONE{1.0f, 1.0f, 1.0f};
@@ -70,4 +96,4 @@ inline constexpr Vec3 Vec3::UNIT_X{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 Vec3::UNIT_Y{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 Vec3::UNIT_Z{0.0f, 0.0f, 1.0f};
 
-}  // namespace kite
+} // namespace kite

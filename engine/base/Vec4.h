@@ -14,8 +14,7 @@ struct alignas(16) Vec4 {
     constexpr Vec4(float xx, float yy, float zz, float ww) : x(xx), y(yy), z(zz), w(ww) {}
     constexpr explicit Vec4(const float* a) : x(a[0]), y(a[1]), z(a[2]), w(a[3]) {}
     // The vector from p to q.
-    constexpr Vec4(const Vec4& p, const Vec4& q)
-        : x(q.x - p.x), y(q.y - p.y), z(q.z - p.z), w(q.w - p.w) {}
+    constexpr Vec4(const Vec4& p, const Vec4& q) : x(q.x - p.x), y(q.y - p.y), z(q.z - p.z), w(q.w - p.w) {}
     constexpr Vec4(const Vec4&) = default;
     constexpr Vec4& operator=(const Vec4&) = default;
 
@@ -69,4 +68,4 @@ inline constexpr Vec4 Vec4::UNIT_Y{0.0f, 1.0f, 0.0f, 0.0f};
 inline constexpr Vec4 Vec4::UNIT_Z{0.0f, 0.0f, 1.0f, 0.0f};
 inline constexpr Vec4 Vec4::UNIT_W{0.0f, 0.0f, 0.0f, 1.0f};
 
-}  // namespace kite
+} // namespace kite

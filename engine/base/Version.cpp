@@ -2,6 +2,9 @@
 
 namespace kite {
 
-const char* engineVersion() { return "kite-1.0"; }
+const char* engineVersion()
+{
+    return "kite-1.0";
+}
 
-}  // namespace kite
+} // namespace kite

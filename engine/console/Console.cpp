@@ -39,8 +39,7 @@ bool outOfDescriptors(int error)
 // Work posted to the main thread for a client, counted until it is done
 // with or dropped unrun.
 struct ConsoleWorkTicket {
-    ConsoleWorkTicket(std::shared_ptr<ConsoleClients> owner, uint64_t client)
-        : clients(std::move(owner)), id(client)
+    ConsoleWorkTicket(std::shared_ptr<ConsoleClients> owner, uint64_t client) : clients(std::move(owner)), id(client)
     {
         clients->workPosted(id);
     }
@@ -133,9 +132,15 @@ void Console::stop()
     }
 }
 
-int Console::getPort() const { return _running ? ConsoleSocket::localPort(_listeningDescriptor) : 0; }
+int Console::getPort() const
+{
+    return _running ? ConsoleSocket::localPort(_listeningDescriptor) : 0;
+}
 
-void Console::addCommand(const Command& command) { Command::store(_commands, command); }
+void Console::addCommand(const Command& command)
+{
+    Command::store(_commands, command);
+}
 
 void Console::addSubCommand(const std::string& commandName, const Command& subCommand)
 {
@@ -144,7 +149,10 @@ void Console::addSubCommand(const std::string& commandName, const Command& subCo
     }
 }
 
-void Console::addSubCommand(Command& command, const Command& subCommand) { command.addSubCommand(subCommand); }
+void Console::addSubCommand(Command& command, const Command& subCommand)
+{
+    command.addSubCommand(subCommand);
+}
 
 Console::Command* Console::findCommand(const std::string& name) const
 {
@@ -163,7 +171,10 @@ Console::Command* Console::findSubCommand(const Command& command, const std::str
     return command.findSubCommand(subCommandName);
 }
 
-void Console::removeCommand(const std::string& name) { _commands.erase(name); }
+void Console::removeCommand(const std::string& name)
+{
+    _commands.erase(name);
+}
 
 void Console::removeSubCommand(const std::string& commandName, const std::string& subCommandName)
 {
@@ -191,7 +202,10 @@ void Console::forwardLogText(const std::string& text)
     }
 }
 
-void Console::logLine(const std::string& line) { forwardLogText(line); }
+void Console::logLine(const std::string& line)
+{
+    forwardLogText(line);
+}
 
 void Console::networkLoop()
 {
@@ -211,8 +225,7 @@ void Console::networkLoop()
         }
         const int timeout =
             accepting ? kPollMilliseconds
-                      : static_cast<int>(
-                            std::chrono::ceil<std::chrono::milliseconds>(_acceptResumes - now).count());
+                      : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(_acceptResumes - now).count());
         const int ready = ::poll(watched.data(), watched.size(), std::min(timeout, kPollMilliseconds));
         if (ready < 0 && errno != EINTR) {
             log("Abnormal error in poll()\n");
@@ -241,7 +254,8 @@ void Console::networkLoop()
         queuePendingTexts();
         _clients->sendWaiting();
         for (ConsoleClients::Id id : _clients->closeEnded()) {
-            std::erase_if(_sessions, [id](const std::unique_ptr<ConsoleSession>& session) { return session->id == id; });
+            std::erase_if(_sessions,
+                          [id](const std::unique_ptr<ConsoleSession>& session) { return session->id == id; });
         }
     }
     _clients->closeAll();

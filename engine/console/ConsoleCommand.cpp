@@ -9,21 +9,15 @@ constexpr size_t kTabWidth = 8;
 constexpr size_t kNameColumns = 3;
 } // namespace
 
-ConsoleCommand::ConsoleCommand(std::string name, std::string help)
-    : _name(std::move(name)), _help(std::move(help))
-{
-}
+ConsoleCommand::ConsoleCommand(std::string name, std::string help) : _name(std::move(name)), _help(std::move(help)) {}
 
 ConsoleCommand::ConsoleCommand(std::string name, std::string help, Callback callback)
     : _name(std::move(name)), _help(std::move(help)), _callback(std::move(callback))
-{
-}
+{}
 
 ConsoleCommand::ConsoleCommand(const ConsoleCommand& other)
-    : _name(other._name), _help(other._help), _callback(other._callback),
-      _subCommands(copyTable(other._subCommands))
-{
-}
+    : _name(other._name), _help(other._help), _callback(other._callback), _subCommands(copyTable(other._subCommands))
+{}
 
 ConsoleCommand& ConsoleCommand::operator=(const ConsoleCommand& other)
 {
@@ -34,7 +28,10 @@ ConsoleCommand& ConsoleCommand::operator=(const ConsoleCommand& other)
     return *this;
 }
 
-void ConsoleCommand::addSubCommand(const ConsoleCommand& subCommand) { store(_subCommands, subCommand); }
+void ConsoleCommand::addSubCommand(const ConsoleCommand& subCommand)
+{
+    store(_subCommands, subCommand);
+}
 
 ConsoleCommand* ConsoleCommand::findSubCommand(const std::string& name) const
 {
@@ -42,7 +39,10 @@ ConsoleCommand* ConsoleCommand::findSubCommand(const std::string& name) const
     return found == _subCommands.end() ? nullptr : found->second.get();
 }
 
-void ConsoleCommand::removeSubCommand(const std::string& name) { _subCommands.erase(name); }
+void ConsoleCommand::removeSubCommand(const std::string& name)
+{
+    _subCommands.erase(name);
+}
 
 void ConsoleCommand::printHelp(int descriptor) const
 {

@@ -34,7 +34,10 @@ struct SubRegistration {
     void (Console::*handler)(int, const std::string&);
 };
 
-const char* onOff(bool on) { return on ? "on" : "off"; }
+const char* onOff(bool on)
+{
+    return on ? "on" : "off";
+}
 
 const char* projectionName(Director::Projection projection)
 {
@@ -68,12 +71,12 @@ std::string windowReport()
     const int policy = view ? static_cast<int>(view->getResolutionPolicy()) : 0;
     const Rect visible = view ? view->getVisibleRect() : Rect();
     return StringUtils::format("Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
-                     "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
-                     static_cast<int>(points.width), static_cast<int>(points.height),
-                     static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                     static_cast<int>(design.width), static_cast<int>(design.height), policy,
-                     static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
-                     static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
+                               "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
+                               static_cast<int>(points.width), static_cast<int>(points.height),
+                               static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                               static_cast<int>(design.width), static_cast<int>(design.height), policy,
+                               static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
+                               static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
 }
 
 std::string fileUtilsReport()
@@ -145,8 +148,7 @@ void Console::registerCommands()
     static const SubRegistration kSubCommands[] = {
         {"debugmsg", "on", "enable debug logging", &Console::commandDebugmsgSubCommandOnOff},
         {"debugmsg", "off", "disable debug logging", &Console::commandDebugmsgSubCommandOnOff},
-        {"director", "pause",
-         "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
+        {"director", "pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
          &Console::commandDirectorSubCommandPause},
         {"director", "resume", "resume all scheduled timers", &Console::commandDirectorSubCommandResume},
         {"director", "stop", "Stops the animation. Nothing will be drawn.", &Console::commandDirectorSubCommandStop},
@@ -203,7 +205,10 @@ void Console::commandDebugmsg(int descriptor, const std::string&)
     Utility::sendFormatted(descriptor, "Debug message is: %s\n", onOff(_forwardLog));
 }
 
-void Console::commandDebugmsgSubCommandOnOff(int, const std::string& arguments) { _forwardLog = arguments == "on"; }
+void Console::commandDebugmsgSubCommandOnOff(int, const std::string& arguments)
+{
+    _forwardLog = arguments == "on";
+}
 
 void Console::commandDirectorSubCommandPause(int, const std::string&)
 {
@@ -237,7 +242,10 @@ void Console::commandExit(int, const std::string&)
     }
 }
 
-void Console::commandFileutils(int descriptor, const std::string&) { postReply(descriptor, fileUtilsReport); }
+void Console::commandFileutils(int descriptor, const std::string&)
+{
+    postReply(descriptor, fileUtilsReport);
+}
 
 void Console::commandFileutilsSubCommandFlush(int, const std::string&)
 {
@@ -247,7 +255,8 @@ void Console::commandFileutilsSubCommandFlush(int, const std::string&)
 // The display-stats flag belongs to the main thread: it is read there.
 void Console::commandFps(int descriptor, const std::string&)
 {
-    postReply(descriptor, [] { return StringUtils::format("FPS is: %s\n", onOff(Director::getInstance()->isDisplayStats())); });
+    postReply(descriptor,
+              [] { return StringUtils::format("FPS is: %s\n", onOff(Director::getInstance()->isDisplayStats())); });
 }
 
 void Console::commandFpsSubCommandOnOff(int, const std::string& arguments)
@@ -264,7 +273,8 @@ void Console::commandHelp(int descriptor, const std::string&)
 void Console::commandProjection(int descriptor, const std::string&)
 {
     postReply(descriptor, [] {
-        return StringUtils::format("Current projection: %s\n", projectionName(Director::getInstance()->getProjection()));
+        return StringUtils::format("Current projection: %s\n",
+                                   projectionName(Director::getInstance()->getProjection()));
     });
 }
 
@@ -308,7 +318,10 @@ void Console::commandResolutionSubCommandEmpty(int descriptor, const std::string
     postReply(descriptor, windowReport);
 }
 
-void Console::commandScenegraph(int descriptor, const std::string&) { postReply(descriptor, sceneGraphReport); }
+void Console::commandScenegraph(int descriptor, const std::string&)
+{
+    postReply(descriptor, sceneGraphReport);
+}
 
 void Console::commandTextures(int descriptor, const std::string&)
 {
@@ -337,6 +350,9 @@ void Console::commandUpload(int)
     }
 }
 
-void Console::commandVersion(int descriptor, const std::string&) { Utility::sendFormatted(descriptor, "%s\n", kVersion); }
+void Console::commandVersion(int descriptor, const std::string&)
+{
+    Utility::sendFormatted(descriptor, "%s\n", kVersion);
+}
 
 } // namespace kite

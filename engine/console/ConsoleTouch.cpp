@@ -7,8 +7,8 @@
 #include "platform/GLView.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 namespace kite {
@@ -20,7 +20,10 @@ enum class Phase { Begin, Move, End };
 // No swipe is longer than a window is wide.
 constexpr float kMaxSwipeSpan = kMaxWindowSide;
 
-float number(const std::string& text) { return static_cast<float>(utils::parseDouble(text.c_str())); }
+float number(const std::string& text)
+{
+    return static_cast<float>(utils::parseDouble(text.c_str()));
+}
 
 // The count of coordinates after the sub-command's name, each a number
 // that stays finite as a float (1e39 does not).

@@ -57,7 +57,10 @@ uint32_t ConsoleBase64Groups::take(char character, unsigned char decoded[kGroup]
 
 ConsoleUpload::ConsoleUpload(std::string folder) : _folder(std::move(folder)) {}
 
-ConsoleUpload::~ConsoleUpload() { end(); }
+ConsoleUpload::~ConsoleUpload()
+{
+    end();
+}
 
 bool ConsoleUpload::take(char byte)
 {

@@ -35,7 +35,10 @@ std::string& promptText()
 thread_local const ConsoleReplyCapture* innermostCapture = nullptr;
 thread_local bool onConsoleThread = false;
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 ssize_t sendWhole(int descriptor, const char* bytes, size_t length, int flags)
 {
@@ -65,11 +68,20 @@ ssize_t sendWhole(int descriptor, const char* bytes, size_t length, int flags)
 
 } // namespace
 
-ConsoleThreadMark::ConsoleThreadMark() : _outer(onConsoleThread) { onConsoleThread = true; }
+ConsoleThreadMark::ConsoleThreadMark() : _outer(onConsoleThread)
+{
+    onConsoleThread = true;
+}
 
-ConsoleThreadMark::~ConsoleThreadMark() { onConsoleThread = _outer; }
+ConsoleThreadMark::~ConsoleThreadMark()
+{
+    onConsoleThread = _outer;
+}
 
-bool ConsoleThreadMark::isMarked() { return onConsoleThread; }
+bool ConsoleThreadMark::isMarked()
+{
+    return onConsoleThread;
+}
 
 ConsoleReplyCapture::ConsoleReplyCapture(int descriptor, std::string* text)
     : _descriptor(descriptor), _text(text), _outer(innermostCapture)
@@ -77,7 +89,10 @@ ConsoleReplyCapture::ConsoleReplyCapture(int descriptor, std::string* text)
     innermostCapture = this;
 }
 
-ConsoleReplyCapture::~ConsoleReplyCapture() { innermostCapture = _outer; }
+ConsoleReplyCapture::~ConsoleReplyCapture()
+{
+    innermostCapture = _outer;
+}
 
 std::string* ConsoleReplyCapture::textFor(int descriptor)
 {
@@ -113,7 +128,10 @@ std::string& ConsoleUtility::rtrim(std::string& text)
     return text;
 }
 
-std::string& ConsoleUtility::trim(std::string& text) { return ltrim(rtrim(text)); }
+std::string& ConsoleUtility::trim(std::string& text)
+{
+    return ltrim(rtrim(text));
+}
 
 std::vector<std::string> ConsoleUtility::split(const std::string& text, char delimiter)
 {

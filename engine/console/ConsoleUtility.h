@@ -19,8 +19,7 @@ struct ConsoleUtility {
     // for an empty text, no trailing empty piece, an empty piece between two
     // delimiters in a row. The second form appends to pieces.
     static std::vector<std::string> split(const std::string& text, char delimiter);
-    static std::vector<std::string>& split(const std::string& text, char delimiter,
-                                           std::vector<std::string>& pieces);
+    static std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& pieces);
 
     // True when the whole text reads as one floating-point number, without
     // leading white space.
@@ -35,8 +34,7 @@ struct ConsoleUtility {
     static ssize_t sendText(int descriptor, const char* bytes, size_t length, int flags);
     static ssize_t sendText(int descriptor, const std::string& text);
     // Formats (at most 16385 characters, longer output is cut) and sends.
-    static ssize_t sendFormatted(int descriptor, const char* format, ...)
-        __attribute__((format(printf, 2, 3)));
+    static ssize_t sendFormatted(int descriptor, const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Sends the prompt, without the guard.
     static ssize_t sendPrompt(int descriptor);
 

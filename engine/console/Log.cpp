@@ -67,7 +67,10 @@ void writeLine(FILE* stream, const char* format, va_list args)
 
 } // namespace
 
-void setLogForwarder(LogForwarder forwarder) { logForwarder.store(forwarder); }
+void setLogForwarder(LogForwarder forwarder)
+{
+    logForwarder.store(forwarder);
+}
 
 void addLogListener(LogListener* listener)
 {

@@ -309,8 +309,8 @@ void ScrollView::setZoomScale(float scale)
     if (!_container || scale == _container->getScale()) {
         return;
     }
-    const Vec2 centre = _touchLength == 0.0f ? convertToWorldSpace(Vec2(_viewSize.width / 2, _viewSize.height / 2))
-                                             : _touchPoint;
+    const Vec2 centre =
+        _touchLength == 0.0f ? convertToWorldSpace(Vec2(_viewSize.width / 2, _viewSize.height / 2)) : _touchPoint;
     const Vec2 oldCentre = _container->convertToNodeSpace(centre);
     _container->setScale(std::max(std::min(scale, _maxScale), _minScale));
     const Vec2 newCentre = _container->convertToWorldSpace(oldCentre);

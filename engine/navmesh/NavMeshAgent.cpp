@@ -127,18 +127,30 @@ void NavMeshAgent::setSize(float NavMeshAgentParameters::*field, float value)
     }
 }
 
-void NavMeshAgent::setRadius(float radius) { setSize(&NavMeshAgentParameters::radius, radius); }
+void NavMeshAgent::setRadius(float radius)
+{
+    setSize(&NavMeshAgentParameters::radius, radius);
+}
 
-void NavMeshAgent::setHeight(float height) { setSize(&NavMeshAgentParameters::height, height); }
+void NavMeshAgent::setHeight(float height)
+{
+    setSize(&NavMeshAgentParameters::height, height);
+}
 
 void NavMeshAgent::setMaxAcceleration(float acceleration)
 {
     setSize(&NavMeshAgentParameters::maxAcceleration, acceleration);
 }
 
-void NavMeshAgent::setMaxSpeed(float speed) { setSize(&NavMeshAgentParameters::maxSpeed, speed); }
+void NavMeshAgent::setMaxSpeed(float speed)
+{
+    setSize(&NavMeshAgentParameters::maxSpeed, speed);
+}
 
-void NavMeshAgent::setSeparationWeight(float weight) { setSize(&NavMeshAgentParameters::separationWeight, weight); }
+void NavMeshAgent::setSeparationWeight(float weight)
+{
+    setSize(&NavMeshAgentParameters::separationWeight, weight);
+}
 
 void NavMeshAgent::setObstacleAvoidanceType(uint8_t type)
 {

@@ -42,9 +42,12 @@ struct LibraryDraw : duDebugDraw {
 backend::PrimitiveType primitiveOf(int kind)
 {
     switch (kind) {
-    case DU_DRAW_TRIS: return backend::PrimitiveType::TRIANGLE;
-    case DU_DRAW_LINES: return backend::PrimitiveType::LINE;
-    default: return backend::PrimitiveType::POINT;
+    case DU_DRAW_TRIS:
+        return backend::PrimitiveType::TRIANGLE;
+    case DU_DRAW_LINES:
+        return backend::PrimitiveType::LINE;
+    default:
+        return backend::PrimitiveType::POINT;
     }
 }
 

@@ -22,23 +22,33 @@ constexpr float kLineWidth = 2.0f;
 unsigned int obstacleColor(unsigned char state)
 {
     switch (state) {
-    case DT_OBSTACLE_PROCESSING: return duRGBA(255, 255, 0, 128);
-    case DT_OBSTACLE_PROCESSED: return duRGBA(255, 192, 0, 192);
-    case DT_OBSTACLE_REMOVING: return duRGBA(220, 0, 0, 128);
-    default: return duRGBA(0, 0, 0, 0);
+    case DT_OBSTACLE_PROCESSING:
+        return duRGBA(255, 255, 0, 128);
+    case DT_OBSTACLE_PROCESSED:
+        return duRGBA(255, 192, 0, 192);
+    case DT_OBSTACLE_REMOVING:
+        return duRGBA(220, 0, 0, 128);
+    default:
+        return duRGBA(0, 0, 0, 0);
     }
 }
 
 unsigned int targetStateColor(unsigned char targetState, int alpha)
 {
     switch (targetState) {
-    case DT_CROWDAGENT_TARGET_FAILED: return duRGBA(255, 32, 16, alpha);
-    case DT_CROWDAGENT_TARGET_VALID: return duRGBA(220, 220, 220, alpha);
+    case DT_CROWDAGENT_TARGET_FAILED:
+        return duRGBA(255, 32, 16, alpha);
+    case DT_CROWDAGENT_TARGET_VALID:
+        return duRGBA(220, 220, 220, alpha);
     case DT_CROWDAGENT_TARGET_REQUESTING:
-    case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE: return duRGBA(208, 192, 224, alpha);
-    case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH: return duRGBA(173, 109, 237, alpha);
-    case DT_CROWDAGENT_TARGET_VELOCITY: return duRGBA(141, 237, 109, alpha);
-    default: return duRGBA(220, 220, 220, alpha);
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+        return duRGBA(208, 192, 224, alpha);
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+        return duRGBA(173, 109, 237, alpha);
+    case DT_CROWDAGENT_TARGET_VELOCITY:
+        return duRGBA(141, 237, 109, alpha);
+    default:
+        return duRGBA(220, 220, 220, alpha);
     }
 }
 
@@ -88,8 +98,7 @@ void NavMesh::drawObstacles()
         _tileCache->getObstacleBounds(obstacle, low, high);
         const unsigned int color = obstacleColor(obstacle->state);
         duDebugDrawCylinder(dd, low[0], low[1], low[2], high[0], high[1], high[2], color);
-        duDebugDrawCylinderWire(dd, low[0], low[1], low[2], high[0], high[1], high[2], duDarkenCol(color),
-                                kLineWidth);
+        duDebugDrawCylinderWire(dd, low[0], low[1], low[2], high[0], high[1], high[2], duDarkenCol(color), kLineWidth);
     }
 }
 

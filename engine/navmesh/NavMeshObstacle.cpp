@@ -152,8 +152,8 @@ void NavMeshObstacle::postUpdate(float)
     if (!held.sameAs(_wanted)) {
         return;
     }
-    getOwner()->setPosition3D(
-        pointInParentSpace(getOwner(), Vec3(obstacle->cylinder.pos[0], obstacle->cylinder.pos[1], obstacle->cylinder.pos[2])));
+    getOwner()->setPosition3D(pointInParentSpace(
+        getOwner(), Vec3(obstacle->cylinder.pos[0], obstacle->cylinder.pos[1], obstacle->cylinder.pos[2])));
     _radius = obstacle->cylinder.radius;
     _height = obstacle->cylinder.height;
 }

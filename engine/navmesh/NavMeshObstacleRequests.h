@@ -38,8 +38,7 @@ public:
 
     NavMeshObstacleRequests(dtTileCache* tileCache, const NavMeshBounds& bounds)
         : _tileCache(tileCache), _bounds(bounds)
-    {
-    }
+    {}
 
     // The reference is set when placed, 0 otherwise. The cache may hold a
     // cylinder fitted to the mesh in place of the one given.

@@ -89,8 +89,8 @@ dtStatus LZ4TileCompressor::compress(const unsigned char* buffer, const int buff
     return DT_SUCCESS;
 }
 
-dtStatus LZ4TileCompressor::decompress(const unsigned char* compressed, const int compressedSize,
-                                       unsigned char* buffer, const int maxBufferSize, int* bufferSize)
+dtStatus LZ4TileCompressor::decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                                       const int maxBufferSize, int* bufferSize)
 {
     const int size = LZ4_decompress_safe(reinterpret_cast<const char*>(compressed), reinterpret_cast<char*>(buffer),
                                          compressedSize, maxBufferSize);

@@ -94,8 +94,8 @@ bool outlinesAreSimple(dtTileCacheLayer& layer, const dtTileCacheParams& params)
     if (!outlines) {
         return false;
     }
-    bool simple = dtStatusSucceed(
-        dtBuildTileCacheContours(&allocator, layer, climb, params.maxSimplificationError, *outlines));
+    bool simple =
+        dtStatusSucceed(dtBuildTileCacheContours(&allocator, layer, climb, params.maxSimplificationError, *outlines));
     for (int i = 0; simple && i < outlines->nconts; ++i) {
         simple = outlineIsSimple(outlines->conts[i]);
     }
@@ -129,8 +129,8 @@ TileCheck checkTile(dtTileCacheCompressor& compressor, const dtTileCacheParams& 
     dtTileCacheLayerHeader header;
     std::memcpy(&header, data, sizeof header);
     if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION || header.width == 0 ||
-        header.height == 0 || header.minx > header.maxx || header.maxx >= header.width ||
-        header.miny > header.maxy || header.maxy >= header.height || !boundsWithinWorld(header)) {
+        header.height == 0 || header.minx > header.maxx || header.maxx >= header.width || header.miny > header.maxy ||
+        header.maxy >= header.height || !boundsWithinWorld(header)) {
         return TileCheck::UNBUILDABLE;
     }
     // The library decompresses in place of its argument without writing it.

@@ -4,9 +4,9 @@
 #include "2d/Scene.h"
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShapes.h"
+#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsWorld.h"
 
 #include <cfloat>
@@ -119,8 +119,7 @@ PhysicsBody* PhysicsBody::createPolygon(const Vec2* points, int count, const Phy
     return createWith(PhysicsShapePolygon::create(points, count, material, offset), false);
 }
 
-PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
-                                            float border)
+PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material, float border)
 {
     return createWith(PhysicsShapeEdgeSegment::create(a, b, material, border), true);
 }
@@ -137,8 +136,7 @@ PhysicsBody* PhysicsBody::createEdgePolygon(const Vec2* points, int count, const
     return createWith(PhysicsShapeEdgePolygon::create(points, count, material, border), true);
 }
 
-PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const PhysicsMaterial& material,
-                                          float border)
+PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const PhysicsMaterial& material, float border)
 {
     return createWith(PhysicsShapeEdgeChain::create(points, count, material, border), true);
 }

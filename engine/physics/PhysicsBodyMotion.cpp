@@ -4,8 +4,8 @@
 #include "base/Mat4.h"
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
-#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsShape.h"
+#include "physics/PhysicsValueChecks.h"
 
 #include <algorithm>
 #include <cfloat>

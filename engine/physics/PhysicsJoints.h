@@ -47,8 +47,8 @@ private:
 
 class PhysicsJointLimit : public PhysicsJoint {
 public:
-    static PhysicsJointLimit* create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2,
-                                     float min, float max);
+    static PhysicsJointLimit* create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2, float min,
+                                     float max);
     // min 0, max the anchors' present distance.
     static PhysicsJointLimit* create(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const Vec2& anchr2);
 

@@ -2,8 +2,8 @@
 
 #include "2d/Node.h"
 #include "console/Log.h"
-#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJointsSupport.h"
+#include "physics/PhysicsValueChecks.h"
 
 namespace kite {
 
@@ -257,8 +257,8 @@ void PhysicsJointSpring::setDamping(float damping)
                       [](cpConstraint* c, const float& v) { cpDampedSpringSetDamping(c, v); });
 }
 
-PhysicsJointGroove* PhysicsJointGroove::create(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA,
-                                               const Vec2& grooveB, const Vec2& anchr2)
+PhysicsJointGroove* PhysicsJointGroove::create(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA, const Vec2& grooveB,
+                                               const Vec2& anchr2)
 {
     if (!acceptFinite("PhysicsJointGroove: groove or anchor",
                       {grooveA.x, grooveA.y, grooveB.x, grooveB.y, anchr2.x, anchr2.y})) {

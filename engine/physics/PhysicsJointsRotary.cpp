@@ -1,8 +1,8 @@
 #include "physics/PhysicsJoints.h"
 
 #include "console/Log.h"
-#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJointsSupport.h"
+#include "physics/PhysicsValueChecks.h"
 
 namespace kite {
 
@@ -12,15 +12,15 @@ using physics::toFloat;
 
 namespace {
 
-    // The library divides by a gear's ratio.
-    bool acceptRatio(float ratio)
-    {
-        if (ratio == 0.0f) {
-            logError("PhysicsJointGear: ratio 0 refused, the library divides by it");
-            return false;
-        }
-        return true;
+// The library divides by a gear's ratio.
+bool acceptRatio(float ratio)
+{
+    if (ratio == 0.0f) {
+        logError("PhysicsJointGear: ratio 0 refused, the library divides by it");
+        return false;
     }
+    return true;
+}
 
 // Body A's library angle minus body B's, in radians.
 float relativeAngle(PhysicsBody* a, PhysicsBody* b)

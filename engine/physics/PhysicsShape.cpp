@@ -139,7 +139,8 @@ void PhysicsShape::setGroup(int group)
 {
     if (group < 0) {
         for (cpShape* shape : _chipmunkShapes) {
-            cpShapeSetFilter(shape, cpShapeFilterNew(static_cast<cpGroup>(group), CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
+            cpShapeSetFilter(shape,
+                             cpShapeFilterNew(static_cast<cpGroup>(group), CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
         }
     }
     _group = group;

@@ -71,8 +71,7 @@ std::vector<cpVect> polygonVerts(const cpShape* shape)
 
 Vec2 centroid(const std::vector<Vec2>& points)
 {
-    return points.empty() ? Vec2::ZERO
-                          : PhysicsShape::getPolygonCenter(points.data(), static_cast<int>(points.size()));
+    return points.empty() ? Vec2::ZERO : PhysicsShape::getPolygonCenter(points.data(), static_cast<int>(points.size()));
 }
 
 } // namespace
@@ -260,10 +259,10 @@ Size PhysicsShapeBox::getSize() const
 {
     // The library's hull may start at any corner: measure the extents.
     const std::vector<cpVect> verts = polygonVerts(getChipmunkShapes().front());
-    const auto [left, right] = std::minmax_element(verts.begin(), verts.end(),
-                                                   [](const cpVect& a, const cpVect& b) { return a.x < b.x; });
-    const auto [bottom, top] = std::minmax_element(verts.begin(), verts.end(),
-                                                   [](const cpVect& a, const cpVect& b) { return a.y < b.y; });
+    const auto [left, right] =
+        std::minmax_element(verts.begin(), verts.end(), [](const cpVect& a, const cpVect& b) { return a.x < b.x; });
+    const auto [bottom, top] =
+        std::minmax_element(verts.begin(), verts.end(), [](const cpVect& a, const cpVect& b) { return a.y < b.y; });
     return Size(static_cast<float>(right->x - left->x), static_cast<float>(top->y - bottom->y));
 }
 
@@ -303,8 +302,8 @@ std::vector<Vec2> PhysicsShapeEdges::startPoints() const
     return points;
 }
 
-PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Vec2& b,
-                                                         const PhysicsMaterial& material, float border)
+PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
+                                                         float border)
 {
     PhysicsShapeEdgeSegment* shape = new (std::nothrow) PhysicsShapeEdgeSegment;
     if (!shape) {
@@ -335,8 +334,8 @@ Vec2 PhysicsShapeEdgeSegment::getCenter()
     return (getPointA() + getPointB()) * 0.5f;
 }
 
-PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int count,
-                                                         const PhysicsMaterial& material, float border)
+PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int count, const PhysicsMaterial& material,
+                                                         float border)
 {
     return createShape<PhysicsShapeEdgePolygon>(Type::EDGEPOLYGON, points, count, material, border);
 }

@@ -5,9 +5,9 @@
 #include "console/Log.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
-#include "physics/PhysicsValueChecks.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShape.h"
+#include "physics/PhysicsValueChecks.h"
 
 #include <algorithm>
 #include <new>

@@ -95,8 +95,8 @@ void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rec
     applyPendingBodies();
     ShapeQuery query{this, &func, data};
     continueQuery = true;
-    const cpBB box = cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
-                             rect.origin.y + rect.size.height);
+    const cpBB box =
+        cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height);
     cpSpaceBBQuery(_space, box, kEveryShape, rectHit, &query);
 }
 

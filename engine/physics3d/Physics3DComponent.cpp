@@ -125,8 +125,7 @@ void Physics3DComponent::attachToWorld(Physics3DWorld* world)
     if (std::find(components.begin(), components.end(), this) != components.end()) {
         return;
     }
-    for (Node* ancestor = getOwner() ? getOwner()->getParent() : nullptr; ancestor;
-         ancestor = ancestor->getParent()) {
+    for (Node* ancestor = getOwner() ? getOwner()->getParent() : nullptr; ancestor; ancestor = ancestor->getParent()) {
         auto found = std::find(components.begin(), components.end(), ancestor->getComponent(getComponentName()));
         if (found != components.end()) {
             components.insert(found, this);
@@ -187,8 +186,7 @@ void Physics3DComponent::leaveComponentList()
 
 bool Physics3DComponent::canSync(int flag) const
 {
-    return (_syncFlags & flag) != 0 && _object && getOwner() &&
-           _object->getKind() != Physics3DObjectKind::NONE;
+    return (_syncFlags & flag) != 0 && _object && getOwner() && _object->getKind() != Physics3DObjectKind::NONE;
 }
 
 void Physics3DComponent::beforeStep()

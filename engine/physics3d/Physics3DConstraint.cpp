@@ -66,15 +66,15 @@ Physics3DConstraintObject* Physics3DConstraintObject::createPointToPoint(Physics
 }
 
 Physics3DConstraintObject* Physics3DConstraintObject::createPointToPoint(Physics3DRigidBody* bodyA,
-                                                                         Physics3DRigidBody* bodyB,
-                                                                         const Vec3& pivotA, const Vec3& pivotB)
+                                                                         Physics3DRigidBody* bodyB, const Vec3& pivotA,
+                                                                         const Vec3& pivotB)
 {
     if (!bodyA || !bodyB) {
         return nullptr;
     }
-    return adopt(new btPoint2PointConstraint(*bodyA->getBtBody(), *bodyB->getBtBody(),
-                                                             toBtVector3(pivotA), toBtVector3(pivotB)),
-                 bodyA, bodyB);
+    return adopt(
+        new btPoint2PointConstraint(*bodyA->getBtBody(), *bodyB->getBtBody(), toBtVector3(pivotA), toBtVector3(pivotB)),
+        bodyA, bodyB);
 }
 
 } // namespace kite

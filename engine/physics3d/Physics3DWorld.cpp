@@ -57,9 +57,12 @@ bool isCollider(const Physics3DObject* object)
 btCollisionObject* bulletObjectOf(const Physics3DObject* object)
 {
     switch (object->getKind()) {
-    case Physics3DObjectKind::RIGID_BODY: return static_cast<const Physics3DRigidBody*>(object)->getBtBody();
-    case Physics3DObjectKind::COLLIDER: return static_cast<const Physics3DCollider*>(object)->getGhostObject();
-    case Physics3DObjectKind::NONE: break;
+    case Physics3DObjectKind::RIGID_BODY:
+        return static_cast<const Physics3DRigidBody*>(object)->getBtBody();
+    case Physics3DObjectKind::COLLIDER:
+        return static_cast<const Physics3DCollider*>(object)->getGhostObject();
+    case Physics3DObjectKind::NONE:
+        break;
     }
     return nullptr;
 }
@@ -93,8 +96,7 @@ bool Physics3DWorld::init(const Physics3DWorldInfo& info)
     if (!_dispatcher || !_broadphase || !_solver || !_ghostPairCallback) {
         return false;
     }
-    _dynamicsWorld =
-        new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _collisionConfiguration);
+    _dynamicsWorld = new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _collisionConfiguration);
     if (!_dynamicsWorld) {
         return false;
     }
@@ -437,8 +439,8 @@ bool Physics3DWorld::rayCast(const Vec3& from, const Vec3& to, Physics3DRayHit* 
     btCollisionWorld::ClosestRayResultCallback result(start, end);
     _dynamicsWorld->rayTest(start, end, result);
     return answer(result.hasHit(), hit, [&] {
-        return Physics3DRayHit {toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
-                                findObject(result.m_collisionObject)};
+        return Physics3DRayHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
+                               findObject(result.m_collisionObject)};
     });
 }
 
@@ -453,8 +455,8 @@ bool Physics3DWorld::sweepShape(Physics3DShapeObject* shape, const Mat4& from, c
     btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
     _dynamicsWorld->convexSweepTest(convex, start, end, result, 0.0f);
     return answer(result.m_closestHitFraction < 1.0f, hit, [&] {
-        return Physics3DRayHit {toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
-                                findObject(result.m_hitCollisionObject)};
+        return Physics3DRayHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld),
+                               findObject(result.m_hitCollisionObject)};
     });
 }
 

@@ -11,7 +11,8 @@ constexpr size_t kAtitcBlockBytes = 8;
 // Decodes one colour block (and the alpha block before it, if any) into 4 rows
 // of 4 RGBA8888 pixels. The colours are worked out as words
 // A << 24 | R << 16 | G << 8 | B.
-void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uint8_t* out, ATITCFormat format) {
+void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uint8_t* out, ATITCFormat format)
+{
     const uint32_t c0 = static_cast<uint32_t>(readBlockLE(colourBlock, 2));
     const uint32_t c1 = static_cast<uint32_t>(readBlockLE(colourBlock + 2, 2));
     const uint32_t indices = static_cast<uint32_t>(readBlockLE(colourBlock + 4, 4));
@@ -60,9 +61,10 @@ void atitcDecodeBlock(const uint8_t* alphaBlock, const uint8_t* colourBlock, uin
     }
 }
 
-}  // namespace
+} // namespace
 
-bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, ATITCFormat format) {
+bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, ATITCFormat format)
+{
     if (format != ATITCFormat::ATITC_RGB && format != ATITCFormat::ATITC_EXPLICIT_ALPHA &&
         format != ATITCFormat::ATITC_INTERPOLATED_ALPHA) {
         return false;
@@ -78,4 +80,4 @@ bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, in
                             });
 }
 
-}  // namespace kite
+} // namespace kite

@@ -9,9 +9,9 @@
 namespace kite {
 
 enum class ATITCFormat {
-    ATITC_RGB = 1,                 // colour blocks only
-    ATITC_EXPLICIT_ALPHA = 3,      // 4-bit alpha per pixel in front of each colour block
-    ATITC_INTERPOLATED_ALPHA = 5,  // interpolated alpha in front of each colour block
+    ATITC_RGB = 1,                // colour blocks only
+    ATITC_EXPLICIT_ALPHA = 3,     // 4-bit alpha per pixel in front of each colour block
+    ATITC_INTERPOLATED_ALPHA = 5, // interpolated alpha in front of each colour block
 };
 
 // Decodes a width × height image into `out` (width × height × 4 bytes, rows
@@ -20,4 +20,4 @@ enum class ATITCFormat {
 // unknown format or when `inLength` is shorter than the blocks need.
 bool atitcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, ATITCFormat format);
 
-}  // namespace kite
+} // namespace kite

@@ -11,8 +11,7 @@ FramePacer::FramePacer()
                   std::chrono::steady_clock::now().time_since_epoch());
           },
           [](std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); })
-{
-}
+{}
 
 FramePacer::FramePacer(Clock clock, Sleep sleep) : _clock(std::move(clock)), _sleep(std::move(sleep)) {}
 

@@ -11,14 +11,12 @@ namespace kite {
 // frame pass's start plus whole intervals. A pass that presents waits for
 // the next deadline just before it shows its frame (waitForPresent), so
 // frames reach the screen on the grid however long their drawing took;
-// a pass that presents nothing sleeps until the next deadline after it. A pass that ends on or after its deadline is not held
-// back: the next pass starts at once and the grid moves to that moment, so
-// a frame late by a little costs a little, never a whole interval, and no
-// burst of catch-up frames follows. A wake-up late by up to wakeSlack keeps
-// the grid, so the rate holds; a later one moves the grid to the pass's
-// start, so one long interval is not followed by a short one. The sleep
-// stays within [0, interval], so a clock that jumps cannot freeze the
-// window; one that steps back restarts the grid.
+// a pass that presents nothing sleeps until the next deadline after it. A pass that ends on or after its deadline is
+// not held back: the next pass starts at once and the grid moves to that moment, so a frame late by a little costs a
+// little, never a whole interval, and no burst of catch-up frames follows. A wake-up late by up to wakeSlack keeps the
+// grid, so the rate holds; a later one moves the grid to the pass's start, so one long interval is not followed by a
+// short one. The sleep stays within [0, interval], so a clock that jumps cannot freeze the window; one that steps back
+// restarts the grid.
 class FramePacer {
 public:
     using Clock = std::function<std::chrono::microseconds()>;

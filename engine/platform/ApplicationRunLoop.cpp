@@ -1,10 +1,10 @@
 #include "platform/Application.h"
 
 #include "base/Director.h"
+#include "metal/MetalLayer.h"
 #include "platform/ApplicationHeap.h"
 #include "platform/GLView.h"
 #include "renderer/backend/metal/DeviceMTL.h"
-#include "metal/MetalLayer.h"
 
 #include <atomic>
 

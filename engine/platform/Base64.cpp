@@ -23,7 +23,8 @@ constexpr std::array<int8_t, 256> sextets = [] {
 
 } // namespace
 
-int base64DecodeInto(const unsigned char* in, uint32_t inLength, unsigned char* output, uint32_t* outLength) {
+int base64DecodeInto(const unsigned char* in, uint32_t inLength, unsigned char* output, uint32_t* outLength)
+{
     uint32_t accumulator = 0;
     int pending = 0;
     uint32_t written = 0;
@@ -60,7 +61,8 @@ int base64DecodeInto(const unsigned char* in, uint32_t inLength, unsigned char* 
     return result;
 }
 
-int base64Decode(const unsigned char* in, uint32_t inLength, unsigned char** out) {
+int base64Decode(const unsigned char* in, uint32_t inLength, unsigned char** out)
+{
     auto* buffer = static_cast<unsigned char*>(std::malloc(inLength / 4 * 3 + 1));
     *out = buffer;
     if (buffer == nullptr) {
@@ -76,7 +78,8 @@ int base64Decode(const unsigned char* in, uint32_t inLength, unsigned char** out
     return static_cast<int>(length);
 }
 
-int base64EncodeInto(const unsigned char* in, uint32_t inLength, char* output) {
+int base64EncodeInto(const unsigned char* in, uint32_t inLength, char* output)
+{
     char* p = output;
     uint32_t i = 0;
     for (; i + 2 < inLength; i += 3) {
@@ -96,7 +99,8 @@ int base64EncodeInto(const unsigned char* in, uint32_t inLength, char* output) {
     return static_cast<int>(p - output);
 }
 
-int base64Encode(const unsigned char* in, uint32_t inLength, char** out) {
+int base64Encode(const unsigned char* in, uint32_t inLength, char** out)
+{
     const int length = static_cast<int>((uint64_t{inLength} + 2) / 3 * 4);
     *out = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
     if (*out != nullptr) {

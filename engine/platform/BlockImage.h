@@ -15,30 +15,37 @@ namespace kite {
 
 constexpr size_t kBlockPixelBytes = 4 * 4 * 4;
 
-inline uint64_t readBlockLE(const uint8_t* p, int bytes) {
+inline uint64_t readBlockLE(const uint8_t* p, int bytes)
+{
     uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
     return v;
 }
 
 // The eight alpha values of an interpolated-alpha block: six steps between
 // a0 and a1 when a0 is above a1 (or equal, with `sixStepsWhenEqual`),
 // otherwise four steps, then 0 and 255. Integer division throughout.
-inline void interpolatedAlphaTable(unsigned a0, unsigned a1, bool sixStepsWhenEqual, unsigned table[8]) {
+inline void interpolatedAlphaTable(unsigned a0, unsigned a1, bool sixStepsWhenEqual, unsigned table[8])
+{
     table[0] = a0;
     table[1] = a1;
     if (a0 > a1 || (sixStepsWhenEqual && a0 == a1)) {
-        for (unsigned i = 1; i <= 6; ++i) table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+        for (unsigned i = 1; i <= 6; ++i)
+            table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
     } else {
-        for (unsigned i = 1; i <= 4; ++i) table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        for (unsigned i = 1; i <= 4; ++i)
+            table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
         table[6] = 0;
         table[7] = 255;
     }
 }
 
 // Bytes of blocks a width × height image needs; 0 for an empty one.
-inline size_t blockImageBytes(int width, int height, size_t blockBytes) {
-    if (width <= 0 || height <= 0) return 0;
+inline size_t blockImageBytes(int width, int height, size_t blockBytes)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
     return size_t((width + 3) / 4) * size_t((height + 3) / 4) * blockBytes;
 }
 
@@ -47,9 +54,12 @@ inline size_t blockImageBytes(int width, int height, size_t blockBytes) {
 // is shorter than the blocks need.
 template <class DecodeBlock>
 bool decodeBlockImage(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, size_t blockBytes,
-                      DecodeBlock decodeBlock) {
-    if (width <= 0 || height <= 0) return true;
-    if (in == nullptr || inLength < blockImageBytes(width, height, blockBytes)) return false;
+                      DecodeBlock decodeBlock)
+{
+    if (width <= 0 || height <= 0)
+        return true;
+    if (in == nullptr || inLength < blockImageBytes(width, height, blockBytes))
+        return false;
     uint8_t block[kBlockPixelBytes];
     const size_t stride = size_t(width) * 4;
     for (int y = 0; y < height; y += 4) {
@@ -65,4 +75,4 @@ bool decodeBlockImage(const uint8_t* in, size_t inLength, uint8_t* out, int widt
     return true;
 }
 
-}  // namespace kite
+} // namespace kite

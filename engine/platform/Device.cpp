@@ -38,8 +38,8 @@ int Device::getDPI()
     return static_cast<int>(static_cast<float>(mode->width) / static_cast<float>(widthMillimetres) * 25.4f);
 }
 
-Data Device::renderTextToData(const char* text, const FontDefinition& textDefinition, TextAlign align,
-                                   int& width, int& height, bool& hasPremultipliedAlpha)
+Data Device::renderTextToData(const char* text, const FontDefinition& textDefinition, TextAlign align, int& width,
+                              int& height, bool& hasPremultipliedAlpha)
 {
     Data result;
     if (!text) {

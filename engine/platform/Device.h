@@ -30,8 +30,8 @@ public:
 
     // The text in premultiplied RGBA, top row first. Empty on failure, with
     // width, height and premultiplied left as they were.
-    static Data renderTextToData(const char* text, const FontDefinition& textDefinition, TextAlign align,
-                                      int& width, int& height, bool& hasPremultipliedAlpha);
+    static Data renderTextToData(const char* text, const FontDefinition& textDefinition, TextAlign align, int& width,
+                                 int& height, bool& hasPremultipliedAlpha);
 
     static std::string getDeviceModel();
 

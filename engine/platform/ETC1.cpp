@@ -22,29 +22,46 @@ constexpr int kModifierTable[8][4] = {
 
 constexpr int kDeltaTable[8] = {0, 1, 2, 3, -4, -3, -2, -1};
 
-void writeBE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+void writeBE32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-uint8_t clamp255(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t clamp255(int v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
-uint8_t expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
-uint8_t expand4(uint32_t v) { return static_cast<uint8_t>(v * 17); }
-uint8_t expand6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+uint8_t expand5(uint32_t v)
+{
+    return static_cast<uint8_t>((v << 3) | (v >> 2));
+}
+uint8_t expand4(uint32_t v)
+{
+    return static_cast<uint8_t>(v * 17);
+}
+uint8_t expand6(uint32_t v)
+{
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 // The 5-bit base plus its 3-bit signed delta, wrapping within 5 bits.
-uint8_t expandDelta(uint32_t base, uint32_t delta) {
+uint8_t expandDelta(uint32_t base, uint32_t delta)
+{
     return expand5(static_cast<uint32_t>(static_cast<int>(base) + kDeltaTable[delta & 7]) & 0x1F);
 }
 
-uint32_t reduce(uint8_t c, uint32_t levels) {
+uint32_t reduce(uint8_t c, uint32_t levels)
+{
     uint32_t x = c * levels;
     return (x + 128 + (x >> 8)) >> 8;
 }
 
 // Pixel i (0 to 7) of a half block: the left and right columns pairs, or with
 // flip the top and bottom row pairs.
-void halfBlockPixel(int i, bool second, bool flipped, int* x, int* y) {
+void halfBlockPixel(int i, bool second, bool flipped, int* x, int* y)
+{
     if (flipped) {
         *x = i >> 1;
         *y = (second ? 2 : 0) + (i & 1);
@@ -55,7 +72,8 @@ void halfBlockPixel(int i, bool second, bool flipped, int* x, int* y) {
 }
 
 void etc1DecodeSubblock(uint8_t* out, const uint8_t base[3], const int* modifiers, uint32_t low, bool second,
-                        bool flipped) {
+                        bool flipped)
+{
     for (int i = 0; i < 8; ++i) {
         int x, y;
         halfBlockPixel(i, second, flipped, &x, &y);
@@ -63,43 +81,53 @@ void etc1DecodeSubblock(uint8_t* out, const uint8_t base[3], const int* modifier
         int index = static_cast<int>(((low >> k) & 1) | ((low >> (k + 15)) & 2));
         int delta = modifiers[index];
         uint8_t* q = out + 3 * (x + 4 * y);
-        for (int c = 0; c < 3; ++c) q[c] = clamp255(base[c] + delta);
+        for (int c = 0; c < 3; ++c)
+            q[c] = clamp255(base[c] + delta);
     }
 }
 
 // Average colour of a half block, always divided by 8.
-void etc1AverageSubblockColor(const uint8_t* in, uint32_t inMask, uint8_t* colour, bool flipped, bool second) {
+void etc1AverageSubblockColor(const uint8_t* in, uint32_t inMask, uint8_t* colour, bool flipped, bool second)
+{
     int sum[3] = {0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         int x, y;
         halfBlockPixel(i, second, flipped, &x, &y);
         int at = x + 4 * y;
-        if ((inMask & (1u << at)) == 0) continue;
-        for (int c = 0; c < 3; ++c) sum[c] += in[3 * at + c];
+        if ((inMask & (1u << at)) == 0)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += in[3 * at + c];
     }
-    for (int c = 0; c < 3; ++c) colour[c] = static_cast<uint8_t>((sum[c] + 4) >> 3);
+    for (int c = 0; c < 3; ++c)
+        colour[c] = static_cast<uint8_t>((sum[c] + 4) >> 3);
 }
 
 // Tries the eight codewords for one half block, starting from `start`.
 ETC1Candidate bestCodeword(const uint8_t* in, uint32_t inMask, const ETC1Candidate& start, bool second, bool flipped,
-                           const uint8_t* baseColors) {
+                           const uint8_t* baseColors)
+{
     ETC1Candidate best{0, 0, std::numeric_limits<uint32_t>::max()};
     const int shift = second ? 2 : 5;
     for (uint32_t i = 0; i < 8; ++i) {
         ETC1Candidate candidate{start.high | (i << shift), start.low, start.score};
         etc1SubblockError(in, inMask, &candidate, second, flipped, baseColors, kModifierTable[i]);
-        if (candidate.score < best.score) best = candidate;
+        if (candidate.score < best.score)
+            best = candidate;
     }
     return best;
 }
 
-ETC1Candidate etc1EncodeBlockOrientation(const uint8_t* in, uint32_t inMask, const uint8_t colours[6], bool flipped) {
+ETC1Candidate etc1EncodeBlockOrientation(const uint8_t* in, uint32_t inMask, const uint8_t colours[6], bool flipped)
+{
     uint32_t high = flipped ? 1 : 0;
     uint8_t baseColors[6];
     uint32_t c5[6];
-    for (int c = 0; c < 6; ++c) c5[c] = reduce(colours[c], 31);
+    for (int c = 0; c < 6; ++c)
+        c5[c] = reduce(colours[c], 31);
     int d[3];
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<int>(c5[c + 3]) - static_cast<int>(c5[c]);
+    for (int c = 0; c < 3; ++c)
+        d[c] = static_cast<int>(c5[c + 3]) - static_cast<int>(c5[c]);
     bool differential = std::all_of(d, d + 3, [](int v) { return v >= -4 && v <= 3; });
     if (differential) {
         high |= 2;
@@ -122,9 +150,10 @@ ETC1Candidate etc1EncodeBlockOrientation(const uint8_t* in, uint32_t inMask, con
     return bestCodeword(in, inMask, first, true, flipped, baseColors + 3);
 }
 
-}  // namespace
+} // namespace
 
-void etc1DecodeBlock(const uint8_t* in, uint8_t* out) {
+void etc1DecodeBlock(const uint8_t* in, uint8_t* out)
+{
     const uint32_t high = bytes::readBE32(in);
     const uint32_t low = bytes::readBE32(in + 4);
     uint8_t base1[3], base2[3];
@@ -146,12 +175,16 @@ void etc1DecodeBlock(const uint8_t* in, uint8_t* out) {
 }
 
 int etc1DecodeImage(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t width, uint32_t height,
-                    uint32_t pixelSize, uint32_t stride) {
-    if (pixelSize < 2 || pixelSize > 3) return -1;
+                    uint32_t pixelSize, uint32_t stride)
+{
+    if (pixelSize < 2 || pixelSize > 3)
+        return -1;
     const uint32_t encodedWidth = (width + 3) & ~3u;
     const uint32_t encodedHeight = (height + 3) & ~3u;
-    if (encodedWidth == 0 || encodedHeight == 0) return 0;
-    if (in == nullptr || inLength < etc1GetEncodedDataSize(width, height)) return -1;
+    if (encodedWidth == 0 || encodedHeight == 0)
+        return 0;
+    if (in == nullptr || inLength < etc1GetEncodedDataSize(width, height))
+        return -1;
 
     uint8_t block[kDecodedBlockBytes];
     for (uint32_t y = 0; y < encodedHeight; y += 4) {
@@ -179,13 +212,15 @@ int etc1DecodeImage(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t w
 }
 
 void etc1SubblockError(const uint8_t* in, uint32_t inMask, ETC1Candidate* candidate, bool second, bool flipped,
-                       const uint8_t* baseColors, const int* modifiers) {
+                       const uint8_t* baseColors, const int* modifiers)
+{
     uint32_t score = candidate->score;
     for (int i = 0; i < 8; ++i) {
         int x, y;
         halfBlockPixel(i, second, flipped, &x, &y);
         const int at = x + 4 * y;
-        if ((inMask & (1u << at)) == 0) continue;
+        if ((inMask & (1u << at)) == 0)
+            continue;
         const uint8_t* pixel = in + 3 * at;
         uint32_t bestError = std::numeric_limits<uint32_t>::max();
         int bestIndex = 0;
@@ -200,14 +235,17 @@ void etc1SubblockError(const uint8_t* in, uint32_t inMask, ETC1Candidate* candid
             }
         }
         const int bit = x * 4 + y;
-        if ((bestIndex & 1) != 0) candidate->low |= 1u << bit;
-        if ((bestIndex & 2) != 0) candidate->low |= 1u << (bit + 16);
+        if ((bestIndex & 1) != 0)
+            candidate->low |= 1u << bit;
+        if ((bestIndex & 2) != 0)
+            candidate->low |= 1u << (bit + 16);
         score += bestError;
     }
     candidate->score = score;
 }
 
-void etc1EncodeBlock(const uint8_t* in, uint32_t inMask, uint8_t* out) {
+void etc1EncodeBlock(const uint8_t* in, uint32_t inMask, uint8_t* out)
+{
     uint8_t colours[6], flippedColours[6];
     etc1AverageSubblockColor(in, inMask, colours, false, false);
     etc1AverageSubblockColor(in, inMask, colours + 3, false, true);
@@ -215,19 +253,23 @@ void etc1EncodeBlock(const uint8_t* in, uint32_t inMask, uint8_t* out) {
     etc1AverageSubblockColor(in, inMask, flippedColours + 3, true, true);
     ETC1Candidate best = etc1EncodeBlockOrientation(in, inMask, colours, false);
     ETC1Candidate flipped = etc1EncodeBlockOrientation(in, inMask, flippedColours, true);
-    if (flipped.score < best.score) best = flipped;
+    if (flipped.score < best.score)
+        best = flipped;
     writeBE32(out, best.high);
     writeBE32(out + 4, best.low);
 }
 
 int etc1EncodeImage(const uint8_t* in, uint32_t width, uint32_t height, uint32_t pixelSize, uint32_t stride,
-                    uint8_t* out) {
-    if (pixelSize < 2 || pixelSize > 3) return -1;
+                    uint8_t* out)
+{
+    if (pixelSize < 2 || pixelSize > 3)
+        return -1;
     static constexpr uint32_t kRowMask[5] = {0, 0xF, 0xFF, 0xFFF, 0xFFFF};
     static constexpr uint32_t kColumnMask[5] = {0, 0x1111, 0x3333, 0x7777, 0xFFFF};
     const uint32_t encodedWidth = (width + 3) & ~3u;
     const uint32_t encodedHeight = (height + 3) & ~3u;
-    if (encodedWidth == 0 || encodedHeight == 0) return 0;
+    if (encodedWidth == 0 || encodedHeight == 0)
+        return 0;
 
     uint8_t block[kDecodedBlockBytes];
     for (uint32_t y = 0; y < encodedHeight; y += 4) {
@@ -257,8 +299,9 @@ int etc1EncodeImage(const uint8_t* in, uint32_t width, uint32_t height, uint32_t
     return 0;
 }
 
-uint32_t etc1GetEncodedDataSize(uint32_t width, uint32_t height) {
+uint32_t etc1GetEncodedDataSize(uint32_t width, uint32_t height)
+{
     return (((width + 3) & ~3u) * ((height + 3) & ~3u)) >> 1;
 }
 
-}  // namespace kite
+} // namespace kite

@@ -11,9 +11,9 @@ namespace kite {
 
 // One candidate encoding of a block while the encoder searches.
 struct ETC1Candidate {
-    uint32_t high;   // colours, table codewords, differential and flip bits
-    uint32_t low;    // pixel indices
-    uint32_t score;  // summed error
+    uint32_t high;  // colours, table codewords, differential and flip bits
+    uint32_t low;   // pixel indices
+    uint32_t score; // summed error
 };
 
 void etc1DecodeBlock(const uint8_t* in, uint8_t* out);
@@ -42,4 +42,4 @@ uint32_t etc1GetEncodedDataSize(uint32_t width, uint32_t height);
 void etc1SubblockError(const uint8_t* in, uint32_t inMask, ETC1Candidate* candidate, bool second, bool flipped,
                        const uint8_t* baseColors, const int* modifiers);
 
-}  // namespace kite
+} // namespace kite

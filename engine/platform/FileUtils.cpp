@@ -13,11 +13,13 @@ bool FileUtils::_notify = true;
 
 namespace {
 
-bool endsWithSlash(const std::string& path) {
+bool endsWithSlash(const std::string& path)
+{
     return !path.empty() && path.back() == '/';
 }
 
-std::string withSlash(std::string path) {
+std::string withSlash(std::string path)
+{
     if (!path.empty() && !endsWithSlash(path)) {
         path += '/';
     }
@@ -26,7 +28,8 @@ std::string withSlash(std::string path) {
 
 } // namespace
 
-FileUtils* FileUtils::getInstance() {
+FileUtils* FileUtils::getInstance()
+{
     if (_instance == nullptr) {
         _instance = new (std::nothrow) FileUtilsApple();
         if (_instance != nullptr && !_instance->init()) {
@@ -37,12 +40,14 @@ FileUtils* FileUtils::getInstance() {
     return _instance;
 }
 
-void FileUtils::destroyInstance() {
+void FileUtils::destroyInstance()
+{
     delete _instance;
     _instance = nullptr;
 }
 
-void FileUtils::replaceInstance(FileUtils* instance) {
+void FileUtils::replaceInstance(FileUtils* instance)
+{
     if (instance == _instance) {
         return;
     }
@@ -50,37 +55,43 @@ void FileUtils::replaceInstance(FileUtils* instance) {
     _instance = instance;
 }
 
-bool FileUtils::isSafeFileName(const std::string& name) {
+bool FileUtils::isSafeFileName(const std::string& name)
+{
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
 
 FileUtils::~FileUtils() = default;
 
-bool FileUtils::init() {
+bool FileUtils::init()
+{
     std::lock_guard lock(_mutex);
     _searchPaths.push_back(_defaultResourceRoot);
     _resolutionOrder.emplace_back();
     return true;
 }
 
-void FileUtils::purgeCachedEntries() {
+void FileUtils::purgeCachedEntries()
+{
     std::lock_guard lock(_mutex);
     _fullPathCache.clear();
     _directoryCache.clear();
 }
 
-std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const {
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
+{
     std::lock_guard lock(_mutex);
     return _fullPathCache;
 }
 
-std::string FileUtils::getDefaultResourceRootPath() const {
+std::string FileUtils::getDefaultResourceRootPath() const
+{
     std::lock_guard lock(_mutex);
     return _defaultResourceRoot;
 }
 
-void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+void FileUtils::setDefaultResourceRootPath(const std::string& path)
+{
     std::lock_guard lock(_mutex);
     if (path == _defaultResourceRoot) {
         return;
@@ -92,7 +103,8 @@ void FileUtils::setDefaultResourceRootPath(const std::string& path) {
     setSearchPaths(given);
 }
 
-void FileUtils::addSearchPath(const std::string& path, bool front) {
+void FileUtils::addSearchPath(const std::string& path, bool front)
+{
     std::lock_guard lock(_mutex);
     const std::string full = withSlash(isAbsolutePath(path) ? path : _defaultResourceRoot + path);
     if (front) {
@@ -104,7 +116,8 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     }
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
+{
     std::lock_guard lock(_mutex);
     _givenSearchPaths = searchPaths;
     _fullPathCache.clear();
@@ -124,17 +137,20 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     }
 }
 
-const std::vector<std::string> FileUtils::getSearchPaths() const {
+const std::vector<std::string> FileUtils::getSearchPaths() const
+{
     std::lock_guard lock(_mutex);
     return _searchPaths;
 }
 
-const std::vector<std::string> FileUtils::getOriginalSearchPaths() const {
+const std::vector<std::string> FileUtils::getOriginalSearchPaths() const
+{
     std::lock_guard lock(_mutex);
     return _givenSearchPaths;
 }
 
-void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order)
+{
     std::lock_guard lock(_mutex);
     if (order == _resolutionOrder) {
         return;
@@ -152,7 +168,8 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order)
     }
 }
 
-void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
+{
     std::lock_guard lock(_mutex);
     const std::string directory = withSlash(order);
     if (front) {
@@ -162,12 +179,14 @@ void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) 
     }
 }
 
-const std::vector<std::string> FileUtils::getSearchResolutionsOrder() const {
+const std::vector<std::string> FileUtils::getSearchResolutionsOrder() const
+{
     std::lock_guard lock(_mutex);
     return _resolutionOrder;
 }
 
-void FileUtils::setFilenameLookupDictionary(const ValueMap& dictionary) {
+void FileUtils::setFilenameLookupDictionary(const ValueMap& dictionary)
+{
     std::lock_guard lock(_mutex);
     _fullPathCache.clear();
     _directoryCache.clear();
@@ -176,13 +195,15 @@ void FileUtils::setFilenameLookupDictionary(const ValueMap& dictionary) {
     }
 }
 
-std::string FileUtils::getMappedFilename(const std::string& filename) const {
+std::string FileUtils::getMappedFilename(const std::string& filename) const
+{
     std::lock_guard lock(_mutex);
     const auto found = _filenameLookup.find(filename);
     return found == _filenameLookup.end() ? filename : found->second.toString();
 }
 
-void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename)
+{
     const std::string full = fullPathForFilename(filename);
     if (full.empty()) {
         return;
@@ -206,7 +227,8 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
     setFilenameLookupDictionary(filenames->second.getMap());
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+std::string FileUtils::fullPathForFilename(const std::string& filename) const
+{
     std::lock_guard lock(_mutex);
     if (filename.empty()) {
         return {};
@@ -231,7 +253,8 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 }
 
 std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
-                                          const std::string& searchPath) const {
+                                          const std::string& searchPath) const
+{
     const size_t slash = filename.find_last_of('/');
     const std::string folderPart = slash == std::string::npos ? std::string() : filename.substr(0, slash + 1);
     const std::string filePart = slash == std::string::npos ? filename : filename.substr(slash + 1);
@@ -239,34 +262,40 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
 }
 
 std::string FileUtils::getFullPathForFilenameWithinDirectory(const std::string& directory,
-                                                             const std::string& filename) const {
+                                                             const std::string& filename) const
+{
     const std::string full = withSlash(directory) + filename;
     return isFileExistInternal(full) ? full : std::string();
 }
 
-std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) {
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile)
+{
     const size_t slash = relativeFile.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
     return folder + getMappedFilename(filename);
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const {
+bool FileUtils::isFileExist(const std::string& filename) const
+{
     if (isAbsolutePath(filename)) {
         return isFileExistInternal(filename);
     }
     return !fullPathForFilename(filename).empty();
 }
 
-bool FileUtils::isAbsolutePath(const std::string& path) const {
+bool FileUtils::isAbsolutePath(const std::string& path) const
+{
     return !path.empty() && path[0] == '/';
 }
 
-bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {
+bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const
+{
     struct stat status {};
     return ::stat(dirPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::string FileUtils::fullPathForDirectory(const std::string& dirPath) const {
+std::string FileUtils::fullPathForDirectory(const std::string& dirPath) const
+{
     std::lock_guard lock(_mutex);
     if (dirPath.empty() || isAbsolutePath(dirPath)) {
         return dirPath;
@@ -287,7 +316,8 @@ std::string FileUtils::fullPathForDirectory(const std::string& dirPath) const {
     return {};
 }
 
-bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const
+{
     std::lock_guard lock(_mutex);
     if (isAbsolutePath(dirPath)) {
         return isDirectoryExistInternal(dirPath);
@@ -307,32 +337,39 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
     return false;
 }
 
-void FileUtils::setWritablePath(const std::string& writablePath) {
+void FileUtils::setWritablePath(const std::string& writablePath)
+{
     std::lock_guard lock(_mutex);
     _writablePathOverride = writablePath;
 }
 
-void FileUtils::setNotifyFlag(bool notify) {
+void FileUtils::setNotifyFlag(bool notify)
+{
     _notify = notify;
 }
 
-bool FileUtils::isNotifyFlag() const {
+bool FileUtils::isNotifyFlag() const
+{
     return _notify;
 }
 
-ValueMap FileUtils::getValueMapFromFile(const std::string&) const {
+ValueMap FileUtils::getValueMapFromFile(const std::string&) const
+{
     return {};
 }
 
-ValueMap FileUtils::getValueMapFromData(const char*, int) const {
+ValueMap FileUtils::getValueMapFromData(const char*, int) const
+{
     return {};
 }
 
-bool FileUtils::writeToFile(const ValueMap&, const std::string&) const {
+bool FileUtils::writeToFile(const ValueMap&, const std::string&) const
+{
     return false;
 }
 
-ValueVector FileUtils::getValueVectorFromFile(const std::string&) const {
+ValueVector FileUtils::getValueVectorFromFile(const std::string&) const
+{
     return {};
 }
 

@@ -153,7 +153,8 @@ protected:
     // callback on the main thread. The extra arguments (the value to write)
     // are moved into the request.
     template <typename Operation, typename Callback, typename... Extra>
-    void performOperationOffthread(Operation&& operation, Callback&& callback, Extra&&... extra) const {
+    void performOperationOffthread(Operation&& operation, Callback&& callback, Extra&&... extra) const
+    {
         if (!callback) {
             refuseEmptyCallback();
             return;

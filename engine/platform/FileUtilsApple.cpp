@@ -15,7 +15,8 @@ namespace kite {
 
 namespace {
 
-int removeVisitedLogging(const char* path, const struct stat*, int, FTW*) {
+int removeVisitedLogging(const char* path, const struct stat*, int, FTW*)
+{
     if (std::remove(path) != 0) {
         logError("Fail to remove: %s ", path);
         return -1;
@@ -23,18 +24,21 @@ int removeVisitedLogging(const char* path, const struct stat*, int, FTW*) {
     return 0;
 }
 
-std::optional<appkit::PlistValue> readPropertyListFile(const std::string& path) {
+std::optional<appkit::PlistValue> readPropertyListFile(const std::string& path)
+{
     const auto text = appkit::contentsAtPath(path);
     return text ? appkit::parsePropertyList(text->data(), text->size()) : std::nullopt;
 }
 
 } // namespace
 
-std::string FileUtilsApple::bundleResourceFolder() {
+std::string FileUtilsApple::bundleResourceFolder()
+{
     return appkit::bundleResourceRoot() + "/";
 }
 
-std::string FileUtilsApple::getWritablePath() const {
+std::string FileUtilsApple::getWritablePath() const
+{
     std::lock_guard lock(_mutex);
     if (!_writablePathOverride.empty()) {
         return _writablePathOverride;
@@ -42,7 +46,8 @@ std::string FileUtilsApple::getWritablePath() const {
     return appkit::standardFolder(appkit::StandardFolder::Documents) + "/";
 }
 
-bool FileUtilsApple::isFileExistInternal(const std::string& path) const {
+bool FileUtilsApple::isFileExistInternal(const std::string& path) const
+{
     if (path.empty()) {
         return false;
     }
@@ -56,7 +61,8 @@ bool FileUtilsApple::isFileExistInternal(const std::string& path) const {
 }
 
 std::string FileUtilsApple::getFullPathForFilenameWithinDirectory(const std::string& directory,
-                                                                  const std::string& filename) const {
+                                                                  const std::string& filename) const
+{
     if (!directory.empty() && directory[0] == '/') {
         const std::string full = directory + filename;
         return appkit::fileExistsAtPath(full) ? full : std::string();
@@ -64,23 +70,27 @@ std::string FileUtilsApple::getFullPathForFilenameWithinDirectory(const std::str
     return appkit::bundlePathForResource(filename, directory);
 }
 
-bool FileUtilsApple::createDirectory(const std::string& dirPath) const {
+bool FileUtilsApple::createDirectory(const std::string& dirPath) const
+{
     return isDirectoryExist(dirPath) || appkit::createDirectoryAtPath(dirPath);
 }
 
-bool FileUtilsApple::removeDirectory(const std::string& dirPath) const {
+bool FileUtilsApple::removeDirectory(const std::string& dirPath) const
+{
     if (dirPath.empty()) {
         return false;
     }
     return ::nftw(dirPath.c_str(), removeVisitedLogging, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) const {
+ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) const
+{
     const Data data = getInstance()->getDataFromFile(filename);
     return getValueMapFromData(reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()));
 }
 
-ValueMap FileUtilsApple::getValueMapFromData(const char* bytes, int size) const {
+ValueMap FileUtilsApple::getValueMapFromData(const char* bytes, int size) const
+{
     if (bytes == nullptr || size <= 0) {
         return {};
     }
@@ -92,7 +102,8 @@ ValueMap FileUtilsApple::getValueMapFromData(const char* bytes, int size) const 
     return std::move(converted.getMap());
 }
 
-ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) const {
+ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) const
+{
     const auto root = readPropertyListFile(fullPathForFilename(filename));
     if (!root || root->type() != appkit::PlistValue::Type::Array) {
         return {};
@@ -101,11 +112,13 @@ ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) 
     return std::move(converted.getVector());
 }
 
-bool FileUtilsApple::writeToFile(const ValueMap& dictionary, const std::string& fullPath) const {
+bool FileUtilsApple::writeToFile(const ValueMap& dictionary, const std::string& fullPath) const
+{
     return writeValueMapToFile(dictionary, fullPath);
 }
 
-void FileUtilsApple::compactValueMap(ValueMap& dictionary) const {
+void FileUtilsApple::compactValueMap(ValueMap& dictionary) const
+{
     for (auto entry = dictionary.begin(); entry != dictionary.end();) {
         Value& value = entry->second;
         if (value.getKind() == Value::Kind::NONE) {
@@ -121,7 +134,8 @@ void FileUtilsApple::compactValueMap(ValueMap& dictionary) const {
     }
 }
 
-void FileUtilsApple::compactValueVector(ValueVector& array) const {
+void FileUtilsApple::compactValueVector(ValueVector& array) const
+{
     for (auto item = array.begin(); item != array.end();) {
         if (item->getKind() == Value::Kind::NONE) {
             item = array.erase(item);

@@ -28,7 +28,8 @@ constexpr size_t maxNameLength = 255;
 // Reads one folder's entries, one open stream at a time.
 class DirectoryReader {
 public:
-    explicit DirectoryReader(const std::string& path) : _path(path) {
+    explicit DirectoryReader(const std::string& path) : _path(path)
+    {
         while (_path.size() > 1 && (_path.back() == '/' || _path.back() == '\\')) {
             _path.pop_back();
         }
@@ -38,7 +39,8 @@ public:
         _stream = ::opendir(_path.c_str());
         advance();
     }
-    ~DirectoryReader() {
+    ~DirectoryReader()
+    {
         if (_stream != nullptr) {
             ::closedir(_stream);
         }
@@ -51,7 +53,8 @@ public:
 
     // The current entry's path (with "/" added for a folder) and whether it
     // is a folder; false when the entry cannot be described.
-    bool describe(std::string* entryPath, bool* isFolder, const char** name) const {
+    bool describe(std::string* entryPath, bool* isFolder, const char** name) const
+    {
         const size_t nameLength = std::strlen(_entry->d_name);
         if (nameLength > maxNameLength || _path.size() + 1 + nameLength > maxPathLength) {
             return false;
@@ -75,11 +78,13 @@ private:
     dirent* _entry = nullptr;
 };
 
-bool isDotEntry(const char* name) {
+bool isDotEntry(const char* name)
+{
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-int removeVisited(const char* path, const struct stat*, int, FTW*) {
+int removeVisited(const char* path, const struct stat*, int, FTW*)
+{
     if (std::remove(path) != 0) {
         std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
         return -1;
@@ -89,7 +94,8 @@ int removeVisited(const char* path, const struct stat*, int, FTW*) {
 
 } // namespace
 
-FileReadStatus FileUtils::getContents(const std::string& filename, ResizableBuffer* buffer) const {
+FileReadStatus FileUtils::getContents(const std::string& filename, ResizableBuffer* buffer) const
+{
     if (filename.empty()) {
         return FileReadStatus::NotFound;
     }
@@ -124,14 +130,16 @@ FileReadStatus FileUtils::getContents(const std::string& filename, ResizableBuff
     return FileReadStatus::Ok;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const {
+std::string FileUtils::getStringFromFile(const std::string& filename) const
+{
     std::string text;
     ResizableBufferAdapter<std::string> buffer(&text);
     getContents(filename, &buffer);
     return text;
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) const {
+Data FileUtils::getDataFromFile(const std::string& filename) const
+{
     Data data;
     ResizableBufferAdapter<Data> buffer(&data);
     getContents(filename, &buffer);
@@ -139,7 +147,8 @@ Data FileUtils::getDataFromFile(const std::string& filename) const {
 }
 
 unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const std::string& filename,
-                                            int64_t* size) const {
+                                             int64_t* size) const
+{
     *size = 0;
     if (zipPath.empty()) {
         return nullptr;
@@ -172,21 +181,25 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const s
     return bytes;
 }
 
-bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const
+{
     const std::string path = getInstance()->getPathForFileOpen(fullPath);
     return appkit::writeFileAtomically(path, data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
-bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const
+{
     const std::string path = getInstance()->getPathForFileOpen(fullPath);
     return appkit::writeFileAtomically(path, text.data(), text.size());
 }
 
-std::string FileUtils::getPathForFileOpen(const std::string& path) const {
+std::string FileUtils::getPathForFileOpen(const std::string& path) const
+{
     return path;
 }
 
-std::string FileUtils::getFileExtension(const std::string& filePath) const {
+std::string FileUtils::getFileExtension(const std::string& filePath) const
+{
     const size_t slash = filePath.find_last_of('/');
     const size_t dot = filePath.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
@@ -199,7 +212,8 @@ std::string FileUtils::getFileExtension(const std::string& filePath) const {
     return extension;
 }
 
-bool FileUtils::createDirectory(const std::string& dirPath) const {
+bool FileUtils::createDirectory(const std::string& dirPath) const
+{
     if (isDirectoryExist(dirPath)) {
         return true;
     }
@@ -228,16 +242,18 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
     return true;
 }
 
-bool FileUtils::removeDirectory(const std::string& dirPath) const {
+bool FileUtils::removeDirectory(const std::string& dirPath) const
+{
     return ::nftw(dirPath.c_str(), removeVisited, 64, FTW_DEPTH | FTW_PHYS) != -1;
 }
 
-bool FileUtils::removeFile(const std::string& filePath) const {
+bool FileUtils::removeFile(const std::string& filePath) const
+{
     return std::remove(filePath.c_str()) == 0;
 }
 
-bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldName,
-                           const std::string& newName) const {
+bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldName, const std::string& newName) const
+{
     if (!isSafeFileName(oldName) || !isSafeFileName(newName)) {
         logError("renameFile: refusing unsafe file name");
         return false;
@@ -254,11 +270,13 @@ bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldNam
     return false;
 }
 
-bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {
+bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const
+{
     return std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
 }
 
-int64_t FileUtils::getFileSize(const std::string& filepath) const {
+int64_t FileUtils::getFileSize(const std::string& filepath) const
+{
     std::string path = filepath;
     if (!isAbsolutePath(path)) {
         path = fullPathForFilename(path);
@@ -273,7 +291,8 @@ int64_t FileUtils::getFileSize(const std::string& filepath) const {
     return status.st_size;
 }
 
-std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const {
+std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const
+{
     std::vector<std::string> files;
     const std::string full = fullPathForDirectory(dirPath);
     if (full.empty() || !isDirectoryExist(full)) {
@@ -288,7 +307,8 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const 
     return files;
 }
 
-void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const {
+void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const
+{
     const std::string full = fullPathForDirectory(dirPath);
     if (!isDirectoryExist(full)) {
         return;

@@ -8,7 +8,8 @@ namespace kite {
 
 namespace {
 
-bool writeValueAsPropertyList(const Value& root, const std::string& fullPath) {
+bool writeValueAsPropertyList(const Value& root, const std::string& fullPath)
+{
     const auto object = plistFromValue(root);
     if (!object) {
         return false;
@@ -19,13 +20,15 @@ bool writeValueAsPropertyList(const Value& root, const std::string& fullPath) {
 
 } // namespace
 
-bool FileUtils::writeValueMapToFile(const ValueMap& dictionary, const std::string& fullPath) const {
+bool FileUtils::writeValueMapToFile(const ValueMap& dictionary, const std::string& fullPath) const
+{
     ValueMap compacted = dictionary;
     compactValueMap(compacted);
     return writeValueAsPropertyList(Value(std::move(compacted)), fullPath);
 }
 
-bool FileUtils::writeValueVectorToFile(const ValueVector& array, const std::string& fullPath) const {
+bool FileUtils::writeValueVectorToFile(const ValueVector& array, const std::string& fullPath) const
+{
     return writeValueAsPropertyList(Value(array), fullPath);
 }
 

@@ -3,9 +3,9 @@
 #include "2d/Camera.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
-#include "base/Mat4.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
+#include "base/Mat4.h"
 #include "base/Touch.h"
 #include "renderer/Renderer.h"
 

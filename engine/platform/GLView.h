@@ -17,9 +17,9 @@ class Touch;
 
 // How the design canvas is fitted into the frame.
 enum class ResolutionPolicy : int32_t {
-    EXACT_FIT = 0,   // stretch each axis on its own
-    NO_BORDER = 1,   // fill the frame, cropping one axis
-    SHOW_ALL = 2,    // show the whole canvas, letterboxed
+    EXACT_FIT = 0, // stretch each axis on its own
+    NO_BORDER = 1, // fill the frame, cropping one axis
+    SHOW_ALL = 2,  // show the whole canvas, letterboxed
     FIXED_HEIGHT = 3,
     FIXED_WIDTH = 4,
     UNSET = 5,

@@ -88,11 +88,16 @@ struct TextControlKey {
     appkit::Key key;
 };
 constexpr TextControlKey kTextControlKeys[] = {
-    {GLFW_KEY_BACKSPACE, appkit::Key::Backspace}, {GLFW_KEY_DELETE, appkit::Key::DeleteForward},
-    {GLFW_KEY_LEFT, appkit::Key::Left},           {GLFW_KEY_RIGHT, appkit::Key::Right},
-    {GLFW_KEY_HOME, appkit::Key::Home},           {GLFW_KEY_END, appkit::Key::End},
-    {GLFW_KEY_ENTER, appkit::Key::Return},        {GLFW_KEY_KP_ENTER, appkit::Key::Return},
-    {GLFW_KEY_TAB, appkit::Key::Tab},             {GLFW_KEY_ESCAPE, appkit::Key::Escape},
+    {GLFW_KEY_BACKSPACE, appkit::Key::Backspace},
+    {GLFW_KEY_DELETE, appkit::Key::DeleteForward},
+    {GLFW_KEY_LEFT, appkit::Key::Left},
+    {GLFW_KEY_RIGHT, appkit::Key::Right},
+    {GLFW_KEY_HOME, appkit::Key::Home},
+    {GLFW_KEY_END, appkit::Key::End},
+    {GLFW_KEY_ENTER, appkit::Key::Return},
+    {GLFW_KEY_KP_ENTER, appkit::Key::Return},
+    {GLFW_KEY_TAB, appkit::Key::Tab},
+    {GLFW_KEY_ESCAPE, appkit::Key::Escape},
 };
 
 unsigned textControlModifiers(int mods)
@@ -126,7 +131,7 @@ void dispatchCustom(const char* name)
 bool isFunctionKeyCharacter(unsigned int character)
 {
     static const std::unordered_set<unsigned int> keys = {0xF700, 0xF701, 0xF702, 0xF703, 0xF728,
-                                                           0xF729, 0xF72B, 0xF72C, 0xF72D, 0xF739};
+                                                          0xF729, 0xF72B, 0xF72C, 0xF72D, 0xF739};
     return keys.count(character) != 0;
 }
 

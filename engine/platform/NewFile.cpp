@@ -10,11 +10,13 @@
 
 namespace kite {
 
-bool moveWithoutReplacing(const std::string& oldPath, const std::string& newPath) {
+bool moveWithoutReplacing(const std::string& oldPath, const std::string& newPath)
+{
     return appkit::moveWithoutReplacing(oldPath, newPath);
 }
 
-NewFile::NewFile(std::string path, FilePlacing placing) : _path(std::move(path)), _placing(placing) {
+NewFile::NewFile(std::string path, FilePlacing placing) : _path(std::move(path)), _placing(placing)
+{
     const int fd = appkit::createTemporaryFileBeside(_path, &_temporary);
     if (fd < 0) {
         _temporary.clear();
@@ -30,14 +32,16 @@ NewFile::NewFile(std::string path, FilePlacing placing) : _path(std::move(path))
     }
 }
 
-NewFile::~NewFile() {
+NewFile::~NewFile()
+{
     close();
     if (!_placed && !_temporary.empty()) {
         ::unlink(_temporary.c_str());
     }
 }
 
-bool NewFile::place() {
+bool NewFile::place()
+{
     if (_stream == nullptr || _placed) {
         errno = EBADF;
         return false;
@@ -55,7 +59,8 @@ bool NewFile::place() {
     return true;
 }
 
-bool NewFile::close() {
+bool NewFile::close()
+{
     if (_stream == nullptr) {
         return true;
     }
@@ -64,14 +69,16 @@ bool NewFile::close() {
     return closed;
 }
 
-std::FILE* NewFile::releaseStream() {
+std::FILE* NewFile::releaseStream()
+{
     if (!_placed) {
         return nullptr;
     }
     return std::exchange(_stream, nullptr);
 }
 
-bool writeNewFile(const std::string& path, const void* bytes, size_t size, FilePlacing placing) {
+bool writeNewFile(const std::string& path, const void* bytes, size_t size, FilePlacing placing)
+{
     NewFile file(path, placing);
     if (file.stream() == nullptr) {
         return false;

@@ -24,7 +24,8 @@ template <>
 class ResizableBufferAdapter<std::string> : public ResizableBuffer {
 public:
     explicit ResizableBufferAdapter(std::string* string) : _string(string) {}
-    bool resize(size_t size) override {
+    bool resize(size_t size) override
+    {
         _string->resize(size);
         return true;
     }
@@ -38,7 +39,8 @@ template <>
 class ResizableBufferAdapter<Data> : public ResizableBuffer {
 public:
     explicit ResizableBufferAdapter(Data* data) : _data(data) {}
-    bool resize(size_t size) override {
+    bool resize(size_t size) override
+    {
         if (static_cast<int64_t>(size) == _data->getSize()) {
             return true;
         }

@@ -47,4 +47,4 @@ private:
     SAXDelegator* _delegator = nullptr;
 };
 
-}  // namespace kite
+} // namespace kite

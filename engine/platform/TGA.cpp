@@ -18,18 +18,27 @@ constexpr unsigned char kAlphaBitsMask = 0x0F;
 // One run-length packet header byte stands for at most this many pixels.
 constexpr size_t kMaxPixelsPerPacket = 128;
 
-size_t bytesPerPixel(const TGAImage* info) { return info->pixelDepth / 8; }
+size_t bytesPerPixel(const TGAImage* info)
+{
+    return info->pixelDepth / 8;
+}
 
-size_t pixelCount(const TGAImage* info) { return size_t(info->width) * size_t(info->height); }
+size_t pixelCount(const TGAImage* info)
+{
+    return size_t(info->width) * size_t(info->height);
+}
 
 // Files store B, G, R (A); deliver R, G, B (A).
-void swapRedBlue(unsigned char* pixel, size_t bpp) {
-    if (bpp >= 3) std::swap(pixel[0], pixel[2]);
+void swapRedBlue(unsigned char* pixel, size_t bpp)
+{
+    if (bpp >= 3)
+        std::swap(pixel[0], pixel[2]);
 }
 
 // Decodes the run-length packets; when the data ends early the remaining
 // pixels stay zero.
-void readRunLengthPixels(const unsigned char* buffer, size_t length, TGAImage* info) {
+void readRunLengthPixels(const unsigned char* buffer, size_t length, TGAImage* info)
+{
     const size_t bpp = bytesPerPixel(info);
     const size_t total = pixelCount(info);
     size_t pos = kPixelDataOffset;
@@ -44,26 +53,33 @@ void readRunLengthPixels(const unsigned char* buffer, size_t length, TGAImage* i
                 continue;
             }
         } else {
-            if (pos >= length) return;
+            if (pos >= length)
+                return;
             unsigned char header = buffer[pos++];
             remaining = header & 0x7F;
             run = (header & 0x80) != 0;
         }
-        if (bpp > length - pos) return;
+        if (bpp > length - pos)
+            return;
         std::memcpy(pixel, buffer + pos, bpp);
         swapRedBlue(pixel, bpp);
         pos += bpp;
     }
 }
 
-uint8_t widen5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
+uint8_t widen5(unsigned v)
+{
+    return static_cast<uint8_t>((v << 3) | (v >> 2));
+}
 
 // 16-bit pixels are little-endian words A1 R5 G5 B5; the top bit is alpha only
 // when the descriptor declares an alpha bit, else the pixel is opaque.
-bool widen16BitPixels(TGAImage* info, bool alphaBit) {
+bool widen16BitPixels(TGAImage* info, bool alphaBit)
+{
     const size_t count = pixelCount(info);
     auto* wide = static_cast<unsigned char*>(std::malloc(std::max<size_t>(count * 4, 1)));
-    if (wide == nullptr) return false;
+    if (wide == nullptr)
+        return false;
     for (size_t i = 0; i < count; ++i) {
         const unsigned word = info->imageData[2 * i] | info->imageData[2 * i + 1] << 8;
         unsigned char* p = wide + 4 * i;
@@ -78,32 +94,40 @@ bool widen16BitPixels(TGAImage* info, bool alphaBit) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool tgaReadHeader(const unsigned char* buffer, size_t length, TGAImage* info) {
-    if (length < 3) return false;
+bool tgaReadHeader(const unsigned char* buffer, size_t length, TGAImage* info)
+{
+    if (length < 3)
+        return false;
     info->type = buffer[2];
-    if (length < 17) return false;
+    if (length < 17)
+        return false;
     info->width = static_cast<int16_t>(buffer[12] | buffer[13] << 8);
     info->height = static_cast<int16_t>(buffer[14] | buffer[15] << 8);
     info->pixelDepth = buffer[16];
-    if (length == 17) return false;
+    if (length == 17)
+        return false;
     info->flipped = (buffer[17] & kTopFirstBit) != 0 ? 1 : 0;
     return true;
 }
 
-bool tgaReadRawPixels(const unsigned char* buffer, size_t length, TGAImage* info) {
+bool tgaReadRawPixels(const unsigned char* buffer, size_t length, TGAImage* info)
+{
     const size_t bpp = bytesPerPixel(info);
     const size_t size = pixelCount(info) * bpp;
-    if (length < kPixelDataOffset || size > length - kPixelDataOffset) return false;
+    if (length < kPixelDataOffset || size > length - kPixelDataOffset)
+        return false;
     std::memcpy(info->imageData, buffer + kPixelDataOffset, size);
     if (bpp >= 3) {
-        for (size_t i = 0; i < size; i += bpp) swapRedBlue(info->imageData + i, bpp);
+        for (size_t i = 0; i < size; i += bpp)
+            swapRedBlue(info->imageData + i, bpp);
     }
     return true;
 }
 
-void tgaFlipRows(TGAImage* info) {
+void tgaFlipRows(TGAImage* info)
+{
     const size_t row = size_t(info->width) * bytesPerPixel(info);
     auto* temp = static_cast<unsigned char*>(std::malloc(std::max<size_t>(row, 1)));
     if (temp == nullptr) {
@@ -121,10 +145,13 @@ void tgaFlipRows(TGAImage* info) {
     info->flipped = 0;
 }
 
-TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length) {
-    if (buffer == nullptr) return nullptr;
+TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length)
+{
+    if (buffer == nullptr)
+        return nullptr;
     auto* info = static_cast<TGAImage*>(std::calloc(1, sizeof(TGAImage)));
-    if (info == nullptr) return nullptr;
+    if (info == nullptr)
+        return nullptr;
 
     if (!tgaReadHeader(buffer, length, info)) {
         info->status = TGA_ERROR_MEMORY;
@@ -146,7 +173,8 @@ TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length) {
     // small header cannot claim gigabytes.
     const size_t available = length - kPixelDataOffset;
     const size_t size = pixelCount(info) * bytesPerPixel(info);
-    if ((info->type != 10 && size > available) || (info->type == 10 && pixelCount(info) > available * kMaxPixelsPerPacket)) {
+    if ((info->type != 10 && size > available) ||
+        (info->type == 10 && pixelCount(info) > available * kMaxPixelsPerPacket)) {
         info->status = TGA_ERROR_READ;
         return info;
     }
@@ -166,22 +194,28 @@ TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length) {
         return info;
     }
     info->status = TGA_OK;
-    if (info->flipped != 0) tgaFlipRows(info);
+    if (info->flipped != 0)
+        tgaFlipRows(info);
     return info;
 }
 
-TGAImage* tgaLoadFile(const char* path) {
+TGAImage* tgaLoadFile(const char* path)
+{
     Data data = FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull()) return nullptr;
+    if (data.isNull())
+        return nullptr;
     return tgaLoadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
-void tgaToGreyscale(TGAImage* info) {
+void tgaToGreyscale(TGAImage* info)
+{
     const size_t bpp = bytesPerPixel(info);
-    if (bpp != 3 && bpp != 4) return;
+    if (bpp != 3 && bpp != 4)
+        return;
     const size_t count = pixelCount(info);
     auto* grey = static_cast<unsigned char*>(std::malloc(std::max<size_t>(count, 1)));
-    if (grey == nullptr) return;
+    if (grey == nullptr)
+        return;
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = info->imageData + i * bpp;
         grey[i] = static_cast<unsigned char>(static_cast<int>(p[0] * 0.3 + p[1] * 0.59 + p[2] * 0.11));
@@ -192,10 +226,12 @@ void tgaToGreyscale(TGAImage* info) {
     info->pixelDepth = 8;
 }
 
-void tgaDestroy(TGAImage* info) {
-    if (info == nullptr) return;
+void tgaDestroy(TGAImage* info)
+{
+    if (info == nullptr)
+        return;
     std::free(info->imageData);
     std::free(info);
 }
 
-}  // namespace kite
+} // namespace kite

@@ -21,12 +21,12 @@ enum TGAStatus {
 
 struct TGAImage {
     int status;
-    unsigned char type;        // 2 true colour, 3 grey, 10 run-length true colour
-    unsigned char pixelDepth;  // bits per pixel as delivered
+    unsigned char type;       // 2 true colour, 3 grey, 10 run-length true colour
+    unsigned char pixelDepth; // bits per pixel as delivered
     int16_t width;
     int16_t height;
-    unsigned char* imageData;  // width × height × pixelDepth / 8 bytes, from malloc
-    int flipped;               // 1 while the rows are still in top-first order
+    unsigned char* imageData; // width × height × pixelDepth / 8 bytes, from malloc
+    int flipped;              // 1 while the rows are still in top-first order
 };
 
 // A new record with its status set (free it with tgaDestroy); null only for null bytes.
@@ -43,4 +43,4 @@ void tgaFlipRows(TGAImage* info);
 void tgaToGreyscale(TGAImage* info);
 void tgaDestroy(TGAImage* info);
 
-}  // namespace kite
+} // namespace kite

@@ -28,7 +28,8 @@ namespace {
 std::string legacyPath;
 bool legacyPathBuilt = false;
 
-appkit::UserDefaults& store() {
+appkit::UserDefaults& store()
+{
     return appkit::UserDefaults::standard();
 }
 
@@ -39,13 +40,15 @@ struct FileStamp {
     off_t size = 0;
     timespec modified{};
 
-    bool operator==(const FileStamp& other) const {
+    bool operator==(const FileStamp& other) const
+    {
         return device == other.device && inode == other.inode && size == other.size &&
                modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
     }
 };
 
-std::optional<FileStamp> stampOf(const std::string& path) {
+std::optional<FileStamp> stampOf(const std::string& path)
+{
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return std::nullopt;
@@ -60,7 +63,8 @@ class LegacyFile {
 public:
     // The root element holding at least one entry, or null: no file, an
     // unreadable one, or one without entries (which is deleted).
-    tinyxml2::XMLElement* root() {
+    tinyxml2::XMLElement* root()
+    {
         if (!FileUtils::getInstance()->isFileExist(legacyPath)) {
             forget();
             return nullptr;
@@ -85,7 +89,8 @@ public:
         return nullptr;
     }
 
-    tinyxml2::XMLElement* find(const char* key) {
+    tinyxml2::XMLElement* find(const char* key)
+    {
         tinyxml2::XMLElement* rootElement = key != nullptr ? root() : nullptr;
         if (rootElement == nullptr) {
             return nullptr;
@@ -99,7 +104,8 @@ public:
     }
 
     // Deletes the entry from the document; write puts the change on disk.
-    void remove(tinyxml2::XMLElement* entry) {
+    void remove(tinyxml2::XMLElement* entry)
+    {
         entry->Parent()->DeleteChild(entry);
         _changed = true;
     }
@@ -107,7 +113,8 @@ public:
     // Writes the document in place of the legacy file when entries were
     // removed. The values have already reached the store, so a failed write
     // costs only a second migration of the same values by a later run.
-    void write() {
+    void write()
+    {
         if (!_changed || !_document) {
             return;
         }
@@ -118,7 +125,8 @@ public:
         _stamp = stampOf(legacyPath);
     }
 
-    void forget() {
+    void forget()
+    {
         _document.reset();
         _stamp.reset();
         _changed = false;
@@ -127,7 +135,8 @@ public:
     std::mutex mutex;
 
 private:
-    void read(const std::optional<FileStamp>& stamp) {
+    void read(const std::optional<FileStamp>& stamp)
+    {
         _stamp = stamp;
         _document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
         const std::string text = FileUtils::getInstance()->getStringFromFile(legacyPath);
@@ -148,7 +157,8 @@ private:
     bool _changed = false;
 };
 
-LegacyFile& legacyFile() {
+LegacyFile& legacyFile()
+{
     static LegacyFile file;
     return file;
 }
@@ -160,18 +170,21 @@ struct FlushDeferral {
     bool due = false;
 };
 
-FlushDeferral& deferral() {
+FlushDeferral& deferral()
+{
     static FlushDeferral state;
     return state;
 }
 
-bool flushDeferred() {
+bool flushDeferred()
+{
     FlushDeferral& state = deferral();
     std::lock_guard lock(state.mutex);
     return state.holders > 0;
 }
 
-void writeLegacyFile() {
+void writeLegacyFile()
+{
     LegacyFile& legacy = legacyFile();
     std::lock_guard lock(legacy.mutex);
     legacy.write();
@@ -182,12 +195,14 @@ struct WriteFailureObserver {
     std::function<void(const std::string&)> observer;
 };
 
-WriteFailureObserver& writeFailureObserver() {
+WriteFailureObserver& writeFailureObserver()
+{
     static WriteFailureObserver observer;
     return observer;
 }
 
-void sayWriteFailure(const std::string& path) {
+void sayWriteFailure(const std::string& path)
+{
     logError("UserDefault: could not write %s", path.c_str());
     std::function<void(const std::string&)> observer;
     {
@@ -202,7 +217,8 @@ void sayWriteFailure(const std::string& path) {
 
 // The store reaches the disk before the legacy file loses what moved into
 // it, so an interrupted write never loses a value.
-void writeStoreAndLegacyFile() {
+void writeStoreAndLegacyFile()
+{
     if (!store().synchronize()) {
         sayWriteFailure(store().path());
         return;
@@ -214,7 +230,8 @@ void writeStoreAndLegacyFile() {
 // the setter and gives it; convert gives nullopt for text it cannot read,
 // which leaves the entry in the file.
 template <typename T, typename Convert, typename Store>
-std::optional<T> migrateLegacyValue(UserDefault* self, const char* key, Convert convert, Store storeValue) {
+std::optional<T> migrateLegacyValue(UserDefault* self, const char* key, Convert convert, Store storeValue)
+{
     // Holds every write of the migration back until the value is in the
     // store, so no other flush can write the legacy file first.
     const UserDefault::DeferredFlush together;
@@ -242,7 +259,8 @@ std::optional<T> migrateLegacyValue(UserDefault* self, const char* key, Convert 
 }
 
 // A stale legacy value of the key must never come back, so it goes first.
-void storeValue(const char* key, appkit::PlistValue value) {
+void storeValue(const char* key, appkit::PlistValue value)
+{
     if (key == nullptr) {
         return;
     }
@@ -259,10 +277,11 @@ void storeValue(const char* key, appkit::PlistValue value) {
     store().setObject(key, std::move(value));
 }
 
-std::optional<Data> decodeLegacyData(const char* text) {
+std::optional<Data> decodeLegacyData(const char* text)
+{
     unsigned char* bytes = nullptr;
-    const int length = base64Decode(reinterpret_cast<const unsigned char*>(text),
-                                    static_cast<uint32_t>(std::strlen(text)), &bytes);
+    const int length =
+        base64Decode(reinterpret_cast<const unsigned char*>(text), static_cast<uint32_t>(std::strlen(text)), &bytes);
     if (bytes == nullptr) {
         return std::nullopt;
     }
@@ -273,7 +292,8 @@ std::optional<Data> decodeLegacyData(const char* text) {
 
 } // namespace
 
-UserDefault* UserDefault::getInstance() {
+UserDefault* UserDefault::getInstance()
+{
     initLegacyXmlFilePath();
     if (_instance == nullptr) {
         _instance = new (std::nothrow) UserDefault();
@@ -281,7 +301,8 @@ UserDefault* UserDefault::getInstance() {
     return _instance;
 }
 
-void UserDefault::destroyInstance() {
+void UserDefault::destroyInstance()
+{
     delete _instance;
     _instance = nullptr;
     // The next instance reads the legacy file as it is then.
@@ -291,13 +312,15 @@ void UserDefault::destroyInstance() {
     legacy.forget();
 }
 
-UserDefault::DeferredFlush::DeferredFlush() {
+UserDefault::DeferredFlush::DeferredFlush()
+{
     FlushDeferral& state = deferral();
     std::lock_guard lock(state.mutex);
     ++state.holders;
 }
 
-UserDefault::DeferredFlush::~DeferredFlush() {
+UserDefault::DeferredFlush::~DeferredFlush()
+{
     bool due = false;
     {
         FlushDeferral& state = deferral();
@@ -314,36 +337,43 @@ UserDefault::DeferredFlush::~DeferredFlush() {
     }
 }
 
-void UserDefault::setWriteFailureObserver(std::function<void(const std::string& path)> observer) {
+void UserDefault::setWriteFailureObserver(std::function<void(const std::string& path)> observer)
+{
     WriteFailureObserver& held = writeFailureObserver();
     std::lock_guard lock(held.mutex);
     held.observer = std::move(observer);
 }
 
-std::string UserDefault::getStoreTrouble() {
+std::string UserDefault::getStoreTrouble()
+{
     return store().trouble();
 }
 
-bool UserDefault::hasLegacyXmlFile() {
+bool UserDefault::hasLegacyXmlFile()
+{
     return FileUtils::getInstance()->isFileExist(legacyPath);
 }
 
-const std::string& UserDefault::getLegacyXmlFilePath() {
+const std::string& UserDefault::getLegacyXmlFilePath()
+{
     return legacyPath;
 }
 
-void UserDefault::initLegacyXmlFilePath() {
+void UserDefault::initLegacyXmlFilePath()
+{
     if (!legacyPathBuilt) {
         legacyPath = appkit::standardFolder(appkit::StandardFolder::Caches) + "/UserDefault.xml";
         legacyPathBuilt = true;
     }
 }
 
-bool UserDefault::createLegacyXmlFile() {
+bool UserDefault::createLegacyXmlFile()
+{
     return false;
 }
 
-bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
+{
     auto legacy = migrateLegacyValue<bool>(
         this, key, [](const char* text) { return std::optional<bool>(std::strcmp(text, "true") == 0); },
         &UserDefault::setBoolForKey);
@@ -354,7 +384,8 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     return object ? object->boolValue() : defaultValue;
 }
 
-int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+int UserDefault::getIntegerForKey(const char* key, int defaultValue)
+{
     auto legacy = migrateLegacyValue<int>(
         this, key, [](const char* text) { return std::optional<int>(std::atoi(text)); },
         &UserDefault::setIntegerForKey);
@@ -365,7 +396,8 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     return object ? static_cast<int>(object->integerValue()) : defaultValue;
 }
 
-float UserDefault::getFloatForKey(const char* key, float defaultValue) {
+float UserDefault::getFloatForKey(const char* key, float defaultValue)
+{
     auto legacy = migrateLegacyValue<float>(
         this, key, [](const char* text) { return std::optional<float>(static_cast<float>(std::atof(text))); },
         &UserDefault::setFloatForKey);
@@ -376,7 +408,8 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) {
     return object ? static_cast<float>(object->doubleValue()) : defaultValue;
 }
 
-double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
+double UserDefault::getDoubleForKey(const char* key, double defaultValue)
+{
     auto legacy = migrateLegacyValue<double>(
         this, key, [](const char* text) { return std::optional<double>(std::atof(text)); },
         &UserDefault::setDoubleForKey);
@@ -387,17 +420,18 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
     return object ? object->doubleValue() : defaultValue;
 }
 
-std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue)
+{
     auto legacy = migrateLegacyValue<std::string>(
-        this, key, [](const char* text) { return std::optional<std::string>(text); },
-        &UserDefault::setStringForKey);
+        this, key, [](const char* text) { return std::optional<std::string>(text); }, &UserDefault::setStringForKey);
     if (legacy || key == nullptr) {
         return legacy.value_or(defaultValue);
     }
     return store().stringForKey(key).value_or(defaultValue);
 }
 
-Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
+Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)
+{
     auto legacy = migrateLegacyValue<Data>(this, key, decodeLegacyData, &UserDefault::setDataForKey);
     if (legacy || key == nullptr) {
         return legacy ? std::move(*legacy) : defaultValue;
@@ -411,32 +445,39 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
     return data;
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
+void UserDefault::setBoolForKey(const char* key, bool value)
+{
     storeValue(key, appkit::PlistValue(value));
 }
 
-void UserDefault::setIntegerForKey(const char* key, int value) {
+void UserDefault::setIntegerForKey(const char* key, int value)
+{
     storeValue(key, appkit::PlistValue(int64_t{value}));
 }
 
-void UserDefault::setFloatForKey(const char* key, float value) {
+void UserDefault::setFloatForKey(const char* key, float value)
+{
     storeValue(key, appkit::PlistValue(static_cast<double>(value)));
 }
 
-void UserDefault::setDoubleForKey(const char* key, double value) {
+void UserDefault::setDoubleForKey(const char* key, double value)
+{
     storeValue(key, appkit::PlistValue(value));
 }
 
-void UserDefault::setStringForKey(const char* key, const std::string& value) {
+void UserDefault::setStringForKey(const char* key, const std::string& value)
+{
     storeValue(key, appkit::PlistValue(value));
 }
 
-void UserDefault::setDataForKey(const char* key, const Data& value) {
+void UserDefault::setDataForKey(const char* key, const Data& value)
+{
     const unsigned char* bytes = value.getBytes();
     storeValue(key, appkit::PlistValue(appkit::PlistValue::Bytes(bytes, bytes + value.getSize())));
 }
 
-void UserDefault::flush() {
+void UserDefault::flush()
+{
     {
         FlushDeferral& state = deferral();
         std::lock_guard lock(state.mutex);
@@ -448,7 +489,8 @@ void UserDefault::flush() {
     writeStoreAndLegacyFile();
 }
 
-void UserDefault::deleteValueForKey(const char* key) {
+void UserDefault::deleteValueForKey(const char* key)
+{
     if (key != nullptr) {
         store().removeObject(key);
     }

@@ -26,35 +26,46 @@ constexpr auto kClasses = [] {
     return t;
 }();
 
-bool is(char c, CharClass k) { return (kClasses.v[static_cast<unsigned char>(c)] & k) != 0; }
+bool is(char c, CharClass k)
+{
+    return (kClasses.v[static_cast<unsigned char>(c)] & k) != 0;
+}
 
-[[noreturn]] void fail(const char* what, char* where) { throw parse_error(what, where); }
+[[noreturn]] void fail(const char* what, char* where)
+{
+    throw parse_error(what, where);
+}
 
 // Steps to just after the next occurrence of `marker`.
-void skipPast(char*& p, const char* marker) {
+void skipPast(char*& p, const char* marker)
+{
     for (;;) {
         int i = 0;
-        while (marker[i] != 0 && p[i] == marker[i]) ++i;
+        while (marker[i] != 0 && p[i] == marker[i])
+            ++i;
         if (marker[i] == 0) {
             p += i;
             return;
         }
-        if (*p == 0) fail("unexpected end of data", p);
+        if (*p == 0)
+            fail("unexpected end of data", p);
         ++p;
     }
 }
 
 // True when the bytes at `p` start with `word` (compared byte by byte, so the
 // comparison stops at the terminating NUL).
-bool startsWith(const char* p, const char* word) {
+bool startsWith(const char* p, const char* word)
+{
     for (; *word != 0; ++p, ++word) {
-        if (*p != *word) return false;
+        if (*p != *word)
+            return false;
     }
     return true;
 }
 
 struct NamedReference {
-    const char* name;  // after the '&'
+    const char* name; // after the '&'
     char value;
 };
 
@@ -64,14 +75,19 @@ constexpr NamedReference kNamedReferences[] = {
 
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 
-int digitValue(char c, bool hex) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+int digitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-void writeUtf8(char*& dest, uint32_t code, char* where) {
+void writeUtf8(char*& dest, uint32_t code, char* where)
+{
     auto put = [&dest](uint32_t byte) { *dest++ = static_cast<char>(byte); };
     if (code < 0x80) {
         put(code);
@@ -94,7 +110,8 @@ void writeUtf8(char*& dest, uint32_t code, char* where) {
 
 // Expands the reference at src ('&') into dest; false when it is no
 // reference, so the '&' is copied as it stands.
-bool expandReference(char*& src, char*& dest) {
+bool expandReference(char*& src, char*& dest)
+{
     for (const NamedReference& ref : kNamedReferences) {
         if (startsWith(src + 1, ref.name)) {
             *dest++ = ref.value;
@@ -102,7 +119,8 @@ bool expandReference(char*& src, char*& dest) {
             return true;
         }
     }
-    if (src[1] != '#') return false;
+    if (src[1] != '#')
+        return false;
     bool hex = src[2] == 'x';
     char* p = src + (hex ? 3 : 2);
     uint32_t code = 0;
@@ -110,63 +128,83 @@ bool expandReference(char*& src, char*& dest) {
     // is refused instead of wrapping round to a valid value.
     for (int d; (d = digitValue(*p, hex)) >= 0; ++p) {
         code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-        if (code > kMaxCodePoint) code = kMaxCodePoint + 1;
+        if (code > kMaxCodePoint)
+            code = kMaxCodePoint + 1;
     }
     writeUtf8(dest, code, src);
-    if (*p != ';') fail("expected ;", p);
+    if (*p != ';')
+        fail("expected ;", p);
     src = p + 1;
     return true;
 }
 
 // Expands references in place from `src` up to `stop` (or a NUL); leaves
 // `src` on the stop byte and returns the end of the expanded text.
-char* expand(char*& src, char stop) {
+char* expand(char*& src, char stop)
+{
     char* dest = src;
     for (;;) {
         char c = *src;
-        if (c == stop || c == 0) return dest;
-        if (c == '&' && expandReference(src, dest)) continue;
+        if (c == stop || c == 0)
+            return dest;
+        if (c == '&' && expandReference(src, dest))
+            continue;
         *dest++ = *src++;
     }
 }
 
-}  // namespace
+} // namespace
 
-void xml_sax3_reader::skipWhitespace(char*& p) const {
-    while ((_end == nullptr || p < _end) && is(*p, kWhitespace)) ++p;
+void xml_sax3_reader::skipWhitespace(char*& p) const
+{
+    while ((_end == nullptr || p < _end) && is(*p, kWhitespace))
+        ++p;
 }
 
-char* xml_sax3_reader::skipElementName(char* p) const {
-    while ((_end == nullptr || p < _end) && is(*p, kElementName)) ++p;
+char* xml_sax3_reader::skipElementName(char* p) const
+{
+    while ((_end == nullptr || p < _end) && is(*p, kElementName))
+        ++p;
     return p;
 }
 
-char* xml_sax3_reader::skipAttributeName(char* p) const {
-    while ((_end == nullptr || p < _end) && is(*p, kAttributeName)) ++p;
+char* xml_sax3_reader::skipAttributeName(char* p) const
+{
+    while ((_end == nullptr || p < _end) && is(*p, kAttributeName))
+        ++p;
     return p;
 }
 
-void xml_sax3_reader::parse(char* text, int length) {
+void xml_sax3_reader::parse(char* text, int length)
+{
     _open.clear();
-    if (length < 1) return;
+    if (length < 1)
+        return;
     _end = text + length;
     char* p = text;
-    if (startsWith(p, "\xEF\xBB\xBF")) p += 3;
+    if (startsWith(p, "\xEF\xBB\xBF"))
+        p += 3;
     for (;;) {
         skipWhitespace(p);
-        if (p >= _end || *p == 0) return;
-        if (*p != '<') fail("expected <", p);
+        if (p >= _end || *p == 0)
+            return;
+        if (*p != '<')
+            fail("expected <", p);
         ++p;
-        if (!parseNode(p)) continue;
+        if (!parseNode(p))
+            continue;
         while (!_open.empty()) {
-            if (parseContentStep(p)) closeElement();
+            if (parseContentStep(p))
+                closeElement();
         }
     }
 }
 
-bool xml_sax3_reader::parseNode(char*& p) {
+bool xml_sax3_reader::parseNode(char*& p)
+{
     if (p[0] == '?') {
-        bool declaration = (p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' && is(p[4], kWhitespace);
+        bool declaration =
+            (p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' && is(p[4], kWhitespace);
         p += declaration ? 5 : 1;
         skipPast(p, "?>");
         return false;
@@ -182,9 +220,12 @@ bool xml_sax3_reader::parseNode(char*& p) {
             p += 9;
             int depth = 0;
             while (*p != '>' || depth > 0) {
-                if (*p == 0) fail("unexpected end of data", p);
-                if (*p == '[') ++depth;
-                if (*p == ']' && depth > 0) --depth;
+                if (*p == 0)
+                    fail("unexpected end of data", p);
+                if (*p == '[')
+                    ++depth;
+                if (*p == ']' && depth > 0)
+                    --depth;
                 ++p;
             }
             ++p;
@@ -197,10 +238,12 @@ bool xml_sax3_reader::parseNode(char*& p) {
     return parseElement(p);
 }
 
-bool xml_sax3_reader::parseElement(char*& p) {
+bool xml_sax3_reader::parseElement(char*& p)
+{
     char* name = p;
     char* nameEnd = skipElementName(p);
-    if (nameEnd == name) fail("expected element name", p);
+    if (nameEnd == name)
+        fail("expected element name", p);
     auto length = static_cast<size_t>(nameEnd - name);
     _handler->sax3ElementName(name, length);
     p = nameEnd;
@@ -208,45 +251,54 @@ bool xml_sax3_reader::parseElement(char*& p) {
     parseAttributes(p);
     _handler->sax3AttributesEnd();
     if (p[0] == '/') {
-        if (p[1] != '>') fail("expected >", p + 1);
+        if (p[1] != '>')
+            fail("expected >", p + 1);
         p += 2;
         *nameEnd = 0;
         _handler->sax3ElementEnd(name, length);
         return false;
     }
-    if (p[0] != '>') fail("expected >", p);
+    if (p[0] != '>')
+        fail("expected >", p);
     ++p;
     _open.push_back({name, length});
     return true;
 }
 
-void xml_sax3_reader::parseAttributes(char*& p) {
+void xml_sax3_reader::parseAttributes(char*& p)
+{
     while (is(*p, kAttributeName)) {
         char* name = p;
         char* nameEnd = skipAttributeName(p);
         p = nameEnd;
         skipWhitespace(p);
-        if (*p != '=') fail("expected =", p);
+        if (*p != '=')
+            fail("expected =", p);
         ++p;
         *nameEnd = 0;
         skipWhitespace(p);
         char quote = *p;
-        if (quote != '\'' && quote != '"') fail("expected ' or \"", p);
+        if (quote != '\'' && quote != '"')
+            fail("expected ' or \"", p);
         ++p;
         char* value = p;
         char* valueEnd = expand(p, quote);
-        if (*p != quote) fail("expected ' or \"", p);
+        if (*p != quote)
+            fail("expected ' or \"", p);
         ++p;
         *valueEnd = 0;
-        _handler->sax3Attribute(name, static_cast<size_t>(nameEnd - name), value, static_cast<size_t>(valueEnd - value));
+        _handler->sax3Attribute(name, static_cast<size_t>(nameEnd - name), value,
+                                static_cast<size_t>(valueEnd - value));
         skipWhitespace(p);
     }
 }
 
-bool xml_sax3_reader::parseContentStep(char*& p) {
+bool xml_sax3_reader::parseContentStep(char*& p)
+{
     char* start = p;
     skipWhitespace(p);
-    if (*p == 0) fail("unexpected end of data", p);
+    if (*p == 0)
+        fail("unexpected end of data", p);
     if (*p != '<') {
         p = start;
         char* textEnd = expand(p, '<');
@@ -255,12 +307,14 @@ bool xml_sax3_reader::parseContentStep(char*& p) {
         bool ended = *p == 0;
         *textEnd = 0;
         _handler->sax3Text(start, static_cast<size_t>(textEnd - start));
-        if (ended) fail("unexpected end of data", p);
+        if (ended)
+            fail("unexpected end of data", p);
     }
     if (p[1] == '/') {
         p = skipElementName(p + 2);
         skipWhitespace(p);
-        if (*p != '>') fail("expected >", p);
+        if (*p != '>')
+            fail("expected >", p);
         ++p;
         return true;
     }
@@ -269,24 +323,28 @@ bool xml_sax3_reader::parseContentStep(char*& p) {
     return false;
 }
 
-void xml_sax3_reader::closeElement() {
+void xml_sax3_reader::closeElement()
+{
     OpenElement element = _open.back();
     _open.pop_back();
     element.name[element.length] = 0;
     _handler->sax3ElementEnd(element.name, element.length);
 }
 
-void xml_sax2_handler::sax3ElementName(char* name, size_t length) {
+void xml_sax2_handler::sax3ElementName(char* name, size_t length)
+{
     _name = name;
     _nameLength = length;
 }
 
-void xml_sax2_handler::sax3Attribute(const char* name, size_t, const char* value, size_t) {
+void xml_sax2_handler::sax3Attribute(const char* name, size_t, const char* value, size_t)
+{
     _attributes.push_back(name);
     _attributes.push_back(value);
 }
 
-void xml_sax2_handler::sax3AttributesEnd() {
+void xml_sax2_handler::sax3AttributesEnd()
+{
     char saved = _name[_nameLength];
     _name[_nameLength] = 0;
     if (_attributes.empty()) {
@@ -300,8 +358,14 @@ void xml_sax2_handler::sax3AttributesEnd() {
     _name[_nameLength] = saved;
 }
 
-void xml_sax2_handler::sax3ElementEnd(const char* name, size_t length) { sax2EndElement(name, length); }
+void xml_sax2_handler::sax3ElementEnd(const char* name, size_t length)
+{
+    sax2EndElement(name, length);
+}
 
-void xml_sax2_handler::sax3Text(const char* text, size_t length) { sax2Text(text, length); }
+void xml_sax2_handler::sax3Text(const char* text, size_t length)
+{
+    sax2Text(text, length);
+}
 
-}  // namespace rapidxml
+} // namespace rapidxml

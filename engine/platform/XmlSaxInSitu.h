@@ -92,4 +92,4 @@ private:
     std::vector<OpenElement> _open;
 };
 
-}  // namespace rapidxml
+} // namespace rapidxml

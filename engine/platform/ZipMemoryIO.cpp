@@ -21,21 +21,26 @@ struct MemoryFile {
     uint64_t offset;
 };
 
-voidpf ZCALLBACK memoryOpen(voidpf, const char* name, int mode) {
-    if (name == nullptr) return nullptr;
+voidpf ZCALLBACK memoryOpen(voidpf, const char* name, int mode)
+{
+    if (name == nullptr)
+        return nullptr;
     char* rest = nullptr;
     uint64_t base = std::strtoull(name, &rest, 16);
     uint64_t size = std::strtoul(rest, nullptr, 16);
-    if (base == 0 || size == 0) return nullptr;
+    if (base == 0 || size == 0)
+        return nullptr;
     auto* file = new (std::nothrow) MemoryFile{base, size, (mode & kCreateFlag) != 0 ? 0 : size, 0};
     return file;
 }
 
-unsigned char* at(const MemoryFile* file) {
+unsigned char* at(const MemoryFile* file)
+{
     return reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(file->base + file->offset));
 }
 
-uLong ZCALLBACK memoryRead(voidpf, voidpf stream, void* buffer, uLong size) {
+uLong ZCALLBACK memoryRead(voidpf, voidpf stream, void* buffer, uLong size)
+{
     auto* file = static_cast<MemoryFile*>(stream);
     uint64_t n = std::min<uint64_t>(size, file->size - file->offset);
     std::memcpy(buffer, at(file), n);
@@ -43,7 +48,8 @@ uLong ZCALLBACK memoryRead(voidpf, voidpf stream, void* buffer, uLong size) {
     return n;
 }
 
-uLong ZCALLBACK memoryWrite(voidpf, voidpf stream, const void* buffer, uLong size) {
+uLong ZCALLBACK memoryWrite(voidpf, voidpf stream, const void* buffer, uLong size)
+{
     auto* file = static_cast<MemoryFile*>(stream);
     uint64_t n = std::min<uint64_t>(size, file->size - file->offset);
     std::memcpy(at(file), buffer, n);
@@ -52,18 +58,30 @@ uLong ZCALLBACK memoryWrite(voidpf, voidpf stream, const void* buffer, uLong siz
     return n;
 }
 
-long ZCALLBACK memoryTell(voidpf, voidpf stream) { return static_cast<long>(static_cast<MemoryFile*>(stream)->offset); }
+long ZCALLBACK memoryTell(voidpf, voidpf stream)
+{
+    return static_cast<long>(static_cast<MemoryFile*>(stream)->offset);
+}
 
-long ZCALLBACK memorySeek(voidpf, voidpf stream, uLong distance, int origin) {
+long ZCALLBACK memorySeek(voidpf, voidpf stream, uLong distance, int origin)
+{
     auto* file = static_cast<MemoryFile*>(stream);
     uint64_t target;
     switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: target = distance; break;
-        case ZLIB_FILEFUNC_SEEK_CUR: target = file->offset + distance; break;
-        case ZLIB_FILEFUNC_SEEK_END: target = file->limit + distance; break;
-        default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+        target = distance;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        target = file->offset + distance;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        target = file->limit + distance;
+        break;
+    default:
+        return -1;
     }
-    if (target > file->size) return 1;
+    if (target > file->size)
+        return 1;
     if (target > file->limit) {
         std::memset(reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(file->base + file->limit)), 0,
                     target - file->limit);
@@ -72,24 +90,32 @@ long ZCALLBACK memorySeek(voidpf, voidpf stream, uLong distance, int origin) {
     return 0;
 }
 
-int ZCALLBACK memoryClose(voidpf, voidpf stream) {
+int ZCALLBACK memoryClose(voidpf, voidpf stream)
+{
     delete static_cast<MemoryFile*>(stream);
     return 0;
 }
 
-int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
+int ZCALLBACK memoryError(voidpf, voidpf)
+{
+    return 0;
+}
 
-int readCurrentInfo(unzFile file, int status, unz_file_info64* info, char* name, uLong nameSize) {
-    if (status != UNZ_OK) return status;
+int readCurrentInfo(unzFile file, int status, unz_file_info64* info, char* name, uLong nameSize)
+{
+    if (status != UNZ_OK)
+        return status;
     unz_file_info64 current;
     status = unzGetCurrentFileInfo64(file, &current, name, nameSize, nullptr, 0, nullptr, 0);
-    if (status == UNZ_OK && info != nullptr) *info = current;
+    if (status == UNZ_OK && info != nullptr)
+        *info = current;
     return status;
 }
 
-}  // namespace
+} // namespace
 
-void fillMemoryFileFunctions(zlib_filefunc_def* functions) {
+void fillMemoryFileFunctions(zlib_filefunc_def* functions)
+{
     functions->zopen_file = memoryOpen;
     functions->zread_file = memoryRead;
     functions->zwrite_file = memoryWrite;
@@ -100,7 +126,8 @@ void fillMemoryFileFunctions(zlib_filefunc_def* functions) {
     functions->opaque = nullptr;
 }
 
-unzFile unzOpenBuffer(const void* buffer, uint64_t size) {
+unzFile unzOpenBuffer(const void* buffer, uint64_t size)
+{
     char name[35];
     std::snprintf(name, sizeof name, "%llx %lx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(buffer)),
                   static_cast<unsigned long>(size));
@@ -109,14 +136,18 @@ unzFile unzOpenBuffer(const void* buffer, uint64_t size) {
     return unzOpen2(name, &functions);
 }
 
-int unzGoToFirstFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLong nameSize) {
-    if (file == nullptr) return UNZ_PARAMERROR;
+int unzGoToFirstFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLong nameSize)
+{
+    if (file == nullptr)
+        return UNZ_PARAMERROR;
     return readCurrentInfo(file, unzGoToFirstFile(file), info, name, nameSize);
 }
 
-int unzGoToNextFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLong nameSize) {
-    if (file == nullptr) return UNZ_PARAMERROR;
+int unzGoToNextFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLong nameSize)
+{
+    if (file == nullptr)
+        return UNZ_PARAMERROR;
     return readCurrentInfo(file, unzGoToNextFile(file), info, name, nameSize);
 }
 
-}  // namespace kite
+} // namespace kite

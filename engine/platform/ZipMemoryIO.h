@@ -24,4 +24,4 @@ int unzGoToNextFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLo
 // they open is "<address> <size>", both hexadecimal.
 void fillMemoryFileFunctions(zlib_filefunc_def* functions);
 
-}  // namespace kite
+} // namespace kite

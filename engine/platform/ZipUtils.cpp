@@ -31,8 +31,10 @@ struct CCZKey {
     uint32_t stream[kStreamWords] = {};
     bool current = false;
 
-    void set(int index, uint32_t value) {
-        if (index < 0 || index > 3) return;
+    void set(int index, uint32_t value)
+    {
+        if (index < 0 || index > 3)
+            return;
         if (parts[index] != value) {
             parts[index] = value;
             current = false;
@@ -41,7 +43,8 @@ struct CCZKey {
 
     // Each keystream word mixes the previous one with the key parts in the
     // manner of the XXTEA round function.
-    void rebuild() {
+    void rebuild()
+    {
         constexpr uint32_t kDelta = 0x9E3779B9;
         uint32_t sum = 0;
         uint32_t z = parts[3];
@@ -56,13 +59,15 @@ struct CCZKey {
     }
 };
 
-CCZKey& cczKey() {
+CCZKey& cczKey()
+{
     static CCZKey key;
     return key;
 }
 
 // Applies the cipher to the bytes from offset 12 on, as little-endian words.
-void decipherBytes(unsigned char* bytes, size_t length) {
+void decipherBytes(unsigned char* bytes, size_t length)
+{
     std::vector<uint32_t> words(length / 4);
     for (size_t i = 0; i < words.size(); ++i) {
         const unsigned char* p = bytes + 4 * i;
@@ -70,14 +75,16 @@ void decipherBytes(unsigned char* bytes, size_t length) {
     }
     ZipUtils::decipherCCZWords(words.data(), words.size());
     for (size_t i = 0; i < words.size(); ++i) {
-        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<unsigned char>(words[i] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<unsigned char>(words[i] >> (8 * b));
     }
 }
 
-}  // namespace
+} // namespace
 
-int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                    ssize_t* outLength, ssize_t outLengthHint) {
+int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
+                                    ssize_t outLengthHint)
+{
     *out = nullptr;
     *outLength = 0;
     if (in == nullptr || inLength < 0 || static_cast<uint64_t>(inLength) > std::numeric_limits<uInt>::max()) {
@@ -85,7 +92,8 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
     }
     size_t size = static_cast<size_t>(std::clamp<ssize_t>(outLengthHint, 1, std::numeric_limits<uInt>::max()));
     auto* buffer = static_cast<unsigned char*>(std::malloc(size));
-    if (buffer == nullptr) return Z_MEM_ERROR;
+    if (buffer == nullptr)
+        return Z_MEM_ERROR;
     *out = buffer;
 
     z_stream stream{};
@@ -94,7 +102,8 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
     stream.next_out = buffer;
     stream.avail_out = static_cast<uInt>(size);
     int status = inflateInit2(&stream, 15 + 32);
-    if (status != Z_OK) return status;
+    if (status != Z_OK)
+        return status;
 
     for (;;) {
         status = inflate(&stream, Z_NO_FLUSH);
@@ -102,7 +111,8 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
             *outLength = static_cast<ssize_t>(size - stream.avail_out);
             return inflateEnd(&stream);
         }
-        if (status == Z_NEED_DICT) status = Z_DATA_ERROR;
+        if (status == Z_NEED_DICT)
+            status = Z_DATA_ERROR;
         if (status != Z_OK && status != Z_BUF_ERROR) {
             inflateEnd(&stream);
             return status;
@@ -131,7 +141,8 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
 }
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                        ssize_t outLengthHint) {
+                                        ssize_t outLengthHint)
+{
     ssize_t length = 0;
     if (inflateMemoryWithHint(in, inLength, out, &length, outLengthHint) != Z_OK) {
         std::free(*out);
@@ -141,14 +152,17 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     return length;
 }
 
-ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out) {
+ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out)
+{
     return inflateMemoryWithHint(in, inLength, out, kDefaultInflateBuffer);
 }
 
-int ZipUtils::inflateGZipFile(const char* path, unsigned char** out) {
+int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
+{
     *out = nullptr;
     gzFile file = gzopen(FileUtils::getInstance()->getPathForFileOpen(path).c_str(), "rb");
-    if (file == nullptr) return -1;
+    if (file == nullptr)
+        return -1;
     size_t chunk = kGZipChunk;
     size_t total = chunk;
     size_t length = 0;
@@ -161,7 +175,8 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out) {
             break;
         }
         length += static_cast<size_t>(n);
-        if (n == 0 || static_cast<size_t>(n) < chunk) break;
+        if (n == 0 || static_cast<size_t>(n) < chunk)
+            break;
         chunk *= 2;
         total += chunk;
         if (total > static_cast<size_t>(std::numeric_limits<int>::max())) {
@@ -188,39 +203,48 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out) {
     return static_cast<int>(length);
 }
 
-bool ZipUtils::isGZipFile(const char* path) {
+bool ZipUtils::isGZipFile(const char* path)
+{
     Data data = FileUtils::getInstance()->getDataFromFile(path);
     return !data.isNull() && isGZipBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()));
 }
 
-bool ZipUtils::isCCZFile(const char* path) {
+bool ZipUtils::isCCZFile(const char* path)
+{
     Data data = FileUtils::getInstance()->getDataFromFile(path);
     return !data.isNull() && isCCZBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()));
 }
 
-int ZipUtils::inflateCCZFile(const char* path, unsigned char** out) {
+int ZipUtils::inflateCCZFile(const char* path, unsigned char** out)
+{
     *out = nullptr;
     Data data = FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull()) return -1;
+    if (data.isNull())
+        return -1;
     return inflateCCZBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()), out);
 }
 
-bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length) {
+bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
+{
     return buffer != nullptr && length >= 2 && buffer[0] == 0x1F && buffer[1] == 0x8B;
 }
 
-bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length) {
+bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length)
+{
     return buffer != nullptr && length >= static_cast<ssize_t>(kCCZHeaderSize) && buffer[0] == 'C' &&
            buffer[1] == 'C' && buffer[2] == 'Z' && (buffer[3] == '!' || buffer[3] == 'p');
 }
 
-int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out) {
+int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out)
+{
     *out = nullptr;
-    if (!isCCZBuffer(buffer, length)) return -1;
+    if (!isCCZBuffer(buffer, length))
+        return -1;
     uint16_t type = bytes::readBE16(buffer + 4);
     uint16_t version = bytes::readBE16(buffer + 6);
     bool enciphered = buffer[3] == 'p';
-    if (type != 0 || version > (enciphered ? 0 : kCCZMaxPlainVersion)) return -1;
+    if (type != 0 || version > (enciphered ? 0 : kCCZMaxPlainVersion))
+        return -1;
 
     // Enciphered data is deciphered in a copy, so the caller's bytes stay as
     // they were and a second attempt sees the same input.
@@ -233,11 +257,13 @@ int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsi
     }
     uint32_t expected = bytes::readBE32(body);
     uint64_t compressedLength = static_cast<uint64_t>(length) - kCCZHeaderSize;
-    if (expected / kDeflateMaxRatio > compressedLength || expected > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+    if (expected / kDeflateMaxRatio > compressedLength ||
+        expected > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
         return -1;
     }
     auto* result = static_cast<unsigned char*>(std::malloc(std::max<size_t>(expected, 1)));
-    if (result == nullptr) return -1;
+    if (result == nullptr)
+        return -1;
     uLongf produced = expected;
     int status = uncompress(result, &produced, body + (kCCZHeaderSize - kCCZCipherStart), compressedLength);
     if (status != Z_OK || produced != expected) {
@@ -248,9 +274,13 @@ int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsi
     return static_cast<int>(expected);
 }
 
-void ZipUtils::setCCZKeyPart(int index, uint32_t value) { cczKey().set(index, value); }
+void ZipUtils::setCCZKeyPart(int index, uint32_t value)
+{
+    cczKey().set(index, value);
+}
 
-void ZipUtils::setCCZKey(uint32_t part0, uint32_t part1, uint32_t part2, uint32_t part3) {
+void ZipUtils::setCCZKey(uint32_t part0, uint32_t part1, uint32_t part2, uint32_t part3)
+{
     CCZKey& key = cczKey();
     key.set(0, part0);
     key.set(1, part1);
@@ -258,10 +288,13 @@ void ZipUtils::setCCZKey(uint32_t part0, uint32_t part1, uint32_t part2, uint32_
     key.set(3, part3);
 }
 
-void ZipUtils::decipherCCZWords(uint32_t* words, size_t count) {
+void ZipUtils::decipherCCZWords(uint32_t* words, size_t count)
+{
     CCZKey& key = cczKey();
-    if (!key.current) key.rebuild();
-    for (size_t i = 0; i < count; ++i) words[i] ^= key.stream[i % CCZKey::kStreamWords];
+    if (!key.current)
+        key.rebuild();
+    for (size_t i = 0; i < count; ++i)
+        words[i] ^= key.stream[i % CCZKey::kStreamWords];
 }
 
-}  // namespace kite
+} // namespace kite

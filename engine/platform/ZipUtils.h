@@ -24,8 +24,8 @@ public:
     // Inflates zlib or gzip data (the header is detected). Returns the zlib
     // status; on failure *out may still hold a buffer the caller frees.
     // Truncated or corrupt input ends with an error status.
-    static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                     ssize_t* outLength, ssize_t outLengthHint);
+    static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
+                                     ssize_t outLengthHint);
     // The inflated length, or 0 with *out null on failure.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t outLengthHint);
@@ -99,4 +99,4 @@ private:
     ZipFilePrivate* _data;
 };
 
-}  // namespace kite
+} // namespace kite

@@ -129,8 +129,8 @@ private:
 
     // Decodes one compressed level into width × height pixels; `variant`
     // tells the decoder which kind of blocks it reads.
-    using LevelDecoder = bool (*)(const unsigned char* in, size_t inLength, unsigned char* out, int width,
-                                  int height, int variant);
+    using LevelDecoder = bool (*)(const unsigned char* in, size_t inLength, unsigned char* out, int width, int height,
+                                  int variant);
     // Keeps a copy of the payload with one mipmap entry per level.
     bool keepLevels(const unsigned char* payload, size_t payloadLength, const TextureLevel* levels, int count);
     // Decodes every level at bytesPerPixel, into one buffer for them all or,
@@ -163,4 +163,4 @@ private:
     std::string _filePath;
 };
 
-}  // namespace kite
+} // namespace kite

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
+#include "base/ImageLimits.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
-#include "base/ImageLimits.h"
 #include "renderer/PixelFormat.h"
 
 namespace kite {
@@ -28,7 +28,8 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void jpegErrorExit(j_common_ptr info) {
+void jpegErrorExit(j_common_ptr info)
+{
     auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
     (*info->err->format_message)(info, errors->message);
     longjmp(errors->recovery, 1);
@@ -36,7 +37,8 @@ void jpegErrorExit(j_common_ptr info) {
 
 void jpegQuietMessage(j_common_ptr) {}
 
-jpeg_error_mgr* jpegErrors(JpegErrorManager* errors) {
+jpeg_error_mgr* jpegErrors(JpegErrorManager* errors)
+{
     jpeg_error_mgr* manager = jpeg_std_error(&errors->manager);
     manager->error_exit = jpegErrorExit;
     manager->output_message = jpegQuietMessage;
@@ -48,10 +50,12 @@ struct JpegWriteState {
     unsigned char* rgb;
 };
 
-}  // namespace
+} // namespace
 
-bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
-    if (data == nullptr || dataLen <= 0) return false;
+bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
+{
+    if (data == nullptr || dataLen <= 0)
+        return false;
     jpeg_decompress_struct info{};
     JpegErrorManager errors;
     info.err = jpegErrors(&errors);
@@ -90,7 +94,8 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
 }
 
 // Alpha is dropped; colour is written as stored.
-bool Image::saveJPG(std::FILE* file) const {
+bool Image::saveJPG(std::FILE* file) const
+{
     jpeg_compress_struct info{};
     JpegErrorManager errors;
     info.err = jpegErrors(&errors);
@@ -120,7 +125,8 @@ bool Image::saveJPG(std::FILE* file) const {
     if (_pixelFormat == PF::RGBA8888) {
         state.rgb = copyWithoutAlpha();
         source = state.rgb;
-        if (source == nullptr) ERREXIT(&info, JERR_OUT_OF_MEMORY);
+        if (source == nullptr)
+            ERREXIT(&info, JERR_OUT_OF_MEMORY);
     }
     jpeg_start_compress(&info, TRUE);
     const size_t rowBytes = size_t(_width) * 3;
@@ -134,4 +140,4 @@ bool Image::saveJPG(std::FILE* file) const {
     return std::fflush(state.file) == 0 && std::ferror(state.file) == 0;
 }
 
-}  // namespace kite
+} // namespace kite

@@ -9,22 +9,28 @@
 
 namespace kite {
 
-bool Image::keepLevels(const unsigned char* payload, size_t payloadLength, const TextureLevel* levels, int count) {
+bool Image::keepLevels(const unsigned char* payload, size_t payloadLength, const TextureLevel* levels, int count)
+{
     _data = static_cast<unsigned char*>(std::malloc(payloadLength > 0 ? payloadLength : 1));
-    if (_data == nullptr) return false;
+    if (_data == nullptr)
+        return false;
     std::memcpy(_data, payload, payloadLength);
     _dataLen = static_cast<ssize_t>(payloadLength);
-    for (int i = 0; i < count; ++i) _mipmaps[i] = MipmapInfo{_data + levels[i].offset, static_cast<int>(levels[i].size)};
+    for (int i = 0; i < count; ++i)
+        _mipmaps[i] = MipmapInfo{_data + levels[i].offset, static_cast<int>(levels[i].size)};
     _numberOfMipmaps = count;
     return true;
 }
 
 bool Image::decodeLevels(const unsigned char* payload, const TextureLevel* levels, int count, size_t bytesPerPixel,
-                         bool separateBuffers, LevelDecoder decodeLevel, int variant) {
+                         bool separateBuffers, LevelDecoder decodeLevel, int variant)
+{
     size_t total = 0;
-    for (int i = 0; i < count; ++i) total += size_t(levels[i].width) * size_t(levels[i].height) * bytesPerPixel;
+    for (int i = 0; i < count; ++i)
+        total += size_t(levels[i].width) * size_t(levels[i].height) * bytesPerPixel;
     unsigned char* shared = separateBuffers ? nullptr : static_cast<unsigned char*>(std::calloc(total, 1));
-    if (!separateBuffers && shared == nullptr) return false;
+    if (!separateBuffers && shared == nullptr)
+        return false;
     _unpack = separateBuffers;
     _data = shared;
     size_t offset = 0;
@@ -34,7 +40,8 @@ bool Image::decodeLevels(const unsigned char* payload, const TextureLevel* level
         unsigned char* out = separateBuffers ? static_cast<unsigned char*>(std::calloc(size, 1)) : shared + offset;
         if (out == nullptr ||
             !decodeLevel(payload + level.offset, level.size, out, level.width, level.height, variant)) {
-            if (separateBuffers) std::free(out);
+            if (separateBuffers)
+                std::free(out);
             releaseData();
             return false;
         }
@@ -42,9 +49,10 @@ bool Image::decodeLevels(const unsigned char* payload, const TextureLevel* level
         _numberOfMipmaps = i + 1;
         offset += size;
     }
-    if (separateBuffers) _data = _mipmaps[0].address;
+    if (separateBuffers)
+        _data = _mipmaps[0].address;
     _dataLen = static_cast<ssize_t>(separateBuffers ? size_t(_mipmaps[0].len) : total);
     return true;
 }
 
-}  // namespace kite
+} // namespace kite

@@ -4,22 +4,27 @@
 
 #include <cstdlib>
 
-#include "renderer/Image.h"
 #include "base/ImageLimits.h"
+#include "renderer/Image.h"
 #include "renderer/PixelFormat.h"
 
 namespace kite {
 
 using PF = backend::PixelFormat;
 
-bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
-    if (data == nullptr || dataLen <= 0) return false;
+bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
+{
+    if (data == nullptr || dataLen <= 0)
+        return false;
     WebPDecoderConfig config;
-    if (WebPInitDecoderConfig(&config) == 0) return false;
+    if (WebPInitDecoderConfig(&config) == 0)
+        return false;
     const size_t size = static_cast<size_t>(dataLen);
-    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return false;
+    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK)
+        return false;
     const WebPBitstreamFeatures& features = config.input;
-    if (!isSaneImageSize(uint64_t(features.width), uint64_t(features.height), 4)) return false;
+    if (!isSaneImageSize(uint64_t(features.width), uint64_t(features.height), 4))
+        return false;
 
     _width = features.width;
     _height = features.height;
@@ -29,7 +34,8 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     _hasPremultipliedAlpha = alpha;
     _dataLen = static_cast<ssize_t>(size_t(_width) * size_t(_height) * bytesPerPixel);
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));
-    if (_data == nullptr) return false;
+    if (_data == nullptr)
+        return false;
 
     config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
     config.output.is_external_memory = 1;
@@ -44,4 +50,4 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     return true;
 }
 
-}  // namespace kite
+} // namespace kite

@@ -17,4 +17,4 @@ uint32_t pkmGetWidth(const uint8_t* header);
 uint32_t pkmGetHeight(const uint8_t* header);
 void pkmFormatHeader(uint8_t* header, uint32_t width, uint32_t height);
 
-}  // namespace kite
+} // namespace kite

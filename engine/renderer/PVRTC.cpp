@@ -19,24 +19,33 @@ struct Colour {
     int channel[4];
 };
 
-int widen4To5(uint32_t v) { return int((v << 1) | (v >> 3)); }
+int widen4To5(uint32_t v)
+{
+    return int((v << 1) | (v >> 3));
+}
 
 // Colour A: the low half of the colour word without its mode bit.
-Colour colourA(uint32_t word) {
+Colour colourA(uint32_t word)
+{
     const uint32_t c = word & 0xFFFE;
-    if ((c & 0x8000) != 0) return {{int((c >> 10) & 31), int((c >> 5) & 31), widen4To5((c >> 1) & 15), 15}};
+    if ((c & 0x8000) != 0)
+        return {{int((c >> 10) & 31), int((c >> 5) & 31), widen4To5((c >> 1) & 15), 15}};
     const uint32_t b3 = (c >> 1) & 7;
-    return {{widen4To5((c >> 8) & 15), widen4To5((c >> 4) & 15), int((b3 << 2) | (b3 >> 1)), int(((c >> 12) & 7) << 1)}};
+    return {
+        {widen4To5((c >> 8) & 15), widen4To5((c >> 4) & 15), int((b3 << 2) | (b3 >> 1)), int(((c >> 12) & 7) << 1)}};
 }
 
 // Colour B: the high half of the colour word.
-Colour colourB(uint32_t word) {
+Colour colourB(uint32_t word)
+{
     const uint32_t c = word >> 16;
-    if ((c & 0x8000) != 0) return {{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
+    if ((c & 0x8000) != 0)
+        return {{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
     return {{widen4To5((c >> 8) & 15), widen4To5((c >> 4) & 15), widen4To5(c & 15), int(((c >> 12) & 7) << 1)}};
 }
 
-size_t twiddle(int bx, int by, int blocksAcross, int blocksDown) {
+size_t twiddle(int bx, int by, int blocksAcross, int blocksDown)
+{
     const int smaller = std::min(blocksAcross, blocksDown);
     size_t index = 0;
     int bit = 0;
@@ -51,7 +60,7 @@ size_t twiddle(int bx, int by, int blocksAcross, int blocksDown) {
 // Four blocks around the pixels being decoded: top left, top right, bottom
 // left, bottom right, laid out on a grid of 2 × 2 blocks.
 struct Neighbourhood {
-    int bx = -1;  // the top-left block's coordinates
+    int bx = -1; // the top-left block's coordinates
     int by = -1;
     size_t blocks[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
     Colour a[4];
@@ -59,7 +68,8 @@ struct Neighbourhood {
     int values[8][16];
     int modes[8][16];
 
-    void unpack(const uint8_t* in, int quadrant, int blockWidth, bool twoBit) {
+    void unpack(const uint8_t* in, int quadrant, int blockWidth, bool twoBit)
+    {
         const uint8_t* block = in + size_t(kPvrtcBlockBytes) * blocks[quadrant];
         const auto modulation = static_cast<uint32_t>(readBlockLE(block, 4));
         const auto colour = static_cast<uint32_t>(readBlockLE(block + 4, 4));
@@ -88,18 +98,21 @@ struct Neighbourhood {
     int weight(int x, int y) const { return kWeights[values[y][x]]; }
 };
 
-}  // namespace
+} // namespace
 
-size_t pvrtcDataBytes(int width, int height, bool twoBit) {
+size_t pvrtcDataBytes(int width, int height, bool twoBit)
+{
     const int blockWidth = twoBit ? 8 : 4;
     return size_t(std::max(2, width / blockWidth)) * size_t(std::max(2, height / kBlockHeight)) * kPvrtcBlockBytes;
 }
 
-bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, uint8_t* out, bool twoBit) {
+bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, uint8_t* out, bool twoBit)
+{
     if (width <= 0 || height <= 0 || !std::has_single_bit(unsigned(width)) || !std::has_single_bit(unsigned(height))) {
         return false;
     }
-    if (in == nullptr || inLength < pvrtcDataBytes(width, height, twoBit)) return false;
+    if (in == nullptr || inLength < pvrtcDataBytes(width, height, twoBit))
+        return false;
     const int blockWidth = twoBit ? 8 : 4;
     const int half = blockWidth / 2;
     const int blocksAcross = std::max(2, width / blockWidth);
@@ -119,7 +132,8 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                     twiddle(bx, by, blocksAcross, blocksDown), twiddle(bx1, by, blocksAcross, blocksDown),
                     twiddle(bx, by1, blocksAcross, blocksDown), twiddle(bx1, by1, blocksAcross, blocksDown)};
                 for (int q = 0; q < 4; ++q) {
-                    if (around.blocks[q] == blocks[q]) continue;
+                    if (around.blocks[q] == blocks[q])
+                        continue;
                     around.blocks[q] = blocks[q];
                     around.unpack(in, q, blockWidth, twoBit);
                 }
@@ -141,7 +155,8 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                         value >>= twoBit ? 2 : 1;
                         value += value >> 5;
                     } else {
-                        if (twoBit) value >>= 1;
+                        if (twoBit)
+                            value >>= 1;
                         value += value >> 4;
                     }
                     channels[s][c] = value;
@@ -157,7 +172,8 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                     punchThrough = value == 2;
                 } else if (((gx ^ gy) & 1) != 0) {
                     weight = (around.weight(gx, gy - 1) + around.weight(gx, gy + 1) + around.weight(gx - 1, gy) +
-                              around.weight(gx + 1, gy) + 2) / 4;
+                              around.weight(gx + 1, gy) + 2) /
+                             4;
                 }
             }
             uint8_t* p = out + (size_t(y) * size_t(width) + size_t(x)) * 4;
@@ -165,10 +181,11 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                 const int a = channels[0][c];
                 p[c] = static_cast<uint8_t>((8 * a + weight * (channels[1][c] - a)) >> 3);
             }
-            if (punchThrough) p[3] = 0;
+            if (punchThrough)
+                p[3] = 0;
         }
     }
     return true;
 }
 
-}  // namespace kite
+} // namespace kite

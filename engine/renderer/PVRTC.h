@@ -18,4 +18,4 @@ size_t pvrtcDataBytes(int width, int height, bool twoBit);
 // pvrtcDataBytes.
 bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, uint8_t* out, bool twoBit);
 
-}  // namespace kite
+} // namespace kite

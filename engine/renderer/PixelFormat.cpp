@@ -7,7 +7,8 @@ namespace backend {
 uint8_t bitsPerPixel(PixelFormat format)
 {
     // Formats 1 to 24 in order.
-    static constexpr uint8_t bits[] = {32, 32, 24, 16, 8, 8, 16, 16, 16, 4, 4, 2, 2, 4, 8, 8, 8, 4, 8, 8, 16, 16, 16, 32};
+    static constexpr uint8_t bits[] = {32, 32, 24, 16, 8, 8, 16, 16, 16, 4,  4,  2,
+                                       2,  4,  8,  8,  8, 4, 8,  8,  16, 16, 16, 32};
     auto index = static_cast<int32_t>(format) - 1;
     if (index < 0 || index >= static_cast<int32_t>(sizeof bits)) {
         return 0;

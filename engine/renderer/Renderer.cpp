@@ -16,8 +16,7 @@ namespace kite {
 
 Renderer::Renderer()
     : _verts(new V3F_C4B_T2F[TrianglesCommand::MAX_VERTICES]()),
-      _indices(new unsigned short[TrianglesCommand::MAX_INDICES]()),
-      _triangleBatches(INITIAL_BATCH_CAPACITY),
+      _indices(new unsigned short[TrianglesCommand::MAX_INDICES]()), _triangleBatches(INITIAL_BATCH_CAPACITY),
       _groupCommandManager(new GroupCommandManager(this))
 {
     _queuedTriangles.reserve(64);
@@ -204,7 +203,8 @@ void Renderer::drawCustomCommand(CustomCommand* command)
                                          static_cast<uint32_t>(command->getIndexDrawOffset()));
             _drawnVertices += static_cast<uint32_t>(command->getIndexDrawCount());
         } else {
-            _commandBuffer->drawArrays(command->getPrimitiveType(), static_cast<uint32_t>(command->getVertexDrawStart()),
+            _commandBuffer->drawArrays(command->getPrimitiveType(),
+                                       static_cast<uint32_t>(command->getVertexDrawStart()),
                                        static_cast<uint32_t>(command->getVertexDrawCount()));
             _drawnVertices += static_cast<uint32_t>(command->getVertexDrawCount());
         }

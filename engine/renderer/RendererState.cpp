@@ -76,8 +76,7 @@ void Renderer::setStencilCompareFunction(backend::CompareFunction function, unsi
     _stencilReferenceValue = ref;
 }
 
-void Renderer::setStencilOperation(backend::StencilOperation stencilFailureOp,
-                                   backend::StencilOperation depthFailureOp,
+void Renderer::setStencilOperation(backend::StencilOperation stencilFailureOp, backend::StencilOperation depthFailureOp,
                                    backend::StencilOperation stencilDepthPassOp)
 {
     forBothFaces(_depthStencilDescriptor, [&](backend::StencilDescriptor& face) {
@@ -190,8 +189,8 @@ bool Renderer::beginCommandPass(const RenderCommand& command)
     _commandBuffer->setViewport(_viewport.x, _viewport.y, _viewport.width, _viewport.height);
     _commandBuffer->setCullMode(_cullMode);
     _commandBuffer->setWinding(_winding);
-    _commandBuffer->setScissorRect(_scissorTest, _scissorRect.origin.x, _scissorRect.origin.y,
-                                   _scissorRect.size.width, _scissorRect.size.height);
+    _commandBuffer->setScissorRect(_scissorTest, _scissorRect.origin.x, _scissorRect.origin.y, _scissorRect.size.width,
+                                   _scissorRect.size.height);
     if (!applyRenderPipeline(command.getPipelineDescriptor(), _renderPassDescriptor)) {
         _commandBuffer->endRenderPass();
         return false;
@@ -209,8 +208,7 @@ bool Renderer::applyRenderPipeline(const PipelineDescriptor& pipelineDescriptor,
     }
     backend::RenderPipelineDescriptor descriptor;
     descriptor.programState = pipelineDescriptor.programState;
-    descriptor.vertexLayouts =
-        std::make_shared<std::vector<backend::VertexLayout>>(1, pipelineDescriptor.vertexLayout);
+    descriptor.vertexLayouts = std::make_shared<std::vector<backend::VertexLayout>>(1, pipelineDescriptor.vertexLayout);
     descriptor.blendState = device->createBlendState(pipelineDescriptor.blendDescriptor);
     if (renderPassDescriptor.needColorAttachment && renderPassDescriptor.colorAttachmentTexture) {
         descriptor.colorAttachmentFormat = renderPassDescriptor.colorAttachmentTexture->getTextureFormat();

@@ -13,16 +13,21 @@ struct WideColour {
 };
 
 // Red and blue keep their low three bits zero; green repeats its top bits.
-WideColour widen565(unsigned c) {
+WideColour widen565(unsigned c)
+{
     const unsigned g6 = (c >> 5) & 0x3F;
     return {((c >> 11) & 0x1F) << 3, (g6 << 2) | (g6 >> 4), (c & 0x1F) << 3};
 }
 
-}  // namespace
+} // namespace
 
-size_t s3tcBlockBytes(S3TCDecodeFlag mode) { return mode == S3TCDecodeFlag::DXT1 ? 8 : 16; }
+size_t s3tcBlockBytes(S3TCDecodeFlag mode)
+{
+    return mode == S3TCDecodeFlag::DXT1 ? 8 : 16;
+}
 
-void s3tcDecodeBlock(const uint8_t* colourBlock, uint8_t* out, uint64_t alpha, S3TCDecodeFlag mode) {
+void s3tcDecodeBlock(const uint8_t* colourBlock, uint8_t* out, uint64_t alpha, S3TCDecodeFlag mode)
+{
     const unsigned c0 = static_cast<unsigned>(readBlockLE(colourBlock, 2));
     const unsigned c1 = static_cast<unsigned>(readBlockLE(colourBlock + 2, 2));
     const uint32_t indices = static_cast<uint32_t>(readBlockLE(colourBlock + 4, 4));
@@ -53,14 +58,19 @@ void s3tcDecodeBlock(const uint8_t* colourBlock, uint8_t* out, uint64_t alpha, S
     for (int i = 0; i < 16; ++i) {
         const unsigned* colour = colours[(indices >> (2 * i)) & 3];
         uint8_t* p = out + 4 * i;
-        for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(colour[c]);
-        if (mode == S3TCDecodeFlag::DXT3) p[3] = static_cast<uint8_t>(p[3] + ((alpha >> (4 * i)) & 0xF) * 17);
-        if (mode == S3TCDecodeFlag::DXT5) p[3] = static_cast<uint8_t>(alphas[(alpha >> (16 + 3 * i)) & 7]);
+        for (int c = 0; c < 4; ++c)
+            p[c] = static_cast<uint8_t>(colour[c]);
+        if (mode == S3TCDecodeFlag::DXT3)
+            p[3] = static_cast<uint8_t>(p[3] + ((alpha >> (4 * i)) & 0xF) * 17);
+        if (mode == S3TCDecodeFlag::DXT5)
+            p[3] = static_cast<uint8_t>(alphas[(alpha >> (16 + 3 * i)) & 7]);
     }
 }
 
-bool s3tcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, S3TCDecodeFlag mode) {
-    if (mode != S3TCDecodeFlag::DXT1 && mode != S3TCDecodeFlag::DXT3 && mode != S3TCDecodeFlag::DXT5) return false;
+bool s3tcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, S3TCDecodeFlag mode)
+{
+    if (mode != S3TCDecodeFlag::DXT1 && mode != S3TCDecodeFlag::DXT3 && mode != S3TCDecodeFlag::DXT5)
+        return false;
     const bool alphaBlock = mode != S3TCDecodeFlag::DXT1;
     return decodeBlockImage(in, inLength, out, width, height, s3tcBlockBytes(mode),
                             [&](const uint8_t* block, uint8_t* pixels) {
@@ -69,4 +79,4 @@ bool s3tcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int
                             });
 }
 
-}  // namespace kite
+} // namespace kite

@@ -26,4 +26,4 @@ bool s3tcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int
 // block's 64-bit alpha word (DXT3, DXT5), unused for DXT1.
 void s3tcDecodeBlock(const uint8_t* colourBlock, uint8_t* out, uint64_t alpha, S3TCDecodeFlag mode);
 
-}  // namespace kite
+} // namespace kite

@@ -17,4 +17,4 @@ struct TIFFMemoryFile {
     int64_t seek(int64_t offset, int whence);
 };
 
-}  // namespace kite
+} // namespace kite

@@ -5,9 +5,9 @@
 #include "base/RefHolding.h"
 #include "platform/Device.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/backend/ProgramState.h"
 #include "renderer/TextureUtils.h"
 #include "renderer/backend/Device.h"
+#include "renderer/backend/ProgramState.h"
 #include "renderer/backend/Texture.h"
 
 #include <algorithm>
@@ -42,8 +42,10 @@ bool hasGpuCounterpart(PixelFormat format)
     case PixelFormat::I8:
     case PixelFormat::AI88:
     case PixelFormat::RGBA4444:
-    case PixelFormat::RGB5A1: return false;
-    default: return true;
+    case PixelFormat::RGB5A1:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -98,7 +100,7 @@ backend::TextureDescriptor describe(int pixelsWide, int pixelsHigh, bool antiali
     descriptor.height = pixelsHigh;
     const SamplerFilter filter = antialias ? SamplerFilter::LINEAR : SamplerFilter::NEAREST;
     descriptor.samplerDescriptor.magFilter = filter;
-    descriptor.samplerDescriptor.minFilter = !mipmapped ? filter
+    descriptor.samplerDescriptor.minFilter = !mipmapped  ? filter
                                              : antialias ? SamplerFilter::LINEAR_MIPMAP_NEAREST
                                                          : SamplerFilter::NEAREST_MIPMAP_NEAREST;
     return descriptor;
@@ -108,15 +110,29 @@ Device::TextAlign textAlign(TextHAlignment horizontal, TextVAlignment vertical, 
 {
     int code = 0;
     switch (vertical) {
-    case TextVAlignment::TOP: code = 0x10; break;
-    case TextVAlignment::CENTER: code = 0x30; break;
-    case TextVAlignment::BOTTOM: code = 0x20; break;
-    default: valid = false; return Device::TextAlign::CENTER;
+    case TextVAlignment::TOP:
+        code = 0x10;
+        break;
+    case TextVAlignment::CENTER:
+        code = 0x30;
+        break;
+    case TextVAlignment::BOTTOM:
+        code = 0x20;
+        break;
+    default:
+        valid = false;
+        return Device::TextAlign::CENTER;
     }
     switch (horizontal) {
-    case TextHAlignment::LEFT: code |= 0x1; break;
-    case TextHAlignment::CENTER: code |= 0x3; break;
-    default: code |= 0x2; break;
+    case TextHAlignment::LEFT:
+        code |= 0x1;
+        break;
+    case TextHAlignment::CENTER:
+        code |= 0x3;
+        break;
+    default:
+        code |= 0x2;
+        break;
     }
     valid = true;
     return static_cast<Device::TextAlign>(code);
@@ -124,9 +140,28 @@ Device::TextAlign textAlign(TextHAlignment horizontal, TextVAlignment vertical, 
 
 // Names of the formats RGBA8888 to MTL_ABGR4, by value.
 constexpr const char* kPixelFormatNames[] = {
-    "RGBA8888", "RGB888", "RGB565", "A8", "I8", "AI88", "RGBA4444", "RGB5A1", "PVRTC4", "PVRTC4A", "PVRTC2",
-    "PVRTC2A", "ETC", "S3TC_DXT1", "S3TC_DXT3", "S3TC_DXT5", "ATC_RGB", "ATC_EXPLICIT_ALPHA",
-    "ATC_INTERPOLATED_ALPHA", "MTL_RGB565", "MTL_BGR5A1", "MTL_ABGR4",
+    "RGBA8888",
+    "RGB888",
+    "RGB565",
+    "A8",
+    "I8",
+    "AI88",
+    "RGBA4444",
+    "RGB5A1",
+    "PVRTC4",
+    "PVRTC4A",
+    "PVRTC2",
+    "PVRTC2A",
+    "ETC",
+    "S3TC_DXT1",
+    "S3TC_DXT3",
+    "S3TC_DXT5",
+    "ATC_RGB",
+    "ATC_EXPLICIT_ALPHA",
+    "ATC_INTERPOLATED_ALPHA",
+    "MTL_RGB565",
+    "MTL_BGR5A1",
+    "MTL_ABGR4",
 };
 
 } // namespace
@@ -159,8 +194,8 @@ bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixe
     return initWithMipmaps(&level, 1, pixelFormat, renderFormat, pixelsWide, pixelsHigh);
 }
 
-bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat pixelFormat,
-                                PixelFormat renderFormat, int pixelsWide, int pixelsHigh)
+bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat pixelFormat, PixelFormat renderFormat,
+                                int pixelsWide, int pixelsHigh)
 {
     if (count <= 0 || !levels || !_texture || pixelsWide <= 0 || pixelsHigh <= 0) {
         return false;
@@ -243,28 +278,30 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     case PixelFormat::PVRTC4:
     case PixelFormat::PVRTC4A:
     case PixelFormat::PVRTC2:
-    case PixelFormat::PVRTC2A: format = imageFormat; break;
-    default: break;
+    case PixelFormat::PVRTC2A:
+        format = imageFormat;
+        break;
+    default:
+        break;
     }
 
     bool made = false;
     if (image->getNumberOfMipmaps() > 1) {
-        made = initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, format,
-                               image->getWidth(), image->getHeight());
+        made = initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, format, image->getWidth(),
+                               image->getHeight());
     } else {
         MipmapInfo level;
         level.address = image->getData();
         level.len = static_cast<int>(image->getDataLen());
-        made = initWithMipmaps(&level, 1, imageFormat, image->isCompressed() ? imageFormat : format,
-                               image->getWidth(), image->getHeight());
+        made = initWithMipmaps(&level, 1, imageFormat, image->isCompressed() ? imageFormat : format, image->getWidth(),
+                               image->getHeight());
     }
     _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
     return made;
 }
 
-bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize,
-                               const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment,
-                               bool enableWrap, int overflow)
+bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
+                               TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap, int overflow)
 {
     FontDefinition definition;
     definition.fontName = fontName;
@@ -308,8 +345,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     if (bitmap.isNull()) {
         return false;
     }
-    const bool made = initWithData(bitmap.getBytes(), bitmap.getSize(), PixelFormat::RGBA8888,
-                                   defaultAlphaPixelFormat, width, height, Size());
+    const bool made = initWithData(bitmap.getBytes(), bitmap.getSize(), PixelFormat::RGBA8888, defaultAlphaPixelFormat,
+                                   width, height, Size());
     _hasPremultipliedAlpha = premultiplied;
     return made;
 }

@@ -47,8 +47,8 @@ void Texture2D::drawInRect(const Rect& rect, float globalZOrder)
 
 void Texture2D::setUpDrawing()
 {
-    _programState = new backend::ProgramState(backend::BuiltinShaders::textureVertex,
-                                              backend::BuiltinShaders::textureFragment);
+    _programState =
+        new backend::ProgramState(backend::BuiltinShaders::textureVertex, backend::BuiltinShaders::textureFragment);
     _mvpMatrixLocation = _programState->getUniformLocation("u_MVPMatrix");
     _textureLocation = _programState->getUniformLocation("u_texture");
 

@@ -9,15 +9,15 @@
 namespace kite {
 
 struct TextureLevel {
-    size_t offset;  // from the start of the payload
+    size_t offset; // from the start of the payload
     size_t size;
     int width;
     int height;
 };
 
 struct TextureLevelSize {
-    size_t bytes;   // what the level occupies in the payload
-    size_t needed;  // what it must hold at least to be read whole
+    size_t bytes;  // what the level occupies in the payload
+    size_t needed; // what it must hold at least to be read whole
 };
 
 constexpr int kMaxTextureLevels = 16;
@@ -30,4 +30,4 @@ int walkTextureLevels(int width, int height, int maxLevels, size_t available, si
                       const std::function<TextureLevelSize(int width, int height)>& sizeOf,
                       TextureLevel levels[kMaxTextureLevels]);
 
-}  // namespace kite
+} // namespace kite

@@ -54,8 +54,8 @@ bool Button::init()
     return Widget::init();
 }
 
-bool Button::init(const std::string& normalImage, const std::string& selectedImage,
-                  const std::string& disableImage, TextureResType texType)
+bool Button::init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+                  TextureResType texType)
 {
     if (!Widget::init()) {
         return false;

@@ -31,8 +31,8 @@ public:
 
     std::string getDescription() const override { return "Button"; }
     bool init() override;
-    virtual bool init(const std::string& normalImage, const std::string& selectedImage,
-                      const std::string& disableImage, TextureResType texType = TextureResType::FILE);
+    virtual bool init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+                      TextureResType texType = TextureResType::FILE);
 
     void loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
                       TextureResType texType = TextureResType::FILE);

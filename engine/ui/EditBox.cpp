@@ -48,14 +48,14 @@ EditBox::State EditBox::stateOf(int index)
 {
     switch (index) {
     case kPressed:
-        return {_pressedRenderer,     _capInsetsPressed,         _pressedTextureSize, _pressedTextureLoaded,
-                _pressedTextureAdaptDirty, _pressedFileName, _pressedTexType};
+        return {_pressedRenderer,          _capInsetsPressed, _pressedTextureSize, _pressedTextureLoaded,
+                _pressedTextureAdaptDirty, _pressedFileName,  _pressedTexType};
     case kDisabled:
-        return {_disabledRenderer,     _capInsetsDisabled,         _disabledTextureSize, _disabledTextureLoaded,
-                _disabledTextureAdaptDirty, _disabledFileName, _disabledTexType};
+        return {_disabledRenderer,          _capInsetsDisabled, _disabledTextureSize, _disabledTextureLoaded,
+                _disabledTextureAdaptDirty, _disabledFileName,  _disabledTexType};
     default:
-        return {_normalRenderer,     _capInsetsNormal,         _normalTextureSize, _normalTextureLoaded,
-                _normalTextureAdaptDirty, _normalFileName, _normalTexType};
+        return {_normalRenderer,          _capInsetsNormal, _normalTextureSize, _normalTextureLoaded,
+                _normalTextureAdaptDirty, _normalFileName,  _normalTexType};
     }
 }
 

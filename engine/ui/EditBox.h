@@ -11,7 +11,7 @@
 namespace kite {
 class SpriteFrame;
 enum class TextHAlignment : int32_t;
-}
+} // namespace kite
 
 namespace kite::ui {
 

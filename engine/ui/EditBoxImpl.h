@@ -12,7 +12,7 @@
 namespace kite {
 class Mat4;
 class Renderer;
-}
+} // namespace kite
 
 namespace kite::ui {
 

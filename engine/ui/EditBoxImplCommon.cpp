@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kLabelZOrder = 9999;
 constexpr float kLabelInset = 5.0f;
-constexpr const char* kBullet = "\xE2\x97\x8F";  // U+25CF
+constexpr const char* kBullet = "\xE2\x97\x8F"; // U+25CF
 
 // One bullet per character, so that the mask tells no more about the
 // password than its length in characters.

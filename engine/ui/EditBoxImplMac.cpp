@@ -41,7 +41,8 @@ void EditBoxImplMac::createNativeControl(const Rect& frame)
     Director* director = Director::getInstance();
     const float scaleX = view ? view->getScaleX() : 1.0f;
     const float scaleY = view ? view->getScaleY() : 1.0f;
-    const float contentScale = director && director->getContentScaleFactor() > 0 ? director->getContentScaleFactor() : 1.0f;
+    const float contentScale =
+        director && director->getContentScaleFactor() > 0 ? director->getContentScaleFactor() : 1.0f;
     const double width = frame.size.width * scaleX / contentScale;
     const double height = frame.size.height * scaleY / contentScale;
     _sysEdit = std::make_unique<UIEditBoxImplMac>(appkit::Rect(0, 0, width, height), this);

@@ -61,8 +61,8 @@ void KiteUIFieldTextInput::kiteui_setDelegate(UIEditBoxImplMac* delegate)
 }
 
 KiteUISingleLineTextField::KiteUISingleLineTextField(const appkit::Rect& frame)
-    : appkit::TextField(frame, std::make_unique<RSVerticallyCenteredTextFieldCell>()), KiteUIFieldTextInput(
-                                                                                          static_cast<appkit::TextField&>(*this))
+    : appkit::TextField(frame, std::make_unique<RSVerticallyCenteredTextFieldCell>()),
+      KiteUIFieldTextInput(static_cast<appkit::TextField&>(*this))
 {
     cell().setLineBreakMode(kTruncateTail);
 }

@@ -4,7 +4,6 @@
 #include "ui/Scale9Sprite.h"
 #include "ui/WidgetUtils.h"
 
-
 namespace kite::ui {
 
 namespace {

@@ -396,8 +396,8 @@ void refreshAxis(const Axis& a, bool percentOnly, float& position, float& extent
         if (a.usingPercentSize || a.stretch) {
             extent = a.parent * a.percentSize;
         }
-        position = a.edge == 1 ? a.nearMargin + a.anchor * extent
-                               : a.parent - (a.farMargin + (1.0f - a.anchor) * extent);
+        position =
+            a.edge == 1 ? a.nearMargin + a.anchor * extent : a.parent - (a.farMargin + (1.0f - a.anchor) * extent);
         break;
     case 3:
         if (percentOnly) {

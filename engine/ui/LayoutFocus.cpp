@@ -53,9 +53,8 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (!current || (!current->isFocused() && !dynamic_cast<Layout*>(current))) {
         return current;
     }
-    const bool alongTheAxis =
-        (_layoutType == Type::VERTICAL && isVerticalMove(direction)) ||
-        (_layoutType == Type::HORIZONTAL && isHorizontalMove(direction));
+    const bool alongTheAxis = (_layoutType == Type::VERTICAL && isVerticalMove(direction)) ||
+                              (_layoutType == Type::HORIZONTAL && isHorizontalMove(direction));
     if (alongTheAxis) {
         const bool backwards = direction == FocusDirection::UP || direction == FocusDirection::LEFT;
         return backwards ? getPreviousFocusedWidget(direction, current) : getNextFocusedWidget(direction, current);

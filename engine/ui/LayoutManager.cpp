@@ -47,28 +47,28 @@ struct MarginUse {
 };
 
 constexpr std::array<MarginUse, 22> kMarginUse = {{
-    {true, false, true, false},  // NONE
-    {true, false, true, false},  // PARENT_TOP_LEFT
-    {false, false, true, false}, // PARENT_TOP_CENTER
-    {false, true, true, false},  // PARENT_TOP_RIGHT
-    {true, false, false, false}, // PARENT_LEFT_CENTER
+    {true, false, true, false},   // NONE
+    {true, false, true, false},   // PARENT_TOP_LEFT
+    {false, false, true, false},  // PARENT_TOP_CENTER
+    {false, true, true, false},   // PARENT_TOP_RIGHT
+    {true, false, false, false},  // PARENT_LEFT_CENTER
     {false, false, false, false}, // PARENT_CENTER
-    {false, true, false, false}, // PARENT_RIGHT_CENTER
-    {true, false, false, true},  // PARENT_BOTTOM_LEFT
-    {false, false, false, true}, // PARENT_BOTTOM_CENTER
-    {false, true, false, true},  // PARENT_BOTTOM_RIGHT
-    {true, false, false, true},  // ABOVE_LEFT
-    {false, false, false, true}, // ABOVE_CENTER
-    {false, true, false, true},  // ABOVE_RIGHT
-    {false, true, true, false},  // LEFT_OF_TOP
-    {false, true, false, false}, // LEFT_OF_CENTER
-    {false, true, false, true},  // LEFT_OF_BOTTOM
-    {true, false, true, false},  // RIGHT_OF_TOP
-    {true, false, false, false}, // RIGHT_OF_CENTER
-    {true, false, false, true},  // RIGHT_OF_BOTTOM
-    {true, false, true, false},  // BELOW_LEFT
-    {false, false, true, false}, // BELOW_CENTER
-    {false, true, true, false},  // BELOW_RIGHT
+    {false, true, false, false},  // PARENT_RIGHT_CENTER
+    {true, false, false, true},   // PARENT_BOTTOM_LEFT
+    {false, false, false, true},  // PARENT_BOTTOM_CENTER
+    {false, true, false, true},   // PARENT_BOTTOM_RIGHT
+    {true, false, false, true},   // ABOVE_LEFT
+    {false, false, false, true},  // ABOVE_CENTER
+    {false, true, false, true},   // ABOVE_RIGHT
+    {false, true, true, false},   // LEFT_OF_TOP
+    {false, true, false, false},  // LEFT_OF_CENTER
+    {false, true, false, true},   // LEFT_OF_BOTTOM
+    {true, false, true, false},   // RIGHT_OF_TOP
+    {true, false, false, false},  // RIGHT_OF_CENTER
+    {true, false, false, true},   // RIGHT_OF_BOTTOM
+    {true, false, true, false},   // BELOW_LEFT
+    {false, false, true, false},  // BELOW_CENTER
+    {false, true, true, false},   // BELOW_RIGHT
 }};
 
 } // namespace
@@ -105,8 +105,8 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout)
         x += margin.left;
         const float y = topBoundary - (1.0f - anchor.y) * size.height - margin.top;
         child->setPosition(Vec2(x, y));
-        topBoundary = child->getPosition().y - child->getAnchorPoint().y * child->getBoundingBox().size.height -
-                      margin.bottom;
+        topBoundary =
+            child->getPosition().y - child->getAnchorPoint().y * child->getBoundingBox().size.height - margin.bottom;
     }
 }
 

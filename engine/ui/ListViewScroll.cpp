@@ -75,14 +75,16 @@ Widget* ListView::getCenterItemInCurrentView() const
 
 Widget* ListView::getLeftmostItemInCurrentView() const
 {
-    return _direction == Direction::HORIZONTAL ? getClosestItemToPositionInCurrentView(Vec2(0.0f, 0.5f), Vec2(0.5f, 0.5f))
-                                               : nullptr;
+    return _direction == Direction::HORIZONTAL
+               ? getClosestItemToPositionInCurrentView(Vec2(0.0f, 0.5f), Vec2(0.5f, 0.5f))
+               : nullptr;
 }
 
 Widget* ListView::getRightmostItemInCurrentView() const
 {
-    return _direction == Direction::HORIZONTAL ? getClosestItemToPositionInCurrentView(Vec2(1.0f, 0.5f), Vec2(0.5f, 0.5f))
-                                               : nullptr;
+    return _direction == Direction::HORIZONTAL
+               ? getClosestItemToPositionInCurrentView(Vec2(1.0f, 0.5f), Vec2(0.5f, 0.5f))
+               : nullptr;
 }
 
 Widget* ListView::getTopmostItemInCurrentView() const
@@ -133,8 +135,7 @@ void ListView::scrollToItem(int64_t itemIndex, const Vec2& positionRatioInView, 
     if (!item) {
         return;
     }
-    startAutoScrollToDestination(calculateItemDestination(positionRatioInView, item, itemAnchorPoint), timeInSec,
-                                 true);
+    startAutoScrollToDestination(calculateItemDestination(positionRatioInView, item, itemAnchorPoint), timeInSec, true);
 }
 
 // The jumps place pending items first, so the destination counts them.

@@ -172,8 +172,8 @@ void PageView::handleReleaseLogic(Touch* touch)
         startMagneticScroll();
         return;
     }
-    const Vec2 back = flattenVectorByDirection(calculateItemDestination(kCentre, currentPage, kCentre) -
-                                               getInnerContainerPosition());
+    const Vec2 back =
+        flattenVectorByDirection(calculateItemDestination(kCentre, currentPage, kCentre) - getInnerContainerPosition());
     if (velocity.x * back.x > 0.0f || velocity.y * back.y > 0.0f) {
         startMagneticScroll();
         return;

@@ -42,7 +42,8 @@ public:
     uint8_t getIndexNodesOpacity() const { return _indexNodesOpacity; }
     void setIndexNodesScale(float scale);
     float getIndexNodesScale() const { return _indexNodesScale; }
-    void setIndexNodesTexture(const std::string& texName, Widget::TextureResType texType = Widget::TextureResType::FILE);
+    void setIndexNodesTexture(const std::string& texName,
+                              Widget::TextureResType texType = Widget::TextureResType::FILE);
 
     const Vector<Sprite*>& getIndexNodes() const { return _indexNodes; }
     Sprite* getCurrentOverlappingIndexNode() const { return _currentOverlappingIndexNode; }

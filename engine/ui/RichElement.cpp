@@ -65,9 +65,8 @@ bool RichElementText::init(int tag, const Color3B& color, uint8_t opacity, const
     return true;
 }
 
-RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity,
-                                           const std::string& filePath, const std::string& url,
-                                           Widget::TextureResType textureType)
+RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath,
+                                           const std::string& url, Widget::TextureResType textureType)
 {
     struct Made : RichElementImage {};
     return makeElement<Made>(tag, color, opacity, filePath, url, textureType);
@@ -85,8 +84,7 @@ bool RichElementImage::init(int tag, const Color3B& color, uint8_t opacity, cons
     return true;
 }
 
-RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
-                                                     Node* customNode)
+RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity, Node* customNode)
 {
     struct Made : RichElementCustomNode {};
     return makeElement<Made>(tag, color, opacity, customNode);

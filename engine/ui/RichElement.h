@@ -54,11 +54,10 @@ public:
     // without effects pass an empty url, white outline of size -1, black
     // shadow at (2, -2) without blur and white glow.
     static RichElementText* create(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
-                                   const std::string& fontName, float fontSize, uint32_t flags,
-                                   const std::string& url, const Color3B& outlineColor = Color3B::WHITE,
-                                   int outlineSize = -1, const Color3B& shadowColor = Color3B::BLACK,
-                                   const Size& shadowOffset = Size(2, -2), int shadowBlurRadius = 0,
-                                   const Color3B& glowColor = Color3B::WHITE);
+                                   const std::string& fontName, float fontSize, uint32_t flags, const std::string& url,
+                                   const Color3B& outlineColor = Color3B::WHITE, int outlineSize = -1,
+                                   const Color3B& shadowColor = Color3B::BLACK, const Size& shadowOffset = Size(2, -2),
+                                   int shadowBlurRadius = 0, const Color3B& glowColor = Color3B::WHITE);
     bool init(int tag, const Color3B& color, uint8_t opacity, const std::string& text, const std::string& fontName,
               float fontSize, uint32_t flags, const std::string& url, const Color3B& outlineColor, int outlineSize,
               const Color3B& shadowColor, const Size& shadowOffset, int shadowBlurRadius, const Color3B& glowColor);

@@ -180,8 +180,8 @@ private:
     void startRow();
     void appendToLastRow(Node* node);
     void addTextRenderers(const RichElementText& run);
-    void addImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width,
-                             int height, const std::string& url);
+    void addImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width, int height,
+                          const std::string& url);
     void addCustomRenderer(Node* renderer);
     void placeTextSegment(const RichElementText& run, const std::string& segment, bool newRow);
     void layoutRenderers();

@@ -57,7 +57,7 @@ void fitSprite(Sprite* sprite, int width, int height)
 Sprite* makeSprite(const std::string& filePath, Widget::TextureResType textureType)
 {
     return textureType == Widget::TextureResType::SPRITE_FRAME ? Sprite::createWithSpriteFrameName(filePath)
-                                                                 : Sprite::create(filePath);
+                                                               : Sprite::create(filePath);
 }
 
 } // namespace
@@ -72,8 +72,7 @@ Label* RichText::createTextLabel(const std::string& text, const std::string& fon
     if (FileUtils::getInstance()->isFileExist(fontName)) {
         return Label::createWithTTF(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
     }
-    return Label::createWithSystemFont(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT,
-                                       TextVAlignment::TOP);
+    return Label::createWithSystemFont(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
 }
 
 void RichText::addLinkComponent(Node* node, const std::string& url)
@@ -215,8 +214,8 @@ void RichText::addCustomRenderer(Node* renderer)
     }
 }
 
-void RichText::addImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width,
-                                   int height, const std::string& url)
+void RichText::addImageRenderer(const std::string& filePath, Widget::TextureResType textureType, int width, int height,
+                                const std::string& url)
 {
     Sprite* sprite = makeSprite(filePath, textureType);
     if (!sprite) {

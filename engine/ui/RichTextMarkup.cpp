@@ -71,8 +71,7 @@ void registerBuiltInTags()
         return TagResult(style, nullptr);
     });
     RichText::registerTag("b", true, [](const ValueMap&) { return styleOnly(RichText::KEY_TEXT_BOLD, Value(true)); });
-    RichText::registerTag("i", true,
-                          [](const ValueMap&) { return styleOnly(RichText::KEY_TEXT_ITALIC, Value(true)); });
+    RichText::registerTag("i", true, [](const ValueMap&) { return styleOnly(RichText::KEY_TEXT_ITALIC, Value(true)); });
     RichText::registerTag("del", true, [](const ValueMap&) {
         return styleOnly(RichText::KEY_TEXT_LINE, Value(RichText::VALUE_TEXT_LINE_DEL));
     });
@@ -160,12 +159,24 @@ std::string escapeXMLAttribute(const std::string& text)
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
-        default: escaped += c; break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        default:
+            escaped += c;
+            break;
         }
     }
     return escaped;
@@ -182,8 +193,8 @@ bool RichText::initWithXML(const std::string& xml, const ValueMap& defaults, con
     std::ostringstream size;
     size << getFontSize();
     std::string document = "<font face=\"" + escapeXMLAttribute(getFontFace()) + "\" size=\"" +
-                           escapeXMLAttribute(size.str()) + "\" color=\"" + escapeXMLAttribute(getFontColor()) +
-                           "\">" + xml + "</font>";
+                           escapeXMLAttribute(size.str()) + "\" color=\"" + escapeXMLAttribute(getFontColor()) + "\">" +
+                           xml + "</font>";
 
     MyXMLVisitor visitor(this);
     SAXReader reader;
@@ -442,9 +453,9 @@ void MyXMLVisitor::characters(void*, const char* text, size_t length)
     for (const auto& [on, flag] : styles) {
         flags |= on ? flag : 0u;
     }
-    addElement(RichElementText::create(0, getColor(), 255, std::string(text, length), getFace(), getFontSize(),
-                                       flags, url, outlineColor, outlineSize, shadowColor, shadowOffset,
-                                       shadowBlurRadius, glowColor));
+    addElement(RichElementText::create(0, getColor(), 255, std::string(text, length), getFace(), getFontSize(), flags,
+                                       url, outlineColor, outlineSize, shadowColor, shadowOffset, shadowBlurRadius,
+                                       glowColor));
 }
 
 } // namespace kite::ui

@@ -175,8 +175,7 @@ void ScrollViewBar::place(const Vec2& outOfBoundary)
     Layout* inner = _parentScroll->getInnerContainer();
     const bool vertical = _direction == ScrollView::Direction::VERTICAL;
     const float innerMeasure = vertical ? inner->getContentSize().height : inner->getContentSize().width;
-    const float viewMeasure =
-        vertical ? _parentScroll->getContentSize().height : _parentScroll->getContentSize().width;
+    const float viewMeasure = vertical ? _parentScroll->getContentSize().height : _parentScroll->getContentSize().width;
     const float out = vertical ? outOfBoundary.y : outOfBoundary.x;
     const float innerPosition = vertical ? inner->getPositionY() : inner->getPositionX();
 

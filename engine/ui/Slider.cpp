@@ -164,8 +164,8 @@ void Slider::loadBall(Sprite* sprite, const std::string& fileName, TextureResTyp
     refreshDisplayedColors();
 }
 
-void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
-                                  const std::string& disabled, TextureResType texType)
+void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
+                                  TextureResType texType)
 {
     loadSlidBallTextureNormal(normal, texType);
     loadSlidBallTexturePressed(pressed, texType);

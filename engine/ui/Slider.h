@@ -85,10 +85,7 @@ public:
     ResourceData getProgressBarFile() const { return {static_cast<int>(_progressBarTexType), _progressBarTextureFile}; }
     ResourceData getBallNormalFile() const { return {static_cast<int>(_ballNTexType), _slidBallNormalTextureFile}; }
     ResourceData getBallPressedFile() const { return {static_cast<int>(_ballPTexType), _slidBallPressedTextureFile}; }
-    ResourceData getBallDisabledFile() const
-    {
-        return {static_cast<int>(_ballDTexType), _slidBallDisabledTextureFile};
-    }
+    ResourceData getBallDisabledFile() const { return {static_cast<int>(_ballDTexType), _slidBallDisabledTextureFile}; }
 
     bool hitTest(const Vec2& point, const Camera* camera, Vec3* hitPoint) const override;
     bool onTouchBegan(Touch* touch, Event* event) override;

@@ -4,7 +4,6 @@
 #include "base/ObjectFactory.h"
 #include "platform/FileUtils.h"
 
-
 namespace kite::ui {
 
 namespace {

@@ -78,8 +78,8 @@ void UIEditBoxImplMac::setTextInput(std::unique_ptr<KiteUITextInput> textInput)
         KiteUITextInput& old = *_textInput;
         textInput->kiteui_setTextColor(old.kiteui_textColor().value_or(appkit::Color::white()));
         // A password goes to no control that would show it.
-        const bool revealsPassword = dynamic_cast<KiteUIPasswordTextField*>(&old) &&
-                                     !dynamic_cast<KiteUIPasswordTextField*>(textInput.get());
+        const bool revealsPassword =
+            dynamic_cast<KiteUIPasswordTextField*>(&old) && !dynamic_cast<KiteUIPasswordTextField*>(textInput.get());
         textInput->kiteui_setText(revealsPassword ? std::string() : old.kiteui_text());
         textInput->kiteui_setPlaceholder(old.kiteui_placeholder().value_or(std::string()));
         textInput->kiteui_setFont(old.kiteui_font().value_or(appkit::Font::systemFont(_frameRect.size.height * 1.5)));

@@ -13,7 +13,7 @@ namespace appkit {
 struct Color;
 class Font;
 class Window;
-}
+} // namespace appkit
 
 namespace kite {
 enum class TextHAlignment : int32_t;

@@ -149,8 +149,8 @@ void Widget::setPosition(const Vec2& position)
     if (!_usingLayoutComponent && _running) {
         if (Widget* parent = widgetParent()) {
             const Size& size = parent->getContentSize();
-            _positionPercent = size.width <= 0.0f || size.height <= 0.0f ? Vec2()
-                                                                         : fractionOf(position.x, position.y, size);
+            _positionPercent =
+                size.width <= 0.0f || size.height <= 0.0f ? Vec2() : fractionOf(position.x, position.y, size);
         }
     }
     ProtectedNode::setPosition(position);

@@ -10,7 +10,8 @@ namespace appkit {
 
 namespace {
 
-std::string executableFolder() {
+std::string executableFolder()
+{
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0) {
@@ -21,14 +22,16 @@ std::string executableFolder() {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool isFolder(const std::string& path) {
+bool isFolder(const std::string& path)
+{
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace
 
-std::string bundleResourceRootFor(const std::string& programFolder) {
+std::string bundleResourceRootFor(const std::string& programFolder)
+{
     const std::string beside = programFolder + "/res";
     if (isFolder(beside)) {
         return beside;
@@ -41,7 +44,8 @@ std::string bundleResourceRootFor(const std::string& programFolder) {
     return beside;
 }
 
-std::string bundleResourceRoot() {
+std::string bundleResourceRoot()
+{
     if (const char* root = std::getenv("MORVANE_SCOUT_RESOURCES"); root != nullptr && root[0] != '\0') {
         std::string path(root);
         while (path.size() > 1 && path.back() == '/') {
@@ -53,11 +57,13 @@ std::string bundleResourceRoot() {
     return found;
 }
 
-std::string bundleShortVersion() {
+std::string bundleShortVersion()
+{
     return MORVANE_SCOUT_VERSION;
 }
 
-std::string bundlePathForResource(const std::string& name, const std::string& directory) {
+std::string bundlePathForResource(const std::string& name, const std::string& directory)
+{
     if (name.empty()) {
         return {};
     }

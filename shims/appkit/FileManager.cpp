@@ -15,7 +15,8 @@ namespace appkit {
 namespace {
 
 // The process umask, read without changing it (umask() would, racily).
-mode_t currentUmask() {
+mode_t currentUmask()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -26,7 +27,8 @@ mode_t currentUmask() {
     return 022;
 }
 
-bool writeAll(int fd, const unsigned char* bytes, size_t size) {
+bool writeAll(int fd, const unsigned char* bytes, size_t size)
+{
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);
         if (written < 0) {
@@ -41,7 +43,8 @@ bool writeAll(int fd, const unsigned char* bytes, size_t size) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
         return ".";
@@ -49,7 +52,8 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-void syncFolder(const std::string& folder) {
+void syncFolder(const std::string& folder)
+{
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -61,19 +65,22 @@ void syncFolder(const std::string& folder) {
 // temporary name fits wherever the final one does.
 constexpr const char* temporaryPattern = ".saving-XXXXXX";
 
-bool isDirectory(const std::string& path) {
+bool isDirectory(const std::string& path)
+{
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace
 
-bool fileExistsAtPath(const std::string& path) {
+bool fileExistsAtPath(const std::string& path)
+{
     struct stat status {};
     return !path.empty() && ::stat(path.c_str(), &status) == 0;
 }
 
-std::optional<std::string> contentsAtPath(const std::string& path) {
+std::optional<std::string> contentsAtPath(const std::string& path)
+{
     struct stat status {};
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -93,7 +100,8 @@ std::optional<std::string> contentsAtPath(const std::string& path) {
     return failed ? std::nullopt : std::optional<std::string>(std::move(contents));
 }
 
-bool createDirectoryAtPath(const std::string& path, mode_t mode) {
+bool createDirectoryAtPath(const std::string& path, mode_t mode)
+{
     if (path.empty()) {
         return false;
     }
@@ -108,14 +116,15 @@ bool createDirectoryAtPath(const std::string& path, mode_t mode) {
     return isDirectory(path);
 }
 
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, std::optional<mode_t> mode) {
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, std::optional<mode_t> mode)
+{
     if (path.empty() || path.back() == '/') {
         return false;
     }
     mode_t finalMode = 0;
     if (mode) {
         finalMode = *mode;
-    } else if (struct stat old {}; ::stat(path.c_str(), &old) == 0) {
+    } else if (struct stat old{}; ::stat(path.c_str(), &old) == 0) {
         finalMode = old.st_mode & 07777;
     } else {
         finalMode = 0666 & ~currentUmask();
@@ -129,8 +138,8 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, static_cast<const unsigned char*>(bytes), size) &&
-                         ::fchmod(fd, finalMode) == 0 && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, static_cast<const unsigned char*>(bytes), size) && ::fchmod(fd, finalMode) == 0 &&
+                         ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.data(), path.c_str()) != 0) {
         ::unlink(temporary.data());
@@ -140,7 +149,8 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     return true;
 }
 
-int createTemporaryFileBeside(const std::string& path, std::string* temporaryPath) {
+int createTemporaryFileBeside(const std::string& path, std::string* temporaryPath)
+{
     if (path.empty() || path.back() == '/') {
         errno = EINVAL;
         return -1;
@@ -156,7 +166,8 @@ int createTemporaryFileBeside(const std::string& path, std::string* temporaryPat
     return fd;
 }
 
-bool moveWithoutReplacing(const std::string& oldPath, const std::string& newPath) {
+bool moveWithoutReplacing(const std::string& oldPath, const std::string& newPath)
+{
     if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
@@ -171,11 +182,13 @@ bool moveWithoutReplacing(const std::string& oldPath, const std::string& newPath
     return true;
 }
 
-void syncParentFolder(const std::string& path) {
+void syncParentFolder(const std::string& path)
+{
     syncFolder(folderOf(path));
 }
 
-bool writeNewFileAtPath(const std::string& path, const void* bytes, size_t size) {
+bool writeNewFileAtPath(const std::string& path, const void* bytes, size_t size)
+{
     std::string temporary;
     const int fd = createTemporaryFileBeside(path, &temporary);
     if (fd < 0) {

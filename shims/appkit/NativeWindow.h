@@ -9,7 +9,7 @@
 namespace mtl {
 class MetalLayer;
 struct LayerOverlay;
-}
+} // namespace mtl
 
 namespace appkit {
 
@@ -51,8 +51,7 @@ private:
     friend class TextEditingView;
     View(Window* owner, void* x11Display, unsigned long x11Window)
         : _owner(owner), _display(x11Display), _window(x11Window)
-    {
-    }
+    {}
     ~View();
     void removeSubview(TextEditingView* view);
 

@@ -20,14 +20,17 @@ constexpr int maxDepth = 256;
 // member is live.
 using Parsed = std::optional<PlistValue>;
 
-std::string encodeData(const PlistValue::Bytes& bytes) {
+std::string encodeData(const PlistValue::Bytes& bytes)
+{
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t count = std::min<size_t>(3, bytes.size() - i);
         uint32_t group = static_cast<uint32_t>(bytes[i]) << 16;
-        if (count > 1) group |= static_cast<uint32_t>(bytes[i + 1]) << 8;
-        if (count > 2) group |= bytes[i + 2];
+        if (count > 1)
+            group |= static_cast<uint32_t>(bytes[i + 1]) << 8;
+        if (count > 2)
+            group |= bytes[i + 2];
         for (size_t k = 0; k < 4; ++k) {
             text += k <= count ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
         }
@@ -36,7 +39,8 @@ std::string encodeData(const PlistValue::Bytes& bytes) {
 }
 
 // Standard base64 with white space allowed anywhere and '=' only as padding.
-std::optional<PlistValue::Bytes> decodeData(std::string_view text) {
+std::optional<PlistValue::Bytes> decodeData(std::string_view text)
+{
     PlistValue::Bytes bytes;
     uint32_t group = 0;
     int pending = 0;
@@ -75,14 +79,18 @@ std::optional<PlistValue::Bytes> decodeData(std::string_view text) {
     return bytes;
 }
 
-std::string_view trimmed(const char* text) {
+std::string_view trimmed(const char* text)
+{
     std::string_view view(text == nullptr ? "" : text);
-    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.front()))) view.remove_prefix(1);
-    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.back()))) view.remove_suffix(1);
+    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.front())))
+        view.remove_prefix(1);
+    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.back())))
+        view.remove_suffix(1);
     return view;
 }
 
-Parsed parseInteger(std::string_view text) {
+Parsed parseInteger(std::string_view text)
+{
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -100,7 +108,8 @@ Parsed parseInteger(std::string_view text) {
     return Parsed(std::in_place, number);
 }
 
-Parsed parseReal(std::string_view text) {
+Parsed parseReal(std::string_view text)
+{
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -114,7 +123,8 @@ Parsed parseReal(std::string_view text) {
 
 Parsed parseObject(const tinyxml2::XMLElement* element, int depth);
 
-Parsed parseArray(const tinyxml2::XMLElement* element, int depth) {
+Parsed parseArray(const tinyxml2::XMLElement* element, int depth)
+{
     PlistValue::Array items;
     for (auto* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         auto item = parseObject(child, depth + 1);
@@ -126,7 +136,8 @@ Parsed parseArray(const tinyxml2::XMLElement* element, int depth) {
     return Parsed(std::in_place, std::move(items));
 }
 
-Parsed parseDictionary(const tinyxml2::XMLElement* element, int depth) {
+Parsed parseDictionary(const tinyxml2::XMLElement* element, int depth)
+{
     PlistValue::Dictionary entries;
     for (auto* key = element->FirstChildElement(); key != nullptr; key = key->NextSiblingElement()) {
         const auto* object = key->NextSiblingElement();
@@ -144,20 +155,29 @@ Parsed parseDictionary(const tinyxml2::XMLElement* element, int depth) {
     return Parsed(std::in_place, std::move(entries));
 }
 
-Parsed parseObject(const tinyxml2::XMLElement* element, int depth) {
+Parsed parseObject(const tinyxml2::XMLElement* element, int depth)
+{
     if (depth > maxDepth) {
         return std::nullopt;
     }
     const std::string_view name = element->Name();
     const char* text = element->GetText();
-    if (name == "string") return Parsed(std::in_place, std::string(text == nullptr ? "" : text));
-    if (name == "true") return Parsed(std::in_place, true);
-    if (name == "false") return Parsed(std::in_place, false);
-    if (name == "integer") return parseInteger(trimmed(text));
-    if (name == "real") return parseReal(trimmed(text));
-    if (name == "date") return Parsed(std::in_place, PlistValue::Date{std::string(trimmed(text))});
-    if (name == "array") return parseArray(element, depth);
-    if (name == "dict") return parseDictionary(element, depth);
+    if (name == "string")
+        return Parsed(std::in_place, std::string(text == nullptr ? "" : text));
+    if (name == "true")
+        return Parsed(std::in_place, true);
+    if (name == "false")
+        return Parsed(std::in_place, false);
+    if (name == "integer")
+        return parseInteger(trimmed(text));
+    if (name == "real")
+        return parseReal(trimmed(text));
+    if (name == "date")
+        return Parsed(std::in_place, PlistValue::Date{std::string(trimmed(text))});
+    if (name == "array")
+        return parseArray(element, depth);
+    if (name == "dict")
+        return parseDictionary(element, depth);
     if (name == "data") {
         auto bytes = decodeData(text == nullptr ? "" : text);
         return bytes ? Parsed(std::in_place, std::move(*bytes)) : std::nullopt;
@@ -165,12 +185,19 @@ Parsed parseObject(const tinyxml2::XMLElement* element, int depth) {
     return std::nullopt;
 }
 
-void appendEscaped(std::string& out, const std::string& text) {
+void appendEscaped(std::string& out, const std::string& text)
+{
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
                 // Carriage returns and control characters would not survive
@@ -183,15 +210,19 @@ void appendEscaped(std::string& out, const std::string& text) {
     }
 }
 
-std::string realText(double number) {
-    if (std::isnan(number)) return "nan";
-    if (std::isinf(number)) return number > 0 ? "+infinity" : "-infinity";
+std::string realText(double number)
+{
+    if (std::isnan(number))
+        return "nan";
+    if (std::isinf(number))
+        return number > 0 ? "+infinity" : "-infinity";
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     return std::string(buffer, result.ptr);
 }
 
-void appendElement(std::string& out, const char* tag, const std::string& escapedText) {
+void appendElement(std::string& out, const char* tag, const std::string& escapedText)
+{
     out += '<';
     out += tag;
     out += '>';
@@ -201,7 +232,8 @@ void appendElement(std::string& out, const char* tag, const std::string& escaped
     out += ">\n";
 }
 
-void serializeObject(std::string& out, const PlistValue& value, int indent) {
+void serializeObject(std::string& out, const PlistValue& value, int indent)
+{
     const std::string tabs(static_cast<size_t>(indent), '\t');
     out += tabs;
     std::string escaped;
@@ -210,10 +242,18 @@ void serializeObject(std::string& out, const PlistValue& value, int indent) {
         appendEscaped(escaped, value.string());
         appendElement(out, "string", escaped);
         break;
-    case PlistValue::Type::Boolean: out += value.boolean() ? "<true/>\n" : "<false/>\n"; break;
-    case PlistValue::Type::Integer: appendElement(out, "integer", std::to_string(value.integer())); break;
-    case PlistValue::Type::Real: appendElement(out, "real", realText(value.real())); break;
-    case PlistValue::Type::Data: appendElement(out, "data", encodeData(value.data())); break;
+    case PlistValue::Type::Boolean:
+        out += value.boolean() ? "<true/>\n" : "<false/>\n";
+        break;
+    case PlistValue::Type::Integer:
+        appendElement(out, "integer", std::to_string(value.integer()));
+        break;
+    case PlistValue::Type::Real:
+        appendElement(out, "real", realText(value.real()));
+        break;
+    case PlistValue::Type::Data:
+        appendElement(out, "data", encodeData(value.data()));
+        break;
     case PlistValue::Type::Date:
         appendEscaped(escaped, value.date().text);
         appendElement(out, "date", escaped);
@@ -249,7 +289,8 @@ void serializeObject(std::string& out, const PlistValue& value, int indent) {
 
 } // namespace
 
-std::optional<PlistValue> parsePropertyList(const char* text, size_t size) {
+std::optional<PlistValue> parsePropertyList(const char* text, size_t size)
+{
     if (text == nullptr || size == 0) {
         return std::nullopt;
     }
@@ -265,7 +306,8 @@ std::optional<PlistValue> parsePropertyList(const char* text, size_t size) {
     return parseObject(root->FirstChildElement(), 0);
 }
 
-std::string serializePropertyList(const PlistValue& value) {
+std::string serializePropertyList(const PlistValue& value)
+{
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"

@@ -25,7 +25,8 @@ constexpr std::array<FolderRule, 3> rules{{
 std::mutex overrideMutex;
 std::array<std::string, 3> overrides;
 
-std::string absoluteVariable(const char* name) {
+std::string absoluteVariable(const char* name)
+{
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] != '/') {
         return {};
@@ -33,7 +34,8 @@ std::string absoluteVariable(const char* name) {
     return value;
 }
 
-std::string withoutTrailingSlash(std::string path) {
+std::string withoutTrailingSlash(std::string path)
+{
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
@@ -42,7 +44,8 @@ std::string withoutTrailingSlash(std::string path) {
 
 } // namespace
 
-std::string homeFolder() {
+std::string homeFolder()
+{
     std::string home = absoluteVariable("HOME");
     if (home.empty()) {
         if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
@@ -52,7 +55,8 @@ std::string homeFolder() {
     return withoutTrailingSlash(home);
 }
 
-std::string standardFolder(StandardFolder folder) {
+std::string standardFolder(StandardFolder folder)
+{
     const auto index = static_cast<size_t>(folder);
     {
         std::lock_guard lock(overrideMutex);
@@ -67,7 +71,8 @@ std::string standardFolder(StandardFolder folder) {
     return homeFolder() + rules[index].homeRelative;
 }
 
-void setStandardFolderOverride(StandardFolder folder, const std::string& path) {
+void setStandardFolderOverride(StandardFolder folder, const std::string& path)
+{
     std::lock_guard lock(overrideMutex);
     overrides[static_cast<size_t>(folder)] = withoutTrailingSlash(path);
 }

@@ -61,7 +61,7 @@ public:
                 continue;
             }
             const size_t end = segmentEnd(i);
-            int inked = 0;  // the segment's width without its trailing spaces
+            int inked = 0; // the segment's width without its trailing spaces
             int total = 0;
             for (size_t k = i; k < end; ++k) {
                 total += _glyphs[k].advance;

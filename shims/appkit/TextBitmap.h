@@ -11,8 +11,8 @@ struct TextStyle {
     // A family name or a font file path; a path is looked up by its file
     // name without extension. Unknown names fall back to the system font.
     std::string fontName;
-    int fontSize = 0;           // pixels
-    float boxWidth = 0;         // 0: the text decides
+    int fontSize = 0;   // pixels
+    float boxWidth = 0; // 0: the text decides
     float boxHeight = 0;
     uint8_t red = 255, green = 255, blue = 255, alpha = 255;
     bool wrap = true;

@@ -124,14 +124,18 @@ void TextField::drawText(TextBitmap& bitmap, double scale)
     const Rect bounds(0, 0, frame().size.width, frame().size.height);
     const Rect area = editing ? _cell->editorFrame() : _cell->drawingRectForBounds(bounds);
     const bool showsPlaceholder = text16().empty();
-    const std::string shown = showsPlaceholder ? _placeholder : _cell->isSecure() ? bulletsFor(text16()) : stringValue();
-    const TextStyle style = styleFor(showsPlaceholder ? kPlaceholderColor : textColor().value_or(Color::white()), scale);
+    const std::string shown = showsPlaceholder    ? _placeholder
+                              : _cell->isSecure() ? bulletsFor(text16())
+                                                  : stringValue();
+    const TextStyle style =
+        styleFor(showsPlaceholder ? kPlaceholderColor : textColor().value_or(Color::white()), scale);
 
     LineMetrics whole;
     LineMetrics beforeCaret;
     const std::u16string prefix = text16().substr(0, caret());
     const std::string shownPrefix = _cell->isSecure() ? bulletsFor(prefix) : utf8FromUTF16(prefix);
-    if (!measureTextLine(shown, style, whole) || !measureTextLine(showsPlaceholder ? "" : shownPrefix, style, beforeCaret)) {
+    if (!measureTextLine(shown, style, whole) ||
+        !measureTextLine(showsPlaceholder ? "" : shownPrefix, style, beforeCaret)) {
         return;
     }
     const int left = static_cast<int>(std::lround(area.origin.x * scale));
@@ -176,9 +180,9 @@ size_t TextField::caretIndexForPoint(Point point) const
     }
     // Measured as last drawn; before any drawing, from the drawing area.
     const double scale = _drawnScale > 0 ? _drawnScale : 1.0;
-    const double originX = _drawnScale > 0
-                               ? _drawnTextX
-                               : _cell->drawingRectForBounds(Rect(0, 0, frame().size.width, frame().size.height)).origin.x;
+    const double originX =
+        _drawnScale > 0 ? _drawnTextX
+                        : _cell->drawingRectForBounds(Rect(0, 0, frame().size.width, frame().size.height)).origin.x;
     const TextStyle style = styleFor(Color::white(), scale);
     const double target = point.x * scale - originX;
     size_t best = 0;
@@ -203,7 +207,6 @@ size_t TextField::caretIndexForPoint(Point point) const
 
 SecureTextField::SecureTextField(const Rect& frame, std::unique_ptr<SecureTextFieldCell> cell)
     : TextField(frame, cell ? std::move(cell) : std::make_unique<SecureTextFieldCell>())
-{
-}
+{}
 
 } // namespace appkit

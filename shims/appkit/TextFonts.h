@@ -38,7 +38,7 @@ private:
     FT_Library _library = nullptr;
     int _pixelSize = 0;
     std::vector<std::string> _files;
-    std::vector<FT_Face> _faces;  // opened on first use, null until then
+    std::vector<FT_Face> _faces; // opened on first use, null until then
     int _lineHeight = 0;
     int _ascent = 0;
 };

@@ -65,7 +65,8 @@ void TextView::drawText(TextBitmap& bitmap, double scale)
     // what follows the last line break.
     const std::u16string prefix = text16().substr(0, caret());
     const size_t lineStart = prefix.find_last_of(u'\n');
-    const std::string lastLine = utf8FromUTF16(lineStart == std::u16string::npos ? prefix : prefix.substr(lineStart + 1));
+    const std::string lastLine =
+        utf8FromUTF16(lineStart == std::u16string::npos ? prefix : prefix.substr(lineStart + 1));
     LineMetrics metrics;
     if (!measureTextLine(lastLine, style, metrics)) {
         return;

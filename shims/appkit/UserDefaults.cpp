@@ -15,14 +15,16 @@ namespace {
 std::mutex standardMutex;
 std::unique_ptr<UserDefaults> standardStore;
 
-bool isRegularFile(const std::string& path) {
+bool isRegularFile(const std::string& path)
+{
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // Renames the file to the first free name of "<path>.unreadable",
 // "<path>.unreadable.2", …; the new name, or empty when it cannot be moved.
-std::string setAside(const std::string& path) {
+std::string setAside(const std::string& path)
+{
     for (int attempt = 1; attempt <= 100; ++attempt) {
         std::string kept = path + ".unreadable";
         if (attempt > 1) {
@@ -37,28 +39,32 @@ std::string setAside(const std::string& path) {
     return {};
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 } // namespace
 
-UserDefaults& UserDefaults::standard() {
+UserDefaults& UserDefaults::standard()
+{
     std::lock_guard lock(standardMutex);
     if (!standardStore) {
-        standardStore = std::make_unique<UserDefaults>(standardFolder(StandardFolder::Config) +
-                                                       "/morvane-scout/defaults.plist");
+        standardStore =
+            std::make_unique<UserDefaults>(standardFolder(StandardFolder::Config) + "/morvane-scout/defaults.plist");
     }
     return *standardStore;
 }
 
-void UserDefaults::resetStandard() {
+void UserDefaults::resetStandard()
+{
     std::lock_guard lock(standardMutex);
     standardStore.reset();
 }
 
-UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
+UserDefaults::UserDefaults(std::string path) : _path(std::move(path))
+{
     if (!isRegularFile(_path)) {
         sayUnlessAbsent();
         return;
@@ -80,10 +86,11 @@ UserDefaults::UserDefaults(std::string path) : _path(std::move(path)) {
     say(_path + " cannot be read; it is kept as " + kept + ", starting on defaults");
 }
 
-void UserDefaults::sayUnlessAbsent() {
+void UserDefaults::sayUnlessAbsent()
+{
     struct stat status {};
     if (::stat(_path.c_str(), &status) != 0) {
-        return;  // a first launch: the first write makes it
+        return; // a first launch: the first write makes it
     }
     // A folder (or a device) in the file's place is neither read nor moved;
     // every write fails until it is gone, which this says once.
@@ -91,16 +98,19 @@ void UserDefaults::sayUnlessAbsent() {
         ", not a settings file; starting on defaults, which cannot be saved there");
 }
 
-void UserDefaults::say(std::string trouble) {
+void UserDefaults::say(std::string trouble)
+{
     std::fprintf(stderr, "user defaults: %s\n", trouble.c_str());
     _trouble = std::move(trouble);
 }
 
-UserDefaults::~UserDefaults() {
+UserDefaults::~UserDefaults()
+{
     synchronize();
 }
 
-std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const {
+std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const
+{
     std::lock_guard lock(_mutex);
     const auto found = _entries.find(key);
     if (found == _entries.end()) {
@@ -109,7 +119,8 @@ std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) con
     return found->second;
 }
 
-std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const
+{
     auto object = objectForKey(key);
     if (!object || object->type() != PlistValue::Type::String) {
         return std::nullopt;
@@ -117,7 +128,8 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
     return object->string();
 }
 
-std::optional<PlistValue::Bytes> UserDefaults::dataForKey(const std::string& key) const {
+std::optional<PlistValue::Bytes> UserDefaults::dataForKey(const std::string& key) const
+{
     auto object = objectForKey(key);
     if (!object || object->type() != PlistValue::Type::Data) {
         return std::nullopt;
@@ -125,20 +137,23 @@ std::optional<PlistValue::Bytes> UserDefaults::dataForKey(const std::string& key
     return object->data();
 }
 
-void UserDefaults::setObject(const std::string& key, PlistValue value) {
+void UserDefaults::setObject(const std::string& key, PlistValue value)
+{
     std::lock_guard lock(_mutex);
     _entries.insert_or_assign(key, std::move(value));
     _dirty = true;
 }
 
-void UserDefaults::removeObject(const std::string& key) {
+void UserDefaults::removeObject(const std::string& key)
+{
     std::lock_guard lock(_mutex);
     if (_entries.erase(key) > 0) {
         _dirty = true;
     }
 }
 
-bool UserDefaults::synchronize() {
+bool UserDefaults::synchronize()
+{
     std::lock_guard lock(_mutex);
     if (!_dirty) {
         return true;

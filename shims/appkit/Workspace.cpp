@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <cctype>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -34,8 +34,8 @@ bool hasScheme(const std::string& url, const std::string& scheme)
 
 bool isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-           && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 constexpr const char* mailCopyPrefix = "scout-mail-";
@@ -91,9 +91,8 @@ void removeMailCopiesLeftBehind(const std::string& root)
 
 bool isOpenableURL(const std::string& url)
 {
-    const bool control = std::any_of(url.begin(), url.end(), [](char c) {
-        return std::iscntrl(static_cast<unsigned char>(c)) != 0;
-    });
+    const bool control =
+        std::any_of(url.begin(), url.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) != 0; });
     if (control) {
         return false;
     }
@@ -154,8 +153,8 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
     argv.push_back(nullptr);
     pid_t child = 0;
     int status = 0;
-    const bool sent = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0
-                      && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool sent = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
+                      waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!sent) {
         std::remove(path.c_str());
         std::remove(folder.c_str());

@@ -133,7 +133,7 @@ bool readDeclarations(glslang::TIntermediate* intermediate, Declarations& declar
             break;
         case glslang::EvqUniform:
             list = symbol->getType().getBasicType() == glslang::EbtSampler ? &declarations.textures
-                                                                            : &declarations.uniforms;
+                                                                           : &declarations.uniforms;
             break;
         default:
             continue;
@@ -159,8 +159,8 @@ FrontResult parseWithGlslang(ShaderType type, const char* source)
     shader.setStrings(&source, 1);
     glslang::TShader::ForbidIncluder includer;
     std::string preprocessed;
-    if (!shader.preprocess(GetDefaultResources(), kDefaultVersion, EEsProfile, false, false, kMessages,
-                           &preprocessed, includer)) {
+    if (!shader.preprocess(GetDefaultResources(), kDefaultVersion, EEsProfile, false, false, kMessages, &preprocessed,
+                           includer)) {
         result.log = shader.getInfoLog();
         return result;
     }

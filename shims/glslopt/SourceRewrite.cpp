@@ -13,7 +13,7 @@ struct Rename {
 };
 
 constexpr Rename kRenames[] = {
-    {"texture2D", "texture"},         {"textureCube", "texture"},        {"texture2DLod", "textureLod"},
+    {"texture2D", "texture"},         {"textureCube", "texture"},       {"texture2DLod", "textureLod"},
     {"textureCubeLod", "textureLod"}, {"texture2DProj", "textureProj"}, {"gl_FragColor", "xlat_FragColor"},
 };
 
@@ -22,10 +22,10 @@ constexpr std::string_view kDeclarationKeywords[] = {"uniform", "attribute", "va
 // Names an ES shader may use freely that GLSL 4.50 reserves or gives to the
 // built-in functions the renames above produce; they get a prefix.
 constexpr std::string_view kTakenNames[] = {
-    "texture",   "textureLod", "textureProj", "sample",   "patch",    "centroid", "flat",       "smooth",
-    "noperspective", "buffer", "shared",      "coherent", "volatile", "restrict", "readonly",   "writeonly",
-    "subroutine", "precise",   "uint",        "double",   "common",   "partition", "active",    "resource",
-    "filter",    "layout",     "xlat_FragColor",
+    "texture",   "textureLod",    "textureProj", "sample",  "patch",    "centroid",       "flat",
+    "smooth",    "noperspective", "buffer",      "shared",  "coherent", "volatile",       "restrict",
+    "readonly",  "writeonly",     "subroutine",  "precise", "uint",     "double",         "common",
+    "partition", "active",        "resource",    "filter",  "layout",   "xlat_FragColor",
 };
 
 bool isIdentifierStart(char c)

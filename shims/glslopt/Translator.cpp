@@ -71,8 +71,8 @@ std::string buildOutput(const Shader& shader, const std::string& body)
         out += "};\n";
     }
     for (const Variable& texture : declarations.textures) {
-        out += "layout(binding = " + std::to_string(bindingBase + texture.location) + ") uniform " +
-               declaration(texture);
+        out +=
+            "layout(binding = " + std::to_string(bindingBase + texture.location) + ") uniform " + declaration(texture);
     }
     if (vertex) {
         // Metal's viewport maps depth into [near, far]; the encoder sets
@@ -95,7 +95,7 @@ VariableDesc descOf(const std::vector<Variable>& variables, int index)
         return {};
     }
     const Variable& variable = variables[static_cast<size_t>(index)];
-    return {variable.name.c_str(), variable.type,       variable.precision, variable.vectorSize,
+    return {variable.name.c_str(), variable.type,      variable.precision, variable.vectorSize,
             variable.matrixSize,   variable.arraySize, variable.location};
 }
 

@@ -19,8 +19,7 @@ void BlitCommandEncoder::hold(Texture* texture)
 
 void BlitCommandEncoder::copyFromTexture(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel,
                                          Origin sourceOrigin, Size sourceSize, Texture* destination,
-                                         uint32_t destinationSlice, uint32_t destinationLevel,
-                                         Origin destinationOrigin)
+                                         uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin)
 {
     if (!source || !destination || isEnded()) {
         return;
@@ -28,16 +27,16 @@ void BlitCommandEncoder::copyFromTexture(Texture* source, uint32_t sourceSlice, 
     hold(source);
     hold(destination);
     record(_calls, Call([=] {
-        // Cube faces are the z coordinate of a cube map's images.
-        glCopyImageSubData(source->glName(), source->glTarget(), static_cast<GLint>(sourceLevel),
-                           static_cast<GLint>(sourceOrigin.x), static_cast<GLint>(sourceOrigin.y),
-                           static_cast<GLint>(sourceOrigin.z + sourceSlice), destination->glName(),
-                           destination->glTarget(), static_cast<GLint>(destinationLevel),
-                           static_cast<GLint>(destinationOrigin.x), static_cast<GLint>(destinationOrigin.y),
-                           static_cast<GLint>(destinationOrigin.z + destinationSlice),
-                           static_cast<GLsizei>(sourceSize.width), static_cast<GLsizei>(sourceSize.height),
-                           static_cast<GLsizei>(sourceSize.depth));
-    }));
+               // Cube faces are the z coordinate of a cube map's images.
+               glCopyImageSubData(source->glName(), source->glTarget(), static_cast<GLint>(sourceLevel),
+                                  static_cast<GLint>(sourceOrigin.x), static_cast<GLint>(sourceOrigin.y),
+                                  static_cast<GLint>(sourceOrigin.z + sourceSlice), destination->glName(),
+                                  destination->glTarget(), static_cast<GLint>(destinationLevel),
+                                  static_cast<GLint>(destinationOrigin.x), static_cast<GLint>(destinationOrigin.y),
+                                  static_cast<GLint>(destinationOrigin.z + destinationSlice),
+                                  static_cast<GLsizei>(sourceSize.width), static_cast<GLsizei>(sourceSize.height),
+                                  static_cast<GLsizei>(sourceSize.depth));
+           }));
 }
 
 void BlitCommandEncoder::generateMipmapsForTexture(Texture* texture)

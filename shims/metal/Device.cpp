@@ -3,10 +3,10 @@
 #include "metal/Buffer.h"
 #include "metal/CommandQueue.h"
 #include "metal/DepthStencil.h"
+#include "metal/GLContext.h"
 #include "metal/Library.h"
 #include "metal/RenderPipeline.h"
 #include "metal/Sampler.h"
-#include "metal/GLContext.h"
 #include "metal/Texture.h"
 
 #include <new>

@@ -32,7 +32,7 @@ GLenum glCompareFunction(CompareFunction function)
 GLenum glStencilOperation(StencilOperation operation)
 {
     using O = StencilOperation;
-    static constexpr O keys[] = {O::Keep,   O::Zero,          O::Replace,       O::IncrementClamp,
+    static constexpr O keys[] = {O::Keep,           O::Zero,   O::Replace,       O::IncrementClamp,
                                  O::DecrementClamp, O::Invert, O::IncrementWrap, O::DecrementWrap};
     static constexpr GLenum values[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
                                         GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
@@ -128,16 +128,21 @@ GLenum glMagFilter(SamplerMinMagFilter filter)
 GLVertexFormat glVertexFormat(VertexFormat format)
 {
     using V = VertexFormat;
-    static constexpr V keys[] = {V::Float4,  V::Float3,           V::Float2,  V::Float,   V::Int4,
-                                 V::Int3,    V::Int2,             V::Int,     V::UShort4, V::UShort2,
-                                 V::UChar4, V::UChar4Normalized};
+    static constexpr V keys[] = {V::Float4, V::Float3, V::Float2,  V::Float,   V::Int4,   V::Int3,
+                                 V::Int2,   V::Int,    V::UShort4, V::UShort2, V::UChar4, V::UChar4Normalized};
     static constexpr GLVertexFormat values[] = {
-        {4, GL_FLOAT, GL_FALSE},         {3, GL_FLOAT, GL_FALSE},
-        {2, GL_FLOAT, GL_FALSE},         {1, GL_FLOAT, GL_FALSE},
-        {4, GL_INT, GL_FALSE},            {3, GL_INT, GL_FALSE},
-        {2, GL_INT, GL_FALSE},            {1, GL_INT, GL_FALSE},
-        {4, GL_UNSIGNED_SHORT, GL_FALSE}, {2, GL_UNSIGNED_SHORT, GL_FALSE},
-        {4, GL_UNSIGNED_BYTE, GL_FALSE},  {4, GL_UNSIGNED_BYTE, GL_TRUE},
+        {4, GL_FLOAT, GL_FALSE},
+        {3, GL_FLOAT, GL_FALSE},
+        {2, GL_FLOAT, GL_FALSE},
+        {1, GL_FLOAT, GL_FALSE},
+        {4, GL_INT, GL_FALSE},
+        {3, GL_INT, GL_FALSE},
+        {2, GL_INT, GL_FALSE},
+        {1, GL_INT, GL_FALSE},
+        {4, GL_UNSIGNED_SHORT, GL_FALSE},
+        {2, GL_UNSIGNED_SHORT, GL_FALSE},
+        {4, GL_UNSIGNED_BYTE, GL_FALSE},
+        {4, GL_UNSIGNED_BYTE, GL_TRUE},
     };
     return lookUp(keys, values, format);
 }

@@ -27,7 +27,8 @@ constexpr FormatRow formatRows[] = {
     {PixelFormat::Depth32Float, 4, {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT}},
     {PixelFormat::Stencil8, 1, {GL_STENCIL_INDEX8, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE}},
     {PixelFormat::Depth24Unorm_Stencil8, 4, {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}},
-    {PixelFormat::Depth32Float_Stencil8, 8,
+    {PixelFormat::Depth32Float_Stencil8,
+     8,
      {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV}},
 };
 

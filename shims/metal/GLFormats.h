@@ -9,8 +9,8 @@
 namespace mtl {
 
 struct GLFormat {
-    GLenum internalFormat = 0;  // for glTextureStorage2D
-    GLenum format = 0;          // for uploads and read-back, in Metal's byte order
+    GLenum internalFormat = 0; // for glTextureStorage2D
+    GLenum format = 0;         // for uploads and read-back, in Metal's byte order
     GLenum type = 0;
 };
 

@@ -90,8 +90,7 @@ Library* Library::make(Device* /*device*/, const std::string& source, std::strin
 
 Library::Library(FunctionType type, std::string entry, unsigned shader)
     : _type(type), _entry(std::move(entry)), _shader(shader)
-{
-}
+{}
 
 Library::~Library()
 {

@@ -148,9 +148,10 @@ void MetalLayer::compositeOverlays(Texture* texture)
         area.resize(rowBytes * region.height);
         texture->getBytes(area.data(), rowBytes, region);
         for (uint32_t row = 0; row < region.height; ++row) {
-            const uint8_t* source = overlay.pixels +
-                                    (static_cast<size_t>(top - overlay.y + static_cast<int>(row)) * overlay.width +
-                                     static_cast<size_t>(left - overlay.x)) * 4;
+            const uint8_t* source =
+                overlay.pixels + (static_cast<size_t>(top - overlay.y + static_cast<int>(row)) * overlay.width +
+                                  static_cast<size_t>(left - overlay.x)) *
+                                     4;
             uint8_t* target = area.data() + row * rowBytes;
             for (uint32_t column = 0; column < region.width; ++column, source += 4, target += 4) {
                 const unsigned inverse = 255u - source[3];

@@ -227,33 +227,33 @@ void RenderCommandEncoder::setViewport(const Viewport& viewport)
 {
     _viewport = viewport;
     record(_calls, Call([viewport](State& s) {
-        s.viewport = viewport;
-        // Framebuffer rows count from the top, as Metal's do.
-        glViewportIndexedf(0, static_cast<GLfloat>(viewport.originX), static_cast<GLfloat>(viewport.originY),
-                           static_cast<GLfloat>(viewport.width), static_cast<GLfloat>(viewport.height));
-    }));
+               s.viewport = viewport;
+               // Framebuffer rows count from the top, as Metal's do.
+               glViewportIndexedf(0, static_cast<GLfloat>(viewport.originX), static_cast<GLfloat>(viewport.originY),
+                                  static_cast<GLfloat>(viewport.width), static_cast<GLfloat>(viewport.height));
+           }));
 }
 
 void RenderCommandEncoder::setScissorRect(const ScissorRect& rect)
 {
     _scissor = rect;
     record(_calls, Call([rect](State&) {
-        glScissor(static_cast<GLint>(rect.x), static_cast<GLint>(rect.y), static_cast<GLsizei>(rect.width),
-                  static_cast<GLsizei>(rect.height));
-    }));
+               glScissor(static_cast<GLint>(rect.x), static_cast<GLint>(rect.y), static_cast<GLsizei>(rect.width),
+                         static_cast<GLsizei>(rect.height));
+           }));
 }
 
 void RenderCommandEncoder::setCullMode(CullMode mode)
 {
     _cullMode = mode;
     record(_calls, Call([mode](State&) {
-        if (mode == CullMode::None) {
-            glDisable(GL_CULL_FACE);
-            return;
-        }
-        glEnable(GL_CULL_FACE);
-        glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
-    }));
+               if (mode == CullMode::None) {
+                   glDisable(GL_CULL_FACE);
+                   return;
+               }
+               glEnable(GL_CULL_FACE);
+               glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
+           }));
 }
 
 void RenderCommandEncoder::setFrontFacingWinding(Winding winding)
@@ -273,9 +273,9 @@ void RenderCommandEncoder::setDepthStencilState(DepthStencilState* state)
 void RenderCommandEncoder::setStencilReferenceValues(uint32_t front, uint32_t back)
 {
     record(_calls, Call([front, back](State& s) {
-        s.stencilFront = front;
-        s.stencilBack = back;
-    }));
+               s.stencilFront = front;
+               s.stencilBack = back;
+           }));
 }
 
 void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index)
@@ -348,10 +348,11 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, size_t vertexStart
     }
     ++_drawCount;
     record(_calls, Call([type, vertexStart, vertexCount](State& s) {
-        if (prepareDraw(s)) {
-            glDrawArrays(glPrimitiveType(type), static_cast<GLint>(vertexStart), static_cast<GLsizei>(vertexCount));
-        }
-    }));
+               if (prepareDraw(s)) {
+                   glDrawArrays(glPrimitiveType(type), static_cast<GLint>(vertexStart),
+                                static_cast<GLsizei>(vertexCount));
+               }
+           }));
 }
 
 void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, size_t indexCount, IndexType indexType,
@@ -363,12 +364,12 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, size_t inde
     ++_drawCount;
     hold(indexBuffer);
     record(_calls, Call([=](State& s) {
-        if (prepareDraw(s)) {
-            glVertexArrayElementBuffer(s.pipeline->glVertexArray(), indexBuffer->glName());
-            glDrawElements(glPrimitiveType(type), static_cast<GLsizei>(indexCount), glIndexType(indexType),
-                           reinterpret_cast<const void*>(indexBufferOffset));
-        }
-    }));
+               if (prepareDraw(s)) {
+                   glVertexArrayElementBuffer(s.pipeline->glVertexArray(), indexBuffer->glName());
+                   glDrawElements(glPrimitiveType(type), static_cast<GLsizei>(indexCount), glIndexType(indexType),
+                                  reinterpret_cast<const void*>(indexBufferOffset));
+               }
+           }));
 }
 
 void RenderCommandEncoder::execute()
@@ -402,10 +403,9 @@ void RenderCommandEncoder::execute()
     for (int i = 0; i < RenderPassDescriptor::kColorAttachments; ++i) {
         const ColorAttachment& attachment = _descriptor.colorAttachments[i];
         if (attachment.texture && attachment.loadAction == LoadAction::Clear) {
-            const GLfloat colour[] = {static_cast<GLfloat>(attachment.clearColor.red),
-                                      static_cast<GLfloat>(attachment.clearColor.green),
-                                      static_cast<GLfloat>(attachment.clearColor.blue),
-                                      static_cast<GLfloat>(attachment.clearColor.alpha)};
+            const GLfloat colour[] = {
+                static_cast<GLfloat>(attachment.clearColor.red), static_cast<GLfloat>(attachment.clearColor.green),
+                static_cast<GLfloat>(attachment.clearColor.blue), static_cast<GLfloat>(attachment.clearColor.alpha)};
             glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glClearNamedFramebufferfv(_framebuffer, GL_COLOR, i, colour);
         }

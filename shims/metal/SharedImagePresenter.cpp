@@ -49,8 +49,8 @@ std::unique_ptr<SharedImagePresenter> SharedImagePresenter::make(void* x11Displa
     }
     std::unique_ptr<SharedImagePresenter> presenter(
         new SharedImagePresenter(x11Display, x11Window, attributes.visual, attributes.depth));
-    if (!presenter->_context || !presenter->fit(static_cast<uint32_t>(attributes.width),
-                                                static_cast<uint32_t>(attributes.height))) {
+    if (!presenter->_context ||
+        !presenter->fit(static_cast<uint32_t>(attributes.width), static_cast<uint32_t>(attributes.height))) {
         return nullptr;
     }
     return presenter;

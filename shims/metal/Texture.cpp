@@ -100,10 +100,9 @@ void Texture::getBytes(void* bytes, size_t bytesPerRow, const Region& region, ui
     GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
     setRowLength(GL_PACK_ROW_LENGTH, bytesPerRow, _descriptor.pixelFormat);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTextureSubImage(_name, static_cast<GLint>(level), static_cast<GLint>(region.x),
-                         static_cast<GLint>(region.y), 0, static_cast<GLsizei>(region.width),
-                         static_cast<GLsizei>(region.height), 1, gl.format, gl.type,
-                         static_cast<GLsizei>(bytesPerRow * region.height), bytes);
+    glGetTextureSubImage(_name, static_cast<GLint>(level), static_cast<GLint>(region.x), static_cast<GLint>(region.y),
+                         0, static_cast<GLsizei>(region.width), static_cast<GLsizei>(region.height), 1, gl.format,
+                         gl.type, static_cast<GLsizei>(bytesPerRow * region.height), bytes);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
@@ -112,8 +111,8 @@ void Texture::replaceRegion(const Region& region, uint32_t level, const void* by
     replaceRegion(region, level, 0, bytes, bytesPerRow, 0);
 }
 
-void Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes,
-                            size_t bytesPerRow, size_t /*bytesPerImage*/)
+void Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes, size_t bytesPerRow,
+                            size_t /*bytesPerImage*/)
 {
     if (!bytes || level >= _descriptor.mipmapLevelCount) {
         return;
@@ -139,8 +138,7 @@ void Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice
     setRowLength(GL_UNPACK_ROW_LENGTH, bytesPerRow, _descriptor.pixelFormat);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (cube) {
-        glTextureSubImage3D(_name, mip, x, y, static_cast<GLint>(slice), width, height, 1, gl.format, gl.type,
-                            bytes);
+        glTextureSubImage3D(_name, mip, x, y, static_cast<GLint>(slice), width, height, 1, gl.format, gl.type, bytes);
     } else {
         glTextureSubImage2D(_name, mip, x, y, width, height, gl.format, gl.type, bytes);
     }

@@ -56,9 +56,10 @@ float** matrix(long nrl, long nrh, long ncl, long nch)
         nrerror("allocation failure 1 in matrix()");
     m += spare - nrl;
     const size_t columns = nch >= ncl ? elements(ncl, nch, sizeof(float)) - spare : 0;
-    const size_t cells = columns && rows - spare <= (std::numeric_limits<size_t>::max() / sizeof(float) - spare) / columns
-                             ? (rows - spare) * columns + spare
-                             : 0;
+    const size_t cells =
+        columns && rows - spare <= (std::numeric_limits<size_t>::max() / sizeof(float) - spare) / columns
+            ? (rows - spare) * columns + spare
+            : 0;
     m[nrl] = cells ? static_cast<float*>(std::malloc(cells * sizeof(float))) : nullptr;
     if (!m[nrl]) {
         std::free(m + nrl - spare);

@@ -1,8 +1,8 @@
 #include "AppDelegate.h"
-#include "InstanceLock.h"
-#include "LaunchLines.h"
 #include "2d/Label.h"
 #include "2d/Scene.h"
+#include "InstanceLock.h"
+#include "LaunchLines.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
@@ -14,20 +14,20 @@
 #include "platform/UserDefault.h"
 #include "records/Time.h"
 #include "records/UserDefaultStore.h"
+#include "services/Localization.h"
 #include "state/AppState.h"
-#include "ui/scene/MainScene.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
 #include "ui/menus/CaptureWorkLine.h"
+#include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
-#include "services/Localization.h"
 #include "usb/AccessoryCommunication.h"
 
 #include "../engine/renderer/metal/MetalFixture.h"
-#include "AppDelegateTestSupport.h"
-#include "controller/DemoFiles.h"
 #include "../support/FileEvents.h"
 #include "../support/FileModes.h"
+#include "AppDelegateTestSupport.h"
+#include "controller/DemoFiles.h"
 #include "history/HistoryTestSupport.h"
 #include "history/ScratchMount.h"
 
@@ -38,8 +38,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -414,8 +414,7 @@ TEST_F(AppDelegateTest, AFullDiskUnderTheLiveHistoryIsSaidOnTheScreenAndInTheLog
         std::filesystem::remove(disk.file("filler"));
         record();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(linesContaining({err}, "History: writing to " + historyPath + " fails: database or disk is full"),
-                  1u)
+        EXPECT_EQ(linesContaining({err}, "History: writing to " + historyPath + " fails: database or disk is full"), 1u)
             << err;
         EXPECT_EQ(linesContaining(log.lineTexts(), "History recording works again"), 1u);
         shutDown();
@@ -550,9 +549,9 @@ TEST_F(AppDelegateTest, DamagedTextsFontsAndShadersAreNamedOnTheScreen)
     const std::string in = " in " + root + "/: ";
     EXPECT_EQ(linesContaining(shown, "localisation files that do not read as JSON texts" + in + "localization/en.json"),
               1u);
-    EXPECT_EQ(linesContaining(shown, "fonts FreeType cannot read" + in +
-                                         "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf"),
-              1u);
+    EXPECT_EQ(
+        linesContaining(shown, "fonts FreeType cannot read" + in + "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf"),
+        1u);
     EXPECT_EQ(linesContaining(shown, "shaders that do not compile" + in + "shaders/WaterfallShader.fsh"), 1u);
     EXPECT_EQ(linesContaining(shown, "Damaged resources: "), 3u) << "nothing else is taken for damaged";
     EXPECT_EQ(linesContaining(shown, "Missing resources"), 0u);
@@ -581,7 +580,8 @@ TEST_F(AppDelegateTest, TruncatedInterfaceFontsAreNamedInTheSystemFont)
         ASSERT_TRUE(launchSaying().first);
         scheduler().update(0.0f);
         for (kite::Node* child : state().screenLog.load()->getChildren())
-            if (auto* line = dynamic_cast<kite::Label*>(child); line && line->getString().find(".ttf") != std::string::npos) {
+            if (auto* line = dynamic_cast<kite::Label*>(child);
+                line && line->getString().find(".ttf") != std::string::npos) {
                 label = line;
                 said = line->getString();
                 width = line->getContentSize().width;
@@ -777,8 +777,7 @@ TEST_F(AppDelegateTest, AReadOnlyFolderAfterACleanExitIsSaidOnceAndNotTakenForAC
     EXPECT_FALSE(state().liveHistory->isOpen());
     const std::list<std::string> shown = state().screenLog.load()->lineTexts();
     EXPECT_EQ(linesContaining(shown, temp), 1u) << err;
-    EXPECT_EQ(linesContaining(shown, "The folder " + temp + "/ cannot be written (Read-only file system)"), 1u)
-        << err;
+    EXPECT_EQ(linesContaining(shown, "The folder " + temp + "/ cannot be written (Read-only file system)"), 1u) << err;
     shutDown();
 }
 
@@ -797,8 +796,7 @@ TEST_F(AppDelegateTest, WhatStandsInTheLiveHistorysWayIsNamed)
         std::function<void()> arrange;
         std::string said;
     } cases[] = {
-        {"a folder at the mark's name",
-         [&] { std::filesystem::create_directories(temp + "clean-shutdown/inside"); },
+        {"a folder at the mark's name", [&] { std::filesystem::create_directories(temp + "clean-shutdown/inside"); },
          "The clean-shutdown mark " + temp + "clean-shutdown cannot be removed (Is a directory)"},
         {"a documents folder that links to nothing",
          [&] {
@@ -1017,8 +1015,8 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadWhenTheLocalisationFileIsDamaged)
         // Every other line the launch may say, as the screen would show it.
         for (const LaunchLine* line : launch_lines::all) {
             const std::string signature = printfSignature(line->english);
-            const LaunchNotice notice{line, std::vector<std::string>(signature.empty() ? 0 : (signature.size() + 1) / 3,
-                                                                     "/some/path")};
+            const LaunchNotice notice{
+                line, std::vector<std::string>(signature.empty() ? 0 : (signature.size() + 1) / 3, "/some/path")};
             EXPECT_EQ(notice.shown(), notice.english()) << line->key;
             everyLaunchLineShown.push_back(notice.shown());
         }

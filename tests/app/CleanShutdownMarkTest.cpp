@@ -74,8 +74,7 @@ TEST(CleanShutdownMarkTest, WhatStandsAtTheNameIsReplacedNeverWrittenThrough)
         if (std::string(planted) == "a file")
             std::ofstream(name) << kept;
         else
-            std::filesystem::create_symlink(std::string(planted) == "a link to a file" ? target
-                                                                                       : folder / "missing",
+            std::filesystem::create_symlink(std::string(planted) == "a link to a file" ? target : folder / "missing",
                                             name);
         ASSERT_TRUE(CleanShutdownMark(folder.path() + "/").leaveAtExit());
         EXPECT_EQ(contentsOf(target), kept);

@@ -55,10 +55,10 @@ TEST(CommandLineTest, ReadsEachOptionAndRefusesWhatItCannotUse)
 TEST(CommandLineTest, HelpNamesEveryOptionAndVariableTheProgramReads)
 {
     const std::string help = CommandLine::usage();
-    for (const char* word : {"--close-after SECONDS", "--home FOLDER", "--version", "-h, --help", "XDG_DOCUMENTS_DIR",
-                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "LANGUAGE, LC_ALL, LC_MESSAGES, LANG",
-                             authenticationSecretsEnvironment, authenticationSecretsKey, "MORVANE_SCOUT_RESOURCES",
-                             "DISPLAY", "MESA_SHADER_CACHE_DIR"})
+    for (const char* word :
+         {"--close-after SECONDS", "--home FOLDER", "--version", "-h, --help", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME",
+          "XDG_CACHE_HOME", "LANGUAGE, LC_ALL, LC_MESSAGES, LANG", authenticationSecretsEnvironment,
+          authenticationSecretsKey, "MORVANE_SCOUT_RESOURCES", "DISPLAY", "MESA_SHADER_CACHE_DIR"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     std::string line;
     for (const char c : help) {

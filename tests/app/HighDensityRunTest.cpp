@@ -32,10 +32,7 @@ struct Density {
 
 constexpr Density densities[] = {{96, 1}, {192, 2}};
 
-Point scaled(Point point, int scale)
-{
-    return {point.x * scale, point.y * scale};
-}
+Point scaled(Point point, int scale) { return {point.x * scale, point.y * scale}; }
 
 } // namespace
 

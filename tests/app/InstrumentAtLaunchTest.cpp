@@ -95,7 +95,10 @@ protected:
         return text;
     }
 
-    int opens() const { return instrument->with([&] { return instrument->opens; }); }
+    int opens() const
+    {
+        return instrument->with([&] { return instrument->opens; });
+    }
     int written(const std::vector<unsigned char>& command) const
     {
         return instrument->with([&] { return occurrences(instrument->written, command); });
@@ -186,11 +189,13 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndSt
          "no device secrets are set: name the secrets file in the environment variable SCOUT_DEVICE_SECRETS_FILE "
          "or the setting DeviceSecretsFile"},
         {"a file that cannot be read", missing, "", 'S',
-         "the secrets file " + missing + " gives no device secrets (the secrets file cannot be read): mend it or "
-                                         "name another in SCOUT_DEVICE_SECRETS_FILE"},
+         "the secrets file " + missing +
+             " gives no device secrets (the secrets file cannot be read): mend it or "
+             "name another in SCOUT_DEVICE_SECRETS_FILE"},
         {"a malformed file", "", malformed, 'S',
-         "the secrets file " + malformed + " gives no device secrets (the key needs eight 16-bit words): mend it "
-                                           "or name another in DeviceSecretsFile"},
+         "the secrets file " + malformed +
+             " gives no device secrets (the key needs eight 16-bit words): mend it "
+             "or name another in DeviceSecretsFile"},
         {"an answer refused", valid, "", 'F',
          "The analyzer refused the authentication: the secrets file " + valid +
              ", named in SCOUT_DEVICE_SECRETS_FILE, does not hold this analyzer's secrets"},
@@ -229,9 +234,8 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndSt
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith("no device secrets are set") == 1; })) << allShown();
     UserDefaultStore().setStringForKey(authenticationSecretsKey, valid);
     EXPECT_TRUE(ControllerRig::waitUntil([&] { return written(authenticationAnswer) == 1; }));
-    EXPECT_TRUE(ControllerRig::waitUntil([&] {
-        return app->communicationDelegate->controllerState().ready && !AppState::getInstance()->connecting;
-    }));
+    EXPECT_TRUE(ControllerRig::waitUntil(
+        [&] { return app->communicationDelegate->controllerState().ready && !AppState::getInstance()->connecting; }));
     shutDown();
 
     answer(0, {0xAA, 0x04, 'F', 0x00});

@@ -96,8 +96,8 @@ TEST(MenuRunTest, TheToolbarOpensTheSpectrumAndDemoMenusAndTheDemoMenuPlaysModel
     EXPECT_TRUE(screen.save(shots + "/demo-model-picker.png"));
     ASSERT_TRUE(screen.click(outsideTheMenus));
 
-    const bool accessPoints = waitFor(
-        [&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;") > 0; });
+    const bool accessPoints =
+        waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;") > 0; });
     const int64_t product = firstAnswer(live, "SELECT product FROM HARDWARE_INFO ORDER BY id DESC LIMIT 1;");
     EXPECT_TRUE(screen.save(shots + "/demo-model-2.png"));
     EXPECT_EQ(run.close(), 0) << run.output();

@@ -63,25 +63,28 @@ public:
         // its own pid, and then becomes the program, so the pid is the
         // program's, not the display wrapper's.
         const std::string resources =
-            dotsPerInch == usualDotsPerInch ? "" : "echo 'Xft.dpi: " + std::to_string(dotsPerInch) + "' | xrdb -nocpp -merge; ";
+            dotsPerInch == usualDotsPerInch
+                ? ""
+                : "echo 'Xft.dpi: " + std::to_string(dotsPerInch) + "' | xrdb -nocpp -merge; ";
         // A server whose last client leaves starts afresh, without the
         // resources xrdb set: it keeps them only with -noreset.
         const std::string screen = "-screen 0 " + std::to_string(1280 * dotsPerInch / usualDotsPerInch) + "x" +
                                    std::to_string(800 * dotsPerInch / usualDotsPerInch) + "x24" +
                                    (resources.empty() ? "" : " -noreset");
-        const std::vector<std::string> arguments = {"xvfb-run",
-                                                    "-a",
-                                                    "-s",
-                                                    screen,
-                                                    "sh",
-                                                    "-c",
-                                                    resources + "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
-                                                    home + "/" + name,
-                                                    program(),
-                                                    "--home",
-                                                    home,
-                                                    "--close-after",
-                                                    std::to_string(closeAfterSeconds)};
+        const std::vector<std::string> arguments = {
+            "xvfb-run",
+            "-a",
+            "-s",
+            screen,
+            "sh",
+            "-c",
+            resources + "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
+            home + "/" + name,
+            program(),
+            "--home",
+            home,
+            "--close-after",
+            std::to_string(closeAfterSeconds)};
         std::vector<std::string> environment = std::move(extraEnvironment);
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string variable(*entry);
@@ -144,9 +147,9 @@ public:
         std::string authority;
         if (pid <= 0 || !(file >> display >> authority))
             return -1;
-        const std::string command = "XAUTHORITY='" + authority + "' /usr/bin/python3 " KITE_SOURCE_DIR
-                                    "/tools/x_close/x_close.py " +
-                                    display + " " + std::to_string(pid);
+        const std::string command = "XAUTHORITY='" + authority +
+                                    "' /usr/bin/python3 " KITE_SOURCE_DIR "/tools/x_close/x_close.py " + display + " " +
+                                    std::to_string(pid);
         // The window may still be on its way while the program starts.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::system(command.c_str()) != 0) {

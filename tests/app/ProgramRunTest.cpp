@@ -12,11 +12,11 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,9 +138,8 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
     {
         ProgramRun run(home.path(), closeAfterUnlessClosed);
         ASSERT_TRUE(run.started());
-        const bool replaced = waitForRecording(live, [&](const Recording& r) {
-            return r.firstEventMs > second.lastRecordedMs;
-        });
+        const bool replaced =
+            waitForRecording(live, [&](const Recording& r) { return r.firstEventMs > second.lastRecordedMs; });
         ASSERT_EQ(run.close(), 0) << run.output();
         EXPECT_TRUE(replaced) << "after a clean exit the next launch replaces the live history";
         EXPECT_EQ(run.errors().find("did not end cleanly"), std::string::npos) << run.output();
@@ -325,11 +324,14 @@ TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
     ProgramRun run(home.path(), 4, {"MORVANE_SCOUT_RESOURCES=" + root});
     ASSERT_EQ(run.wait(), 0) << run.output();
     const std::string errors = run.errors();
-    EXPECT_EQ(linesWith(errors, "images missing or not decodable in " + root + "/: desktop/sd/SpectrumIconUnselected.png\n"), 1u)
+    EXPECT_EQ(
+        linesWith(errors, "images missing or not decodable in " + root + "/: desktop/sd/SpectrumIconUnselected.png\n"),
+        1u)
         << errors;
-    EXPECT_EQ(linesWith(errors, "demo files that hold no whole packet in " + root +
-                                    "/: packets/Sondu/Sondu_spectrumNone.bin, packets/Sondu6E/Sondu6E_spectrumWifi.bin\n"),
-              1u)
+    EXPECT_EQ(
+        linesWith(errors, "demo files that hold no whole packet in " + root +
+                              "/: packets/Sondu/Sondu_spectrumNone.bin, packets/Sondu6E/Sondu6E_spectrumWifi.bin\n"),
+        1u)
         << errors;
     EXPECT_EQ(linesWith(errors, "fonts FreeType cannot read in " + root + "/: " + font + "\n"), 1u) << errors;
     EXPECT_EQ(linesWith(errors, font), 2u) << errors;
@@ -358,9 +360,8 @@ TEST(ProgramRunTest, TheChosenDemoModelPlaysWithItsAccessPoints)
     ASSERT_TRUE(run.started());
     const pid_t pid = run.programPid();
     ASSERT_GT(pid, 0) << run.output();
-    const bool accessPoints = waitFor([&] {
-        return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;") > 0;
-    });
+    const bool accessPoints =
+        waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS WHERE event_type = 4;") > 0; });
     const int64_t product = firstAnswer(live, "SELECT product FROM HARDWARE_INFO ORDER BY id DESC LIMIT 1;");
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     run.wait();

@@ -59,20 +59,14 @@ inline Point aboveButton(ToolbarPart part, int across, int up)
 // stands at a quarter of the button's height), and the spectrum menu's
 // selected "Both" view-mode button (the menu held at the window's left
 // edge, so only its height follows the bar).
-inline Point spectrumButton()
-{
-    return buttonCentre(ToolbarPart::spectrum);
-}
+inline Point spectrumButton() { return buttonCentre(ToolbarPart::spectrum); }
 constexpr Point outsideTheMenus{700, 100};
 inline Point settingsGear()
 {
     const kite::Rect rect = launchToolbar().rect(ToolbarPart::settings);
     return windowPoint(rect.getMidX(), rect.getMinY() + 0.65f * rect.size.height);
 }
-inline Point bothButton()
-{
-    return {290, aboveButton(ToolbarPart::spectrum, 0, 333).y};
-}
+inline Point bothButton() { return {290, aboveButton(ToolbarPart::spectrum, 0, 333).y}; }
 
 // What a command prints, read to its end.
 inline std::string printed(const std::string& command)
@@ -105,8 +99,8 @@ public:
     std::string grab(Point at, Point size) const
     {
         const std::string command = prefix() + " -window root -crop " + std::to_string(size.x) + "x" +
-                                    std::to_string(size.y) + "+" + std::to_string(at.x) + "+" +
-                                    std::to_string(at.y) + " -depth 8 txt:- 2>/dev/null";
+                                    std::to_string(size.y) + "+" + std::to_string(at.x) + "+" + std::to_string(at.y) +
+                                    " -depth 8 txt:- 2>/dev/null";
         return printed(command);
     }
     // Which pixels of a rectangle are light ('1'), row by row: the text of
@@ -128,13 +122,16 @@ public:
         const size_t hash = text.find('#', text.find('\n'));
         return hash == std::string::npos || text.size() < hash + 7 ? Rgb{} : parse(text.substr(hash + 1, 6));
     }
-    bool save(const std::string& path) const { return std::system((prefix() + " -window root '" + path + "'").c_str()) == 0; }
+    bool save(const std::string& path) const
+    {
+        return std::system((prefix() + " -window root '" + path + "'").c_str()) == 0;
+    }
     // The size in pixels of the window of that title; {0, 0} when there
     // is none.
     Point windowSize(const std::string& title) const
     {
-        const std::string command = "XAUTHORITY='" + authority_ + "' xwininfo -display " + display_ + " -name '" +
-                                    title + "' 2>/dev/null";
+        const std::string command =
+            "XAUTHORITY='" + authority_ + "' xwininfo -display " + display_ + " -name '" + title + "' 2>/dev/null";
         Point size{0, 0};
         if (FILE* pipe = popen(command.c_str(), "r")) {
             std::array<char, 256> line{};
@@ -148,9 +145,9 @@ public:
     }
     bool click(Point at) const
     {
-        const std::string command = "XAUTHORITY='" + authority_ + "' /usr/bin/python3 " KITE_SOURCE_DIR
-                                    "/tools/x_click/x_click.py " +
-                                    display_ + " " + std::to_string(at.x) + " " + std::to_string(at.y);
+        const std::string command = "XAUTHORITY='" + authority_ +
+                                    "' /usr/bin/python3 " KITE_SOURCE_DIR "/tools/x_click/x_click.py " + display_ +
+                                    " " + std::to_string(at.x) + " " + std::to_string(at.y);
         return std::system(command.c_str()) == 0;
     }
 
@@ -167,17 +164,11 @@ private:
     std::string authority_;
 };
 
-inline bool blue(const Rgb& c)
-{
-    return c.b >= 0x90 && c.r < 0x60;
-}
+inline bool blue(const Rgb& c) { return c.b >= 0x90 && c.r < 0x60; }
 
 // Whether the toolbar's settings gear is drawn at full light: the program
 // is past its start, where the bar is dimmed until the instrument answers.
-inline bool toolbarUndimmed(const Screen& screen)
-{
-    return screen.pixel(settingsGear()).r >= 0xa0;
-}
+inline bool toolbarUndimmed(const Screen& screen) { return screen.pixel(settingsGear()).r >= 0xa0; }
 
 inline bool near(const Rgb& c, const Rgb& wanted)
 {

@@ -3,8 +3,8 @@
 // and monitor threads running, frames drawn by the test; the account menu's
 // Generate, the main scene's sequence and the preview's Save end in a PDF in
 // the data folder.
-#include "AppDelegate.h"
 #include "2d/Label.h"
+#include "AppDelegate.h"
 #include "base/Director.h"
 #include "controller/AccessoryCommunicationDelegate.h"
 #include "services/Localization.h"
@@ -41,9 +41,8 @@ constexpr uint8_t sweepCode = 5;
 constexpr uint8_t ssidCode = 7;
 
 // The networks the instrument hears; the report is on the busy channel 6.
-const std::vector<std::vector<uint8_t>> heardNetworks{sondu2NetworkRecord(1, "Lobby", -62),
-                                                      sondu2NetworkRecord(6, "Office", -55),
-                                                      sondu2NetworkRecord(11, "Lab", -70)};
+const std::vector<std::vector<uint8_t>> heardNetworks{
+    sondu2NetworkRecord(1, "Lobby", -62), sondu2NetworkRecord(6, "Office", -55), sondu2NetworkRecord(11, "Lab", -70)};
 constexpr std::array<uint8_t, 6> officeBssid{0x10, 0x20, 0x30, 0x40, 0x50, 6};
 
 // A dual-band family-7 analyzer behind the USB seam that answers each
@@ -80,7 +79,8 @@ struct ScanningAnalyzer {
 
     std::map<uint8_t, std::vector<unsigned char>> answers;
     std::shared_ptr<ScriptedInstrument> instrument = instrumentWithProduct(7);
-    UsbDeviceContext usb{std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument})};
+    UsbDeviceContext usb{
+        std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument})};
     bool sweeping = false; // under the instrument's lock
     size_t sweeps = 0;
 };

@@ -26,7 +26,6 @@ using run_screen::printed;
 using run_screen::Screen;
 using run_screen::toolbarUndimmed;
 
-
 class StillWindow {
 public:
     StillWindow(const std::string& home, pid_t pid) : pid_(pid)
@@ -40,10 +39,9 @@ public:
     // it was uncovered, as the server does, and must be drawn again.
     int presents(double seconds, bool expose = false) const
     {
-        const std::string text = printed("XAUTHORITY='" + authority_ + "' /usr/bin/python3 " KITE_SOURCE_DIR
-                                         "/tools/x_presents/x_presents.py " +
-                                         display_ + " " + std::to_string(pid_) + " " + std::to_string(seconds) +
-                                         (expose ? " --expose" : ""));
+        const std::string text = printed(
+            "XAUTHORITY='" + authority_ + "' /usr/bin/python3 " KITE_SOURCE_DIR "/tools/x_presents/x_presents.py " +
+            display_ + " " + std::to_string(pid_) + " " + std::to_string(seconds) + (expose ? " --expose" : ""));
         try {
             return std::stoi(text);
         } catch (const std::exception&) {
@@ -78,8 +76,7 @@ TEST(StillFrameRunTest, APausedViewPresentsNothingAndShowsWhatARedrawDraws)
         // A first run writes the settings the editor changes.
         ProgramRun first(home.path(), 600, {}, "first");
         ASSERT_TRUE(first.started());
-        ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; }))
-            << first.output();
+        ASSERT_TRUE(waitFor([&] { return firstAnswer(live, "SELECT COUNT(*) FROM EVENTS;") > 0; })) << first.output();
         ASSERT_EQ(first.close(), 0) << first.output();
     }
     ASSERT_EQ(editSettings(home.path(), {"--demo-model", "1", "--demo-signal", "1"}), 0);

@@ -35,10 +35,7 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const PixelSize& size)
-{
-    return out << size.width << "x" << size.height;
-}
+std::ostream& operator<<(std::ostream& out, const PixelSize& size) { return out << size.width << "x" << size.height; }
 
 std::string readFile(const fs::path& path)
 {
@@ -87,7 +84,8 @@ int attributeNumber(const std::string& tag, const std::string& name)
 PixelSize svgDeclaredSize(const std::string& svg)
 {
     size_t start = svg.find("<svg");
-    while (start != std::string::npos && start + 4 < svg.size() && !std::isspace(static_cast<unsigned char>(svg[start + 4])))
+    while (start != std::string::npos && start + 4 < svg.size() &&
+           !std::isspace(static_cast<unsigned char>(svg[start + 4])))
         start = svg.find("<svg", start + 1);
     if (start == std::string::npos)
         return {};
@@ -130,13 +128,16 @@ std::vector<std::string> quotedImageNames(const std::string& source)
 
 TEST(ImageResources, SvgSizeAndSourceScan)
 {
-    EXPECT_EQ(svgDeclaredSize(R"(<?xml version="1.0"?><svg xmlns="x" width="90" height="75" viewBox="0 0 9 7"><rect width="3" height="4"/></svg>)"),
-              (PixelSize{90, 75}));
+    EXPECT_EQ(
+        svgDeclaredSize(
+            R"(<?xml version="1.0"?><svg xmlns="x" width="90" height="75" viewBox="0 0 9 7"><rect width="3" height="4"/></svg>)"),
+        (PixelSize{90, 75}));
     EXPECT_EQ(svgDeclaredSize(R"(<svg width="12px" height="48px">)"), (PixelSize{12, 48}));
     EXPECT_EQ(svgDeclaredSize(R"(<svg viewBox="0 0 10 10"><rect width="3" height="4"/></svg>)"), (PixelSize{}));
 
-    const auto names = quotedImageNames(R"(create("PeakIcon.png"); load("res/pdf/varnel_logo.png"); name + ".png"; "a.svg";)"
-                                        "\"not\nan image.png\"");
+    const auto names =
+        quotedImageNames(R"(create("PeakIcon.png"); load("res/pdf/varnel_logo.png"); name + ".png"; "a.svg";)"
+                         "\"not\nan image.png\"");
     EXPECT_EQ(names, (std::vector<std::string>{"PeakIcon.png", "res/pdf/varnel_logo.png", ".png"}));
 }
 
@@ -168,7 +169,8 @@ TEST(ImageResources, ListedImagesAreBuiltAtTheirDeclaredSize)
         listedStems.insert(fs::path(image.name).stem().string());
     for (const auto& entry : fs::directory_iterator(sourceDir / "res-src")) {
         if (entry.path().extension() == ".svg") {
-            EXPECT_TRUE(listedStems.count(entry.path().stem().string())) << entry.path().filename() << " is not in images.txt";
+            EXPECT_TRUE(listedStems.count(entry.path().stem().string()))
+                << entry.path().filename() << " is not in images.txt";
         }
     }
 }

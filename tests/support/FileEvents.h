@@ -16,33 +16,49 @@ namespace kite::test {
 
 class FileEvents {
 public:
-    FileEvents(const std::string& folder, std::string name) : _name(std::move(name)) {
+    FileEvents(const std::string& folder, std::string name) : _name(std::move(name))
+    {
         _fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (_fd >= 0) inotify_add_watch(_fd, folder.c_str(), IN_OPEN | IN_MOVED_TO);
+        if (_fd >= 0)
+            inotify_add_watch(_fd, folder.c_str(), IN_OPEN | IN_MOVED_TO);
     }
-    ~FileEvents() {
-        if (_fd >= 0) close(_fd);
+    ~FileEvents()
+    {
+        if (_fd >= 0)
+            close(_fd);
     }
     FileEvents(const FileEvents&) = delete;
     FileEvents& operator=(const FileEvents&) = delete;
 
     bool watching() const { return _fd >= 0; }
-    int opens() { drain(); return _opens; }
-    int replacements() { drain(); return _replacements; }
+    int opens()
+    {
+        drain();
+        return _opens;
+    }
+    int replacements()
+    {
+        drain();
+        return _replacements;
+    }
 
 private:
     // The kernel queues an event before the system call that caused it
     // returns, so everything done so far is read here.
-    void drain() {
+    void drain()
+    {
         alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
         for (;;) {
             const ssize_t length = read(_fd, buffer, sizeof buffer);
-            if (length <= 0) return;
+            if (length <= 0)
+                return;
             for (ssize_t offset = 0; offset < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
                 if (event->len > 0 && _name == event->name) {
-                    if (event->mask & IN_OPEN) ++_opens;
-                    if (event->mask & IN_MOVED_TO) ++_replacements;
+                    if (event->mask & IN_OPEN)
+                        ++_opens;
+                    if (event->mask & IN_MOVED_TO)
+                        ++_replacements;
                 }
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
@@ -55,4 +71,4 @@ private:
     int _replacements = 0;
 };
 
-}  // namespace kite::test
+} // namespace kite::test

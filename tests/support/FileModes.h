@@ -37,7 +37,8 @@ public:
     constexpr std::filesystem::perms bits() const { return _bits; }
 
     friend constexpr bool operator==(const FileMode&, const FileMode&) = default;
-    friend void PrintTo(const FileMode& mode, std::ostream* out) {
+    friend void PrintTo(const FileMode& mode, std::ostream* out)
+    {
         if (!mode._exists) {
             *out << "nothing there";
             return;
@@ -53,7 +54,8 @@ private:
 };
 
 // The permission bits of the file or folder at path (a link not followed).
-inline FileMode permissionBits(const std::string& path) {
+inline FileMode permissionBits(const std::string& path)
+{
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         return FileMode::nothing();

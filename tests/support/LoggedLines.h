@@ -10,9 +10,6 @@ namespace kite::test {
 
 inline std::vector<std::string> loggedLines;
 
-inline void keepLoggedLine(const char* line)
-{
-    loggedLines.emplace_back(line);
-}
+inline void keepLoggedLine(const char* line) { loggedLines.emplace_back(line); }
 
 } // namespace kite::test

@@ -14,7 +14,8 @@
 
 namespace kite::test {
 
-inline std::atomic<bool>& renameFlagRefused() {
+inline std::atomic<bool>& renameFlagRefused()
+{
     static std::atomic<bool> refused{false};
     return refused;
 }
@@ -30,7 +31,8 @@ public:
 } // namespace kite::test
 
 extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
-                         unsigned int flags) noexcept {
+                         unsigned int flags) noexcept
+{
     if (kite::test::renameFlagRefused() && (flags & RENAME_NOREPLACE) != 0) {
         errno = EINVAL;
         return -1;

@@ -8,22 +8,26 @@
 
 namespace kite::test {
 
-inline std::string runCommand(const std::string& command, bool* ok = nullptr) {
+inline std::string runCommand(const std::string& command, bool* ok = nullptr)
+{
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
-        if (ok != nullptr) *ok = false;
+        if (ok != nullptr)
+            *ok = false;
         return output;
     }
     char chunk[4096];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, n);
     int status = pclose(pipe);
-    if (ok != nullptr) *ok = status == 0;
+    if (ok != nullptr)
+        *ok = status == 0;
     return output;
 }
 
 // The interpreter that has Debian's python3-* packages (Pillow).
 inline const char* python() { return "/usr/bin/python3"; }
 
-}  // namespace kite::test
+} // namespace kite::test

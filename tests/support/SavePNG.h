@@ -19,11 +19,10 @@ inline void savePNG(const std::string& name, const unsigned char* rgba, size_t w
         std::ofstream raw(base + ".rgba", std::ios::binary);
         raw.write(reinterpret_cast<const char*>(rgba), static_cast<std::streamsize>(width * height * 4));
     }
-    const std::string command = std::string(python()) +
-                                " -c \"from PIL import Image; import sys; Image.frombytes('RGBA', (" +
-                                std::to_string(width) + ", " + std::to_string(height) +
-                                "), open(sys.argv[1], 'rb').read()).save(sys.argv[2])\" '" + base + ".rgba' '" +
-                                base + ".png'";
+    const std::string command =
+        std::string(python()) + " -c \"from PIL import Image; import sys; Image.frombytes('RGBA', (" +
+        std::to_string(width) + ", " + std::to_string(height) +
+        "), open(sys.argv[1], 'rb').read()).save(sys.argv[2])\" '" + base + ".rgba' '" + base + ".png'";
     runCommand(command);
     std::remove((base + ".rgba").c_str());
 }

@@ -24,8 +24,7 @@ public:
     // Points the path at another folder; a "/" is added when it lacks one.
     void point(const std::string& folder)
     {
-        kite::FileUtils::getInstance()->setWritablePath(folder.empty() || folder.back() == '/' ? folder
-                                                                                              : folder + "/");
+        kite::FileUtils::getInstance()->setWritablePath(folder.empty() || folder.back() == '/' ? folder : folder + "/");
     }
 
 private:

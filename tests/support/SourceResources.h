@@ -17,4 +17,4 @@ inline std::string sourceResourceText(const std::string& name)
     return text.str();
 }
 
-}  // namespace kite::test
+} // namespace kite::test

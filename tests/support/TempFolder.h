@@ -12,11 +12,13 @@ namespace kite::test {
 
 class TempFolder {
 public:
-    TempFolder() {
+    TempFolder()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "kite-test-XXXXXX").string();
         _path = mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(_path, ignored);
     }
@@ -28,14 +30,16 @@ public:
     std::string operator/(const std::string& relative) const { return _path + "/" + relative; }
 
     // Writes a file below the folder, making its parent folders.
-    std::string write(const std::string& relative, const std::string& contents) const {
+    std::string write(const std::string& relative, const std::string& contents) const
+    {
         const std::filesystem::path file = _path + "/" + relative;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << contents;
         return file.string();
     }
 
-    static std::string read(const std::string& path) {
+    static std::string read(const std::string& path)
+    {
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
@@ -44,4 +48,4 @@ private:
     std::string _path;
 };
 
-}  // namespace kite::test
+} // namespace kite::test

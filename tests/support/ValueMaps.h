@@ -9,9 +9,6 @@
 
 namespace kite::test {
 
-inline Value mapValue(std::initializer_list<ValueMap::value_type> entries)
-{
-    return Value(ValueMap(entries));
-}
+inline Value mapValue(std::initializer_list<ValueMap::value_type> entries) { return Value(ValueMap(entries)); }
 
-}  // namespace kite::test
+} // namespace kite::test

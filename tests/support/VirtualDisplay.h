@@ -31,7 +31,8 @@ namespace kite::test {
 inline int runUnderVirtualDisplay(const char* sessionVariable, const std::string& filter)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=" + filter};
+    std::vector<std::string> args = {
+        "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=" + filter};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());

@@ -199,8 +199,9 @@ public:
     }
     unsigned scanAccessPoints() const override
     {
-        return static_cast<unsigned>(std::count_if(demoNetworks().begin(), demoNetworks().end(),
-                                                   [](const DemoNetwork& n) { return n.band == AccessPoint::Band24Ghz; }));
+        return static_cast<unsigned>(
+            std::count_if(demoNetworks().begin(), demoNetworks().end(),
+                          [](const DemoNetwork& n) { return n.band == AccessPoint::Band24Ghz; }));
     }
 
 protected:
@@ -213,8 +214,8 @@ protected:
 // Families 7 and 10 share their discover layout up to byte 55.
 void putDualBand(Bytes& b, uint8_t siliconSeed)
 {
-    b[8] = 'S'; // access-point scan
-    b[9] = 'S'; // 2.4 GHz
+    b[8] = 'S';  // access-point scan
+    b[9] = 'S';  // 2.4 GHz
     b[10] = 'S'; // 5 GHz
     putSiliconId(b, 12, 12, siliconSeed);
     putScale(b, 24, streamingScale);
@@ -377,9 +378,12 @@ DemoInstrument::~DemoInstrument() = default;
 BandGrid DemoInstrument::grid(int bandCode, int) const
 {
     switch (bandCode) {
-    case bandCode5GHz: return {5145, 720, 512};
-    case bandCode6GHz: return {5925, 1200, 768};
-    default: return {2400, 100, 256};
+    case bandCode5GHz:
+        return {5145, 720, 512};
+    case bandCode6GHz:
+        return {5925, 1200, 768};
+    default:
+        return {2400, 100, 256};
     }
 }
 

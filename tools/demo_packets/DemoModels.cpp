@@ -41,14 +41,23 @@ const std::vector<Model>& models()
     static const std::vector<Model> table = {
         {"packets/Sondu/Sondu_", makeSondu, {{bandCode2p4GHz, "", 52, 60}}, 62, {}},
         {"packets/Sondu2/Sondu2_", makeSondu2, {{bandCode2p4GHz, "", 260, 60}}, 1254, {}},
-        {"packets/SonduTern/SonduTern_", makeSonduTern,
-         {{bandCode2p4GHz, "", 260, 48}, {bandCode5GHz, "5GHz", 516, 16}}, 0, {}},
+        {"packets/SonduTern/SonduTern_",
+         makeSonduTern,
+         {{bandCode2p4GHz, "", 260, 48}, {bandCode5GHz, "5GHz", 516, 16}},
+         0,
+         {}},
         {"packets/SonduS1G/MARL/SonduS1G_", [] { return makeSonduS1G(true); }, {}, 0, {0, 1, 2, 3, 4, 5}},
         {"packets/SonduS1G/Sedge/SonduS1G_", [] { return makeSonduS1G(false); }, {}, 0, {6, 7}},
-        {"packets/SonduKelp/SonduKelp_", makeSonduKelp,
-         {{bandCode2p4GHz, "", 260, 48}, {bandCode5GHz, "5GHz", 516, 16}}, 0, {}},
-        {"packets/Sondu6E/Sondu6E_", makeSondu6E,
-         {{bandCode2p4GHz, "", 772, 60}, {bandCode5GHz, "5GHz", 772, 16}, {bandCode6GHz, "6E", 772, 12}}, 0, {}},
+        {"packets/SonduKelp/SonduKelp_",
+         makeSonduKelp,
+         {{bandCode2p4GHz, "", 260, 48}, {bandCode5GHz, "5GHz", 516, 16}},
+         0,
+         {}},
+        {"packets/Sondu6E/Sondu6E_",
+         makeSondu6E,
+         {{bandCode2p4GHz, "", 772, 60}, {bandCode5GHz, "5GHz", 772, 16}, {bandCode6GHz, "6E", 772, 12}},
+         0,
+         {}},
     };
     return table;
 }
@@ -63,10 +72,14 @@ constexpr const char* regionNames[] = {"USA", "China", "Europe", "Japan", "Korea
 Band bandOf(int bandCode)
 {
     switch (bandCode) {
-    case bandCode5GHz: return Band::Ghz5;
-    case bandCode6GHz: return Band::Ghz6;
-    case bandCodeSubGhz: return Band::SubGhz;
-    default: return Band::Ghz2p4;
+    case bandCode5GHz:
+        return Band::Ghz5;
+    case bandCode6GHz:
+        return Band::Ghz6;
+    case bandCodeSubGhz:
+        return Band::SubGhz;
+    default:
+        return Band::Ghz2p4;
     }
 }
 
@@ -116,15 +129,16 @@ void writeSweeps(const DemoInstrument& instrument, const AccessoryProtocol& prot
     packets.write(file.path());
 }
 
-void writeTraces(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const FileName& file,
-                 Scene scene, unsigned chunk)
+void writeTraces(const DemoInstrument& instrument, const AccessoryProtocol& protocol, const FileName& file, Scene scene,
+                 unsigned chunk)
 {
     PowerScene source(instrument.powerSamples(), instrument.triggerSample(), scene, seedOf(file.name));
     PacketFile packets(protocol, chunk);
     for (unsigned t = 0; t < powerTraces; ++t) {
         const std::vector<Bytes> trace = instrument.tracePackets(source.nextTrace());
         for (const Bytes& p : trace)
-            packets.add(p, {PacketExpectation::Power, 0, static_cast<unsigned>(instrument.powerSamples() / trace.size())});
+            packets.add(p,
+                        {PacketExpectation::Power, 0, static_cast<unsigned>(instrument.powerSamples() / trace.size())});
     }
     packets.write(file.path());
 }

@@ -23,17 +23,23 @@ std::array<uint8_t, 6> freeWifiBssid(uint8_t lowBit)
 uint32_t securityFlags(int security, int cipher)
 {
     static constexpr uint32_t tkip = 1u << 1, ccmp = 1u << 2;
-    const uint32_t ciphers = cipher == AP::CipherTkip   ? tkip
-                             : cipher == AP::CipherCcmp ? ccmp
+    const uint32_t ciphers = cipher == AP::CipherTkip    ? tkip
+                             : cipher == AP::CipherCcmp  ? ccmp
                              : cipher == AP::CipherMixed ? tkip | ccmp
-                                                          : 0;
+                                                         : 0;
     switch (security) {
-    case AP::SecurityOpen: return 0;
-    case AP::SecurityWps: return 1u << 20 | ciphers;
-    case AP::SecurityWpa: return 1u << 21 | ciphers;
-    case AP::SecurityWpa2: return 1u << 22 | ciphers;
-    case AP::SecurityWep: return 1u;
-    default: return 0xFFFFFFFFu;
+    case AP::SecurityOpen:
+        return 0;
+    case AP::SecurityWps:
+        return 1u << 20 | ciphers;
+    case AP::SecurityWpa:
+        return 1u << 21 | ciphers;
+    case AP::SecurityWpa2:
+        return 1u << 22 | ciphers;
+    case AP::SecurityWep:
+        return 1u;
+    default:
+        return 0xFFFFFFFFu;
     }
 }
 
@@ -52,8 +58,8 @@ uint8_t cipherSuite(int cipher) { return cipher == AP::CipherTkip ? 2 : 4; }
 Bytes suites(int cipher, std::initializer_list<uint8_t> oui)
 {
     Bytes out;
-    const std::vector<uint8_t> types = cipher == AP::CipherMixed ? std::vector<uint8_t>{2, 4}
-                                                                  : std::vector<uint8_t>{cipherSuite(cipher)};
+    const std::vector<uint8_t> types =
+        cipher == AP::CipherMixed ? std::vector<uint8_t>{2, 4} : std::vector<uint8_t>{cipherSuite(cipher)};
     append(out, {static_cast<uint8_t>(types.size()), 0});
     for (uint8_t type : types) {
         out.insert(out.end(), oui);
@@ -85,40 +91,205 @@ Bytes wpaBody(int cipher)
 const std::vector<DemoNetwork>& demoNetworks()
 {
     static const std::vector<DemoNetwork> networks = {
-        {"Morvane-Office", {0x02, 0x10, 0x22, 0x31, 0x40, 0x01}, AP::Band24Ghz, 1, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWpa2, AP::CipherCcmp, -52, 144400},
-        {"Harbor Cafe", {0x02, 0x10, 0x22, 0x31, 0x40, 0x02}, AP::Band24Ghz, 6, 40, AP::SecondaryAbove, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWpa2, AP::CipherCcmp, -61, 300000},
-        {"Free WiFi", freeWifiBssid(0), AP::Band24Ghz, 11, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG, AP::SecurityOpen, AP::CipherNone, -58, 54000},
-        {"LabNet", {0x02, 0x10, 0x22, 0x31, 0x40, 0x04}, AP::Band24Ghz, 11, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG, AP::SecurityWpa, AP::CipherMixed, -70, 54000},
-        {"PrinterSetup", {0x02, 0x10, 0x22, 0x31, 0x40, 0x05}, AP::Band24Ghz, 3, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWps, AP::CipherCcmp, -75, 72200},
-        {"Legacy-b", {0x02, 0x10, 0x22, 0x31, 0x40, 0x06}, AP::Band24Ghz, 9, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB, AP::SecurityWep, AP::CipherNone, -80, 11000},
-        {"", {0x02, 0x10, 0x22, 0x31, 0x40, 0x07}, AP::Band24Ghz, 1, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWpa2, AP::CipherCcmp, -83, 72200},
-        {"Guest-Lounge", {0x02, 0x10, 0x22, 0x31, 0x40, 0x08}, AP::Band24Ghz, 6, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityOpen, AP::CipherNone, -66, 72200},
-        {"SensorNet", {0x02, 0x10, 0x22, 0x31, 0x40, 0x09}, AP::Band24Ghz, 4, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWpa2, AP::CipherCcmp, -78, 65000},
-        {"Warehouse-2G", {0x02, 0x10, 0x22, 0x31, 0x40, 0x0A}, AP::Band24Ghz, 11, 40, AP::SecondaryBelow, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWpa2, AP::CipherMixed, -73, 150000},
-        {"Studio", {0x02, 0x10, 0x22, 0x31, 0x40, 0x0B}, AP::Band24Ghz, 8, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG, AP::SecurityWpa, AP::CipherTkip, -85, 54000},
-        {"Kiosk", {0x02, 0x10, 0x22, 0x31, 0x40, 0x0C}, AP::Band24Ghz, 13, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN, AP::SecurityWps, AP::CipherCcmp, -81, 72200},
-        {"Morvane-5G", {0x02, 0x10, 0x22, 0x31, 0x50, 0x01}, AP::Band5Ghz, 36, 80, AP::SecondaryAbove, 42, 0,
-         AP::ProtocolA | AP::ProtocolN | AP::ProtocolAc, AP::SecurityWpa2, AP::CipherCcmp, -55, 866700},
-        {"Free WiFi", freeWifiBssid(1), AP::Band5Ghz, 44, 40, AP::SecondaryAbove, 0, 0,
-         AP::ProtocolA | AP::ProtocolN, AP::SecurityOpen, AP::CipherNone, -66, 300000},
-        {"Studio160", {0x02, 0x10, 0x22, 0x31, 0x50, 0x03}, AP::Band5Ghz, 100, 160, AP::SecondaryAbove, 106, 114,
-         AP::ProtocolA | AP::ProtocolN | AP::ProtocolAc, AP::SecurityWpa2, AP::CipherMixed, -72, 1733300},
-        {"Harbor Cafe 5G", {0x02, 0x10, 0x22, 0x31, 0x50, 0x04}, AP::Band5Ghz, 149, 20, AP::SecondaryNone, 0, 0,
-         AP::ProtocolA | AP::ProtocolN, AP::SecurityWpa2, AP::CipherCcmp, -64, 144400},
-        {"Warehouse", {0x02, 0x10, 0x22, 0x31, 0x50, 0x05}, AP::Band5Ghz, 157, 80, AP::SecondaryBelow, 155, 0,
-         AP::ProtocolA | AP::ProtocolN | AP::ProtocolAc, AP::SecurityWpa2, AP::CipherTkip, -77, 433300},
+        {"Morvane-Office",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x01},
+         AP::Band24Ghz,
+         1,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWpa2,
+         AP::CipherCcmp,
+         -52,
+         144400},
+        {"Harbor Cafe",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x02},
+         AP::Band24Ghz,
+         6,
+         40,
+         AP::SecondaryAbove,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWpa2,
+         AP::CipherCcmp,
+         -61,
+         300000},
+        {"Free WiFi", freeWifiBssid(0), AP::Band24Ghz, 11, 20, AP::SecondaryNone, 0, 0, AP::ProtocolB | AP::ProtocolG,
+         AP::SecurityOpen, AP::CipherNone, -58, 54000},
+        {"LabNet",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x04},
+         AP::Band24Ghz,
+         11,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG,
+         AP::SecurityWpa,
+         AP::CipherMixed,
+         -70,
+         54000},
+        {"PrinterSetup",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x05},
+         AP::Band24Ghz,
+         3,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWps,
+         AP::CipherCcmp,
+         -75,
+         72200},
+        {"Legacy-b",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x06},
+         AP::Band24Ghz,
+         9,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB,
+         AP::SecurityWep,
+         AP::CipherNone,
+         -80,
+         11000},
+        {"",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x07},
+         AP::Band24Ghz,
+         1,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWpa2,
+         AP::CipherCcmp,
+         -83,
+         72200},
+        {"Guest-Lounge",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x08},
+         AP::Band24Ghz,
+         6,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityOpen,
+         AP::CipherNone,
+         -66,
+         72200},
+        {"SensorNet",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x09},
+         AP::Band24Ghz,
+         4,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWpa2,
+         AP::CipherCcmp,
+         -78,
+         65000},
+        {"Warehouse-2G",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x0A},
+         AP::Band24Ghz,
+         11,
+         40,
+         AP::SecondaryBelow,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWpa2,
+         AP::CipherMixed,
+         -73,
+         150000},
+        {"Studio",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x0B},
+         AP::Band24Ghz,
+         8,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG,
+         AP::SecurityWpa,
+         AP::CipherTkip,
+         -85,
+         54000},
+        {"Kiosk",
+         {0x02, 0x10, 0x22, 0x31, 0x40, 0x0C},
+         AP::Band24Ghz,
+         13,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolB | AP::ProtocolG | AP::ProtocolN,
+         AP::SecurityWps,
+         AP::CipherCcmp,
+         -81,
+         72200},
+        {"Morvane-5G",
+         {0x02, 0x10, 0x22, 0x31, 0x50, 0x01},
+         AP::Band5Ghz,
+         36,
+         80,
+         AP::SecondaryAbove,
+         42,
+         0,
+         AP::ProtocolA | AP::ProtocolN | AP::ProtocolAc,
+         AP::SecurityWpa2,
+         AP::CipherCcmp,
+         -55,
+         866700},
+        {"Free WiFi", freeWifiBssid(1), AP::Band5Ghz, 44, 40, AP::SecondaryAbove, 0, 0, AP::ProtocolA | AP::ProtocolN,
+         AP::SecurityOpen, AP::CipherNone, -66, 300000},
+        {"Studio160",
+         {0x02, 0x10, 0x22, 0x31, 0x50, 0x03},
+         AP::Band5Ghz,
+         100,
+         160,
+         AP::SecondaryAbove,
+         106,
+         114,
+         AP::ProtocolA | AP::ProtocolN | AP::ProtocolAc,
+         AP::SecurityWpa2,
+         AP::CipherMixed,
+         -72,
+         1733300},
+        {"Harbor Cafe 5G",
+         {0x02, 0x10, 0x22, 0x31, 0x50, 0x04},
+         AP::Band5Ghz,
+         149,
+         20,
+         AP::SecondaryNone,
+         0,
+         0,
+         AP::ProtocolA | AP::ProtocolN,
+         AP::SecurityWpa2,
+         AP::CipherCcmp,
+         -64,
+         144400},
+        {"Warehouse",
+         {0x02, 0x10, 0x22, 0x31, 0x50, 0x05},
+         AP::Band5Ghz,
+         157,
+         80,
+         AP::SecondaryBelow,
+         155,
+         0,
+         AP::ProtocolA | AP::ProtocolN | AP::ProtocolAc,
+         AP::SecurityWpa2,
+         AP::CipherTkip,
+         -77,
+         433300},
     };
     return networks;
 }
@@ -158,9 +329,9 @@ Bytes beaconFrame(const DemoNetwork& n)
     append(f, {0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     f.insert(f.end(), n.bssid.begin(), n.bssid.end());
     f.insert(f.end(), n.bssid.begin(), n.bssid.end());
-    append(f, {0x10, 0x00});                         // sequence
-    f.insert(f.end(), 8, 0);                         // timestamp
-    append(f, {0x64, 0x00});                         // beacon interval
+    append(f, {0x10, 0x00}); // sequence
+    f.insert(f.end(), 8, 0); // timestamp
+    append(f, {0x64, 0x00}); // beacon interval
     append(f, {static_cast<uint8_t>(secured ? 0x11 : 0x01), 0x00});
 
     element(f, 0, Bytes(n.ssid.begin(), n.ssid.end()));
@@ -178,8 +349,8 @@ Bytes beaconFrame(const DemoNetwork& n)
     if (n.protocols & AP::ProtocolN) {
         Bytes capabilities(26, 0);
         capabilities[0] = n.widthMhz > 20 ? 0x02 : 0x00;
-        capabilities[3] = 0xFF;                      // MCS 0-7
-        capabilities[4] = 0xFF;                      // MCS 8-15
+        capabilities[3] = 0xFF; // MCS 0-7
+        capabilities[4] = 0xFF; // MCS 8-15
         element(f, 45, capabilities);
         Bytes operation(22, 0);
         operation[0] = n.channel;
@@ -190,7 +361,7 @@ Bytes beaconFrame(const DemoNetwork& n)
     if (n.protocols & AP::ProtocolAc) {
         Bytes capabilities(12, 0);
         capabilities[0] = n.widthMhz == 160 ? 0x04 : 0x00;
-        capabilities[4] = 0xFA;                      // MCS 0-9 on two streams
+        capabilities[4] = 0xFA; // MCS 0-9 on two streams
         capabilities[5] = 0xFF;
         capabilities[8] = 0xFA;
         capabilities[9] = 0xFF;

@@ -12,17 +12,17 @@ using Bytes = std::vector<uint8_t>;
 // One Wi-Fi network of the demo surroundings, described as an instrument
 // would hear it.
 struct DemoNetwork {
-    std::string ssid;           // empty: a hidden network
+    std::string ssid; // empty: a hidden network
     std::array<uint8_t, 6> bssid;
-    int band;                   // AccessPoint::Band
-    uint8_t channel;            // primary channel
-    int widthMhz;               // 20, 40, 80 or 160
-    int secondary;              // AccessPoint::SecondaryChannel of a 40 MHz network
-    uint8_t segment1;           // centre channel of an 80 or 160 MHz network
-    uint8_t segment2;           // second segment of a 160 MHz network
-    uint8_t protocols;          // AccessPoint::Protocol bits
-    int security;               // AccessPoint::Security
-    int cipher;                 // AccessPoint::Cipher
+    int band;          // AccessPoint::Band
+    uint8_t channel;   // primary channel
+    int widthMhz;      // 20, 40, 80 or 160
+    int secondary;     // AccessPoint::SecondaryChannel of a 40 MHz network
+    uint8_t segment1;  // centre channel of an 80 or 160 MHz network
+    uint8_t segment2;  // second segment of a 160 MHz network
+    uint8_t protocols; // AccessPoint::Protocol bits
+    int security;      // AccessPoint::Security
+    int cipher;        // AccessPoint::Cipher
     int levelDbm;
     uint32_t rateKbps;
 };

@@ -11,8 +11,8 @@ namespace demo {
 // What a packet of a demo file must parse as.
 struct PacketExpectation {
     enum Kind { Spectrum, Power, Ssid } kind;
-    int bandCode = 0;        // spectrum: the band code the parser reports
-    unsigned values = 0;     // spectrum and power: values per packet
+    int bandCode = 0;          // spectrum: the band code the parser reports
+    unsigned values = 0;       // spectrum and power: values per packet
     unsigned accessPoints = 0; // SSID: access points the packet completes
 };
 

@@ -13,8 +13,7 @@ constexpr float noiseDbm = -88.0f;
 
 PowerScene::PowerScene(unsigned samples, unsigned triggerSample, Scene scene, uint32_t seed)
     : samples_(samples), triggerSample_(std::min(triggerSample, samples - 1)), scene_(scene), random_(seed)
-{
-}
+{}
 
 void PowerScene::addPulse(std::vector<float>& trace, unsigned from, unsigned to, float level, float jitterDb)
 {
@@ -42,7 +41,8 @@ PowerTrace PowerScene::nextTrace()
     const float wobble = (unit(random_) - 0.5f) * 6.0f;
     switch (scene_) {
     case Scene::None:
-    case Scene::Ism: return trace;
+    case Scene::Ism:
+        return trace;
     case Scene::Wifi: {
         // A data frame rising at the trigger, an acknowledgement before it.
         addPulse(trace.samples, triggerSample_, n, -22.0f + wobble, 1.8f);

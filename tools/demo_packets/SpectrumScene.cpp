@@ -47,13 +47,14 @@ void SpectrumScene::addEmitters(Band band, Scene scene)
     const double start = grid_.startMHz;
     const double span = grid_.spanMHz;
     switch (scene) {
-    case Scene::None: break;
+    case Scene::None:
+        break;
     case Scene::Wifi:
         if (band == Band::Ghz2p4) {
-            add(2412, 20, -52, 0.70f, Shape::Ofdm);  // channel 1
-            add(2447, 40, -61, 0.50f, Shape::Ofdm);  // channel 6, 40 MHz above
-            add(2462, 20, -57, 0.80f, Shape::Ofdm);  // channel 11
-            add(2422, 20, -76, 0.30f, Shape::Ofdm);  // channel 3
+            add(2412, 20, -52, 0.70f, Shape::Ofdm); // channel 1
+            add(2447, 40, -61, 0.50f, Shape::Ofdm); // channel 6, 40 MHz above
+            add(2462, 20, -57, 0.80f, Shape::Ofdm); // channel 11
+            add(2422, 20, -76, 0.30f, Shape::Ofdm); // channel 3
         } else if (band == Band::Ghz5) {
             add(5210, 80, -57, 0.60f, Shape::Ofdm);  // channel 36, 80 MHz
             add(5230, 40, -67, 0.40f, Shape::Ofdm);  // channel 44, 40 MHz

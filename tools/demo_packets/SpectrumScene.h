@@ -45,8 +45,8 @@ private:
         double centreMHz;
         double widthMHz;
         float levelDbm;
-        float duty;     // share of sweeps the emitter is on
-        bool hops;      // a new centre every sweep
+        float duty; // share of sweeps the emitter is on
+        bool hops;  // a new centre every sweep
         Shape shape;
         bool on = false;
     };

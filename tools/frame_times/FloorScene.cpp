@@ -79,9 +79,8 @@ public:
             return false;
         }
         director->runWithScene(scene);
-        director->getScheduler()->schedule(
-            [view](float) { glfwSetWindowShouldClose(view->getWindow(), GLFW_TRUE); }, this, 0.0f, 0,
-            _options.closeAfter, false, "close");
+        director->getScheduler()->schedule([view](float) { glfwSetWindowShouldClose(view->getWindow(), GLFW_TRUE); },
+                                           this, 0.0f, 0, _options.closeAfter, false, "close");
         return true;
     }
     void applicationDidEnterBackground() override {}

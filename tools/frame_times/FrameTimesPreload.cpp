@@ -207,11 +207,11 @@ EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 int XShmPutImage(void* display, unsigned long drawable, void* context, void* image, int sourceX, int sourceY,
                  int targetX, int targetY, unsigned width, unsigned height, int sendEvent)
 {
-    static auto* real = next<int(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int)>(
-        "XShmPutImage");
+    static auto* real =
+        next<int(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int)>("XShmPutImage");
     const int64_t begin = now();
-    const int result = real(display, drawable, context, image, sourceX, sourceY, targetX, targetY, width, height,
-                            sendEvent);
+    const int result =
+        real(display, drawable, context, image, sourceX, sourceY, targetX, targetY, width, height, sendEvent);
     presented(begin, now());
     return result;
 }
@@ -228,8 +228,8 @@ GLenum glClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout)
     return timed(&Frame::fenceWait, [&] { return real(sync, flags, timeout); });
 }
 
-void glTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
-                         GLenum format, GLenum type, const void* pixels)
+void glTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                         GLenum type, const void* pixels)
 {
     static auto* real =
         next<void(GLuint, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>("glTextureSubImage2D");
@@ -245,8 +245,9 @@ void glTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei 
 void glTextureSubImage3D(GLuint texture, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height,
                          GLsizei depth, GLenum format, GLenum type, const void* pixels)
 {
-    static auto* real = next<void(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
-                                  const void*)>("glTextureSubImage3D");
+    static auto* real =
+        next<void(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
+            "glTextureSubImage3D");
     uploaded(int64_t{width} * height * depth * pixelBytes(format, type));
     timed(&Frame::upload, [&] {
         return startupTimed(StartupPhase::textures, [&] {
@@ -281,8 +282,9 @@ void glNamedBufferSubData(GLuint buffer, GLintptr offset, GLsizeiptr size, const
 void glGetTextureSubImage(GLuint texture, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height,
                           GLsizei depth, GLenum format, GLenum type, GLsizei size, void* pixels)
 {
-    static auto* real = next<void(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
-                                  GLsizei, void*)>("glGetTextureSubImage");
+    static auto* real =
+        next<void(GLuint, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum, GLsizei, void*)>(
+            "glGetTextureSubImage");
     timed(&Frame::readback, [&] {
         real(texture, level, x, y, z, width, height, depth, format, type, size, pixels);
         return 0;

@@ -1,5 +1,5 @@
-#include "FrameRecord.h"
 #include "StartupRecorder.h"
+#include "FrameRecord.h"
 
 #include <unistd.h>
 
@@ -13,8 +13,8 @@ namespace {
 
 // The phases' names, in the order of StartupRecorder::Phase.
 constexpr const char* kPhaseNames[StartupRecorder::phaseCount] = {
-    "window (glfw)",        "GL context and surface", "shader compile and link", "first draws (shader variants)",
-    "fonts (FreeType)",     "image decoding (PNG)",   "texture creation and upload", "history file (SQLite)",
+    "window (glfw)",    "GL context and surface", "shader compile and link",     "first draws (shader variants)",
+    "fonts (FreeType)", "image decoding (PNG)",   "texture creation and upload", "history file (SQLite)",
     "USB (libusb)",
 };
 

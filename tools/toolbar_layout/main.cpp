@@ -55,8 +55,8 @@ void printLayout(const kite::Size& window, TriggerPlace triggerPlace)
         if (!layout.has(part))
             continue;
         const kite::Rect& rect = layout.rect(part);
-        std::printf("%s\"%s\": [%.9g, %.9g, %.9g, %.9g]", separator, toolbarPartName(part), rect.getMinX(), rect.getMinY(),
-                    rect.size.width, rect.size.height);
+        std::printf("%s\"%s\": [%.9g, %.9g, %.9g, %.9g]", separator, toolbarPartName(part), rect.getMinX(),
+                    rect.getMinY(), rect.size.width, rect.size.height);
         separator = ", ";
     }
     std::printf("}}\n");

@@ -89,7 +89,8 @@ bool AccessPointPanel::buildFrame(const std::string& topButtonTitle)
         background_->setPosition({panel.getMidX(), panel.getMidY()});
     }
 
-    topButton_ = keep(*this, Button::create("ButtonUnselected.png", "ButtonSelected.png", "ButtonDisabled.png", localFile));
+    topButton_ =
+        keep(*this, Button::create("ButtonUnselected.png", "ButtonSelected.png", "ButtonDisabled.png", localFile));
     if (!topButton_)
         return false;
     topButton_->setScale9Enabled(true);
@@ -98,8 +99,8 @@ bool AccessPointPanel::buildFrame(const std::string& topButtonTitle)
     topButton_->setTitleFontName(boldFontPath);
     topButton_->setTitleFontSize(headerFontSize);
     topButton_->setTitleColor(buttonTitleColour);
-    const kite::Size title = topButton_->getTitleRenderer() ? topButton_->getTitleRenderer()->getContentSize()
-                                                            : kite::Size::ZERO;
+    const kite::Size title =
+        topButton_->getTitleRenderer() ? topButton_->getTitleRenderer()->getContentSize() : kite::Size::ZERO;
     topButton_->setContentSize(title + kite::Size(10.0f, headerFontSize));
     topButton_->setPosition({panel.getMinX() + innerMargin_.left, panel.getMaxY() - innerMargin_.top});
     topButton_->addTouchEventListener(onTouchEnd([this] { onTopButton(); }));

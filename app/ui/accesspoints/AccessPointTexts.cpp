@@ -28,10 +28,7 @@ constexpr std::array<std::pair<uint8_t, const char*>, 6> modeKeys{{
 }};
 
 // The low byte of the truncated value, as the colour channels take it.
-uint8_t channelByte(float value)
-{
-    return static_cast<uint8_t>(static_cast<int>(value));
-}
+uint8_t channelByte(float value) { return static_cast<uint8_t>(static_cast<int>(value)); }
 
 std::string cut(std::string text, size_t limit)
 {
@@ -47,7 +44,8 @@ SignalBar signalBar(float level)
     if (level <= -90.0f)
         return {10.0f, {255, 0, 0}};
     if (level <= -60.0f)
-        return {(0.013333334f * (level + 90.0f) + 0.1f) * 100.0f, {255, channelByte((level + 90.0f) / 30.0f * 255.0f), 0}};
+        return {(0.013333334f * (level + 90.0f) + 0.1f) * 100.0f,
+                {255, channelByte((level + 90.0f) / 30.0f * 255.0f), 0}};
     if (level < -30.0f)
         return {(0.016666668f * (level + 60.0f) + 0.5f) * 100.0f,
                 {channelByte(((level + 60.0f) / -30.0f + 1.0f) * 255.0f), 255, 0}};
@@ -96,10 +94,7 @@ std::string bracketedBssid(const std::array<uint8_t, 6>& bssid)
     return text;
 }
 
-std::string levelText(float levelDbm)
-{
-    return cut(formatString("%.0f dBm", static_cast<double>(levelDbm)), 9);
-}
+std::string levelText(float levelDbm) { return cut(formatString("%.0f dBm", static_cast<double>(levelDbm)), 9); }
 
 std::string bandSuffix(const AccessPoint& ap)
 {
@@ -112,10 +107,7 @@ std::string bandSuffix(const AccessPoint& ap)
     return {};
 }
 
-std::string channelText(const AccessPoint& ap)
-{
-    return std::to_string(ap.channel) + bandSuffix(ap);
-}
+std::string channelText(const AccessPoint& ap) { return std::to_string(ap.channel) + bandSuffix(ap); }
 
 float frequencyMhz(const AccessPoint& ap)
 {
@@ -134,10 +126,7 @@ std::string frequencyText(const AccessPoint& ap)
     return formatString("%.3f", static_cast<double>(frequencyMhz(ap) / 1000.0f));
 }
 
-std::string countText(const AccessPoint& ap)
-{
-    return std::to_string(ap.seenCount);
-}
+std::string countText(const AccessPoint& ap) { return std::to_string(ap.seenCount); }
 
 std::string recommendationText(const AccessPoint& ap, bool optimised)
 {

@@ -26,8 +26,8 @@ bool isIn(const std::vector<uint16_t>& list, int64_t channel)
 // The 2.4 GHz protocol that decides the shape: ax, ac, n, a, g, b.
 uint8_t highestProtocol(uint8_t protocols)
 {
-    for (uint8_t bit : {AccessPoint::ProtocolAx, AccessPoint::ProtocolAc, AccessPoint::ProtocolN, AccessPoint::ProtocolA,
-                        AccessPoint::ProtocolG, AccessPoint::ProtocolB}) {
+    for (uint8_t bit : {AccessPoint::ProtocolAx, AccessPoint::ProtocolAc, AccessPoint::ProtocolN,
+                        AccessPoint::ProtocolA, AccessPoint::ProtocolG, AccessPoint::ProtocolB}) {
         if (protocols & bit)
             return bit;
     }
@@ -73,10 +73,7 @@ struct Block {
 
 // Two different 80 MHz segments: a 160 MHz base under the primary segment,
 // its top as wide as that segment.
-MarkerShape eightyPlusEighty(float x, float mhz)
-{
-    return {false, x, 160.0f * mhz, 80.0f * mhz};
-}
+MarkerShape eightyPlusEighty(float x, float mhz) { return {false, x, 160.0f * mhz, 80.0f * mhz}; }
 
 std::optional<MarkerShape> shape5(const AccessPoint& ap, float width)
 {

@@ -77,10 +77,7 @@ std::string shownSsid(const std::string& raw)
 
 } // namespace
 
-SSIDLayer* SSIDLayer::create()
-{
-    return LayerFactory::make<SSIDLayer>();
-}
+SSIDLayer* SSIDLayer::create() { return LayerFactory::make<SSIDLayer>(); }
 
 SSIDLayer::~SSIDLayer()
 {
@@ -232,10 +229,7 @@ void SSIDLayer::rebuildMarkers()
     state.accessPointMutex.unlock();
 }
 
-void SSIDLayer::setReadOut(SpectrumMeasureLayer* readOut)
-{
-    kite::assignRetained(readOut_, readOut);
-}
+void SSIDLayer::setReadOut(SpectrumMeasureLayer* readOut) { kite::assignRetained(readOut_, readOut); }
 
 float SSIDLayer::hangingDepth(const AppState& state, float left, float right) const
 {
@@ -286,17 +280,17 @@ bool SSIDLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
         return true;
     if (candidates_.size() == 1) {
         lockMutexPolling(state.accessPointMutex);
-        const bool chosen = state.siteEvaluationTarget.isChosen() &&
-                            state.siteEvaluationTarget.bssid == candidates_.front().bssid;
+        const bool chosen =
+            state.siteEvaluationTarget.isChosen() && state.siteEvaluationTarget.bssid == candidates_.front().bssid;
         state.accessPointMutex.unlock();
         if (chosen)
             return true;
         const std::string ssid = candidates_.front().ssid;
         const std::string name = ssid.empty() ? LOCALIZE("SSID_LAYER_HIDDEN_SSID") : shownSsid(ssid);
-        AlertViewLayer* alert = AlertViewLayer::create(
-            LOCALIZE("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_TITLE"),
-            LOCALIZE_FORMAT("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_MSG", "%s", name.c_str()), LOCALIZE("ALERTVIEW_CANCEL"),
-            {LOCALIZE("ALERTVIEW_OK")});
+        AlertViewLayer* alert =
+            AlertViewLayer::create(LOCALIZE("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_TITLE"),
+                                   LOCALIZE_FORMAT("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_MSG", "%s", name.c_str()),
+                                   LOCALIZE("ALERTVIEW_CANCEL"), {LOCALIZE("ALERTVIEW_OK")});
         if (alert) {
             forgetDialogs();
             kite::assignRetained(openAlert_, alert);
@@ -319,14 +313,12 @@ bool SSIDLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
     return true;
 }
 
-int SSIDLayer::numberOfRowsInComponent(int)
-{
-    return 1 + static_cast<int>(candidates_.size());
-}
+int SSIDLayer::numberOfRowsInComponent(int) { return 1 + static_cast<int>(candidates_.size()); }
 
 std::string SSIDLayer::candidateTitle(const MarkerRecord& record)
 {
-    const std::string text = record.ssid.empty() ? accesspoint_texts::bracketedBssid(record.bssid) : shownSsid(record.ssid);
+    const std::string text =
+        record.ssid.empty() ? accesspoint_texts::bracketedBssid(record.bssid) : shownSsid(record.ssid);
     const size_t length = utf8Length(text);
     if (length < longTitle)
         return text;

@@ -55,19 +55,11 @@ float widestBssidWidth()
     return widest;
 }
 
-
-
 } // namespace
 
-SSIDTableLayer* SSIDTableLayer::create()
-{
-    return LayerFactory::make<SSIDTableLayer>();
-}
+SSIDTableLayer* SSIDTableLayer::create() { return LayerFactory::make<SSIDTableLayer>(); }
 
-SSIDTableLayer::~SSIDTableLayer()
-{
-    kite::releaseAndClear(infoLabel_);
-}
+SSIDTableLayer::~SSIDTableLayer() { kite::releaseAndClear(infoLabel_); }
 
 bool SSIDTableLayer::init()
 {
@@ -82,8 +74,8 @@ bool SSIDTableLayer::init()
         addChild(infoLabel_);
     }
     // The address is centred with a gap on either side.
-    const float bssidWidth = std::max(std::ceil(widestBssidWidth()) + 2.0f * gap,
-                                      std::floor(textWidth("  BSSID⬆︎  ", headerFontSize)));
+    const float bssidWidth =
+        std::max(std::ceil(widestBssidWidth()) + 2.0f * gap, std::floor(textWidth("  BSSID⬆︎  ", headerFontSize)));
     buildColumns(ssidTableColumns,
                  {textWidth("  SEC.⬆︎  ", headerFontSize) * 1.5f, textWidth("  MODE.⬆︎  ", headerFontSize),
                   textWidth("  ZZZZZZZZZZZZZZZZZZZ ", headerFontSize), bssidWidth,

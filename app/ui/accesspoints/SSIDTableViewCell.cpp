@@ -46,10 +46,7 @@ void drop(kite::Node& cell, T*& element)
 
 } // namespace
 
-SSIDTableViewCell* SSIDTableViewCell::create()
-{
-    return createNode<SSIDTableViewCell>();
-}
+SSIDTableViewCell* SSIDTableViewCell::create() { return createNode<SSIDTableViewCell>(); }
 
 SSIDTableViewCell::~SSIDTableViewCell()
 {
@@ -73,8 +70,8 @@ bool SSIDTableViewCell::init()
 {
     if (!kite::Node::init())
         return false;
-    bottomLine_ = adopt(*this, sizedLine("LineBar-grey.png", {getContentSize().width, 2.0f * displayScale()},
-                                         kite::Vec2::ZERO));
+    bottomLine_ =
+        adopt(*this, sizedLine("LineBar-grey.png", {getContentSize().width, 2.0f * displayScale()}, kite::Vec2::ZERO));
     if (bottomLine_)
         bottomLine_->setPosition(kite::Vec2::ZERO);
     fontSize_ = defaultFontSize;
@@ -85,7 +82,7 @@ bool SSIDTableViewCell::init()
 
 std::vector<kite::Node*> SSIDTableViewCell::elements() const
 {
-    return {lockIcon_,   securityLabel_, modeLabel_,     ssidLabel_,      signalBar_,
+    return {lockIcon_,  securityLabel_, modeLabel_,    ssidLabel_,      signalBar_,
             rssiLabel_, bssidLabel_,    channelLabel_, frequencyLabel_, countLabel_};
 }
 

@@ -95,8 +95,8 @@ bool SSIDUtilizationTableLayer::init()
         titleLabel_->setPosition({panel.getMidX(), edit.getMidY()});
         addChild(titleLabel_);
     }
-    gradingLabel_ = kite::Label::createWithTTF(LOCALIZE("SSID_UTILIZATION_TABLE_GRADING"), regularFontPath,
-                                               gradingFontSize);
+    gradingLabel_ =
+        kite::Label::createWithTTF(LOCALIZE("SSID_UTILIZATION_TABLE_GRADING"), regularFontPath, gradingFontSize);
     if (gradingLabel_) {
         gradingLabel_->retain();
         gradingLabel_->setAnchorPoint({1.0f, 0.5f});
@@ -171,10 +171,7 @@ void SSIDUtilizationTableLayer::onClose()
     closeThrough([](MainScene& scene) { scene.hideUtilizationTable(); });
 }
 
-void SSIDUtilizationTableLayer::snapshotExtras(const AppState& state)
-{
-    optimised_ = state.ignoredBssids;
-}
+void SSIDUtilizationTableLayer::snapshotExtras(const AppState& state) { optimised_ = state.ignoredBssids; }
 
 bool SSIDUtilizationTableLayer::isOptimised(const AccessPoint& ap) const
 {
@@ -194,7 +191,7 @@ void SSIDUtilizationTableLayer::rebuildRowIndex()
 }
 
 kite::extension::TableViewCell* SSIDUtilizationTableLayer::tableCellAtIndex(kite::extension::TableView* table,
-                                                                           int64_t row)
+                                                                            int64_t row)
 {
     SSIDTableViewCell* cell = prepareCell(table);
     if (!cell)
@@ -205,7 +202,7 @@ kite::extension::TableViewCell* SSIDUtilizationTableLayer::tableCellAtIndex(kite
     switch (at.kind) {
     case SectionedRows::Kind::Header: {
         const SpectrumBand band = state.spectrumSettings.band;
-        const char* key = at.section == 0              ? "SSID_UTILIZATION_TABLE_OPTIMIZATION_SECTION"
+        const char* key = at.section == 0                ? "SSID_UTILIZATION_TABLE_OPTIMIZATION_SECTION"
                           : band == SpectrumBand::Ghz2p4 ? "SSID_UTILIZATION_TABLE_2_4GHZ_SECTION"
                           : band == SpectrumBand::Ghz5   ? "SSID_UTILIZATION_TABLE_5GHZ_SECTION"
                                                          : "SSID_UTILIZATION_TABLE_SECTION";
@@ -258,8 +255,8 @@ void SSIDUtilizationTableLayer::toggleEditing()
     AppState& state = *AppState::getInstance();
     lockMutexPolling(state.accessPointMutex);
     state.utilizationEditMode = !state.utilizationEditMode;
-    getTopButton()->setTitleText(
-        LOCALIZE(state.utilizationEditMode ? "SSID_UTILIZATION_TABLE_DONE_BUTTON" : "SSID_UTILIZATION_TABLE_EDIT_BUTTON"));
+    getTopButton()->setTitleText(LOCALIZE(state.utilizationEditMode ? "SSID_UTILIZATION_TABLE_DONE_BUTTON"
+                                                                    : "SSID_UTILIZATION_TABLE_EDIT_BUTTON"));
     if (kite::extension::TableView* table = getTableView()) {
         const int64_t count = numberOfCellsInTableView(table);
         for (int64_t row = 0; row < count; ++row)
@@ -282,7 +279,8 @@ void SSIDUtilizationTableLayer::tableCellTouched(kite::extension::TableView*, ki
     if (pendingIsAdd_) {
         ask(AlertViewLayer::create(LOCALIZE("SSID_UTILIZATION_TABLE_ADD_SSID_CONFIRM_TITLE"),
                                    LOCALIZE_FORMAT("SSID_UTILIZATION_TABLE_ADD_SSID_CONFIRM_MSG", "%s", name.c_str()),
-                                   LOCALIZE("ALERTVIEW_CANCEL"), {LOCALIZE("SSID_UTILIZATION_TABLE_ADD_ALERT_BUTTON")}));
+                                   LOCALIZE("ALERTVIEW_CANCEL"),
+                                   {LOCALIZE("SSID_UTILIZATION_TABLE_ADD_ALERT_BUTTON")}));
     } else {
         ask(AlertViewLayer::create(
             LOCALIZE("SSID_UTILIZATION_TABLE_REMOVE_SSID_CONFIRM_TITLE"),
@@ -308,9 +306,10 @@ void SSIDUtilizationTableLayer::alertViewButtonClicked(AlertViewLayer* alert, in
         kite::releaseAndClear(openAlert_);
     if (buttonIndex != 0 || commitPending())
         return;
-    AlertViewLayer* error = AlertViewLayer::create(LOCALIZE(pendingIsAdd_ ? "SSID_UTILIZATION_TABLE_ADD_SSID_ERROR_ALERT_TITLE"
-                                                                          : "SSID_UTILIZATION_TABLE_REMOVE_SSID_ERROR_ALERT_TITLE"),
-                                                   "", "", {LOCALIZE("ALERTVIEW_OK")});
+    AlertViewLayer* error =
+        AlertViewLayer::create(LOCALIZE(pendingIsAdd_ ? "SSID_UTILIZATION_TABLE_ADD_SSID_ERROR_ALERT_TITLE"
+                                                      : "SSID_UTILIZATION_TABLE_REMOVE_SSID_ERROR_ALERT_TITLE"),
+                               "", "", {LOCALIZE("ALERTVIEW_OK")});
     if (error)
         error->show();
 }

@@ -24,10 +24,7 @@ SectionedRows::Row sectionRow(const std::vector<size_t>& entries, int section, i
 
 } // namespace
 
-int64_t SectionedRows::count() const
-{
-    return 1 + shownRows(first) + 1 + shownRows(second);
-}
+int64_t SectionedRows::count() const { return 1 + shownRows(first) + 1 + shownRows(second); }
 
 SectionedRows::Row SectionedRows::at(int64_t row) const
 {

@@ -3,10 +3,10 @@
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "base/Director.h"
-#include "base/RefHolding.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouch.h"
+#include "base/RefHolding.h"
 #include "renderer/Renderer.h"
 #include "services/AppFiles.h"
 #include "services/Localization.h"
@@ -35,10 +35,7 @@ Vec2 visibleCentre()
 
 } // namespace
 
-ConnectionPopoverLayer* ConnectionPopoverLayer::create()
-{
-    return LayerFactory::make<ConnectionPopoverLayer>();
-}
+ConnectionPopoverLayer* ConnectionPopoverLayer::create() { return LayerFactory::make<ConnectionPopoverLayer>(); }
 
 ConnectionPopoverLayer::~ConnectionPopoverLayer()
 {

@@ -9,12 +9,12 @@
 #include "state/StateLocks.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
-#include "ui/menus/MenuRows.h"
 #include "ui/Text.h"
 #include "ui/menus/AccountMenuRules.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/MenuController.h"
+#include "ui/menus/MenuRows.h"
 #include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
@@ -26,7 +26,8 @@ namespace {
 // Alerts without a delegate: one OK button.
 void showAlert(const char* title, const char* message)
 {
-    if (AlertViewLayer* alert = AlertViewLayer::create(localize(title), localize(message), "", {localize("ALERTVIEW_OK")}))
+    if (AlertViewLayer* alert =
+            AlertViewLayer::create(localize(title), localize(message), "", {localize("ALERTVIEW_OK")}))
         alert->show();
 }
 
@@ -49,12 +50,18 @@ const char* const* refusalAlert(ReportCheck check, int32_t bandSelector)
         {"ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE", "ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"},
     };
     switch (check) {
-    case ReportCheck::NeedsInstrument: return texts[0];
-    case ReportCheck::NoNetworkChosen: return texts[1];
-    case ReportCheck::WrongBand: return texts[2];
-    case ReportCheck::NetworkAbsent: return texts[3];
-    case ReportCheck::NetworkOnOtherBand: return texts[bandSelector == 1 ? 5 : 4];
-    default: return nullptr;
+    case ReportCheck::NeedsInstrument:
+        return texts[0];
+    case ReportCheck::NoNetworkChosen:
+        return texts[1];
+    case ReportCheck::WrongBand:
+        return texts[2];
+    case ReportCheck::NetworkAbsent:
+        return texts[3];
+    case ReportCheck::NetworkOnOtherBand:
+        return texts[bandSelector == 1 ? 5 : 4];
+    default:
+        return nullptr;
     }
 }
 
@@ -74,10 +81,7 @@ MainScene* mainScene()
 
 } // namespace
 
-AccountMenu* AccountMenu::create()
-{
-    return createNode<AccountMenu>();
-}
+AccountMenu* AccountMenu::create() { return createNode<AccountMenu>(); }
 
 AccountMenu::~AccountMenu()
 {
@@ -124,8 +128,8 @@ bool AccountMenu::init()
                       &AccountMenu::editAddress);
     rows_[2] = addRow("ACCOUNT_MENU_SSID_TITLE", &titles_[2], &accessPointButton_, "ACCOUNT_MENU_SSID_BUTTON",
                       &AccountMenu::pickAccessPoint);
-    rows_[3] = addRow(nullptr, nullptr, &generateButton_, "ACCOUNT_MENU_GENERATE_REPORT_BUTTON",
-                      &AccountMenu::generateReport);
+    rows_[3] =
+        addRow(nullptr, nullptr, &generateButton_, "ACCOUNT_MENU_GENERATE_REPORT_BUTTON", &AccountMenu::generateReport);
     return true;
 }
 
@@ -133,10 +137,14 @@ float AccountMenu::getMenuWidth() const
 {
     const float visible = kite::Director::getInstance()->getVisibleSize().width;
     switch (AppState::getInstance()->displayClass) {
-    case 0: return 0.75f * visible;
-    case 1: return 0.5f * visible;
-    case 2: return 0.4f * visible;
-    default: return 384.0f;
+    case 0:
+        return 0.75f * visible;
+    case 1:
+        return 0.5f * visible;
+    case 2:
+        return 0.4f * visible;
+    default:
+        return 384.0f;
     }
 }
 
@@ -150,10 +158,10 @@ void AccountMenu::applyItemSpacing(kite::ui::Layout* row)
         return;
     }
     // The three buttons line up after the widest of the translated titles.
-    const float titleWidth = widestLabelWidth({localize("ACCOUNT_MENU_NAME_TITLE") + " ",
-                                               localize("ACCOUNT_MENU_ADDRESS_TITLE") + " ",
-                                               localize("ACCOUNT_MENU_SSID_TITLE") + " "},
-                                              getFontSize());
+    const float titleWidth =
+        widestLabelWidth({localize("ACCOUNT_MENU_NAME_TITLE") + " ", localize("ACCOUNT_MENU_ADDRESS_TITLE") + " ",
+                          localize("ACCOUNT_MENU_SSID_TITLE") + " "},
+                         getFontSize());
     kite::ui::Button* buttons[] = {nameButton_, addressButton_, accessPointButton_};
     for (size_t i = 0; i < titles_.size(); ++i) {
         if (row != rows_[i])
@@ -190,8 +198,8 @@ void AccountMenu::updateContent()
     } else {
         title = localize("ACCOUNT_MENU_SELECT_ACCESS_POINT");
     }
-    setTitle(accessPointButton_, accessPointButtonTitle(displayableSsid(
-                                     reinterpret_cast<const uint8_t*>(title.data()), title.size())));
+    setTitle(accessPointButton_,
+             accessPointButtonTitle(displayableSsid(reinterpret_cast<const uint8_t*>(title.data()), title.size())));
 }
 
 void AccountMenu::openLabelInput(PendingInput which)
@@ -211,22 +219,17 @@ void AccountMenu::openLabelInput(PendingInput which)
     const AppState& state = *AppState::getInstance();
     const bool name = which == Name;
     input->setText(name ? state.accountName : state.accountAddress);
-    input->setLabelText(localize(name ? "ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE" : "ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"));
-    input->setPlaceholder(localize(name ? "ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER"
-                                        : "ACCOUNT_MENU_ADDRESS_LABEL_INPUT_PLACEHOLDER"));
+    input->setLabelText(
+        localize(name ? "ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE" : "ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"));
+    input->setPlaceholder(
+        localize(name ? "ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER" : "ACCOUNT_MENU_ADDRESS_LABEL_INPUT_PLACEHOLDER"));
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
 
-void AccountMenu::editName()
-{
-    openLabelInput(Name);
-}
+void AccountMenu::editName() { openLabelInput(Name); }
 
-void AccountMenu::editAddress()
-{
-    openLabelInput(Address);
-}
+void AccountMenu::editAddress() { openLabelInput(Address); }
 
 void AccountMenu::labelInputMenuDidClose(LabelInputMenu* menu)
 {
@@ -268,10 +271,7 @@ int AccountMenu::numberOfComponents()
     return 1;
 }
 
-int AccountMenu::numberOfRowsInComponent(int)
-{
-    return static_cast<int>(accessPoints_.size());
-}
+int AccountMenu::numberOfRowsInComponent(int) { return static_cast<int>(accessPoints_.size()); }
 
 std::string AccountMenu::titleForRow(int, int row)
 {
@@ -354,11 +354,11 @@ void AccountMenu::generateReport()
         if (MainScene* scene = mainScene())
             scene->performSiteEvaluationSequence();
     } else if (decision.check == ReportCheck::WaitForAnalysis) {
-        if (AlertViewLayer* alert = AlertViewLayer::create(
-                localize("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_TITLE"),
-                LOCALIZE_FORMAT("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_MSG", "%s",
-                                formatFixed(0, std::ceil(decision.waitSeconds)).c_str()),
-                localize("ALERTVIEW_CANCEL"), {localize("ALERTVIEW_WAIT")})) {
+        if (AlertViewLayer* alert =
+                AlertViewLayer::create(localize("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_TITLE"),
+                                       LOCALIZE_FORMAT("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_MSG", "%s",
+                                                       formatFixed(0, std::ceil(decision.waitSeconds)).c_str()),
+                                       localize("ALERTVIEW_CANCEL"), {localize("ALERTVIEW_WAIT")})) {
             alert->setDelegate(this);
             alert->show();
         }

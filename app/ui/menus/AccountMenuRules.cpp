@@ -25,10 +25,7 @@ std::string accountFieldTitle(const std::string& text)
     return text.empty() ? " " : shortenCharacters(text, 17, 7, 7);
 }
 
-std::string accessPointButtonTitle(const std::string& text)
-{
-    return shortenCharacters(text, 25, 11, 11);
-}
+std::string accessPointButtonTitle(const std::string& text) { return shortenCharacters(text, 25, 11, 11); }
 
 std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hiddenName)
 {
@@ -41,17 +38,18 @@ std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hidden
 int32_t accessPointBandOfSelector(int32_t selector)
 {
     switch (selector) {
-    case 0: return AccessPoint::Band24Ghz;
-    case 1: return AccessPoint::Band5Ghz;
-    case 3: return AccessPoint::Band6Ghz;
-    default: return -1;
+    case 0:
+        return AccessPoint::Band24Ghz;
+    case 1:
+        return AccessPoint::Band5Ghz;
+    case 3:
+        return AccessPoint::Band6Ghz;
+    default:
+        return -1;
     }
 }
 
-bool accountNameAcceptable(const std::string& name)
-{
-    return name.find_first_of("/\\\x7f") == std::string::npos;
-}
+bool accountNameAcceptable(const std::string& name) { return name.find_first_of("/\\\x7f") == std::string::npos; }
 
 ReportDecision checkReport(const ReportPreconditions& p)
 {

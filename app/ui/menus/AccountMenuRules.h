@@ -32,21 +32,21 @@ struct ReportPreconditions {
     bool internalHardwareDemo = false;
     std::array<uint8_t, 6> bssid{};
     int32_t bandSelector = 0;
-    bool found = false;         // the chosen network is in the list
-    bool bandMatches = false;   // and on the band shown
-    bool analysed = false;      // and its channel analysis is complete
-    size_t sweepsHeld = 0;      // sweeps of the shown band
-    float sweepSeconds = 0.0f;  // the instrument's sweep time of that band
+    bool found = false;        // the chosen network is in the list
+    bool bandMatches = false;  // and on the band shown
+    bool analysed = false;     // and its channel analysis is complete
+    size_t sweepsHeld = 0;     // sweeps of the shown band
+    float sweepSeconds = 0.0f; // the instrument's sweep time of that band
 };
 enum class ReportCheck {
-    NeedsInstrument,   // no instrument and no internal-hardware demo
+    NeedsInstrument, // no instrument and no internal-hardware demo
     NoNetworkChosen,
-    WrongBand,         // the band shown is not one the report grades
+    WrongBand, // the band shown is not one the report grades
     NetworkAbsent,
     NetworkOnOtherBand,
-    Ready,             // the report can run now
-    WaitForAnalysis,   // it can once the analysis is complete: waitSeconds
-    PendAtOnce,        // not analysed yet, but with no wait to state
+    Ready,           // the report can run now
+    WaitForAnalysis, // it can once the analysis is complete: waitSeconds
+    PendAtOnce,      // not analysed yet, but with no wait to state
 };
 struct ReportDecision {
     ReportCheck check;

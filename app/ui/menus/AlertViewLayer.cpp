@@ -33,8 +33,8 @@ constexpr float kPanelFade = 0.35f;
 
 kite::Label* wrappedLabel(const std::string& text, const char* font, float size, float width)
 {
-    kite::Label* label = kite::Label::createWithTTF(text, font, size, Size(width, 0.0f),
-                                                    kite::TextHAlignment::CENTER, kite::TextVAlignment::TOP);
+    kite::Label* label = kite::Label::createWithTTF(text, font, size, Size(width, 0.0f), kite::TextHAlignment::CENTER,
+                                                    kite::TextVAlignment::TOP);
     if (label) {
         label->setOverflow(kite::Label::Overflow::RESIZE_HEIGHT);
         label->setCascadeOpacityEnabled(true);
@@ -71,8 +71,8 @@ AlertViewLayer* AlertViewLayer::create(const std::string& title, const std::stri
     return createNode<AlertViewLayer>(title, message, cancelButtonTitle, otherButtonTitles);
 }
 
-bool AlertViewLayer::init(const std::string& title, const std::string& message,
-                          const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles)
+bool AlertViewLayer::init(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
+                          const std::vector<std::string>& otherButtonTitles)
 {
     if (!initWithColor(kite::Color4B(0, 0, 0, static_cast<uint8_t>(kDimAlpha)))) {
         return false;
@@ -132,8 +132,7 @@ void AlertViewLayer::show()
         addButton(cancelButtonTitle_, "ButtonUnselected.png", "ButtonSelected.png", kCancelIndex);
     }
     for (size_t i = 0; i < otherButtonTitles_.size(); ++i) {
-        addButton(otherButtonTitles_[i], "AlertButtonUnselected.png", "AlertButtonSelected.png",
-                  static_cast<int>(i));
+        addButton(otherButtonTitles_[i], "AlertButtonUnselected.png", "AlertButtonSelected.png", static_cast<int>(i));
     }
 
     const int rows = buttonRows(static_cast<int>(buttons.size()));
@@ -266,7 +265,6 @@ void AlertViewLayer::dismiss(int buttonIndex)
             child->runAction(kite::FadeOut::create(kPanelFade));
         }
     }
-    runAction(kite::Sequence::createWithTwoActions(kite::FadeOut::create(kPanelFade), kite::CallFunc::create([this] {
-                                                       removeFromParentAndCleanup(true);
-                                                   })));
+    runAction(kite::Sequence::createWithTwoActions(
+        kite::FadeOut::create(kPanelFade), kite::CallFunc::create([this] { removeFromParentAndCleanup(true); })));
 }

@@ -26,10 +26,7 @@ std::string attenuationTitle(const HardwareInfo& hardware, int index)
     return formatFixed(std::round(step) == step ? 0 : 2, step) + " dBm";
 }
 
-std::string externalAttenuationTitle(float db)
-{
-    return formatFixed(2, db) + " dBm";
-}
+std::string externalAttenuationTitle(float db) { return formatFixed(2, db) + " dBm"; }
 
 std::vector<int> externalAttenuationRows(float db)
 {
@@ -62,9 +59,12 @@ int externalAttenuationRowCount(int column)
 std::string externalAttenuationRowTitle(int column, int row)
 {
     switch (column) {
-    case 0: return row == 0 ? "-" : "+";
+    case 0:
+        return row == 0 ? "-" : "+";
     case 1:
-    case 2: return twoDigitRowTitle(row, false);
-    default: return "dBm";
+    case 2:
+        return twoDigitRowTitle(row, false);
+    default:
+        return "dBm";
     }
 }

@@ -56,8 +56,7 @@ bool openFile(HistoryDatabase& capture, const std::string& path, FileSpan& span,
     return true;
 }
 
-OpenResult finishOpen(AppState& state, MainScene* scene, bool opened, const FileSpan& span, bool wasLive,
-                      int64_t nowMs)
+OpenResult finishOpen(AppState& state, MainScene* scene, bool opened, const FileSpan& span, bool wasLive, int64_t nowMs)
 {
     if (!opened) {
         state.captureHistory->close();

@@ -14,10 +14,7 @@ namespace capture_save {
 
 namespace {
 
-bool isLineBreakOrTab(char c)
-{
-    return c == '\t' || c == '\n' || c == '\r';
-}
+bool isLineBreakOrTab(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 } // namespace
 
@@ -33,10 +30,7 @@ std::string trimmedName(const std::string& typed)
     return name;
 }
 
-std::string captureFileName(const std::string& name)
-{
-    return hasExtension(name, "db") ? name : name + ".db";
-}
+std::string captureFileName(const std::string& name) { return hasExtension(name, "db") ? name : name + ".db"; }
 
 std::string failureMessage(int error)
 {
@@ -49,10 +43,7 @@ std::string failureMessage(int error)
     return LOCALIZE_FORMAT("CAPTURE_MENU_SAVE_FAILED_REASON_ALERT_MSG", "%s", std::strerror(error));
 }
 
-bool hasHistory(const HistoryDatabase* source)
-{
-    return source && source->isOpen();
-}
+bool hasHistory(const HistoryDatabase* source) { return source && source->isOpen(); }
 
 Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std::string& typed)
 {

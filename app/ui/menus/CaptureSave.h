@@ -53,7 +53,6 @@ Outcome saveRange(HistoryDatabase* source, const std::string& folder, const std:
 // then the export itself, which sets the outcome's result and may be
 // cancelled through control.
 Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std::string& typed);
-void exportSave(HistoryDatabase& source, Outcome& outcome, int64_t fromMs, int64_t toMs,
-                HistoryWorkControl* control);
+void exportSave(HistoryDatabase& source, Outcome& outcome, int64_t fromMs, int64_t toMs, HistoryWorkControl* control);
 
 } // namespace capture_save

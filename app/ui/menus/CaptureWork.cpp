@@ -34,10 +34,7 @@ const char* outcomeName(bool succeeded, bool cancelled)
 
 } // namespace
 
-CaptureWork::~CaptureWork()
-{
-    abandon();
-}
+CaptureWork::~CaptureWork() { abandon(); }
 
 bool CaptureWork::start(Kind kind, Work work, Finish finish)
 {
@@ -65,10 +62,7 @@ bool CaptureWork::start(Kind kind, Work work, Finish finish)
     return true;
 }
 
-double CaptureWork::share() const
-{
-    return busy_ && control_ ? control_->share() : 0.0;
-}
+double CaptureWork::share() const { return busy_ && control_ ? control_->share() : 0.0; }
 
 void CaptureWork::cancel()
 {
@@ -77,10 +71,7 @@ void CaptureWork::cancel()
     }
 }
 
-bool CaptureWork::cancelRequested() const
-{
-    return busy_ && control_ && control_->cancelled;
-}
+bool CaptureWork::cancelRequested() const { return busy_ && control_ && control_->cancelled; }
 
 bool CaptureWork::poll()
 {

@@ -138,10 +138,7 @@ bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish f
     return true;
 }
 
-CaptureWorkLine* shownLine()
-{
-    return shownWorkLine;
-}
+CaptureWorkLine* shownLine() { return shownWorkLine; }
 
 void abandon()
 {

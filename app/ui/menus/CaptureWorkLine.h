@@ -31,10 +31,7 @@ public:
     static std::string textOf(const CaptureWork& work);
 
 protected:
-    explicit CaptureWorkLine(CaptureWork& work)
-        : work_(work)
-    {
-    }
+    explicit CaptureWorkLine(CaptureWork& work) : work_(work) {}
 
 private:
     CaptureWork& work_;

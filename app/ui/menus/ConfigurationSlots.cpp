@@ -36,8 +36,7 @@ void replaceSettings(AppState& state, MainScene* scene, int64_t nowMs, const std
     if (!scene)
         return;
     scene->requestHistoryReload();
-    const bool sameDemo =
-        state.demoSettings.demoModel == demoModel && state.demoSettings.demoScenario == demoScenario;
+    const bool sameDemo = state.demoSettings.demoModel == demoModel && state.demoSettings.demoScenario == demoScenario;
     if (!state.deviceConnected && !sameDemo)
         scene->restartConnection();
     else if (state.spectrumSettings.viewMode == ViewMode::waterfall)

@@ -37,15 +37,12 @@ void showConfirmation(const std::string& title, const std::string& message, cons
 
 } // namespace
 
-DataLogPickerViewMenu* DataLogPickerViewMenu::create()
-{
-    return createNode<DataLogPickerViewMenu>();
-}
+DataLogPickerViewMenu* DataLogPickerViewMenu::create() { return createNode<DataLogPickerViewMenu>(); }
 
 bool DataLogPickerViewMenu::init()
 {
-    if (!PickerViewMenu::init()
-        || !initButtonRow({"DATALOG_DELETE_BUTTON", "DATALOG_EMAIL_BUTTON", "DATALOG_RENAME_BUTTON"})) {
+    if (!PickerViewMenu::init() ||
+        !initButtonRow({"DATALOG_DELETE_BUTTON", "DATALOG_EMAIL_BUTTON", "DATALOG_RENAME_BUTTON"})) {
         return false;
     }
     setDataSource(this);
@@ -112,9 +109,9 @@ void DataLogPickerViewMenu::pressEmail()
     if (!name.empty()) {
         const kite::Data bytes = kite::FileUtils::getInstance()->getDataFromFile(appDataDirectory() + name);
         kite::Application* application = kite::Application::getInstance();
-        const bool sent = application
-                          && application->sendEmail("", "Tobrelin", "", reinterpret_cast<const char*>(bytes.getBytes()),
-                                                    static_cast<size_t>(bytes.getSize()), "", name);
+        const bool sent =
+            application && application->sendEmail("", "Tobrelin", "", reinterpret_cast<const char*>(bytes.getBytes()),
+                                                  static_cast<size_t>(bytes.getSize()), "", name);
         if (!sent) {
             showMenuNotice("EMAIL_FAIL_ALERT_TITLE", localize("EMAIL_FAIL_ALERT_MSG"));
         }
@@ -159,8 +156,7 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
         return;
     }
     if (!isTypedFileName(text) || !isTypedFileName(target)) {
-        showMenuNotice("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE",
-                       localize("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"));
+        showMenuNotice("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE", localize("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"));
         pendingAction_ = none;
         return;
     }
@@ -170,10 +166,10 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
         return;
     }
     renameTarget_ = target;
-    showConfirmation(localize("DATALOG_RENAME_CONFIRM_ALERT_TITLE"),
-                     LOCALIZE_FORMAT("DATALOG_RENAME_CONFIRM_ALERT_MSG", "%s%s", renameSource_.c_str(),
-                                     renameTarget_.c_str()),
-                     "", {localize("ALERTVIEW_YES"), localize("ALERTVIEW_NO")}, this);
+    showConfirmation(
+        localize("DATALOG_RENAME_CONFIRM_ALERT_TITLE"),
+        LOCALIZE_FORMAT("DATALOG_RENAME_CONFIRM_ALERT_MSG", "%s%s", renameSource_.c_str(), renameTarget_.c_str()), "",
+        {localize("ALERTVIEW_YES"), localize("ALERTVIEW_NO")}, this);
 }
 
 void DataLogPickerViewMenu::confirmedRename()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/menus/AlertViewDelegate.h"
+#include "ui/menus/FileListPickerMenu.h"
 #include "ui/menus/LabelInputMenuDelegate.h"
 #include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/FileListPickerMenu.h"
 
 #include <string>
 #include <vector>

@@ -48,10 +48,18 @@ const std::array<ModelEntry, 7> kModels{{
 constexpr std::array<int, 7> kModelRows{0, 1, 2, 4, 3, 5, 6};
 
 constexpr std::array<const char*, 12> kSignalKeys{{
-    "DEMO_SIGNAL_TYPE_NONE",          "DEMO_SIGNAL_TYPE_WIFI",         "DEMO_SIGNAL_TYPE_DECT",
-    "DEMO_SIGNAL_TYPE_DSSS",          "DEMO_SIGNAL_TYPE_900MHZ_USA",   "DEMO_SIGNAL_TYPE_900MHZ_CHINA",
-    "DEMO_SIGNAL_TYPE_900MHZ_EUROPE", "DEMO_SIGNAL_TYPE_900MHZ_JAPAN", "DEMO_SIGNAL_TYPE_900MHZ_KOREA",
-    "DEMO_SIGNAL_TYPE_900MHZ_SINGAPORE", "DEMO_SIGNAL_TYPE_315MHZ",  "DEMO_SIGNAL_TYPE_433MHZ",
+    "DEMO_SIGNAL_TYPE_NONE",
+    "DEMO_SIGNAL_TYPE_WIFI",
+    "DEMO_SIGNAL_TYPE_DECT",
+    "DEMO_SIGNAL_TYPE_DSSS",
+    "DEMO_SIGNAL_TYPE_900MHZ_USA",
+    "DEMO_SIGNAL_TYPE_900MHZ_CHINA",
+    "DEMO_SIGNAL_TYPE_900MHZ_EUROPE",
+    "DEMO_SIGNAL_TYPE_900MHZ_JAPAN",
+    "DEMO_SIGNAL_TYPE_900MHZ_KOREA",
+    "DEMO_SIGNAL_TYPE_900MHZ_SINGAPORE",
+    "DEMO_SIGNAL_TYPE_315MHZ",
+    "DEMO_SIGNAL_TYPE_433MHZ",
 }};
 
 // The sub-GHz models: a new signal of theirs starts the demo again.
@@ -67,10 +75,7 @@ const ModelEntry* entryOf(int model)
 
 } // namespace
 
-DemoMenu* DemoMenu::create()
-{
-    return createNode<DemoMenu>();
-}
+DemoMenu* DemoMenu::create() { return createNode<DemoMenu>(); }
 
 DemoMenu::~DemoMenu()
 {
@@ -97,7 +102,7 @@ bool DemoMenu::init()
     kite::assignRetained(signalLabel_, createLabel(LOCALIZE("DEMO_SIGNAL_TYPE_TITLE"), fontSize));
     kite::assignRetained(modelButton_, createButton(LOCALIZE("DEMO_HDWR_SONDU"), fontSize));
     kite::assignRetained(signalButton_, createButton(LOCALIZE("DEMO_SIGNAL_TYPE_NONE"), fontSize));
-    const std::array<kite::Node*, 8> nodes{headingRow_,  modelRow_,   signalRow_,   headingLabel_,
+    const std::array<kite::Node*, 8> nodes{headingRow_, modelRow_,    signalRow_,   headingLabel_,
                                            modelLabel_, signalLabel_, modelButton_, signalButton_};
     if (std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end())
         return false;
@@ -123,10 +128,14 @@ float DemoMenu::getMenuWidth() const
 {
     const double visibleWidth = kite::Director::getInstance()->getVisibleSize().width;
     switch (appState().displayClass) {
-    case 0: return static_cast<float>(0.8 * visibleWidth);
-    case 1: return static_cast<float>(0.55 * visibleWidth);
-    case 2: return static_cast<float>(0.45 * visibleWidth);
-    default: return 384.0f;
+    case 0:
+        return static_cast<float>(0.8 * visibleWidth);
+    case 1:
+        return static_cast<float>(0.55 * visibleWidth);
+    case 2:
+        return static_cast<float>(0.45 * visibleWidth);
+    default:
+        return 384.0f;
     }
 }
 
@@ -218,10 +227,7 @@ int DemoMenu::validSignalType(int model, int signal)
     return entry->fallbackSignal;
 }
 
-int DemoMenu::numberOfComponents()
-{
-    return pickerKind_ == kModelPicker || pickerKind_ == kSignalPicker ? 1 : 0;
-}
+int DemoMenu::numberOfComponents() { return pickerKind_ == kModelPicker || pickerKind_ == kSignalPicker ? 1 : 0; }
 
 int DemoMenu::numberOfRowsInComponent(int)
 {
@@ -252,10 +258,7 @@ void DemoMenu::openPicker(int kind, int row)
     usage::increment(appState(), usage::buttonPresses);
 }
 
-void DemoMenu::onModelButton()
-{
-    openPicker(kModelPicker, rowForModel(appState().demoSettings.demoModel));
-}
+void DemoMenu::onModelButton() { openPicker(kModelPicker, rowForModel(appState().demoSettings.demoModel)); }
 
 void DemoMenu::onSignalButton()
 {

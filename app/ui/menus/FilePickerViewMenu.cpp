@@ -25,10 +25,7 @@ TitleLimits titleLimitsForClass(int deviceClass)
 
 } // namespace
 
-FilePickerViewMenu* FilePickerViewMenu::create()
-{
-    return createNode<FilePickerViewMenu>();
-}
+FilePickerViewMenu* FilePickerViewMenu::create() { return createNode<FilePickerViewMenu>(); }
 
 bool FilePickerViewMenu::init()
 {
@@ -72,10 +69,7 @@ int FilePickerViewMenu::numberOfComponents()
     return 1;
 }
 
-int FilePickerViewMenu::numberOfRowsInComponent(int)
-{
-    return static_cast<int>(files_.size());
-}
+int FilePickerViewMenu::numberOfRowsInComponent(int) { return static_cast<int>(files_.size()); }
 
 std::string FilePickerViewMenu::titleForRow(int, int row)
 {

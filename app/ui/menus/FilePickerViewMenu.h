@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/menus/PickerViewDataSource.h"
 #include "ui/menus/FileListPickerMenu.h"
+#include "ui/menus/PickerViewDataSource.h"
 
 #include <string>
 #include <vector>
@@ -36,7 +36,6 @@ protected:
     void refreshButtonLooks() override;
 
 private:
-
     std::vector<std::string> files_;
     int result_ = closedOutside;
 };

@@ -35,10 +35,7 @@ std::string withoutCharacters(const TitleEnds& ends, size_t dropped)
 }
 
 // A label exactly as wide as its text wraps its last letter away.
-bool fits(const std::string& title, float width, float fontSize)
-{
-    return menuLabelWidth(title, fontSize) < width;
-}
+bool fits(const std::string& title, float width, float fontSize) { return menuLabelWidth(title, fontSize) < width; }
 
 } // namespace
 

@@ -3,17 +3,17 @@
 #include "base/Director.h"
 #include "history/HistoryDatabase.h"
 #include "records/Time.h"
+#include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
-#include "services/AppFiles.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
 #include "ui/menus/CaptureWorkLine.h"
-#include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/FilePickerViewMenu.h"
+#include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/MenuNotice.h"
 #include "ui/menus/NameInput.h"
@@ -31,9 +31,9 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec kButtons[HistoryMenu::buttonCount] = {
-    {"CAPTURE_MENU_REPLAY_BUTTON", 0, 0},      {"CAPTURE_MENU_LIVE_BUTTON", 0, 2},
-    {"CAPTURE_MENU_OPEN_BUTTON", 1, -1},       {"CAPTURE_MENU_TRIM_GUIDE_BUTTON", 2, -1},
-    {"CAPTURE_MENU_TRIM_SAVE_BUTTON", 2, -1},  {"CAPTURE_MENU_SAVE_LABEL_BUTTON", 3, -1},
+    {"CAPTURE_MENU_REPLAY_BUTTON", 0, 0},     {"CAPTURE_MENU_LIVE_BUTTON", 0, 2},
+    {"CAPTURE_MENU_OPEN_BUTTON", 1, -1},      {"CAPTURE_MENU_TRIM_GUIDE_BUTTON", 2, -1},
+    {"CAPTURE_MENU_TRIM_SAVE_BUTTON", 2, -1}, {"CAPTURE_MENU_SAVE_LABEL_BUTTON", 3, -1},
 };
 constexpr float kSegmentFontSize = 10.0f;
 
@@ -63,10 +63,7 @@ void setRightMargin(kite::ui::Widget* widget, bool right, float value)
 
 } // namespace
 
-HistoryMenu* HistoryMenu::create()
-{
-    return createNode<HistoryMenu>();
-}
+HistoryMenu* HistoryMenu::create() { return createNode<HistoryMenu>(); }
 
 HistoryMenu::~HistoryMenu()
 {
@@ -193,10 +190,7 @@ void HistoryMenu::onButton(ButtonIndex which)
     usage::increment(state, usage::buttonPresses);
 }
 
-MainScene* HistoryMenu::mainScene()
-{
-    return dynamic_cast<MainScene*>(MenuController::getInstance()->getScene());
-}
+MainScene* HistoryMenu::mainScene() { return dynamic_cast<MainScene*>(MenuController::getInstance()->getScene()); }
 
 void HistoryMenu::switchToLive()
 {
@@ -248,9 +242,9 @@ bool HistoryMenu::startCaptureOpen(const std::string& path)
                 capture_replay::finishOpen(state, mainScene(), opened, *span, wasLive, currentTimeMillis());
             if (result != OpenResult::opened) {
                 const bool empty = state.captureHistory->lastOpenProblem() == HistoryOpenProblem::noRecordedEvents;
-                showMenuNotice("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE",
-                               localize(empty ? "CAPTURE_MENU_OPEN_EMPTY_ALERT_MSG"
-                                              : "CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
+                showMenuNotice(
+                    "CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE",
+                    localize(empty ? "CAPTURE_MENU_OPEN_EMPTY_ALERT_MSG" : "CAPTURE_MENU_OPEN_FAILED_ALERT_MSG"));
             }
             refreshShownHistoryMenus();
         });
@@ -289,8 +283,8 @@ void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
     using capture_save::Result;
     AppState& state = *AppState::getInstance();
     HistoryDatabase* source = sourceIsCapture_ ? state.captureHistory.get() : state.liveHistory.get();
-    auto outcome = std::make_shared<capture_save::Outcome>(
-        capture_save::checkSave(source, appDataDirectory(), menu->getText()));
+    auto outcome =
+        std::make_shared<capture_save::Outcome>(capture_save::checkSave(source, appDataDirectory(), menu->getText()));
     const bool openAfterSave = openAfterSave_;
     openAfterSave_ = false;
     setNeedsContentUpdate();

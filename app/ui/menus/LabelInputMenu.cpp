@@ -19,10 +19,7 @@ constexpr float kEditBoxExtraHeight = 15.0f;
 
 } // namespace
 
-LabelInputMenu* LabelInputMenu::create()
-{
-    return createNode<LabelInputMenu>();
-}
+LabelInputMenu* LabelInputMenu::create() { return createNode<LabelInputMenu>(); }
 
 LabelInputMenu::~LabelInputMenu()
 {
@@ -114,17 +111,8 @@ void LabelInputMenu::setLabelText(const std::string& text)
     setNeedsContentUpdate();
 }
 
-void LabelInputMenu::setText(const std::string& text)
-{
-    editBox_->setText(text.c_str());
-}
+void LabelInputMenu::setText(const std::string& text) { editBox_->setText(text.c_str()); }
 
-std::string LabelInputMenu::getText() const
-{
-    return editBox_ ? editBox_->getText() : std::string();
-}
+std::string LabelInputMenu::getText() const { return editBox_ ? editBox_->getText() : std::string(); }
 
-void LabelInputMenu::setPlaceholder(const std::string& text)
-{
-    editBox_->setPlaceHolder(text.c_str());
-}
+void LabelInputMenu::setPlaceholder(const std::string& text) { editBox_->setPlaceHolder(text.c_str()); }

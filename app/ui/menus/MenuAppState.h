@@ -6,17 +6,8 @@
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 
-inline AppState& appState()
-{
-    return *AppState::getInstance();
-}
+inline AppState& appState() { return *AppState::getInstance(); }
 
-inline int deviceClass()
-{
-    return appState().displayClass;
-}
+inline int deviceClass() { return appState().displayClass; }
 
-inline void countPress()
-{
-    usage::increment(appState(), usage::buttonPresses);
-}
+inline void countPress() { usage::increment(appState(), usage::buttonPresses); }

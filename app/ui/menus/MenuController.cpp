@@ -85,10 +85,7 @@ kite::Size MenuController::menuBarSizeFor(float visibleWidth, int deviceClass)
     return {visibleWidth, metricsForClass(deviceClass).menuBarHeight};
 }
 
-float MenuController::getMenuBarHeight() const
-{
-    return metricsForClass(deviceClass()).menuBarHeight;
-}
+float MenuController::getMenuBarHeight() const { return metricsForClass(deviceClass()).menuBarHeight; }
 
 void MenuController::showMenu(int type, const Rect& anchor)
 {
@@ -193,8 +190,8 @@ bool MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width
     if (first) {
         backdrop_->runAction(kite::FadeTo::create(fadeDuration_, kBackdropAlpha));
     } else {
-        below->runAction(thenCall(kite::FadeTo::create(fadeDuration_, 0),
-                                  [below] { below->removeFromParentAndCleanup(false); }));
+        below->runAction(
+            thenCall(kite::FadeTo::create(fadeDuration_, 0), [below] { below->removeFromParentAndCleanup(false); }));
     }
     menu->runAction(kite::FadeTo::create(fadeDuration_, 255));
     return true;

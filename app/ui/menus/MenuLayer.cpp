@@ -58,8 +58,7 @@ struct SegmentImages {
 };
 
 constexpr std::array<SegmentImages, 4> kSegmentImages{{
-    {"SegmentedControlStartUnselected.png", "SegmentedControlStartSelected.png",
-     "SegmentedControlStartDisabled.png"},
+    {"SegmentedControlStartUnselected.png", "SegmentedControlStartSelected.png", "SegmentedControlStartDisabled.png"},
     {"SegmentedControlMiddleUnselected.png", "SegmentedControlMiddleSelected.png",
      "SegmentedControlMiddleDisabled.png"},
     {"SegmentedControlEndUnselected.png", "SegmentedControlEndSelected.png", "SegmentedControlEndDisabled.png"},
@@ -128,10 +127,7 @@ float MenuLayer::menuWidthForClass(int deviceClass)
     }
 }
 
-float MenuLayer::buttonExtraHeightForClass(int deviceClass)
-{
-    return deviceClass == 2 ? 12.0f : 10.0f;
-}
+float MenuLayer::buttonExtraHeightForClass(int deviceClass) { return deviceClass == 2 ? 12.0f : 10.0f; }
 
 MenuLayer::~MenuLayer()
 {
@@ -244,10 +240,7 @@ void MenuLayer::visit(kite::Renderer* renderer, const kite::Mat4& parentTransfor
     kite::Layer::visit(renderer, parentTransform, parentFlags);
 }
 
-float MenuLayer::getMenuWidth() const
-{
-    return menuWidthForClass(deviceClass());
-}
+float MenuLayer::getMenuWidth() const { return menuWidthForClass(deviceClass()); }
 
 void MenuLayer::setFontSize(float size)
 {
@@ -533,8 +526,7 @@ kite::ui::Text* MenuLayer::createLabel(const std::string& text, float fontSize)
     return label;
 }
 
-kite::ui::EditBox* MenuLayer::createEditBox(const std::string& text, const std::string& placeholder,
-                                            float fontSize)
+kite::ui::EditBox* MenuLayer::createEditBox(const std::string& text, const std::string& placeholder, float fontSize)
 {
     kite::ui::EditBox* box = kite::ui::EditBox::create(Size(fontSize, fontSize + 5.0f), "sliderwhite.png", kLocal);
     if (!box) {
@@ -591,10 +583,7 @@ void MenuLayer::setButtonSelected(Button* button, bool selected)
     button->setTitleColor(selected ? kTitleSelected : kTitleNormal);
 }
 
-void MenuLayer::setSegmentSelected(Button* button, bool selected)
-{
-    setButtonSelected(button, selected);
-}
+void MenuLayer::setSegmentSelected(Button* button, bool selected) { setButtonSelected(button, selected); }
 
 void MenuLayer::disableButton(Button* button)
 {

@@ -93,8 +93,7 @@ public:
     static kite::ui::Button* createSegmentButton(const std::string& title, int position, float fontSize);
     static void setSegmentPosition(kite::ui::Button* button, int position);
     static kite::ui::Text* createLabel(const std::string& text, float fontSize);
-    static kite::ui::EditBox* createEditBox(const std::string& text, const std::string& placeholder,
-                                            float fontSize);
+    static kite::ui::EditBox* createEditBox(const std::string& text, const std::string& placeholder, float fontSize);
     static kite::ui::Slider* createSlider();
     // Sizes the button to its title at the font size, the size its title
     // then keeps and shrinks from when the button is narrower.

@@ -65,8 +65,7 @@ kite::ui::Button* MenuRows::addButton(kite::ui::Layout* row, const std::string& 
 kite::ui::Button* MenuRows::addSegment(kite::ui::Layout* row, const std::string& title, int position,
                                        std::function<void()> act)
 {
-    return withAction(hold(row, MenuLayer::createSegmentButton(title, position, menu_.getFontSize())),
-                      std::move(act));
+    return withAction(hold(row, MenuLayer::createSegmentButton(title, position, menu_.getFontSize())), std::move(act));
 }
 
 kite::ui::Slider* MenuRows::addSlider(kite::ui::Layout* row, kite::ui::Slider::ccSliderCallback onEvent)
@@ -91,10 +90,7 @@ kite::Size menuLabelSize(const std::string& text, float fontSize)
     return probe ? probe->getContentSize() : kite::Size();
 }
 
-float menuLabelWidth(const std::string& text, float fontSize)
-{
-    return menuLabelSize(text, fontSize).width;
-}
+float menuLabelWidth(const std::string& text, float fontSize) { return menuLabelSize(text, fontSize).width; }
 
 float widestLabelWidth(const std::vector<std::string>& texts, float fontSize)
 {

@@ -3,7 +3,4 @@
 #include "ui/menus/MenuController.h"
 #include "ui/scene/MainScene.h"
 
-MainScene* menuMainScene()
-{
-    return dynamic_cast<MainScene*>(MenuController::getInstance()->getScene());
-}
+MainScene* menuMainScene() { return dynamic_cast<MainScene*>(MenuController::getInstance()->getScene()); }

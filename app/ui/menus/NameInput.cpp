@@ -5,8 +5,8 @@
 #include "ui/menus/LabelInputMenu.h"
 #include "ui/menus/MenuController.h"
 
-LabelInputMenu* pushNameInput(LabelInputMenuDelegate* delegate, const std::string& text,
-                              const std::string& captionKey, const std::string& placeholderKey)
+LabelInputMenu* pushNameInput(LabelInputMenuDelegate* delegate, const std::string& text, const std::string& captionKey,
+                              const std::string& placeholderKey)
 {
     LabelInputMenu* input = LabelInputMenu::create();
     if (!input) {

@@ -9,5 +9,5 @@ class LabelInputMenuDelegate;
 // the window, with the text, the localised caption and placeholder, and the
 // delegate told when it closes; null when it cannot be made or the
 // controller refuses it.
-LabelInputMenu* pushNameInput(LabelInputMenuDelegate* delegate, const std::string& text,
-                              const std::string& captionKey, const std::string& placeholderKey);
+LabelInputMenu* pushNameInput(LabelInputMenuDelegate* delegate, const std::string& text, const std::string& captionKey,
+                              const std::string& placeholderKey);

@@ -3,15 +3,15 @@
 #include "ui/menus/MenuController.h"
 
 #include "2d/DrawNode.h"
-#include "platform/FontDefinition.h"
 #include "base/Director.h"
+#include "platform/FontDefinition.h"
 #include "records/Time.h"
 #include "state/AppState.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
-#include "ui/menus/FittedTitle.h"
 #include "ui/Text.h"
+#include "ui/menus/FittedTitle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,10 +47,7 @@ ImageView* frameImage(const char* file, float height)
     return image;
 }
 
-float widthOf(const ImageView* image)
-{
-    return image ? image->getContentSize().width : 0.0f;
-}
+float widthOf(const ImageView* image) { return image ? image->getContentSize().width : 0.0f; }
 
 int indexOfCentreItem(const ListView* list)
 {
@@ -60,10 +57,7 @@ int indexOfCentreItem(const ListView* list)
 
 } // namespace
 
-PickerViewMenu* PickerViewMenu::create()
-{
-    return createNode<PickerViewMenu>();
-}
+PickerViewMenu* PickerViewMenu::create() { return createNode<PickerViewMenu>(); }
 
 PickerViewMenu* PickerViewMenu::push(PickerViewDataSource* source, PickerViewDelegate* delegate)
 {
@@ -227,11 +221,10 @@ void PickerViewMenu::buildLists(float wheelWidth)
     const Margin& margin = getMargin();
     const float fontSize = getFontSize();
     const float height = frameHeight(visibleRows_, fontSize);
-    const float leftWidth = columnsLayout_->getChildrenCount() > 0
-                                ? columnsLayout_->getChildren().front()->getContentSize().width
-                                : 0.0f;
-    const float middleWidth = numberOfComponents_ > 1 ? columnsLayout_->getChildren().at(2)->getContentSize().width
-                                                      : 0.0f;
+    const float leftWidth =
+        columnsLayout_->getChildrenCount() > 0 ? columnsLayout_->getChildren().front()->getContentSize().width : 0.0f;
+    const float middleWidth =
+        numberOfComponents_ > 1 ? columnsLayout_->getChildren().at(2)->getContentSize().width : 0.0f;
     for (int c = 0; c < numberOfComponents_; ++c) {
         ListView* list = ListView::create();
         list->setCascadeOpacityEnabled(true);
@@ -246,8 +239,10 @@ void PickerViewMenu::buildLists(float wheelWidth)
         list->setMagneticType(ListView::MagneticType::CENTER);
         list->setItemsMargin(fontSize / 4.0f);
         list->setClippingType(Layout::ClippingType::SCISSOR);
-        list->addEventListener(kite::ui::ScrollView::ccScrollViewCallback(
-            [this, c](kite::Ref*, kite::ui::ScrollView::EventType type) { onColumnScroll(c, static_cast<int>(type)); }));
+        list->addEventListener(
+            kite::ui::ScrollView::ccScrollViewCallback([this, c](kite::Ref*, kite::ui::ScrollView::EventType type) {
+                onColumnScroll(c, static_cast<int>(type));
+            }));
         list->addTouchEventListener(
             [this, c](kite::Ref*, Widget::TouchEventType type) { onColumnTouch(c, static_cast<int>(type)); });
         // Every row's cell at once, its label only as it comes near the
@@ -288,8 +283,8 @@ kite::ui::Text* PickerViewMenu::makeRowLabel(int column, size_t row, float wheel
     const int colour = rowColors_[static_cast<size_t>(column)][row];
     label->setCascadeOpacityEnabled(true);
     label->setTextColor(kite::Color4B(static_cast<uint8_t>((colour >> 16) & 0xff),
-                                      static_cast<uint8_t>((colour >> 8) & 0xff),
-                                      static_cast<uint8_t>(colour & 0xff), 255));
+                                      static_cast<uint8_t>((colour >> 8) & 0xff), static_cast<uint8_t>(colour & 0xff),
+                                      255));
     label->setAnchorPoint(Vec2::ZERO);
     label->setTag(static_cast<int>(row));
     label->setTextHorizontalAlignment(kite::TextHAlignment::CENTER);

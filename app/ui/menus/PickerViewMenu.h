@@ -16,7 +16,7 @@ class DrawNode;
 namespace kite::ui {
 class ListView;
 class Text;
-}
+} // namespace kite::ui
 
 // The sub-menu through which a menu has the user choose values: one or
 // more wheels of text rows with a highlighted band across the middle. The

@@ -18,19 +18,33 @@ constexpr uint8_t none = 0xFF;
 
 // The menu's names of the measurement codes 0 to 22.
 constexpr const char* measurementKeys[] = {
-    "POWER_MEASURE_PERIOD",          "POWER_MEASURE_FREQUENCY",       "POWER_MEASURE_DELAY",
-    "POWER_MEASURE_RISE_TIME",       "POWER_MEASURE_FALL_TIME",       "POWER_MEASURE_POS_DUTY_CYCLE",
-    "POWER_MEASURE_NEG_DUTY_CYCLE",  "POWER_MEASURE_POS_PULSE_WIDTH", "POWER_MEASURE_NEG_PULSE_WIDTH",
-    "POWER_MEASURE_BURST_WIDTH",     "POWER_MEASURE_PHASE",           "POWER_MEASURE_POS_OVERSHOOT",
-    "POWER_MEASURE_NEG_OVERSHOOT",   "POWER_MEASURE_PEAK_TO_PEAK",    "POWER_MEASURE_AMPLITUDE",
-    "POWER_MEASURE_HIGH",            "POWER_MEASURE_LOW",             "POWER_MEASURE_MAX",
-    "POWER_MEASURE_MIN",             "POWER_MEASURE_MEAN",            "POWER_MEASURE_CYCLE_MEAN",
-    "POWER_MEASURE_RMS",             "POWER_MEASURE_CYCLE_RMS",
+    "POWER_MEASURE_PERIOD",
+    "POWER_MEASURE_FREQUENCY",
+    "POWER_MEASURE_DELAY",
+    "POWER_MEASURE_RISE_TIME",
+    "POWER_MEASURE_FALL_TIME",
+    "POWER_MEASURE_POS_DUTY_CYCLE",
+    "POWER_MEASURE_NEG_DUTY_CYCLE",
+    "POWER_MEASURE_POS_PULSE_WIDTH",
+    "POWER_MEASURE_NEG_PULSE_WIDTH",
+    "POWER_MEASURE_BURST_WIDTH",
+    "POWER_MEASURE_PHASE",
+    "POWER_MEASURE_POS_OVERSHOOT",
+    "POWER_MEASURE_NEG_OVERSHOOT",
+    "POWER_MEASURE_PEAK_TO_PEAK",
+    "POWER_MEASURE_AMPLITUDE",
+    "POWER_MEASURE_HIGH",
+    "POWER_MEASURE_LOW",
+    "POWER_MEASURE_MAX",
+    "POWER_MEASURE_MIN",
+    "POWER_MEASURE_MEAN",
+    "POWER_MEASURE_CYCLE_MEAN",
+    "POWER_MEASURE_RMS",
+    "POWER_MEASURE_CYCLE_RMS",
 };
 
 // The picker's rows: none, then the measurements in the order offered.
-constexpr uint8_t rowValues[PowerMeasureMenu::pickerRows] = {none, 18, 17, 19, 13, 21, 5, 6,
-                                                             7,    8,  20, 22, 1,  0,  3, 4};
+constexpr uint8_t rowValues[PowerMeasureMenu::pickerRows] = {none, 18, 17, 19, 13, 21, 5, 6, 7, 8, 20, 22, 1, 0, 3, 4};
 
 uint8_t& slotOf(int slot)
 {
@@ -39,17 +53,11 @@ uint8_t& slotOf(int slot)
 
 } // namespace
 
-PowerMeasureMenu* PowerMeasureMenu::create()
-{
-    return createNode<PowerMeasureMenu>();
-}
+PowerMeasureMenu* PowerMeasureMenu::create() { return createNode<PowerMeasureMenu>(); }
 
 PowerMeasureMenu::~PowerMeasureMenu() = default;
 
-uint8_t PowerMeasureMenu::slotValueOfRow(int row)
-{
-    return row >= 0 && row < pickerRows ? rowValues[row] : none;
-}
+uint8_t PowerMeasureMenu::slotValueOfRow(int row) { return row >= 0 && row < pickerRows ? rowValues[row] : none; }
 
 int PowerMeasureMenu::rowOfSlotValue(uint8_t value)
 {
@@ -110,15 +118,9 @@ void PowerMeasureMenu::openPicker(int slot)
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
 
-int PowerMeasureMenu::numberOfComponents()
-{
-    return editedSlot_ == 0 ? 0 : 1;
-}
+int PowerMeasureMenu::numberOfComponents() { return editedSlot_ == 0 ? 0 : 1; }
 
-int PowerMeasureMenu::numberOfRowsInComponent(int)
-{
-    return editedSlot_ == 0 ? 0 : pickerRows;
-}
+int PowerMeasureMenu::numberOfRowsInComponent(int) { return editedSlot_ == 0 ? 0 : pickerRows; }
 
 std::string PowerMeasureMenu::titleForRow(int, int row)
 {

@@ -13,17 +13,11 @@
 
 namespace {
 
-bool hasInternalAttenuator(const AppState& state)
-{
-    return state.deviceConnected && state.hardware.supportsAttenuator;
-}
+bool hasInternalAttenuator(const AppState& state) { return state.deviceConnected && state.hardware.supportsAttenuator; }
 
 } // namespace
 
-PowerMenu* PowerMenu::create()
-{
-    return createNode<PowerMenu>();
-}
+PowerMenu* PowerMenu::create() { return createNode<PowerMenu>(); }
 
 PowerMenu::~PowerMenu() = default;
 
@@ -54,10 +48,13 @@ float PowerMenu::getMenuWidth() const
 {
     const float visible = kite::Director::getInstance()->getVisibleSize().width;
     switch (AppState::getInstance()->displayClass) {
-    case 0: return 0.5f * visible;
+    case 0:
+        return 0.5f * visible;
     case 1:
-    case 2: return 0.4f * visible;
-    default: return 384.0f;
+    case 2:
+        return 0.4f * visible;
+    default:
+        return 384.0f;
     }
 }
 
@@ -151,27 +148,36 @@ void PowerMenu::clearReference()
 int PowerMenu::numberOfComponents()
 {
     switch (editedValue_) {
-    case Internal: return 1;
-    case External: return 4;
-    default: return 0;
+    case Internal:
+        return 1;
+    case External:
+        return 4;
+    default:
+        return 0;
     }
 }
 
 int PowerMenu::numberOfRowsInComponent(int column)
 {
     switch (editedValue_) {
-    case Internal: return column == 0 ? attenuationStepCount(AppState::getInstance()->hardware) : 0;
-    case External: return externalAttenuationRowCount(column);
-    default: return 0;
+    case Internal:
+        return column == 0 ? attenuationStepCount(AppState::getInstance()->hardware) : 0;
+    case External:
+        return externalAttenuationRowCount(column);
+    default:
+        return 0;
     }
 }
 
 std::string PowerMenu::titleForRow(int column, int row)
 {
     switch (editedValue_) {
-    case Internal: return attenuationTitle(AppState::getInstance()->hardware, row);
-    case External: return externalAttenuationRowTitle(column, row);
-    default: return "";
+    case Internal:
+        return attenuationTitle(AppState::getInstance()->hardware, row);
+    case External:
+        return externalAttenuationRowTitle(column, row);
+    default:
+        return "";
     }
 }
 

@@ -69,10 +69,7 @@ std::optional<std::string> reserveScreenshotPath(const std::string& folder, std:
     return std::nullopt;
 }
 
-void releaseScreenshotPath(const std::string& path)
-{
-    screenshotsInFlight().erase(path);
-}
+void releaseScreenshotPath(const std::string& path) { screenshotsInFlight().erase(path); }
 
 bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done)
 {
@@ -142,13 +139,11 @@ void runScreenshotSequence(kite::Node* scene)
     if (!scene)
         return;
     auto hiddenAtFrame = std::make_shared<uint32_t>(0);
-    scene->runAction(kite::Sequence::create(kite::CallFunc::create([hiddenAtFrame] {
-                                                MenuController::getInstance()->hideForCapture();
-                                                *hiddenAtFrame = kite::Director::getInstance()->getTotalFrames();
-                                            }),
-                                            kite::DelayTime::create(captureDelaySeconds),
-                                            kite::CallFunc::create([scene, hiddenAtFrame] {
-                                                captureOnceHidden(scene, *hiddenAtFrame);
-                                            }),
-                                            nullptr));
+    scene->runAction(kite::Sequence::create(
+        kite::CallFunc::create([hiddenAtFrame] {
+            MenuController::getInstance()->hideForCapture();
+            *hiddenAtFrame = kite::Director::getInstance()->getTotalFrames();
+        }),
+        kite::DelayTime::create(captureDelaySeconds),
+        kite::CallFunc::create([scene, hiddenAtFrame] { captureOnceHidden(scene, *hiddenAtFrame); }), nullptr));
 }

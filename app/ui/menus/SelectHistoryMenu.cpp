@@ -57,10 +57,7 @@ void releaseAll(Nodes*... nodes)
 
 } // namespace
 
-SelectHistoryMenuOverlay* SelectHistoryMenuOverlay::create()
-{
-    return createNode<SelectHistoryMenuOverlay>();
-}
+SelectHistoryMenuOverlay* SelectHistoryMenuOverlay::create() { return createNode<SelectHistoryMenuOverlay>(); }
 
 SelectHistoryMenuOverlay::~SelectHistoryMenuOverlay()
 {
@@ -112,10 +109,7 @@ SelectHistoryMenu* SelectHistoryMenu::create(void* first, void* second)
     return createNode<SelectHistoryMenu>(first, second);
 }
 
-SelectHistoryMenu::~SelectHistoryMenu()
-{
-    releaseAll(selectionRow_, selectionCanvas_, overlay_);
-}
+SelectHistoryMenu::~SelectHistoryMenu() { releaseAll(selectionRow_, selectionCanvas_, overlay_); }
 
 bool SelectHistoryMenu::init(void* first, void* second)
 {
@@ -143,10 +137,7 @@ bool SelectHistoryMenu::init(void* first, void* second)
     return true;
 }
 
-float SelectHistoryMenu::getMenuWidth() const
-{
-    return kite::Director::getInstance()->getVisibleSize().width - 10.0f;
-}
+float SelectHistoryMenu::getMenuWidth() const { return kite::Director::getInstance()->getVisibleSize().width - 10.0f; }
 
 void SelectHistoryMenu::applyItemSpacing(kite::ui::Layout* row)
 {
@@ -155,7 +146,8 @@ void SelectHistoryMenu::applyItemSpacing(kite::ui::Layout* row)
         return;
     }
     const kite::Size visible = kite::Director::getInstance()->getVisibleSize();
-    const kite::Size size(visible.width - 20.0f, visible.height - (MenuController::getInstance()->getMenuBarHeight() + 20.0f));
+    const kite::Size size(visible.width - 20.0f,
+                          visible.height - (MenuController::getInstance()->getMenuBarHeight() + 20.0f));
     selectionCanvas_->setContentSize(size);
     if (overlay_) {
         overlay_->setContentSize(size);

@@ -4,10 +4,7 @@
 
 namespace {
 
-bool isChoice(const SettingBitChoices& table, int choice)
-{
-    return choice >= 0 && choice < table.count;
-}
+bool isChoice(const SettingBitChoices& table, int choice) { return choice >= 0 && choice < table.count; }
 
 } // namespace
 

@@ -34,10 +34,7 @@ float buttonWidth(const std::string& title, float fontSize)
 
 } // namespace
 
-SettingsMenu* SettingsMenu::create()
-{
-    return createNode<SettingsMenu>();
-}
+SettingsMenu* SettingsMenu::create() { return createNode<SettingsMenu>(); }
 
 kite::ui::Button* SettingsMenu::addButton(const std::string& name, const std::string& title,
                                           std::function<void()> onPress)
@@ -86,9 +83,10 @@ bool SettingsMenu::addRow(RowShape shape, std::initializer_list<kite::Node*> wid
 bool SettingsMenu::addCyclerRow(ChoiceRow& row)
 {
     const std::string name = row.name;
-    return addRow(RowShape::cycler, {addButton(name + "<", "<", [this, &row] { stepChoice(row, -1); }),
-                                     addButton(name, LOCALIZE(row.choices->titleKey(0)), [this, &row] { pressChoice(row); }),
-                                     addButton(name + ">", ">", [this, &row] { stepChoice(row, 1); })});
+    return addRow(RowShape::cycler,
+                  {addButton(name + "<", "<", [this, &row] { stepChoice(row, -1); }),
+                   addButton(name, LOCALIZE(row.choices->titleKey(0)), [this, &row] { pressChoice(row); }),
+                   addButton(name + ">", ">", [this, &row] { stepChoice(row, 1); })});
 }
 
 bool SettingsMenu::addPersistenceRow()
@@ -97,7 +95,8 @@ bool SettingsMenu::addPersistenceRow()
     kite::ui::Text* value = addLabel("60ms");
     if (!slider || !value)
         return addRow(RowShape::persistence, {nullptr});
-    slider->addEventListener([this](kite::Ref* sender, kite::ui::Slider::EventType type) { onSliderEvent(sender, type); });
+    slider->addEventListener(
+        [this](kite::Ref* sender, kite::ui::Slider::EventType type) { onSliderEvent(sender, type); });
     value->setTextHorizontalAlignment(kite::TextHAlignment::RIGHT);
     retained_.pushBack(slider);
     persistenceSlider_ = slider;
@@ -112,10 +111,11 @@ bool SettingsMenu::addConfigurationRows()
         return false;
     for (int slot = 1; slot <= slotCount; ++slot) {
         const std::string n = std::to_string(slot);
-        if (!addRow(RowShape::titledPair,
-                    {addLabel(LOCALIZE(("SETTINGS_CONFIG_" + n + "_TITLE").c_str())),
-                     addButton("save" + n, LOCALIZE("SETTINGS_CONFIG_SAVE_BUTTON"), [this, slot] { pressSave(slot); }),
-                     addButton("load" + n, LOCALIZE("SETTINGS_CONFIG_LOAD_BUTTON"), [this, slot] { pressLoad(slot); })}))
+        if (!addRow(
+                RowShape::titledPair,
+                {addLabel(LOCALIZE(("SETTINGS_CONFIG_" + n + "_TITLE").c_str())),
+                 addButton("save" + n, LOCALIZE("SETTINGS_CONFIG_SAVE_BUTTON"), [this, slot] { pressSave(slot); }),
+                 addButton("load" + n, LOCALIZE("SETTINGS_CONFIG_LOAD_BUTTON"), [this, slot] { pressLoad(slot); })}))
             return false;
     }
     return true;
@@ -173,10 +173,13 @@ float SettingsMenu::getMenuWidth() const
 {
     const double visibleWidth = kite::Director::getInstance()->getVisibleSize().width;
     switch (appState().displayClass) {
-    case 0: return static_cast<float>(0.6 * visibleWidth);
+    case 0:
+        return static_cast<float>(0.6 * visibleWidth);
     case 1:
-    case 2: return static_cast<float>(0.4 * visibleWidth);
-    default: return 384.0f;
+    case 2:
+        return static_cast<float>(0.4 * visibleWidth);
+    default:
+        return 384.0f;
     }
 }
 
@@ -217,7 +220,9 @@ void SettingsMenu::applyItemSpacing(kite::ui::Layout* row)
             setWidgetWidth(widget(i), (width - (2 * spacing + titleWidth)) / 2);
         break;
     }
-    case RowShape::single: setWidgetWidth(widget(0), width); break;
+    case RowShape::single:
+        setWidgetWidth(widget(0), width);
+        break;
     }
 }
 
@@ -277,35 +282,17 @@ void SettingsMenu::pressChoice(ChoiceRow& row)
     usage::increment(state, usage::buttonPresses);
 }
 
-void SettingsMenu::updateGraticuleButton()
-{
-    updateChoiceButton(graticuleRow_);
-}
+void SettingsMenu::updateGraticuleButton() { updateChoiceButton(graticuleRow_); }
 
-void SettingsMenu::updateAlertButton()
-{
-    updateChoiceButton(alertRow_);
-}
+void SettingsMenu::updateAlertButton() { updateChoiceButton(alertRow_); }
 
-void SettingsMenu::pressGraticuleStep(int step)
-{
-    stepChoice(graticuleRow_, step);
-}
+void SettingsMenu::pressGraticuleStep(int step) { stepChoice(graticuleRow_, step); }
 
-void SettingsMenu::pressGraticule()
-{
-    pressChoice(graticuleRow_);
-}
+void SettingsMenu::pressGraticule() { pressChoice(graticuleRow_); }
 
-void SettingsMenu::pressAlertStep(int step)
-{
-    stepChoice(alertRow_, step);
-}
+void SettingsMenu::pressAlertStep(int step) { stepChoice(alertRow_, step); }
 
-void SettingsMenu::pressAlert()
-{
-    pressChoice(alertRow_);
-}
+void SettingsMenu::pressAlert() { pressChoice(alertRow_); }
 
 int SettingsMenu::persistencePercent(float seconds)
 {

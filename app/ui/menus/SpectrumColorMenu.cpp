@@ -16,10 +16,7 @@ constexpr std::array<const char*, SpectrumColorMenu::kSchemeCount> kTitles{"RAIN
 
 } // namespace
 
-SpectrumColorMenu* SpectrumColorMenu::create()
-{
-    return createNode<SpectrumColorMenu>();
-}
+SpectrumColorMenu* SpectrumColorMenu::create() { return createNode<SpectrumColorMenu>(); }
 
 bool SpectrumColorMenu::init()
 {
@@ -46,10 +43,13 @@ float SpectrumColorMenu::getMenuWidth() const
 {
     const double visibleWidth = kite::Director::getInstance()->getVisibleSize().width;
     switch (AppState::getInstance()->displayClass) {
-    case 0: return static_cast<float>(0.5 * visibleWidth);
+    case 0:
+        return static_cast<float>(0.5 * visibleWidth);
     case 1:
-    case 2: return static_cast<float>(0.3 * visibleWidth);
-    default: return 288.0f;
+    case 2:
+        return static_cast<float>(0.3 * visibleWidth);
+    default:
+        return 288.0f;
     }
 }
 

@@ -20,20 +20,11 @@ constexpr int segmentStart = 0;
 constexpr int segmentEnd = 2;
 constexpr int segmentSingle = 3;
 
-AppState& state()
-{
-    return *AppState::getInstance();
-}
+AppState& state() { return *AppState::getInstance(); }
 
-bool inPowerDisplay()
-{
-    return state().commonSettings.displayMode == DisplayMode::power;
-}
+bool inPowerDisplay() { return state().commonSettings.displayMode == DisplayMode::power; }
 
-bool verticalCursors()
-{
-    return state().cursors.verticalSelected != 0;
-}
+bool verticalCursors() { return state().cursors.verticalSelected != 0; }
 
 void touchNeighbours(const std::vector<Button*>& segments)
 {
@@ -44,10 +35,7 @@ void touchNeighbours(const std::vector<Button*>& segments)
 
 } // namespace
 
-SpectrumCursors* SpectrumCursors::create()
-{
-    return createNode<SpectrumCursors>();
-}
+SpectrumCursors* SpectrumCursors::create() { return createNode<SpectrumCursors>(); }
 
 SpectrumCursors::~SpectrumCursors() = default;
 
@@ -95,11 +83,11 @@ bool SpectrumCursors::init()
     off_ = rows.addButton(switchRow_, localize("BUTTON_OFF"), [this] { setEnabled(false); });
     on_ = rows.addButton(switchRow_, localize("BUTTON_ON"), [this] { setEnabled(true); });
     orientationRow_ = rows.addRow();
-    horizontal_ = rows.addButton(orientationRow_, localize("CURSORS_HORIZONTAL_BUTTON"), [this] { setVertical(false); });
+    horizontal_ =
+        rows.addButton(orientationRow_, localize("CURSORS_HORIZONTAL_BUTTON"), [this] { setVertical(false); });
     vertical_ = rows.addButton(orientationRow_, localize("CURSORS_VERTICAL_BUTTON"), [this] { setVertical(true); });
     movementRow_ = rows.addRow();
-    independent_ =
-        rows.addButton(movementRow_, localize("CURSORS_INDEPENDENT_BUTTON"), [this] { setTracking(false); });
+    independent_ = rows.addButton(movementRow_, localize("CURSORS_INDEPENDENT_BUTTON"), [this] { setTracking(false); });
     tracking_ = rows.addButton(movementRow_, localize("CURSORS_TRACKING_BUTTON"), [this] { setTracking(true); });
     if (inPowerDisplay()) {
         unitTypeRow_ = rows.addRow();

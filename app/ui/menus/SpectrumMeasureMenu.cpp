@@ -70,10 +70,14 @@ TraceWave waveOfRow(const SpectrumSettings& s, int index)
 int32_t* guideOf(SpectrumSettings& s, int kind)
 {
     switch (kind) {
-    case SpectrumMeasureMenu::Guide24: return &s.guide24;
-    case SpectrumMeasureMenu::Guide5: return &s.guide5;
-    case SpectrumMeasureMenu::Guide6: return &s.guide6;
-    default: return nullptr;
+    case SpectrumMeasureMenu::Guide24:
+        return &s.guide24;
+    case SpectrumMeasureMenu::Guide5:
+        return &s.guide5;
+    case SpectrumMeasureMenu::Guide6:
+        return &s.guide6;
+    default:
+        return nullptr;
     }
 }
 
@@ -84,10 +88,7 @@ bool anyAccessPointsReported(const HardwareInfo& h)
 
 } // namespace
 
-SpectrumMeasureMenu* SpectrumMeasureMenu::create()
-{
-    return createNode<SpectrumMeasureMenu>();
-}
+SpectrumMeasureMenu* SpectrumMeasureMenu::create() { return createNode<SpectrumMeasureMenu>(); }
 
 SpectrumMeasureMenu::~SpectrumMeasureMenu() = default;
 
@@ -121,33 +122,48 @@ SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::peakRow(int index)
 int SpectrumMeasureMenu::pickerRowCount(int kind)
 {
     switch (kind) {
-    case TopPeaks: return 6;
-    case Guide24: return 8;
-    case Guide5: return 5;
-    case Guide6: return 3;
-    default: return 0;
+    case TopPeaks:
+        return 6;
+    case Guide24:
+        return 8;
+    case Guide5:
+        return 5;
+    case Guide6:
+        return 3;
+    default:
+        return 0;
     }
 }
 
 int SpectrumMeasureMenu::pickerRowValue(int kind, int row)
 {
     switch (kind) {
-    case TopPeaks: return row >= 0 && row < 6 ? row : 0;
-    case Guide24: return row >= 1 && row <= 7 ? row : 0;
-    case Guide5: return row >= 1 && row <= 4 ? row + 7 : 0;
-    case Guide6: return row == 1 ? 12 : row == 2 ? 13 : 0;
-    default: return 0;
+    case TopPeaks:
+        return row >= 0 && row < 6 ? row : 0;
+    case Guide24:
+        return row >= 1 && row <= 7 ? row : 0;
+    case Guide5:
+        return row >= 1 && row <= 4 ? row + 7 : 0;
+    case Guide6:
+        return row == 1 ? 12 : row == 2 ? 13 : 0;
+    default:
+        return 0;
     }
 }
 
 int SpectrumMeasureMenu::pickerRowOfStored(int kind, int stored)
 {
     switch (kind) {
-    case TopPeaks: return stored >= 1 && stored <= 5 ? stored : 0;
-    case Guide24: return stored >= 1 && stored <= 7 ? stored : 0;
-    case Guide5: return stored >= 8 && stored <= 11 ? stored - 7 : 0;
-    case Guide6: return stored == 13 ? 2 : stored == 12 ? 1 : 0;
-    default: return 0;
+    case TopPeaks:
+        return stored >= 1 && stored <= 5 ? stored : 0;
+    case Guide24:
+        return stored >= 1 && stored <= 7 ? stored : 0;
+    case Guide5:
+        return stored >= 8 && stored <= 11 ? stored - 7 : 0;
+    case Guide6:
+        return stored == 13 ? 2 : stored == 12 ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -170,9 +186,8 @@ bool SpectrumMeasureMenu::init()
     for (size_t i = 0; i < peakRows_.size(); ++i) {
         peakRows_[i] = rows_.addRow();
         peakTitles_[i] = addTitle(peakRows_[i], localize("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
-        peakSliders_[i] = rows_.addSlider(peakRows_[i], [this](kite::Ref* sender, kite::ui::Slider::EventType type) {
-            onSliderEvent(sender, type);
-        });
+        peakSliders_[i] = rows_.addSlider(
+            peakRows_[i], [this](kite::Ref* sender, kite::ui::Slider::EventType type) { onSliderEvent(sender, type); });
         peakCounts_[i] = addTitle(peakRows_[i], std::to_string(i + 1));
     }
 
@@ -184,7 +199,7 @@ bool SpectrumMeasureMenu::init()
         guideTitles_[i] = addTitle(guideRows_[i], localize(guideTitleKeys[i]));
         const int kind = Guide24 + static_cast<int>(i);
         guideButtons_[i] = rows_.addButton(guideRows_[i], localize("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
-                                     [this, kind] { openPicker(kind); });
+                                           [this, kind] { openPicker(kind); });
     }
 
     if (state.spectrumSettings.ssidScanOn && anyAccessPointsReported(h)) {
@@ -194,8 +209,8 @@ bool SpectrumMeasureMenu::init()
         infoOn_ = rows_.addButton(infoRow_, localize("BUTTON_ON"), [this] { setInformationShown(true); });
         siteEvaluationRow_ = rows_.addRow();
         siteEvaluationTitle_ = addTitle(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_TITLE"));
-        siteEvaluation_ =
-            rows_.addButton(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"), [this] { openAccountMenu(); });
+        siteEvaluation_ = rows_.addButton(siteEvaluationRow_, localize("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"),
+                                          [this] { openAccountMenu(); });
     }
     return rows_.complete();
 }
@@ -204,10 +219,14 @@ float SpectrumMeasureMenu::getMenuWidth() const
 {
     const float visible = kite::Director::getInstance()->getVisibleSize().width;
     switch (AppState::getInstance()->displayClass) {
-    case 0: return 3 * 0.25f * visible;
-    case 1: return 0.5f * visible;
-    case 2: return 0.4f * visible;
-    default: return 384.0f;
+    case 0:
+        return 3 * 0.25f * visible;
+    case 1:
+        return 0.5f * visible;
+    case 2:
+        return 0.4f * visible;
+    default:
+        return 384.0f;
     }
 }
 
@@ -363,15 +382,9 @@ void SpectrumMeasureMenu::openPicker(int kind)
     countPress();
 }
 
-int SpectrumMeasureMenu::numberOfComponents()
-{
-    return 1;
-}
+int SpectrumMeasureMenu::numberOfComponents() { return 1; }
 
-int SpectrumMeasureMenu::numberOfRowsInComponent(int)
-{
-    return pickerRowCount(pickerKind_);
-}
+int SpectrumMeasureMenu::numberOfRowsInComponent(int) { return pickerRowCount(pickerKind_); }
 
 std::string SpectrumMeasureMenu::titleForRow(int, int row)
 {

@@ -26,16 +26,10 @@ constexpr uint8_t demoModel900MHz = 3;
 constexpr uint8_t demoModel433MHz = 4;
 
 // The instrument sends access-point lists (of the sub-GHz, 2.4 or 5 GHz band).
-bool lowBandAccessPointsReported(const HardwareInfo& h)
-{
-    return h.supportsSsid || h.ssid2p4GHz || h.ssid5GHz;
-}
+bool lowBandAccessPointsReported(const HardwareInfo& h) { return h.supportsSsid || h.ssid2p4GHz || h.ssid5GHz; }
 
 // Whether the instrument takes scan requests between its sweeps.
-bool scansOnRequest(const HardwareInfo& h)
-{
-    return h.ssidWithoutScanPhases == 0;
-}
+bool scansOnRequest(const HardwareInfo& h) { return h.ssidWithoutScanPhases == 0; }
 
 bool slotShows(const SpectrumSettings& s, TraceWave wave)
 {
@@ -45,20 +39,21 @@ bool slotShows(const SpectrumSettings& s, TraceWave wave)
 float& sliderSetting(SpectrumSettings& s, SpectrumSlider which)
 {
     switch (which) {
-    case SpectrumSlider::ScanInterval: return s.ssidRefreshSeconds;
-    case SpectrumSlider::HoldTime: return s.holdTimeSeconds;
-    case SpectrumSlider::DecayAmount: return s.decayAmount;
-    case SpectrumSlider::AverageTime: break;
+    case SpectrumSlider::ScanInterval:
+        return s.ssidRefreshSeconds;
+    case SpectrumSlider::HoldTime:
+        return s.holdTimeSeconds;
+    case SpectrumSlider::DecayAmount:
+        return s.decayAmount;
+    case SpectrumSlider::AverageTime:
+        break;
     }
     return s.averageTimeSeconds;
 }
 
 } // namespace
 
-SpectrumMenu* SpectrumMenu::create()
-{
-    return createNode<SpectrumMenu>();
-}
+SpectrumMenu* SpectrumMenu::create() { return createNode<SpectrumMenu>(); }
 
 SpectrumMenu::~SpectrumMenu() = default;
 
@@ -72,9 +67,8 @@ void SpectrumMenu::addSliderRow(SpectrumSlider which, const std::string& title, 
     const size_t i = index(which);
     sliderRows_[i] = rows_.addRow();
     sliderTitles_[i] = addTitle(sliderRows_[i], title);
-    sliders_[i] = rows_.addSlider(sliderRows_[i], [this](kite::Ref* sender, kite::ui::Slider::EventType type) {
-        onSliderEvent(sender, type);
-    });
+    sliders_[i] = rows_.addSlider(
+        sliderRows_[i], [this](kite::Ref* sender, kite::ui::Slider::EventType type) { onSliderEvent(sender, type); });
     sliderValues_[i] = rows_.addLabel(sliderRows_[i], placeholder, kite::TextHAlignment::RIGHT);
 }
 
@@ -103,19 +97,20 @@ bool SpectrumMenu::init()
         scanTitle_ = addTitle(scanRow_, localize("SPECTRUM_MENU_SSID_TITLE"));
         scanOff_ = rows_.addButton(scanRow_, localize("BUTTON_OFF"), [this] { setAccessPointScan(false); });
         scanOn_ = rows_.addButton(scanRow_, localize("BUTTON_ON"), [this] { setAccessPointScan(true); });
-        ssidTable_ = rows_.addButton(scanRow_, localize("SPECTRUM_MENU_SSID_TABLE_BUTTON"), [this] { toggleSSIDTable(); });
+        ssidTable_ =
+            rows_.addButton(scanRow_, localize("SPECTRUM_MENU_SSID_TABLE_BUTTON"), [this] { toggleSSIDTable(); });
         if (scansOnRequest(h))
             addSliderRow(SpectrumSlider::ScanInterval, localize("SPECTRUM_MENU_REFRESH_TITLE") + "  ", "60.0ms");
         utilizationRow_ = rows_.addRow();
         utilization_ = rows_.addButton(utilizationRow_, localize("SPECTRUM_MENU_UTILIZATION_BUTTON"),
-                                 [this] { toggleUtilizationTable(); });
+                                       [this] { toggleUtilizationTable(); });
     }
 
     for (int slot = 0; slot < waveSlotCount; ++slot) {
         const size_t i = static_cast<size_t>(slot);
         waveRows_[i] = rows_.addRow();
         waveButtons_[i] = rows_.addButton(waveRows_[i], localize("SPECTRUM_WAVE_NONE"),
-                                    [this, slot] { openPicker(FirstWavePicker + slot); });
+                                          [this, slot] { openPicker(FirstWavePicker + slot); });
     }
     clearRow_ = rows_.addRow();
     clear_ = rows_.addButton(clearRow_, localize("SPECTRUM_MENU_CLEAR_BUTTON"), [this] { clearTraces(); });
@@ -148,10 +143,14 @@ float SpectrumMenu::getMenuWidth() const
 {
     const float visible = kite::Director::getInstance()->getVisibleSize().width;
     switch (appState().displayClass) {
-    case 0: return 0.85f * visible;
-    case 1: return 0.6f * visible;
-    case 2: return 0.45f * visible;
-    default: return 384.0f;
+    case 0:
+        return 0.85f * visible;
+    case 1:
+        return 0.6f * visible;
+    case 2:
+        return 0.45f * visible;
+    default:
+        return 384.0f;
     }
 }
 
@@ -192,11 +191,11 @@ void SpectrumMenu::applyItemSpacing(kite::ui::Layout* row)
         const auto traceTitle = [this](SpectrumSlider slider) {
             return sliderTitles_[index(slider)]->getString() + "  ";
         };
-        const float title = interval ? titleWidth(sliderTitles_[i])
-                                     : widestLabelWidth({traceTitle(SpectrumSlider::HoldTime),
-                                                         traceTitle(SpectrumSlider::DecayAmount),
-                                                         traceTitle(SpectrumSlider::AverageTime)},
-                                                        getFontSize());
+        const float title =
+            interval ? titleWidth(sliderTitles_[i])
+                     : widestLabelWidth({traceTitle(SpectrumSlider::HoldTime), traceTitle(SpectrumSlider::DecayAmount),
+                                         traceTitle(SpectrumSlider::AverageTime)},
+                                        getFontSize());
         const float value =
             menuLabelWidth(interval ? localize("SPECTRUM_MENU_REFRESH_ALWAYS") + " " : "10.00dBm  ", getFontSize());
         for (kite::ui::Text* label : {sliderTitles_[i], sliderValues_[i]})
@@ -266,7 +265,8 @@ void SpectrumMenu::updateContent()
         kite::ui::Slider* trace = slider(which);
         trace->setPercent(sliderPercent(which, sliderSetting(state.spectrumSettings, which)));
         updateSliderLabel(which);
-        setWidgetDisabled(trace, !slotShows(s, which == SpectrumSlider::AverageTime ? TraceWave::average : TraceWave::decay));
+        setWidgetDisabled(trace,
+                          !slotShows(s, which == SpectrumSlider::AverageTime ? TraceWave::average : TraceWave::decay));
     }
 
     if (waterfall) {

@@ -22,17 +22,14 @@
 namespace {
 
 constexpr std::array<const char*, SpectrumMenu::waveCount> waveKeys{
-    "SPECTRUM_WAVE_NONE",     "SPECTRUM_WAVE_RAW",      "SPECTRUM_WAVE_DECAY",   "SPECTRUM_WAVE_AVERAGE",
+    "SPECTRUM_WAVE_NONE",     "SPECTRUM_WAVE_RAW",      "SPECTRUM_WAVE_DECAY",    "SPECTRUM_WAVE_AVERAGE",
     "SPECTRUM_WAVE_MAX_HOLD", "SPECTRUM_WAVE_MIN_HOLD", "SPECTRUM_WAVE_HEAT_MAP",
 };
 const kite::Color3B noWaveGrey(166, 166, 166);
 
 // The external attenuation picker's columns: sign, whole dB, hundredths, unit.
 
-std::vector<BandChoice> currentBandChoices()
-{
-    return bandChoices(appState().hardware);
-}
+std::vector<BandChoice> currentBandChoices() { return bandChoices(appState().hardware); }
 
 // Rows of the instrument's internal attenuator table.
 int attenuationRowCount()
@@ -46,17 +43,11 @@ bool isWavePicker(int kind)
     return kind >= SpectrumMenu::FirstWavePicker && kind < SpectrumMenu::FirstWavePicker + SpectrumMenu::waveSlotCount;
 }
 
-int rgb(const kite::Color3B& c)
-{
-    return (c.r << 16) | (c.g << 8) | c.b;
-}
+int rgb(const kite::Color3B& c) { return (c.r << 16) | (c.g << 8) | c.b; }
 
 } // namespace
 
-int SpectrumMenu::bandRowCount()
-{
-    return static_cast<int>(currentBandChoices().size());
-}
+int SpectrumMenu::bandRowCount() { return static_cast<int>(currentBandChoices().size()); }
 
 std::string SpectrumMenu::bandTitleForRow(int row)
 {
@@ -110,7 +101,8 @@ void SpectrumMenu::openPicker(int kind)
     if (kind == BandPicker) {
         rows = {rowForCurrentBand()};
     } else if (isWavePicker(kind)) {
-        const int wave = static_cast<int>(state.spectrumSettings.traceWave[static_cast<size_t>(kind - FirstWavePicker)]);
+        const int wave =
+            static_cast<int>(state.spectrumSettings.traceWave[static_cast<size_t>(kind - FirstWavePicker)]);
         rows = {wave < waveCount ? wave : 0};
     } else if (kind == InternalAttenuationPicker) {
         const int step = state.commonSettings.internalAttenuationIndex;
@@ -133,21 +125,28 @@ int SpectrumMenu::numberOfComponents()
 int SpectrumMenu::numberOfRowsInComponent(int column)
 {
     switch (pickerKind_) {
-    case BandPicker: return bandRowCount();
-    case InternalAttenuationPicker: return attenuationRowCount();
+    case BandPicker:
+        return bandRowCount();
+    case InternalAttenuationPicker:
+        return attenuationRowCount();
     case ExternalAttenuationPicker:
         return externalAttenuationRowCount(column);
-    default: return isWavePicker(pickerKind_) ? waveCount : 0;
+    default:
+        return isWavePicker(pickerKind_) ? waveCount : 0;
     }
 }
 
 std::string SpectrumMenu::titleForRow(int column, int row)
 {
     switch (pickerKind_) {
-    case BandPicker: return bandTitleForRow(row);
-    case InternalAttenuationPicker: return attenuationTitle(appState().hardware, row);
-    case ExternalAttenuationPicker: return externalAttenuationRowTitle(column, row);
-    default: return isWavePicker(pickerKind_) ? waveTitle(row) : std::string();
+    case BandPicker:
+        return bandTitleForRow(row);
+    case InternalAttenuationPicker:
+        return attenuationTitle(appState().hardware, row);
+    case ExternalAttenuationPicker:
+        return externalAttenuationRowTitle(column, row);
+    default:
+        return isWavePicker(pickerKind_) ? waveTitle(row) : std::string();
     }
 }
 

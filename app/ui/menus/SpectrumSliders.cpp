@@ -24,10 +24,13 @@ struct Linear {
 Linear linear(SpectrumSlider slider)
 {
     switch (slider) {
-    case SpectrumSlider::HoldTime: return {0.03f, 3.0f, "s"};
-    case SpectrumSlider::DecayAmount: return {0.1f, 10.0f, "dBm"};
+    case SpectrumSlider::HoldTime:
+        return {0.03f, 3.0f, "s"};
+    case SpectrumSlider::DecayAmount:
+        return {0.1f, 10.0f, "dBm"};
     case SpectrumSlider::AverageTime:
-    case SpectrumSlider::ScanInterval: break;
+    case SpectrumSlider::ScanInterval:
+        break;
     }
     return {0.04f, 4.0f, "s"};
 }
@@ -55,13 +58,14 @@ int sliderPercent(SpectrumSlider slider, float value)
     // The lowest position that reaches the value of a scan interval on the
     // grid; the nearest for a continuous slider.
     const float position = slider == SpectrumSlider::ScanInterval ? std::ceil(value / intervalPerPercent)
-                                                                   : std::round(value / linear(slider).step);
+                                                                  : std::round(value / linear(slider).step);
     return static_cast<int>(std::min(position, static_cast<float>(maxPercent)));
 }
 
 std::string sliderValueText(SpectrumSlider slider, float value)
 {
     if (slider == SpectrumSlider::ScanInterval)
-        return value == 0.0f ? LOCALIZE("SPECTRUM_MENU_REFRESH_ALWAYS") : formatString("%.0fs", static_cast<double>(value));
+        return value == 0.0f ? LOCALIZE("SPECTRUM_MENU_REFRESH_ALWAYS")
+                             : formatString("%.0fs", static_cast<double>(value));
     return formatFixed(2, value) + linear(slider).unit;
 }

@@ -28,10 +28,9 @@ bool hasExtension(const std::string& name, std::string_view extension)
     if (dot == std::string::npos || name.size() - dot - 1 != extension.size()) {
         return false;
     }
-    return std::equal(extension.begin(), extension.end(), name.begin() + static_cast<std::ptrdiff_t>(dot) + 1,
-                      [](char wanted, char given) {
-                          return wanted == std::tolower(static_cast<unsigned char>(given));
-                      });
+    return std::equal(
+        extension.begin(), extension.end(), name.begin() + static_cast<std::ptrdiff_t>(dot) + 1,
+        [](char wanted, char given) { return wanted == std::tolower(static_cast<unsigned char>(given)); });
 }
 
 FileNameParts splitExtension(const std::string& name)
@@ -52,8 +51,7 @@ std::string shortenedTitle(const std::string& name, size_t limit, size_t head, s
     return utf8Substring(name, 0, head) + "..." + utf8Substring(name, length - std::min(tail, length), tail);
 }
 
-std::string storedFileTitle(const std::vector<std::string>& names, int row, size_t limit, size_t head,
-                            size_t tail)
+std::string storedFileTitle(const std::vector<std::string>& names, int row, size_t limit, size_t head, size_t tail)
 {
     if (row < 0 || static_cast<size_t>(row) >= names.size()) {
         return "[Unknown]";

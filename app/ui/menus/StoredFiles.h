@@ -29,5 +29,4 @@ FileNameParts splitExtension(const std::string& name);
 std::string shortenedTitle(const std::string& name, size_t limit, size_t head, size_t tail);
 
 // "[Unknown]" past the list, else the shortened name.
-std::string storedFileTitle(const std::vector<std::string>& names, int row, size_t limit, size_t head,
-                            size_t tail);
+std::string storedFileTitle(const std::vector<std::string>& names, int row, size_t limit, size_t head, size_t tail);

@@ -31,15 +31,9 @@ constexpr int timeRowCounts[] = {2, 100, 100, 4};
 // The lowest level the dBm wheels offer: a power of zero watts has none.
 constexpr float lowestLevel = -99.99f;
 
-PowerSettings& settings()
-{
-    return AppState::getInstance()->powerSettings;
-}
+PowerSettings& settings() { return AppState::getInstance()->powerSettings; }
 
-bool inWatts()
-{
-    return AppState::getInstance()->commonSettings.units != PowerUnits::dBm;
-}
+bool inWatts() { return AppState::getInstance()->commonSettings.units != PowerUnits::dBm; }
 
 // Asks the instrument for the stored settings; nothing without the scene.
 void resend()
@@ -69,17 +63,11 @@ std::vector<int> scaledRows(int sign, double scaled, int unit)
     return {sign, whole, static_cast<int>((a - whole) * 100), unit};
 }
 
-double wholeAndHundredths(const std::vector<int>& rows)
-{
-    return rows[1] + rows[2] / 100.0;
-}
+double wholeAndHundredths(const std::vector<int>& rows) { return rows[1] + rows[2] / 100.0; }
 
 } // namespace
 
-TriggerMenu* TriggerMenu::create()
-{
-    return createNode<TriggerMenu>();
-}
+TriggerMenu* TriggerMenu::create() { return createNode<TriggerMenu>(); }
 
 TriggerMenu::~TriggerMenu() = default;
 
@@ -89,14 +77,16 @@ int TriggerMenu::pickerRowCount(int edited, bool watts, int column)
         return 0;
     switch (edited) {
     case Position:
-    case Holdoff: return timeRowCounts[column];
+    case Holdoff:
+        return timeRowCounts[column];
     case Level:
         if (column == 0)
             return watts ? 1 : 2;
         if (column == 3)
             return watts ? 2 : 1;
         return 100;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -105,16 +95,20 @@ std::string TriggerMenu::pickerRowTitle(int edited, bool watts, int column, int 
     if (edited != Position && edited != Holdoff && edited != Level)
         return "UNKNOWN";
     switch (column) {
-    case 0: return (edited == Level && watts) || row != 0 ? "+" : "-";
-    case 1: return twoDigitRowTitle(row, true);
-    case 2: return twoDigitRowTitle(row, false);
+    case 0:
+        return (edited == Level && watts) || row != 0 ? "+" : "-";
+    case 1:
+        return twoDigitRowTitle(row, true);
+    case 2:
+        return twoDigitRowTitle(row, false);
     case 3:
         if (edited != Level)
             return row >= 0 && row < 4 ? timeUnits[row] : "--";
         if (!watts)
             return "dBm";
         return row == 0 ? "mW" : row == 1 ? "W" : "--";
-    default: return "--";
+    default:
+        return "--";
     }
 }
 
@@ -189,8 +183,10 @@ bool TriggerMenu::init()
     MenuRows rows(*this, held_);
 
     modeRow_ = rows.addRow();
-    auto_ = rows.addButton(modeRow_, localize("TRIGGER_AUTO_BUTTON"), [this] { setTriggerMode(TriggerMode::automatic); });
-    normal_ = rows.addButton(modeRow_, localize("TRIGGER_NORMAL_BUTTON"), [this] { setTriggerMode(TriggerMode::normal); });
+    auto_ =
+        rows.addButton(modeRow_, localize("TRIGGER_AUTO_BUTTON"), [this] { setTriggerMode(TriggerMode::automatic); });
+    normal_ =
+        rows.addButton(modeRow_, localize("TRIGGER_NORMAL_BUTTON"), [this] { setTriggerMode(TriggerMode::normal); });
 
     positionRow_ = rows.addRow();
     positionLabel_ = rows.addLabel(positionRow_, localize("TRIGGER_DELAY_TITLE"));
@@ -202,8 +198,10 @@ bool TriggerMenu::init()
 
     typeRow_ = rows.addRow();
     typeLabel_ = rows.addLabel(typeRow_, localize("TRIGGER_TYPE_TITLE"));
-    power_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_POWER_BUTTON"), [this] { setTriggerSource(TriggerSource::power); });
-    digital_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_DIGITAL_BUTTON"), [this] { setTriggerSource(TriggerSource::digital); });
+    power_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_POWER_BUTTON"),
+                            [this] { setTriggerSource(TriggerSource::power); });
+    digital_ = rows.addButton(typeRow_, localize("TRIGGER_TYPE_DIGITAL_BUTTON"),
+                              [this] { setTriggerSource(TriggerSource::digital); });
 
     separatorRow_ = rows.addRow();
     if (!rows.complete())
@@ -233,12 +231,12 @@ void TriggerMenu::buildAnalogRows()
     level_ = rows.addButton(levelRow_, "0.00dBm", [this] { openPicker(Level); });
     slopeRow_ = rows.addRow();
     falling_ = rows.addButton(slopeRow_, localize("TRIGGER_ANALOG_SLOPE_FALLING_BUTTON"),
-                         [this] { setAnalogSlope(TriggerSlope::falling); });
+                              [this] { setAnalogSlope(TriggerSlope::falling); });
     rising_ = rows.addButton(slopeRow_, localize("TRIGGER_ANALOG_SLOPE_RISING_BUTTON"),
-                        [this] { setAnalogSlope(TriggerSlope::rising); });
+                             [this] { setAnalogSlope(TriggerSlope::rising); });
     groundRow_ = rows.addRow();
-    ground_ = rows.addButton(groundRow_, localize("TRIGGER_ANALOG_LEVEL_GROUND_BUTTON"),
-                        [this] { setLevelToGround(); });
+    ground_ =
+        rows.addButton(groundRow_, localize("TRIGGER_ANALOG_LEVEL_GROUND_BUTTON"), [this] { setLevelToGround(); });
 }
 
 void TriggerMenu::buildSourceRow(Source source)
@@ -251,9 +249,9 @@ void TriggerMenu::buildSourceRow(Source source)
     r.buttons[1] = rows.addButton(r.row, title, [this, source] { commitSource(source); });
     r.buttons[2] = rows.addButton(r.row, ">", [this, source] { stepSource(source, 1); });
     r.buttons[3] = rows.addButton(r.row, localize("TRIGGER_DIGITAL_SLOPE_FALLING_BUTTON"),
-                             [this, source] { setDigitalSlope(source, 0); });
+                                  [this, source] { setDigitalSlope(source, 0); });
     r.buttons[4] = rows.addButton(r.row, localize("TRIGGER_DIGITAL_SLOPE_RISING_BUTTON"),
-                             [this, source] { setDigitalSlope(source, 1); });
+                                  [this, source] { setDigitalSlope(source, 1); });
 }
 
 void TriggerMenu::buildDigitalRows()
@@ -306,10 +304,13 @@ float TriggerMenu::getMenuWidth() const
 {
     const float visible = kite::Director::getInstance()->getVisibleSize().width;
     switch (AppState::getInstance()->displayClass) {
-    case 0: return 0.6f * visible;
+    case 0:
+        return 0.6f * visible;
     case 1:
-    case 2: return 0.4f * visible;
-    default: return 384.0f;
+    case 2:
+        return 0.4f * visible;
+    default:
+        return 384.0f;
     }
 }
 
@@ -454,10 +455,17 @@ void TriggerMenu::openPicker(EditedValue value)
     if (PickerViewMenu* picker = PickerViewMenu::push(this, this)) {
         const PowerSettings& s = settings();
         switch (value) {
-        case Position: picker->setSelectedRows(timeRows(s.triggerPosition)); break;
-        case Holdoff: picker->setSelectedRows(timeRows(s.triggerHoldoff)); break;
-        case Level: picker->setSelectedRows(levelRows(s.analogLevel, inWatts())); break;
-        default: break;
+        case Position:
+            picker->setSelectedRows(timeRows(s.triggerPosition));
+            break;
+        case Holdoff:
+            picker->setSelectedRows(timeRows(s.triggerHoldoff));
+            break;
+        case Level:
+            picker->setSelectedRows(levelRows(s.analogLevel, inWatts()));
+            break;
+        default:
+            break;
         }
     }
     finishPress();
@@ -506,15 +514,9 @@ void TriggerMenu::setDigitalSlope(Source source, uint8_t slope)
     finishPress();
 }
 
-int TriggerMenu::numberOfComponents()
-{
-    return editedValue_ == NoValue ? 0 : 4;
-}
+int TriggerMenu::numberOfComponents() { return editedValue_ == NoValue ? 0 : 4; }
 
-int TriggerMenu::numberOfRowsInComponent(int column)
-{
-    return pickerRowCount(editedValue_, inWatts(), column);
-}
+int TriggerMenu::numberOfRowsInComponent(int column) { return pickerRowCount(editedValue_, inWatts(), column); }
 
 std::string TriggerMenu::titleForRow(int column, int row)
 {
@@ -527,10 +529,17 @@ void TriggerMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
     if (rows.size() >= 4) {
         PowerSettings& s = settings();
         switch (editedValue_) {
-        case Position: s.triggerPosition = timeFromRows(rows); break;
-        case Holdoff: s.triggerHoldoff = timeFromRows(rows); break;
-        case Level: s.analogLevel = levelFromRows(rows, inWatts()); break;
-        default: break;
+        case Position:
+            s.triggerPosition = timeFromRows(rows);
+            break;
+        case Holdoff:
+            s.triggerHoldoff = timeFromRows(rows);
+            break;
+        case Level:
+            s.analogLevel = levelFromRows(rows, inWatts());
+            break;
+        default:
+            break;
         }
         if (editedValue_ != NoValue)
             resend();

@@ -25,8 +25,8 @@ struct SiteEvaluationData {
     uint8_t internalHardware = 0; // the demo's internal hardware, no instrument
     uint8_t networkFound = 0;     // the network was in the access-point list
     std::string ssid;
-    float snr = notANumber;  // dB: level minus the band's noise level
-    float sinr = notANumber; // dB: level minus the network's interference level
+    float snr = notANumber;   // dB: level minus the band's noise level
+    float sinr = notANumber;  // dB: level minus the network's interference level
     float level = notANumber; // dBm
     float gradePercentage = 0.0f;
     int32_t analysed = 0;

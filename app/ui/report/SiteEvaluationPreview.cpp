@@ -79,22 +79,13 @@ kite::Label* pageLabel(kite::Node* page, const std::string& text, float size, co
     return label;
 }
 
-float scaledHeight(const kite::Node* node)
-{
-    return node ? node->getContentSize().height * node->getScaleY() : 0.0f;
-}
+float scaledHeight(const kite::Node* node) { return node ? node->getContentSize().height * node->getScaleY() : 0.0f; }
 
 } // namespace
 
-SiteEvaluationPreview* SiteEvaluationPreview::create()
-{
-    return LayerFactory::make<SiteEvaluationPreview>();
-}
+SiteEvaluationPreview* SiteEvaluationPreview::create() { return LayerFactory::make<SiteEvaluationPreview>(); }
 
-SiteEvaluationPreview::~SiteEvaluationPreview()
-{
-    releaseNodes();
-}
+SiteEvaluationPreview::~SiteEvaluationPreview() { releaseNodes(); }
 
 bool SiteEvaluationPreview::init()
 {
@@ -129,8 +120,8 @@ void SiteEvaluationPreview::update(float dt)
 
 void SiteEvaluationPreview::releaseNodes()
 {
-    kite::Node* nodes[] = {backdrop_, panel_, saveButton_, emailButton_, cancelButton_,
-                           scrollArea_, underlay_, outline_, page_};
+    kite::Node* nodes[] = {backdrop_,   panel_,    saveButton_, emailButton_, cancelButton_,
+                           scrollArea_, underlay_, outline_,    page_};
     for (kite::Node* node : nodes) {
         if (!node)
             continue;
@@ -162,13 +153,15 @@ void SiteEvaluationPreview::layout()
     panel_->retain();
     panel_->setScale9Enabled(true);
     panel_->setAnchorPoint({0, 0});
-    panel_->setContentSize({visible.width - m.outer.left - m.outer.right, visible.height - m.outer.top - m.outer.bottom});
+    panel_->setContentSize(
+        {visible.width - m.outer.left - m.outer.right, visible.height - m.outer.top - m.outer.bottom});
     panel_->setPosition({m.outer.left, m.outer.bottom});
     addChild(panel_);
     const float panelTop = m.outer.bottom + panel_->getContentSize().height;
     const float panelRight = m.outer.left + panel_->getContentSize().width;
 
-    auto makeButton = [&](kite::ui::Button*& member, const char* key, const Vec2& anchor, void (SiteEvaluationPreview::*act)()) {
+    auto makeButton = [&](kite::ui::Button*& member, const char* key, const Vec2& anchor,
+                          void (SiteEvaluationPreview::*act)()) {
         member = MenuLayer::createButton(localize(key), m.buttonFontSize);
         member->retain();
         member->setCascadeOpacityEnabled(true);
@@ -189,7 +182,8 @@ void SiteEvaluationPreview::layout()
     makeButton(saveButton_, "SITE_EVALUATION_SAVE_BUTTON", {1, 1}, &SiteEvaluationPreview::save);
     saveButton_->setPosition({panelRight - m.inner.right, panelTop - m.inner.top});
     makeButton(emailButton_, "SITE_EVALUATION_EMAIL_BUTTON", {1, 1}, &SiteEvaluationPreview::email);
-    emailButton_->setPosition({saveButton_->getPositionX() - saveButton_->getContentSize().width - 5, panelTop - m.inner.top});
+    emailButton_->setPosition(
+        {saveButton_->getPositionX() - saveButton_->getContentSize().width - 5, panelTop - m.inner.top});
     MenuLayer::disableButton(emailButton_);
     makeButton(cancelButton_, "SITE_EVALUATION_CANCEL_BUTTON", {0, 1}, &SiteEvaluationPreview::cancel);
     cancelButton_->setPosition({m.outer.left + m.inner.left, panelTop - m.inner.top});
@@ -350,8 +344,8 @@ size_t SiteEvaluationPreview::addFooter(kite::Node* page, float s) const
         page->addChild(label);
         const int count = std::max(1, label->getStringNumLines());
         lines += static_cast<size_t>(count);
-        bottom += scaledHeight(label) * static_cast<float>(count - 1) / static_cast<float>(count)
-            + siteReportFooterStep * s;
+        bottom +=
+            scaledHeight(label) * static_cast<float>(count - 1) / static_cast<float>(count) + siteReportFooterStep * s;
     }
     return lines;
 }
@@ -398,10 +392,10 @@ void SiteEvaluationPreview::email()
     }
     const kite::Data bytes = kite::FileUtils::getInstance()->getDataFromFile(writtenPath_);
     kite::Application* application = kite::Application::getInstance();
-    const bool sent = application && !bytes.isNull() &&
-                      application->sendEmail("", "Tobrelin", "", reinterpret_cast<const char*>(bytes.getBytes()),
-                                             static_cast<size_t>(bytes.getSize()), "application/pdf",
-                                             data_.displayFileName);
+    const bool sent =
+        application && !bytes.isNull() &&
+        application->sendEmail("", "Tobrelin", "", reinterpret_cast<const char*>(bytes.getBytes()),
+                               static_cast<size_t>(bytes.getSize()), "application/pdf", data_.displayFileName);
     if (!sent) {
         showAlert("EMAIL_FAIL_ALERT_TITLE", localize("EMAIL_FAIL_ALERT_MSG"));
         return;
@@ -409,10 +403,7 @@ void SiteEvaluationPreview::email()
     close();
 }
 
-void SiteEvaluationPreview::cancel()
-{
-    close();
-}
+void SiteEvaluationPreview::cancel() { close(); }
 
 void SiteEvaluationPreview::close()
 {

@@ -15,15 +15,11 @@ struct GradeColour {
 };
 // The report prints darker colours than the screen's, for paper.
 constexpr GradeColour gradeColours[] = {
-    {"SSID_GRADE_A", 0.1f, 0.69f, 0.0f}, {"SSID_GRADE_B", 0.1f, 0.69f, 0.0f},
-    {"SSID_GRADE_C", 0.97f, 0.73f, 0.0f}, {"SSID_GRADE_D", 0.71f, 0.09f, 0.0f},
-    {"SSID_GRADE_F", 0.71f, 0.09f, 0.0f},
+    {"SSID_GRADE_A", 0.1f, 0.69f, 0.0f},  {"SSID_GRADE_B", 0.1f, 0.69f, 0.0f},  {"SSID_GRADE_C", 0.97f, 0.73f, 0.0f},
+    {"SSID_GRADE_D", 0.71f, 0.09f, 0.0f}, {"SSID_GRADE_F", 0.71f, 0.09f, 0.0f},
 };
 
-std::string dash(const SiteEvaluationData& data)
-{
-    return data.internalHardware ? "-- *" : "--";
-}
+std::string dash(const SiteEvaluationData& data) { return data.internalHardware ? "-- *" : "--"; }
 
 std::string decibels(const SiteEvaluationData& data, float value)
 {
@@ -62,10 +58,14 @@ std::string bandText(const SiteEvaluationData& data)
     if (data.channel < 1)
         return {};
     switch (data.band) {
-    case SiteEvaluationData::band24GHz: return "2.4 GHz";
-    case SiteEvaluationData::band5GHz: return "5 GHz";
-    case SiteEvaluationData::band6GHz: return "6 GHz";
-    default: return data.channel <= 14 ? "2.4 GHz" : "5 GHz";
+    case SiteEvaluationData::band24GHz:
+        return "2.4 GHz";
+    case SiteEvaluationData::band5GHz:
+        return "5 GHz";
+    case SiteEvaluationData::band6GHz:
+        return "6 GHz";
+    default:
+        return data.channel <= 14 ? "2.4 GHz" : "5 GHz";
     }
 }
 
@@ -83,10 +83,7 @@ std::string dataRateText(const SiteEvaluationData& data)
     return formatFixed(1, static_cast<float>(data.maximumDataRate) / 1000.0f) + " Mbps";
 }
 
-std::string label(const char* key)
-{
-    return localize(key) + " ";
-}
+std::string label(const char* key) { return localize(key) + " "; }
 
 } // namespace
 

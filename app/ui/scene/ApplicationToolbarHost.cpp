@@ -15,8 +15,7 @@ void ApplicationToolbarHost::showMenu(int menuType, const kite::Rect& anchor)
     MenuController::getInstance()->showMenu(menuType, anchor);
 }
 
-void ApplicationToolbarHost::showAlert(const std::string& title, const std::string& message,
-                                       const std::string& button)
+void ApplicationToolbarHost::showAlert(const std::string& title, const std::string& message, const std::string& button)
 {
     if (AlertViewLayer* alert = AlertViewLayer::create(title, message, "", {button}))
         alert->show();

@@ -26,8 +26,7 @@ constexpr double maxLinesPerPlot = 4096.0;
 
 std::optional<GridDivisions> positive(double start, double spacing, double height)
 {
-    if (!std::isfinite(start) || !std::isfinite(spacing) || !(spacing > 0.0) ||
-        spacing < height / maxLinesPerPlot)
+    if (!std::isfinite(start) || !std::isfinite(spacing) || !(spacing > 0.0) || spacing < height / maxLinesPerPlot)
         return std::nullopt;
     return GridDivisions{static_cast<float>(start), static_cast<float>(spacing)};
 }

@@ -39,8 +39,8 @@ bool HelloWorld::init()
     const kite::Vec2 origin = director->getVisibleOrigin();
     const kite::Size visible = director->getVisibleSize();
 
-    kite::MenuItemImage* close = kite::MenuItemImage::create(
-        "CloseNormal.png", "CloseSelected.png", [this](kite::Ref* sender) { menuCloseCallback(sender); });
+    kite::MenuItemImage* close = kite::MenuItemImage::create("CloseNormal.png", "CloseSelected.png",
+                                                             [this](kite::Ref* sender) { menuCloseCallback(sender); });
     if (close && close->getContentSize().width > 0 && close->getContentSize().height > 0) {
         const kite::Size size = close->getContentSize();
         close->setPosition(origin.x + visible.width - size.width / 2, origin.y + size.height / 2);
@@ -69,7 +69,4 @@ bool HelloWorld::init()
     return true;
 }
 
-void HelloWorld::menuCloseCallback(kite::Ref*)
-{
-    kite::Director::getInstance()->end();
-}
+void HelloWorld::menuCloseCallback(kite::Ref*) { kite::Director::getInstance()->end(); }

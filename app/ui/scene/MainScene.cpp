@@ -1,6 +1,8 @@
 #include "ui/scene/MainScene.h"
 
+#include "2d/Label.h"
 #include "base/Director.h"
+#include "base/RefHolding.h"
 #include "base/Scheduler.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
@@ -11,29 +13,25 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "state/StateLocks.h"
-#include "2d/Label.h"
-#include "base/RefHolding.h"
-#include "ui/menus/CaptureWorkLine.h"
-#include "ui/menus/MenuController.h"
+#include "ui/ImageView.h"
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
+#include "ui/menus/CaptureWorkLine.h"
+#include "ui/menus/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/SceneGeometry.h"
 #include "ui/scene/ScreenLog.h"
 #include "ui/views/ScalingPopoverLayer.h"
 #include "ui/views/ViewLabels.h"
-#include "ui/ImageView.h"
 
 #include <algorithm>
 #include <chrono>
 #include <new>
 #include <thread>
 
-
-MainScene::MainScene()
-    : _waitOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
+MainScene::MainScene() : _waitOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
 {
     AppState& state = *AppState::getInstance();
     _channelAnalysis = std::make_unique<ChannelUtilisation>(state);
@@ -84,10 +82,7 @@ void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, boo
         _settingsChangeRequest(resendSettings, clearTraces, keepAccessPoints);
 }
 
-bool MainScene::init()
-{
-    return kite::Scene::init();
-}
+bool MainScene::init() { return kite::Scene::init(); }
 
 void MainScene::onEnter()
 {
@@ -273,10 +268,7 @@ void MainScene::onExit()
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 
-void MainScene::update(float dt)
-{
-    updateAt(dt, currentTimeMillis(), monotonicMillis());
-}
+void MainScene::update(float dt) { updateAt(dt, currentTimeMillis(), monotonicMillis()); }
 
 void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
 {
@@ -406,17 +398,8 @@ void MainScene::refreshTables()
     state.utilizationTableNeedsReload = false;
 }
 
-void MainScene::requestHistoryReload()
-{
-    _historyReplayLoader->requestFullReload();
-}
+void MainScene::requestHistoryReload() { _historyReplayLoader->requestFullReload(); }
 
-bool MainScene::isHistoryReloadPending() const
-{
-    return _historyReplayLoader->isFullReloadPending();
-}
+bool MainScene::isHistoryReloadPending() const { return _historyReplayLoader->isFullReloadPending(); }
 
-void MainScene::updateHistoryReplay()
-{
-    _historyReplayLoader->update();
-}
+void MainScene::updateHistoryReplay() { _historyReplayLoader->update(); }

@@ -24,7 +24,9 @@ const AlertTexts& textsOf(MainScene::AlertKind kind)
 {
     static const AlertTexts texts[] = {
         {"", "MAIN_SCENE_BUY_HDWR_ALERT_MSG", "", {"ALERTVIEW_OK", "ALERTVIEW_WEBSITE"}},
-        {"MAIN_SCENE_SITE_EVAL_CONFIRM_ALERT_TITLE", "MAIN_SCENE_SITE_EVAL_CONFIGM_ALERT_MSG", "ALERTVIEW_CANCEL",
+        {"MAIN_SCENE_SITE_EVAL_CONFIRM_ALERT_TITLE",
+         "MAIN_SCENE_SITE_EVAL_CONFIGM_ALERT_MSG",
+         "ALERTVIEW_CANCEL",
          {"ALERTVIEW_YES"}},
         {"BATTERY_LOW_ALERT_TITLE", "BATTERY_LOW_ALERT_MSG", "", {"ALERTVIEW_OK"}},
         {"BATTERY_NONE_ALERT_TITLE", "BATTERY_NONE_ALERT_MSG", "", {"ALERTVIEW_OK"}},
@@ -33,10 +35,7 @@ const AlertTexts& textsOf(MainScene::AlertKind kind)
     return texts[static_cast<size_t>(kind)];
 }
 
-std::string localizedOrNone(const char* key)
-{
-    return *key ? localize(key) : std::string();
-}
+std::string localizedOrNone(const char* key) { return *key ? localize(key) : std::string(); }
 
 // Switching the scan on or off starts the network list afresh, unless the
 // user is editing the utilisation table's list of own networks.
@@ -63,11 +62,15 @@ void setSsidMode(AppState& state, bool on)
 AlertViewLayer*& MainScene::alertMember(AlertKind kind)
 {
     switch (kind) {
-    case AlertKind::BuyHardware: return _buyHardwareAlert;
-    case AlertKind::SiteEvaluationConfirm: return _siteEvaluationConfirmAlert;
+    case AlertKind::BuyHardware:
+        return _buyHardwareAlert;
+    case AlertKind::SiteEvaluationConfirm:
+        return _siteEvaluationConfirmAlert;
     case AlertKind::BatteryLow:
-    case AlertKind::BatteryNone: return _batteryAlert;
-    case AlertKind::BatteryDetected: break;
+    case AlertKind::BatteryNone:
+        return _batteryAlert;
+    case AlertKind::BatteryDetected:
+        break;
     }
     return _batteryDetectedAlert;
 }
@@ -129,7 +132,8 @@ void MainScene::alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex)
             restartNetworkList(state);
             state.batteryAlertLevel = 0; // the prompt is disarmed
             // Only the views that show the spectrum have networks to scan for.
-            if (state.commonSettings.displayMode == DisplayMode::spectrum && state.spectrumSettings.viewMode != ViewMode::waterfall)
+            if (state.commonSettings.displayMode == DisplayMode::spectrum &&
+                state.spectrumSettings.viewMode != ViewMode::waterfall)
                 requestSettingsChangeWithSsidScan(true, false, false);
             else
                 requestSettingsChange(true, false, false);

@@ -3,12 +3,12 @@
 #include "ui/scene/MainScene.h"
 
 #include "2d/Label.h"
+#include "base/Director.h"
 #include "radio/AccessPoint.h"
 #include "records/StateLock.h"
-#include "ui/ImageView.h"
-#include "base/Director.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
+#include "ui/ImageView.h"
 #include "ui/scene/FrameSteps.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/ReadoutLayout.h"
@@ -33,10 +33,13 @@ ReadoutWidths measuredWidths(const kite::Label& sample)
             kite::Label* label = kite::Label::createWithTTF(config, text, kite::TextHAlignment::LEFT, 0);
             return label ? label->getContentSize().width : 0.0f;
         };
-        return ReadoutWidths{width("A:XX.XXdBm/div"),  width("Hz:XX.XXGHz/div"),
+        return ReadoutWidths{width("A:XX.XXdBm/div"),
+                             width("Hz:XX.XXGHz/div"),
                              width(localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")),
-                             width("@Hz: 2500 MHz"),   width("\u0394Hz: 2500 MHz"),
-                             width("@dBm: -XXX.XX0dBm"), width("\u0394dBm: -XXX.XXdBm")};
+                             width("@Hz: 2500 MHz"),
+                             width("\u0394Hz: 2500 MHz"),
+                             width("@dBm: -XXX.XX0dBm"),
+                             width("\u0394dBm: -XXX.XXdBm")};
     }();
     return widths;
 }
@@ -167,7 +170,8 @@ void MainScene::checkBand()
 {
     AppState& state = *AppState::getInstance();
     SpectrumSettings& spectrum = state.spectrumSettings;
-    if (state.commonSettings.displayMode != DisplayMode::spectrum || bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
+    if (state.commonSettings.displayMode != DisplayMode::spectrum ||
+        bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
         _noBandAvailable = false;
         return;
     }

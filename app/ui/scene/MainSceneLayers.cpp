@@ -30,15 +30,9 @@ void showOnlyBand(T& layer, SpectrumBand band)
     layer.setShowsSubGHzBand(band == SpectrumBand::SubGhz);
 }
 
-SpectrumBand selectedBand()
-{
-    return AppState::getInstance()->spectrumSettings.band;
-}
+SpectrumBand selectedBand() { return AppState::getInstance()->spectrumSettings.band; }
 
-bool ssidModeOn()
-{
-    return AppState::getInstance()->spectrumSettings.ssidScanOn != 0;
-}
+bool ssidModeOn() { return AppState::getInstance()->spectrumSettings.ssidScanOn != 0; }
 
 } // namespace
 
@@ -62,10 +56,10 @@ void MainScene::relayoutIfNeeded()
 
 void MainScene::removePlotLayers()
 {
-    kite::Node* const layers[] = {_plot.background, _plot.grid,        _plot.lowerGrid,    _plot.overlay,
-                                  _plot.lowerOverlay, _plot.ssid,      _plot.spectrum,     _plot.waterfall,
-                                  _plot.waterfallTouch, _plot.power,   _plot.powerUI,      _plot.cursors,
-                                  _plot.waterfallCursors, _plot.spectrumMeasure, _plot.channelGuide};
+    kite::Node* const layers[] = {
+        _plot.background, _plot.grid,     _plot.lowerGrid,        _plot.overlay,         _plot.lowerOverlay,
+        _plot.ssid,       _plot.spectrum, _plot.waterfall,        _plot.waterfallTouch,  _plot.power,
+        _plot.powerUI,    _plot.cursors,  _plot.waterfallCursors, _plot.spectrumMeasure, _plot.channelGuide};
     for (kite::Node* layer : layers) {
         if (layer) {
             removeChild(layer, true);
@@ -89,10 +83,17 @@ void MainScene::setupLayers()
         return;
     }
     switch (state.spectrumSettings.viewMode) {
-    case ViewMode::traces: setupSpectrumOnly(geometry); break;
-    case ViewMode::waterfall: setupWaterfallOnly(geometry); break;
-    case ViewMode::both: setupSpectrumAboveWaterfall(geometry); break;
-    default: break;
+    case ViewMode::traces:
+        setupSpectrumOnly(geometry);
+        break;
+    case ViewMode::waterfall:
+        setupWaterfallOnly(geometry);
+        break;
+    case ViewMode::both:
+        setupSpectrumAboveWaterfall(geometry);
+        break;
+    default:
+        break;
     }
 }
 

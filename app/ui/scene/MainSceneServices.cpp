@@ -51,15 +51,9 @@ void reloadTable(T* table, SpectrumSettings::SSIDSortCriteria criteria, Spectrum
 
 } // namespace
 
-void MainScene::dropSSIDTable()
-{
-    removeTable(*this, _ssidTableLayer);
-}
+void MainScene::dropSSIDTable() { removeTable(*this, _ssidTableLayer); }
 
-void MainScene::dropUtilizationTable()
-{
-    removeTable(*this, _utilizationTableLayer);
-}
+void MainScene::dropUtilizationTable() { removeTable(*this, _utilizationTableLayer); }
 
 void MainScene::hideSSIDTable()
 {

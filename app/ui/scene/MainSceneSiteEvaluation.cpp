@@ -34,10 +34,7 @@ std::tm localTimeNow()
 
 } // namespace
 
-std::string MainScene::reportFolder() const
-{
-    return _reportFolder.empty() ? appDataDirectory() : _reportFolder;
-}
+std::string MainScene::reportFolder() const { return _reportFolder.empty() ? appDataDirectory() : _reportFolder; }
 
 void MainScene::performSiteEvaluationSequence()
 {
@@ -130,12 +127,6 @@ void MainScene::deleteSiteEvaluationScreenshot()
     kite::FileUtils::getInstance()->removeFile(reportFolder() + temporaryImageFileName);
 }
 
-void MainScene::hideMenusForCapture()
-{
-    MenuController::getInstance()->hideForCapture();
-}
+void MainScene::hideMenusForCapture() { MenuController::getInstance()->hideForCapture(); }
 
-void MainScene::restoreMenusAfterCapture()
-{
-    MenuController::getInstance()->restoreAfterCapture();
-}
+void MainScene::restoreMenusAfterCapture() { MenuController::getInstance()->restoreAfterCapture(); }

@@ -90,10 +90,7 @@ bool MenuBar::init(int deviceClass)
     return true;
 }
 
-MenuBar::~MenuBar()
-{
-    tearDown();
-}
+MenuBar::~MenuBar() { tearDown(); }
 
 void MenuBar::tearDown()
 {
@@ -210,9 +207,9 @@ void MenuBar::recreateMenuBar()
     // its listed size and the bar its layout.
     ToolbarImages images;
     const std::pair<ToolbarPart, kite::ui::Button*> buttons[] = {
-        {handle, _handleButton}, {spectrum, _spectrumButton}, {cursors, _cursorsButton},
-        {measure, _measureButton}, {trigger, _triggerButton}, {spacer, _statusButton},
-        {demo, _demoButton}, {settings, _settingsButton}, {pause, _pauseButton},
+        {handle, _handleButton},       {spectrum, _spectrumButton}, {cursors, _cursorsButton},
+        {measure, _measureButton},     {trigger, _triggerButton},   {spacer, _statusButton},
+        {demo, _demoButton},           {settings, _settingsButton}, {pause, _pauseButton},
         {switchButton, _switchButton}, {status, _statusButton}};
     for (const auto& [part, button] : buttons)
         images.of(part) = imageSizeOf(button, toolbarImage(part));
@@ -230,7 +227,8 @@ void MenuBar::recreateMenuBar()
     _spectrumButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
             const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
-            onMenuButton(_spectrumButton, _leftGroup, spectrumView ? ToolbarHost::SpectrumMenu : ToolbarHost::PowerMenu);
+            onMenuButton(_spectrumButton, _leftGroup,
+                         spectrumView ? ToolbarHost::SpectrumMenu : ToolbarHost::PowerMenu);
         }
     });
 
@@ -253,7 +251,8 @@ void MenuBar::recreateMenuBar()
         }
     });
     _triggerButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-        if (type == kite::ui::Widget::TouchEventType::ENDED && AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum)
+        if (type == kite::ui::Widget::TouchEventType::ENDED &&
+            AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum)
             onMenuButton(_triggerButton, _leftGroup, ToolbarHost::TriggerMenu);
     });
     if (_isWide) {
@@ -267,12 +266,11 @@ void MenuBar::recreateMenuBar()
         attachMenuHandler(_settingsButton, _leftGroup, ToolbarHost::SettingsMenu);
     } else {
         drop(_settingsButton);
-        _demoButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-            onDemoSettingsTouch(static_cast<int>(type));
-        });
+        _demoButton->addTouchEventListener(
+            [this](kite::Ref*, kite::ui::Widget::TouchEventType type) { onDemoSettingsTouch(static_cast<int>(type)); });
     }
     const std::pair<ToolbarPart, kite::ui::Button*> leftButtons[] = {
-        {spectrum, _spectrumButton}, {cursors, _cursorsButton}, {measure, _measureButton}, {trigger, _triggerButton},
+        {spectrum, _spectrumButton}, {cursors, _cursorsButton}, {measure, _measureButton},  {trigger, _triggerButton},
         {spacer, _spacerButton},     {demo, _demoButton},       {settings, _settingsButton}};
     for (const auto& [part, button] : leftButtons)
         if (layout.has(part))
@@ -357,10 +355,7 @@ void MenuBar::buildStatusArea(const kite::Size& size)
     });
 }
 
-float MenuBar::getHandleWidth() const
-{
-    return _handleButton ? _handleButton->getBoundingBox().size.width : 0.0f;
-}
+float MenuBar::getHandleWidth() const { return _handleButton ? _handleButton->getBoundingBox().size.width : 0.0f; }
 
 float MenuBar::getFlyPercent() const
 {

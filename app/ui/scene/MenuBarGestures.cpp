@@ -38,10 +38,7 @@ bool demoIdentified(const AppState& state)
     return demoModelFor(state.demoSettings.demoModel) != nullptr && state.hardware.product != 0;
 }
 
-float tapTolerance()
-{
-    return static_cast<float>(kite::Device::getDPI()) * 0.02f;
-}
+float tapTolerance() { return static_cast<float>(kite::Device::getDPI()) * 0.02f; }
 
 bool inside(const kite::Node* node, const kite::Vec2& world)
 {
@@ -115,8 +112,9 @@ bool MenuBar::isSliding() const
     if (getNumberOfRunningActions() > 0)
         return true;
     // The capture panel slides and bounces its groups, not the bar.
-    for (const kite::Node* part : {static_cast<const kite::Node*>(_leftGroup), static_cast<const kite::Node*>(_middleGroup),
-                                   static_cast<const kite::Node*>(_replayContainer)})
+    for (const kite::Node* part :
+         {static_cast<const kite::Node*>(_leftGroup), static_cast<const kite::Node*>(_middleGroup),
+          static_cast<const kite::Node*>(_replayContainer)})
         if (part && part->getNumberOfRunningActions() > 0)
             return true;
     return false;
@@ -282,8 +280,8 @@ void MenuBar::onPauseTouchCancelled()
 void MenuBar::movePanel(float leftX, uint8_t leftOpacity, float middleX, uint8_t containerOpacity, float duration)
 {
     const float y = _leftGroup->getPositionY();
-    _leftGroup->runAction(kite::Spawn::createWithTwoActions(moveTo(duration, leftX, y),
-                                                            kite::FadeTo::create(duration, leftOpacity)));
+    _leftGroup->runAction(
+        kite::Spawn::createWithTwoActions(moveTo(duration, leftX, y), kite::FadeTo::create(duration, leftOpacity)));
     _replayContainer->runAction(kite::FadeTo::create(duration, containerOpacity));
     _middleGroup->runAction(moveTo(duration, middleX, _middleGroup->getPositionY()));
     unschedule(kRefreshKey);
@@ -366,7 +364,8 @@ void MenuBar::onSwitchButton()
     if (spectrum && isCapturePanelOpen()) {
         const kite::Rect box = _switchButton->getBoundingBox();
         if (_host)
-            _host->showMenu(ToolbarHost::HistoryMenu, kite::Rect(_rightGroup->convertToWorldSpace(box.origin), box.size));
+            _host->showMenu(ToolbarHost::HistoryMenu,
+                            kite::Rect(_rightGroup->convertToWorldSpace(box.origin), box.size));
         _switchButton->setHighlighted(true);
     } else {
         const HardwareInfo& hw = state.hardware;
@@ -381,7 +380,8 @@ void MenuBar::onSwitchButton()
                 if (ViewHost* host = runningViewHost())
                     host->requestHistoryReload();
                 if (_host)
-                    _host->requestSettingsChange(state.spectrumSettings.viewMode != ViewMode::waterfall, true, true, false);
+                    _host->requestSettingsChange(state.spectrumSettings.viewMode != ViewMode::waterfall, true, true,
+                                                 false);
             } else if (_host) {
                 _host->showAlert("", localize("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
             }
@@ -405,8 +405,7 @@ void MenuBar::onStatusButton()
     if (!state.deviceConnected)
         return;
     if (kite::Application* application = kite::Application::getInstance(); application && _host)
-        _host->showAlert("Hardware Info:", "App Version: " + application->getVersion() + "\n" +
-                                               _host->deviceDescription(),
-                         "OK");
+        _host->showAlert(
+            "Hardware Info:", "App Version: " + application->getVersion() + "\n" + _host->deviceDescription(), "OK");
     usage::increment(state, usage::buttonPresses);
 }

@@ -104,17 +104,14 @@ void MenuBar::updateMenuBar()
         const bool capture = _switchButton && toolbarCaptureState(mode);
         _replayContainer->setOpacity(capture ? 255 : 0);
         _leftGroup->setOpacity(capture ? 0 : 255);
-        for (kite::ui::Button* button : {_spectrumButton, _cursorsButton, _measureButton, _triggerButton,
-                                         _spacerButton, _demoButton, _settingsButton})
+        for (kite::ui::Button* button : {_spectrumButton, _cursorsButton, _measureButton, _triggerButton, _spacerButton,
+                                         _demoButton, _settingsButton})
             if (button)
                 button->setEnabled(!capture);
     }
 }
 
-void MenuBar::_updateMenuBar(float)
-{
-    updateMenuBar();
-}
+void MenuBar::_updateMenuBar(float) { updateMenuBar(); }
 
 void MenuBar::setConnected(bool connected)
 {
@@ -186,8 +183,8 @@ void MenuBar::flyOut(bool animated)
 
 void MenuBar::clearButtonHighlights()
 {
-    for (kite::ui::Button* button : {_spectrumButton, _cursorsButton, _measureButton, _triggerButton, _demoButton,
-                                     _settingsButton, _switchButton})
+    for (kite::ui::Button* button :
+         {_spectrumButton, _cursorsButton, _measureButton, _triggerButton, _demoButton, _settingsButton, _switchButton})
         if (button)
             button->setHighlighted(false);
 }
@@ -204,7 +201,4 @@ void MenuBar::setRunState(RunState runState)
         recreateMenuBar();
 }
 
-RunState MenuBar::getRunState() const
-{
-    return AppState::getInstance()->runState;
-}
+RunState MenuBar::getRunState() const { return AppState::getInstance()->runState; }

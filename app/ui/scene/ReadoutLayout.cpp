@@ -14,8 +14,7 @@ class Strip {
 public:
     Strip(const ReadoutInputs& in, ReadoutPlacements& out)
         : in_(in), out_(out), usable_(in.visibleWidth - in.handleWidth)
-    {
-    }
+    {}
 
     void hide(std::initializer_list<Readout> labels)
     {

@@ -12,7 +12,6 @@
 // the widths of fixed sample texts, so that the labels keep their places
 // while their texts change.
 
-
 // Widths of the sample texts, in points.
 struct ReadoutWidths {
     float amplitude;  // "A:XX.XXdBm/div"

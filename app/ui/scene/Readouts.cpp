@@ -47,22 +47,13 @@ float snap(float position, float step)
     return std::trunc(steps) * step;
 }
 
-std::string autoText(float value)
-{
-    return formatWithSIPrefixAuto(false, value);
-}
+std::string autoText(float value) { return formatWithSIPrefixAuto(false, value); }
 
 // Where the read-outs say "--" for a value that is not a number.
-std::string orDash(float value, const std::string& text)
-{
-    return std::isnan(value) ? "--" : text;
-}
+std::string orDash(float value, const std::string& text) { return std::isnan(value) ? "--" : text; }
 
 // Levels are kept in dBm; in watts a level v reads dbToLinear(v) mW.
-float watts(float dbm)
-{
-    return dbToLinear(dbm) * 0.001f;
-}
+float watts(float dbm) { return dbToLinear(dbm) * 0.001f; }
 
 // One frame's read-out computation over the state.
 class ReadoutWriter {
@@ -70,9 +61,9 @@ public:
     ReadoutWriter(const AppState& state, const ReadoutsShown& shown, ReadoutPlot plot)
         : state_(state), shown_(shown), width_(plot.width), height_(plot.height), stepX_(plot.width / 1000),
           stepY_(plot.height / 800), selected_(state.cursors.activeCursor ? 1 : 0), other_(1 - selected_),
-          inWatts_(state.commonSettings.units == PowerUnits::watts), powerView_(state.commonSettings.displayMode == DisplayMode::power)
-    {
-    }
+          inWatts_(state.commonSettings.units == PowerUnits::watts),
+          powerView_(state.commonSettings.displayMode == DisplayMode::power)
+    {}
 
     ReadoutChanges run()
     {
@@ -110,8 +101,8 @@ private:
 
     bool anyCursorReadoutShown() const
     {
-        return shown(Readout::CursorX) || shown(Readout::Level1) || shown(Readout::Level2) ||
-               shown(Readout::Level3) || shown(Readout::WaterfallTime) || shown(Readout::WaterfallTimeDelta);
+        return shown(Readout::CursorX) || shown(Readout::Level1) || shown(Readout::Level2) || shown(Readout::Level3) ||
+               shown(Readout::WaterfallTime) || shown(Readout::WaterfallTimeDelta);
     }
 
     // The clamped entry of the power time-scale list; NaN when it is empty.
@@ -148,13 +139,19 @@ private:
             return;
         }
         switch (state_.triggerStatus.load()) {
-        case 0: set(Readout::Trigger, localize("MAIN_SCENE_LABEL_TRIGGERED")); break;
-        case 1:
-            set(Readout::Trigger, localize(state_.powerSettings.triggerAuto == TriggerMode::automatic ? "MAIN_SCENE_LABEL_AUTO_TRIGGER"
-                                                                            : "MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
+        case 0:
+            set(Readout::Trigger, localize("MAIN_SCENE_LABEL_TRIGGERED"));
             break;
-        case 2: set(Readout::Trigger, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")); break;
-        default: break;
+        case 1:
+            set(Readout::Trigger, localize(state_.powerSettings.triggerAuto == TriggerMode::automatic
+                                               ? "MAIN_SCENE_LABEL_AUTO_TRIGGER"
+                                               : "MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
+            break;
+        case 2:
+            set(Readout::Trigger, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
+            break;
+        default:
+            break;
         }
     }
 
@@ -221,7 +218,8 @@ private:
             const kite::Color4B traceColour{rgb[0], rgb[1], rgb[2], 255};
             colour(levels[slot], traceColour);
             colour(deltas[slot], traceColour);
-            const std::array<float, 2>& pair = state_.cursorValues[CursorReadout::levelPair(traceKindOfType[lineWaveIndex(wave)])];
+            const std::array<float, 2>& pair =
+                state_.cursorValues[CursorReadout::levelPair(traceKindOfType[lineWaveIndex(wave)])];
             levelTexts(levels[slot], deltas[slot], pair[selected_], pair[other_], 1);
         }
     }
@@ -230,9 +228,12 @@ private:
     const PowerChannel* selectedChannel() const
     {
         switch (state_.powerSettings.selectedChannel) {
-        case 0: return &state_.liveChannel;
-        case 1: return &state_.referenceChannel;
-        default: return nullptr;
+        case 0:
+            return &state_.liveChannel;
+        case 1:
+            return &state_.referenceChannel;
+        default:
+            return nullptr;
         }
     }
 
@@ -324,8 +325,8 @@ private:
 
     void amplitudeRatios()
     {
-        const Ratio r = ratio(horizontalPair, horizontalReference, state_.cursors.unitOption2, height_, stepY_, 100,
-                              false);
+        const Ratio r =
+            ratio(horizontalPair, horizontalReference, state_.cursors.unitOption2, height_, stepY_, 100, false);
         if (inWatts_) {
             set(Readout::Level1, "@W:" + orDash(r.value, autoText(r.value)) + "%");
             set(Readout::LevelDelta1, "ΔW:" + autoText(r.delta) + "%");
@@ -360,8 +361,8 @@ private:
             }
         } else if (type == ratioUnits || type == phaseUnits) {
             const bool isRatio = type == ratioUnits;
-            const Ratio r = ratio(verticalPair, verticalReference, option, width_, stepX_, isRatio ? 100.0f : 360.0f,
-                                  true);
+            const Ratio r =
+                ratio(verticalPair, verticalReference, option, width_, stepX_, isRatio ? 100.0f : 360.0f, true);
             const std::string unit = isRatio ? "%" : "°";
             set(Readout::CursorX, "@t:" + orDash(r.value, autoText(r.value)) + unit);
             set(Readout::CursorXDelta, "Δt:" + autoText(r.delta) + unit);
@@ -393,9 +394,13 @@ BandEdges readoutBandEdges(int band, int subGhzRegion)
     static constexpr BandEdges subGhz[] = {{902, 928}, {755, 787}, {862, 869}, {916, 928},
                                            {917, 924}, {866, 928}, {299, 345}, {387, 464}};
     switch (band) {
-    case 1: return {5145, 5865};
-    case 3: return {5925, 7125};
-    case 2: return subGhzRegion >= 1 && subGhzRegion <= 7 ? subGhz[subGhzRegion] : subGhz[0];
-    default: return {2400, 2500};
+    case 1:
+        return {5145, 5865};
+    case 3:
+        return {5925, 7125};
+    case 2:
+        return subGhzRegion >= 1 && subGhzRegion <= 7 ? subGhz[subGhzRegion] : subGhz[0];
+    default:
+        return {2400, 2500};
     }
 }

@@ -221,7 +221,8 @@ bool PlayMenuBar::beginDrag(const kite::Vec2& local)
             _drag = Drag::RangeStart;
         else if (_endMarker->getBoundingBox().containsPoint(local))
             _drag = Drag::RangeEnd;
-        else if (kite::Rect(_trackX, bandLow - _markerHeight, _track.width, 3.0f * _markerHeight).containsPoint(local)) {
+        else if (kite::Rect(_trackX, bandLow - _markerHeight, _track.width, 3.0f * _markerHeight)
+                     .containsPoint(local)) {
             _drag = Drag::WholeRange;
             _rangeWidth = rangeEndX() - rangeStartX();
         }
@@ -323,7 +324,8 @@ void PlayMenuBar::update(float)
     const AppState& state = *AppState::getInstance();
     // A drag works on the window as it was when the drag began, so that its
     // markers and labels mean what its release will write.
-    _track = _drag == Drag::None ? trackFor(state.windowStart, state.windowEnd) : trackFor(_snapshotStart, _snapshotEnd);
+    _track =
+        _drag == Drag::None ? trackFor(state.windowStart, state.windowEnd) : trackFor(_snapshotStart, _snapshotEnd);
     const bool captureOpen = state.captureReplayMode;
     if (_drag == Drag::None)
         placeMarkers();
@@ -404,10 +406,9 @@ void PlayMenuBar::tint(bool paused)
         return;
     _tintShown = paused;
     const kite::Color3B colour = paused ? pausedTint : playingTint;
-    for (kite::Node* marker :
-         {static_cast<kite::Node*>(_startMarker), static_cast<kite::Node*>(_endMarker),
-          static_cast<kite::Node*>(_playMarker), static_cast<kite::Node*>(_displayMarkers[0]),
-          static_cast<kite::Node*>(_displayMarkers[1])})
+    for (kite::Node* marker : {static_cast<kite::Node*>(_startMarker), static_cast<kite::Node*>(_endMarker),
+                               static_cast<kite::Node*>(_playMarker), static_cast<kite::Node*>(_displayMarkers[0]),
+                               static_cast<kite::Node*>(_displayMarkers[1])})
         marker->setColor(colour);
 }
 
@@ -415,8 +416,13 @@ void PlayMenuBar::drawRange(bool editing, bool paused)
 {
     const kite::Size size = getContentSize();
     // Unedited, the strip spans the whole track whatever the range.
-    const RangeShown shown{editing, paused, _track.x, _track.width, size.height,
-                           editing ? rangeStartX() : 0.0f, editing ? rangeEndX() : 0.0f};
+    const RangeShown shown{editing,
+                           paused,
+                           _track.x,
+                           _track.width,
+                           size.height,
+                           editing ? rangeStartX() : 0.0f,
+                           editing ? rangeEndX() : 0.0f};
     if (_rangeShown == shown)
         return;
     _rangeShown = shown;

@@ -44,8 +44,8 @@ int64_t replayTrackStart(int64_t windowStart, int64_t windowEnd)
     return trackStart;
 }
 
-ReplayRelease releaseReplayMarkers(const ReplayTrack& track, float startX, float endX, float playX,
-                                   int64_t windowStart, int64_t windowEnd)
+ReplayRelease releaseReplayMarkers(const ReplayTrack& track, float startX, float endX, float playX, int64_t windowStart,
+                                   int64_t windowEnd)
 {
     ReplayRelease r;
     r.rangeStart = std::max(track.timeAt(startX), windowStart);

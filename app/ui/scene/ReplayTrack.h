@@ -36,5 +36,5 @@ struct ReplayRelease {
 
 // The clock values for markers at startX, endX and playX on a track taken
 // when the drag began; the range is held inside the current window.
-ReplayRelease releaseReplayMarkers(const ReplayTrack& track, float startX, float endX, float playX,
-                                   int64_t windowStart, int64_t windowEnd);
+ReplayRelease releaseReplayMarkers(const ReplayTrack& track, float startX, float endX, float playX, int64_t windowStart,
+                                   int64_t windowEnd);

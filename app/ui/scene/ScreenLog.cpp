@@ -3,31 +3,27 @@
 #include "records/Time.h"
 
 #include "2d/Label.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerTouch.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-float visibleHeight()
-{
-    return kite::Director::getInstance()->getVisibleSize().height;
-}
+float visibleHeight() { return kite::Director::getInstance()->getVisibleSize().height; }
 
 } // namespace
 
 screenLogMessage::screenLogMessage(ScreenLog* owner, int level, std::string text, int64_t timestamp)
     : owner(owner), level(level), text(std::move(text)), timestamp(timestamp)
-{
-}
+{}
 
 void screenLogMessage::setText(const std::string& newText)
 {
@@ -187,8 +183,7 @@ screenLogMessage* ScreenLog::heldLocked(const screenLogMessage* message) const
 
 bool ScreenLog::expiredLocked(const screenLogMessage& message, int64_t nowMs) const
 {
-    return message.label && !message.keptUntilTap &&
-           static_cast<float>(nowMs - message.timestamp) > lifetimeMs;
+    return message.label && !message.keptUntilTap && static_cast<float>(nowMs - message.timestamp) > lifetimeMs;
 }
 
 std::string ScreenLog::formatLocked(const char* format, va_list args)
@@ -204,23 +199,21 @@ std::string ScreenLog::formatLocked(const char* format, va_list args)
 kite::Color3B ScreenLog::colorForLevel(int level)
 {
     switch (level) {
-    case 4: return {255, 127, 32};
-    case 8: return {32, 255, 32};
+    case 4:
+        return {255, 127, 32};
+    case 8:
+        return {32, 255, 32};
     case 16:
-    case 32: return {255, 255, 255};
-    default: return {255, 32, 32};
+    case 32:
+        return {255, 255, 255};
+    default:
+        return {255, 32, 32};
     }
 }
 
-float ScreenLog::lineHeight()
-{
-    return visibleHeight() / 50.0f - 1.0f;
-}
+float ScreenLog::lineHeight() { return visibleHeight() / 50.0f - 1.0f; }
 
-kite::Vec2 ScreenLog::bottomLinePosition()
-{
-    return kite::Vec2(2.0f, 0.2f * visibleHeight());
-}
+kite::Vec2 ScreenLog::bottomLinePosition() { return kite::Vec2(2.0f, 0.2f * visibleHeight()); }
 
 kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows) const
 {
@@ -274,10 +267,7 @@ void ScreenLog::moveLinesUp(size_t n, int rows)
     }
 }
 
-void ScreenLog::update(float)
-{
-    updateAt(monotonicMillis());
-}
+void ScreenLog::update(float) { updateAt(monotonicMillis()); }
 
 void ScreenLog::updateAt(int64_t nowMs)
 {

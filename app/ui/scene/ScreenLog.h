@@ -42,8 +42,8 @@ public:
     int64_t timestamp;
     kite::Label* label = nullptr;
     bool keptUntilTap = false; // outlives its lifetime until the next tap
-    int rows = 1;      // the label's rows once wrapped
-    bool dirty = true; // the text changed since the label was made
+    int rows = 1;              // the label's rows once wrapped
+    bool dirty = true;         // the text changed since the label was made
 };
 
 // A transparent layer of short-lived log lines that any thread may add.

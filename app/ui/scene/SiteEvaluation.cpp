@@ -36,10 +36,14 @@ std::string heardSsid(const AccessPoint& ap)
 bool bandMatches(int32_t accessPointBand, SpectrumBand shown)
 {
     switch (accessPointBand) {
-    case AccessPoint::Band24Ghz: return shown == SpectrumBand::Ghz2p4;
-    case AccessPoint::Band5Ghz: return shown == SpectrumBand::Ghz5;
-    case AccessPoint::Band6Ghz: return shown == SpectrumBand::Ghz6;
-    default: return true;
+    case AccessPoint::Band24Ghz:
+        return shown == SpectrumBand::Ghz2p4;
+    case AccessPoint::Band5Ghz:
+        return shown == SpectrumBand::Ghz5;
+    case AccessPoint::Band6Ghz:
+        return shown == SpectrumBand::Ghz6;
+    default:
+        return true;
     }
 }
 
@@ -129,8 +133,8 @@ std::string siteEvaluationCreatedText(const std::tm& local)
                         local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
 }
 
-std::string siteEvaluationFileName(const std::string& account, const std::string& ssid,
-                                   const std::string& bandSuffix, const std::string& stamp)
+std::string siteEvaluationFileName(const std::string& account, const std::string& ssid, const std::string& bandSuffix,
+                                   const std::string& stamp)
 {
     // Short enough, with the rest of the name, for any file system's limit.
     constexpr size_t maxAccountCharacters = 48;

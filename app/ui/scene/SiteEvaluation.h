@@ -46,8 +46,8 @@ std::string siteEvaluationCreatedText(const std::tm& local);
 // come from the user and from the air, so each is cut to a sane length and
 // every character a path or a shell would read specially becomes "_": the
 // name never leaves its folder.
-std::string siteEvaluationFileName(const std::string& account, const std::string& ssid,
-                                   const std::string& bandSuffix, const std::string& stamp);
+std::string siteEvaluationFileName(const std::string& account, const std::string& ssid, const std::string& bandSuffix,
+                                   const std::string& stamp);
 
 // The file name itself when the folder holds no such file, else the first
 // of "stem-2.pdf", "stem-3.pdf", ... up to maxReportNameSuffix that is free,

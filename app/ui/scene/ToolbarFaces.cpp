@@ -16,7 +16,8 @@ constexpr ButtonFace singleFace{"SingleShotIconUnselected.png", "SingleShotIconS
 constexpr ButtonFace demoFace{"DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON"};
 constexpr ButtonFace settingsFace{"SettingsIconUnselected.png", "SettingsIconSelected.png", "MENU_BAR_SETTINGS_BUTTON"};
 constexpr ButtonFace captureFace{"CaptureUnselected.png", "CaptureSelected.png", "MENU_BAR_CAPTURE_BUTTON"};
-constexpr ButtonFace switchToPowerFace{"QuenlowIconUnselected.png", "QuenlowIconSelected.png", "MENU_BAR_SWITCH_BUTTON"};
+constexpr ButtonFace switchToPowerFace{"QuenlowIconUnselected.png", "QuenlowIconSelected.png",
+                                       "MENU_BAR_SWITCH_BUTTON"};
 constexpr ButtonFace switchToSpectrumFace{"SpectrumIconUnselected.png", "SpectrumIconSelected.png",
                                           "MENU_BAR_SWITCH_BUTTON"};
 
@@ -45,10 +46,7 @@ ButtonFace demoFor(const ToolbarMode& m)
 
 } // namespace
 
-bool toolbarCaptureState(const ToolbarMode& m)
-{
-    return m.spectrumView && m.capturePanelOpen;
-}
+bool toolbarCaptureState(const ToolbarMode& m) { return m.spectrumView && m.capturePanelOpen; }
 
 std::optional<ButtonFace> toolbarFace(ToolbarButton button, const ToolbarMode& m)
 {

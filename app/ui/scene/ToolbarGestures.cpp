@@ -30,8 +30,8 @@ HandleRelease handleRelease(const TouchTrack& t, float tolerance, float barX, fl
     return t.endX > t.startX ? HandleRelease::FlyIn : HandleRelease::Open;
 }
 
-PanelRelease capturePanelRelease(const TouchTrack& t, float tolerance, float handleMinX, float handleMaxX,
-                                 float rightX, float middleX)
+PanelRelease capturePanelRelease(const TouchTrack& t, float tolerance, float handleMinX, float handleMaxX, float rightX,
+                                 float middleX)
 {
     switch (classifyTouch(t, tolerance)) {
     case TouchKind::Long:

@@ -30,10 +30,7 @@ constexpr std::array<PartFace, toolbarPartCount> partFaces{{
 // share of its width a narrow bar may take from it.
 constexpr float blankSideShare = 0.1f;
 
-const PartFace& faceOf(ToolbarPart part)
-{
-    return partFaces[static_cast<std::size_t>(part)];
-}
+const PartFace& faceOf(ToolbarPart part) { return partFaces[static_cast<std::size_t>(part)]; }
 
 kite::Size listedSize(const char* file)
 {
@@ -43,15 +40,9 @@ kite::Size listedSize(const char* file)
 
 } // namespace
 
-const char* toolbarImage(ToolbarPart part)
-{
-    return faceOf(part).image;
-}
+const char* toolbarImage(ToolbarPart part) { return faceOf(part).image; }
 
-const char* toolbarPartName(ToolbarPart part)
-{
-    return faceOf(part).name;
-}
+const char* toolbarPartName(ToolbarPart part) { return faceOf(part).name; }
 
 ToolbarImages listedToolbarImages()
 {
@@ -62,7 +53,8 @@ ToolbarImages listedToolbarImages()
     return images;
 }
 
-ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide, TriggerPlace triggerPlace)
+ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide,
+                            TriggerPlace triggerPlace)
 {
     using enum ToolbarPart;
     ToolbarLayout layout;

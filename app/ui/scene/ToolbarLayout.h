@@ -70,7 +70,8 @@ struct ToolbarLayout {
 // the spacer, then an empty Trigger place, then an even share of every
 // button's blank sides; the status area (LIVE and the connection icon)
 // shrinks only after them.
-ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide, TriggerPlace triggerPlace);
+ToolbarLayout layoutToolbar(const kite::Size& bar, const ToolbarImages& images, bool keptWide,
+                            TriggerPlace triggerPlace);
 
 // The image each part is drawn with at rest, and the connection icon's.
 const char* toolbarImage(ToolbarPart part);

@@ -46,7 +46,9 @@ bool ChannelGuideButton::initWithCallback(Callback callback)
 
     auto* listener = kite::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](kite::Touch* touch, kite::Event*) { return isVisible() && touchIsOn(*this, *touch); };
+    listener->onTouchBegan = [this](kite::Touch* touch, kite::Event*) {
+        return isVisible() && touchIsOn(*this, *touch);
+    };
     listener->onTouchEnded = [this](kite::Touch* touch, kite::Event*) {
         if (touchIsOn(*this, *touch) && callback_) {
             // The callback may rebuild the guide and drop this button.

@@ -37,16 +37,20 @@ int currentGuideType(const AppState& state)
 {
     const SpectrumSettings& settings = state.spectrumSettings;
     switch (settings.band) {
-    case SpectrumBand::Ghz2p4: return settings.guide24;
-    case SpectrumBand::Ghz5: return settings.guide5;
-    case SpectrumBand::Ghz6: return settings.guide6;
-    case SpectrumBand::SubGhz: break;
+    case SpectrumBand::Ghz2p4:
+        return settings.guide24;
+    case SpectrumBand::Ghz5:
+        return settings.guide5;
+    case SpectrumBand::Ghz6:
+        return settings.guide6;
+    case SpectrumBand::SubGhz:
+        break;
     }
     return 0;
 }
 
-std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
-                                                    float rowGap, float room)
+std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight, float rowGap,
+                                                    float room)
 {
     std::vector<ChannelButtonPlace> places;
     const GuideBand band = guideBand(plan);

@@ -33,8 +33,8 @@ struct ChannelButtonPlace {
 // lies within room points of the top (the spectrum's part of a layer that
 // also covers the waterfall, less the names' room below the guide): rows
 // taller than room allows are shortened, their gaps in proportion.
-std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight,
-                                                    float rowGap, float room);
+std::vector<ChannelButtonPlace> channelButtonPlaces(int plan, float width, float height, float rowHeight, float rowGap,
+                                                    float room);
 
 // The channel buttons' fonts, gap and row height for a display class; all
 // 0 for a class that has none.

@@ -36,8 +36,7 @@ bool isInPlan(int plan, int channel)
 } // namespace
 
 ChannelGuideLayer::ChannelGuideLayer(AppState& state, ViewHost* host) : state_(&state), host_(host), clip_(*this, 1.0f)
-{
-}
+{}
 
 ChannelGuideLayer::~ChannelGuideLayer()
 {
@@ -176,14 +175,14 @@ int ChannelGuideLayer::showChannelButtons()
         return 0;
     const kite::Size size = getContentSize();
     const GuideButtonSizes sizes = guideButtonSizes(state_->displayClass);
-    const float room =
-        channelGuideRoom(*state_, buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height);
+    const float room = channelGuideRoom(*state_, buttonRoom_ > 0.0f ? std::min(buttonRoom_, size.height) : size.height);
     const std::vector<ChannelButtonPlace> places =
         channelButtonPlaces(plan, size.width, size.height, sizes.rowHeight, sizes.rowGap, room);
     size_t made = 0;
     for (const ChannelButtonPlace& place : places) {
         if (made == channelButtons_.size()) {
-            ChannelGuideButton* button = ChannelGuideButton::create([this](ChannelGuideButton* b) { onButtonTapped(b); });
+            ChannelGuideButton* button =
+                ChannelGuideButton::create([this](ChannelGuideButton* b) { onButtonTapped(b); });
             if (!button)
                 break;
             button->retain();

@@ -91,8 +91,8 @@ void ChannelGuidePopoverLayer::fitToTexts()
     // The title is centred on the close button's row: as much room on its
     // left as the button takes on its right keeps it clear of the button.
     const float closeRoom = inset_ + closeButton_->getBoundingBox().size.width + lineGap;
-    const float w = std::max({marginLeft + range.width + marginRight, title.width + 2.0f * closeRoom,
-                              marginLeft + closeRoom + marginRight});
+    const float w = std::max(
+        {marginLeft + range.width + marginRight, title.width + 2.0f * closeRoom, marginLeft + closeRoom + marginRight});
     const float h = marginTop + lineGap + title.height + range.height + marginBottom;
     setContentSize({w, h});
     background_->setContentSize({w, h});

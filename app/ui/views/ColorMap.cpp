@@ -18,16 +18,10 @@ uint8_t byteOf(float value)
 }
 
 // The ramp denominator n - 1; a one-entry map takes its first colour.
-float steps(unsigned n)
-{
-    return n > 1 ? static_cast<float>(n - 1) : 1.0f;
-}
+float steps(unsigned n) { return n > 1 ? static_cast<float>(n - 1) : 1.0f; }
 
 // trunc(i x 255 / d): the level byte of entry i.
-unsigned levelOf(unsigned i, float d)
-{
-    return static_cast<unsigned>(static_cast<float>(i) * 255.0f / d);
-}
+unsigned levelOf(unsigned i, float d) { return static_cast<unsigned>(static_cast<float>(i) * 255.0f / d); }
 
 // Writes the colour of sector position hp (hue / 60) with chroma c and
 // grey part m; positions outside the six sectors give the grey part alone.
@@ -98,8 +92,7 @@ ColorMap rampOf(const Generator (&schemes)[4], int32_t scheme, unsigned n)
 
 ColorMap::ColorMap(unsigned count)
     : count_(count), table_(count ? std::make_unique<uint8_t[]>(3 * static_cast<size_t>(count)) : nullptr)
-{
-}
+{}
 
 ColorMap::ColorMap(const ColorMap& other) : ColorMap(other.count_)
 {
@@ -118,8 +111,7 @@ ColorMap& ColorMap::operator=(const ColorMap& other)
 }
 
 ColorMap::ColorMap(ColorMap&& other) noexcept : count_(std::exchange(other.count_, 0)), table_(std::move(other.table_))
-{
-}
+{}
 
 ColorMap& ColorMap::operator=(ColorMap&& other) noexcept
 {
@@ -156,15 +148,9 @@ ColorMap ColorMap::fireRamp(unsigned n)
     return map;
 }
 
-ColorMap ColorMap::xrayRamp(unsigned n)
-{
-    return linearRamp(n, {86, 93, 84}, {174, 246, 235});
-}
+ColorMap ColorMap::xrayRamp(unsigned n) { return linearRamp(n, {86, 93, 84}, {174, 246, 235}); }
 
-ColorMap ColorMap::greenRamp(unsigned n)
-{
-    return linearRamp(n, {0, 50, 0}, {0, 255, 0});
-}
+ColorMap ColorMap::greenRamp(unsigned n) { return linearRamp(n, {0, 50, 0}, {0, 255, 0}); }
 
 ColorMap ColorMap::hueRamp(unsigned n)
 {

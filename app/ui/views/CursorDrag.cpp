@@ -55,10 +55,7 @@ void slide(float* pair, size_t selected, float step, bool tracking)
 
 } // namespace
 
-size_t selectedCursor(const CursorSettings& cursors)
-{
-    return cursors.activeCursor ? 1 : 0;
-}
+size_t selectedCursor(const CursorSettings& cursors) { return cursors.activeCursor ? 1 : 0; }
 
 bool showsVerticalCursors(const CursorSettings& cursors, const CursorPlot& plot)
 {

@@ -9,10 +9,7 @@ namespace {
 using kite::Color3B;
 using kite::Color4F;
 
-Color4F colourOf(const std::array<uint8_t, 3>& rgb)
-{
-    return Color4F(Color3B(rgb[0], rgb[1], rgb[2]), 1.0f);
-}
+Color4F colourOf(const std::array<uint8_t, 3>& rgb) { return Color4F(Color3B(rgb[0], rgb[1], rgb[2]), 1.0f); }
 
 struct CursorColours {
     Color4F main;
@@ -25,9 +22,12 @@ CursorColours coloursOf(const AppState& state, Color3B layerColour)
         return {Color4F(Color3B(255, 255, 130), 1.0f), Color4F(Color3B(0, 255, 255), 1.0f)};
     const Color4F layer(layerColour, 1.0f);
     switch (state.powerSettings.selectedChannel) {
-    case 0: return {colourOf(state.liveChannel.settings.color), layer};
-    case 1: return {colourOf(state.referenceChannel.settings.color), layer};
-    default: return {layer, layer};
+    case 0:
+        return {colourOf(state.liveChannel.settings.color), layer};
+    case 1:
+        return {colourOf(state.referenceChannel.settings.color), layer};
+    default:
+        return {layer, layer};
     }
 }
 

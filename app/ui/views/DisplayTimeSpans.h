@@ -10,8 +10,17 @@ struct DisplayTimeSpan {
     int32_t divisions;
 };
 inline constexpr std::array<DisplayTimeSpan, 11> displayTimeSpans{{
-    {60, 6}, {120, 4}, {180, 6}, {300, 5}, {600, 5}, {900, 5},
-    {1800, 6}, {2700, 6}, {3600, 6}, {7200, 8}, {10800, 6},
+    {60, 6},
+    {120, 4},
+    {180, 6},
+    {300, 5},
+    {600, 5},
+    {900, 5},
+    {1800, 6},
+    {2700, 6},
+    {3600, 6},
+    {7200, 8},
+    {10800, 6},
 }};
 
 // The entry of the largest length not above seconds; the first below it,

@@ -33,8 +33,7 @@ class GridBuilder {
 public:
     GridBuilder(const GridOptions& options, float width, float height, std::vector<PlotLine>& lines)
         : options_(options), w_(width), h_(height), lines_(lines)
-    {
-    }
+    {}
 
     void gridLines(const Divisions& d, Color4F colour)
     {
@@ -68,10 +67,7 @@ public:
         }
     }
 
-    void crosshair()
-    {
-        add({w_ * 0.5f, 1.0f}, {w_ * 0.5f, h_ - 1.0f}, GridDrawing::ticColour);
-    }
+    void crosshair() { add({w_ * 0.5f, 1.0f}, {w_ * 0.5f, h_ - 1.0f}, GridDrawing::ticColour); }
 
     // Custom divisions replace the fixed 8 major and 40 minor rows.
     bool custom() const { return !options_.isFixedDivisions() && options_.rowSpacing() > 0.2f; }

@@ -64,8 +64,7 @@ void cumulateHeatMapColumns(std::span<uint16_t> counts, int32_t columns, int32_t
 
 HeatMapTexels::HeatMapTexels()
     : bufferA_(std::make_unique<uint8_t[]>(bufferSize)), bufferB_(std::make_unique<uint8_t[]>(bufferSize))
-{
-}
+{}
 
 HeatMapTexels::~HeatMapTexels() = default;
 

@@ -15,8 +15,14 @@ struct BandEdgeTexts {
 };
 
 constexpr std::array<BandEdgeTexts, 8> subGhzEdges{{
-    {"902 MHz", "928 MHz"}, {"755 MHz", "787 MHz"}, {"862 MHz", "869 MHz"}, {"916 MHz", "928 MHz"},
-    {"917 MHz", "924 MHz"}, {"866 MHz", "928 MHz"}, {"299 MHz", "345 MHz"}, {"387 MHz", "464 MHz"},
+    {"902 MHz", "928 MHz"},
+    {"755 MHz", "787 MHz"},
+    {"862 MHz", "869 MHz"},
+    {"916 MHz", "928 MHz"},
+    {"917 MHz", "924 MHz"},
+    {"866 MHz", "928 MHz"},
+    {"299 MHz", "345 MHz"},
+    {"387 MHz", "464 MHz"},
 }};
 
 // Holds a label between its limits; label 0 pushed up off the bottom hides.
@@ -36,10 +42,14 @@ void clampLabel(AxisLabel& label, size_t i, const AxisLimits& limits)
 std::pair<std::string, std::string> bandEdgeTexts(SpectrumBand band, SubGhzRegion region)
 {
     switch (band) {
-    case SpectrumBand::Ghz2p4: return {"2.4 GHz", "2.5 GHz"};
-    case SpectrumBand::Ghz5: return {"5.145 GHz", "5.865 GHz"};
-    case SpectrumBand::Ghz6: return {"5.925 GHz", "7.125 GHz"};
-    case SpectrumBand::SubGhz: break;
+    case SpectrumBand::Ghz2p4:
+        return {"2.4 GHz", "2.5 GHz"};
+    case SpectrumBand::Ghz5:
+        return {"5.145 GHz", "5.865 GHz"};
+    case SpectrumBand::Ghz6:
+        return {"5.925 GHz", "7.125 GHz"};
+    case SpectrumBand::SubGhz:
+        break;
     }
     const size_t r = static_cast<size_t>(region);
     const BandEdgeTexts& edges = r < subGhzEdges.size() ? subGhzEdges[r] : subGhzEdges[0];

@@ -185,7 +185,8 @@ void OverlayLayer::drawPowerRange(float lo, float hi)
         kite::Vec2 anchor;
         float labelY;
         float barY;
-    } ends[2] = {{lo, {1.0f, 0.0f}, barMarginBottom, 0.0f}, {hi, {1.0f, 1.0f}, size.height - barMarginTop, size.height}};
+    } ends[2] = {{lo, {1.0f, 0.0f}, barMarginBottom, 0.0f},
+                 {hi, {1.0f, 1.0f}, size.height - barMarginTop, size.height}};
     for (size_t i = 0; i < 2; ++i) {
         if (!takePair(i))
             return;
@@ -246,7 +247,8 @@ void OverlayLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
     const float bandBar = startBar_->getContentSize().height * (labelsVisible_ ? 1.0f : 0.0f);
     const AxisLimitsOf limits = [this, bandBar, size](size_t i) {
         const float half = i < axisBars_.size() ? axisBars_[i]->getContentSize().height / 2.0f : 0.0f;
-        return AxisLimits{barInset_ + bandBar + half + barMarginBottom, size.height - (half + barInset_ + barMarginTop)};
+        return AxisLimits{barInset_ + bandBar + half + barMarginBottom,
+                          size.height - (half + barInset_ + barMarginTop)};
     };
     if (showsTimeAxis_) {
         drawAxis(timeAxisLabels(state_->displaySpanMs, size.height, limits), false);
@@ -255,5 +257,6 @@ void OverlayLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
     const float lo = state_->amplitudeBottom + offset;
     const float hi = state_->amplitudeTop + offset;
     const double step = state_->displayClass == 0 && state_->spectrumSettings.viewMode == ViewMode::both ? 20.0 : 10.0;
-    drawAxis(amplitudeAxisLabels(lo, hi, size.height, step, state_->commonSettings.units != PowerUnits::dBm, limits), true);
+    drawAxis(amplitudeAxisLabels(lo, hi, size.height, step, state_->commonSettings.units != PowerUnits::dBm, limits),
+             true);
 }

@@ -9,8 +9,7 @@ namespace {
 // The work arrays, each indexed 0 .. n - 1, freed on every way out.
 class SplineWork {
 public:
-    explicit SplineWork(long n)
-        : n_(n)
+    explicit SplineWork(long n) : n_(n)
     {
         for (float*& a : arrays_)
             a = nr::vector(0, n_ - 1);
@@ -29,7 +28,7 @@ public:
     float* lambda() const { return arrays_[3]; } // super-diagonal
     float* diag() const { return arrays_[4]; }
     float* rhs() const { return arrays_[5]; }
-    float* m() const { return arrays_[6]; }      // second derivatives
+    float* m() const { return arrays_[6]; } // second derivatives
 
 private:
     long n_;
@@ -38,10 +37,7 @@ private:
 
 // One side of an interior equation: a chord of length 0 (a repeated point)
 // has no slope and adds nothing, where the quotient would be not a number.
-float chordTerm(float rise, float chord, float weight)
-{
-    return chord > 0.0f ? rise / (chord * chord) * weight : 0.0f;
-}
+float chordTerm(float rise, float chord, float weight) { return chord > 0.0f ? rise / (chord * chord) * weight : 0.0f; }
 
 } // namespace
 

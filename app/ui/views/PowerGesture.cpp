@@ -14,10 +14,7 @@ namespace {
 // Finger travel, in points per axis, that steps a scale once.
 constexpr float pinchStep = 100.0f;
 
-float travel(kite::Vec2 a, kite::Vec2 a0, float kite::Vec2::*axis)
-{
-    return std::fabs(a.*axis - a0.*axis);
-}
+float travel(kite::Vec2 a, kite::Vec2 a0, float kite::Vec2::*axis) { return std::fabs(a.*axis - a0.*axis); }
 
 unsigned clampedIndex(int32_t index, size_t count)
 {
@@ -54,10 +51,7 @@ void PowerGesture::setOffsetPoints(int channel, float points, float plotHeight)
     c.settings.offset = points * levelSpan() / plotHeight;
 }
 
-bool PowerGesture::isHeld() const
-{
-    return isPausedOrCaptured(state_.runState);
-}
+bool PowerGesture::isHeld() const { return isPausedOrCaptured(state_.runState); }
 
 void PowerGesture::setTouchActive(bool on) { state_.touchActive = on; }
 
@@ -203,7 +197,8 @@ void PowerGesture::drag(kite::Vec2 delta, kite::Size plot, float markerHeight)
         break;
     }
     case PowerDragMode::None:
-    case PowerDragMode::Pinch: break;
+    case PowerDragMode::Pinch:
+        break;
     }
 }
 

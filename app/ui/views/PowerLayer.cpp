@@ -146,8 +146,8 @@ PowerLayer::View PowerLayer::liveView(const AppState& state) const
     if (preview.active && validIndex(ts, preview.startTimeScaleIndex) && validIndex(ts, preview.newTimeScaleIndex)) {
         const float start = ts[static_cast<size_t>(preview.startTimeScaleIndex)];
         view.scale = start / ts[static_cast<size_t>(preview.newTimeScaleIndex)];
-        view.shift = (preview.startTriggerPosition - preview.newTriggerPosition) * getContentSize().width /
-                     (start * divisions);
+        view.shift =
+            (preview.startTriggerPosition - preview.newTriggerPosition) * getContentSize().width / (start * divisions);
     }
     return view;
 }
@@ -185,17 +185,17 @@ void PowerLayer::drawLiveChannel(kite::Renderer* renderer, const kite::Mat4& tra
     PowerChannel& live = state.liveChannel;
     const kite::Size size = getContentSize();
     const AmplitudeRange& range = state.hardware.powerRange;
-    const power::LevelMapping mapping = power::levelMapping(size.height, range.minimum, range.maximum,
-                                                            live.settings.offset);
+    const power::LevelMapping mapping =
+        power::levelMapping(size.height, range.minimum, range.maximum, live.settings.offset);
     const View view = liveView(state);
-    const std::vector<float> source = drawChannel(renderer, modelView(transform, view, mapping.offsetY()), live,
-                                                  state.isRollingPowerMode(), state.hardware.rollPointCount,
-                                                  fadeStep(state), true);
+    const std::vector<float> source =
+        drawChannel(renderer, modelView(transform, view, mapping.offsetY()), live, state.isRollingPowerMode(),
+                    state.hardware.rollPointCount, fadeStep(state), true);
     if (state.powerSettings.selectedChannel == 0 && state.cursors.cursorsOn) {
         const auto& p = state.cursors.positions;
         power::CursorReading reading;
-        if (power::readCursors(reading, source, {p[CursorPairs::vertical], p[CursorPairs::vertical + 1]},
-                               size.width, view.scale, view.shift, mapping)) {
+        if (power::readCursors(reading, source, {p[CursorPairs::vertical], p[CursorPairs::vertical + 1]}, size.width,
+                               view.scale, view.shift, mapping)) {
             state.powerCursors = {reading.level, reading.height, reading.sample, reading.count};
         }
     }
@@ -209,25 +209,24 @@ void PowerLayer::drawReferenceChannel(kite::Renderer* renderer, const kite::Mat4
         return;
     const kite::Size size = getContentSize();
     const AmplitudeRange& range = state.hardware.powerRange;
-    const power::LevelMapping mapping = power::levelMapping(size.height, range.minimum, range.maximum,
-                                                            reference.settings.offset);
+    const power::LevelMapping mapping =
+        power::levelMapping(size.height, range.minimum, range.maximum, reference.settings.offset);
     const View view = referenceView(state);
     const bool rolling = reference.timeScaleIndex < state.hardware.rollThresholdIndex;
-    const std::vector<float> source = drawChannel(renderer, modelView(transform, view, mapping.offsetY()),
-                                                  reference, rolling, reference.maxRollPointsNeeded, 0.0f, false);
+    const std::vector<float> source = drawChannel(renderer, modelView(transform, view, mapping.offsetY()), reference,
+                                                  rolling, reference.maxRollPointsNeeded, 0.0f, false);
     if (state.powerSettings.selectedChannel == 1 && state.cursors.cursorsOn) {
         const auto& p = state.cursors.positions;
         power::CursorReading reading;
-        if (power::readCursors(reading, source, {p[CursorPairs::vertical], p[CursorPairs::vertical + 1]},
-                               size.width, view.scale, view.shift, mapping)) {
+        if (power::readCursors(reading, source, {p[CursorPairs::vertical], p[CursorPairs::vertical + 1]}, size.width,
+                               view.scale, view.shift, mapping)) {
             state.powerCursors = {reading.level, reading.height, reading.sample, reading.count};
         }
     }
 }
 
-std::vector<float> PowerLayer::drawChannel(kite::Renderer* renderer, const kite::Mat4& modelView,
-                                           PowerChannel& channel, bool rolling, int32_t rollPoints, float step,
-                                           bool fading)
+std::vector<float> PowerLayer::drawChannel(kite::Renderer* renderer, const kite::Mat4& modelView, PowerChannel& channel,
+                                           bool rolling, int32_t rollPoints, float step, bool fading)
 {
     const kite::Size size = getContentSize();
     const AppState& state = *AppState::getInstance();
@@ -323,7 +322,4 @@ void PowerLayer::beginScissor(kite::Renderer* renderer)
         view->setScissorInPoints(at.x, at.y, size.width, size.height + 1.0f);
 }
 
-void PowerLayer::endScissor(kite::Renderer* renderer)
-{
-    renderer->setScissorTest(false);
-}
+void PowerLayer::endScissor(kite::Renderer* renderer) { renderer->setScissorTest(false); }

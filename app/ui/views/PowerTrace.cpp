@@ -11,10 +11,7 @@ namespace power {
 
 namespace {
 
-float cubic(const std::array<float, 4>& c, float t)
-{
-    return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
-}
+float cubic(const std::array<float, 4>& c, float t) { return ((c[3] * t + c[2]) * t + c[1]) * t + c[0]; }
 
 constexpr std::array<float, 4> steps{0.0f, 0.25f, 0.5f, 0.75f};
 
@@ -34,7 +31,8 @@ void straightenOvershoot(std::array<float, 4>& c)
         low = std::min(low, cubic(c, t));
         high = std::max(high, cubic(c, t));
     }
-    if ((lo > low && std::abs((lo - low) / (y0 - y1)) > 0.1f) || (high > hi && std::abs((high - hi) / (y0 - y1)) > 0.1f))
+    if ((lo > low && std::abs((lo - low) / (y0 - y1)) > 0.1f) ||
+        (high > hi && std::abs((high - hi) / (y0 - y1)) > 0.1f))
         c = {y0, y1 - y0, 0.0f, 0.0f};
 }
 
@@ -112,7 +110,8 @@ float fadeStep(float lastDeltaSeconds, float persistenceSeconds, size_t traces)
 {
     if (traces <= 1)
         return 0.0f;
-    const float p = persistenceSeconds < minimumPersistenceSeconds ? minimumPersistenceSeconds + 1e-5f : persistenceSeconds;
+    const float p =
+        persistenceSeconds < minimumPersistenceSeconds ? minimumPersistenceSeconds + 1e-5f : persistenceSeconds;
     return lastDeltaSeconds / p;
 }
 
@@ -182,7 +181,8 @@ bool readCursors(CursorReading& reading, const std::vector<float>& vertices, std
         u = std::clamp(std::isnan(u) ? 0.0f : u, 0.0f, static_cast<float>(d - 1));
         const auto i = static_cast<size_t>(u);
         const float t = u - static_cast<float>(i);
-        const float level = i == d - 1 ? vertices[2 * i + 1] : (1.0f - t) * vertices[2 * i + 1] + t * vertices[2 * i + 3];
+        const float level =
+            i == d - 1 ? vertices[2 * i + 1] : (1.0f - t) * vertices[2 * i + 1] + t * vertices[2 * i + 3];
         reading.level[k] = level + mapping.offsetDb;
         reading.height[k] = mapping.y(level);
         reading.sample[k] = static_cast<int32_t>(i);

@@ -50,8 +50,7 @@ kite::Size templateSize(const char* text, float fontSize)
 
 PowerUIAndTouchLayer::PowerUIAndTouchLayer(AppState& state, ViewHost* host)
     : state_(&state), host_(host), gesture_(state), clip_(*this)
-{
-}
+{}
 
 PowerUIAndTouchLayer::~PowerUIAndTouchLayer()
 {
@@ -399,8 +398,9 @@ void PowerUIAndTouchLayer::drawTriggerLevel(bool connected, bool rolling)
 void PowerUIAndTouchLayer::drawTriggerPosition(bool connected, bool rolling, bool held)
 {
     if (rolling && !held) {
-        for (kite::Node* node : {static_cast<kite::Node*>(positionTopIcon_), static_cast<kite::Node*>(triggerPositionIcon_),
-                                 static_cast<kite::Node*>(dragPositionIcon_), static_cast<kite::Node*>(positionLabel_)})
+        for (kite::Node* node :
+             {static_cast<kite::Node*>(positionTopIcon_), static_cast<kite::Node*>(triggerPositionIcon_),
+              static_cast<kite::Node*>(dragPositionIcon_), static_cast<kite::Node*>(positionLabel_)})
             node->setOpacity(0);
         return;
     }
@@ -527,8 +527,7 @@ void PowerUIAndTouchLayer::drawMeasurements()
             }
             widestName = std::max(widestName, name->getContentSize().width);
             widestValue = std::max(widestValue, value->getContentSize().width);
-            const float row =
-                f / 3.0f + std::max(name->getContentSize().height, value->getContentSize().height);
+            const float row = f / 3.0f + std::max(name->getContentSize().height, value->getContentSize().height);
             total += row;
             y -= row;
         }

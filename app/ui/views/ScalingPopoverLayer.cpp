@@ -59,9 +59,12 @@ kite::Rect ScalingPopoverLayer::lookRect(ScalingBoxLook look) const
     const float w = boxSize_.width / 2.0f;
     const float h = boxSize_.height / 2.0f;
     switch (look) {
-    case ScalingBoxLook::start: return {w, 0.0f, w, h};
-    case ScalingBoxLook::current: return {0.0f, h, w, h};
-    case ScalingBoxLook::outside: break;
+    case ScalingBoxLook::start:
+        return {w, 0.0f, w, h};
+    case ScalingBoxLook::current:
+        return {0.0f, h, w, h};
+    case ScalingBoxLook::outside:
+        break;
     }
     return {0.0f, 0.0f, w, h};
 }
@@ -209,8 +212,8 @@ float ScalingPopoverLayer::layOutTimeRow(const kite::Rect& glass, size_t& boxes)
         const float length = glass.size.width * 0.75f;
         timeTrack_->setPosition(glass.getMidX(), glass.getMinY());
         timeTrack_->setContentSize({length, bh});
-        const float filled = std::clamp(static_cast<float>(timeIndex_) / static_cast<float>(timeCount_) * length,
-                                        0.0f, length);
+        const float filled =
+            std::clamp(static_cast<float>(timeIndex_) / static_cast<float>(timeCount_) * length, 0.0f, length);
         timeFill_->setPosition(glass.getMidX() + length / 2.0f, glass.getMinY());
         timeFill_->setContentSize({filled, bh});
         return length;

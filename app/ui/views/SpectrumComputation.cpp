@@ -17,9 +17,14 @@ void SpectrumComputation::updateTraces(AppState& state, HeatMapTarget* target)
         if (!target || !band.heatMapRebuild)
             continue;
         switch (heatMap_.fill(band, settings.heatMapColorScheme)) {
-        case HeatMapTexels::Outcome::Blank: target->blank(heatMap_); break;
-        case HeatMapTexels::Outcome::Filled: target->upload(heatMap_, band.heatMapColumns, band.heatMapRows); break;
-        case HeatMapTexels::Outcome::Skipped: break;
+        case HeatMapTexels::Outcome::Blank:
+            target->blank(heatMap_);
+            break;
+        case HeatMapTexels::Outcome::Filled:
+            target->upload(heatMap_, band.heatMapColumns, band.heatMapRows);
+            break;
+        case HeatMapTexels::Outcome::Skipped:
+            break;
         }
     }
 }

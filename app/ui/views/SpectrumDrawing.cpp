@@ -39,8 +39,7 @@ uint8_t traceFlagsOf(const std::array<TraceWave, 3>& slots, uint8_t previous)
 
 TraceDrawCache::TraceDrawCache()
     : bottom_(std::numeric_limits<float>::quiet_NaN()), top_(std::numeric_limits<float>::quiet_NaN())
-{
-}
+{}
 
 bool TraceDrawCache::update(const std::array<TraceWave, 3>& slots, TraceStyle style, float axisBottom, float axisTop)
 {
@@ -93,7 +92,8 @@ TracePlan planTraces(const SpectrumBandData& band, const SpectrumSettings& setti
         for (int32_t i = 0; i < n; ++i)
             planned.points.emplace_back(static_cast<float>(i) * scale.xStep, levels[i] * scale.scale + scale.offset);
         const bool pinned = settings.peakTrace == drawn.slotKind;
-        const size_t shown = std::min<size_t>(settings.peakCounts[drawn.settingsIndex], SpectrumBandData::peaksPerTrace);
+        const size_t shown =
+            std::min<size_t>(settings.peakCounts[drawn.settingsIndex], SpectrumBandData::peaksPerTrace);
         const auto& peaks = band.tracePeaks[static_cast<size_t>(drawn.trace)];
         for (size_t k = 0; k < shown; ++k)
             if (!peaks[k].empty())

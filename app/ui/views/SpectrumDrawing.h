@@ -110,14 +110,14 @@ TracePlan planTraces(const SpectrumBandData& band, const SpectrumSettings& setti
 // span the width, row 0 sits at the height of the band's lowest level and
 // the texture is flipped so the rows rise with the level.
 struct HeatMapSprite {
-    kite::Size plot;           // the layer's content size
-    kite::Size sprite;         // the sprite's content size
-    kite::Size texturePixels;  // the texture's size in pixels
-    float maxS;                // used part of the texture
+    kite::Size plot;          // the layer's content size
+    kite::Size sprite;        // the sprite's content size
+    kite::Size texturePixels; // the texture's size in pixels
+    float maxS;               // used part of the texture
     float maxT;
 };
 struct HeatMapPlacement {
-    bool shown;                // false while nothing was uploaded (hidden by opacity)
+    bool shown; // false while nothing was uploaded (hidden by opacity)
     kite::Vec2 anchor;
     kite::Vec2 position;
     kite::Vec2 scale;

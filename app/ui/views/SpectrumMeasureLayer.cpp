@@ -145,8 +145,7 @@ void SpectrumMeasureLayer::layOut()
         united.merge(label->getBoundingBox());
     // Below the expanded channel guide's buttons over the box, the corner's
     // gap kept from them.
-    const float depth = channelGuideDepth(*state_, size.width, size.height,
-                                          united.getMinX() - backgroundMargin_[left],
+    const float depth = channelGuideDepth(*state_, size.width, size.height, united.getMinX() - backgroundMargin_[left],
                                           united.getMaxX() + backgroundMargin_[right]);
     if (depth > 0.0f) {
         for (kite::Label* label : labels_)
@@ -156,7 +155,6 @@ void SpectrumMeasureLayer::layOut()
     background_->setAnchorPoint({1.0f, 1.0f});
     background_->setIgnoreAnchorPointForPosition(false);
     background_->setPosition(united.getMaxX() + backgroundMargin_[right], united.getMaxY() + backgroundMargin_[top]);
-    background_->setContentSize(
-        kite::Size(united.size.width + backgroundMargin_[left] + backgroundMargin_[right],
-                   united.size.height + backgroundMargin_[top] + backgroundMargin_[bottom]));
+    background_->setContentSize(kite::Size(united.size.width + backgroundMargin_[left] + backgroundMargin_[right],
+                                           united.size.height + backgroundMargin_[top] + backgroundMargin_[bottom]));
 }

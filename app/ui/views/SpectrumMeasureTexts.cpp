@@ -48,10 +48,7 @@ SpectrumGrade spectrumGrade(float percent)
     return failing;
 }
 
-std::string measureFigureText(float dbm)
-{
-    return std::isnan(dbm) ? "--" : formatFixed(2, dbm) + "dBm";
-}
+std::string measureFigureText(float dbm) { return std::isnan(dbm) ? "--" : formatFixed(2, dbm) + "dBm"; }
 
 SpectrumMeasureTexts spectrumMeasureTexts(const AppState& state, const kite::Color4B& textColour)
 {
@@ -93,7 +90,8 @@ SpectrumMeasureTexts spectrumMeasureTexts(const AppState& state, const kite::Col
     texts.gradeCaption = localize("SPECTRUM_SSID_MEASURE_GRADE_LINE_2_1") + " ";
     texts.grade = grade;
     texts.gradeColour = gradeColour;
-    texts.level = "  " + LOCALIZE_FORMAT("SPECTRUM_SSID_MEASURE_GRADE_LINE_2_2", "%s", measureFigureText(level).c_str());
+    texts.level =
+        "  " + LOCALIZE_FORMAT("SPECTRUM_SSID_MEASURE_GRADE_LINE_2_2", "%s", measureFigureText(level).c_str());
     texts.snr = LOCALIZE_FORMAT("SPECTRUM_SSID_MEASURE_GRADE_LINE_3", "%s %s", measureFigureText(snr).c_str(),
                                 measureFigureText(sinr).c_str());
     return texts;

@@ -3,7 +3,4 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 
-ViewHost* runningViewHost()
-{
-    return dynamic_cast<ViewHost*>(kite::Director::getInstance()->getRunningScene());
-}
+ViewHost* runningViewHost() { return dynamic_cast<ViewHost*>(kite::Director::getInstance()->getRunningScene()); }

@@ -19,10 +19,7 @@ int32_t waterfallPoints(int32_t pointCount, BandSlot band, int32_t capacity)
     return std::min({points, capacity, waterfall::textureWidth});
 }
 
-WaterfallComputation::WaterfallComputation(uint32_t rowsPerTexture)
-    : texels_(rowsPerTexture)
-{
-}
+WaterfallComputation::WaterfallComputation(uint32_t rowsPerTexture) : texels_(rowsPerTexture) {}
 
 void WaterfallComputation::rebuildTextures(AppState& state, float layerPixels, WaterfallTarget& target)
 {
@@ -86,8 +83,8 @@ std::vector<PeakIcon> WaterfallComputation::updatePeakMarkers(AppState& state, f
         for (size_t g = 0; g < groups.size(); ++g)
             std::copy(groups[g].begin(), groups[g].end(), state.waterfallPeaks.begin() + static_cast<long>(5 * g));
         // The two waterfall marker counts follow the five traces' counts.
-        std::vector<PeakIcon> bandIcons = placePeakIcons(groups, in, settings.peakCounts[5], settings.peakCounts[6],
-                                                          levels, colours);
+        std::vector<PeakIcon> bandIcons =
+            placePeakIcons(groups, in, settings.peakCounts[5], settings.peakCounts[6], levels, colours);
         icons.insert(icons.end(), bandIcons.begin(), bandIcons.end());
     }
     return icons;

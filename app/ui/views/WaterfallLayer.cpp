@@ -26,10 +26,7 @@ WaterfallLayer* WaterfallLayer::create() { return LayerFactory::make<WaterfallLa
 
 WaterfallLayer::WaterfallLayer() = default;
 
-WaterfallLayer::~WaterfallLayer()
-{
-    unscheduleUpdate();
-}
+WaterfallLayer::~WaterfallLayer() { unscheduleUpdate(); }
 
 void WaterfallLayer::setShowsSubGHzBand(bool shows) { computation_->setShows(BandSlot::SubGhz, shows); }
 void WaterfallLayer::setShows24GHzBand(bool shows) { computation_->setShows(BandSlot::Ghz2p4, shows); }
@@ -47,8 +44,7 @@ bool WaterfallLayer::init()
 {
     if (!kite::Layer::init())
         return false;
-    const int configured =
-        kite::Configuration::getInstance()->getValue("max_texture_size", kite::Value(0)).toInt();
+    const int configured = kite::Configuration::getInstance()->getValue("max_texture_size", kite::Value(0)).toInt();
     computation_ = std::make_unique<WaterfallComputation>(waterfall::rowsPerTexture(configured));
     const WaterfallTexels& texels = computation_->texels();
     const uint32_t rows = texels.rowsPerTexture();
@@ -221,7 +217,4 @@ void WaterfallLayer::beginScissor(kite::Renderer* renderer)
         view->setScissorInPoints(at.x, at.y, size.width, size.height);
 }
 
-void WaterfallLayer::endScissor(kite::Renderer* renderer)
-{
-    renderer->setScissorTest(false);
-}
+void WaterfallLayer::endScissor(kite::Renderer* renderer) { renderer->setScissorTest(false); }

@@ -45,8 +45,8 @@ void timeGroup(Group& group, const WaterfallPeakInput& in, float y, float lowest
 {
     const SweepHistory& sweeps = *in.sweeps;
     const float fromTop = y * in.height - in.height;
-    const auto t = static_cast<int64_t>(std::trunc(static_cast<double>(in.displayTimeMs) +
-                                                   fromTop * (static_cast<double>(in.timeSpanMs) / in.height)));
+    const auto t = static_cast<int64_t>(
+        std::trunc(static_cast<double>(in.displayTimeMs) + fromTop * (static_cast<double>(in.timeSpanMs) / in.height)));
     const int64_t q = t - static_cast<int64_t>(in.windowStartMs);
     const int64_t row = q / in.rowPeriodMs;
     const int64_t rowStart = t - q % in.rowPeriodMs;

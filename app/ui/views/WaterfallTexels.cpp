@@ -8,12 +8,9 @@
 #include <cstring>
 
 WaterfallTexels::WaterfallTexels(uint32_t rowsPerTexture)
-    : rows_(rowsPerTexture),
-      textures_(waterfall::textureCount(rowsPerTexture)),
-      uploaded_(textures_, 0),
+    : rows_(rowsPerTexture), textures_(waterfall::textureCount(rowsPerTexture)), uploaded_(textures_, 0),
       words_(waterfall::colourCount, 0u)
-{
-}
+{}
 
 WaterfallTexels::~WaterfallTexels() = default;
 
@@ -33,8 +30,12 @@ bool WaterfallTexels::paint(const WaterfallPaint& paint, const waterfall::Levels
         return false;
     const auto points = static_cast<size_t>(paint.points);
     const auto rows = static_cast<size_t>(std::max<int64_t>(paint.window.rows, 0));
-    const waterfall::RowWalk walk{paint.sweeps, paint.window.startMs, paint.rowPeriodMs,
-                                  2.0 * static_cast<double>(paint.sweepIntervalSeconds) * 1000.0, rows_, textures_};
+    const waterfall::RowWalk walk{paint.sweeps,
+                                  paint.window.startMs,
+                                  paint.rowPeriodMs,
+                                  2.0 * static_cast<double>(paint.sweepIntervalSeconds) * 1000.0,
+                                  rows_,
+                                  textures_};
     const Grid grid{paint.rowPeriodMs,
                     paint.window.startMs % static_cast<uint64_t>(paint.rowPeriodMs),
                     points,

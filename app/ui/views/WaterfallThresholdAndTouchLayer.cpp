@@ -141,9 +141,9 @@ kite::Rect WaterfallThresholdAndTouchLayer::plot() const
 void WaterfallThresholdAndTouchLayer::levelRange(float& lo, float& hi) const
 {
     const HardwareInfo& hardware = state_->hardware;
-    const AmplitudeRange* range = shows24GHzBand_  ? &hardware.range2p4GHz
-                                  : shows5GHzBand_ ? &hardware.range5GHz
-                                  : shows6EBand_   ? &hardware.range6GHz
+    const AmplitudeRange* range = shows24GHzBand_    ? &hardware.range2p4GHz
+                                  : shows5GHzBand_   ? &hardware.range5GHz
+                                  : shows6EBand_     ? &hardware.range6GHz
                                   : showsSubGHzBand_ ? &hardware.subGhzRange
                                                      : nullptr;
     if (!range) {
@@ -263,8 +263,8 @@ void WaterfallThresholdAndTouchLayer::onKeyPressed(kite::EventKeyboard::KeyCode 
     lastKeyTime_ = monotonicMillis();
     // The popover is hidden by the first frame drawn after its time: one is
     // asked for then, whatever else changes.
-    scheduleOnce([](float) { kite::Director::setNeedsDraw(); }, static_cast<float>(keyPopoverMs) / 1000.0f + popoverEndSlack,
-                 "key popover ends");
+    scheduleOnce([](float) { kite::Director::setNeedsDraw(); },
+                 static_cast<float>(keyPopoverMs) / 1000.0f + popoverEndSlack, "key popover ends");
 }
 
 bool WaterfallThresholdAndTouchLayer::stepDisplayWindow(bool shorter)
@@ -327,8 +327,8 @@ void WaterfallThresholdAndTouchLayer::drawThreshold(bool lower, float y, const k
         yb = yc < tH ? p.getMinY() : (yc > p.getMaxY() - tH ? p.getMaxY() - 2.0f * tH : yc - tH);
     else
         yb = yc < tH ? tH : (yc > p.getMaxY() - tH ? p.getMaxY() - tH : yc);
-    drawValueBox(*drawNode_, {x0, yb, tW, tH, yc, p.getMaxX(), tick}, kite::Color4F(0.1f, 0.1f, 0.1f, 0.55f * labelFade_),
-                 colour);
+    drawValueBox(*drawNode_, {x0, yb, tW, tH, yc, p.getMaxX(), tick},
+                 kite::Color4F(0.1f, 0.1f, 0.1f, 0.55f * labelFade_), colour);
     kite::Label* label = lower ? lowerLabel_ : upperLabel_;
     label->setOpacity(255);
     label->setAnchorPoint({0.5f, 0.5f});

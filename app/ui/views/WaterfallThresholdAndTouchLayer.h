@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/FrameTimedLayer.h"
 #include "renderer/CallbackCommand.h"
+#include "ui/views/FrameTimedLayer.h"
 #include "ui/views/ViewTouches.h"
 
 #include <cstdint>

@@ -13,8 +13,8 @@ float layerPixelHeight(float contentHeight, float visibleHeight, float frameHeig
 
 Timing timing(float layerPixels, int64_t displayWindowMs)
 {
-    const double period = std::max(2.0 * static_cast<double>(displayWindowMs) / layerPixels,
-                                   static_cast<double>(minimumRowPeriodMs));
+    const double period =
+        std::max(2.0 * static_cast<double>(displayWindowMs) / layerPixels, static_cast<double>(minimumRowPeriodMs));
     return {static_cast<int64_t>(std::trunc(period)), std::clamp(displayWindowMs, shortestSpanMs, longestSpanMs)};
 }
 
@@ -51,8 +51,7 @@ uint32_t grownRows(uint32_t allocated, int64_t rows, uint32_t rowsPerTexture)
 
 Levels::Levels(float upper, float lower)
     : upper_(upper), lower_(lower), scale_(255.0f / (upper - lower)), offset_(-scale_ * lower)
-{
-}
+{}
 
 std::vector<Strip> strips(float width, float height, int64_t timeSpanMs, int64_t rowPeriodMs,
                           std::span<const uint32_t> textureRows, std::span<const Extent> extents)

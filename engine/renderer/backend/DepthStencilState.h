@@ -37,10 +37,8 @@ public:
 
 protected:
     explicit DepthStencilState(const DepthStencilDescriptor& descriptor)
-        : _depthStencilInfo(descriptor),
-          _stencilFacesEqual(descriptor.backFaceStencil == descriptor.frontFaceStencil)
-    {
-    }
+        : _depthStencilInfo(descriptor), _stencilFacesEqual(descriptor.backFaceStencil == descriptor.frontFaceStencil)
+    {}
     ~DepthStencilState() override = default;
 
     DepthStencilDescriptor _depthStencilInfo;

@@ -32,8 +32,7 @@ public:
 protected:
     Program(std::string vertexShader, std::string fragmentShader)
         : _vertexShader(std::move(vertexShader)), _fragmentShader(std::move(fragmentShader))
-    {
-    }
+    {}
     ~Program() override = default;
 
 private:

@@ -64,8 +64,7 @@ ProgramState::TextureBinding::TextureBinding(std::vector<int> slots_, std::vecto
     retainEach(textures);
 }
 
-ProgramState::TextureBinding::TextureBinding(const TextureBinding& other)
-    : slots(other.slots), textures(other.textures)
+ProgramState::TextureBinding::TextureBinding(const TextureBinding& other) : slots(other.slots), textures(other.textures)
 {
     retainEach(textures);
 }

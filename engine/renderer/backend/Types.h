@@ -245,7 +245,8 @@ template <>
 struct std::hash<kite::backend::UniformLocation> {
     std::size_t operator()(const kite::backend::UniformLocation& uniform) const noexcept
     {
-        int32_t packed = (uniform.location << 4) | static_cast<int32_t>(static_cast<uint32_t>(uniform.shaderStage) & 15);
+        int32_t packed =
+            (uniform.location << 4) | static_cast<int32_t>(static_cast<uint32_t>(uniform.shaderStage) & 15);
         return static_cast<std::size_t>(static_cast<int64_t>(packed));
     }
 };

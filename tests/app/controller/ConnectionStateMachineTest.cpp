@@ -23,7 +23,8 @@ struct StreamingInstrument : ::testing::Test {
     int events(HistoryEventType type)
     {
         const std::vector<HistoryEvent> all = rig.state.liveHistory->readAllEvents(false);
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const HistoryEvent& e) { return e.type == type; }));
+        return static_cast<int>(
+            std::count_if(all.begin(), all.end(), [&](const HistoryEvent& e) { return e.type == type; }));
     }
     TemporaryFolder folder;
     ControllerRig rig{11};
@@ -31,9 +32,9 @@ struct StreamingInstrument : ::testing::Test {
 
 TEST_F(StreamingInstrument, ConnectsThroughDiscoverySettingsAndStreamStart)
 {
-    EXPECT_TRUE(startsWith(rig.trace,
-        {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
-            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
+                                       LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream,
+                                       LinkState::awaitingData}))
         << describe(rig.trace);
     const DeviceControllerState& record = rig.controller->controllerState();
     EXPECT_TRUE(record.identified && record.ready);
@@ -60,9 +61,9 @@ TEST_F(StreamingInstrument, SettingsChangeStopsResendsAndRestarts)
     rig.controller->requestSettingsChange(true, true, false);
     rig.note(rig.controller->getConnectionState());
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData));
-    EXPECT_TRUE(startsWith(rig.trace,
-        {LinkState::stopStream, LinkState::awaitingStreamStop, LinkState::stopped, LinkState::sendSettings,
-            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::stopStream, LinkState::awaitingStreamStop, LinkState::stopped,
+                                       LinkState::sendSettings, LinkState::awaitingSettingsAck, LinkState::startStream,
+                                       LinkState::requestStream, LinkState::awaitingData}))
         << describe(rig.trace);
     EXPECT_TRUE(rig.state.accessPoints.empty());
     EXPECT_FALSE(rig.controller->controllerState().clearTracesOnStart);
@@ -80,7 +81,7 @@ TEST_F(StreamingInstrument, LaterChangeKeepsAPendingResend)
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData));
     EXPECT_TRUE(
         startsWith(rig.trace, {LinkState::awaitingStreamStop, LinkState::stopped, LinkState::sendSettings,
-                                  LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream}))
+                               LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream}))
         << describe(rig.trace);
     EXPECT_EQ(events(HistoryEventType::TracesCleared), clears + 1);
 }
@@ -203,7 +204,7 @@ TEST(ConnectionStateMachine, AuthenticatingFamiliesStopWithoutAKeyAndSaySo)
 {
     ::unsetenv(authenticationSecretsEnvironment);
     const std::pair<int, std::vector<unsigned char>> families[] = {{10, kelpDiscoverReply()},
-                                                                    {12, sixEDiscoverReply()}};
+                                                                   {12, sixEDiscoverReply()}};
     for (const auto& [family, reply] : families) {
         SCOPED_TRACE(family);
         ControllerRig rig{family == 10 ? 10 : 12};
@@ -238,10 +239,10 @@ TEST(ConnectionStateMachine, AuthenticatedFamilyStreamsOnceAccepted)
     rig.answer(0, {0xAA, 0x04, 'S', 0x00});
     ASSERT_TRUE(rig.attach());
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20)) << describe(rig.trace);
-    EXPECT_TRUE(startsWith(rig.trace,
-        {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
-            LinkState::awaitingAuthentication, LinkState::authenticationAccepted, LinkState::sendSettings,
-            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
+                                       LinkState::awaitingAuthentication, LinkState::authenticationAccepted,
+                                       LinkState::sendSettings, LinkState::awaitingSettingsAck, LinkState::startStream,
+                                       LinkState::requestStream, LinkState::awaitingData}))
         << describe(rig.trace);
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x14, 0x00, 0x00}), 1);
 }
@@ -257,9 +258,9 @@ TEST(ConnectionStateMachine, RejectedAuthenticationStopsUntilPluggedInAgain)
     ASSERT_TRUE(rig.attach());
     for (int i = 0; i < 6; ++i)
         rig.step();
-    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
-                                          LinkState::awaitingAuthentication, LinkState::authenticationRejected,
-                                          LinkState::discover}))
+    EXPECT_TRUE(startsWith(rig.trace,
+                           {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
+                            LinkState::awaitingAuthentication, LinkState::authenticationRejected, LinkState::discover}))
         << describe(rig.trace);
     EXPECT_EQ(rig.trace.back(), LinkState::discover) << describe(rig.trace);
     EXPECT_EQ(occurrences(rig.written(), {0xAA, 0x03, discoverCode}), 1) << "no second discover";
@@ -352,12 +353,11 @@ struct BatteryInstrument : ::testing::Test {
 TEST_F(BatteryInstrument, ScanAtStreamStartReadsTheBatteryFirst)
 {
     connect(true);
-    EXPECT_TRUE(
-        startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
-                                  LinkState::awaitingAuthentication, LinkState::authenticationAccepted,
-                                  LinkState::sendSettings, LinkState::awaitingSettingsAck, LinkState::startStream,
-                                  LinkState::queryBattery, LinkState::awaitingBatteryReply, LinkState::batteryAnswered,
-                                  LinkState::requestStream, LinkState::awaitingData}))
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::authenticate,
+                                       LinkState::awaitingAuthentication, LinkState::authenticationAccepted,
+                                       LinkState::sendSettings, LinkState::awaitingSettingsAck, LinkState::startStream,
+                                       LinkState::queryBattery, LinkState::awaitingBatteryReply,
+                                       LinkState::batteryAnswered, LinkState::requestStream, LinkState::awaitingData}))
         << describe(rig.trace);
     EXPECT_FLOAT_EQ(rig.state.batteryVoltage, 4.0f);
     EXPECT_TRUE(rig.controller->controllerState().ssidScanActive);

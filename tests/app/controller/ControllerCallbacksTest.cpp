@@ -80,9 +80,9 @@ TEST_F(LoggingInstrument, ReplugStartsTheConversationAgain)
     EXPECT_TRUE(record().newlyAttached);
     rig.trace.clear();
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20));
-    EXPECT_TRUE(startsWith(rig.trace,
-        {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
-            LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream, LinkState::awaitingData}))
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
+                                       LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream,
+                                       LinkState::awaitingData}))
         << describe(rig.trace);
     EXPECT_EQ(record().streamStartCount, 1u);
 }

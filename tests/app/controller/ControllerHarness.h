@@ -296,8 +296,8 @@ struct ConfiguredDeviceKey {
 inline int occurrences(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& sequence)
 {
     int n = 0;
-    for (auto it = bytes.begin();
-         (it = std::search(it, bytes.end(), sequence.begin(), sequence.end())) != bytes.end(); ++it)
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), sequence.begin(), sequence.end())) != bytes.end();
+         ++it)
         ++n;
     return n;
 }

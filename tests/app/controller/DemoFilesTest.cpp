@@ -10,9 +10,9 @@ namespace {
 
 struct PlayableFile {
     std::string name;
-    unsigned chunk;       // 0: one packet at a time
-    int kind;             // packet type
-    int bandCode;         // spectrum files
+    unsigned chunk; // 0: one packet at a time
+    int kind;       // packet type
+    int bandCode;   // spectrum files
 };
 
 // Every file a model can play: what its discover file says it supports,
@@ -31,16 +31,16 @@ std::vector<PlayableFile> playableFiles(int model, const HardwareInfo& h)
     for (int scenario = 0; scenario < 4; ++scenario) {
         for (const auto& band : bands)
             if (band.supported && demoChunkFor(m, band.slot) != 0)
-                files.push_back({demoSpectrumFile(m, band.slot, scenario, 0), demoChunkFor(m, band.slot),
-                                 codeSpectrum, band.bandCode});
+                files.push_back({demoSpectrumFile(m, band.slot, scenario, 0), demoChunkFor(m, band.slot), codeSpectrum,
+                                 band.bandCode});
         if (h.supportsPower && m.powerChunk != 0)
             files.push_back({demoPowerFile(m, scenario), m.powerChunk, codePower, 0});
     }
     for (int region = 0; region < 8; ++region) {
         const bool supported = region <= 5 ? h.supports900MHz : region == 6 ? h.supports315MHz : h.supports433MHz;
         if (h.supportsSubGhz && supported)
-            files.push_back({demoSpectrumFile(m, BandSlot::SubGhz, 0, region), demoSubGhzChunk, codeSpectrum,
-                             bandCodeSubGhz});
+            files.push_back(
+                {demoSpectrumFile(m, BandSlot::SubGhz, 0, region), demoSubGhzChunk, codeSpectrum, bandCodeSubGhz});
     }
     if (h.ssid2p4GHz || h.ssid5GHz || h.supportsSsid)
         files.push_back({demoSsidFile(m), 0, codeSsid, 0});
@@ -168,7 +168,8 @@ TEST(DemoFiles, ScansHoldTheFreeWifiNetworks)
         ASSERT_GT(n, 0);
         bool start = false, complete = false;
         AccessPointList records;
-        ASSERT_EQ(id.protocol->parseSsidRecords(bytes.data(), static_cast<unsigned>(n), &start, &complete, &records), 0);
+        ASSERT_EQ(id.protocol->parseSsidRecords(bytes.data(), static_cast<unsigned>(n), &start, &complete, &records),
+                  0);
         const auto& demo = AccessoryProtocolSondu25::demoBssid;
         const auto freeWifi = std::count_if(records.begin(), records.end(), [&](const auto& ap) {
             return std::equal(demo.begin(), demo.end() - 1, ap->bssid.begin()) &&

@@ -17,10 +17,7 @@
 #include <vector>
 
 // The resource root the build writes the demo packet files into.
-inline std::string demoResourceRoot()
-{
-    return SCOUT_RESOURCE_ROOT;
-}
+inline std::string demoResourceRoot() { return SCOUT_RESOURCE_ROOT; }
 
 inline std::vector<uint8_t> readDemoFile(const std::string& name)
 {
@@ -34,13 +31,20 @@ inline constexpr uint8_t demoModelFamilies[] = {2, 6, 7, 11, 11, 10, 12};
 inline std::unique_ptr<AccessoryProtocol> protocolForFamily(uint8_t family)
 {
     switch (family) {
-    case 2: return std::make_unique<AccessoryProtocolSondu>();
-    case 6: return std::make_unique<AccessoryProtocolSondu2>();
-    case 7: return std::make_unique<AccessoryProtocolSondu25>();
-    case 10: return std::make_unique<AccessoryProtocolSondu25_v2>(std::nullopt);
-    case 11: return std::make_unique<AccessoryProtocolSonduS1G>();
-    case 12: return std::make_unique<AccessoryProtocolSondu6E>(std::nullopt);
-    default: return nullptr;
+    case 2:
+        return std::make_unique<AccessoryProtocolSondu>();
+    case 6:
+        return std::make_unique<AccessoryProtocolSondu2>();
+    case 7:
+        return std::make_unique<AccessoryProtocolSondu25>();
+    case 10:
+        return std::make_unique<AccessoryProtocolSondu25_v2>(std::nullopt);
+    case 11:
+        return std::make_unique<AccessoryProtocolSonduS1G>();
+    case 12:
+        return std::make_unique<AccessoryProtocolSondu6E>(std::nullopt);
+    default:
+        return nullptr;
     }
 }
 

@@ -260,7 +260,9 @@ TEST(DemoReplay, IdentityTakesThePowerDefaultsOfTheFamily)
         int32_t timeScaleIndex;
         float level;
         float position;
-    } cases[] = {{2, 16, -31.7f, 1.6e-05f}, {6, 15, -36.31f, 3.52e-05f}, {7, 15, -31.7f, 3.52e-05f},
+    } cases[] = {{2, 16, -31.7f, 1.6e-05f},
+                 {6, 15, -36.31f, 3.52e-05f},
+                 {7, 15, -31.7f, 3.52e-05f},
                  {12, 15, -31.7f, 3.52e-05f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.family));
@@ -291,9 +293,9 @@ TEST(DemoReplay, SubGhzScenarioPicksTheRegion)
         int model;
         uint8_t scenario;
         SubGhzRegion region;
-    } cases[] = {{3, 5, SubGhzRegion::China},      {3, 9, SubGhzRegion::Singapore}, {3, 1, SubGhzRegion::Usa},
-                 {3, 10, SubGhzRegion::Usa},       {4, 10, SubGhzRegion::Band315MHz},
-                 {4, 1, SubGhzRegion::Band433MHz}, {4, 6, SubGhzRegion::Band433MHz}};
+    } cases[] = {{3, 5, SubGhzRegion::China},     {3, 9, SubGhzRegion::Singapore},   {3, 1, SubGhzRegion::Usa},
+                 {3, 10, SubGhzRegion::Usa},      {4, 10, SubGhzRegion::Band315MHz}, {4, 1, SubGhzRegion::Band433MHz},
+                 {4, 6, SubGhzRegion::Band433MHz}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.model << " " << int(c.scenario));
         DemoRig rig(c.model);

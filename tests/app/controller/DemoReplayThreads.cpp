@@ -21,7 +21,10 @@ class RealTimeEnvironment : public ConnectionEnvironment {
 public:
     int64_t wallClockNow() override { return currentTimeMillis(); }
     int64_t monotonicNow() override { return monotonicMillis(); }
-    void sleepMs(int64_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    void sleepMs(int64_t milliseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
     bool isSceneRunning() override { return true; }
     void requestHistoryReload() override {}
 };

@@ -119,7 +119,7 @@ TEST(DemoRun, SettingsChangeResendsSettingsAndRereadsEveryFile)
     }
     // Awaiting the settings acknowledgement feeds settings.bin, whose acknowledgement starts the stream.
     EXPECT_EQ(states, (std::vector<LinkState>{LinkState::stopStream, LinkState::stopped, LinkState::sendSettings,
-                          LinkState::startStream, LinkState::requestStream}));
+                                              LinkState::startStream, LinkState::requestStream}));
     // The stream started again from the start of each file.
     EXPECT_EQ(demo.rig.delegate->demoSpectrum24Offset, 0);
     demo.run(50);

@@ -93,7 +93,7 @@ TEST_F(AwaitingDiscover, SettingsAcknowledgementInAnyStateStartsTheStream)
 {
     deliver(subGhzDiscoverReply());
     for (LinkState state : {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::awaitingSettingsAck,
-             LinkState::requestStream, LinkState::streaming, LinkState::stopped}) {
+                            LinkState::requestStream, LinkState::streaming, LinkState::stopped}) {
         SCOPED_TRACE(state);
         rig.controller->setConnectionState(state);
         record().identified = true;
@@ -183,9 +183,8 @@ TEST(DeviceControllerFilter, AcceptsOnlyTheInstrumentsInTheForeground)
         bool accepted;
     };
     const Case cases[] = {
-        {0x26AE, 7, false, true},   {0x26AE, 10, false, true}, {0x26AE, 11, false, true},
-        {0x26AE, 12, false, true},  {0x26AE, 8, false, false}, {0x1234, 7, false, false},
-        {0x26AE, 7, true, false},
+        {0x26AE, 7, false, true},  {0x26AE, 10, false, true}, {0x26AE, 11, false, true}, {0x26AE, 12, false, true},
+        {0x26AE, 8, false, false}, {0x1234, 7, false, false}, {0x26AE, 7, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.vendor) + ":" + std::to_string(c.product));
@@ -199,6 +198,5 @@ TEST(DeviceControllerFilter, AcceptsOnlyTheInstrumentsInTheForeground)
     ControllerRig rig;
     EXPECT_FALSE(rig.controller->onDeviceFilter(&rig.link, nullptr));
 }
-
 
 } // namespace

@@ -54,12 +54,24 @@ TEST(DeviceControllerThreads, StreamsWhileMenusSteer)
         std::mt19937 random(7);
         for (int request = 0; request < 200; ++request) {
             switch (random() % 6) {
-            case 0: rig.controller->requestSettingsChange(true, random() % 2, random() % 2); break;
-            case 1: rig.controller->requestSettingsChange(false, false, false); break;
-            case 2: rig.controller->requestSettingsChangeWithSsidScan(true, true, true); break;
-            case 3: rig.controller->pauseStreaming(); break;
-            case 4: rig.controller->resumeStreaming(random() % 2, false, false); break;
-            case 5: rig.controller->requestBatteryVoltage(); break;
+            case 0:
+                rig.controller->requestSettingsChange(true, random() % 2, random() % 2);
+                break;
+            case 1:
+                rig.controller->requestSettingsChange(false, false, false);
+                break;
+            case 2:
+                rig.controller->requestSettingsChangeWithSsidScan(true, true, true);
+                break;
+            case 3:
+                rig.controller->pauseStreaming();
+                break;
+            case 4:
+                rig.controller->resumeStreaming(random() % 2, false, false);
+                break;
+            case 5:
+                rig.controller->requestBatteryVoltage();
+                break;
             }
             EXPECT_FALSE(rig.controller->getDeviceDescription().empty());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

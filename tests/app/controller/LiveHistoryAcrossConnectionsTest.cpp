@@ -32,9 +32,8 @@ std::vector<int64_t> historyEventIds(HistoryDatabase& history)
 
 size_t recordedSweeps(const std::vector<HistoryEvent>& events)
 {
-    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const HistoryEvent& e) {
-        return e.type == HistoryEventType::SpectrumSweep;
-    }));
+    return static_cast<size_t>(std::count_if(
+        events.begin(), events.end(), [](const HistoryEvent& e) { return e.type == HistoryEventType::SpectrumSweep; }));
 }
 
 std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path& folder)
@@ -130,8 +129,7 @@ TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACa
 
 // What a capture reader sums up of every event: the same sums for the
 // same events, whatever their ids.
-const std::string eventSums =
-    "SELECT COUNT(*), SUM(timestamp), SUM(event_type), SUM(length(data)) FROM EVENTS";
+const std::string eventSums = "SELECT COUNT(*), SUM(timestamp), SUM(event_type), SUM(length(data)) FROM EVENTS";
 
 double secondsOf(const std::function<void()>& work)
 {

@@ -141,11 +141,11 @@ TEST_F(MeasurementPacketTest, TriggerStatusAndTheNormalTriggerMode)
         {TriggerMode::normal, false, false, 10000, 0, 1, false},
         {TriggerMode::normal, false, true, 60000, 2, 0, true},
         {TriggerMode::automatic, false, false, 5000, 0, 2, true}, // auto trigger shows every trace
-        {TriggerMode::normal, true, false, 500, 1, 1, true},   // the rolling view shows every sample
+        {TriggerMode::normal, true, false, 500, 1, 1, true},      // the rolling view shows every sample
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "auto " << static_cast<int>(c.triggerAuto) << " rolling " << c.rolling << " triggered "
-                                        << c.triggered << " quiet " << c.quietMs);
+        SCOPED_TRACE(testing::Message() << "auto " << static_cast<int>(c.triggerAuto) << " rolling " << c.rolling
+                                        << " triggered " << c.triggered << " quiet " << c.quietMs);
         state->clearPowerTraces();
         state->powerMeasurements.fill(NAN);
         state->powerSettings.triggerAuto = c.triggerAuto;
@@ -299,10 +299,8 @@ TEST_F(MeasurementPacketTest, FirstSpectrumPacketMarksTheStreamRunning)
         LinkState after;
     };
     const Case cases[] = {
-        {0, LinkState::requestStream, LinkState::streaming},
-        {0, LinkState::awaitingData, LinkState::streaming},
-        {0, LinkState::stopStream, LinkState::stopStream},
-        {0, LinkState::startStream, LinkState::startStream},
+        {0, LinkState::requestStream, LinkState::streaming},   {0, LinkState::awaitingData, LinkState::streaming},
+        {0, LinkState::stopStream, LinkState::stopStream},     {0, LinkState::startStream, LinkState::startStream},
         {1, LinkState::awaitingData, LinkState::awaitingData},
     };
     for (const Case& c : cases) {
@@ -329,7 +327,7 @@ TEST_F(MeasurementPacketTest, EachBandIsStoredWithItsLengthCalibrationAndKind)
         size_t sent;
         size_t stored; // 0: nothing stored
         uint8_t byte;
-        int kind;      // 99: unchanged
+        int kind; // 99: unchanged
     };
     const Case cases[] = {
         {bandCode2p4GHz, 0, 300, 256, 10, 2},
@@ -414,8 +412,7 @@ struct Row {
     bool relative() const
     {
         const size_t point = stamp.find('.');
-        return point != std::string::npos && point > 0 &&
-               fitsShape(stamp, std::string(point, 'd') + ".ddd,");
+        return point != std::string::npos && point > 0 && fitsShape(stamp, std::string(point, 'd') + ".ddd,");
     }
 };
 

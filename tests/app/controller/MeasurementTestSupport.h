@@ -122,8 +122,8 @@ inline constexpr uint8_t sondu2FloorByte = 60; // -90 dBm, the family's noise fl
 
 inline Packet sondu2DiscoverReply()
 {
-    Packet p(AccessoryProtocolSondu2::discoverLength, {0xAA, 0x60, AccessoryProtocolSondu2::familyCode, 4, 2, 2, 3,
-                                                       50, 1, 1});
+    Packet p(AccessoryProtocolSondu2::discoverLength,
+             {0xAA, 0x60, AccessoryProtocolSondu2::familyCode, 4, 2, 2, 3, 50, 1, 1});
     p.setFloat(36, 0.25f).setFloat(40, 3.0f).setFloat(44, 0.5f).setFloat(48, -120.0f);
     p.set(56, sondu2FloorByte);
     return p;
@@ -164,4 +164,3 @@ inline std::vector<uint8_t> sondu2NetworkRecord(uint8_t channel, const char* nam
     wire::writeU32(&r[56], 54000);
     return sealRecord(r);
 }
-

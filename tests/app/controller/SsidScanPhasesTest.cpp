@@ -31,11 +31,10 @@ TEST_F(ScanningInstrument, FirstStreamScansThenSweeps)
     connect();
     for (int i = 0; i < 6; ++i)
         rig.step();
-    EXPECT_TRUE(
-        startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
-                                  LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream,
-                                  LinkState::awaitingData, LinkState::stopStream, LinkState::awaitingStreamStop,
-                                  LinkState::stopped, LinkState::requestStream, LinkState::awaitingData}))
+    EXPECT_TRUE(startsWith(rig.trace, {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::sendSettings,
+                                       LinkState::awaitingSettingsAck, LinkState::startStream, LinkState::requestStream,
+                                       LinkState::awaitingData, LinkState::stopStream, LinkState::awaitingStreamStop,
+                                       LinkState::stopped, LinkState::requestStream, LinkState::awaitingData}))
         << describe(rig.trace);
     // Two scan requests a second apart, then the sweep after the scan.
     const std::vector<unsigned char> sent = rig.written();

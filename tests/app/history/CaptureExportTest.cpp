@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "HistoryTestSupport.h"
 #include "../../support/RefusedRenameFlag.h"
+#include "HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
 
 namespace {
@@ -45,8 +45,9 @@ TEST_F(CaptureExportTest, CopiesTheRangeWithItsRowsRenumberedFromOne)
     ASSERT_TRUE(source.exportRange(capturePath, 1000, 2000));
 
     HistorySql capture(capturePath);
-    EXPECT_EQ(capture.rows("SELECT id, timestamp, event_type, appstate_index, hex(data) FROM EVENTS"),
-              (Rows{{"1", "1000", "2", "1", "02"}, {"2", "1500", "4", "3", "00010000"}, {"3", "2000", "2", "3", "03"}}));
+    EXPECT_EQ(
+        capture.rows("SELECT id, timestamp, event_type, appstate_index, hex(data) FROM EVENTS"),
+        (Rows{{"1", "1000", "2", "1", "02"}, {"2", "1500", "4", "3", "00010000"}, {"3", "2000", "2", "3", "03"}}));
     EXPECT_EQ(capture.rows("SELECT id, hardware_id FROM APP_STATE"), (Rows{{"1", "1"}, {"3", "2"}}));
     EXPECT_EQ(capture.rows("SELECT id, product FROM HARDWARE_INFO"), (Rows{{"1", "3"}, {"2", "4"}}));
     EXPECT_EQ(capture.rows("SELECT name, seq FROM sqlite_sequence ORDER BY name"),

@@ -28,18 +28,15 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-bool endsInDb(const std::string& name)
-{
-    return name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0;
-}
+bool endsInDb(const std::string& name) { return name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0; }
 
 // Holds an exclusive lock on a rollback-journal database until killed, so
 // that every reader of it waits; says on the pipe when the lock is held.
 [[noreturn]] void lockUntilKilled(const std::string& path, int reportFd)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK
-        || sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         _exit(2);
     }
     const char held = 1;

@@ -100,7 +100,8 @@ TEST_F(LargeExportTest, ACancelledSaveLeavesNothing)
             watcher.join();
         }
         EXPECT_LT(control.done.load(), control.total.load());
-        EXPECT_EQ(namesBesides(std::filesystem::path(sourcePath).parent_path(), "history.db"), std::vector<std::string>{});
+        EXPECT_EQ(namesBesides(std::filesystem::path(sourcePath).parent_path(), "history.db"),
+                  std::vector<std::string>{});
     }
     // The source is as it was, and a save without a cancel still works.
     EXPECT_TRUE(source.exportRange(capturePath, -1, -1));

@@ -82,8 +82,8 @@ TEST(HistoryCrashTest, EveryReturnedInsertSurvivesAKill)
             }
         }
         for (int64_t expected = 0; expected <= lastReturned; ++expected) {
-            ASSERT_TRUE(stored.count(expected)) << "round " << round << ": sweep " << expected << " of "
-                                                << lastReturned << " is missing";
+            ASSERT_TRUE(stored.count(expected))
+                << "round " << round << ": sweep " << expected << " of " << lastReturned << " is missing";
         }
         // At most the one insert under way at the kill is there unreported.
         EXPECT_LE(*stored.rbegin(), lastReturned + 1);

@@ -191,8 +191,8 @@ TEST_F(HistoryDatabaseTest, WindowsMatchAScanOfEveryEvent)
         ASSERT_FALSE((event.timestamp >= 1500 && event.timestamp <= 1600) || event.timestamp <= 1010);
     }
 
-    std::vector<std::pair<int64_t, int64_t>> windows = {
-        {0, 999}, {1011, 1011}, {1400, 1700}, {1500, 1600}, {1601, 1601}, {0, INT64_MAX}, {4000, 3000}};
+    std::vector<std::pair<int64_t, int64_t>> windows = {{0, 999},     {1011, 1011},   {1400, 1700}, {1500, 1600},
+                                                        {1601, 1601}, {0, INT64_MAX}, {4000, 3000}};
     for (int i = 0; i < 200; ++i) {
         const int64_t from = 900 + random() % 3300;
         windows.emplace_back(from, from + random() % 400);

@@ -16,10 +16,7 @@ namespace {
 // Every event gets a stamp of its own, one above the last: a capture then
 // shows by its stamps alone which events it holds.
 std::atomic<int64_t> lastStamp{0};
-int64_t countingClock()
-{
-    return ++lastStamp;
-}
+int64_t countingClock() { return ++lastStamp; }
 
 HistorySources countingSources(const HistoryTestRecords& records)
 {
@@ -126,8 +123,8 @@ TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
         ASSERT_TRUE(exported);
         const auto captured = HistorySql(capture).rows("SELECT timestamp FROM EVENTS ORDER BY id");
         ASSERT_GE(static_cast<int64_t>(captured.size()), storedBefore);
-        EXPECT_EQ(captured, source.rows("SELECT timestamp FROM EVENTS ORDER BY id LIMIT "
-                                        + std::to_string(captured.size())));
+        EXPECT_EQ(captured,
+                  source.rows("SELECT timestamp FROM EVENTS ORDER BY id LIMIT " + std::to_string(captured.size())));
     }
     stop = true;
     device.join();

@@ -21,16 +21,12 @@ TEST(HistoryQuantizeTest, RoundsHalfAwayFromZeroAndClamps)
         float level, multiplier, offset;
         int stored;
     } const cases[] = {
-        {2.5f, 1, 0, 3},          // halfway rounds up
-        {2.49f, 1, 0, 2},
-        {0.5f, 1, 0, 1},
-        {0.49999997f, 1, 0, 0},   // just below one half stays down
-        {-98.75f, 0.5f, -100, 3}, // 2.5 steps above the offset
-        {-101, 0.5f, -100, 0},    // below the offset
-        {28.5f, 0.5f, -100, 255}, // more than 255 steps above it
-        {255.4f, 1, 0, 255},
-        {nan, 1, 0, 0},
-        {-50, nan, nan, 0},       // absent calibration
+        {2.5f, 1, 0, 3},                                                   // halfway rounds up
+        {2.49f, 1, 0, 2},         {0.5f, 1, 0, 1}, {0.49999997f, 1, 0, 0}, // just below one half stays down
+        {-98.75f, 0.5f, -100, 3},                                          // 2.5 steps above the offset
+        {-101, 0.5f, -100, 0},                                             // below the offset
+        {28.5f, 0.5f, -100, 255},                                          // more than 255 steps above it
+        {255.4f, 1, 0, 255},      {nan, 1, 0, 0},  {-50, nan, nan, 0},     // absent calibration
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quantiseHistoryLevel(c.level, c.multiplier, c.offset), c.stored)
@@ -159,14 +155,13 @@ TEST_F(HistoryRowTest, AppStateRowFollowsTheDisplayMode)
     records.hardware.attenuationStepCount = 4;
     connection.insertAppState(true);
 
-    EXPECT_EQ(sql.rows("SELECT * FROM APP_STATE WHERE id > 1"),
-              (Rows{{"2", "1", "0", "6.5", "0", "0", "7", "2", "0.25", "0", "1", "-20.0", "1", "2", "4", "1", "0", "0"},
-                    {"3", "1", "3", "6.5", "1", "5", "-1", "-1", "0.0", "0", "0", "0.0", "0", "0", "0", "0", "0",
-                     "0"}}));
+    EXPECT_EQ(
+        sql.rows("SELECT * FROM APP_STATE WHERE id > 1"),
+        (Rows{{"2", "1", "0", "6.5", "0", "0", "7", "2", "0.25", "0", "1", "-20.0", "1", "2", "4", "1", "0", "0"},
+              {"3", "1", "3", "6.5", "1", "5", "-1", "-1", "0.0", "0", "0", "0.0", "0", "0", "0", "0", "0", "0"}}));
     EXPECT_EQ(connection.appStateId(), 3);
     // Only the second write logged an AppStateChange event.
-    EXPECT_EQ(sql.rows("SELECT appstate_index, hex(data) FROM EVENTS WHERE id > 1"),
-              (Rows{{"3", "0000000000000003"}}));
+    EXPECT_EQ(sql.rows("SELECT appstate_index, hex(data) FROM EVENTS WHERE id > 1"), (Rows{{"3", "0000000000000003"}}));
 
     const AppStateRow power = connection.readAppState(2);
     EXPECT_EQ(power.hardwareId, 1);
@@ -217,8 +212,8 @@ TEST(HistoryAccessPointCodecTest, RecordsRoundTripWithTheirCodes)
     ASSERT_EQ(data.size(), 4u + 2 * 68);
     EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 4), (std::vector<uint8_t>{0, 1, 0, 2}));
     const uint8_t* second = data.data() + 4 + 68;
-    EXPECT_EQ(data[4 + 42], 2);   // 40 MHz
-    EXPECT_EQ(second[42], 255);   // 30 MHz is no width the system knows
+    EXPECT_EQ(data[4 + 42], 2); // 40 MHz
+    EXPECT_EQ(second[42], 255); // 30 MHz is no width the system knows
     EXPECT_EQ(second[44], 255);
     EXPECT_EQ(second[45], 255);
     EXPECT_EQ(std::vector<uint8_t>(second + 64, second + 68), (std::vector<uint8_t>{0xC2, 0x75, 0x00, 0x00}));

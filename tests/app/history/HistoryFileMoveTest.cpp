@@ -182,8 +182,8 @@ TEST_F(MovedLiveHistory, ARefusedMoveLeavesTheFileOpenWithEveryEvent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        const std::string atDestination = std::filesystem::is_regular_file(c.destination) ? fileText(c.destination)
-                                                                                           : std::string();
+        const std::string atDestination =
+            std::filesystem::is_regular_file(c.destination) ? fileText(c.destination) : std::string();
         errno = 0;
         EXPECT_EQ(history.moveAndStartAgain(c.destination), HistoryFileMove::refused);
         EXPECT_EQ(errno, c.error) << std::strerror(errno);

@@ -186,8 +186,8 @@ TEST(HistoryFileCheckTest, EveryConnectionIsDefensiveAndTrustsNoSchema)
         EXPECT_EQ(defensive, 1);
         EXPECT_EQ(trustedSchema, 0);
         // What defence means: the schema cannot be written even when asked.
-        EXPECT_NE(sqlite3_exec(db, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = sql;", nullptr,
-                               nullptr, nullptr),
+        EXPECT_NE(sqlite3_exec(db, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = sql;", nullptr, nullptr,
+                               nullptr),
                   SQLITE_OK);
     }
 }

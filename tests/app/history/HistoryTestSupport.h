@@ -103,10 +103,12 @@ public:
     // every stepMs, referring to settings row appState, in one statement.
     bool insertSweeps(int64_t count, int64_t firstMs, int64_t stepMs, int64_t appState, int bytes)
     {
-        return run("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
-                   + std::to_string(count) + ") INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
-                   "SELECT " + std::to_string(firstMs) + " + i * " + std::to_string(stepMs) + ", 2, "
-                   + std::to_string(appState) + ", randomblob(" + std::to_string(bytes) + ") FROM n;");
+        return run("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+                   std::to_string(count) +
+                   ") INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+                   "SELECT " +
+                   std::to_string(firstMs) + " + i * " + std::to_string(stepMs) + ", 2, " + std::to_string(appState) +
+                   ", randomblob(" + std::to_string(bytes) + ") FROM n;");
     }
 
 private:

@@ -20,10 +20,7 @@ namespace {
 // The stamp the next event is written with; the tests set it before each
 // write, so the handle records exactly the times a stepped clock would.
 int64_t nextStamp = 0;
-int64_t stampedClock()
-{
-    return nextStamp;
-}
+int64_t stampedClock() { return nextStamp; }
 
 HistorySources stampedSources(const HistoryTestRecords& records)
 {
@@ -108,8 +105,8 @@ protected:
     {
         HistorySql sql(path);
         const std::string expected =
-            sql.value("SELECT COUNT(*) FROM EVENTS WHERE NOT (timestamp BETWEEN " + std::to_string(window.first)
-                      + " AND " + std::to_string(window.second) + ")");
+            sql.value("SELECT COUNT(*) FROM EVENTS WHERE NOT (timestamp BETWEEN " + std::to_string(window.first) +
+                      " AND " + std::to_string(window.second) + ")");
         history.deleteEvents(window.first, window.second);
         EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS"), expected) << window.first << ".." << window.second;
         EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS" + between(window)), "0");
@@ -299,10 +296,12 @@ TEST_F(HistoryTimeOrderTest, ADayWithAStepBackReadsWindowsAsFastAsADayInOrder)
         EXPECT_TRUE(day.create(file));
         day.close();
         EXPECT_TRUE(HistorySql(file).run(
-            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
-            + std::to_string(events - 1) + ") INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
-            "SELECT 1000 + i * " + std::to_string(stepMs) + " - (CASE WHEN i >= " + std::to_string(events / 2)
-            + " THEN " + std::to_string(stepBackMs) + " ELSE 0 END), 2, 1, zeroblob(64) FROM n; COMMIT;"));
+            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(events - 1) +
+            ") INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+            "SELECT 1000 + i * " +
+            std::to_string(stepMs) + " - (CASE WHEN i >= " + std::to_string(events / 2) + " THEN " +
+            std::to_string(stepBackMs) + " ELSE 0 END), 2, 1, zeroblob(64) FROM n; COMMIT;"));
     };
     const std::string ordered = folder.file("ordered.db");
     const std::string stepped = folder.file("stepped.db");

@@ -17,8 +17,7 @@
 class ScratchMount {
 public:
     // Makes `folder` (and its parents) and mounts a tmpfs of `bytes` on it.
-    ScratchMount(const std::string& folder, size_t bytes)
-        : folder_(folder)
+    ScratchMount(const std::string& folder, size_t bytes) : folder_(folder)
     {
         std::error_code ignored;
         std::filesystem::create_directories(folder_, ignored);
@@ -62,8 +61,8 @@ public:
 private:
     bool remount(unsigned long flags)
     {
-        return mounted_ && ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | flags,
-                                   nullptr) == 0;
+        return mounted_ &&
+               ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | flags, nullptr) == 0;
     }
 
     std::string folder_;

@@ -1,7 +1,7 @@
-#include "console/Log.h"
 #include "protocols/DeviceAuthentication.h"
 #include "../../support/LoggedLines.h"
 #include "../../support/TempFolder.h"
+#include "console/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -118,16 +118,13 @@ TEST(DeviceAuthentication, StatusPackets)
         bool accepted;
     };
     const Case cases[] = {
-        {{0xAA, 0x00, 0x53, 0x00}, 0, true},
-        {{0xAA, 0x1F, 0x53}, -2, false},
-        {{0xAA, 0x00, 0x46, 0x00}, 0, false},
-        {{0xAA, 0x20, 0x53, 0x00}, -4, false},
+        {{0xAA, 0x00, 0x53, 0x00}, 0, true},   {{0xAA, 0x1F, 0x53}, -2, false},
+        {{0xAA, 0x00, 0x46, 0x00}, 0, false},  {{0xAA, 0x20, 0x53, 0x00}, -4, false},
         {{0xAB, 0x00, 0x53, 0x00}, -1, false},
     };
     for (const Case& c : cases) {
         bool accepted = false;
-        EXPECT_EQ(DeviceAuthentication::parseStatus(c.bytes.data(), static_cast<unsigned>(c.bytes.size()),
-                                                    &accepted),
+        EXPECT_EQ(DeviceAuthentication::parseStatus(c.bytes.data(), static_cast<unsigned>(c.bytes.size()), &accepted),
                   c.result);
         EXPECT_EQ(accepted, c.accepted);
     }
@@ -164,7 +161,7 @@ TEST_F(SecretsFile, ReadsKeyRoundAndAddend)
 TEST_F(SecretsFile, RefusesMalformedFilesWithoutQuotingThem)
 {
     const char* bad[] = {
-        "key = 1 2 3 4 5 6 7\nround = 1\naddend = 1\n",        // seven words
+        "key = 1 2 3 4 5 6 7\nround = 1\naddend = 1\n",         // seven words
         "key = 1 2 3 4 5 6 7 0x10000\nround = 1\naddend = 1\n", // word too large
         "key = 1 2 3 4 5 6 7 8\nround = 1\n",                   // no addend
         "key = 1 2 3 4 5 6 7 8\nround = 1\naddend = 256\n",     // addend too large

@@ -23,9 +23,12 @@ struct FrameCase {
 std::unique_ptr<AccessoryProtocol> protocolFor(int family)
 {
     switch (family) {
-    case 2: return std::make_unique<AccessoryProtocolSondu>();
-    case 6: return std::make_unique<AccessoryProtocolSondu2>();
-    default: return std::make_unique<AccessoryProtocolSondu25>();
+    case 2:
+        return std::make_unique<AccessoryProtocolSondu>();
+    case 6:
+        return std::make_unique<AccessoryProtocolSondu2>();
+    default:
+        return std::make_unique<AccessoryProtocolSondu25>();
     }
 }
 

@@ -94,13 +94,12 @@ TEST(Sondu25Spectrum, OneSweepPerPacketAndEmptyPackets)
     EXPECT_EQ(count, 512u);
     EXPECT_EQ(band, 2);
     EXPECT_EQ(index, 0);
-    EXPECT_FLOAT_EQ(levels[0], -89.75f);          // noise floor
+    EXPECT_FLOAT_EQ(levels[0], -89.75f); // noise floor
     EXPECT_FLOAT_EQ(levels[511], 255 * 0.25f - 100.0f);
     EXPECT_FLOAT_EQ(levels[200], 100 * 0.25f - 100.0f);
     EXPECT_EQ(proto.parseSpectrumPacket(five.data(), 515, levels.data(), 768, &count, &band, &index), -2);
     EXPECT_EQ(proto.parseSpectrumPacket(five.data(), 516, levels.data(), 511, &count, &band, &index), -2);
-    EXPECT_EQ(proto.parseSpectrumPacket(Packet(five).set(2, 2).data(), 516, levels.data(), 768, &count, &band,
-                                        &index),
+    EXPECT_EQ(proto.parseSpectrumPacket(Packet(five).set(2, 2).data(), 516, levels.data(), 768, &count, &band, &index),
               -99);
 
     Packet two(260, {0xAA, 0xA0, 0});
@@ -148,9 +147,8 @@ TEST(Sondu25Ssid, WidensVhtNetworksFromTheirSegments)
         uint8_t bandFlag, protocols, seg1, seg2;
         int width;
     } cases[] = {
-        {0, ac, 42, 0, 80},   {0, ac, 50, 0, 160},  {0, ac, 42, 106, 160}, {0, ac, 42, 7, 40},
-        {0, ac, 42, 50, 160}, {0, ac, 42, 255, 80}, {0, ac, 255, 0, 40},   {0, 0x0C, 42, 0, 40},
-        {1, ac, 42, 0, 40},
+        {0, ac, 42, 0, 80},   {0, ac, 50, 0, 160}, {0, ac, 42, 106, 160}, {0, ac, 42, 7, 40}, {0, ac, 42, 50, 160},
+        {0, ac, 42, 255, 80}, {0, ac, 255, 0, 40}, {0, 0x0C, 42, 0, 40},  {1, ac, 42, 0, 40},
     };
     for (const Case& c : cases) {
         const Packet p = ssidPacket({record(36, c.bandFlag, c.protocols, 0x0C00, c.seg1, c.seg2)});
@@ -172,10 +170,10 @@ TEST(Sondu25Ssid, FlagsSkipsAndLogLines)
 
     std::vector<uint8_t> noBssid = record(36, 0, 0x18, 0x0800, 0, 0);
     std::fill(noBssid.begin() + 4, noBssid.begin() + 10, 0);
-    const Packet p = ssidPacket({record(36, 0, 0x18, 0x0C00, 42, 0), record(6, 1, 0x07, 0x0800, 0, 0),
-                                 sealRecord(noBssid), record(0, 0, 0x08, 0x0800, 0, 0),
-                                 record(255, 0, 0x08, 0x0800, 0, 0)},
-                                0xE1);
+    const Packet p =
+        ssidPacket({record(36, 0, 0x18, 0x0C00, 42, 0), record(6, 1, 0x07, 0x0800, 0, 0), sealRecord(noBssid),
+                    record(0, 0, 0x08, 0x0800, 0, 0), record(255, 0, 0x08, 0x0800, 0, 0)},
+                   0xE1);
     bool start = false;
     bool complete = false;
     AccessPointList aps;

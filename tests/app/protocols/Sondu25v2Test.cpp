@@ -173,8 +173,9 @@ std::vector<uint8_t> block(const std::vector<std::vector<uint8_t>>& records)
 
 std::vector<uint8_t> fragment(const std::vector<uint8_t>& payload, uint8_t index, uint8_t count, bool status = false)
 {
-    std::vector<uint8_t> p = {0xAA, static_cast<uint8_t>(0xE0 | (status ? 1 : 0)), index, count,
-                              static_cast<uint8_t>(payload.size()), static_cast<uint8_t>(payload.size() >> 8)};
+    std::vector<uint8_t> p = {
+        0xAA,  static_cast<uint8_t>(0xE0 | (status ? 1 : 0)), index,
+        count, static_cast<uint8_t>(payload.size()),          static_cast<uint8_t>(payload.size() >> 8)};
     const uint16_t crc = computeCrc16(payload.data(), static_cast<uint16_t>(payload.size()));
     p.push_back(static_cast<uint8_t>(crc));
     p.push_back(static_cast<uint8_t>(crc >> 8));
@@ -216,9 +217,8 @@ TEST(Sondu25v2AccessPoints, ReassemblesFragmentsInOrder)
 {
     AccessoryProtocolSondu25_v2 proto(std::nullopt);
     Feed feed{proto};
-    const auto parts = fragments(block({record(beacon(1, "alpha"), -40), record(beacon(2, "beta"), -70),
-                                        record(beacon(1, "alpha2"), -45)}),
-                                 3);
+    const auto parts = fragments(
+        block({record(beacon(1, "alpha"), -40), record(beacon(2, "beta"), -70), record(beacon(1, "alpha2"), -45)}), 3);
     ASSERT_EQ(feed(parts[0]), 0);
     EXPECT_FALSE(feed.complete);
     ASSERT_EQ(feed(parts[1]), 0);
@@ -228,8 +228,7 @@ TEST(Sondu25v2AccessPoints, ReassemblesFragmentsInOrder)
     // The later record of a BSSID replaces the earlier one in its place.
     ASSERT_EQ(feed.list.size(), 2u);
     EXPECT_EQ(feed.list[0]->bssid[5], 1);
-    EXPECT_EQ(std::string(feed.list[0]->ssid.begin(), feed.list[0]->ssid.begin() + feed.list[0]->ssidLength),
-              "alpha2");
+    EXPECT_EQ(std::string(feed.list[0]->ssid.begin(), feed.list[0]->ssid.begin() + feed.list[0]->ssidLength), "alpha2");
     EXPECT_FLOAT_EQ(feed.list[0]->levelDbm, -45.0f);
     EXPECT_EQ(feed.list[1]->bssid[5], 2);
     EXPECT_FLOAT_EQ(feed.list[1]->levelDbm, -70.0f);

@@ -125,7 +125,7 @@ TEST_F(SettingsFixture, SixGigahertzPlan)
     EXPECT_EQ(u16(392), 0u);
     EXPECT_EQ(u16(394), 0u);
     const uint8_t segment0[24] = {0x00, 0x40, 0x00, 0xEC, 0xC4, 0x1E, 0xEE, 0x23, 0x03, 0x7A, 0x0F, 0x00,
-                                  0x07, 0x01, 0x03, 0x0A, 0x00, 0x00, 0x14, 0x05, 0, 0, 0, 0};
+                                  0x07, 0x01, 0x03, 0x0A, 0x00, 0x00, 0x14, 0x05, 0,    0,    0,    0};
     EXPECT_EQ(0, std::memcmp(command + 4, segment0, 24));
     const uint8_t* segment11 = command + 4 + 11 * 24;
     EXPECT_EQ(segment11[2], 1);
@@ -194,8 +194,7 @@ TEST(Sondu6ESpectrum, SixGigahertzSweepUsesTheLowBandCalibration)
     EXPECT_FLOAT_EQ(values[1], -70.0f);
     EXPECT_FLOAT_EQ(values[767], 7.5f);
     EXPECT_EQ(proto.parseSpectrumPacket(sweep.data(), 772, values.data(), 767, &count, &band, &index), -2);
-    EXPECT_EQ(proto.parseSpectrumPacket(Packet(sweep).set(2, 3).data(), 772, values.data(), 768, &count, &band,
-                                        &index),
+    EXPECT_EQ(proto.parseSpectrumPacket(Packet(sweep).set(2, 3).data(), 772, values.data(), 768, &count, &band, &index),
               -99);
 }
 

@@ -121,8 +121,8 @@ TEST(SonduS1GFraming, FrameLengths)
     const Case cases[] = {
         {{0xAA}, 1, -1},
         {{0xAB, 0x40}, 2, -3},
-        {{0xAA, 0x00}, 4, -2},  // authentication status: not this family's
-        {{0xAA, 0xE0}, 4, -2},  // access points
+        {{0xAA, 0x00}, 4, -2}, // authentication status: not this family's
+        {{0xAA, 0xE0}, 4, -2}, // access points
         {{0xAA, 0x40, 0}, 3, 3},
         {{0xAA, 0x60}, 39, -1},
         {{0xAA, 0x60}, 40, 40},
@@ -166,8 +166,7 @@ TEST(SonduS1GSpectrum, LevelsAreRaisedToTheNoiseFloor)
     EXPECT_EQ(proto.parseSpectrumPacket(sweep.data(), 259, values.data(), 256, &count, &band, &index), -2);
     EXPECT_EQ(proto.parseSpectrumPacket(sweep.data(), 260, values.data(), 255, &count, &band, &index), -2);
     EXPECT_EQ(proto.parseSpectrumPacket(sweep.data(), 260, nullptr, 256, &count, &band, &index), -3);
-    EXPECT_EQ(proto.parseSpectrumPacket(Packet(4, {0xAA, 0x40}).data(), 4, values.data(), 256, &count, &band,
-                                        &index),
+    EXPECT_EQ(proto.parseSpectrumPacket(Packet(4, {0xAA, 0x40}).data(), 4, values.data(), 256, &count, &band, &index),
               -4);
 }
 

@@ -134,8 +134,8 @@ TEST(SonduSpectrum, TwoInterleavedPacketsMakeOneSweep)
         unsigned count = 0;
         int band = 0;
         uint8_t packetIndex = 255;
-        ASSERT_EQ(proto.parseSpectrumPacket(p.data(), p.size(), sweep.data() + order.size() * 50, 768, &count,
-                                            &band, &packetIndex),
+        ASSERT_EQ(proto.parseSpectrumPacket(p.data(), p.size(), sweep.data() + order.size() * 50, 768, &count, &band,
+                                            &packetIndex),
                   0);
         EXPECT_EQ(count, 50u);
         EXPECT_EQ(band, 1);
@@ -222,9 +222,8 @@ TEST(SonduSettings, PowerModeComputesTriggerOffsetAndHoldOff)
 
     uint8_t b[32];
     ASSERT_EQ(proto.buildSettingsCommand(b, sizeof b, &state), 32);
-    const std::vector<uint8_t> expected = {
-        0xAA, 0x20, 0x02, 0x53, 0, 39, 15, 0, 0, 1, 0, 2, 0, 0, 0xFF, 0,
-        0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 120, 0, 0, 0, 120};
+    const std::vector<uint8_t> expected = {0xAA, 0x20, 0x02, 0x53, 0, 39, 15, 0, 0, 1, 0, 2,   0, 0, 0xFF, 0,
+                                           0,    0,    0,    0,    0, 0,  1,  1, 0, 0, 0, 120, 0, 0, 0,    120};
     EXPECT_EQ(std::vector<uint8_t>(b, b + 32), expected);
 
     // A falling slope rounds the level up; the counter advances.

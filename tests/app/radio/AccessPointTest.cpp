@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-TEST(AccessPointTest, NewRecordHasDefaultsAndDescribesThem) {
+TEST(AccessPointTest, NewRecordHasDefaultsAndDescribesThem)
+{
     AccessPoint ap;
     EXPECT_EQ(ap.widthMhz, -1);
     EXPECT_EQ(ap.security, AccessPoint::SecurityUnknown);
@@ -18,7 +19,8 @@ TEST(AccessPointTest, NewRecordHasDefaultsAndDescribesThem) {
               " |  SB: N | CH Seg: (1:0 2: 0) | TYPE: UNKNOWN | SECURITY: UNKNOWN | CIPHER: UNKNOWN | DATA RATE: 0");
 }
 
-TEST(AccessPointTest, DescriptionPrintsEveryField) {
+TEST(AccessPointTest, DescriptionPrintsEveryField)
+{
     AccessPoint ap;
     const char name[] = "Cafe";
     ap.ssidLength = 4;
@@ -41,7 +43,8 @@ TEST(AccessPointTest, DescriptionPrintsEveryField) {
               " | DATA RATE: 1733300");
 }
 
-TEST(AccessPointTest, DescriptionFallsBackOutsideEachEnumeration) {
+TEST(AccessPointTest, DescriptionFallsBackOutsideEachEnumeration)
+{
     AccessPoint ap;
     ap.band = 3;
     ap.widthMhz = 30;
@@ -55,7 +58,8 @@ TEST(AccessPointTest, DescriptionFallsBackOutsideEachEnumeration) {
     EXPECT_NE(text.find("TYPE: ANY | SECURITY: UNKNOWN | CIPHER: UNKNOWN"), std::string::npos) << text;
 }
 
-TEST(AccessPointTest, SsidIsPrintedByLengthNotAsCString) {
+TEST(AccessPointTest, SsidIsPrintedByLengthNotAsCString)
+{
     AccessPoint ap;
     const uint8_t raw[] = {'a', 0, 'b'};
     ap.ssidLength = 3;
@@ -72,7 +76,8 @@ TEST(AccessPointTest, SsidIsPrintedByLengthNotAsCString) {
     EXPECT_EQ(ap.description().substr(0, 5 + 32 + 3), "SSID:" + std::string(32, 'x') + " | ");
 }
 
-TEST(AccessPointTest, ChannelHistoryKeepsTheLastTen) {
+TEST(AccessPointTest, ChannelHistoryKeepsTheLastTen)
+{
     AccessPoint ap;
     for (uint8_t c = 1; c <= 11; ++c) {
         ap.addChannelHistory(c);
@@ -89,15 +94,16 @@ TEST(AccessPointTest, ChannelHistoryKeepsTheLastTen) {
     EXPECT_TRUE(ap.channelHistory.empty());
 }
 
-TEST(AccessPointTest, RecommendedChannelIsTheMostFrequent) {
+TEST(AccessPointTest, RecommendedChannelIsTheMostFrequent)
+{
     const struct {
         std::vector<uint8_t> history;
         uint8_t expected;
     } cases[] = {
         {{}, 0},
         {{0, 255}, 0},
-        {{6, 6, 11, 11}, 11},      // two tied: the later one
-        {{1, 6, 11}, 6},           // three tied: the second one
+        {{6, 6, 11, 11}, 11}, // two tied: the later one
+        {{1, 6, 11}, 6},      // three tied: the second one
         {{11, 1, 1, 0, 255, 6}, 1},
         {{36, 40, 40, 44, 44, 44, 36}, 44},
         {{1, 6, 6, 11, 11, 11, 3, 3, 3, 3}, 3},
@@ -109,7 +115,8 @@ TEST(AccessPointTest, RecommendedChannelIsTheMostFrequent) {
     }
 }
 
-TEST(AccessPointTest, ResetAnalysisClearsResultsButKeepsHistory) {
+TEST(AccessPointTest, ResetAnalysisClearsResultsButKeepsHistory)
+{
     AccessPoint ap;
     ap.utilizationPercent = 50;
     ap.coChannelCount = 2;
@@ -136,7 +143,8 @@ TEST(AccessPointTest, ResetAnalysisClearsResultsButKeepsHistory) {
     EXPECT_EQ(ap.channelHistory, std::vector<uint8_t>{6});
 }
 
-TEST(AccessPointTest, FindInformationElement) {
+TEST(AccessPointTest, FindInformationElement)
+{
     // id 0 (2 bytes), id 3 (1 byte), id 0 again, id 7 whose body runs one byte past the end.
     const uint8_t elements[] = {0, 2, 'h', 'i', 3, 1, 6, 0, 1, 'x', 7, 3, 1, 2};
     const unsigned length = sizeof(elements);
@@ -167,7 +175,8 @@ TEST(AccessPointTest, FindInformationElement) {
     EXPECT_EQ(AccessPoint::findInformationElement(trailing.data(), trailing.size(), 3), nullptr);
 }
 
-TEST(AccessPointTest, FindInformationElementStopsAtFirstOverrunningMatch) {
+TEST(AccessPointTest, FindInformationElementStopsAtFirstOverrunningMatch)
+{
     // The first id-5 element claims more bytes than remain; a later one would fit
     // inside its claimed body but the walk must not look for it.
     const uint8_t elements[] = {5, 10, 5, 1, 0};

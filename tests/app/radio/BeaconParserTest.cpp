@@ -18,7 +18,8 @@ constexpr uint16_t kPrivacy = 0x0010;
 struct Beacon {
     Bytes bytes;
 
-    explicit Beacon(uint16_t capability = kEss) : bytes(36, 0) {
+    explicit Beacon(uint16_t capability = kEss) : bytes(36, 0)
+    {
         bytes[0] = 0x80;
         const uint8_t bssid[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
         std::copy(bssid, bssid + 6, bytes.begin() + 16);
@@ -26,14 +27,16 @@ struct Beacon {
         bytes[35] = capability >> 8;
     }
 
-    Beacon& element(uint8_t id, const Bytes& body) {
+    Beacon& element(uint8_t id, const Bytes& body)
+    {
         bytes.push_back(id);
         bytes.push_back(static_cast<uint8_t>(body.size()));
         bytes.insert(bytes.end(), body.begin(), body.end());
         return *this;
     }
 
-    std::unique_ptr<AccessPoint> parse(unsigned channel = 6) const {
+    std::unique_ptr<AccessPoint> parse(unsigned channel = 6) const
+    {
         return std::unique_ptr<AccessPoint>(AccessPoint::fromBeaconFrame(bytes.data(), bytes.size(), channel));
     }
 };
@@ -41,11 +44,15 @@ struct Beacon {
 const Bytes kRatesBg{0x82, 0x84, 0x8B, 0x96, 0x0C, 0x12, 0x18, 0x24};
 const Bytes kRatesOfdm{0x8C, 0x12, 0x98, 0x24, 0xB0, 0x48, 0x60, 0x6C};
 
-Bytes htOperation(uint8_t primary, uint8_t info) { return Bytes{primary, info, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; }
+Bytes htOperation(uint8_t primary, uint8_t info)
+{
+    return Bytes{primary, info, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
 Bytes vhtOperation(uint8_t width, uint8_t centre0, uint8_t centre1) { return Bytes{width, centre0, centre1, 0, 0}; }
 
 // HT capabilities with the given receive MCS bitmask bytes and highest-rate field.
-Bytes htCapabilities(std::initializer_list<uint8_t> mcs, uint16_t highestMbps = 0) {
+Bytes htCapabilities(std::initializer_list<uint8_t> mcs, uint16_t highestMbps = 0)
+{
     Bytes body(26, 0);
     std::copy(mcs.begin(), mcs.end(), body.begin() + 3);
     body[13] = highestMbps & 0xFF;
@@ -53,7 +60,8 @@ Bytes htCapabilities(std::initializer_list<uint8_t> mcs, uint16_t highestMbps = 
     return body;
 }
 
-Bytes vhtCapabilities(uint32_t info, uint16_t mcsMap, uint16_t rxHighest = 0, uint16_t txHighest = 0) {
+Bytes vhtCapabilities(uint32_t info, uint16_t mcsMap, uint16_t rxHighest = 0, uint16_t txHighest = 0)
+{
     Bytes body(12, 0);
     for (int i = 0; i < 4; ++i) {
         body[i] = static_cast<uint8_t>(info >> (8 * i));
@@ -62,7 +70,7 @@ Bytes vhtCapabilities(uint32_t info, uint16_t mcsMap, uint16_t rxHighest = 0, ui
     body[5] = mcsMap >> 8;
     body[6] = rxHighest & 0xFF;
     body[7] = rxHighest >> 8;
-    body[8] = 0xFE;  // transmit MCS map: ignored
+    body[8] = 0xFE; // transmit MCS map: ignored
     body[9] = 0xFF;
     body[10] = txHighest & 0xFF;
     body[11] = txHighest >> 8;
@@ -70,7 +78,8 @@ Bytes vhtCapabilities(uint32_t info, uint16_t mcsMap, uint16_t rxHighest = 0, ui
 }
 
 // A suite list element body: optional prefix, version 1, group suite, pairwise suites.
-Bytes suiteList(const Bytes& prefix, const Bytes& oui, std::initializer_list<uint8_t> pairwise) {
+Bytes suiteList(const Bytes& prefix, const Bytes& oui, std::initializer_list<uint8_t> pairwise)
+{
     Bytes body = prefix;
     body.insert(body.end(), {0x01, 0x00});
     body.insert(body.end(), oui.begin(), oui.end());
@@ -81,7 +90,7 @@ Bytes suiteList(const Bytes& prefix, const Bytes& oui, std::initializer_list<uin
         body.insert(body.end(), oui.begin(), oui.end());
         body.push_back(type);
     }
-    body.insert(body.end(), {0x01, 0x00});  // one AKM suite
+    body.insert(body.end(), {0x01, 0x00}); // one AKM suite
     body.insert(body.end(), oui.begin(), oui.end());
     body.push_back(0x02);
     return body;
@@ -96,9 +105,10 @@ const Bytes kWps{0x00, 0x50, 0xF2, 0x04, 0x10, 0x4A, 0x00, 0x01, 0x10};
 constexpr uint8_t kTkip = 2;
 constexpr uint8_t kCcmp = 4;
 
-}  // namespace
+} // namespace
 
-TEST(BeaconParserTest, RejectsWhatIsNotABeacon) {
+TEST(BeaconParserTest, RejectsWhatIsNotABeacon)
+{
     const Beacon beacon;
     EXPECT_EQ(AccessPoint::fromBeaconFrame(nullptr, 100, 6), nullptr);
     EXPECT_EQ(AccessPoint::fromBeaconFrame(beacon.bytes.data(), 35, 6), nullptr);
@@ -113,7 +123,8 @@ TEST(BeaconParserTest, RejectsWhatIsNotABeacon) {
     EXPECT_NE(typed.parse(), nullptr);
 }
 
-TEST(BeaconParserTest, BareBeaconTakesTheReceivedChannel) {
+TEST(BeaconParserTest, BareBeaconTakesTheReceivedChannel)
+{
     const struct {
         uint16_t capability;
         unsigned channel;
@@ -146,7 +157,8 @@ TEST(BeaconParserTest, BareBeaconTakesTheReceivedChannel) {
     }
 }
 
-TEST(BeaconParserTest, Ssid) {
+TEST(BeaconParserTest, Ssid)
+{
     Bytes long40(40, 'n');
     long40[35] = 'Z';
     const struct {
@@ -170,13 +182,15 @@ TEST(BeaconParserTest, Ssid) {
     }
 }
 
-TEST(BeaconParserTest, RatesSetLegacyProtocolsAndTheRate) {
+TEST(BeaconParserTest, RatesSetLegacyProtocolsAndTheRate)
+{
     const auto bg = Beacon().element(1, kRatesBg).element(3, {6}).parse();
     EXPECT_EQ(bg->protocols, AccessPoint::ProtocolB | AccessPoint::ProtocolG);
     EXPECT_EQ(bg->maxDataRateKbps, 18000u);
     EXPECT_EQ(bg->channel, 6);
 
-    const auto extended = Beacon().element(1, {0x82, 0x84}).element(50, {0x30, 0x48, 0x60, 0x6C}).element(3, {1}).parse();
+    const auto extended =
+        Beacon().element(1, {0x82, 0x84}).element(50, {0x30, 0x48, 0x60, 0x6C}).element(3, {1}).parse();
     EXPECT_EQ(extended->protocols, AccessPoint::ProtocolB | AccessPoint::ProtocolG);
     EXPECT_EQ(extended->maxDataRateKbps, 54000u);
 
@@ -191,7 +205,8 @@ TEST(BeaconParserTest, RatesSetLegacyProtocolsAndTheRate) {
     EXPECT_EQ(badDs->band, AccessPoint::Band24Ghz);
 }
 
-TEST(BeaconParserTest, HtCapabilitiesRate) {
+TEST(BeaconParserTest, HtCapabilitiesRate)
+{
     const struct {
         const char* what;
         Bytes body;
@@ -210,11 +225,12 @@ TEST(BeaconParserTest, HtCapabilitiesRate) {
     }
 }
 
-TEST(BeaconParserTest, FiveGigahertzWidthFromHtAndVhtOperation) {
+TEST(BeaconParserTest, FiveGigahertzWidthFromHtAndVhtOperation)
+{
     const struct {
         const char* what;
         Bytes ht;
-        Bytes vht;  // empty: no VHT operation
+        Bytes vht; // empty: no VHT operation
         uint16_t channel;
         int width, secondary, segment1, segment2;
         uint8_t protocols;
@@ -234,7 +250,14 @@ TEST(BeaconParserTest, FiveGigahertzWidthFromHtAndVhtOperation) {
         {"unknown second segment", htOperation(36, 0x05), vhtOperation(1, 42, 44), 36, 40, 1, 42, 44,
          AccessPoint::ProtocolN | AccessPoint::ProtocolAc | AccessPoint::ProtocolA},
         {"HT only, 20", htOperation(149, 0x00), {}, 149, 20, 0, 0, 0, AccessPoint::ProtocolN | AccessPoint::ProtocolA},
-        {"HT offset 2 means none", htOperation(149, 0x06), {}, 149, 40, 0, 0, 0,
+        {"HT offset 2 means none",
+         htOperation(149, 0x06),
+         {},
+         149,
+         40,
+         0,
+         0,
+         0,
          AccessPoint::ProtocolN | AccessPoint::ProtocolA},
         {"HT on channel 11 ignores VHT", htOperation(11, 0x07), vhtOperation(1, 42, 0), 11, 40, 2, 0, 0,
          AccessPoint::ProtocolN | AccessPoint::ProtocolG},
@@ -258,7 +281,8 @@ TEST(BeaconParserTest, FiveGigahertzWidthFromHtAndVhtOperation) {
     }
 }
 
-TEST(BeaconParserTest, VhtRates) {
+TEST(BeaconParserTest, VhtRates)
+{
     const uint32_t sgi80 = 1u << 5, sgi160 = 1u << 6;
     const struct {
         const char* what;
@@ -287,7 +311,8 @@ TEST(BeaconParserTest, VhtRates) {
     }
 }
 
-TEST(BeaconParserTest, RateTables) {
+TEST(BeaconParserTest, RateTables)
+{
     EXPECT_EQ(kHtRates100Kbps[0], 65);
     EXPECT_EQ(kHtRates100Kbps[7], 650);
     EXPECT_EQ(kHtRates100Kbps[15], 1300);
@@ -307,7 +332,8 @@ TEST(BeaconParserTest, RateTables) {
     EXPECT_EQ(vhtRate100Kbps(1, 7, 10, false), 0u);
 }
 
-TEST(BeaconParserTest, HeOperationSetsAxWhenAChannelIsNamed) {
+TEST(BeaconParserTest, HeOperationSetsAxWhenAChannelIsNamed)
+{
     const Bytes heCapabilities{35, 0, 0};
     const Bytes heOperation{36, 0, 0, 0, 0, 0};
     const auto named = Beacon().element(255, heCapabilities).element(255, heOperation).element(3, {6}).parse();
@@ -320,7 +346,8 @@ TEST(BeaconParserTest, HeOperationSetsAxWhenAChannelIsNamed) {
     EXPECT_EQ(emptyExtension->protocols, 0);
 }
 
-TEST(BeaconParserTest, SecurityAndCipher) {
+TEST(BeaconParserTest, SecurityAndCipher)
+{
     const Bytes otherVendor{0x00, 0x10, 0x18, 0x02, 0x00};
     const struct {
         const char* what;
@@ -331,31 +358,61 @@ TEST(BeaconParserTest, SecurityAndCipher) {
         {"open", kEss, {}, AccessPoint::SecurityOpen, AccessPoint::CipherNone},
         {"WEP", kEss | kPrivacy, {}, AccessPoint::SecurityWep, AccessPoint::CipherNone},
         {"RSN CCMP", kEss | kPrivacy, {{48, rsn({kCcmp})}}, AccessPoint::SecurityWpa2, AccessPoint::CipherCcmp},
-        {"RSN CCMP with WPA TKIP", kEss | kPrivacy, {{48, rsn({kCcmp})}, {221, wpa({kTkip})}},
-         AccessPoint::SecurityWpa2, AccessPoint::CipherCcmp},
-        {"WPA TKIP and CCMP", kEss | kPrivacy, {{221, wpa({kTkip, kCcmp})}}, AccessPoint::SecurityWpa,
+        {"RSN CCMP with WPA TKIP",
+         kEss | kPrivacy,
+         {{48, rsn({kCcmp})}, {221, wpa({kTkip})}},
+         AccessPoint::SecurityWpa2,
+         AccessPoint::CipherCcmp},
+        {"WPA TKIP and CCMP",
+         kEss | kPrivacy,
+         {{221, wpa({kTkip, kCcmp})}},
+         AccessPoint::SecurityWpa,
          AccessPoint::CipherMixed},
         {"WPA TKIP", kEss, {{221, wpa({kTkip})}}, AccessPoint::SecurityWpa, AccessPoint::CipherTkip},
-        {"later WPA element replaces the cipher", kEss, {{221, wpa({kTkip})}, {221, wpa({kCcmp})}},
-         AccessPoint::SecurityWpa, AccessPoint::CipherCcmp},
-        {"other vendor hides WPA", kEss | kPrivacy, {{221, otherVendor}, {221, wpa({kTkip})}},
-         AccessPoint::SecurityWep, AccessPoint::CipherNone},
-        {"WPS overrides WPA2", kEss | kPrivacy, {{48, rsn({kCcmp})}, {221, kWps}}, AccessPoint::SecurityWps,
+        {"later WPA element replaces the cipher",
+         kEss,
+         {{221, wpa({kTkip})}, {221, wpa({kCcmp})}},
+         AccessPoint::SecurityWpa,
+         AccessPoint::CipherCcmp},
+        {"other vendor hides WPA",
+         kEss | kPrivacy,
+         {{221, otherVendor}, {221, wpa({kTkip})}},
+         AccessPoint::SecurityWep,
+         AccessPoint::CipherNone},
+        {"WPS overrides WPA2",
+         kEss | kPrivacy,
+         {{48, rsn({kCcmp})}, {221, kWps}},
+         AccessPoint::SecurityWps,
          AccessPoint::CipherCcmp},
         {"WPS before WPA", kEss, {{221, kWps}, {221, wpa({kTkip})}}, AccessPoint::SecurityWps, AccessPoint::CipherTkip},
-        {"short vendor element is skipped", kEss, {{221, {0x00, 0x50}}, {221, wpa({kTkip})}}, AccessPoint::SecurityWpa,
+        {"short vendor element is skipped",
+         kEss,
+         {{221, {0x00, 0x50}}, {221, wpa({kTkip})}},
+         AccessPoint::SecurityWpa,
          AccessPoint::CipherTkip},
         {"RSN mixed", kEss, {{48, rsn({kTkip, kCcmp})}}, AccessPoint::SecurityWpa2, AccessPoint::CipherMixed},
         {"RSN foreign suite", kEss, {{48, rsn({kCcmp, 8})}}, AccessPoint::SecurityWpa2, AccessPoint::CipherUnknown},
         {"RSN without pairwise suites", kEss, {{48, rsn({})}}, AccessPoint::SecurityWpa2, AccessPoint::CipherNone},
-        {"RSN too short is absent", kEss | kPrivacy, {{48, {1, 0, 0, 0x0F, 0xAC, 4, 1}}}, AccessPoint::SecurityWep,
+        {"RSN too short is absent",
+         kEss | kPrivacy,
+         {{48, {1, 0, 0, 0x0F, 0xAC, 4, 1}}},
+         AccessPoint::SecurityWep,
          AccessPoint::CipherNone},
-        {"RSN suite cut off", kEss, {{48, {1, 0, 0, 0x0F, 0xAC, 4, 2, 0, 0, 0x0F, 0xAC, 4, 0, 0x0F}}},
-         AccessPoint::SecurityWpa2, AccessPoint::CipherCcmp},
-        {"RSN claims a suite it lacks", kEss, {{48, {1, 0, 0, 0x0F, 0xAC, 4, 1, 0}}}, AccessPoint::SecurityWpa2,
+        {"RSN suite cut off",
+         kEss,
+         {{48, {1, 0, 0, 0x0F, 0xAC, 4, 2, 0, 0, 0x0F, 0xAC, 4, 0, 0x0F}}},
+         AccessPoint::SecurityWpa2,
+         AccessPoint::CipherCcmp},
+        {"RSN claims a suite it lacks",
+         kEss,
+         {{48, {1, 0, 0, 0x0F, 0xAC, 4, 1, 0}}},
+         AccessPoint::SecurityWpa2,
          AccessPoint::CipherUnknown},
-        {"WPA with another version is ignored", kEss, {{221, {0x00, 0x50, 0xF2, 1, 2, 0, 0, 0x50, 0xF2, 2, 0, 0}}},
-         AccessPoint::SecurityOpen, AccessPoint::CipherNone},
+        {"WPA with another version is ignored",
+         kEss,
+         {{221, {0x00, 0x50, 0xF2, 1, 2, 0, 0, 0x50, 0xF2, 2, 0, 0}}},
+         AccessPoint::SecurityOpen,
+         AccessPoint::CipherNone},
     };
     for (const auto& c : cases) {
         Beacon beacon(c.capability);
@@ -370,7 +427,8 @@ TEST(BeaconParserTest, SecurityAndCipher) {
     }
 }
 
-TEST(BeaconParserTest, TruncatedElementsAreAbsentAndNeverOverread) {
+TEST(BeaconParserTest, TruncatedElementsAreAbsentAndNeverOverread)
+{
     // Each frame is cut inside its last element; the parser sees only the
     // exact heap buffer, so a read past it is caught.
     const Beacon full = Beacon()
@@ -393,6 +451,6 @@ TEST(BeaconParserTest, TruncatedElementsAreAbsentAndNeverOverread) {
     const auto ap = full.parse();
     EXPECT_EQ(ap->widthMhz, 80);
     EXPECT_EQ(ap->security, AccessPoint::SecurityWpa2);
-    EXPECT_EQ(ap->protocols, AccessPoint::ProtocolN | AccessPoint::ProtocolAc | AccessPoint::ProtocolA |
-                                 AccessPoint::ProtocolAx);
+    EXPECT_EQ(ap->protocols,
+              AccessPoint::ProtocolN | AccessPoint::ProtocolAc | AccessPoint::ProtocolA | AccessPoint::ProtocolAx);
 }

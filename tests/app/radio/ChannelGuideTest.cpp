@@ -6,7 +6,8 @@
 
 using Channels = std::vector<uint16_t>;
 
-TEST(ChannelGuideTest, PlansAndTheirLabelRows) {
+TEST(ChannelGuideTest, PlansAndTheirLabelRows)
+{
     for (int invalid : {0, 14, -1}) {
         EXPECT_TRUE(ChannelGuide::channels(invalid).empty()) << invalid;
         EXPECT_EQ(ChannelGuide::labelRowCount(invalid), 1) << invalid;
@@ -44,20 +45,39 @@ TEST(ChannelGuideTest, PlansAndTheirLabelRows) {
     }
 }
 
-TEST(ChannelGuideTest, FrequencyEdgesInKilohertz) {
+TEST(ChannelGuideTest, FrequencyEdgesInKilohertz)
+{
     const struct {
         int plan, channel;
         float low, high;
     } cases[] = {
-        {1, 1, 2401000, 2423000},   {1, 14, 2473000, 2495000},  {1, 15, 0, 0},
-        {3, 14, 0, 0},              {3, 13, 2462000, 2482000},  {2, 0, 0, 0},
-        {4, 1, 2402000, 2442000},   {4, 10, 0, 0},              {5, 13, 2442000, 2482000},
-        {5, 4, 0, 0},               {6, 11, 2403500, 2406500},  {6, 26, 2478500, 2481500},
-        {6, 27, 0, 0},              {7, 0, 2403699, 2404699},   {7, 10, 2478930, 2479930},
-        {7, 11, 0, 0},              {7, -1, 0, 0},              {8, 37, 5175000, 5195000},
-        {8, 166, 0, 0},             {9, 38, 5170000, 5210000},  {10, 42, 5170000, 5250000},
-        {11, 114, 5490000, 5650000}, {12, 7, 5945000, 6025000}, {12, 233, 7075000, 7155000},
-        {12, 234, 0, 0},            {13, 207, 6905000, 7065000}, {14, 1, 0, 0},
+        {1, 1, 2401000, 2423000},
+        {1, 14, 2473000, 2495000},
+        {1, 15, 0, 0},
+        {3, 14, 0, 0},
+        {3, 13, 2462000, 2482000},
+        {2, 0, 0, 0},
+        {4, 1, 2402000, 2442000},
+        {4, 10, 0, 0},
+        {5, 13, 2442000, 2482000},
+        {5, 4, 0, 0},
+        {6, 11, 2403500, 2406500},
+        {6, 26, 2478500, 2481500},
+        {6, 27, 0, 0},
+        {7, 0, 2403699, 2404699},
+        {7, 10, 2478930, 2479930},
+        {7, 11, 0, 0},
+        {7, -1, 0, 0},
+        {8, 37, 5175000, 5195000},
+        {8, 166, 0, 0},
+        {9, 38, 5170000, 5210000},
+        {10, 42, 5170000, 5250000},
+        {11, 114, 5490000, 5650000},
+        {12, 7, 5945000, 6025000},
+        {12, 233, 7075000, 7155000},
+        {12, 234, 0, 0},
+        {13, 207, 6905000, 7065000},
+        {14, 1, 0, 0},
     };
     for (const auto& c : cases) {
         float low = -1, high = -1;
@@ -74,7 +94,8 @@ TEST(ChannelGuideTest, FrequencyEdgesInKilohertz) {
     EXPECT_EQ(low, 2401000);
 }
 
-TEST(ChannelGuideTest, CoveredTwentyMegahertzChannels) {
+TEST(ChannelGuideTest, CoveredTwentyMegahertzChannels)
+{
     const Channels none;
     const struct {
         int plan;

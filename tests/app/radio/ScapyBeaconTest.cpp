@@ -13,7 +13,8 @@
 
 namespace {
 
-std::vector<uint8_t> fromHex(const std::string& hex) {
+std::vector<uint8_t> fromHex(const std::string& hex)
+{
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
         bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -21,9 +22,10 @@ std::vector<uint8_t> fromHex(const std::string& hex) {
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ScapyBeaconTest, IndependentlyBuiltBeaconsParseToWhatTheyAdvertise) {
+TEST(ScapyBeaconTest, IndependentlyBuiltBeaconsParseToWhatTheyAdvertise)
+{
     constexpr const char* kPython = "/usr/bin/python3";
     if (access(kPython, X_OK) != 0) {
         GTEST_SKIP() << "no " << kPython;

@@ -1,5 +1,5 @@
-#include "records/Decibels.h"
 #include "records/Format.h"
+#include "records/Decibels.h"
 #include "records/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +20,9 @@ struct SICase {
 TEST(FormatTest, SIPrefixByMagnitude)
 {
     const SICase cases[] = {
-        {2, 0.0f, "0.00 "},
-        {1, 1e-7f, "100.0 n"},
-        {1, 5e-6f, "5.0 \u00B5"}, // the micro sign, not the Greek mu
-        {0, 0.01f, "10 m"},
-        {2, 5.0f, "5.00 "},
-        {1, 1500.0f, "1.5 k"},
-        {1, -1500.0f, "-1.5 k"},
-        {2, 2.5e6f, "2.50 M"},
-        {1, 3e9f, "3.0 G"},
+        {2, 0.0f, "0.00 "},      {1, 1e-7f, "100.0 n"}, {1, 5e-6f, "5.0 \u00B5"}, // the micro sign, not the Greek mu
+        {0, 0.01f, "10 m"},      {2, 5.0f, "5.00 "},    {1, 1500.0f, "1.5 k"},
+        {1, -1500.0f, "-1.5 k"}, {2, 2.5e6f, "2.50 M"}, {1, 3e9f, "3.0 G"},
     };
     for (const SICase& c : cases)
         EXPECT_EQ(formatWithSIPrefix(c.decimals, c.value), c.expected) << c.value;
@@ -42,16 +36,10 @@ TEST(FormatTest, SIPrefixAutoPicksThreeSignificantDigits)
         const char* expected;
     };
     const Case cases[] = {
-        {false, 0.0f, "0 "},
-        {false, 2437000.0f, "2.44 M"},
-        {false, 0.5f, "500 m"},
-        {false, 42.0f, "42.0 "},
-        {false, 5e-6f, "5.00 \u03BC"}, // the Greek mu, not the micro sign
-        {false, 1.5e-9f, "1.50 n"},
-        {false, 1e-12f, "0 "},
-        {true, 2.999f, "2.00 "},
-        {true, 2999.0f, "2.00 k"},
-        {true, -2999.0f, "-2.00 k"},
+        {false, 0.0f, "0 "},        {false, 2437000.0f, "2.44 M"}, {false, 0.5f, "500 m"},
+        {false, 42.0f, "42.0 "},    {false, 5e-6f, "5.00 \u03BC"}, // the Greek mu, not the micro sign
+        {false, 1.5e-9f, "1.50 n"}, {false, 1e-12f, "0 "},         {true, 2.999f, "2.00 "},
+        {true, 2999.0f, "2.00 k"},  {true, -2999.0f, "-2.00 k"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatWithSIPrefixAuto(c.truncate, c.value), c.expected) << c.value;
@@ -67,9 +55,8 @@ TEST(FormatTest, FixedDecimals)
 TEST(FormatTest, Durations)
 {
     const std::pair<int64_t, const char*> cases[] = {
-        {-1, "--:--"},   {0, "0s"},          {45, "45s"},         {60, "1m"},
-        {61, "1m 1s"},   {120, "2m"},        {3599, "59m 59s"},   {3600, "1hr"},
-        {3605, "1hr 5s"}, {3660, "1hr 1m"}, {3725, "1hr 2m 5s"}, {90000, "25hr"},
+        {-1, "--:--"},     {0, "0s"},     {45, "45s"},      {60, "1m"},       {61, "1m 1s"},       {120, "2m"},
+        {3599, "59m 59s"}, {3600, "1hr"}, {3605, "1hr 5s"}, {3660, "1hr 1m"}, {3725, "1hr 2m 5s"}, {90000, "25hr"},
     };
     for (const auto& [seconds, expected] : cases)
         EXPECT_EQ(formatDuration(seconds), expected) << seconds;

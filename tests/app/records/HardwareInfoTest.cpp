@@ -11,8 +11,8 @@ TEST(HardwareInfoTest, DefaultsBeforeAnyInstrument)
     }
     EXPECT_EQ(hw.powerRange.minimum, -40.0f);
     EXPECT_EQ(hw.powerRange.maximum, 0.0f);
-    for (const Calibration& c : {hw.powerCalibration, hw.subGhzCalibration, hw.calibration2p4GHz,
-                                 hw.calibration5GHz, hw.calibration6GHz})
+    for (const Calibration& c :
+         {hw.powerCalibration, hw.subGhzCalibration, hw.calibration2p4GHz, hw.calibration5GHz, hw.calibration6GHz})
         EXPECT_FALSE(c.present());
     EXPECT_EQ(hw.attenuationStepCount, 0u);
     EXPECT_TRUE(hw.powerTimeScales.empty());

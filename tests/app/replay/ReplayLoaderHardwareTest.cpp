@@ -11,8 +11,8 @@
 
 #include "console/Log.h"
 
-#include "../history/HistoryTestSupport.h"
 #include "../../support/LoggedLines.h"
+#include "../history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ Reply header(uint8_t family, size_t length)
     r[0] = 0xAA;
     r[1] = 0x60;
     r[2] = family;
-    r[3] = 7;  // version
-    r[4] = 2;  // candidate
+    r[3] = 7; // version
+    r[4] = 2; // candidate
     return r;
 }
 
@@ -135,10 +135,7 @@ std::vector<Family> families()
     };
 }
 
-bool same(float a, float b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
+bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // Every field a history row can carry back. identityExtra and
 // attenuationExtra have no column; the 6 GHz range only the tri-band
@@ -146,22 +143,55 @@ bool same(float a, float b)
 void expectSameRecord(const HardwareInfo& live, const HardwareInfo& replayed, bool triBand)
 {
 #define SAME(field) EXPECT_EQ(live.field, replayed.field) << #field
-#define SAME_FLOAT(field) EXPECT_TRUE(same(live.field, replayed.field)) << #field << ": " << live.field << " vs " << replayed.field
-    SAME(product); SAME(version); SAME(candidate); SAME(fpgaProtocol); SAME(fpgaVersion);
-    SAME(requiresAuthentication); SAME(hasBattery);
-    SAME(supportsSubGhz); SAME(supports900MHz); SAME(supports433MHz); SAME(supports315MHz);
-    SAME(supports2p4GHz); SAME(supports5GHz); SAME(supports6GHz); SAME(supportsSsid);
-    SAME(ssid2p4GHz); SAME(ssid5GHz); SAME(ssid6GHz); SAME(supportsPower); SAME(supportsAttenuator);
-    SAME(supportsRssiZoom); SAME(ssidWithoutScanPhases);
-    SAME(siliconId); SAME(attenuatorPresent); SAME(attenuationSteps); SAME(attenuationStepCount);
-    SAME(modeFlags); SAME(keepPolling); SAME(reservedCount); SAME(utilizationScale); SAME(powerTracePoints);
-    SAME(bandPoints); SAME(heatMapRows); SAME(sweepPeriodSeconds);
-    SAME_FLOAT(powerTracePeriodSeconds); SAME_FLOAT(ssidFirstDelaySeconds); SAME_FLOAT(ssidNextDelaySeconds);
-    SAME(powerTimeScales); SAME(rollThresholdIndex); SAME(rollBaseIndex); SAME(powerAmplitudeScales);
+#define SAME_FLOAT(field)                                                                                              \
+    EXPECT_TRUE(same(live.field, replayed.field)) << #field << ": " << live.field << " vs " << replayed.field
+    SAME(product);
+    SAME(version);
+    SAME(candidate);
+    SAME(fpgaProtocol);
+    SAME(fpgaVersion);
+    SAME(requiresAuthentication);
+    SAME(hasBattery);
+    SAME(supportsSubGhz);
+    SAME(supports900MHz);
+    SAME(supports433MHz);
+    SAME(supports315MHz);
+    SAME(supports2p4GHz);
+    SAME(supports5GHz);
+    SAME(supports6GHz);
+    SAME(supportsSsid);
+    SAME(ssid2p4GHz);
+    SAME(ssid5GHz);
+    SAME(ssid6GHz);
+    SAME(supportsPower);
+    SAME(supportsAttenuator);
+    SAME(supportsRssiZoom);
+    SAME(ssidWithoutScanPhases);
+    SAME(siliconId);
+    SAME(attenuatorPresent);
+    SAME(attenuationSteps);
+    SAME(attenuationStepCount);
+    SAME(modeFlags);
+    SAME(keepPolling);
+    SAME(reservedCount);
+    SAME(utilizationScale);
+    SAME(powerTracePoints);
+    SAME(bandPoints);
+    SAME(heatMapRows);
+    SAME(sweepPeriodSeconds);
+    SAME_FLOAT(powerTracePeriodSeconds);
+    SAME_FLOAT(ssidFirstDelaySeconds);
+    SAME_FLOAT(ssidNextDelaySeconds);
+    SAME(powerTimeScales);
+    SAME(rollThresholdIndex);
+    SAME(rollBaseIndex);
+    SAME(powerAmplitudeScales);
     SAME(noiseFloorRaw);
     const std::pair<const char*, AmplitudeRange HardwareInfo::*> ranges[] = {
-        {"powerRange", &HardwareInfo::powerRange},   {"subGhzRange", &HardwareInfo::subGhzRange},
-        {"range2p4GHz", &HardwareInfo::range2p4GHz}, {"range5GHz", &HardwareInfo::range5GHz},
+        {"powerRange", &HardwareInfo::powerRange},
+        {"subGhzRange", &HardwareInfo::subGhzRange},
+        {"range2p4GHz", &HardwareInfo::range2p4GHz},
+        {"range5GHz", &HardwareInfo::range5GHz},
         {"range6GHz", &HardwareInfo::range6GHz}};
     for (const auto& [name, field] : ranges) {
         if (!triBand && field == &HardwareInfo::range6GHz)

@@ -5,8 +5,8 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 
-#include "../history/HistoryTestSupport.h"
 #include "../../support/LoggedLines.h"
+#include "../history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ protected:
         live.insertAccessPointEvent({ap});
         delete ap;
         sql->run("UPDATE EVENTS SET timestamp = " + std::to_string(timestamp) +
-                " WHERE id = (SELECT MAX(id) FROM EVENTS)");
+                 " WHERE id = (SELECT MAX(id) FROM EVENTS)");
     }
 
     // One scan of count distinct networks stored with the given time.
@@ -73,8 +73,8 @@ protected:
         std::vector<AccessPoint*> networks;
         for (uint32_t i = 0; i < count; ++i) {
             auto& ap = owned.emplace_back(std::make_unique<AccessPoint>());
-            ap->bssid = {0x02, 0, 0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
-                         static_cast<uint8_t>(i)};
+            ap->bssid = {
+                0x02, 0, 0, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
             ap->channel = static_cast<uint16_t>(1 + i % 11);
             ap->widthMhz = 20;
             ap->levelDbm = -40.0f - static_cast<float>(i % 50);
@@ -343,7 +343,8 @@ TEST_F(ReplayLoaderTest, ACapturesSettingsMeetTheSettingsFilesRulesAndLiveBrings
     const int64_t row = latestAppState();
     ASSERT_TRUE(sql->run("UPDATE APP_STATE SET external_atten = 1e999, internal_atten_index = 255, "
                          "power_time_index = 255, power_amplitude_index = 200, power_trigger_position = -1e999, "
-                         "power_analog_level = 1e999, power_digital_source1 = 9 WHERE id = " + std::to_string(row)));
+                         "power_analog_level = 1e999, power_digital_source1 = 9 WHERE id = " +
+                         std::to_string(row)));
     sql->insertEvent(1000, sweepType, row, {1, 2, 3});
 
     kite::setLogForwarder(keepLoggedLine);

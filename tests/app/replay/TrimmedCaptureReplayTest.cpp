@@ -1,9 +1,9 @@
+#include "../history/HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
 #include "replay/HistoryReplayLoader.h"
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 #include "ui/menus/CaptureSave.h"
-#include "../history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
 

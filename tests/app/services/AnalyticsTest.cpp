@@ -44,7 +44,7 @@ protected:
 TEST_F(AnalyticsTest, RecordHeaderStringsAndIdentity)
 {
     AnalyticsEnvironment environment = analyticsTest::environmentFor(state, store);
-    environment.appVersion = "123456789AB";   // 11 characters fit
+    environment.appVersion = "123456789AB"; // 11 characters fit
     environment.osVersion = std::string(30, 'o');
     environment.languageCode = "jpn_";
     analytics.configure(environment);
@@ -192,9 +192,9 @@ TEST_F(AnalyticsTest, TickCountsPowerTriggerAndScales)
 
     const auto r = build();
     const std::pair<int, unsigned> expected[] = {
-        {128, 2}, {294, 2}, {296, 2}, {306, 4}, {306 + 28, 2}, {336, 2}, {344, 2}, {348, 2}, {350, 0},
-        {340, 2}, {384, 2}, {392 + 6, 2}, {428, 2}, {430, 0}, {478, 2}, {498, 2}, {508, 4}, {508 + 6, 2},
-        {562, 2}, {290, 0}, {292, 0},
+        {128, 2}, {294, 2}, {296, 2}, {306, 4},     {306 + 28, 2}, {336, 2}, {344, 2},
+        {348, 2}, {350, 0}, {340, 2}, {384, 2},     {392 + 6, 2},  {428, 2}, {430, 0},
+        {478, 2}, {498, 2}, {508, 4}, {508 + 6, 2}, {562, 2},      {290, 0}, {292, 0},
     };
     for (const auto& [offset, count] : expected)
         EXPECT_EQ(le16(&r[offset]), count) << offset;
@@ -228,9 +228,8 @@ TEST_F(AnalyticsTest, TickCountsSpectrumAndDemo)
     analytics.countUsageTick();
     const auto r = build();
     const std::pair<int, unsigned> expected[] = {
-        {290, 1}, {292, 1}, {294, 0}, {300, 0}, {430, 1}, {432, 1}, {436 + 12, 1}, {450, 1}, {464, 1},
-        {522, 1}, {524 + 6, 1}, {542, 1}, {548, 1}, {554, 1}, {558, 1}, {564, 1}, {584, 1}, {590, 1},
-        {428, 0}, {508, 3},
+        {290, 1},     {292, 1}, {294, 0}, {300, 0}, {430, 1}, {432, 1}, {436 + 12, 1}, {450, 1}, {464, 1}, {522, 1},
+        {524 + 6, 1}, {542, 1}, {548, 1}, {554, 1}, {558, 1}, {564, 1}, {584, 1},      {590, 1}, {428, 0}, {508, 3},
     };
     for (const auto& [offset, count] : expected)
         EXPECT_EQ(le16(&r[offset]), count) << offset;

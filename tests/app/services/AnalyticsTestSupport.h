@@ -60,9 +60,6 @@ inline AnalyticsEnvironment environmentFor(AppState& state, SettingsStore& store
     return environment;
 }
 
-inline uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 } // namespace analyticsTest

@@ -35,10 +35,7 @@ size_t countCells(const std::string& row)
     return commas; // "Freq (MHz):," then one more comma per further cell
 }
 
-bool startsWith(const std::string& s, const std::string& prefix)
-{
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool endsWith(const std::string& s, const std::string& suffix)
 {
@@ -56,14 +53,15 @@ TEST_F(DataLogTest, FrequencyRowsMatchTheFixedTexts)
         size_t cells;
     };
     const Case cases[] = {
-        {6, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, "Freq (MHz):,2400.0,2400.4,2400.8,2401.2,", ",2495.3,2495.7\n", 245},
+        {6, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, "Freq (MHz):,2400.0,2400.4,2400.8,2401.2,", ",2495.3,2495.7\n",
+         245},
         {12, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, "Freq (MHz):,2400.0,2400.4,", ",2495.3,2495.7\n", 245},
         {2, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, "Freq (MHz):, 2400,2401,2402,", ",2494,2495\n", 96},
         {11, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, "Freq (MHz):,\n", "Freq (MHz):,\n", 0},
         {7, SpectrumBand::Ghz5, SubGhzRegion::Usa, "Freq (MHz):, 5145.0,5146.409002, 5147.818004, 5149.227006,",
          ", 5863.590998, 5865\n", 512},
-        {7, SpectrumBand::Ghz6, SubGhzRegion::Usa, "Freq (MHz):, 5925,5926.785714,5928.571429,",
-         ",7123.214286,7125\n", 673},
+        {7, SpectrumBand::Ghz6, SubGhzRegion::Usa, "Freq (MHz):, 5925,5926.785714,5928.571429,", ",7123.214286,7125\n",
+         673},
         {7, SpectrumBand::SubGhz, SubGhzRegion::Usa, "Freq (MHz):,902.00,902.10,902.20,902.31,", ",928.00\n", 256},
         {7, SpectrumBand::SubGhz, SubGhzRegion::Band433MHz, "Freq (MHz):,387.00,", ",464.00\n", 256},
     };

@@ -114,10 +114,7 @@ char neighbour(const std::string& source, size_t pos, int step)
 
 // The screen prefix of a key: its first word ("SETTINGS" of
 // "SETTINGS_DATA_LOG_TITLE").
-std::string screenPrefix(const std::string& key)
-{
-    return key.substr(0, key.find('_'));
-}
+std::string screenPrefix(const std::string& key) { return key.substr(0, key.find('_')); }
 
 // Keys the sources keep in tables and look up later: key-shaped literals that
 // stand as elements of a braced initialiser, such as
@@ -165,8 +162,8 @@ std::vector<KeyUse> scanKeys(const std::string& source, const std::string& where
     for (const auto& [kind, macro] : keyMacros) {
         const std::string spelling = macro;
         for (size_t at = source.find(spelling); at != std::string::npos; at = source.find(spelling, at + 1)) {
-            const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) ||
-                                                source[at - 1] == '_');
+            const bool wordStart =
+                at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
             size_t pos = at + spelling.size();
             KeyUse use{"", kind == KeyMacro::format || kind == KeyMacro::formatOrEnglish, "", where, std::nullopt};
             if (!wordStart || !readQuoted(source, pos, use.key))
@@ -248,14 +245,15 @@ TEST(LocalizationKeys, TheLaunchLinesAreTheEnglishFilesTexts)
 
 TEST(LocalizationKeys, TableScannerFindsInitialiserElementsOnly)
 {
-    const auto uses = scanTableKeys(R"(
+    const auto uses =
+        scanTableKeys(R"(
         const Plan plans[] = {{3, "CHANNEL_A_KEY", kList, {1, 14}}, {"LAST_KEY"}};
         const char* names[] = {"FIRST_KEY",
                                "SECOND_KEY"};
         getenv("CALL_KEY"); const char* table = "ASSIGNED_KEY"; call(a, "ARGUMENT_KEY", b);
         const Folder folders[] = {{"XDG_CONFIG_HOME", "config"}};
         Row row{"lower_case", "NOUNDERSCORE", "SUM_KEY" + suffix, LOCALIZE("MACRO_KEY")};)",
-                                    "x", {"CHANNEL", "LAST", "FIRST", "SECOND", "CALL", "ASSIGNED", "ARGUMENT", "SUM", "MACRO"});
+                      "x", {"CHANNEL", "LAST", "FIRST", "SECOND", "CALL", "ASSIGNED", "ARGUMENT", "SUM", "MACRO"});
     std::vector<std::string> keys;
     for (const KeyUse& use : uses)
         keys.push_back(use.key);
@@ -296,7 +294,8 @@ TEST(LocalizationKeys, FilesCoverTheSources)
     for (const auto& [key, text] : english)
         prefixes.insert(screenPrefix(key));
     std::vector<KeyUse> uses;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(KITE_SOURCE_DIR) / "app")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(KITE_SOURCE_DIR) / "app")) {
         const auto extension = entry.path().extension();
         if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) {
             const std::string source = readFile(entry.path());
@@ -325,7 +324,8 @@ TEST(LocalizationKeys, FilesCoverTheSources)
 
     for (const auto* texts : {&english, &japanese}) {
         for (const auto& [key, text] : *texts)
-            EXPECT_FALSE(text.empty()) << key << " has an empty text in " << (texts == &english ? "en.json" : "jp.json");
+            EXPECT_FALSE(text.empty()) << key << " has an empty text in "
+                                       << (texts == &english ? "en.json" : "jp.json");
     }
     for (const auto& [key, text] : english) {
         const auto other = japanese.find(key);

@@ -56,8 +56,8 @@ TEST_F(LocalizationTest, LookupRules)
 
 TEST_F(LocalizationTest, BrokenFilesGiveTheKeys)
 {
-    for (const char* broken : {"", "no brace at all", R"({"A": "unterminated})", R"(["A", "list"])",
-                               R"({"A": "x"} trailing})"}) {
+    for (const char* broken :
+         {"", "no brace at all", R"({"A": "unterminated})", R"(["A", "list"])", R"({"A": "x"} trailing})"}) {
         SCOPED_TRACE(broken);
         writeFiles(broken, broken);
         EXPECT_EQ(Localization(kite::Language::ENGLISH).getString("A"), "A");
@@ -116,8 +116,9 @@ TEST_F(LocalizationTest, PrintfSignatures)
 // format: the key comes back instead of a crash or a leak of the stack.
 TEST_F(LocalizationTest, FormatsOnlyMatchingTexts)
 {
-    writeFiles(R"({"COUNT": "%d networks on %s", "SWAPPED": "%s networks on %d", "EXTRA": "%d %d %s", "PCT": "%d%%", "HUGE": "%.999999999f dB"})",
-               "{}");
+    writeFiles(
+        R"({"COUNT": "%d networks on %s", "SWAPPED": "%s networks on %d", "EXTRA": "%d %d %s", "PCT": "%d%%", "HUGE": "%.999999999f dB"})",
+        "{}");
     Localization::reload(kite::Language::ENGLISH);
     EXPECT_EQ(LOCALIZE_FORMAT("COUNT", "%d %s", 12, "2.4 GHz"), "12 networks on 2.4 GHz");
     EXPECT_EQ(LOCALIZE_FORMAT("PCT", "%d", 40), "40%");
@@ -140,8 +141,8 @@ TEST_F(LocalizationTest, DeepNestingIsDamageNotACrash)
     const struct {
         int depth;
         bool readable;
-    } cases[] = {{1, true}, {Localization::maxNesting - 1, true}, {Localization::maxNesting, false},
-                 {1'000'000, false}};
+    } cases[] = {
+        {1, true}, {Localization::maxNesting - 1, true}, {Localization::maxNesting, false}, {1'000'000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         writeFiles(nested(c.depth), "{}");
@@ -170,8 +171,8 @@ TEST_F(LocalizationTest, LinesWithAnEnglishTextReadWhateverTheFileHolds)
         {"one placeholder fewer", R"({"LINE": "Dossier %s"})", english, "Nothing"},
         {"not a text", R"({"LINE": 3, "PLAIN": ["Rien"]})", english, "Nothing"},
         {"cut short", R"({"LINE": "Dossier %s : %s", "PLAIN": "Ri)", english, "Nothing"},
-        {"nested a million deep", R"({"LINE": "Dossier %s : %s", "X": )" + std::string(1'000'000, '[') +
-                                       std::string(1'000'000, ']') + "}",
+        {"nested a million deep",
+         R"({"LINE": "Dossier %s : %s", "X": )" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}",
          english, "Nothing"},
     };
     for (const auto& c : cases) {

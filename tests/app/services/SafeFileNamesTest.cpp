@@ -94,8 +94,8 @@ TEST(SafeFileNamesTest, ANameIsTooLongPastTheFileSystemsByteCount)
     } cases[] = {
         {std::string(255, 'a'), false},
         {std::string(256, 'a'), true},
-        {cjk, false},          // 255 bytes
-        {cjk + ".db", true},   // 258 bytes, though 87 characters
+        {cjk, false},        // 255 bytes
+        {cjk + ".db", true}, // 258 bytes, though 87 characters
         {"", false},
     };
     for (const auto& c : cases)

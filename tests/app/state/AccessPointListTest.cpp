@@ -89,8 +89,8 @@ TEST_F(AccessPointListTest, OneEntryPerBssidCarryingTheKnownState)
 
 TEST_F(AccessPointListTest, NewNetworksStartTheirAnimationAtTheirOwnBandMinimum)
 {
-    merge({network(1, AccessPoint::Band24Ghz), network(2, AccessPoint::Band5Ghz),
-           network(3, AccessPoint::Band6Ghz), network(4, 7)});
+    merge({network(1, AccessPoint::Band24Ghz), network(2, AccessPoint::Band5Ghz), network(3, AccessPoint::Band6Ghz),
+           network(4, 7)});
     const float expected[] = {-95.0f, -90.0f, -85.0f, -95.0f};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(state->accessPoints[i]->animStartDbm, expected[i]) << i;
@@ -130,7 +130,11 @@ TEST_F(AccessPointListTest, TimestampsAreStampedUnlessKept)
 
 std::array<uint8_t, 6> distinctBssid(uint32_t i)
 {
-    return {0x02, 0, static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+    return {0x02,
+            0,
+            static_cast<uint8_t>(i >> 24),
+            static_cast<uint8_t>(i >> 16),
+            static_cast<uint8_t>(i >> 8),
             static_cast<uint8_t>(i)};
 }
 
@@ -277,9 +281,9 @@ TEST_F(AccessPointSortTest, EachCriterionSortsInBothOrders)
         ap[i]->utilizationPercent = utilisation[i];
         ap[i]->grade = grades[i];
     }
-    ap[1]->protocols = AccessPoint::ProtocolB | AccessPoint::ProtocolG; // "b/g/"
+    ap[1]->protocols = AccessPoint::ProtocolB | AccessPoint::ProtocolG;  // "b/g/"
     ap[2]->protocols = AccessPoint::ProtocolA | AccessPoint::ProtocolAc; // "a/ac/"
-    ap[3]->protocols = AccessPoint::ProtocolA;                          // "a/"
+    ap[3]->protocols = AccessPoint::ProtocolA;                           // "a/"
     ap[4]->protocols = AccessPoint::ProtocolN | AccessPoint::ProtocolAx; // "n/ax/"
     ap[1]->security = AccessPoint::SecurityWps;
     ap[2]->security = AccessPoint::SecurityUnknown;
@@ -315,7 +319,7 @@ TEST_F(AccessPointSortTest, SsidOrderIgnoresCaseAndPutsShorterFirst)
 TEST_F(AccessPointSortTest, SecurityRanksEveryKnownValueBeforeUndetermined)
 {
     const int32_t security[] = {AccessPoint::SecurityWpa2, AccessPoint::SecurityUnknown, AccessPoint::SecurityWps,
-                                AccessPoint::SecurityWpa, AccessPoint::SecurityOpen, AccessPoint::SecurityWep};
+                                AccessPoint::SecurityWpa,  AccessPoint::SecurityOpen,    AccessPoint::SecurityWep};
     for (uint8_t i = 0; i < 6; ++i) {
         AccessPoint* ap = network(i);
         ap->security = security[i];

@@ -187,8 +187,8 @@ TEST_F(ChannelUtilisationTest, InterferenceFactorWeighsStrongerNeighboursMore)
     AccessPoint* weak = add(1, AccessPoint::Band24Ghz, 6, floor24 + 40.0f);
     AccessPoint* strong = add(2, AccessPoint::Band24Ghz, 6, floor24 + 60.0f);
     analysis.analyze24GHzChannels(true);
-    EXPECT_FLOAT_EQ(weak->coChannelScore, 2.0f);           // (60 - 40) / 40 x 2 + 1 clamped
-    EXPECT_FLOAT_EQ(strong->coChannelScore, 1.0f / 3.0f);  // (40 - 60) / 60 x 2 + 1
+    EXPECT_FLOAT_EQ(weak->coChannelScore, 2.0f);          // (60 - 40) / 40 x 2 + 1 clamped
+    EXPECT_FLOAT_EQ(strong->coChannelScore, 1.0f / 3.0f); // (40 - 60) / 60 x 2 + 1
 }
 
 TEST_F(ChannelUtilisationTest, ListedNetworkIsSentToTheBestFreeChannel)

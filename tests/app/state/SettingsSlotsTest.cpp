@@ -25,7 +25,10 @@ public:
     void setIntegerForKey(const std::string& key, int v) override { values[key] = v; }
     bool getBoolForKey(const std::string& key, bool d) override { return get<bool>(key, d); }
     void setBoolForKey(const std::string& key, bool v) override { values[key] = v; }
-    std::string getStringForKey(const std::string& key, const std::string& d) override { return get<std::string>(key, d); }
+    std::string getStringForKey(const std::string& key, const std::string& d) override
+    {
+        return get<std::string>(key, d);
+    }
     void setStringForKey(const std::string& key, const std::string& v) override { values[key] = v; }
     std::vector<uint8_t> getDataForKey(const std::string& key) override { return get<std::vector<uint8_t>>(key, {}); }
     void setDataForKey(const std::string& key, std::span<const uint8_t> b) override
@@ -281,7 +284,8 @@ TEST_F(SettingsSlotsTest, LoadNormalisesRefreshColoursAndDemo)
         float stored;
         float loaded;
     };
-    for (const Case c : {Case{5.0f, 20.0f}, Case{0.0f, 0.0f}, Case{19.9f, 20.0f}, Case{20.0f, 20.0f}, Case{60.0f, 60.0f}}) {
+    for (const Case c :
+         {Case{5.0f, 20.0f}, Case{0.0f, 0.0f}, Case{19.9f, 20.0f}, Case{20.0f, 20.0f}, Case{60.0f, 60.0f}}) {
         auto writer = std::make_unique<AppState>();
         writer->spectrumSettings.ssidRefreshSeconds = c.stored;
         writer->spectrumSettings.heatMapColorScheme = 2;
@@ -303,7 +307,8 @@ TEST_F(SettingsSlotsTest, LoadNormalisesRefreshColoursAndDemo)
 TEST_F(SettingsSlotsTest, ShortBlobsLeaveTheirRecords)
 {
     writeSlot(0, 7);
-    for (const char* key : {"cursors", "common_settings", "spectrum_settings", "power_setting", "power_channel0", "demo"})
+    for (const char* key :
+         {"cursors", "common_settings", "spectrum_settings", "power_setting", "power_channel0", "demo"})
         store.data(std::string("config0.") + key).resize(2);
     state->cursors.cursorsOn = 1;
     state->commonSettings.units = PowerUnits::watts;
@@ -347,12 +352,12 @@ TEST_F(SettingsSlotsTest, Version3CommonSettingsMoveToTheirNewPlaces)
     writeSlot(0, 3);
     std::vector<uint8_t> old(16, 0);
     put(old, 0, 6.5f);
-    old[4] = 2;                 // internal attenuation
-    old[8] = 0xA1;              // reserved
-    old[9] = 0xA2;              // reserved
-    old[10] = 1;                // trace style
-    old[11] = 0;                // display mode
-    old[12] = 1;                // units
+    old[4] = 2;    // internal attenuation
+    old[8] = 0xA1; // reserved
+    old[9] = 0xA2; // reserved
+    old[10] = 1;   // trace style
+    old[11] = 0;   // display mode
+    old[12] = 1;   // units
     store.data("config0.common_settings") = old;
     state->commonSettings.axisLegends = 0;
     ASSERT_TRUE(state->loadConfiguration(0, store));
@@ -377,19 +382,17 @@ struct OldSpectrumLayout {
 TEST_F(SettingsSlotsTest, OlderSpectrumLayoutsMigrate)
 {
     const OldSpectrumLayout layouts[] = {
-        {0, 84, 24, 36, 44, 59, 60, 68, 0, 72, 76, 80},
-        {1, 88, 24, 36, 44, 59, 60, 68, 72, 76, 80, 84},
-        {2, 92, 28, 40, 48, 63, 64, 72, 76, 80, 84, 88},
-        {3, 92, 28, 40, 48, 63, 64, 72, 76, 80, 84, 88},
+        {0, 84, 24, 36, 44, 59, 60, 68, 0, 72, 76, 80},  {1, 88, 24, 36, 44, 59, 60, 68, 72, 76, 80, 84},
+        {2, 92, 28, 40, 48, 63, 64, 72, 76, 80, 84, 88}, {3, 92, 28, 40, 48, 63, 64, 72, 76, 80, 84, 88},
         {5, 93, 28, 40, 48, 63, 64, 72, 76, 80, 84, 88},
     };
     for (const OldSpectrumLayout& l : layouts) {
         SCOPED_TRACE(l.version);
         writeSlot(0, l.version);
         std::vector<uint8_t> old(l.size, 0);
-        old[0] = 1;                     // viewMode
-        put<int32_t>(old, 4, 1);        // band
-        old[8] = 0;                     // ssidScanOn
+        old[0] = 1;              // viewMode
+        put<int32_t>(old, 4, 1); // band
+        old[8] = 0;              // ssidScanOn
         const size_t waves = l.version <= 1 ? 9 : 10;
         old[waves] = 4;
         old[waves + 1] = 5;
@@ -525,12 +528,18 @@ const float infinity = std::numeric_limits<float>::infinity();
 // The loaded record a slot key fills.
 SettingsBlob loadedRecord(const AppState& s, const std::string& key)
 {
-    if (key == "cursors") return recordBytes(s.cursors);
-    if (key == "common_settings") return recordBytes(s.commonSettings);
-    if (key == "spectrum_settings") return recordBytes(s.spectrumSettings);
-    if (key == "power_setting") return recordBytes(s.powerSettings);
-    if (key == "power_channel0") return recordBytes(s.liveChannel.settings);
-    if (key == "reference_channel0") return recordBytes(s.referenceChannel.settings);
+    if (key == "cursors")
+        return recordBytes(s.cursors);
+    if (key == "common_settings")
+        return recordBytes(s.commonSettings);
+    if (key == "spectrum_settings")
+        return recordBytes(s.spectrumSettings);
+    if (key == "power_setting")
+        return recordBytes(s.powerSettings);
+    if (key == "power_channel0")
+        return recordBytes(s.liveChannel.settings);
+    if (key == "reference_channel0")
+        return recordBytes(s.referenceChannel.settings);
     return recordBytes(s.demoSettings);
 }
 
@@ -548,8 +557,11 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
         {"cursors", "CursorSettings", "positions[3]", offsetof(CursorSettings, positions) + 12, floatBytes(notANumber)},
         {"cursors", "CursorSettings", "positions[0]", offsetof(CursorSettings, positions), floatBytes(1.5f)},
         {"common_settings", "CommonSettings", "displayMode", offsetof(CommonSettings, displayMode), {2}},
-        {"common_settings", "CommonSettings", "internalAttenuationIndex",
-         offsetof(CommonSettings, internalAttenuationIndex), {8}},
+        {"common_settings",
+         "CommonSettings",
+         "internalAttenuationIndex",
+         offsetof(CommonSettings, internalAttenuationIndex),
+         {8}},
         {"common_settings", "CommonSettings", "externalAttenuation", offsetof(CommonSettings, externalAttenuation),
          floatBytes(notANumber)},
         {"common_settings", "CommonSettings", "externalAttenuation", offsetof(CommonSettings, externalAttenuation),
@@ -561,7 +573,10 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
         {"spectrum_settings", "SpectrumSettings", "subGhzRegion", offsetof(SpectrumSettings, subGhzRegion), {8}},
         {"spectrum_settings", "SpectrumSettings", "guide5", offsetof(SpectrumSettings, guide5), intBytes(14)},
         {"spectrum_settings", "SpectrumSettings", "peakCounts[6]", offsetof(SpectrumSettings, peakCounts) + 6, {6}},
-        {"spectrum_settings", "SpectrumSettings", "ssidSortCriteria", offsetof(SpectrumSettings, ssidSortCriteria),
+        {"spectrum_settings",
+         "SpectrumSettings",
+         "ssidSortCriteria",
+         offsetof(SpectrumSettings, ssidSortCriteria),
          {12}},
         {"spectrum_settings", "SpectrumSettings", "holdTimeSeconds", offsetof(SpectrumSettings, holdTimeSeconds),
          floatBytes(-0.5f)},
@@ -585,7 +600,10 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
         {"power_setting", "PowerSettings", "timeScaleIndex", offsetof(PowerSettings, timeScaleIndex), intBytes(18)},
         {"power_setting", "PowerSettings", "amplitudeScaleIndex", offsetof(PowerSettings, amplitudeScaleIndex),
          intBytes(-1)},
-        {"power_setting", "PowerSettings", "measurementSlots[2]", offsetof(PowerSettings, measurementSlots) + 2,
+        {"power_setting",
+         "PowerSettings",
+         "measurementSlots[2]",
+         offsetof(PowerSettings, measurementSlots) + 2,
          {static_cast<uint8_t>(AppState::powerMeasurementCount)}},
         {"power_setting", "PowerSettings", "digitalSource2", offsetof(PowerSettings, digitalSource2), {4}},
         {"power_setting", "PowerSettings", "persistenceSeconds", offsetof(PowerSettings, persistenceSeconds),
@@ -625,10 +643,11 @@ TEST_F(SettingsSlotsTest, FieldsOutOfRangeTakeTheirDefaultsAndTheRestIsKept)
         const SettingsBlob loaded = loadedRecord(*state, c.key);
         // The bytes a load copies: common and channel records leave their
         // last reserved byte, spectrum its last three.
-        const size_t copied = std::string(c.key) == "spectrum_settings" ? 97
-                            : std::string(c.key) == "common_settings" || std::string(c.key).find("channel") != std::string::npos
-                                ? 11
-                                : loaded.size();
+        const size_t copied =
+            std::string(c.key) == "spectrum_settings" ? 97
+            : std::string(c.key) == "common_settings" || std::string(c.key).find("channel") != std::string::npos
+                ? 11
+                : loaded.size();
         EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + static_cast<std::ptrdiff_t>(copied), expected.begin()));
         const std::string named = std::string("slot 1: ") + c.record + "." + c.field + " ";
         EXPECT_NE(warnings.find(named), std::string::npos) << warnings;

@@ -21,10 +21,9 @@
 // "data 3", "write 5 0".
 struct LinkHarness {
     explicit LinkHarness(std::vector<std::shared_ptr<ScriptedInstrument>> attached)
-        : instruments(std::move(attached)),
-          listings(std::make_shared<std::atomic<int>>(0)),
-          context(std::make_unique<ScriptedBackend>(instruments, listings)),
-          link(&context) {
+        : instruments(std::move(attached)), listings(std::make_shared<std::atomic<int>>(0)),
+          context(std::make_unique<ScriptedBackend>(instruments, listings)), link(&context)
+    {
         auto product = [](VarnelAccessoryDevice* device) {
             return std::to_string(device ? device->getProductId() : -1);
         };
@@ -43,8 +42,7 @@ struct LinkHarness {
                 record("disconnected " + product(device));
             });
         link.setDataCallbacks(
-            [this](AccessoryCommunication*, VarnelAccessoryDevice*, unsigned char* data,
-                   unsigned length) {
+            [this](AccessoryCommunication*, VarnelAccessoryDevice*, unsigned char* data, unsigned length) {
                 std::lock_guard<std::mutex> lock(mutex);
                 received.insert(received.end(), data, data + length);
                 events.push_back("data " + std::to_string(length));
@@ -54,35 +52,41 @@ struct LinkHarness {
             });
     }
 
-    void record(const std::string& line) {
+    void record(const std::string& line)
+    {
         std::lock_guard<std::mutex> lock(mutex);
         events.push_back(line);
     }
 
-    std::vector<std::string> log() {
+    std::vector<std::string> log()
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return events;
     }
 
     // The first lines recorded, at most n.
-    std::vector<std::string> firstEvents(size_t n) {
+    std::vector<std::string> firstEvents(size_t n)
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return {events.begin(), events.begin() + std::min(n, events.size())};
     }
 
-    std::vector<unsigned char> bytes() {
+    std::vector<unsigned char> bytes()
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return received;
     }
 
-    int count(const std::string& line) {
+    int count(const std::string& line)
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return static_cast<int>(std::count(events.begin(), events.end(), line));
     }
 
     // Waits for the condition, up to a minute: only a state that never
     // comes takes that long.
-    bool waitFor(const std::function<bool()>& condition) {
+    bool waitFor(const std::function<bool()>& condition)
+    {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -93,7 +97,8 @@ struct LinkHarness {
         return true;
     }
 
-    bool waitForEvent(const std::string& line, int times = 1) {
+    bool waitForEvent(const std::string& line, int times = 1)
+    {
         return waitFor([&] { return count(line) >= times; });
     }
 
@@ -106,14 +111,16 @@ struct LinkHarness {
     AccessoryCommunication link;
 };
 
-inline std::shared_ptr<ScriptedInstrument> instrumentWithProduct(int product) {
+inline std::shared_ptr<ScriptedInstrument> instrumentWithProduct(int product)
+{
     auto instrument = std::make_shared<ScriptedInstrument>();
     instrument->descriptor.productId = product;
     return instrument;
 }
 
 // A malloc'ed copy of the bytes, for writes the link owns.
-inline void* ownedBytes(std::vector<unsigned char> bytes) {
+inline void* ownedBytes(std::vector<unsigned char> bytes)
+{
     void* buffer = std::malloc(bytes.size());
     std::memcpy(buffer, bytes.data(), bytes.size());
     return buffer;

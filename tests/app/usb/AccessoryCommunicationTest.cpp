@@ -6,7 +6,8 @@
 
 using Bytes = std::vector<unsigned char>;
 
-TEST(AccessoryCommunication, QueueWriteRefusesEmptyWrites) {
+TEST(AccessoryCommunication, QueueWriteRefusesEmptyWrites)
+{
     LinkHarness h({});
     void* buffer = std::malloc(4);
     EXPECT_FALSE(h.link.queueWrite(buffer, 0, 1, true));
@@ -17,7 +18,8 @@ TEST(AccessoryCommunication, QueueWriteRefusesEmptyWrites) {
     EXPECT_TRUE(h.log().empty());
 }
 
-TEST(AccessoryCommunication, WritesQueuedCommandsAndDeliversReads) {
+TEST(AccessoryCommunication, WritesQueuedCommandsAndDeliversReads)
+{
     auto instrument = instrumentWithProduct(10);
     instrument->writeResults = {1}; // a short write continues where it stopped
     instrument->queueRead(UsbSuccess, {0xAA, 0x62, 0x06});
@@ -28,14 +30,13 @@ TEST(AccessoryCommunication, WritesQueuedCommandsAndDeliversReads) {
     h.link.start();
     ASSERT_TRUE(h.waitForEvent("write 2 0"));
     ASSERT_TRUE(h.waitForEvent("data 3"));
-    EXPECT_EQ(instrument->with([&] { return instrument->written; }),
-              (Bytes{0xAA, 0x03, 0x03, 0xAA, 0x03, 0x05}));
+    EXPECT_EQ(instrument->with([&] { return instrument->written; }), (Bytes{0xAA, 0x03, 0x03, 0xAA, 0x03, 0x05}));
     EXPECT_EQ(h.bytes(), (Bytes{0xAA, 0x62, 0x06}));
-    EXPECT_EQ(h.firstEvents(4),
-              (std::vector<std::string>{"filter 99", "filter 10", "connected 10", "write 1 0"}));
+    EXPECT_EQ(h.firstEvents(4), (std::vector<std::string>{"filter 99", "filter 10", "connected 10", "write 1 0"}));
 }
 
-TEST(AccessoryCommunication, FailedWriteIsReportedAndTheDeviceStaysOpen) {
+TEST(AccessoryCommunication, FailedWriteIsReportedAndTheDeviceStaysOpen)
+{
     auto instrument = instrumentWithProduct(7);
     instrument->writeResults = {UsbErrorTimeout};
     LinkHarness h({instrument});
@@ -48,7 +49,8 @@ TEST(AccessoryCommunication, FailedWriteIsReportedAndTheDeviceStaysOpen) {
     EXPECT_EQ(h.count("disconnected 7"), 0);
 }
 
-TEST(AccessoryCommunication, UnpluggedInstrumentIsDroppedOnceAndFoundAgain) {
+TEST(AccessoryCommunication, UnpluggedInstrumentIsDroppedOnceAndFoundAgain)
+{
     auto instrument = instrumentWithProduct(11);
     LinkHarness h({instrument});
     h.link.start();
@@ -56,8 +58,7 @@ TEST(AccessoryCommunication, UnpluggedInstrumentIsDroppedOnceAndFoundAgain) {
     instrument->unplug();
     ASSERT_TRUE(h.waitForEvent("disconnected 11"));
     int listings = *h.listings;
-    ASSERT_TRUE(h.waitFor([&] { return *h.listings >= listings + 2; }))
-        << "enumeration resumes";
+    ASSERT_TRUE(h.waitFor([&] { return *h.listings >= listings + 2; })) << "enumeration resumes";
     EXPECT_EQ(h.count("disconnected 11"), 1);
     EXPECT_EQ(instrument->with([&] { return instrument->closes; }), 1);
     instrument->with([&] {
@@ -68,7 +69,8 @@ TEST(AccessoryCommunication, UnpluggedInstrumentIsDroppedOnceAndFoundAgain) {
     EXPECT_TRUE(h.waitForEvent("connected 11", 2));
 }
 
-TEST(AccessoryCommunication, StalledReadIsClearedAndRetriedOnce) {
+TEST(AccessoryCommunication, StalledReadIsClearedAndRetriedOnce)
+{
     auto instrument = instrumentWithProduct(12);
     instrument->queueRead(UsbErrorPipe);
     instrument->queueRead(UsbSuccess, {0xAA, 1, 2, 3});
@@ -84,7 +86,8 @@ TEST(AccessoryCommunication, StalledReadIsClearedAndRetriedOnce) {
     EXPECT_EQ(instrument->with([&] { return instrument->clearHalts; }), 2);
 }
 
-TEST(AccessoryCommunication, ReadTimeOutsKeepTheDeviceOpenWithoutData) {
+TEST(AccessoryCommunication, ReadTimeOutsKeepTheDeviceOpenWithoutData)
+{
     auto instrument = instrumentWithProduct(7);
     LinkHarness h({instrument});
     h.link.start();
@@ -92,21 +95,22 @@ TEST(AccessoryCommunication, ReadTimeOutsKeepTheDeviceOpenWithoutData) {
     EXPECT_EQ(h.log(), (std::vector<std::string>{"filter 7", "connected 7"}));
 }
 
-TEST(AccessoryCommunication, OpenFailureTriesTheNextDevice) {
+TEST(AccessoryCommunication, OpenFailureTriesTheNextDevice)
+{
     auto busy = instrumentWithProduct(7);
     busy->openResult.claimResult = UsbErrorBusy;
     auto good = instrumentWithProduct(10);
     LinkHarness h({busy, good});
     h.link.start();
     ASSERT_TRUE(h.waitForEvent("connected 10"));
-    EXPECT_EQ(h.firstEvents(4),
-              (std::vector<std::string>{"filter 7", "openFailed 7 -6", "filter 10", "connected 10"}));
+    EXPECT_EQ(h.firstEvents(4), (std::vector<std::string>{"filter 7", "openFailed 7 -6", "filter 10", "connected 10"}));
 }
 
 // A device that cannot be opened is tried at every scan (a permission
 // given meanwhile opens it) but reported once per plug-in and reason: each
 // report puts a line on the screen.
-TEST(AccessoryCommunication, OpenFailureIsTriedAtEveryScanAndReportedOncePerPlugIn) {
+TEST(AccessoryCommunication, OpenFailureIsTriedAtEveryScanAndReportedOncePerPlugIn)
+{
     auto refused = instrumentWithProduct(7);
     refused->openResult.openResult = UsbErrorAccess;
     LinkHarness h({refused});
@@ -137,7 +141,8 @@ TEST(AccessoryCommunication, OpenFailureIsTriedAtEveryScanAndReportedOncePerPlug
     EXPECT_TRUE(h.waitForEvent("connected 7"));
 }
 
-TEST(AccessoryCommunication, PauseClosesAndResumeReopens) {
+TEST(AccessoryCommunication, PauseClosesAndResumeReopens)
+{
     auto instrument = instrumentWithProduct(7);
     LinkHarness h({instrument});
     h.link.start();
@@ -151,7 +156,8 @@ TEST(AccessoryCommunication, PauseClosesAndResumeReopens) {
     EXPECT_TRUE(h.waitForEvent("connected 7", 2));
 }
 
-TEST(AccessoryCommunication, DisconnectRequestDropsTheDevice) {
+TEST(AccessoryCommunication, DisconnectRequestDropsTheDevice)
+{
     auto instrument = instrumentWithProduct(7);
     LinkHarness h({instrument});
     h.link.start();
@@ -161,7 +167,8 @@ TEST(AccessoryCommunication, DisconnectRequestDropsTheDevice) {
     EXPECT_TRUE(h.waitForEvent("connected 7", 2));
 }
 
-TEST(AccessoryCommunication, WritesQueuedWithoutADeviceGoToTheNextOne) {
+TEST(AccessoryCommunication, WritesQueuedWithoutADeviceGoToTheNextOne)
+{
     auto instrument = instrumentWithProduct(7);
     instrument->attached = false;
     LinkHarness h({instrument});
@@ -174,17 +181,17 @@ TEST(AccessoryCommunication, WritesQueuedWithoutADeviceGoToTheNextOne) {
     EXPECT_EQ(instrument->with([&] { return instrument->written; }), (Bytes{0xAA, 0x03, 0x03}));
 }
 
-TEST(AccessoryCommunication, DestructionDiscardsQueuedWrites) {
+TEST(AccessoryCommunication, DestructionDiscardsQueuedWrites)
+{
     auto log = std::make_shared<std::vector<int>>();
     {
-        UsbDeviceContext context(std::make_unique<ScriptedBackend>(
-            std::vector<std::shared_ptr<ScriptedInstrument>>{}));
+        UsbDeviceContext context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{}));
         AccessoryCommunication link(&context);
-        link.setDataCallbacks(nullptr, [log](AccessoryCommunication*, VarnelAccessoryDevice* device,
-                                             int tag, int result) {
-            EXPECT_EQ(device, nullptr);
-            log->push_back(tag * 10 + result);
-        });
+        link.setDataCallbacks(nullptr,
+                              [log](AccessoryCommunication*, VarnelAccessoryDevice* device, int tag, int result) {
+                                  EXPECT_EQ(device, nullptr);
+                                  log->push_back(tag * 10 + result);
+                              });
         link.start();
         for (int tag = 1; tag <= 3; ++tag) {
             ASSERT_TRUE(link.queueWrite(ownedBytes({0xAA, 3, 3}), 3, tag, true));
@@ -198,10 +205,11 @@ namespace {
 // The real USB stack, counting how often it was asked to list devices.
 class CountingBackend : public UsbBackend {
 public:
-    explicit CountingBackend(std::shared_ptr<std::atomic<int>> listings,
-                             std::shared_ptr<std::atomic<int>> failures)
-        : listings_(std::move(listings)), failures_(std::move(failures)) {}
-    int listDevices(std::vector<std::unique_ptr<UsbPort>>& out) override {
+    explicit CountingBackend(std::shared_ptr<std::atomic<int>> listings, std::shared_ptr<std::atomic<int>> failures)
+        : listings_(std::move(listings)), failures_(std::move(failures))
+    {}
+    int listDevices(std::vector<std::unique_ptr<UsbPort>>& out) override
+    {
         int result = real_.listDevices(out);
         ++*listings_;
         if (result < 0) {
@@ -218,7 +226,8 @@ private:
 
 } // namespace
 
-TEST(AccessoryCommunication, LibusbLinkEnumeratesWithoutAnInstrumentAtTheIdleCadence) {
+TEST(AccessoryCommunication, LibusbLinkEnumeratesWithoutAnInstrumentAtTheIdleCadence)
+{
     auto listings = std::make_shared<std::atomic<int>>(0);
     auto failures = std::make_shared<std::atomic<int>>(0);
     UsbDeviceContext context(std::make_unique<CountingBackend>(listings, failures));
@@ -229,8 +238,7 @@ TEST(AccessoryCommunication, LibusbLinkEnumeratesWithoutAnInstrumentAtTheIdleCad
             [](AccessoryCommunication*, VarnelAccessoryDevice* device) {
                 return isInstrumentUsbId(device->getVendorId(), device->getProductId());
             },
-            [&](AccessoryCommunication*, VarnelAccessoryDevice*) { ++connects; }, nullptr,
-            nullptr);
+            [&](AccessoryCommunication*, VarnelAccessoryDevice*) { ++connects; }, nullptr, nullptr);
         const auto started = std::chrono::steady_clock::now();
         link.start();
         EXPECT_TRUE(link.isRunning());

@@ -5,7 +5,8 @@
 // The I/O thread streams from an instrument while another thread queues
 // commands, pauses and resumes, and discards the queue, as the connection
 // thread and the menus do.
-TEST(AccessoryCommunicationThreads, StreamsWhileAnotherThreadQueuesAndPauses) {
+TEST(AccessoryCommunicationThreads, StreamsWhileAnotherThreadQueuesAndPauses)
+{
     auto instrument = instrumentWithProduct(7);
     for (int i = 0; i < 400; ++i) {
         instrument->queueRead(UsbSuccess, {0xAA, 0x62, static_cast<unsigned char>(i)});

@@ -12,13 +12,15 @@
 
 namespace {
 
-std::unique_ptr<VarnelAccessoryDevice> deviceOver(std::shared_ptr<ScriptedInstrument> instrument) {
+std::unique_ptr<VarnelAccessoryDevice> deviceOver(std::shared_ptr<ScriptedInstrument> instrument)
+{
     return std::make_unique<VarnelAccessoryDevice>(std::make_unique<ScriptedPort>(instrument));
 }
 
 } // namespace
 
-TEST(UsbDevice, OpenSucceedsOnceAndToleratesABusyConfiguration) {
+TEST(UsbDevice, OpenSucceedsOnceAndToleratesABusyConfiguration)
+{
     auto instrument = std::make_shared<ScriptedInstrument>();
     instrument->openResult.configurationResult = UsbErrorBusy;
     auto device = deviceOver(instrument);
@@ -28,7 +30,8 @@ TEST(UsbDevice, OpenSucceedsOnceAndToleratesABusyConfiguration) {
     EXPECT_EQ(instrument->opens, 1);
 }
 
-TEST(UsbDevice, OpenFailsWhenTheInterfaceCannotBeUsed) {
+TEST(UsbDevice, OpenFailsWhenTheInterfaceCannotBeUsed)
+{
     struct Case {
         const char* name;
         UsbOpenResult open;
@@ -53,7 +56,8 @@ TEST(UsbDevice, OpenFailsWhenTheInterfaceCannotBeUsed) {
     }
 }
 
-TEST(UsbDevice, ReadResults) {
+TEST(UsbDevice, ReadResults)
+{
     struct Case {
         const char* name;
         std::vector<ScriptedRead> reads;
@@ -84,7 +88,8 @@ TEST(UsbDevice, ReadResults) {
     }
 }
 
-TEST(UsbDevice, WriteGivesTheCountOrTheError) {
+TEST(UsbDevice, WriteGivesTheCountOrTheError)
+{
     auto instrument = std::make_shared<ScriptedInstrument>();
     instrument->writeResults = {2, UsbErrorTimeout};
     auto device = deviceOver(instrument);
@@ -96,7 +101,8 @@ TEST(UsbDevice, WriteGivesTheCountOrTheError) {
     EXPECT_EQ(instrument->written, (std::vector<unsigned char>{0xAA, 3}));
 }
 
-TEST(UsbDevice, IdsAndIdentity) {
+TEST(UsbDevice, IdsAndIdentity)
+{
     auto instrument = std::make_shared<ScriptedInstrument>();
     auto device = deviceOver(instrument);
     auto same = deviceOver(instrument);
@@ -113,7 +119,8 @@ TEST(UsbDevice, IdsAndIdentity) {
     EXPECT_EQ(device->getProductId(), UsbErrorIo);
 }
 
-TEST(UsbDevice, CloseReleasesTheHandle) {
+TEST(UsbDevice, CloseReleasesTheHandle)
+{
     auto instrument = std::make_shared<ScriptedInstrument>();
     auto device = deviceOver(instrument);
     ASSERT_EQ(device->open(), 0);
@@ -123,12 +130,13 @@ TEST(UsbDevice, CloseReleasesTheHandle) {
     EXPECT_EQ(device->open(), 0) << "a closed device opens again";
 }
 
-TEST(UsbDevice, EnumerationSkipsUnreadableDescriptors) {
+TEST(UsbDevice, EnumerationSkipsUnreadableDescriptors)
+{
     auto good = std::make_shared<ScriptedInstrument>();
     auto unreadable = std::make_shared<ScriptedInstrument>();
     unreadable->descriptorResult = UsbErrorIo;
-    UsbDeviceContext context(std::make_unique<ScriptedBackend>(
-        std::vector<std::shared_ptr<ScriptedInstrument>>{unreadable, good}));
+    UsbDeviceContext context(
+        std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{unreadable, good}));
     std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
     testing::internal::CaptureStdout();
     EXPECT_EQ(context.enumerateDevices(devices), 1);
@@ -137,7 +145,8 @@ TEST(UsbDevice, EnumerationSkipsUnreadableDescriptors) {
     EXPECT_EQ(devices[0]->getProductId(), 7);
 }
 
-TEST(UsbDevice, InstrumentIdsNeedTheVendorAndAKnownProduct) {
+TEST(UsbDevice, InstrumentIdsNeedTheVendorAndAKnownProduct)
+{
     for (int product : {7, 10, 11, 12}) {
         EXPECT_TRUE(isInstrumentUsbId(0x26AE, product)) << product;
     }
@@ -146,20 +155,21 @@ TEST(UsbDevice, InstrumentIdsNeedTheVendorAndAKnownProduct) {
     EXPECT_FALSE(isInstrumentUsbId(0x1DD5, 0xA500));
 }
 
-TEST(UsbDevice, LibusbContextListsDevicesWithoutAnInstrument) {
+TEST(UsbDevice, LibusbContextListsDevicesWithoutAnInstrument)
+{
     std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
     EXPECT_GE(UsbDeviceContext::getInstance()->enumerateDevices(devices), 0);
 }
 
-TEST(UsbDevice, UdevRuleGrantsAccessToEveryInstrument) {
+TEST(UsbDevice, UdevRuleGrantsAccessToEveryInstrument)
+{
     std::ifstream file(KITE_SOURCE_DIR "/res/udev/60-morvane-scout.rules");
     ASSERT_TRUE(file) << "the udev rule ships in res/udev";
     std::stringstream text;
     text << file.rdbuf();
     for (int product : kInstrumentProductIds) {
         char line[160];
-        std::snprintf(line, sizeof line,
-                      "ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
+        std::snprintf(line, sizeof line, "ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
                       kInstrumentVendorId, product);
         EXPECT_NE(text.str().find(line), std::string::npos) << line;
     }

@@ -41,17 +41,20 @@ struct ScriptedInstrument {
     // queue the instrument's answer straight into reads.
     std::function<void(ScriptedInstrument&, const unsigned char* bytes, int length)> onWrite;
 
-    void queueRead(int result, std::vector<unsigned char> bytes = {}) {
+    void queueRead(int result, std::vector<unsigned char> bytes = {})
+    {
         std::lock_guard<std::mutex> lock(mutex);
         reads.push_back({result, std::move(bytes)});
     }
-    void unplug() {
+    void unplug()
+    {
         std::lock_guard<std::mutex> lock(mutex);
         unplugged = true;
         attached = false;
     }
     template <typename F>
-    auto with(F f) const {
+    auto with(F f) const
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return f();
     }
@@ -59,21 +62,22 @@ struct ScriptedInstrument {
 
 class ScriptedHandle : public UsbHandle {
 public:
-    explicit ScriptedHandle(std::shared_ptr<ScriptedInstrument> instrument)
-        : instrument_(std::move(instrument)) {}
-    ~ScriptedHandle() override {
+    explicit ScriptedHandle(std::shared_ptr<ScriptedInstrument> instrument) : instrument_(std::move(instrument)) {}
+    ~ScriptedHandle() override
+    {
         std::lock_guard<std::mutex> lock(instrument_->mutex);
         ++instrument_->closes;
     }
 
-    int stringDescriptor(int index, unsigned char* buffer, int length) override {
+    int stringDescriptor(int index, unsigned char* buffer, int length) override
+    {
         int n = std::min(length, 4);
         std::memcpy(buffer, "SN01", n);
         return index > 0 ? n : UsbErrorIo;
     }
 
-    int bulkTransfer(unsigned char endpoint, unsigned char* data, int length, int* transferred,
-                     unsigned) override {
+    int bulkTransfer(unsigned char endpoint, unsigned char* data, int length, int* transferred, unsigned) override
+    {
         bool idle = false;
         int result = UsbSuccess;
         {
@@ -124,7 +128,8 @@ public:
         return result;
     }
 
-    int clearHalt(unsigned char) override {
+    int clearHalt(unsigned char) override
+    {
         std::lock_guard<std::mutex> lock(instrument_->mutex);
         ++instrument_->clearHalts;
         return UsbSuccess;
@@ -138,17 +143,18 @@ private:
 
 class ScriptedPort : public UsbPort {
 public:
-    explicit ScriptedPort(std::shared_ptr<ScriptedInstrument> instrument)
-        : instrument_(std::move(instrument)) {}
+    explicit ScriptedPort(std::shared_ptr<ScriptedInstrument> instrument) : instrument_(std::move(instrument)) {}
 
-    int descriptor(UsbDescriptor& out) override {
+    int descriptor(UsbDescriptor& out) override
+    {
         std::lock_guard<std::mutex> lock(instrument_->mutex);
         out = instrument_->descriptor;
         return instrument_->descriptorResult;
     }
     int busNumber() override { return 1; }
     int deviceAddress() override { return 5; }
-    std::unique_ptr<UsbHandle> open(int, int, int, UsbOpenResult& result) override {
+    std::unique_ptr<UsbHandle> open(int, int, int, UsbOpenResult& result) override
+    {
         std::lock_guard<std::mutex> lock(instrument_->mutex);
         ++instrument_->opens;
         result = instrument_->openResult;
@@ -167,9 +173,11 @@ class ScriptedBackend : public UsbBackend {
 public:
     explicit ScriptedBackend(std::vector<std::shared_ptr<ScriptedInstrument>> instruments,
                              std::shared_ptr<std::atomic<int>> listings = nullptr)
-        : instruments_(std::move(instruments)), listings_(std::move(listings)) {}
+        : instruments_(std::move(instruments)), listings_(std::move(listings))
+    {}
 
-    int listDevices(std::vector<std::unique_ptr<UsbPort>>& out) override {
+    int listDevices(std::vector<std::unique_ptr<UsbPort>>& out) override
+    {
         if (listings_) {
             ++*listings_;
         }

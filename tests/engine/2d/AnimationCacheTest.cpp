@@ -10,10 +10,7 @@ namespace kite::test {
 
 namespace {
 
-Value list(std::initializer_list<Value> values)
-{
-    return Value(ValueVector(values));
-}
+Value list(std::initializer_list<Value> values) { return Value(ValueVector(values)); }
 
 class AnimationCacheTest : public AnimationStage {
 protected:
@@ -50,12 +47,12 @@ protected:
 TEST_F(AnimationCacheTest, TheFirstFormatKeepsTheFoundFramesOfOneUnit)
 {
     load("anims/walk.plist",
-         ValueMap{{"animations",
-                   mapValue({{"walk", mapValue({{"frames", list({Value("a"), Value("missing"), Value("c")})},
-                                        {"delay", Value(0.25)}})},
-                         {"ghost", mapValue({{"frames", list({Value("missing")})}, {"delay", Value(1)}})},
-                         {"none", mapValue({{"frames", list({})}, {"delay", Value(1)}})},
-                         {"bare", mapValue({})}})}});
+         ValueMap{
+             {"animations", mapValue({{"walk", mapValue({{"frames", list({Value("a"), Value("missing"), Value("c")})},
+                                                         {"delay", Value(0.25)}})},
+                                      {"ghost", mapValue({{"frames", list({Value("missing")})}, {"delay", Value(1)}})},
+                                      {"none", mapValue({{"frames", list({})}, {"delay", Value(1)}})},
+                                      {"bare", mapValue({})}})}});
     const Animation* walk = cache->getAnimation("walk");
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(frameNames(walk), (std::vector<std::string>{"a", "c"}));
@@ -72,20 +69,21 @@ TEST_F(AnimationCacheTest, TheFirstFormatKeepsTheFoundFramesOfOneUnit)
 
 TEST_F(AnimationCacheTest, TheSecondFormatReadsRecordsWithTheirDefaults)
 {
-    const Value record = mapValue({{"spriteframe", Value("b")}, {"delayUnits", Value(2)},
-                               {"notification", mapValue({{"step", Value("left")}})}});
+    const Value record = mapValue(
+        {{"spriteframe", Value("b")}, {"delayUnits", Value(2)}, {"notification", mapValue({{"step", Value("left")}})}});
     load("run.plist",
          ValueMap{{"properties", mapValue({{"format", Value(2)}})},
                   {"animations",
-                   mapValue({{"run", mapValue({{"frames", list({record, mapValue({{"spriteframe", Value("a")},
-                                                                       {"notification", Value("text")}}),
-                                                        mapValue({{"spriteframe", Value("missing")}})})},
-                                       {"delayPerUnit", Value(0.5)},
-                                       {"restoreOriginalFrame", Value(true)}})},
-                         {"still", mapValue({{"frames", list({mapValue({{"spriteframe", Value("a")}})})},
-                                         {"loops", Value(0)}})},
-                         {"lost", mapValue({{"frames", list({mapValue({{"spriteframe", Value("missing")}})})}})},
-                         {"empty", mapValue({{"frames", list({})}})}})}});
+                   mapValue({{"run", mapValue({{"frames", list({record,
+                                                                mapValue({{"spriteframe", Value("a")},
+                                                                          {"notification", Value("text")}}),
+                                                                mapValue({{"spriteframe", Value("missing")}})})},
+                                               {"delayPerUnit", Value(0.5)},
+                                               {"restoreOriginalFrame", Value(true)}})},
+                             {"still", mapValue({{"frames", list({mapValue({{"spriteframe", Value("a")}})})},
+                                                 {"loops", Value(0)}})},
+                             {"lost", mapValue({{"frames", list({mapValue({{"spriteframe", Value("missing")}})})}})},
+                             {"empty", mapValue({{"frames", list({})}})}})}});
     const Animation* run = cache->getAnimation("run");
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(frameNames(run), (std::vector<std::string>{"b", "a"}));
@@ -153,14 +151,15 @@ TEST_F(AnimationCacheTest, StoringUnderAUsedNameReleasesTheOldAnimation)
 
 TEST_F(AnimationCacheTest, ASpriteShowsAFrameOfACachedAnimationByName)
 {
-    load("walk.plist", ValueMap{{"animations", mapValue({{"walk", mapValue({{"frames", list({Value("a"), Value("b")})},
-                                                                    {"delay", Value(1)}})}})}});
+    load("walk.plist",
+         ValueMap{{"animations",
+                   mapValue({{"walk", mapValue({{"frames", list({Value("a"), Value("b")})}, {"delay", Value(1)}})}})}});
     Sprite* sprite = Sprite::createWithSpriteFrame(column(2));
     sprite->setDisplayFrameWithAnimationName("walk", 1);
     EXPECT_EQ(sprite->getSpriteFrame(), cache->getAnimation("walk")->getFrames().at(1)->getSpriteFrame());
     SpriteFrame* shown = sprite->getSpriteFrame();
-    for (const auto& [name, index] : std::vector<std::pair<std::string, ssize_t>>{
-             {"", 0}, {"missing", 0}, {"walk", 2}, {"walk", -1}}) {
+    for (const auto& [name, index] :
+         std::vector<std::pair<std::string, ssize_t>>{{"", 0}, {"missing", 0}, {"walk", 2}, {"walk", -1}}) {
         sprite->setDisplayFrameWithAnimationName(name, index);
         EXPECT_EQ(sprite->getSpriteFrame(), shown) << "'" << name << "' at " << index;
     }
@@ -185,14 +184,15 @@ TEST_F(AnimationCacheTest, SpriteSheetsLoadFromBesideTheFileAndNeverFromAbove)
 
     load("anims/walk.plist",
          ValueMap{{"properties", mapValue({{"format", Value(1)},
-                                       {"spritesheets", list({Value("hero.plist"), Value("../up.plist"),
-                                                              Value(folder / "up.plist")})}})},
+                                           {"spritesheets", list({Value("hero.plist"), Value("../up.plist"),
+                                                                  Value(folder / "up.plist")})}})},
                   {"animations", mapValue({{"walk", mapValue({{"frames", list({Value("hero_1"), Value("up_1")})},
-                                                      {"delay", Value(0.5)}})}})}});
+                                                              {"delay", Value(0.5)}})}})}});
     const Animation* walk = cache->getAnimation("walk");
     ASSERT_NE(walk, nullptr);
     ASSERT_EQ(walk->getFrames().size(), 1) << "only the sheet beside the file was loaded";
-    EXPECT_EQ(walk->getFrames().at(0)->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("hero_1"));
+    EXPECT_EQ(walk->getFrames().at(0)->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("hero_1"));
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("up_1"), nullptr);
     ASSERT_EQ(animationLog().size(), 2u);
     EXPECT_NE(animationLog()[0].find("../up.plist is not below"), std::string::npos) << animationLog()[0];

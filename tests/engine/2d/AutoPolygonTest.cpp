@@ -117,7 +117,8 @@ TEST_F(AutoPolygonTest, ADiscIsCoveredByAFewTrianglesOfAboutItsArea)
         triangles += "],";
     }
     runCommand(std::string(python()) + " -c \"from PIL import Image, ImageDraw; im = Image.open('" + path +
-               "').convert('RGBA').resize((256, 256), Image.NEAREST); d = ImageDraw.Draw(im); [d.polygon(t, outline=(255, 0, 0, 255)) for t in [" +
+               "').convert('RGBA').resize((256, 256), Image.NEAREST); d = ImageDraw.Draw(im); [d.polygon(t, "
+               "outline=(255, 0, 0, 255)) for t in [" +
                triangles + "]]; im.save('" + KITE_BINARY_DIR + "/tests/auto_polygon_disc.png')\"");
 }
 
@@ -146,7 +147,8 @@ TEST_F(AutoPolygonTest, AnEmptyImageGivesNoTrianglesAndSaysWhyAtEachStage)
 
 TEST_F(AutoPolygonTest, AnOutlineOfFivePointsIsNotReducedButStillExpandedAndMeshed)
 {
-    const std::string path = image("square.png", 16, 16, [](int x, int y) { return x >= 4 && x < 10 && y >= 4 && y < 10; });
+    const std::string path =
+        image("square.png", 16, 16, [](int x, int y) { return x >= 4 && x < 10 && y >= 4 && y < 10; });
     AutoPolygon polygon(path);
     const Rect whole = polygon.getRealRect(Rect());
     const std::vector<Vec2> outline = polygon.trace(whole, 0);

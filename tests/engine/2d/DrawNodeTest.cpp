@@ -27,16 +27,48 @@ TEST_F(DrawNodeTest, EachShapeAppendsItsVertices)
     const CountCase cases[] = {
         {"closed poly of 3", [&](DrawNode* n) { n->drawPoly(three, 3, true, kRed); }, 0, 6},
         {"open poly of 3", [&](DrawNode* n) { n->drawPoly(three, 3, false, kRed); }, 0, 4},
-        {"circle of 4 segments", [](DrawNode* n) { n->drawCircle({5, 5}, 3, 0, 4, false, kRed); }, 0, 10},
-        {"circle with its centre line", [](DrawNode* n) { n->drawCircle({5, 5}, 3, 0, 4, true, kRed); }, 0, 12},
-        {"rect", [](DrawNode* n) { n->drawRect({0, 0}, {4, 4}, kRed); }, 0, 8},
-        {"quad bezier", [](DrawNode* n) { n->drawQuadBezier({0, 0}, {1, 1}, {2, 0}, 5, kRed); }, 0, 10},
-        {"solid rect", [](DrawNode* n) { n->drawSolidRect({0, 0}, {4, 4}, kRed); }, 6, 0},
+        {"circle of 4 segments",
+         [](DrawNode* n) {
+             n->drawCircle({5, 5}, 3, 0, 4, false, kRed);
+         },
+         0, 10},
+        {"circle with its centre line",
+         [](DrawNode* n) {
+             n->drawCircle({5, 5}, 3, 0, 4, true, kRed);
+         },
+         0, 12},
+        {"rect",
+         [](DrawNode* n) {
+             n->drawRect({0, 0}, {4, 4}, kRed);
+         },
+         0, 8},
+        {"quad bezier",
+         [](DrawNode* n) {
+             n->drawQuadBezier({0, 0}, {1, 1}, {2, 0}, 5, kRed);
+         },
+         0, 10},
+        {"solid rect",
+         [](DrawNode* n) {
+             n->drawSolidRect({0, 0}, {4, 4}, kRed);
+         },
+         6, 0},
         {"polygon with a border", [&](DrawNode* n) { n->drawPolygon(four, 4, kRed, 1, Color4F(0, 0, 1, 1)); }, 30, 0},
         {"polygon, clear border", [&](DrawNode* n) { n->drawPolygon(four, 4, kRed, 1, Color4F(0, 0, 1, 0)); }, 6, 0},
-        {"dot", [](DrawNode* n) { n->drawDot({1, 1}, 2, kRed); }, 6, 0},
-        {"segment", [](DrawNode* n) { n->drawSegment({0, 0}, {5, 0}, 1, kRed); }, 18, 0},
-        {"solid circle of 8", [](DrawNode* n) { n->drawSolidCircle({0, 0}, 4, 0, 8, kRed); }, 18, 0},
+        {"dot",
+         [](DrawNode* n) {
+             n->drawDot({1, 1}, 2, kRed);
+         },
+         6, 0},
+        {"segment",
+         [](DrawNode* n) {
+             n->drawSegment({0, 0}, {5, 0}, 1, kRed);
+         },
+         18, 0},
+        {"solid circle of 8",
+         [](DrawNode* n) {
+             n->drawSolidCircle({0, 0}, 4, 0, 8, kRed);
+         },
+         18, 0},
         {"degenerate: no points, a two-vertex polygon",
          [&](DrawNode* n) {
              n->drawPoly(three, 0, true, kRed);

@@ -54,12 +54,14 @@ public:
     }
     void onEnter() override
     {
-        _log->calls.push_back(this->getName() + " enter" + (this->getParent() && this->getParent()->isRunning() ? "" : "*"));
+        _log->calls.push_back(this->getName() + " enter" +
+                              (this->getParent() && this->getParent()->isRunning() ? "" : "*"));
         Base::onEnter();
     }
     void onExit() override
     {
-        _log->calls.push_back(this->getName() + " exit" + (this->getParent() && this->getParent()->isRunning() ? "" : "*"));
+        _log->calls.push_back(this->getName() + " exit" +
+                              (this->getParent() && this->getParent()->isRunning() ? "" : "*"));
         Base::onExit();
     }
 

@@ -8,8 +8,8 @@
 #include "../renderer/TestDevice.h"
 
 #include "renderer/Renderer.h"
-#include "renderer/backend/BuiltinShaders.h"
 #include "renderer/backend/Buffer.h"
+#include "renderer/backend/BuiltinShaders.h"
 
 #include <gtest/gtest.h>
 

@@ -35,10 +35,7 @@ float bounce(float t)
     }
     return 7.5625f * (t - 0.95454544f) * (t - 0.95454544f) + 0.984375f;
 }
-float inOut(float t, const Form& lower, const Form& upper)
-{
-    return 2 * t < 1 ? lower(2 * t) : upper(2 * t);
-}
+float inOut(float t, const Form& lower, const Form& upper) { return 2 * t < 1 ? lower(2 * t) : upper(2 * t); }
 
 template <typename Ease>
 Wrap plain()
@@ -97,8 +94,7 @@ const std::vector<CurveCase>& curveCases()
         {"QuadraticInOut", plain<EaseQuadraticActionInOut>(),
          [](float t) {
              return inOut(
-                 t, [](float u) { return 0.5f * u * u; },
-                 [](float u) { return -0.5f * ((u - 1) * (u - 3) - 1); });
+                 t, [](float u) { return 0.5f * u * u; }, [](float u) { return -0.5f * ((u - 1) * (u - 3) - 1); });
          }},
         {"CubicIn", plain<EaseCubicActionIn>(), [](float t) { return t * t * t; }},
         {"CubicOut", plain<EaseCubicActionOut>(), [](float t) { return std::pow(t - 1, 3.0f) + 1; }},
@@ -145,7 +141,9 @@ const std::vector<CurveCase>& curveCases()
              return t == 0 || t == 1 ? t : -std::exp2(10 * (t - 1)) * std::sin(((t - 1) - 0.075f) * 2 * kPi / 0.3f);
          }},
         {"ElasticOut 0.3", with<EaseElasticOut>(0.3f),
-         [](float t) { return t == 0 || t == 1 ? t : std::exp2(-10 * t) * std::sin((t - 0.075f) * 2 * kPi / 0.3f) + 1; }},
+         [](float t) {
+             return t == 0 || t == 1 ? t : std::exp2(-10 * t) * std::sin((t - 0.075f) * 2 * kPi / 0.3f) + 1;
+         }},
         {"ElasticInOut 0 (as 0.45)", with<EaseElasticInOut>(0),
          [](float t) {
              if (t == 0 || t == 1) {
@@ -226,9 +224,9 @@ TEST_F(EaseActionTest, ReversesTakeTheirPairedClassAndParameters)
     }
     EXPECT_FLOAT_EQ(static_cast<EaseRateAction*>(EaseIn::create(MoveBy::create(1, Vec2()), 2)->reverse())->getRate(),
                     0.5f);
-    EXPECT_FLOAT_EQ(static_cast<EaseElastic*>(EaseElasticOut::create(MoveBy::create(1, Vec2()), 0.4f)->reverse())
-                        ->getPeriod(),
-                    0.4f);
+    EXPECT_FLOAT_EQ(
+        static_cast<EaseElastic*>(EaseElasticOut::create(MoveBy::create(1, Vec2()), 0.4f)->reverse())->getPeriod(),
+        0.4f);
     EXPECT_EQ(EaseSineIn::create(MoveTo::create(1, Vec2()))->reverse(), nullptr) << "the inner has none";
     EXPECT_EQ(EaseRateAction::create(MoveBy::create(1, Vec2()), 2)->clone(), nullptr);
 }
@@ -262,7 +260,8 @@ TEST_F(EaseActionTest, RefusalsAndAFixedDuration)
     EXPECT_EQ(ease->getDuration(), 2);
 
     ease->startWithTarget(nullptr);
-    EXPECT_EQ(loggedLines(), (std::vector<std::string>{"ActionEase::startWithTarget error: target or _inner is nullptr!"}));
+    EXPECT_EQ(loggedLines(),
+              (std::vector<std::string>{"ActionEase::startWithTarget error: target or _inner is nullptr!"}));
     EXPECT_EQ(ease->getTarget(), nullptr);
 }
 

@@ -22,8 +22,7 @@ namespace {
 using FontAtlasTest = test::FontTest;
 
 // A TrueType atlas at the size, owned by the test.
-FontAtlas* atlasFor(float size, bool distanceField = false, float outline = 0.0f,
-                    const std::string& file = sansFont)
+FontAtlas* atlasFor(float size, bool distanceField = false, float outline = 0.0f, const std::string& file = sansFont)
 {
     FontFreeType* font = FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
     return font ? font->createFontAtlas() : nullptr;
@@ -297,14 +296,17 @@ std::string gb2312Font(const test::TempFolder& folder)
     const std::string out = folder / "gb2312.ttf";
     const std::string script = "from fontTools.ttLib import TTFont\n"
                                "from fontTools.ttLib.tables._c_m_a_p import cmap_format_4\n"
-                               "f = TTFont('" + sansFont + "')\n"
+                               "f = TTFont('" +
+                               sansFont +
+                               "')\n"
                                "t = cmap_format_4(4)\n"
                                "t.platformID, t.platEncID, t.language = 3, 3, 0\n"
                                "t.cmap = {0x41: 'A', 0xA1E3: 'degree', 0xD6D0: 'W'}\n"
                                "f['cmap'].tables = [t]\n"
                                // Without glyph names FreeType makes up no Unicode map.
                                "f['post'].formatType = 3.0\n"
-                               "f.save('" + out + "')\n";
+                               "f.save('" +
+                               out + "')\n";
     return test::runPython(folder.path(), script) ? out : "";
 }
 
@@ -343,7 +345,9 @@ std::string boxFont(const test::TempFolder& folder, const std::vector<std::tuple
     const std::string script =
         "from fontTools.fontBuilder import FontBuilder\n"
         "from fontTools.pens.ttGlyphPen import TTGlyphPen\n"
-        "sizes = {" + sizes + "}\n"
+        "sizes = {" +
+        sizes +
+        "}\n"
         "def box(w, h):\n"
         "    pen = TTGlyphPen(None)\n"
         "    if w and h:\n"
@@ -363,7 +367,8 @@ std::string boxFont(const test::TempFolder& folder, const std::vector<std::tuple
         "fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)\n"
         "fb.setupNameTable({'familyName': 'Boxes', 'styleName': 'Regular'})\n"
         "fb.setupPost()\n"
-        "fb.save('" + out + "')\n";
+        "fb.save('" +
+        out + "')\n";
     return test::runPython(folder.path(), script) ? out : "";
 }
 
@@ -371,9 +376,16 @@ TEST_F(FontAtlasTest, BoxesBreakRowsAndPagesExactlyAtTheEdges)
 {
     test::TempFolder folder;
     // Boxes are the glyph plus 2 pixels of edge, with 1 empty column after.
-    const std::string file = boxFont(folder, {{'a', 100, 100}, {'b', 100, 100}, {'c', 100, 100}, {'d', 100, 100},
-                                              {'e', 98, 100}, {'f', 100, 100}, {'g', 98, 102}, {'h', 500, 100},
-                                              {'i', 500, 100}, {'j', 500, 100}});
+    const std::string file = boxFont(folder, {{'a', 100, 100},
+                                              {'b', 100, 100},
+                                              {'c', 100, 100},
+                                              {'d', 100, 100},
+                                              {'e', 98, 100},
+                                              {'f', 100, 100},
+                                              {'g', 98, 102},
+                                              {'h', 500, 100},
+                                              {'i', 500, 100},
+                                              {'j', 500, 100}});
     ASSERT_FALSE(file.empty());
     FontAtlas* atlas = atlasFor(100, false, 0.0f, file);
     ASSERT_NE(atlas, nullptr);
@@ -411,8 +423,7 @@ TEST_F(FontAtlasTest, BoxesBreakRowsAndPagesExactlyAtTheEdges)
 
 TEST_F(FontAtlasTest, ShippedFontDrawsTheInterfaceScripts)
 {
-    const std::string file =
-        std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+    const std::string file = std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
     FontAtlas* atlas = atlasFor(36, false, 0.0f, file);
     ASSERT_NE(atlas, nullptr);
     const std::u32string text = U"日本語の設定 Δ∞°µμ αβγΩάέ ÅÉñ";

@@ -28,11 +28,19 @@ protected:
     {
         return folder.write(name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                   "<key>version</key><integer>1</integer>"
-                                  "<key>textureFilename</key><string>" + texture + "</string>"
-                                  "<key>itemWidth</key><integer>" + std::to_string(w) + "</integer>"
-                                  "<key>itemHeight</key><integer>" + std::to_string(h) + "</integer>"
-                                  "<key>firstChar</key><integer>" + std::to_string(first) + "</integer>"
-                                  "</dict></plist>\n");
+                                  "<key>textureFilename</key><string>" +
+                                      texture +
+                                      "</string>"
+                                      "<key>itemWidth</key><integer>" +
+                                      std::to_string(w) +
+                                      "</integer>"
+                                      "<key>itemHeight</key><integer>" +
+                                      std::to_string(h) +
+                                      "</integer>"
+                                      "<key>firstChar</key><integer>" +
+                                      std::to_string(first) +
+                                      "</integer>"
+                                      "</dict></plist>\n");
     }
 
     test::TempFolder folder;

@@ -19,8 +19,7 @@ struct Transform {
         disty.assign(image.size(), 0);
         dist.assign(image.size(), 0.0);
         computeGradient(image.data(), w, h, gx.data(), gy.data());
-        antialiasedDistanceTransform(image.data(), gx.data(), gy.data(), w, h, distx.data(), disty.data(),
-                                     dist.data());
+        antialiasedDistanceTransform(image.data(), gx.data(), gy.data(), w, h, distx.data(), disty.data(), dist.data());
     }
     double at(int x, int y) const { return dist[y * w + x]; }
 

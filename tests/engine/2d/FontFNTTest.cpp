@@ -5,8 +5,8 @@
 #include "2d/FontFNT.h"
 #include "2d/FontFNTConfiguration.h"
 
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 #include "../../support/TempFolder.h"
 
@@ -26,18 +26,17 @@ std::string writeImage(const test::TempFolder& folder, const std::string& name, 
     return path;
 }
 
-const char* const kTextFnt =
-    "info face=\"Test\" size=32 bold=0 italic=0 unicode=1 padding=1,2,3,4 spacing=1,1\n"
-    "common lineHeight=36 base=29 scaleW=64 scaleH=64 pages=1\n"
-    "page id=0 file=\"page.png\"\n"
-    "chars count=3\n"
-    "char id=65 x=10 y=20 width=8 height=12 xoffset=-1 yoffset=3 xadvance=9 page=0 chnl=0\n"
-    "char id=86 x=20 y=20 width=8 height=12 xoffset=0 yoffset=3 xadvance=9 page=0 chnl=0\n"
-    "char id=70000 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=0\n"
-    "char id=67 x=30 y=40 width=5\n"
-    "kernings count=1\n"
-    "kerning first=65 second=86 amount=-2\n"
-    "char id=66 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=1";
+const char* const kTextFnt = "info face=\"Test\" size=32 bold=0 italic=0 unicode=1 padding=1,2,3,4 spacing=1,1\n"
+                             "common lineHeight=36 base=29 scaleW=64 scaleH=64 pages=1\n"
+                             "page id=0 file=\"page.png\"\n"
+                             "chars count=3\n"
+                             "char id=65 x=10 y=20 width=8 height=12 xoffset=-1 yoffset=3 xadvance=9 page=0 chnl=0\n"
+                             "char id=86 x=20 y=20 width=8 height=12 xoffset=0 yoffset=3 xadvance=9 page=0 chnl=0\n"
+                             "char id=70000 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=0\n"
+                             "char id=67 x=30 y=40 width=5\n"
+                             "kernings count=1\n"
+                             "kerning first=65 second=86 amount=-2\n"
+                             "char id=66 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=1";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {

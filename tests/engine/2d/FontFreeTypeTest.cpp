@@ -28,9 +28,9 @@ std::unique_ptr<int[]> kerningOf(const Font& font, const std::u32string& text, i
 TEST_F(FontFreeTypeTest, MissingOrUnusableFilesGiveNoFont)
 {
     EXPECT_EQ(FontFreeType::create("/nonexistent/font.ttf", 12, GlyphCollection::DYNAMIC, nullptr), nullptr);
-    EXPECT_EQ(FontFreeType::create(std::string(KITE_SOURCE_DIR) + "/CMakeLists.txt", 12, GlyphCollection::DYNAMIC,
-                                   nullptr),
-              nullptr);
+    EXPECT_EQ(
+        FontFreeType::create(std::string(KITE_SOURCE_DIR) + "/CMakeLists.txt", 12, GlyphCollection::DYNAMIC, nullptr),
+        nullptr);
 }
 
 // A font file cut short still opens as a face, but the glyphs past the cut

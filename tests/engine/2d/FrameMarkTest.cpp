@@ -106,13 +106,15 @@ TEST(FrameMarkTest, EachKindOfChangePresentsItsFrameOnce)
         {"order", [](FrameMarkStage& s) { s.sprite->setLocalZOrder(3); }},
         {"label text", [](FrameMarkStage& s) { s.label->setString("two"); }},
         {"label colour", [](FrameMarkStage& s) { s.label->setTextColor(Color4B(0, 255, 0, 255)); }},
-        {"shapes", [](FrameMarkStage& s) {
+        {"shapes",
+         [](FrameMarkStage& s) {
              s.shapes->clear();
              s.shapes->drawLine(Vec2(0, 0), Vec2(10, 20), Color4F::WHITE);
          }},
         {"texture pixels", [&white](FrameMarkStage& s) { s.texture()->updateWithData(white, 0, 0, 1, 1); }},
         {"scene switch", [](FrameMarkStage&) { FrameMarkStage::director()->replaceScene(Scene::create()); }},
-        {"key press", [](FrameMarkStage&) {
+        {"key press",
+         [](FrameMarkStage&) {
              EventKeyboard press(EventKeyboard::KeyCode::KEY_A, true);
              FrameMarkStage::director()->getEventDispatcher()->dispatchEvent(&press);
          }},
@@ -120,9 +122,8 @@ TEST(FrameMarkTest, EachKindOfChangePresentsItsFrameOnce)
         {"line width", [](FrameMarkStage& s) { s.shapes->setLineWidth(4.0f); }},
         {"posted work", [](FrameMarkStage&) { FrameMarkStage::director()->getScheduler()->postToMainThread([] {}); }},
         {"window size", [](FrameMarkStage& s) { s.view()->setFrameSize(400, 300); }},
-        {"design size", [](FrameMarkStage& s) {
-             s.view()->setDesignResolutionSize(160, 120, ResolutionPolicy::EXACT_FIT);
-         }},
+        {"design size",
+         [](FrameMarkStage& s) { s.view()->setDesignResolutionSize(160, 120, ResolutionPolicy::EXACT_FIT); }},
         {"density", [](FrameMarkStage&) { FrameMarkStage::director()->setContentScaleFactor(2.0f); }},
     };
     for (const Change& change : changes) {

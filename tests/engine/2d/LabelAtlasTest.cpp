@@ -30,10 +30,7 @@ protected:
         picture->release();
         return path;
     }
-    static const V3F_C4B_T2F_Quad& quad(LabelAtlas* label, int k)
-    {
-        return label->getTextureAtlas()->getQuads()[k];
-    }
+    static const V3F_C4B_T2F_Quad& quad(LabelAtlas* label, int k) { return label->getTextureAtlas()->getQuads()[k]; }
 
     test::TempFolder folder;
 };
@@ -105,15 +102,14 @@ TEST_F(LabelAtlasTest, CellsWithoutAreaFailInsteadOfDividingByZero)
                                   "<key>textureFilename</key><string>digits.png</string>" +
                                       items + "<key>firstChar</key><integer>48</integer></dict></plist>\n");
     };
-    LabelAtlas* fromPlist = LabelAtlas::create(
-        "42", plist("digits.plist", "<key>itemWidth</key><integer>12</integer>"
-                                    "<key>itemHeight</key><integer>32</integer>"));
+    LabelAtlas* fromPlist =
+        LabelAtlas::create("42", plist("digits.plist", "<key>itemWidth</key><integer>12</integer>"
+                                                       "<key>itemHeight</key><integer>32</integer>"));
     ASSERT_NE(fromPlist, nullptr);
     EXPECT_EQ(fromPlist->getMapStartChar(), 48);
     EXPECT_EQ(fromPlist->getContentSize(), Size(24.0f, 32.0f));
     EXPECT_FLOAT_EQ(quad(fromPlist, 0).tl.texCoords.u, 0.4f);
-    EXPECT_EQ(LabelAtlas::create("42", plist("nowidth.plist", "<key>itemHeight</key><integer>32</integer>")),
-              nullptr);
+    EXPECT_EQ(LabelAtlas::create("42", plist("nowidth.plist", "<key>itemHeight</key><integer>32</integer>")), nullptr);
 
     AtlasNode* node = AtlasNode::create(digits, 12, 32, 4);
     ASSERT_NE(node, nullptr);

@@ -83,9 +83,9 @@ TEST_F(LabelLineRulesTest, NoLineStartsWithAClosingMarkOrEndsWithAnOpeningBracke
                 const std::vector<std::u32string> broken = lines(*label);
                 multiline += broken.size() > 1 ? 1 : 0;
                 for (size_t i = 0; i < broken.size(); ++i) {
-                    SCOPED_TRACE(std::string(sentence) + (byCharacter ? " by character" : " by word") +
-                                 " at width " + std::to_string(width) + ", line " + std::to_string(i) + " \"" +
-                                 utf8(broken[i]) + "\"");
+                    SCOPED_TRACE(std::string(sentence) + (byCharacter ? " by character" : " by word") + " at width " +
+                                 std::to_string(width) + ", line " + std::to_string(i) + " \"" + utf8(broken[i]) +
+                                 "\"");
                     ASSERT_FALSE(broken[i].empty());
                     if (i > 0) {
                         EXPECT_EQ(noStart.find(broken[i].front()), std::u32string::npos);

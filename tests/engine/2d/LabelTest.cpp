@@ -237,8 +237,8 @@ TEST_F(LabelTest, AFontThatFailsIsSaidOnceForAllItsLabels)
 
 TEST_F(LabelTest, AFontThatFailsResetsTheLabel)
 {
-    Label* label = Label::createWithTTF("kept?", font, 30.0f, Size(50.0f, 60.0f), TextHAlignment::CENTER,
-                                        TextVAlignment::CENTER);
+    Label* label =
+        Label::createWithTTF("kept?", font, 30.0f, Size(50.0f, 60.0f), TextHAlignment::CENTER, TextVAlignment::CENTER);
     ASSERT_NE(label, nullptr);
     label->setTextColor(Color4B(1, 2, 3, 4));
     label->setColor(Color3B(9, 9, 9));
@@ -306,7 +306,8 @@ TEST_F(LabelTest, TextThatIsNotUTF8StillReplacesTheOldText)
     label->setString("Å1");
     EXPECT_EQ(label->getUTF32String(), U"Å1");
     // An SSID is any 32 bytes: each bad sequence shows as one U+FFFD.
-    const std::string ssid = "Net\xFF\xC3" "A\xE2\x82";
+    const std::string ssid = "Net\xFF\xC3"
+                             "A\xE2\x82";
     label->setString(ssid);
     EXPECT_EQ(label->getString(), ssid);
     EXPECT_EQ(label->getUTF32String(), U"Net\uFFFD\uFFFDA\uFFFD");
@@ -331,7 +332,8 @@ TEST_F(LabelTest, TextThatIsNotUTF8StillReplacesTheOldText)
 
     // On an atlas label the replacement character has no cell: a
     // placeholder, and the letters after it keep their places.
-    Label* atlas = cells("a\xFF" "b");
+    Label* atlas = cells("a\xFF"
+                         "b");
     EXPECT_EQ(xs(atlas), (std::vector<float>{0, 0, 10}));
     EXPECT_FALSE(atlas->getLettersInfo()[1].valid);
 }

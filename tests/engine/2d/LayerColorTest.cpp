@@ -119,8 +119,10 @@ TEST_F(LayerColorTest, GradientCornersFollowTheVector)
     const GradientCase cases[] = {
         {"downwards", {0, -1}, true, {0, 0, 1, 1}},
         {"rightwards", {1, 0}, true, {1, 0, 1, 0}},
-        {"rightwards, not compressed", {1, 0}, false, {compressedOff, 1 - compressedOff, compressedOff,
-                                                       1 - compressedOff}},
+        {"rightwards, not compressed",
+         {1, 0},
+         false,
+         {compressedOff, 1 - compressedOff, compressedOff, 1 - compressedOff}},
         {"no vector", {0, 0}, true, {1, 1, 1, 1}},
     };
     for (const GradientCase& c : cases) {

@@ -113,10 +113,10 @@ TEST_F(LayerTest, ScriptEnginesHearTheCallbacksOfTheirKind)
     first->answer = 1;
     EXPECT_TRUE(layer->onTouchBegan(&touch, nullptr));
     callAll(layer);
-    EXPECT_EQ(first->kinds, (std::vector<int>{kScriptEventTouch, kScriptEventTouch, kScriptEventTouch,
-                                              kScriptEventTouch, kScriptEventTouch, kScriptEventTouches,
-                                              kScriptEventTouches, kScriptEventTouches, kScriptEventTouches,
-                                              kScriptEventAccelerometer, kScriptEventKeypad}));
+    EXPECT_EQ(first->kinds,
+              (std::vector<int>{kScriptEventTouch, kScriptEventTouch, kScriptEventTouch, kScriptEventTouch,
+                                kScriptEventTouch, kScriptEventTouches, kScriptEventTouches, kScriptEventTouches,
+                                kScriptEventTouches, kScriptEventAccelerometer, kScriptEventKeypad}));
     EXPECT_EQ(first->phases, (std::vector<int>{0, 0, 1, 2, 3, 0, 1, 2, 3}));
     EXPECT_EQ(first->touchCounts, (std::vector<size_t>{2, 2, 2, 2}));
     EXPECT_EQ(first->senders, std::vector<void*>(first->kinds.size(), layer));

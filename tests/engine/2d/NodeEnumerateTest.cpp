@@ -18,10 +18,7 @@ std::vector<std::string>& enumerateLogLines()
     return lines;
 }
 
-void keepLine(const char* line)
-{
-    enumerateLogLines().emplace_back(line);
-}
+void keepLine(const char* line) { enumerateLogLines().emplace_back(line); }
 
 class NodeEnumerateTest : public ::testing::Test {
 protected:
@@ -65,18 +62,9 @@ TEST_F(NodeEnumerateTest, PatternsSelectChildrenByWholeNamePerLevel)
         const char* pattern;
         const char* found;
     } cases[] = {
-        {"a", "a"},
-        {"a.*", "a ab"},
-        {"a/a.", "a1 a2"},
-        {"//a.", "ab a1 a2"},
-        {"//.*1", "a1 b1 x1"},
-        {"a/../", ""},
-        {".*/..", "a1 a2 b1"},
-        {"a1/..", "a1"},
-        {"//", ""},
-        {"/..", ""},
-        {"b/b1", "b1"},
-        {"//deep", "deep"},
+        {"a", "a"},     {"a.*", "a ab"},       {"a/a.", "a1 a2"}, {"//a.", "ab a1 a2"}, {"//.*1", "a1 b1 x1"},
+        {"a/../", ""},  {".*/..", "a1 a2 b1"}, {"a1/..", "a1"},   {"//", ""},           {"/..", ""},
+        {"b/b1", "b1"}, {"//deep", "deep"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(find(c.pattern), c.found) << c.pattern;
@@ -97,7 +85,8 @@ TEST_F(NodeEnumerateTest, AnInvalidPatternMatchesNothingAndSaysSo)
     setLogForwarder(nullptr);
     EXPECT_EQ(found, "");
     ASSERT_EQ(enumerateLogLines().size(), 1u);
-    EXPECT_NE(enumerateLogLines()[0].find("\"//a(\" is not a valid name pattern"), std::string::npos) << enumerateLogLines()[0];
+    EXPECT_NE(enumerateLogLines()[0].find("\"//a(\" is not a valid name pattern"), std::string::npos)
+        << enumerateLogLines()[0];
 }
 
 } // namespace

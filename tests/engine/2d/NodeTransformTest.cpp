@@ -21,14 +21,11 @@ namespace {
     if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x
-                                         << ", " << expected.y << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", "
+                                         << expected.y << ")";
 }
 
-Vec2 apply(const Node* node, const Vec2& p)
-{
-    return pointApplyTransform(p, node->getNodeToParentTransform());
-}
+Vec2 apply(const Node* node, const Vec2& p) { return pointApplyTransform(p, node->getNodeToParentTransform()); }
 
 class NodeTransformTest : public ::testing::Test {
 protected:

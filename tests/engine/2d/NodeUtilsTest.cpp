@@ -3,8 +3,8 @@
 #include "2d/Sprite.h"
 #include "base/Data.h"
 #include "base/Utils.h"
-#include "platform/FileUtils.h"
 #include "platform/Base64.h"
+#include "platform/FileUtils.h"
 #include "renderer/Image.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,7 @@
 namespace kite {
 namespace {
 
-std::vector<Vec2> pointsOf(const PointArray* array)
-{
-    return array->getControlPoints();
-}
+std::vector<Vec2> pointsOf(const PointArray* array) { return array->getControlPoints(); }
 
 TEST(PointArrayTest, IndexesClampIntoTheArrayAndAnEmptyArrayGivesTheOrigin)
 {

@@ -29,8 +29,8 @@ std::vector<char32_t> requiredCharacters()
             codes.push_back(c);
         }
     };
-    range(0x20, 0x7E);  // Basic Latin
-    range(0xA0, 0xFF);  // Latin-1
+    range(0x20, 0x7E);   // Basic Latin
+    range(0xA0, 0xFF);   // Latin-1
     range(0x391, 0x3A1); // Greek capitals (0x3A2 is unassigned)
     range(0x3A3, 0x3A9);
     range(0x3AA, 0x3CE); // Greek with diacritics and small letters

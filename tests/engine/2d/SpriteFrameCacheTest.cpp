@@ -162,9 +162,9 @@ TEST_F(SpriteFrameCacheTest, SheetDictionariesAndFilesRemoveTheirFrames)
     EXPECT_TRUE(cache->isPlistUsed("atlas.plist"));
 
     TempFolder folder;
-    const std::string file = folder.write("atlas.plist",
-                                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                          "<key>frames</key><dict><key>z</key><dict/></dict></dict></plist>\n");
+    const std::string file =
+        folder.write("atlas.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                    "<key>frames</key><dict><key>z</key><dict/></dict></dict></plist>\n");
     loadSheet(file, {"w"});
     cache->removeSpriteFramesFromFile(file);
     EXPECT_EQ(cache->getSpriteFrameByName("z"), nullptr);

@@ -75,19 +75,26 @@ protected:
 TEST_F(SpriteSheetTest, EachFormatReadsItsOwnKeys)
 {
     writeTexture("sheets/atlas.png");
-    const ValueMap format0 = sheetOf(
-        0, mapValue({{"f0.png", mapValue({{"x", Value(1)}, {"y", Value(2)}, {"width", Value(10)}, {"height", Value(12)},
-                                   {"offsetX", Value(3)}, {"offsetY", Value(-4)},
-                                   {"originalWidth", Value(-50)}, {"originalHeight", Value(40)}})}}));
-    const Value rotatedEntry = mapValue({{"frame", Value("{{4,6},{8,10}}")}, {"offset", Value("{1,2}")},
-                                     {"sourceSize", Value("{9,11}")}, {"rotated", Value(true)}});
-    const ValueMap format3 = sheetOf(
-        3, mapValue({{"hero_01.png", mapValue({{"spriteSize", Value("{30,20}")}, {"spriteOffset", Value("{5,6}")},
-                                       {"spriteSourceSize", Value("{32,24}")},
-                                       {"textureRect", Value("{{2,4},{100,100}}")},
-                                       {"textureRotated", Value(true)},
-                                       {"aliases", Value(ValueVector{Value("hero"), Value("player")})},
-                                       {"anchor", Value("{0.25,0.75}")}})}}));
+    const ValueMap format0 = sheetOf(0, mapValue({{"f0.png", mapValue({{"x", Value(1)},
+                                                                       {"y", Value(2)},
+                                                                       {"width", Value(10)},
+                                                                       {"height", Value(12)},
+                                                                       {"offsetX", Value(3)},
+                                                                       {"offsetY", Value(-4)},
+                                                                       {"originalWidth", Value(-50)},
+                                                                       {"originalHeight", Value(40)}})}}));
+    const Value rotatedEntry = mapValue({{"frame", Value("{{4,6},{8,10}}")},
+                                         {"offset", Value("{1,2}")},
+                                         {"sourceSize", Value("{9,11}")},
+                                         {"rotated", Value(true)}});
+    const ValueMap format3 =
+        sheetOf(3, mapValue({{"hero_01.png", mapValue({{"spriteSize", Value("{30,20}")},
+                                                       {"spriteOffset", Value("{5,6}")},
+                                                       {"spriteSourceSize", Value("{32,24}")},
+                                                       {"textureRect", Value("{{2,4},{100,100}}")},
+                                                       {"textureRotated", Value(true)},
+                                                       {"aliases", Value(ValueVector{Value("hero"), Value("player")})},
+                                                       {"anchor", Value("{0.25,0.75}")}})}}));
     cache->addSpriteFramesWithFile(writeSheet("sheets/f0.plist", [&] {
         ValueMap sheet = format0;
         sheet["metadata"].getMap()["textureFileName"] = Value("atlas.png");
@@ -129,13 +136,17 @@ TEST_F(SpriteSheetTest, EachFormatReadsItsOwnKeys)
 TEST_F(SpriteSheetTest, AFormatThreePolygonBecomesTheFramesMesh)
 {
     writeTexture("poly.png");
-    const Value entry = mapValue({{"spriteSize", Value("{10,10}")}, {"spriteSourceSize", Value("{10,10}")},
-                              {"textureRect", Value("{{4,4},{10,10}}")},
-                              {"vertices", Value("0 0 10 0 10 10")}, {"verticesUV", Value("4 4 14 4 14 14")},
-                              {"triangles", Value("0 1 2")}});
-    const Value broken = mapValue({{"spriteSize", Value("{10,10}")}, {"spriteSourceSize", Value("{10,10}")},
-                               {"vertices", Value("0 0 10 0 10 10")}, {"verticesUV", Value("4 4 14 4 14 14")},
-                               {"triangles", Value("0 1 3")}});
+    const Value entry = mapValue({{"spriteSize", Value("{10,10}")},
+                                  {"spriteSourceSize", Value("{10,10}")},
+                                  {"textureRect", Value("{{4,4},{10,10}}")},
+                                  {"vertices", Value("0 0 10 0 10 10")},
+                                  {"verticesUV", Value("4 4 14 4 14 14")},
+                                  {"triangles", Value("0 1 2")}});
+    const Value broken = mapValue({{"spriteSize", Value("{10,10}")},
+                                   {"spriteSourceSize", Value("{10,10}")},
+                                   {"vertices", Value("0 0 10 0 10 10")},
+                                   {"verticesUV", Value("4 4 14 4 14 14")},
+                                   {"triangles", Value("0 1 3")}});
     cache->addSpriteFramesWithFile(
         writeSheet("poly.plist", sheetOf(3, mapValue({{"p.png", entry}, {"broken.png", broken}}),
                                          ValueMap{{"size", Value("{64,64}")}})));
@@ -203,8 +214,8 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
 
     // No textureFileName and no "." in the name: the texture is sheet.png.
     const std::string sheet = folder / "sheet";
-    EXPECT_TRUE(FileUtils::getInstance()->writeValueMapToFile(
-        sheetOf(1, mapValue({{"shared", entry}, {"own", entry}})), sheet));
+    EXPECT_TRUE(FileUtils::getInstance()->writeValueMapToFile(sheetOf(1, mapValue({{"shared", entry}, {"own", entry}})),
+                                                              sheet));
     cache->addSpriteFramesWithFile(sheet);
     ASSERT_NE(frame("own"), nullptr);
     EXPECT_EQ(frame("shared"), shared) << "the registered frame stays with the other sheet";
@@ -213,7 +224,8 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
     cache->addSpriteFramesWithFile(writeSheet("lost.plist", sheetOf(1, mapValue({{"lost", entry}}))));
     EXPECT_EQ(frame("lost"), nullptr) << "no lost.png: nothing registered";
     cache->addSpriteFramesWithFile(folder / "absent.plist");
-    cache->addSpriteFramesWithFile(writeSheet("odd.plist", sheetOf(7, mapValue({{"odd", entry}}))), shared->getTexture());
+    cache->addSpriteFramesWithFile(writeSheet("odd.plist", sheetOf(7, mapValue({{"odd", entry}}))),
+                                   shared->getTexture());
     EXPECT_EQ(frame("odd"), nullptr);
     EXPECT_TRUE(logLines().empty());
 }
@@ -221,7 +233,8 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
 TEST_F(SpriteSheetTest, ReloadingNeedsALoadedSheetAndRegistersFreshFrames)
 {
     writeTexture("reload.png");
-    const std::string sheet = writeSheet("reload.plist", sheetOf(1, mapValue({{"r", mapValue({{"frame", Value("{{0,0},{8,8}}")}})}})));
+    const std::string sheet =
+        writeSheet("reload.plist", sheetOf(1, mapValue({{"r", mapValue({{"frame", Value("{{0,0},{8,8}}")}})}})));
     EXPECT_FALSE(cache->reloadTexture(sheet)) << "never loaded";
     cache->addSpriteFramesWithFile(sheet);
     SpriteFrame* old = frame("r");

@@ -23,8 +23,8 @@ protected:
     {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(wide * high * 4), 255);
         auto* image = new Image;
-        EXPECT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), wide, high, 8,
-                                           premultiplied));
+        EXPECT_TRUE(
+            image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), wide, high, 8, premultiplied));
         auto* made = new Texture2D;
         EXPECT_TRUE(made->initWithImage(image));
         image->release();
@@ -151,7 +151,8 @@ TEST_F(SpriteTest, DrawQueuesItsQuadAsTrianglesOfItsTexture)
     render();
     ASSERT_EQ(draws().size(), 1u);
     EXPECT_EQ(draws()[0].count, 6u);
-    EXPECT_EQ(sprite->getTrianglesCommand().getTexture(), static_cast<backend::TextureBackend*>(image->getBackendTexture()));
+    EXPECT_EQ(sprite->getTrianglesCommand().getTexture(),
+              static_cast<backend::TextureBackend*>(image->getBackendTexture()));
     EXPECT_EQ(sprite->getDescription().rfind("<Sprite | Tag = -1, TextureID = 0x", 0), 0u);
 }
 

@@ -48,12 +48,12 @@ TEST_F(TransformActionTest, RotateToTurnsTheShorterWayFromTheReducedStart)
         float half, end;
     };
     const Case cases[] = {
-        {350, 10, 360, 370},   // +20, past 360 rather than back
+        {350, 10, 360, 370},    // +20, past 360 rather than back
         {-350, 10, -350, -350}, // the difference of 360 wraps to no turn at all
-        {720, 10, 5, 10},      // 720 is taken as 0
-        {0, 180, 90, 180},     // exactly 180 is not wrapped
-        {0, 190, -85, -170},   // 190 goes the other way, -170
-        {10, -180, 95, 180},   // -190 wraps to +170
+        {720, 10, 5, 10},       // 720 is taken as 0
+        {0, 180, 90, 180},      // exactly 180 is not wrapped
+        {0, 190, -85, -170},    // 190 goes the other way, -170
+        {10, -180, 95, 180},    // -190 wraps to +170
     };
     for (const Case& c : cases) {
         node->setRotation(c.from);
@@ -112,8 +112,7 @@ TEST_F(TransformActionTest, RotateByForeverTurnsOnceEachCycleFromWhereItStands)
 TEST_F(TransformActionTest, MovesStackWithOtherMovesAndHandMoves)
 {
     node->setPosition(Vec2(10, 10));
-    run(Spawn::createWithTwoActions(MoveBy::create(1, Vec2(100, 0)), MoveBy::create(1, Vec2(0, 50))),
-        {0, 0.5f, 0.5f});
+    run(Spawn::createWithTwoActions(MoveBy::create(1, Vec2(100, 0)), MoveBy::create(1, Vec2(0, 50))), {0, 0.5f, 0.5f});
     EXPECT_EQ(node->getPosition(), Vec2(110, 60));
 
     // A hand move during a MoveTo carries the end point with it.
@@ -211,9 +210,8 @@ TEST_F(TransformActionTest, ScaleAndResize)
 TEST_F(TransformActionTest, OnlyTheByFormsReverse)
 {
     const std::vector<Action*> absolute = {
-        MoveTo::create(1, Vec2()),        RotateTo::create(1, 10),     SkewTo::create(1, 1, 1),
-        ResizeTo::create(1, Size()),      JumpTo::create(1, Vec2(), 1, 1), BezierTo::create(1, {}),
-        ScaleTo::create(1, 2),
+        MoveTo::create(1, Vec2()),       RotateTo::create(1, 10), SkewTo::create(1, 1, 1), ResizeTo::create(1, Size()),
+        JumpTo::create(1, Vec2(), 1, 1), BezierTo::create(1, {}), ScaleTo::create(1, 2),
     };
     for (Action* action : absolute) {
         EXPECT_EQ(action->reverse(), nullptr);

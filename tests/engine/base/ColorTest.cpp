@@ -56,7 +56,7 @@ TEST(ColorTest, NamedConstants)
 TEST(ColorTest, Conversions)
 {
     EXPECT_EQ(Color3B(Color4F(0.5f, 1.0f, 0.0f, 1.0f)), Color3B(127, 255, 0));
-    EXPECT_EQ(Color3B(Color4F(1.5f, 0, 0, 1)), Color3B(126, 0, 0));  // 382 keeps its low 8 bits
+    EXPECT_EQ(Color3B(Color4F(1.5f, 0, 0, 1)), Color3B(126, 0, 0)); // 382 keeps its low 8 bits
     EXPECT_EQ(Color4B(Color4F(1.5f, -0.2f, 0.999f, 1)), Color4B(255, 0, 254, 255));
     EXPECT_EQ(Color3B(Color4F::GRAY), Color3B(165, 165, 165));
     EXPECT_EQ(Color3B(Color4B(1, 2, 3, 4)), Color3B(1, 2, 3));

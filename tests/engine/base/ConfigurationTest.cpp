@@ -1,7 +1,7 @@
 #include "DirectorStage.h"
 
-#include "../renderer/TestDevice.h"
 #include "../../support/TempFolder.h"
+#include "../renderer/TestDevice.h"
 
 #include "base/Configuration.h"
 #include "base/Version.h"
@@ -105,10 +105,9 @@ TEST_F(ConfigurationTest, InstallingAViewGathersTheGpuFactsOnce)
 TEST_F(ConfigurationTest, ConfigFileAddsOnlyMissingKeys)
 {
     listenTo({"config_file_loaded"}, &calls);
-    const std::string path = configFile("config.plist", 1,
-                                        {{"kite.version", Value("forged")},
-                                         {"kite.3d.max_point_light_in_shader", Value(4)},
-                                         {"kite.fps", Value(30)}});
+    const std::string path = configFile(
+        "config.plist", 1,
+        {{"kite.version", Value("forged")}, {"kite.3d.max_point_light_in_shader", Value(4)}, {"kite.fps", Value(30)}});
     config->loadConfigFile(path);
 
     EXPECT_EQ(config->getValue("kite.version").toString(), engineVersion()) << "stored facts win";

@@ -92,7 +92,12 @@ TEST_F(ContainersTest, VectorEditsReleaseWhatLeaves)
     const Case table[] = {
         {"erase first occurrence", [](Vector<Item*>& v, Item* const* it) { v.eraseObject(it[0]); }, {1, 0, 2}},
         {"erase every occurrence", [](Vector<Item*>& v, Item* const* it) { v.eraseObject(it[0], true); }, {1, 2}},
-        {"erase missing", [](Vector<Item*>& v, Item* const* it) { v.eraseObject(it[2]); v.eraseObject(it[2]); }, {0, 1, 0}},
+        {"erase missing",
+         [](Vector<Item*>& v, Item* const* it) {
+             v.eraseObject(it[2]);
+             v.eraseObject(it[2]);
+         },
+         {0, 1, 0}},
         {"erase at index", [](Vector<Item*>& v, Item* const*) { v.erase(int64_t{1}); }, {0, 0, 2}},
         {"erase range", [](Vector<Item*>& v, Item* const*) { v.erase(v.begin(), v.begin() + 2); }, {0, 2}},
         {"pop back", [](Vector<Item*>& v, Item* const*) { v.popBack(); }, {0, 1, 0}},
@@ -101,7 +106,12 @@ TEST_F(ContainersTest, VectorEditsReleaseWhatLeaves)
         {"replace with itself", [](Vector<Item*>& v, Item* const* it) { v.replace(1, it[1]); }, {0, 1, 0, 2}},
         {"swap objects", [](Vector<Item*>& v, Item* const* it) { v.swap(it[1], it[2]); }, {0, 2, 0, 1}},
         {"reverse", [](Vector<Item*>& v, Item* const*) { v.reverse(); }, {2, 0, 1, 0}},
-        {"null refused", [](Vector<Item*>& v, Item* const*) { v.pushBack(nullptr); v.insert(0, nullptr); }, {0, 1, 0, 2}},
+        {"null refused",
+         [](Vector<Item*>& v, Item* const*) {
+             v.pushBack(nullptr);
+             v.insert(0, nullptr);
+         },
+         {0, 1, 0, 2}},
         {"clear", [](Vector<Item*>& v, Item* const*) { v.clear(); }, {}},
     };
     for (const Case& c : table) {
@@ -149,7 +159,7 @@ TEST_F(ContainersTest, MapInsertReplacesAndReleases)
         m.insert("a", items[1]);
         EXPECT_EQ(m.at("a"), items[1]);
         EXPECT_EQ(counts(), (std::vector<unsigned>{2, 2, 1}));
-        m.insert("a", items[1]);  // the same value again under its own key
+        m.insert("a", items[1]); // the same value again under its own key
         EXPECT_EQ(counts(), (std::vector<unsigned>{2, 2, 1}));
         m.insert("c", nullptr);
         EXPECT_EQ(m.size(), 2);

@@ -71,7 +71,7 @@ TEST(DataTest, EmptySourcesGiveEmptyBuffers)
     EXPECT_TRUE(Data::Null.isNull());
 
     Data target = makeData("kept");
-    target = empty;  // assignment goes through copy(), which ignores size 0
+    target = empty; // assignment goes through copy(), which ignores size 0
     EXPECT_EQ(text(target), "kept");
 }
 

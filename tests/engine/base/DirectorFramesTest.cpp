@@ -78,13 +78,13 @@ TEST(DirectorFramesTest, SixHundredFramesRunEveryCallbackInOrder)
 
     EXPECT_EQ(byFrame[4], (Calls{"director_before_update", "update", "director_after_update", "director_before_draw",
                                  "director_after_visit", "director_after_draw"}));
-    EXPECT_EQ(byFrame[5], (Calls{"director_before_update", "update", "quarter", "quarter heard",
-                                 "director_after_update", "director_before_draw", "director_after_visit",
-                                 "director_after_draw"}))
+    EXPECT_EQ(byFrame[5],
+              (Calls{"director_before_update", "update", "quarter", "quarter heard", "director_after_update",
+                     "director_before_draw", "director_after_visit", "director_after_draw"}))
         << "the timer fires inside the update step, after the per-frame updates";
-    EXPECT_EQ(byFrame[17], (Calls{"director_before_update", "update", "quarter", "quarter heard", "once",
-                                  "director_after_update", "director_before_draw", "director_after_visit",
-                                  "director_after_draw"}))
+    EXPECT_EQ(byFrame[17],
+              (Calls{"director_before_update", "update", "quarter", "quarter heard", "once", "director_after_update",
+                     "director_before_draw", "director_after_visit", "director_after_draw"}))
         << "one second after the clock started, after the target's earlier timer";
     EXPECT_EQ(byFrame[597][2], "quarter");
     EXPECT_EQ(byFrame[600].size(), 6u);

@@ -95,21 +95,21 @@ TEST_F(DirectorTest, FrameEventsInOrderAndPauseSkipsOnlyTheUpdate)
     int updates = 0;
     director->getScheduler()->schedule([&](float) { ++updates; }, this, 0, false, "tick");
     listenTo({Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_BEFORE_DRAW,
-              Director::EVENT_BEFORE_SET_NEXT_SCENE, Director::EVENT_AFTER_SET_NEXT_SCENE,
-              Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW},
+              Director::EVENT_BEFORE_SET_NEXT_SCENE, Director::EVENT_AFTER_SET_NEXT_SCENE, Director::EVENT_AFTER_VISIT,
+              Director::EVENT_AFTER_DRAW},
              &calls);
 
     frame();
-    EXPECT_EQ(calls, (Calls{"director_before_update", "director_after_update", "director_before_draw",
-                            "director_after_draw"}))
+    EXPECT_EQ(calls,
+              (Calls{"director_before_update", "director_after_update", "director_before_draw", "director_after_draw"}))
         << "no running scene: no visit";
 
     director->runWithScene(Scene::create());
     calls.clear();
     frame();
     EXPECT_EQ(calls, (Calls{"director_before_update", "director_after_update", "director_before_draw",
-                            "director_before_set_next_scene", "director_after_set_next_scene",
-                            "director_after_visit", "director_after_draw"}));
+                            "director_before_set_next_scene", "director_after_set_next_scene", "director_after_visit",
+                            "director_after_draw"}));
 
     director->pause();
     calls.clear();
@@ -348,8 +348,7 @@ TEST_F(DirectorTest, PurgeCachedDataDropsWhatOnlyTheCachesHold)
     director->setOpenGLView(HeadlessView::create(960, 640));
     testing::internal::CaptureStdout();
     director->purgeCachedData();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("TextureCache dumpDebugInfo: 0 textures"),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("TextureCache dumpDebugInfo: 0 textures"), std::string::npos);
 }
 
 TEST_F(DirectorTest, RestartKeepsTheDirectorAndStartsDrawing)
@@ -379,8 +378,8 @@ TEST_F(DirectorTest, NotificationNodeIsEnteredAndExited)
     EXPECT_TRUE(first->isRunning());
     director->setNotificationNode(ProbeNode::create("second", &calls));
     director->setNotificationNode(nullptr);
-    EXPECT_EQ(calls, (Calls{"first enter", "first exit", "first cleanup", "second enter", "second exit",
-                            "second cleanup"}));
+    EXPECT_EQ(calls,
+              (Calls{"first enter", "first exit", "first cleanup", "second enter", "second exit", "second cleanup"}));
 }
 
 TEST_F(DirectorTest, SettingTheHeldNotificationNodeAgainKeepsIt)
@@ -447,12 +446,14 @@ TEST_F(DirectorTest, ResetJoinsTheTaskPoolBeforeTheFileUtilitiesGo)
     // The reset drops tasks still queued, so end only once the worker runs it.
     static std::atomic<bool> started;
     started = false;
-    TaskPool::getInstance()->enqueue(0, [](void*) {}, nullptr, [] {
-        started = true;
-        std::this_thread::sleep_for(50ms);
-        std::lock_guard<std::mutex> lock(mutex);
-        order.push_back("task done");
-    });
+    TaskPool::getInstance()->enqueue(
+        0, [](void*) {}, nullptr,
+        [] {
+            started = true;
+            std::this_thread::sleep_for(50ms);
+            std::lock_guard<std::mutex> lock(mutex);
+            order.push_back("task done");
+        });
     while (!started)
         std::this_thread::sleep_for(1ms);
     director->end();

@@ -12,27 +12,36 @@ namespace {
 // Closed forms in double precision, to check the single-precision curves.
 constexpr double kPi = 3.14159265358979323846;
 
-double bounce(double x) {
-    if (x < 1 / 2.75) return 7.5625 * x * x;
-    if (x < 2 / 2.75) return 7.5625 * std::pow(x - 1.5 / 2.75, 2) + 0.75;
-    if (x < 2.5 / 2.75) return 7.5625 * std::pow(x - 2.25 / 2.75, 2) + 0.9375;
+double bounce(double x)
+{
+    if (x < 1 / 2.75)
+        return 7.5625 * x * x;
+    if (x < 2 / 2.75)
+        return 7.5625 * std::pow(x - 1.5 / 2.75, 2) + 0.75;
+    if (x < 2.5 / 2.75)
+        return 7.5625 * std::pow(x - 2.25 / 2.75, 2) + 0.9375;
     return 7.5625 * std::pow(x - 2.625 / 2.75, 2) + 0.984375;
 }
 
-double elastic(double t, double period, bool in) {
-    if (t == 0 || t == 1) return t;
+double elastic(double t, double period, bool in)
+{
+    if (t == 0 || t == 1)
+        return t;
     double s = period / 4;
-    if (in) return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - s) * 2 * kPi / period);
+    if (in)
+        return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - s) * 2 * kPi / period);
     return std::pow(2, -10 * t) * std::sin((t - s) * 2 * kPi / period) + 1;
 }
 
-double elasticInOutForm(double t, double period) {
+double elasticInOutForm(double t, double period)
+{
     double s = period / 4, v = 2 * t - 1;
     double wave = std::sin((v - s) * 2 * kPi / period);
     return v < 0 ? -0.5 * std::pow(2, 10 * v) * wave : 0.5 * std::pow(2, -10 * v) * wave + 1;
 }
 
-double inOut(double t, const std::function<double(double)>& in) {
+double inOut(double t, const std::function<double(double)>& in)
+{
     return t < 0.5 ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
 }
 
@@ -50,24 +59,20 @@ const Curve kCurves[] = {
     {"linear", EasingType::Linear, linear, [](double t) { return t; }},
     {"sineIn", EasingType::SineIn, sineIn, [](double t) { return 1 - std::cos(t * kPi / 2); }},
     {"sineOut", EasingType::SineOut, sineOut, [](double t) { return std::sin(t * kPi / 2); }},
-    {"sineInOut", EasingType::SineInOut, sineInOut,
-     [](double t) { return (1 - std::cos(kPi * t)) / 2; }},
+    {"sineInOut", EasingType::SineInOut, sineInOut, [](double t) { return (1 - std::cos(kPi * t)) / 2; }},
     {"quadIn", EasingType::QuadIn, quadIn, [](double t) { return t * t; }},
     {"quadOut", EasingType::QuadOut, quadOut, [](double t) { return 1 - (1 - t) * (1 - t); }},
-    {"quadInOut", EasingType::QuadInOut, quadInOut,
-     [](double t) { return inOut(t, [](double u) { return u * u; }); }},
+    {"quadInOut", EasingType::QuadInOut, quadInOut, [](double t) { return inOut(t, [](double u) { return u * u; }); }},
     {"cubicIn", EasingType::CubicIn, cubicIn, [](double t) { return t * t * t; }},
     {"cubicOut", EasingType::CubicOut, cubicOut, [](double t) { return 1 - std::pow(1 - t, 3); }},
     {"cubicInOut", EasingType::CubicInOut, cubicInOut,
      [](double t) { return inOut(t, [](double u) { return std::pow(u, 3); }); }},
     {"quarticIn", EasingType::QuartIn, quarticIn, [](double t) { return std::pow(t, 4); }},
-    {"quarticOut", EasingType::QuartOut, quarticOut,
-     [](double t) { return 1 - std::pow(1 - t, 4); }},
+    {"quarticOut", EasingType::QuartOut, quarticOut, [](double t) { return 1 - std::pow(1 - t, 4); }},
     {"quarticInOut", EasingType::QuartInOut, quarticInOut,
      [](double t) { return inOut(t, [](double u) { return std::pow(u, 4); }); }},
     {"quinticIn", EasingType::QuintIn, quinticIn, [](double t) { return std::pow(t, 5); }},
-    {"quinticOut", EasingType::QuintOut, quinticOut,
-     [](double t) { return 1 - std::pow(1 - t, 5); }},
+    {"quinticOut", EasingType::QuintOut, quinticOut, [](double t) { return 1 - std::pow(1 - t, 5); }},
     {"quinticInOut", EasingType::QuintInOut, quinticInOut,
      [](double t) { return inOut(t, [](double u) { return std::pow(u, 5); }); }},
     {"exponentialIn", EasingType::ExpoIn, exponentialIn,
@@ -76,32 +81,29 @@ const Curve kCurves[] = {
      [](double t) { return t == 1 ? 1 : 1 - std::pow(2, -10 * t); }},
     {"exponentialInOut", EasingType::ExpoInOut, exponentialInOut,
      [](double t) {
-         if (t == 0 || t == 1) return t;
-         return t < 0.5 ? std::pow(2, 10 * (2 * t - 1)) / 2
-                        : (2 - std::pow(2, -10 * (2 * t - 1))) / 2;
+         if (t == 0 || t == 1)
+             return t;
+         return t < 0.5 ? std::pow(2, 10 * (2 * t - 1)) / 2 : (2 - std::pow(2, -10 * (2 * t - 1))) / 2;
      }},
     {"circleIn", EasingType::CircIn, circleIn, [](double t) { return 1 - std::sqrt(1 - t * t); }},
-    {"circleOut", EasingType::CircOut, circleOut,
-     [](double t) { return std::sqrt(1 - (t - 1) * (t - 1)); }},
+    {"circleOut", EasingType::CircOut, circleOut, [](double t) { return std::sqrt(1 - (t - 1) * (t - 1)); }},
     {"circleInOut", EasingType::CircInOut, circleInOut,
      [](double t) { return inOut(t, [](double u) { return 1 - std::sqrt(1 - u * u); }); }},
-    {"backIn", EasingType::BackIn, backIn,
-     [](double t) { return t * t * ((kBack + 1) * t - kBack); }},
+    {"backIn", EasingType::BackIn, backIn, [](double t) { return t * t * ((kBack + 1) * t - kBack); }},
     {"backOut", EasingType::BackOut, backOut,
      [](double t) { return 1 - (1 - t) * (1 - t) * ((kBack + 1) * (1 - t) - kBack); }},
     {"backInOut", EasingType::BackInOut, backInOut,
-     [](double t) {
-         return inOut(t, [](double u) { return u * u * ((kBackInOut + 1) * u - kBackInOut); });
-     }},
+     [](double t) { return inOut(t, [](double u) { return u * u * ((kBackInOut + 1) * u - kBackInOut); }); }},
     {"bounceIn", EasingType::BounceIn, bounceIn, [](double t) { return 1 - bounce(1 - t); }},
     {"bounceOut", EasingType::BounceOut, bounceOut, bounce},
     {"bounceInOut", EasingType::BounceInOut, bounceInOut,
      [](double t) { return inOut(t, [](double u) { return 1 - bounce(1 - u); }); }},
 };
 
-}  // namespace
+} // namespace
 
-TEST(EasingTest, CurvesMatchClosedForms) {
+TEST(EasingTest, CurvesMatchClosedForms)
+{
     for (const Curve& c : kCurves) {
         for (float t : {0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 1.0f}) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << t);
@@ -112,7 +114,8 @@ TEST(EasingTest, CurvesMatchClosedForms) {
     }
 }
 
-TEST(EasingTest, EndValues) {
+TEST(EasingTest, EndValues)
+{
     EXPECT_FLOAT_EQ(exponentialIn(1.0f), 0.999f);
     EXPECT_EQ(exponentialIn(0.0f), 0.0f);
     EXPECT_EQ(exponentialOut(0.0f), 0.0f);
@@ -123,7 +126,8 @@ TEST(EasingTest, EndValues) {
     EXPECT_NEAR(bounceOut(0.363636374f), 1.0f, 1e-6f);
 }
 
-TEST(EasingTest, ElasticCurves) {
+TEST(EasingTest, ElasticCurves)
+{
     for (float period : {0.0f, 0.3f, 0.45f, 1.0f}) {
         SCOPED_TRACE(period);
         for (auto curve : {elasticIn, elasticOut, elasticInOut}) {
@@ -147,7 +151,8 @@ TEST(EasingTest, ElasticCurves) {
     }
 }
 
-TEST(EasingTest, EvaluateCustomAndOutOfRangeTypes) {
+TEST(EasingTest, EvaluateCustomAndOutOfRangeTypes)
+{
     const float p[8] = {0, 0, 0, 0.2f, 0, 0.8f, 0, 1};
     EXPECT_FLOAT_EQ(customEase(0.5f, p), 0.5f);
     EXPECT_EQ(evaluate(0.5f, EasingType::CustomEasing, p), customEase(0.5f, p));
@@ -156,7 +161,8 @@ TEST(EasingTest, EvaluateCustomAndOutOfRangeTypes) {
     EXPECT_EQ(evaluate(0.3f, static_cast<EasingType>(-2), nullptr), sineInOut(0.3f));
 }
 
-TEST(EasingTest, PowerBezierAndUnclampedInput) {
+TEST(EasingTest, PowerBezierAndUnclampedInput)
+{
     EXPECT_FLOAT_EQ(powerIn(0.5f, 3.0f), 0.125f);
     EXPECT_FLOAT_EQ(powerOut(0.125f, 3.0f), 0.5f);
     EXPECT_FLOAT_EQ(powerInOut(0.25f, 2.0f), 0.125f);

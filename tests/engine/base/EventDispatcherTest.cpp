@@ -118,12 +118,13 @@ TEST_F(EventDispatcherTest, ListenerAddedDuringDispatchWaitsForTheNextEvent)
     auto* d = stage.dispatcher;
     auto* late = keyListener("late");
     bool added = false;
-    d->addEventListenerWithPriority(keyListener("adder", [&] {
-                                        if (!added) {
-                                            added = true;
-                                            d->addEventListenerWithPriority(late, -1);
-                                        }
-                                    }),
+    d->addEventListenerWithPriority(keyListener("adder",
+                                                [&] {
+                                                    if (!added) {
+                                                        added = true;
+                                                        d->addEventListenerWithPriority(late, -1);
+                                                    }
+                                                }),
                                     1);
     press();
     EXPECT_EQ(takeHeard(), (Names{"adder"}));
@@ -202,7 +203,8 @@ TEST_F(EventDispatcherTest, RemoveAllKeepsInternalListenersAndDestructorRemovesT
     auto* plain = d->addCustomEventListener("plain", [](EventCustom*) {});
     auto* key = keyListener("key");
     d->addEventListenerWithPriority(key, 1);
-    for (EventListener* l : {static_cast<EventListener*>(foreground), static_cast<EventListener*>(plain), static_cast<EventListener*>(key)}) {
+    for (EventListener* l : {static_cast<EventListener*>(foreground), static_cast<EventListener*>(plain),
+                             static_cast<EventListener*>(key)}) {
         l->retain();
     }
     stage.pool.clear();
@@ -226,7 +228,8 @@ TEST_F(EventDispatcherTest, RemoveAllKeepsInternalListenersAndDestructorRemovesT
     d->removeEventListener(foreground);
     EXPECT_FALSE(d->hasEventListener("event_come_to_foreground"));
 
-    for (EventListener* l : {static_cast<EventListener*>(foreground), static_cast<EventListener*>(plain), static_cast<EventListener*>(key), static_cast<EventListener*>(background)}) {
+    for (EventListener* l : {static_cast<EventListener*>(foreground), static_cast<EventListener*>(plain),
+                             static_cast<EventListener*>(key), static_cast<EventListener*>(background)}) {
         l->release();
     }
 }

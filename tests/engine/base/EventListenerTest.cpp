@@ -169,11 +169,26 @@ TEST_F(EventListenerTest, KeyCodesTheSystemRelies)
 {
     using K = EventKeyboard::KeyCode;
     const std::pair<K, int> codes[] = {
-        {K::KEY_ESCAPE, 6}, {K::KEY_BACKSPACE, 7}, {K::KEY_SUPER, 19},   {K::KEY_HOME, 21},
-        {K::KEY_DELETE, 23}, {K::KEY_END, 24},     {K::KEY_LEFT, 26},    {K::KEY_RIGHT, 27},
-        {K::KEY_UP, 28},     {K::KEY_DOWN, 29},    {K::KEY_KP_ENTER, 35}, {K::KEY_F12, 58},
-        {K::KEY_SPACE, 59},  {K::KEY_9, 85},       {K::KEY_EQUAL, 89},   {K::KEY_CAPITAL_Z, 118},
-        {K::KEY_GRAVE_ACCENT, 123}, {K::KEY_Z, 149}, {K::KEY_DPAD_LEFT, 159}, {K::KEY_DPAD_DOWN, 162},
+        {K::KEY_ESCAPE, 6},
+        {K::KEY_BACKSPACE, 7},
+        {K::KEY_SUPER, 19},
+        {K::KEY_HOME, 21},
+        {K::KEY_DELETE, 23},
+        {K::KEY_END, 24},
+        {K::KEY_LEFT, 26},
+        {K::KEY_RIGHT, 27},
+        {K::KEY_UP, 28},
+        {K::KEY_DOWN, 29},
+        {K::KEY_KP_ENTER, 35},
+        {K::KEY_F12, 58},
+        {K::KEY_SPACE, 59},
+        {K::KEY_9, 85},
+        {K::KEY_EQUAL, 89},
+        {K::KEY_CAPITAL_Z, 118},
+        {K::KEY_GRAVE_ACCENT, 123},
+        {K::KEY_Z, 149},
+        {K::KEY_DPAD_LEFT, 159},
+        {K::KEY_DPAD_DOWN, 162},
         {K::KEY_ENTER, 164},
     };
     for (auto [code, value] : codes) {

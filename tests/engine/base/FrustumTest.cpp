@@ -6,7 +6,8 @@ using namespace kite;
 
 namespace {
 
-Frustum orthographicFrustum() {
+Frustum orthographicFrustum()
+{
     Mat4 projection;
     Mat4::createOrthographicOffCenter(-1, 1, -1, 1, 1, 10, &projection);
     Frustum f;
@@ -14,9 +15,10 @@ Frustum orthographicFrustum() {
     return f;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PlaneTest, ConstructionAndSides) {
+TEST(PlaneTest, ConstructionAndSides)
+{
     Plane scaled(Vec3(0, 0, 2), 4.0f);
     EXPECT_EQ(scaled.getNormal(), Vec3(0, 0, 1));
     EXPECT_EQ(scaled.getDist(), 2.0f);
@@ -38,7 +40,8 @@ TEST(PlaneTest, ConstructionAndSides) {
     EXPECT_EQ(defaults.getDist(), 0.0f);
 }
 
-TEST(PlaneTest, DegenerateNormals) {
+TEST(PlaneTest, DegenerateNormals)
+{
     // Collinear points: zero normal, every point in the plane.
     Plane collinear(Vec3(0, 0, 0), Vec3(1, 1, 1), Vec3(2, 2, 2));
     EXPECT_EQ(collinear.getNormal(), Vec3::ZERO);
@@ -49,14 +52,16 @@ TEST(PlaneTest, DegenerateNormals) {
     EXPECT_EQ(zero.getDist(), 3.0f);
 }
 
-TEST(FrustumTest, UninitialisedReportsNothingOutside) {
+TEST(FrustumTest, UninitialisedReportsNothingOutside)
+{
     Frustum f;
     EXPECT_FALSE(f.isInitialized());
     EXPECT_FALSE(f.isOutOfFrustum(AABB(Vec3(100, 100, 100), Vec3(200, 200, 200))));
     EXPECT_FALSE(f.isOutOfFrustum(OBB(AABB(Vec3(100, 100, 100), Vec3(200, 200, 200)))));
 }
 
-TEST(FrustumTest, OrthographicPlanes) {
+TEST(FrustumTest, OrthographicPlanes)
+{
     Frustum f = orthographicFrustum();
     const Vec3 normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
     const float dists[6] = {1, 1, 1, 1, 8, 10};
@@ -67,7 +72,8 @@ TEST(FrustumTest, OrthographicPlanes) {
     }
 }
 
-TEST(FrustumTest, BoxesInsideOutsideAndStraddling) {
+TEST(FrustumTest, BoxesInsideOutsideAndStraddling)
+{
     Frustum f = orthographicFrustum();
     struct Case {
         const char* name;
@@ -94,7 +100,8 @@ TEST(FrustumTest, BoxesInsideOutsideAndStraddling) {
     EXPECT_TRUE(f.isOutOfFrustum(AABB(Vec3(2, 2, -5), Vec3(3, 3, -4))));
 }
 
-TEST(FrustumTest, RotatedBoxUsesItsAxes) {
+TEST(FrustumTest, RotatedBoxUsesItsAxes)
+{
     Frustum f = orthographicFrustum();
     // A box centred at x = 1.6 with half-extent 0.5 along x lies outside; the
     // same box turned 45 degrees about z reaches back across x = 1.
@@ -106,7 +113,8 @@ TEST(FrustumTest, RotatedBoxUsesItsAxes) {
     EXPECT_FALSE(f.isOutOfFrustum(box));
 }
 
-TEST(FrustumTest, PerspectiveCamera) {
+TEST(FrustumTest, PerspectiveCamera)
+{
     Mat4 projection, view;
     Mat4::createPerspective(60.0f, 1.0f, 1.0f, 100.0f, &projection);
     Mat4::createLookAt(Vec3(0, 0, 10), Vec3::ZERO, Vec3::UNIT_Y, &view);
@@ -117,7 +125,8 @@ TEST(FrustumTest, PerspectiveCamera) {
     EXPECT_TRUE(f.isOutOfFrustum(AABB(Vec3(-1, -1, -200), Vec3(1, 1, -150))));
 }
 
-TEST(AABBTest, MergeAndTransform) {
+TEST(AABBTest, MergeAndTransform)
+{
     AABB empty;
     EXPECT_TRUE(empty.isEmpty());
     empty.merge(AABB(Vec3(1, 2, 3), Vec3(4, 5, 6)));

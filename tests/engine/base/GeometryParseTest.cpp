@@ -4,7 +4,8 @@
 
 using namespace kite;
 
-TEST(GeometryParseTest, Vec2AndSize) {
+TEST(GeometryParseTest, Vec2AndSize)
+{
     struct Case {
         const char* text;
         Vec2 expected;
@@ -31,7 +32,8 @@ TEST(GeometryParseTest, Vec2AndSize) {
     }
 }
 
-TEST(GeometryParseTest, SplitClearsPartsOnFailure) {
+TEST(GeometryParseTest, SplitClearsPartsOnFailure)
+{
     std::vector<std::string> parts{"stale"};
     EXPECT_TRUE(splitBracedPair("x{ 3,4 }y", parts));
     EXPECT_EQ(parts, (std::vector<std::string>{" 3", "4 "}));
@@ -39,7 +41,8 @@ TEST(GeometryParseTest, SplitClearsPartsOnFailure) {
     EXPECT_TRUE(parts.empty());
 }
 
-TEST(GeometryParseTest, Rect) {
+TEST(GeometryParseTest, Rect)
+{
     struct Case {
         const char* text;
         Rect expected;

@@ -11,7 +11,8 @@
 
 namespace {
 
-std::string hex(const unsigned char digest[16]) {
+std::string hex(const unsigned char digest[16])
+{
     std::string s;
     char two[3];
     for (int i = 0; i < 16; ++i) {
@@ -21,7 +22,8 @@ std::string hex(const unsigned char digest[16]) {
     return s;
 }
 
-std::string digestWhole(const std::string& message) {
+std::string digestWhole(const std::string& message)
+{
     kite::MD5Context context;
     kite::md5Init(&context);
     kite::md5Append(&context, reinterpret_cast<const unsigned char*>(message.data()), static_cast<int>(message.size()));
@@ -30,16 +32,19 @@ std::string digestWhole(const std::string& message) {
     return hex(digest);
 }
 
-std::string digestByteByByte(const std::string& message) {
+std::string digestByteByByte(const std::string& message)
+{
     kite::MD5Context context;
     kite::md5Init(&context);
-    for (char c : message) kite::md5Append(&context, reinterpret_cast<const unsigned char*>(&c), 1);
+    for (char c : message)
+        kite::md5Append(&context, reinterpret_cast<const unsigned char*>(&c), 1);
     unsigned char digest[16];
     kite::md5Finish(&context, digest);
     return hex(digest);
 }
 
-std::string md5sum(const std::string& message) {
+std::string md5sum(const std::string& message)
+{
     char path[] = "/tmp/kite-md5-XXXXXX";
     int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
@@ -50,9 +55,10 @@ std::string md5sum(const std::string& message) {
     return out.substr(0, 32);
 }
 
-}  // namespace
+} // namespace
 
-TEST(MD5, RfcSuiteWholeAndByteByByte) {
+TEST(MD5, RfcSuiteWholeAndByteByByte)
+{
     const std::pair<std::string, std::string> suite[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -70,17 +76,20 @@ TEST(MD5, RfcSuiteWholeAndByteByByte) {
     }
 }
 
-TEST(MD5, BlockBoundariesAgreeWithMd5sum) {
+TEST(MD5, BlockBoundariesAgreeWithMd5sum)
+{
     for (size_t length : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u}) {
         std::string message;
-        for (size_t i = 0; i < length; ++i) message += static_cast<char>('!' + (i * 7) % 90);
+        for (size_t i = 0; i < length; ++i)
+            message += static_cast<char>('!' + (i * 7) % 90);
         std::string expected = md5sum(message);
         EXPECT_EQ(digestWhole(message), expected) << length;
         EXPECT_EQ(digestByteByByte(message), expected) << length;
     }
 }
 
-TEST(MD5, EmptyAndNegativeAppendsChangeNothing) {
+TEST(MD5, EmptyAndNegativeAppendsChangeNothing)
+{
     kite::MD5Context context;
     kite::md5Init(&context);
     const unsigned char byte = 'a';

@@ -16,15 +16,18 @@ namespace {
 
 constexpr float kMat4Pi = std::numbers::pi_v<float>;
 
-Mat4 filled(float value) {
+Mat4 filled(float value)
+{
     Mat4 m;
-    for (float& e : m.m) e = value;
+    for (float& e : m.m)
+        e = value;
     return m;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Mat4Test, LayoutIsColumnMajor) {
+TEST(Mat4Test, LayoutIsColumnMajor)
+{
     static_assert(alignof(Mat4) == 16 && sizeof(Mat4) == 64);
     Mat4 m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     const float storage[16] = {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16};
@@ -34,14 +37,16 @@ TEST(Mat4Test, LayoutIsColumnMajor) {
     EXPECT_EQ(Mat4::ZERO, filled(0.0f));
 }
 
-TEST(Mat4Test, IsIdentityComparesBits) {
+TEST(Mat4Test, IsIdentityComparesBits)
+{
     Mat4 m;
     m.m[1] = -0.0f;
     EXPECT_FALSE(m.isIdentity());
-    EXPECT_EQ(m, Mat4::IDENTITY);  // equal as numbers
+    EXPECT_EQ(m, Mat4::IDENTITY); // equal as numbers
 }
 
-TEST(Mat4Test, InPlaceCombinationActsInLocalSpace) {
+TEST(Mat4Test, InPlaceCombinationActsInLocalSpace)
+{
     Mat4 r;
     Mat4::createRotationZ(kMat4Pi / 2, &r);
     Mat4 m = r;
@@ -67,7 +72,8 @@ TEST(Mat4Test, InPlaceCombinationActsInLocalSpace) {
     EXPECT_EQ(d, Vec3(2, 2, 2));
 }
 
-TEST(Mat4Test, PerspectiveRefusesDegenerateFieldOfView) {
+TEST(Mat4Test, PerspectiveRefusesDegenerateFieldOfView)
+{
     for (float fov : {0.0f, 180.0f, 360.0f}) {
         SCOPED_TRACE(fov);
         Mat4 dst = filled(7.0f);
@@ -94,7 +100,8 @@ TEST(Mat4Test, PerspectiveRefusesDegenerateFieldOfView) {
     }
 }
 
-TEST(Mat4Test, OrthographicOffCentre) {
+TEST(Mat4Test, OrthographicOffCentre)
+{
     Mat4 m = filled(7.0f);
     Mat4::createOrthographicOffCenter(0, 960, 0, 640, -1, 1, &m);
     Mat4 expected = Mat4::ZERO;
@@ -114,7 +121,8 @@ TEST(Mat4Test, OrthographicOffCentre) {
     EXPECT_EQ(corner, Vec3(1, 1, 0.5f));
 }
 
-TEST(Mat4Test, InverseThreshold) {
+TEST(Mat4Test, InverseThreshold)
+{
     Mat4 tiny = Mat4::IDENTITY;
     tiny.m[0] = 1e-38f;
     ASSERT_LE(std::fabs(tiny.determinant()), 2e-37f);
@@ -131,7 +139,8 @@ TEST(Mat4Test, InverseThreshold) {
     EXPECT_FALSE(Mat4::ZERO.getInversed().inverse());
 }
 
-TEST(Mat4Test, InverseTimesMatrixIsIdentity) {
+TEST(Mat4Test, InverseTimesMatrixIsIdentity)
+{
     Mat4 m;
     m.translate(5, -3, 2);
     m.rotate(Vec3(0.3f, -1, 0.2f), 1.1f);
@@ -140,7 +149,8 @@ TEST(Mat4Test, InverseTimesMatrixIsIdentity) {
     EXPECT_TRUE(closeTo(product.m, Mat4::IDENTITY.m, 16, 1e-5f));
 }
 
-TEST(Mat4Test, DecomposeRoundTrip) {
+TEST(Mat4Test, DecomposeRoundTrip)
+{
     Quaternion rotation(Vec3(1, 1, 0), 0.9f);
     Mat4 m;
     m.translate(4, 5, 6);
@@ -156,7 +166,8 @@ TEST(Mat4Test, DecomposeRoundTrip) {
     EXPECT_TRUE(closeTo(&q.x, &rotation.x, 4, 1e-5f));
 }
 
-TEST(Mat4Test, DecomposeMirrorGoesToZ) {
+TEST(Mat4Test, DecomposeMirrorGoesToZ)
+{
     // Whichever axis is mirrored, the z scale carries the sign, and the
     // rotation rebuilt with that scale gives back the matrix.
     for (int axis = 0; axis < 3; ++axis) {
@@ -182,7 +193,8 @@ TEST(Mat4Test, DecomposeMirrorGoesToZ) {
     }
 }
 
-TEST(Mat4Test, DecomposeDegenerateScaleWritesScaleOnly) {
+TEST(Mat4Test, DecomposeDegenerateScaleWritesScaleOnly)
+{
     Mat4 m;
     m.m[0] = m.m[1] = m.m[2] = 0.0f;
     Vec3 s(9, 9, 9);
@@ -198,7 +210,8 @@ TEST(Mat4Test, DecomposeDegenerateScaleWritesScaleOnly) {
     Mat4::IDENTITY.getTranslation(nullptr);
 }
 
-TEST(Mat4Test, LookAtAlongMinusZ) {
+TEST(Mat4Test, LookAtAlongMinusZ)
+{
     Mat4 m;
     Mat4::createLookAt(Vec3(0, 0, 10), Vec3::ZERO, Vec3(0, 1, 0), &m);
     Mat4 expected;
@@ -207,7 +220,8 @@ TEST(Mat4Test, LookAtAlongMinusZ) {
     EXPECT_EQ(m.getForwardVector(), Vec3(-0.0f, -0.0f, -1));
 }
 
-TEST(Mat4Test, RotationsFromAxisAndQuaternionAgree) {
+TEST(Mat4Test, RotationsFromAxisAndQuaternionAgree)
+{
     Vec3 axis(1, -2, 0.5f);
     Mat4 fromAxis, fromQuaternion;
     Mat4::createRotation(axis, 1.3f, &fromAxis);
@@ -226,7 +240,8 @@ TEST(Mat4Test, RotationsFromAxisAndQuaternionAgree) {
     EXPECT_TRUE(closeTo(rz.m, ax.m, 16, 1e-6f));
 }
 
-TEST(Mat4Test, BillboardFacesTheCamera) {
+TEST(Mat4Test, BillboardFacesTheCamera)
+{
     Mat4 m;
     // The billboard's z axis runs from the camera through the object.
     Mat4::createBillboard(Vec3(1, 2, 3), Vec3(1, 2, -7), Vec3::UNIT_Y, &m);
@@ -242,7 +257,8 @@ TEST(Mat4Test, BillboardFacesTheCamera) {
     EXPECT_NEAR(m.getBackVector().x, 1.0f, 1e-6f);
 }
 
-TEST(Mat4Test, ElementwiseAndNegateKeepPositiveZero) {
+TEST(Mat4Test, ElementwiseAndNegateKeepPositiveZero)
+{
     Mat4 m = Mat4::ZERO;
     m.negate();
     EXPECT_FALSE(std::signbit(m.m[0]));
@@ -255,7 +271,8 @@ TEST(Mat4Test, ElementwiseAndNegateKeepPositiveZero) {
     EXPECT_EQ(t.getTransposed(), Mat4(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16));
 }
 
-TEST(Mat4Test, AffineConversions) {
+TEST(Mat4Test, AffineConversions)
+{
     AffineTransform t{1.5f, 0.5f, -0.25f, 2.0f, 7, -3};
     float m[16];
     affineToMat4(t, m);
@@ -275,7 +292,8 @@ TEST(Mat4Test, AffineConversions) {
     EXPECT_EQ(r, Rect(0, 0, 2, 4));
 }
 
-TEST(MathUtilTest, Smoothing) {
+TEST(MathUtilTest, Smoothing)
+{
     float x = 0.0f;
     MathUtil::smooth(&x, 10.0f, 0.0f, 1.0f);
     EXPECT_EQ(x, 0.0f);

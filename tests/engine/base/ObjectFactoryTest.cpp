@@ -1,8 +1,8 @@
+#include "base/ObjectFactory.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "base/Scheduler.h"
-#include "base/ObjectFactory.h"
 #include "base/Ref.h"
+#include "base/Scheduler.h"
 
 #include <gtest/gtest.h>
 

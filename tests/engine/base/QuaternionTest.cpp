@@ -9,7 +9,8 @@
 
 using namespace kite;
 
-TEST(QuaternionTest, ConstructionAndConstants) {
+TEST(QuaternionTest, ConstructionAndConstants)
+{
     EXPECT_TRUE(Quaternion().isIdentity());
     EXPECT_TRUE(Quaternion::identity().isIdentity());
     EXPECT_TRUE(Quaternion::zero().isZero());
@@ -24,7 +25,8 @@ TEST(QuaternionTest, ConstructionAndConstants) {
     EXPECT_TRUE(closeTo(&fromMatrix.x, &expected.x, 4, 1e-6f));
 }
 
-TEST(QuaternionTest, ProductWithIdentityAndAliasing) {
+TEST(QuaternionTest, ProductWithIdentityAndAliasing)
+{
     Quaternion q(Vec3(1, 2, 3), 0.7f);
     EXPECT_EQ(Quaternion::identity() * q, q);
     EXPECT_EQ(q * Quaternion::identity(), q);
@@ -39,7 +41,8 @@ TEST(QuaternionTest, ProductWithIdentityAndAliasing) {
     EXPECT_EQ(c, b * q);
 }
 
-TEST(QuaternionTest, InverseAndNormalize) {
+TEST(QuaternionTest, InverseAndNormalize)
+{
     Quaternion z(0, 0, 0, 0);
     EXPECT_FALSE(z.inverse());
     EXPECT_TRUE(z.isZero());
@@ -58,7 +61,8 @@ TEST(QuaternionTest, InverseAndNormalize) {
     EXPECT_EQ(Quaternion(0, 0, 0, 2).getNormalized(), Quaternion::identity());
 }
 
-TEST(QuaternionTest, AxisAngle) {
+TEST(QuaternionTest, AxisAngle)
+{
     Quaternion q;
     Quaternion::createFromAxisAngle(Vec3(0, 2, 0), 1.0f, &q);
     Vec3 axis;
@@ -70,7 +74,8 @@ TEST(QuaternionTest, AxisAngle) {
     EXPECT_EQ(axis, Vec3::ZERO);
 }
 
-TEST(QuaternionTest, Lerp) {
+TEST(QuaternionTest, Lerp)
+{
     Quaternion out;
     Quaternion::lerp(Quaternion(0, 0, 0, 1), Quaternion(0, 0, 1, 0), 0.5f, &out);
     EXPECT_EQ(out, Quaternion(0, 0, 0.5f, 0.5f));
@@ -78,7 +83,8 @@ TEST(QuaternionTest, Lerp) {
     EXPECT_EQ(out, Quaternion(5, 6, 7, 8));
 }
 
-TEST(QuaternionTest, SlerpEndsAndShorterArc) {
+TEST(QuaternionTest, SlerpEndsAndShorterArc)
+{
     Quaternion a(Vec3::UNIT_X, 0.3f), b(Vec3::UNIT_Y, 1.2f), out;
     Quaternion::slerp(a, b, 0.0f, &out);
     EXPECT_EQ(out, a);
@@ -97,7 +103,8 @@ TEST(QuaternionTest, SlerpEndsAndShorterArc) {
     EXPECT_EQ(out, q);
 }
 
-TEST(QuaternionTest, SlerpForSquadAndSquad) {
+TEST(QuaternionTest, SlerpForSquadAndSquad)
+{
     Quaternion a(Vec3::UNIT_Z, 0.0f), b(Vec3::UNIT_Z, 1.0f), out;
     Quaternion::slerpForSquad(a, b, 0.5f, &out);
     Quaternion half(Vec3::UNIT_Z, 0.5f);

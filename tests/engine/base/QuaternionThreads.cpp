@@ -9,7 +9,8 @@ using namespace kite;
 
 // The shared constants are built on first use; concurrent first calls must
 // all see one fully built value.
-TEST(QuaternionThreads, ConstantsSafeOnConcurrentFirstUse) {
+TEST(QuaternionThreads, ConstantsSafeOnConcurrentFirstUse)
+{
     std::vector<const Quaternion*> identities(8), zeros(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
@@ -18,7 +19,8 @@ TEST(QuaternionThreads, ConstantsSafeOnConcurrentFirstUse) {
             zeros[i] = &Quaternion::zero();
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(identities[i], identities[0]);
         EXPECT_TRUE(identities[i]->isIdentity());

@@ -1,5 +1,5 @@
-#include "base/Ref.h"
 #include "base/RefArray.h"
+#include "base/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +82,20 @@ TEST_F(RefArrayTest, Removals)
         {"fast remove at 0", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArrayFastRemoveAt(a, 0); }, {2, 1}},
         {"remove at 0", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArrayRemoveAt(a, 0, true); }, {1, 2}},
         {"remove last", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArrayRemoveAt(a, 2, true); }, {0, 1}},
-        {"remove by value", {0, 1, 0}, [](RefArray* a, ArrayItem* const* it) { refArrayRemove(a, it[0], true); }, {1, 0}},
-        {"fast remove by value", {0, 1, 2}, [](RefArray* a, ArrayItem* const* it) { refArrayFastRemove(a, it[1]); }, {0, 2}},
+        {"remove by value",
+         {0, 1, 0},
+         [](RefArray* a, ArrayItem* const* it) { refArrayRemove(a, it[0], true); },
+         {1, 0}},
+        {"fast remove by value",
+         {0, 1, 2},
+         [](RefArray* a, ArrayItem* const* it) { refArrayFastRemove(a, it[1]); },
+         {0, 2}},
         {"remove missing", {0, 1}, [](RefArray* a, ArrayItem* const* it) { refArrayRemove(a, it[2], true); }, {0, 1}},
         {"swap", {0, 1, 2}, [](RefArray* a, ArrayItem* const*) { refArraySwap(a, 0, 2); }, {2, 1, 0}},
-        {"insert in the middle", {0, 2}, [](RefArray* a, ArrayItem* const* it) { refArrayInsertAt(a, it[1], 1); }, {0, 1, 2}},
+        {"insert in the middle",
+         {0, 2},
+         [](RefArray* a, ArrayItem* const* it) { refArrayInsertAt(a, it[1], 1); },
+         {0, 1, 2}},
         {"insert at the end", {0}, [](RefArray* a, ArrayItem* const* it) { refArrayInsertAt(a, it[2], 1); }, {0, 2}},
     };
     for (const Case& c : table) {
@@ -109,7 +118,7 @@ TEST_F(RefArrayTest, RemoveArrayTakesFirstOccurrencesAndFullRemoveTakesAll)
     fill({0, 1, 0, 2});
     refArrayRemoveArray(array, minus);
     EXPECT_EQ(contents(), refs({1, 0, 2}));
-    EXPECT_EQ(items[0]->getReferenceCount(), 3u);  // test, minus, one left here
+    EXPECT_EQ(items[0]->getReferenceCount(), 3u); // test, minus, one left here
     refArrayRemoveAll(array);
 
     fill({0, 1, 0, 2});
@@ -134,7 +143,7 @@ TEST_F(RefArrayTest, AppendArrayAndSearch)
     refArrayAppendArrayWithResize(array, other);
     EXPECT_EQ(contents(), refs({0, 1, 2}));
     EXPECT_EQ(refArrayIndexOf(array, items[2]), 2);
-    refArrayRemoveAt(array, 2, false);  // no release: the reference is handed back
+    refArrayRemoveAt(array, 2, false); // no release: the reference is handed back
     EXPECT_EQ(refArrayIndexOf(array, items[2]), -1);
     EXPECT_FALSE(refArrayContains(array, items[2]));
     EXPECT_EQ(items[2]->getReferenceCount(), 3u);

@@ -1,5 +1,5 @@
-#include "base/AutoreleasePool.h"
 #include "base/Ref.h"
+#include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace {
 class RefProbe : public Ref {
 public:
     explicit RefProbe(int* deaths, std::function<void()> onDestroy = {})
-        : _deaths(deaths), _onDestroy(std::move(onDestroy)) {}
+        : _deaths(deaths), _onDestroy(std::move(onDestroy))
+    {}
     ~RefProbe() override
     {
         ++*_deaths;

@@ -38,19 +38,17 @@ TEST_P(SchedulerTimerTable, FiresWithExpectedAmounts)
         Scheduler* scheduler = new Scheduler;
         Target target;
         if (selector) {
-            scheduler->schedule(static_cast<kite::ScheduleSelector>(&Target::tick), &target,
-                                c.interval, c.repeat, c.delay, false);
+            scheduler->schedule(static_cast<kite::ScheduleSelector>(&Target::tick), &target, c.interval, c.repeat,
+                                c.delay, false);
         } else {
-            scheduler->schedule([&](float a) { target.tick(a); }, &target, c.interval, c.repeat,
-                                c.delay, false, "t");
+            scheduler->schedule([&](float a) { target.tick(a); }, &target, c.interval, c.repeat, c.delay, false, "t");
         }
         for (float dt : c.frames) {
             scheduler->update(dt);
         }
         EXPECT_EQ(target.amounts, c.amounts);
         if (selector) {
-            EXPECT_EQ(scheduler->isScheduled(static_cast<kite::ScheduleSelector>(&Target::tick),
-                                             &target),
+            EXPECT_EQ(scheduler->isScheduled(static_cast<kite::ScheduleSelector>(&Target::tick), &target),
                       c.scheduledAfter);
         } else {
             EXPECT_EQ(scheduler->isScheduled("t", &target), c.scheduledAfter);
@@ -63,23 +61,21 @@ TEST_P(SchedulerTimerTable, FiresWithExpectedAmounts)
 INSTANTIATE_TEST_SUITE_P(
     SchedulerTimers, SchedulerTimerTable,
     testing::Values(
-        TimerCase{"CatchUpKeepsRemainder", 0.25f, kRepeatForever, 0.0f,
+        TimerCase{"CatchUpKeepsRemainder",
+                  0.25f,
+                  kRepeatForever,
+                  0.0f,
                   {0.625f, 0.625f, 0.625f, 0.125f},
                   {0.25f, 0.25f, 0.25f, 0.25f, 0.25f},
                   true},
         TimerCase{"RepeatTwoFiresThrice", 1.0f, 2, 0.0f, {1, 1, 1, 1, 1, 1}, {1, 1, 1}, false},
         TimerCase{"OneShotAfterDelay", 0.25f, 0, 0.5f, {0.0f, 0.25f, 0.25f, 0.25f}, {0.5f}, false},
         TimerCase{"OneShotDelayFrameHoldsAnInterval", 0.25f, 0, 0.5f, {0.0f, 1.0f}, {0.5f}, false},
-        TimerCase{"EveryFrameFirstFrameStartsClock", 0.0f, kRepeatForever, 0.0f,
-                  {0.125f, 0.25f, 0.5f},
-                  {0.25f, 0.5f},
-                  true},
-        TimerCase{"DelayThenIntervalsInOneFrame", 0.5f, kRepeatForever, 1.0f, {0.0f, 1.625f},
-                  {1.0f, 0.5f},
-                  true},
+        TimerCase{
+            "EveryFrameFirstFrameStartsClock", 0.0f, kRepeatForever, 0.0f, {0.125f, 0.25f, 0.5f}, {0.25f, 0.5f}, true},
+        TimerCase{"DelayThenIntervalsInOneFrame", 0.5f, kRepeatForever, 1.0f, {0.0f, 1.625f}, {1.0f, 0.5f}, true},
         TimerCase{"LongFrameStopsAtRunOut", 0.5f, 1, 0.0f, {0.0f, 3.0f}, {0.5f, 0.5f}, false},
-        TimerCase{"DelayNotYetServed", 0.25f, kRepeatForever, 1.0f, {0.0f, 0.5f, 0.25f}, {},
-                  true}),
+        TimerCase{"DelayNotYetServed", 0.25f, kRepeatForever, 1.0f, {0.0f, 0.5f, 0.25f}, {}, true}),
     [](const testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
 
 class SchedulerTest : public testing::Test {
@@ -105,13 +101,11 @@ TEST_F(SchedulerTest, ReschedulingALiveKeyRearmsInsteadOfAdding)
     EXPECT_EQ(calls, std::vector<std::string>{"first"});
 
     // A run-out timer is not live: the same key adds a fresh timer.
-    scheduler->schedule([&](float) { calls.push_back("once"); }, &target, 0.0f, 0, 0.0f, false,
-                        "one");
+    scheduler->schedule([&](float) { calls.push_back("once"); }, &target, 0.0f, 0, 0.0f, false, "one");
     scheduler->update(0.0f);
     scheduler->update(0.125f);
     EXPECT_FALSE(scheduler->isScheduled("one", &target));
-    scheduler->schedule([&](float) { calls.push_back("again"); }, &target, 0.0f, 0, 0.0f, false,
-                        "one");
+    scheduler->schedule([&](float) { calls.push_back("again"); }, &target, 0.0f, 0, 0.0f, false, "one");
     scheduler->update(0.0f);
     scheduler->update(0.125f);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "once", "again"}));
@@ -263,23 +257,19 @@ TEST_P(SchedulerRemovalDuringWalk, SkipsNothingAndFreesNothingInUse)
 
 INSTANTIATE_TEST_SUITE_P(
     SchedulerRemoval, SchedulerRemovalDuringWalk,
-    testing::Values(
-        RemovalCase{"Itself", [](Scheduler* s, Target* t) { s->unschedule("b", t); }, "abco",
-                    "aco"},
-        RemovalCase{"EarlierTimer", [](Scheduler* s, Target* t) { s->unschedule("a", t); },
-                    "abco", "bco"},
-        RemovalCase{"LaterTimer", [](Scheduler* s, Target* t) { s->unschedule("c", t); }, "abo",
-                    "abo"},
-        RemovalCase{"AllOfTarget", [](Scheduler* s, Target* t) { s->unscheduleAllForTarget(t); },
-                    "abo", "o"},
-        RemovalCase{"AllOfTargetThenNewTimer",
-                    [](Scheduler* s, Target* t) {
-                        s->unscheduleAllForTarget(t);
-                        // Met in this pass, where it only starts its clock.
-                        s->schedule([](float) {}, t, 0.0f, false, "n");
-                    },
-                    "abo", "o"},
-        RemovalCase{"Everything", [](Scheduler* s, Target*) { s->unscheduleAll(); }, "ab", ""}),
+    testing::Values(RemovalCase{"Itself", [](Scheduler* s, Target* t) { s->unschedule("b", t); }, "abco", "aco"},
+                    RemovalCase{"EarlierTimer", [](Scheduler* s, Target* t) { s->unschedule("a", t); }, "abco", "bco"},
+                    RemovalCase{"LaterTimer", [](Scheduler* s, Target* t) { s->unschedule("c", t); }, "abo", "abo"},
+                    RemovalCase{"AllOfTarget", [](Scheduler* s, Target* t) { s->unscheduleAllForTarget(t); }, "abo",
+                                "o"},
+                    RemovalCase{"AllOfTargetThenNewTimer",
+                                [](Scheduler* s, Target* t) {
+                                    s->unscheduleAllForTarget(t);
+                                    // Met in this pass, where it only starts its clock.
+                                    s->schedule([](float) {}, t, 0.0f, false, "n");
+                                },
+                                "abo", "o"},
+                    RemovalCase{"Everything", [](Scheduler* s, Target*) { s->unscheduleAll(); }, "ab", ""}),
     [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, NewTimerKeepsEmptiedEntryAlive)
@@ -368,8 +358,7 @@ TEST_F(SchedulerTest, PostedFunctionsRunAfterTimersInPostingOrder)
     scheduler->update(0.125f);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     scheduler->update(0.125f);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"first", "second", "timer", "posted while running"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "timer", "posted while running"}));
 
     scheduler->postToMainThread([&] { order.push_back("dropped"); });
     scheduler->clearPostedFunctions();

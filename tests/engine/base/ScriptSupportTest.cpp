@@ -1,6 +1,6 @@
+#include "base/ScriptSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/Scheduler.h"
-#include "base/ScriptSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,8 @@ TEST_F(ScriptSupportTest, ObjectLifetimeReachesTheEngine)
         object->release();
         EXPECT_EQ(engine->removed.size(), c.removed) << "kind " << c.kind << " id " << c.scriptId;
         EXPECT_EQ(engine->released.size(), c.released) << "kind " << c.kind << " id " << c.scriptId;
-        for (Ref* r : engine->removed) EXPECT_EQ(r, object);
+        for (Ref* r : engine->removed)
+            EXPECT_EQ(r, object);
         ScriptEngineManager::destroyInstance();
     }
     EXPECT_EQ(ScriptEngineManager::installedEngine(), nullptr);

@@ -45,8 +45,8 @@ protected:
                  << number(renderer->getStencilCompareFunction()) << " ref " << renderer->getStencilReferenceValue()
                  << " read " << renderer->getStencilReadMask() << " write " << renderer->getStencilWriteMask()
                  << " ops " << number(renderer->getStencilFailureOperation())
-                 << number(renderer->getStencilDepthFailureOperation())
-                 << number(renderer->getStencilPassOperation()) << (renderer->getDepthWrite() ? " depth" : "");
+                 << number(renderer->getStencilDepthFailureOperation()) << number(renderer->getStencilPassOperation())
+                 << (renderer->getDepthWrite() ? " depth" : "");
             notes.push_back(line.str());
         });
     }
@@ -82,8 +82,8 @@ TEST_F(StencilStateManagerTest, OneLevelClearsBitZeroDrawsTheShapeIntoItAndResto
     note("after");
     renderer->render();
     EXPECT_EQ(notes, (std::vector<std::string>{"outer stencil on 0 ref 1 read 1 write 1 ops 200",
-                                                "outer content on 5 ref 1 read 1 write 1 ops 000 depth",
-                                                "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
+                                               "outer content on 5 ref 1 read 1 write 1 ops 000 depth",
+                                               "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
     EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);
 
     ASSERT_EQ(gpu.device->lastCommandBuffer->draws.size(), 1u) << "the clearing quad";
@@ -105,11 +105,11 @@ TEST_F(StencilStateManagerTest, ANestedClipUsesTheNextBitAndRestoresTheOuterClip
     note("after");
     renderer->render();
     EXPECT_EQ(notes, (std::vector<std::string>{"outer stencil on 0 ref 1 read 1 write 1 ops 200",
-                                                "outer content on 5 ref 1 read 1 write 1 ops 000 depth",
-                                                "inner stencil on 0 ref 2 read 2 write 2 ops 200",
-                                                "inner content on 5 ref 3 read 3 write 2 ops 000 depth",
-                                                "outer again on 5 ref 1 read 1 write 1 ops 000 depth",
-                                                "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
+                                               "outer content on 5 ref 1 read 1 write 1 ops 000 depth",
+                                               "inner stencil on 0 ref 2 read 2 write 2 ops 200",
+                                               "inner content on 5 ref 3 read 3 write 2 ops 000 depth",
+                                               "outer again on 5 ref 1 read 1 write 1 ops 000 depth",
+                                               "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
 }
 
 TEST_F(StencilStateManagerTest, ClipsSideBySideReuseTheFirstBitAndANestedOneInTheSecondTakesTheNext)
@@ -122,12 +122,12 @@ TEST_F(StencilStateManagerTest, ClipsSideBySideReuseTheFirstBitAndANestedOneInTh
     note("after");
     renderer->render();
     EXPECT_EQ(notes, (std::vector<std::string>{"first stencil on 0 ref 1 read 1 write 1 ops 200",
-                                                "first content on 5 ref 1 read 1 write 1 ops 000 depth",
-                                                "second stencil on 0 ref 1 read 1 write 1 ops 200",
-                                                "second content on 5 ref 1 read 1 write 1 ops 000 depth",
-                                                "nested stencil on 0 ref 2 read 2 write 2 ops 200",
-                                                "nested content on 5 ref 3 read 3 write 2 ops 000 depth",
-                                                "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
+                                               "first content on 5 ref 1 read 1 write 1 ops 000 depth",
+                                               "second stencil on 0 ref 1 read 1 write 1 ops 200",
+                                               "second content on 5 ref 1 read 1 write 1 ops 000 depth",
+                                               "nested stencil on 0 ref 2 read 2 write 2 ops 200",
+                                               "nested content on 5 ref 3 read 3 write 2 ops 000 depth",
+                                               "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
     EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(StencilStateManagerTest, NestingDeeperThanTheStencilBitsDrawsUnclipped)
         EXPECT_EQ(quadStencil(draw).stencilCompareFunction, CompareFunction::NEVER) << "no colour from quad " << draw;
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"deepest on 5 ref 255 read 255 write 128 ops 000 depth",
-                                                "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
+                                               "after off 7 ref 0 read 0 write 0 ops 000 depth"}));
     EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);
 }
 

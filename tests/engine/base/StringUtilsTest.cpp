@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "base/ConvertUTF.h"
 #include "../../support/RunCommand.h"
+#include "base/ConvertUTF.h"
 
 using namespace kite::StringUtils;
 
@@ -13,9 +13,10 @@ namespace {
 
 std::string bytes(std::initializer_list<unsigned char> list) { return std::string(list.begin(), list.end()); }
 
-}  // namespace
+} // namespace
 
-TEST(StringUtilsFormat, ShortExactAndLongResults) {
+TEST(StringUtilsFormat, ShortExactAndLongResults)
+{
     EXPECT_EQ(format("%d", 5), "5");
 
     std::string exact = format("%512d", 7);
@@ -29,7 +30,8 @@ TEST(StringUtilsFormat, ShortExactAndLongResults) {
     EXPECT_EQ(format("%s-%d", "ab", 12), "ab-12");
 }
 
-TEST(StringUtilsFormat, ResultsBeyondTheLimitFailCleanly) {
+TEST(StringUtilsFormat, ResultsBeyondTheLimitFailCleanly)
+{
     EXPECT_EQ(format("%*d", static_cast<int>(kFormatLimit) + 1, 1), "");
     EXPECT_EQ(format("%*d", static_cast<int>(kFormatLimit), 1).size(), kFormatLimit);
     // A wide string that cannot be converted in the C locale makes vsnprintf
@@ -37,7 +39,8 @@ TEST(StringUtilsFormat, ResultsBeyondTheLimitFailCleanly) {
     EXPECT_EQ(format("%ls", L"\u00e9\u00e9"), "");
 }
 
-TEST(StringUtilsUTF, IllFormedInputFailsAndKeepsTheOutput) {
+TEST(StringUtilsUTF, IllFormedInputFailsAndKeepsTheOutput)
+{
     struct Case {
         const char* what;
         std::string utf8;
@@ -78,7 +81,8 @@ TEST(StringUtilsUTF, IllFormedInputFailsAndKeepsTheOutput) {
     EXPECT_EQ(out32, U"kept");
 }
 
-TEST(StringUtilsUTF, EmptyInputAndSurrogatePairs) {
+TEST(StringUtilsUTF, EmptyInputAndSurrogatePairs)
+{
     std::u16string out16 = u"old";
     EXPECT_TRUE(UTF8ToUTF16("", out16));
     EXPECT_TRUE(out16.empty());
@@ -88,7 +92,8 @@ TEST(StringUtilsUTF, EmptyInputAndSurrogatePairs) {
 }
 
 // Well-formed text must agree with Python's codecs in all six directions.
-TEST(StringUtilsUTF, AgreesWithPythonCodecs) {
+TEST(StringUtilsUTF, AgreesWithPythonCodecs)
+{
     const char* script = R"PY(
 cases = ["", "A", "hello", "\u00e9t\u00e9", "\u65e5\u672c\u8a9e", "\u20ac100",
          "\U0001F600 smile", "\uffff", "\U00010000", "\U0010FFFF", "\u007f\u0080\u07ff\u0800",
@@ -102,7 +107,8 @@ for s in cases:
 
     auto fromHex = [](const std::string& hex) {
         std::string raw;
-        for (size_t i = 0; i + 1 < hex.size(); i += 2) raw += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            raw += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
         return raw;
     };
     std::istringstream lines(out);
@@ -113,12 +119,14 @@ for s in cases:
         std::u32string utf32;
         std::istringstream cps(line.substr(0, bar1));
         std::string cp;
-        while (cps >> cp) utf32 += static_cast<char32_t>(std::stoul(cp, nullptr, 16));
+        while (cps >> cp)
+            utf32 += static_cast<char32_t>(std::stoul(cp, nullptr, 16));
         std::string utf8 = fromHex(line.substr(bar1 + 1, bar2 - bar1 - 1));
         std::string le16 = fromHex(line.substr(bar2 + 1));
         std::u16string utf16;
         for (size_t i = 0; i + 1 < le16.size(); i += 2)
-            utf16 += static_cast<char16_t>(static_cast<unsigned char>(le16[i]) | static_cast<unsigned char>(le16[i + 1]) << 8);
+            utf16 += static_cast<char16_t>(static_cast<unsigned char>(le16[i]) | static_cast<unsigned char>(le16[i + 1])
+                                                                                     << 8);
 
         std::string o8;
         std::u16string o16;
@@ -137,7 +145,8 @@ for s in cases:
     EXPECT_EQ(seen, 13);
 }
 
-TEST(StringUtilsUTF, LowLevelCursorsStopBeforeTheCharacter) {
+TEST(StringUtilsUTF, LowLevelCursorsStopBeforeTheCharacter)
+{
     using namespace kite;
     // Output full before a surrogate pair: the source stays on the lead byte.
     const std::string in = "A" + bytes({0xF0, 0x9F, 0x98, 0x80});
@@ -173,7 +182,8 @@ TEST(StringUtilsUTF, LowLevelCursorsStopBeforeTheCharacter) {
     EXPECT_EQ(cursor, reinterpret_cast<const UTF8*>(mixed.data()) + 3);
 }
 
-TEST(StringUtilsClasses, SpacesAndCJK) {
+TEST(StringUtilsClasses, SpacesAndCJK)
+{
     EXPECT_FALSE(isUnicodeSpace(0x200B));
     EXPECT_FALSE(isUnicodeSpace(0xFEFF));
     EXPECT_TRUE(isUnicodeSpace(0x205F));
@@ -189,7 +199,8 @@ TEST(StringUtilsClasses, SpacesAndCJK) {
     EXPECT_FALSE(isCJKCodePoint(0x1F683));
 }
 
-TEST(StringUtilsClasses, TrimmingAndLastIndex) {
+TEST(StringUtilsClasses, TrimmingAndLastIndex)
+{
     std::vector<char16_t> a{0x61, 0x20, 0x3000};
     trimTrailingSpaces(a);
     EXPECT_EQ(a, std::vector<char16_t>{0x61});
@@ -206,11 +217,13 @@ TEST(StringUtilsClasses, TrimmingAndLastIndex) {
     EXPECT_EQ(toChar16Vector(u"ab"), (std::vector<char16_t>{0x61, 0x62}));
 }
 
-TEST(StringUtilsCharList, EditsByCharacter) {
+TEST(StringUtilsCharList, EditsByCharacter)
+{
     const std::string text = "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80";
     UTF8CharList list(text);
     ASSERT_EQ(list.length(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.chars()[i]._char.size(), i + 1);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(list.chars()[i]._char.size(), i + 1);
     EXPECT_EQ(list.toString(), text);
     EXPECT_EQ(list.toString(1, 2), "\xC3\xA9\xE6\x97\xA5");
     EXPECT_EQ(list.toString(9, 2), "");
@@ -232,7 +245,8 @@ TEST(StringUtilsCharList, EditsByCharacter) {
     EXPECT_EQ(countUTF8Characters(""), 0);
 }
 
-TEST(StringUtilsCharList, InsertsItself) {
+TEST(StringUtilsCharList, InsertsItself)
+{
     UTF8CharList list("abcd");
     EXPECT_TRUE(list.insert(1, list));
     EXPECT_EQ(list.toString(), "aabcdbcd");

@@ -116,7 +116,8 @@ TEST_F(TaskPoolThreads, DestroyWaitsForRunningTaskAndDropsQueuedOnes)
             }
             longFinished = true;
         });
-    pool()->enqueue(2, [&](void*) { completions.push_back(2); }, nullptr, [&] { queuedRan = true; });
+    pool()->enqueue(
+        2, [&](void*) { completions.push_back(2); }, nullptr, [&] { queuedRan = true; });
     while (!started) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -135,7 +136,8 @@ TEST_F(TaskPoolThreads, DestroyWaitsForRunningTaskAndDropsQueuedOnes)
 
     // A new pool comes with new workers.
     std::atomic<bool> ranAgain{false};
-    pool()->enqueue(1, [](void*) {}, nullptr, [&] { ranAgain = true; });
+    pool()->enqueue(
+        1, [](void*) {}, nullptr, [&] { ranAgain = true; });
     ASSERT_TRUE(stepUntil([&] { return ranAgain.load(); }));
 }
 

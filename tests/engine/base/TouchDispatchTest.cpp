@@ -47,8 +47,12 @@ protected:
             heard.push_back(name + ":began" + std::to_string(touch->getID()));
             return claim;
         };
-        listener->onTouchMoved = [this, name](Touch* t, Event*) { heard.push_back(name + ":moved" + std::to_string(t->getID())); };
-        listener->onTouchEnded = [this, name](Touch* t, Event*) { heard.push_back(name + ":ended" + std::to_string(t->getID())); };
+        listener->onTouchMoved = [this, name](Touch* t, Event*) {
+            heard.push_back(name + ":moved" + std::to_string(t->getID()));
+        };
+        listener->onTouchEnded = [this, name](Touch* t, Event*) {
+            heard.push_back(name + ":ended" + std::to_string(t->getID()));
+        };
         stage.dispatcher->addEventListenerForNode(listener, node);
         return listener;
     }

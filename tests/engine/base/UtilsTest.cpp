@@ -47,7 +47,8 @@ TEST(UtilsTest, GlConstantsMapToTheBackendAndBack)
     for (const auto& [gl, backend] : fromGL) {
         EXPECT_EQ(utils::blendFactorFromGL(gl), backend) << std::hex << gl;
     }
-    const std::pair<int, int> toGL[] = {{0, 0}, {4, 0x302}, {6, 0x306}, {8, 0x304}, {10, 1}, {12, 1}, {13, 0x8005}, {14, 1}};
+    const std::pair<int, int> toGL[] = {{0, 0},  {4, 0x302}, {6, 0x306},   {8, 0x304},
+                                        {10, 1}, {12, 1},    {13, 0x8005}, {14, 1}};
     for (const auto& [backend, gl] : toGL) {
         EXPECT_EQ(utils::blendFactorToGL(backend), gl) << backend;
     }

@@ -1,5 +1,5 @@
-#include "base/NumberParsing.h"
 #include "base/Value.h"
+#include "base/NumberParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,12 @@ namespace {
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
-}  // namespace
+} // namespace
 
 TEST(VersionTest, IsFixedText) { EXPECT_STREQ(engineVersion(), "kite-1.0"); }
 
-TEST(Vec2Test, NormalizeKeepsZeroTinyAndUnitVectors) {
+TEST(Vec2Test, NormalizeKeepsZeroTinyAndUnitVectors)
+{
     Vec2 zero;
     zero.normalize();
     EXPECT_EQ(zero, Vec2::ZERO);
@@ -42,7 +43,8 @@ TEST(Vec2Test, NormalizeKeepsZeroTinyAndUnitVectors) {
     EXPECT_FLOAT_EQ(v.y, 0.8f);
 }
 
-TEST(Vec2Test, EqualityIsStrictAndFuzzyIncludesBounds) {
+TEST(Vec2Test, EqualityIsStrictAndFuzzyIncludesBounds)
+{
     Vec2 a(1.0f, 0.0f);
     EXPECT_FALSE(a.equals(Vec2(1.0f, FLT_EPSILON)));
     EXPECT_TRUE(a.equals(Vec2(1.0f, FLT_EPSILON / 2)));
@@ -51,7 +53,8 @@ TEST(Vec2Test, EqualityIsStrictAndFuzzyIncludesBounds) {
     EXPECT_TRUE(a.fuzzyEquals(Vec2(1.5f, -0.5f), 0.5f));
 }
 
-TEST(Vec2Test, Angles) {
+TEST(Vec2Test, Angles)
+{
     EXPECT_FLOAT_EQ(Vec2::angle(Vec2::ZERO, Vec2::ZERO), std::atan2(1e-37f, 0.0f));
     EXPECT_FLOAT_EQ(Vec2::angle(Vec2(1, 0), Vec2(0, -1)), std::numbers::pi_v<float> / 2);
     EXPECT_EQ(Vec2(1, 1).getAngle(Vec2::ZERO), 0.0f);
@@ -59,7 +62,8 @@ TEST(Vec2Test, Angles) {
     EXPECT_EQ(Vec2(2, 2).getAngle(Vec2(1, 1)), 0.0f);
 }
 
-TEST(Vec2Test, RotateAboutPivot) {
+TEST(Vec2Test, RotateAboutPivot)
+{
     Vec2 p(2.0f, 1.0f);
     Vec2 r = p.rotateByAngle(Vec2(1.0f, 1.0f), std::numbers::pi_v<float> / 2);
     EXPECT_NEAR(r.x, 1.0f, 1e-6f);
@@ -69,7 +73,8 @@ TEST(Vec2Test, RotateAboutPivot) {
     EXPECT_EQ(p, r);
 }
 
-TEST(Vec2Test, ClampWithInvertedRangeGivesMax) {
+TEST(Vec2Test, ClampWithInvertedRangeGivesMax)
+{
     Vec2 v(5.0f, -5.0f);
     v.clamp(Vec2(0, 0), Vec2(1, 1));
     EXPECT_EQ(v, Vec2(1, 0));
@@ -78,7 +83,8 @@ TEST(Vec2Test, ClampWithInvertedRangeGivesMax) {
     EXPECT_EQ(out, Vec2(1, 1));
 }
 
-TEST(Vec2Test, LineTests) {
+TEST(Vec2Test, LineTests)
+{
     struct Case {
         const char* name;
         Vec2 A, B, C, D;
@@ -117,7 +123,8 @@ TEST(Vec2Test, LineTests) {
     EXPECT_EQ(t, 7.0f);
 }
 
-TEST(Vec2Test, SegmentOverlap) {
+TEST(Vec2Test, SegmentOverlap)
+{
     Vec2 s, e;
     ASSERT_TRUE(Vec2::isSegmentOverlap({0, 0}, {4, 4}, {2, 2}, {6, 6}, &s, &e));
     EXPECT_EQ(s, Vec2(2, 2));
@@ -130,7 +137,8 @@ TEST(Vec2Test, SegmentOverlap) {
     EXPECT_FALSE(Vec2::isSegmentOverlap({0, 0}, {1, 0}, {0, 1}, {1, 1}, &s, &e));
 }
 
-TEST(SizeTest, ArithmeticAndEquality) {
+TEST(SizeTest, ArithmeticAndEquality)
+{
     Size s(Vec2(2.0f, 3.0f));
     EXPECT_EQ(s, Size(2, 3));
     s = Vec2(4.0f, 6.0f);
@@ -142,7 +150,8 @@ TEST(SizeTest, ArithmeticAndEquality) {
     EXPECT_FALSE(s.equals(Size(4.0f + 4 * FLT_EPSILON, 6.0f)));
 }
 
-TEST(Vec3Test, CrossMayWriteIntoAnInput) {
+TEST(Vec3Test, CrossMayWriteIntoAnInput)
+{
     Vec3 a(1, 0, 0);
     Vec3::cross(a, Vec3(0, 1, 0), &a);
     EXPECT_EQ(a, Vec3(0, 0, 1));
@@ -154,7 +163,8 @@ TEST(Vec3Test, CrossMayWriteIntoAnInput) {
     EXPECT_EQ(c, Vec3(0, 1, 0));
 }
 
-TEST(Vec3Test, FromColorAngleSmooth) {
+TEST(Vec3Test, FromColorAngleSmooth)
+{
     EXPECT_EQ(Vec3::fromColor(0x00FF00), Vec3(0, 1, 0));
     EXPECT_FLOAT_EQ(Vec3::angle(Vec3::UNIT_X, Vec3::UNIT_Y), std::numbers::pi_v<float> / 2);
     EXPECT_FLOAT_EQ(Vec3::angle(Vec3::UNIT_X, -Vec3::UNIT_X), std::numbers::pi_v<float>);
@@ -174,7 +184,8 @@ TEST(Vec3Test, FromColorAngleSmooth) {
     EXPECT_EQ(tiny, Vec3(1e-38f, 0, 0));
 }
 
-TEST(Vec4Test, AlignmentColourAndAngle) {
+TEST(Vec4Test, AlignmentColourAndAngle)
+{
     static_assert(alignof(Vec4) == 16 && sizeof(Vec4) == 16);
     Vec4 c = Vec4::fromColor(0xFF000080u);
     EXPECT_EQ(c, Vec4(1, 0, 0, 128.0f / 255.0f));

@@ -124,10 +124,10 @@ TEST_F(ConsoleServerTest, HelpListsEveryCommandInTabbedColumns)
         const char* name;
         const char* tabs;
     };
-    const Row rows[] = {{"allocator", "\t\t"}, {"config", "\t\t\t"},    {"debugmsg", "\t\t"}, {"director", "\t\t"},
-                        {"exit", "\t\t\t"},    {"fileutils", "\t\t"},   {"fps", "\t\t\t"},    {"help", "\t\t\t"},
+    const Row rows[] = {{"allocator", "\t\t"},  {"config", "\t\t\t"},   {"debugmsg", "\t\t"},   {"director", "\t\t"},
+                        {"exit", "\t\t\t"},     {"fileutils", "\t\t"},  {"fps", "\t\t\t"},      {"help", "\t\t\t"},
                         {"projection", "\t\t"}, {"resolution", "\t\t"}, {"scenegraph", "\t\t"}, {"texture", "\t\t\t"},
-                        {"touch", "\t\t\t"},   {"upload", "\t\t\t"},    {"version", "\t\t\t"}};
+                        {"touch", "\t\t\t"},    {"upload", "\t\t\t"},   {"version", "\t\t\t"}};
     for (const Row& row : rows) {
         const std::string start = std::string("\n\t") + row.name + row.tabs;
         const size_t at = help.find(start);
@@ -139,7 +139,8 @@ TEST_F(ConsoleServerTest, HelpListsEveryCommandInTabbedColumns)
 
     const std::string director = ask(*client, "director help\n");
     EXPECT_EQ(director.rfind("director commands, type -h or [director help] to list supported directives\n", 0), 0u);
-    for (const char* sub : {"\tpause\t\t\t", "\tresume\t\t\t", "\tstop\t\t\t", "\tstart\t\t\t", "\tend\t\t\texit this app.\n"}) {
+    for (const char* sub :
+         {"\tpause\t\t\t", "\tresume\t\t\t", "\tstop\t\t\t", "\tstart\t\t\t", "\tend\t\t\texit this app.\n"}) {
         EXPECT_NE(director.find(sub), std::string::npos) << sub;
     }
     EXPECT_EQ(std::count(director.begin(), director.end(), '\n'), 6);

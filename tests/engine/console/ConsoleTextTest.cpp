@@ -36,7 +36,10 @@ public:
         }
         return text;
     }
-    void write(const std::string& text) const { ASSERT_EQ(::send(_ends[1], text.data(), text.size(), 0), static_cast<ssize_t>(text.size())); }
+    void write(const std::string& text) const
+    {
+        ASSERT_EQ(::send(_ends[1], text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    }
     void closeWriting() const { ::shutdown(_ends[1], SHUT_WR); }
 
 private:
@@ -76,9 +79,8 @@ TEST(ConsoleTextTest, ThePromptIsNeverSentThroughTheGuardedSends)
     testing::internal::CaptureStderr();
     EXPECT_EQ(Utility::sendText(pipe.console(), "> ", 2, 0), 0);
     EXPECT_EQ(Utility::sendFormatted(pipe.console(), "%s", "> "), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "bad parameter error: a buffer is the prompt string.\n"
-              "bad parameter error: a buffer is the prompt string.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad parameter error: a buffer is the prompt string.\n"
+                                                      "bad parameter error: a buffer is the prompt string.\n");
     EXPECT_EQ(Utility::sendPrompt(pipe.console()), 2);
     EXPECT_EQ(Utility::sendText(pipe.console(), "", 0, 0), 0);
     const std::string big(2000, 'q');
@@ -103,9 +105,9 @@ TEST(ConsoleTextTest, ListingsGiveEachNameTabsToTheHelpColumn)
     Console::printCommandList(pipe.console(), table, "Heading\n");
     const std::string listing = pipe.drain();
     EXPECT_EQ(listing.rfind("Heading\n", 0), 0u);
-    for (const std::string& line : {"\t" + std::string(8, 'e') + "\t\teight\n",
-                                   "\t" + std::string(23, 't') + "\ttwenty-three\n",
-                                   "\t" + std::string(24, 'f') + "twenty-four\n", std::string("\tx\t\t\tone\n")}) {
+    for (const std::string& line :
+         {"\t" + std::string(8, 'e') + "\t\teight\n", "\t" + std::string(23, 't') + "\ttwenty-three\n",
+          "\t" + std::string(24, 'f') + "twenty-four\n", std::string("\tx\t\t\tone\n")}) {
         EXPECT_NE(listing.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(listing.find("hidden"), std::string::npos);
@@ -115,7 +117,8 @@ TEST(ConsoleTextTest, DispatchPicksTheSubCommandNamedByTheFirstWord)
 {
     std::vector<std::string> calls;
     const auto record = [&calls](const char* who) {
-        return [&calls, who](int, const std::string& arguments) { calls.push_back(std::string(who) + ":" + arguments); };
+        return
+            [&calls, who](int, const std::string& arguments) { calls.push_back(std::string(who) + ":" + arguments); };
     };
     Command command("cmd", "the command", record("own"));
     command.addSubCommand(Command("on", "switch on", record("on")));

@@ -1,9 +1,9 @@
 // Clients that never read, flood, trickle or upload in pieces: the others
 // are served all the while and the main thread never waits on a socket.
+#include "2d/Scene.h"
 #include "ConsoleClient.h"
 #include "FrameWatchdog.h"
 #include "LargeScene.h"
-#include "2d/Scene.h"
 #include "console/Console.h"
 #include "console/ConsoleUpload.h"
 #include "platform/FileUtils.h"

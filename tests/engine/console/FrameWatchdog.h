@@ -23,8 +23,7 @@ class FrameWatchdog {
 public:
     FrameWatchdog(std::chrono::seconds bound, std::function<void()> release)
         : _bound(bound), _release(std::move(release)), _thread([this] { watch(); })
-    {
-    }
+    {}
     ~FrameWatchdog()
     {
         {

@@ -58,12 +58,8 @@ TEST_F(ScrollViewTest, OffsetsOutsideTheLimitsAreClampedOnlyWhenNotBounceable)
     const Case cases[] = {
         // A content shorter than the view sits at the top: 300 - 100 for
         // a 300 high view, here 120 - 100.
-        {100, false, -50, 20},
-        {100, false, 500, 20},
-        {1000, false, 50, 0},
-        {1000, false, -900, -880},
-        {1000, true, 50, 50},
-        {1000, true, -900, -900},
+        {100, false, -50, 20},     {100, false, 500, 20}, {1000, false, 50, 0},
+        {1000, false, -900, -880}, {1000, true, 50, 50},  {1000, true, -900, -900},
     };
     for (const Case& c : cases) {
         makeView(c.contentHeight, c.bounceable);

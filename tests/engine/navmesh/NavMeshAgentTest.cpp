@@ -2,10 +2,10 @@
 
 #include "2d/Camera.h"
 #include "2d/Node.h"
-#include "navmesh/NavMeshDebugDraw.h"
-#include "renderer/Renderer.h"
 #include "navmesh/NavMeshAgent.h"
+#include "navmesh/NavMeshDebugDraw.h"
 #include "navmesh/NavMeshObstacle.h"
+#include "renderer/Renderer.h"
 
 #include <DetourCrowd.h>
 #include <DetourTileCache.h>
@@ -26,7 +26,6 @@ protected:
     {
         return std::find(mesh->getAgents().begin(), mesh->getAgents().end(), agent) != mesh->getAgents().end();
     }
-
 };
 
 TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationAndFacesItsWay)
@@ -70,7 +69,8 @@ TEST_F(NavMeshAgentTest, The129thAgentIsRefusedAndHoldsNoSlot)
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 129; ++i) {
         agents.push_back(NavMeshAgent::create(NavMeshAgentParameters{}));
-        nodeWith(agents.back(), Vec3(1.0f + static_cast<float>(i % 12) * 0.7f, 0, 1.0f + static_cast<float>(i / 12) * 0.7f));
+        nodeWith(agents.back(),
+                 Vec3(1.0f + static_cast<float>(i % 12) * 0.7f, 0, 1.0f + static_cast<float>(i / 12) * 0.7f));
     }
     EXPECT_NE(agents[127]->getAgentId(), -1);
     EXPECT_EQ(agents[128]->getAgentId(), -1);

@@ -142,8 +142,7 @@ TEST_F(NavMeshDebugDrawTest, EachCornerOfABandHoldsItsSegmentItsSideAndItsEndsCo
 
 TEST_F(NavMeshDebugDrawTest, AMeshDrawsItsViewOnlyWhileEnabled)
 {
-    const kite::test::NavMeshFiles files("debug", kite::test::buildFloorTileCacheFile(),
-                                         kite::test::floorGeometry());
+    const kite::test::NavMeshFiles files("debug", kite::test::buildFloorTileCacheFile(), kite::test::floorGeometry());
     NavMesh* mesh = NavMesh::create(files.tilePath, files.geometryPath);
     ASSERT_NE(mesh, nullptr);
     mesh->debugDraw(renderer);

@@ -81,9 +81,8 @@ protected:
         if (!inTileCache(obstacle)) {
             return false;
         }
-        const float* at = mesh->getTileCache()
-                              ->getObstacleByRef(static_cast<dtObstacleRef>(obstacle->getObstacleId()))
-                              ->cylinder.pos;
+        const float* at =
+            mesh->getTileCache()->getObstacleByRef(static_cast<dtObstacleRef>(obstacle->getObstacleId()))->cylinder.pos;
         const Vec3 node = obstacle->getOwner()->getPosition3D();
         return at[0] == node.x && at[1] == node.y && at[2] == node.z;
     }
@@ -245,7 +244,8 @@ TEST_F(NavMeshMisuseTest, ObstaclesMovingEveryFrameAreNeitherLostNorLeftBehind)
         }
         EXPECT_EQ(lostDuringMoves, 0) << "the most obstacles missing from the tile cache after one frame";
         frames(kSettleFrames);
-        EXPECT_EQ(std::count_if(obstacles.begin(), obstacles.end(), [&](NavMeshObstacle* o) { return !atItsNode(o); }), 0)
+        EXPECT_EQ(std::count_if(obstacles.begin(), obstacles.end(), [&](NavMeshObstacle* o) { return !atItsNode(o); }),
+                  0)
             << "obstacles not where their nodes stopped";
         EXPECT_EQ(liveObstacles(), count) << "one tile-cache entry each";
 
@@ -291,7 +291,8 @@ TEST_F(NavMeshMisuseTest, RefusedObstacleRequestsAreRetriedAndWhatCannotBePlaced
     std::vector<NavMeshObstacle*> obstacles;
     for (int i = 0; i < 100; ++i) {
         obstacles.push_back(NavMeshObstacle::create(0.2f, 1.0f));
-        nodeWith(obstacles.back(), Vec3(1.0f + static_cast<float>(i % 10) * 0.8f, 0, 1.0f + static_cast<float>(i / 10) * 0.8f));
+        nodeWith(obstacles.back(),
+                 Vec3(1.0f + static_cast<float>(i % 10) * 0.8f, 0, 1.0f + static_cast<float>(i / 10) * 0.8f));
     }
     frames(kSettleFrames);
     EXPECT_EQ(std::count_if(obstacles.begin(), obstacles.end(), [&](NavMeshObstacle* o) { return !atItsNode(o); }), 0);
@@ -325,7 +326,8 @@ TEST_F(NavMeshMisuseTest, RefusedObstacleRequestsAreRetriedAndWhatCannotBePlaced
 
 // The floor's tile-cache file with its first tile's compressed layer
 // replaced: the header, then the layer as the given bytes.
-std::vector<unsigned char> floorWithTileData(const std::function<std::vector<unsigned char>(const std::vector<unsigned char>& layer)>& pack)
+std::vector<unsigned char>
+floorWithTileData(const std::function<std::vector<unsigned char>(const std::vector<unsigned char>& layer)>& pack)
 {
     const std::vector<unsigned char> floor = buildFloorTileCacheFile();
     constexpr std::size_t kFirstRecord = 92;
@@ -336,9 +338,9 @@ std::vector<unsigned char> floorWithTileData(const std::function<std::vector<uns
     dtTileCacheLayerHeader layerHeader;
     std::memcpy(&layerHeader, floor.data() + data, sizeof layerHeader);
     std::vector<unsigned char> layer(static_cast<std::size_t>(layerHeader.width) * layerHeader.height * 4);
-    const int unpacked = LZ4_decompress_safe(reinterpret_cast<const char*>(floor.data() + data + header),
-                                             reinterpret_cast<char*>(layer.data()), static_cast<int>(size) - static_cast<int>(header),
-                                             static_cast<int>(layer.size()));
+    const int unpacked = LZ4_decompress_safe(
+        reinterpret_cast<const char*>(floor.data() + data + header), reinterpret_cast<char*>(layer.data()),
+        static_cast<int>(size) - static_cast<int>(header), static_cast<int>(layer.size()));
     layer.resize(static_cast<std::size_t>(std::max(unpacked, 0)));
 
     std::vector<unsigned char> packed = pack(layer);
@@ -373,7 +375,8 @@ TEST_F(NavMeshMisuseTest, AFileWhoseTilesDoNotDecompressFailsTheCreationWithALog
     const Packing packings[] = {
         {"compressed with FastLZ", fastLZLiterals},
         {"not compressed", [](const std::vector<unsigned char>& layer) { return layer; }},
-        {"damaged", [](const std::vector<unsigned char>& layer) { return std::vector<unsigned char>(layer.size() / 3, 0xff); }},
+        {"damaged",
+         [](const std::vector<unsigned char>& layer) { return std::vector<unsigned char>(layer.size() / 3, 0xff); }},
     };
     for (const Packing& packing : packings) {
         SCOPED_TRACE(packing.name);
@@ -384,14 +387,15 @@ TEST_F(NavMeshMisuseTest, AFileWhoseTilesDoNotDecompressFailsTheCreationWithALog
     }
 
     // The same file with the tile packed by LZ4 again loads.
-    const NavMeshFiles files("recompressed", floorWithTileData([](const std::vector<unsigned char>& layer) {
-                                 std::vector<unsigned char> out(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(layer.size()))));
-                                 out.resize(static_cast<std::size_t>(LZ4_compress_default(
-                                     reinterpret_cast<const char*>(layer.data()), reinterpret_cast<char*>(out.data()),
+    const NavMeshFiles files(
+        "recompressed", floorWithTileData([](const std::vector<unsigned char>& layer) {
+            std::vector<unsigned char> out(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(layer.size()))));
+            out.resize(static_cast<std::size_t>(
+                LZ4_compress_default(reinterpret_cast<const char*>(layer.data()), reinterpret_cast<char*>(out.data()),
                                      static_cast<int>(layer.size()), static_cast<int>(out.size()))));
-                                 return out;
-                             }),
-                             floorGeometry());
+            return out;
+        }),
+        floorGeometry());
     EXPECT_NE(NavMesh::create(files.tilePath, files.geometryPath), nullptr);
 }
 
@@ -506,7 +510,8 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
         {"an agent past the crowd's capacity is logged",
          [&] {
              for (int i = 0; i < NavMesh::kMaxAgents; ++i) {
-                 nodeWith(NavMeshAgent::create(NavMeshAgentParameters{}), Vec3(1.0f + 0.06f * static_cast<float>(i), 0, 1));
+                 nodeWith(NavMeshAgent::create(NavMeshAgentParameters{}),
+                          Vec3(1.0f + 0.06f * static_cast<float>(i), 0, 1));
              }
              EXPECT_FALSE(logged("joins no crowd"));
              NavMeshAgent* extra = NavMeshAgent::create(NavMeshAgentParameters{});
@@ -551,7 +556,7 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
              const char* geometry = "c 1 0 1  9 0 9 0.5 1 0 1\n";
              ASSERT_NE(NavMesh::createWithData(floor.data(), floor.size(), geometry), nullptr);
              // Where the file keeps the tile width, the cell size and height.
-             for (const std::size_t offset : {std::size_t {24}, std::size_t {52}, std::size_t {56}}) {
+             for (const std::size_t offset : {std::size_t{24}, std::size_t{52}, std::size_t{56}}) {
                  std::vector<unsigned char> tiny = floor;
                  const float size = 3e-9f;
                  std::memcpy(tiny.data() + offset, &size, sizeof size);

@@ -15,7 +15,8 @@ namespace kite::test {
 
 struct NavMeshFiles {
     NavMeshFiles(const std::string& name, const std::vector<unsigned char>& tiles, const std::string& geometry)
-        : tilePath(navigationTestFolder() + "/" + name + ".bin"), geometryPath(navigationTestFolder() + "/" + name + ".gset")
+        : tilePath(navigationTestFolder() + "/" + name + ".bin"),
+          geometryPath(navigationTestFolder() + "/" + name + ".gset")
     {
         writeFile(tilePath, tiles);
         writeFile(geometryPath, geometry);
@@ -26,9 +27,6 @@ struct NavMeshFiles {
 };
 
 // The geometry set of the floor: one two-way connection across it.
-inline const char* floorGeometry()
-{
-    return "f floor.obj\r\n  c 1 0 1  9 0 9 0.5 1 0 1\n# nothing else\n";
-}
+inline const char* floorGeometry() { return "f floor.obj\r\n  c 1 0 1  9 0 9 0.5 1 0 1\n# nothing else\n"; }
 
 } // namespace kite::test

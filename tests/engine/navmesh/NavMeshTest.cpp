@@ -84,7 +84,8 @@ TEST_F(NavMeshTest, ATileRecordOfABadSizeEndsTheLoadButNotTheMesh)
         std::memcpy(file.data() + 96, &size, sizeof size);
         NavMesh* mesh = load("bad-record", file);
         ASSERT_NE(mesh, nullptr) << size;
-        EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr) << "no tile was loaded";
+        EXPECT_EQ(static_cast<const dtNavMesh*>(mesh->getDtNavMesh())->getTile(0)->header, nullptr)
+            << "no tile was loaded";
     }
 }
 
@@ -265,8 +266,8 @@ TEST_F(NavMeshTest, TheScratchAllocatorAndTheCompressorKeepTheirBounds)
     }
     std::vector<unsigned char> packed(static_cast<std::size_t>(compressor.maxCompressedSize(1000)));
     int packedSize = 0;
-    ASSERT_TRUE(dtStatusSucceed(compressor.compress(input.data(), 1000, packed.data(),
-                                                    static_cast<int>(packed.size()), &packedSize)));
+    ASSERT_TRUE(dtStatusSucceed(
+        compressor.compress(input.data(), 1000, packed.data(), static_cast<int>(packed.size()), &packedSize)));
     std::vector<unsigned char> output(1000);
     int outputSize = 0;
     ASSERT_TRUE(dtStatusSucceed(compressor.decompress(packed.data(), packedSize, output.data(), 1000, &outputSize)));

@@ -109,8 +109,8 @@ std::vector<unsigned char> buildFloorTileCacheFile(float size)
         header.hmax = static_cast<unsigned short>(layer.hmax);
         unsigned char* data = nullptr;
         int dataSize = 0;
-        EXPECT_TRUE(dtStatusSucceed(dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas,
-                                                          layer.cons, &data, &dataSize)));
+        EXPECT_TRUE(dtStatusSucceed(
+            dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &dataSize)));
         append(file, int32_t{i + 1});
         append(file, int32_t{dataSize});
         file.insert(file.end(), data, data + dataSize);

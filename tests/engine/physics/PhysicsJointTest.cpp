@@ -93,9 +93,9 @@ TEST_F(PhysicsJointTest, GettersBeforeSetUpAnswerTheCreationValues)
     EXPECT_FLOAT_EQ(motor->getRate(), 3);
     PhysicsJointGroove* groove = PhysicsJointGroove::create(a, b, Vec2(1, 0), Vec2(2, 0), Vec2(0, 1));
     EXPECT_EQ(groove->getGrooveB(), Vec2(2, 0));
-    for (PhysicsJoint* joint : {static_cast<PhysicsJoint*>(limit), static_cast<PhysicsJoint*>(rotary),
-                                static_cast<PhysicsJoint*>(gear), static_cast<PhysicsJoint*>(motor),
-                                static_cast<PhysicsJoint*>(groove)}) {
+    for (PhysicsJoint* joint :
+         {static_cast<PhysicsJoint*>(limit), static_cast<PhysicsJoint*>(rotary), static_cast<PhysicsJoint*>(gear),
+          static_cast<PhysicsJoint*>(motor), static_cast<PhysicsJoint*>(groove)}) {
         stage.world->addJoint(joint);
     }
     stage.frames(1);

@@ -131,7 +131,8 @@ public:
     }
 
     // The ball and the other body joined, the joint built by one frame.
-    template <typename Joint> Joint* built(Joint* joint)
+    template <typename Joint>
+    Joint* built(Joint* joint)
     {
         stage.world->addJoint(joint);
         stage.frames(1);
@@ -192,20 +193,13 @@ std::vector<PhysicsJoint*> everyJointKind(PhysicsBody* a, PhysicsBody* b)
 {
     const Vec2 o = Vec2::ZERO;
     return {
-        PhysicsJointFixed::create(a, b, o),
-        PhysicsJointPin::create(a, b, o),
-        PhysicsJointPin::create(a, b, o, o),
-        PhysicsJointLimit::create(a, b, o, o, 0, 1),
-        PhysicsJointLimit::create(a, b, o, o),
-        PhysicsJointDistance::create(a, b, o, o),
-        PhysicsJointSpring::create(a, b, o, o, 1, 1),
-        PhysicsJointGroove::create(a, b, o, Vec2(1, 0), o),
-        PhysicsJointRotarySpring::create(a, b, 1, 1),
-        PhysicsJointRotaryLimit::create(a, b, 0, 1),
-        PhysicsJointRotaryLimit::create(a, b),
-        PhysicsJointRatchet::create(a, b, 0, 1),
-        PhysicsJointGear::create(a, b, 0, 1),
-        PhysicsJointMotor::create(a, b, 1),
+        PhysicsJointFixed::create(a, b, o),           PhysicsJointPin::create(a, b, o),
+        PhysicsJointPin::create(a, b, o, o),          PhysicsJointLimit::create(a, b, o, o, 0, 1),
+        PhysicsJointLimit::create(a, b, o, o),        PhysicsJointDistance::create(a, b, o, o),
+        PhysicsJointSpring::create(a, b, o, o, 1, 1), PhysicsJointGroove::create(a, b, o, Vec2(1, 0), o),
+        PhysicsJointRotarySpring::create(a, b, 1, 1), PhysicsJointRotaryLimit::create(a, b, 0, 1),
+        PhysicsJointRotaryLimit::create(a, b),        PhysicsJointRatchet::create(a, b, 0, 1),
+        PhysicsJointGear::create(a, b, 0, 1),         PhysicsJointMotor::create(a, b, 1),
     };
 }
 
@@ -288,10 +282,7 @@ PhysicsBody* kinematicCircle()
     return body;
 }
 
-PhysicsBody* edgeSegment()
-{
-    return PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(20, 0));
-}
+PhysicsBody* edgeSegment() { return PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(20, 0)); }
 
 // The case a separate handler meets when the pair separates because the
 // ball's node goes: the handler removes both nodes, from within the walk

@@ -109,32 +109,35 @@ TEST_F(PhysicsWorldTest, EachQueryStopsOnceItsFunctionSaysSo)
     stage.frames(1);
     int rays = 0;
     int allRays = 0;
-    stage.world->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo& info, void* data) {
-        EXPECT_EQ(data, &rays);
-        EXPECT_NE(info.shape, nullptr);
-        EXPECT_EQ(info.start, Vec2(150, 100));
-        ++rays;
-        return false;
-    }, Vec2(150, 100), Vec2(300, 100), &rays);
-    stage.world->rayCast([&](PhysicsWorld&, const PhysicsRayCastInfo& info, void*) {
-        EXPECT_GT(info.fraction, 0);
-        EXPECT_LT(info.fraction, 1);
-        ++allRays;
-        return true;
-    }, Vec2(150, 100), Vec2(300, 100), nullptr);
+    stage.world->rayCast(
+        [&](PhysicsWorld&, const PhysicsRayCastInfo& info, void* data) {
+            EXPECT_EQ(data, &rays);
+            EXPECT_NE(info.shape, nullptr);
+            EXPECT_EQ(info.start, Vec2(150, 100));
+            ++rays;
+            return false;
+        },
+        Vec2(150, 100), Vec2(300, 100), &rays);
+    stage.world->rayCast(
+        [&](PhysicsWorld&, const PhysicsRayCastInfo& info, void*) {
+            EXPECT_GT(info.fraction, 0);
+            EXPECT_LT(info.fraction, 1);
+            ++allRays;
+            return true;
+        },
+        Vec2(150, 100), Vec2(300, 100), nullptr);
     EXPECT_EQ(rays, 1);
     EXPECT_EQ(allRays, 3);
 
     int rects = 0;
-    stage.world->queryRect([&](PhysicsWorld&, PhysicsShape&, void*) { return ++rects < 2; },
-                           Rect(150, 50, 150, 100), nullptr);
+    stage.world->queryRect([&](PhysicsWorld&, PhysicsShape&, void*) { return ++rects < 2; }, Rect(150, 50, 150, 100),
+                           nullptr);
     EXPECT_EQ(rects, 2);
 
     int points = 0;
     stage.place(PhysicsBody::createCircle(5), Vec2(240, 100));
     stage.frames(1);
-    stage.world->queryPoint([&](PhysicsWorld&, PhysicsShape&, void*) { return ++points < 1; }, Vec2(240, 100),
-                            nullptr);
+    stage.world->queryPoint([&](PhysicsWorld&, PhysicsShape&, void*) { return ++points < 1; }, Vec2(240, 100), nullptr);
     EXPECT_EQ(points, 1);
     EXPECT_EQ(stage.world->getShapes(Vec2(240, 100)).size(), 2);
     EXPECT_NE(stage.world->getShape(Vec2(201, 100)), nullptr);

@@ -3,9 +3,9 @@
 
 #include "2d/Camera.h"
 #include "2d/Node.h"
+#include "physics3d/Physics3DComponent.h"
 #include "physics3d/Physics3DDebugDrawer.h"
 #include "renderer/Renderer.h"
-#include "physics3d/Physics3DComponent.h"
 
 #include <gtest/gtest.h>
 

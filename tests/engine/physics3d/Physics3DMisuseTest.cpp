@@ -402,9 +402,9 @@ const Misuse3DCase kMisuses3D[] = {
      }},
     {"ABodyOfInfiniteMass",
      [](Misuse3D&) {
-         EXPECT_EQ(makeBody(Physics3DShapeObject::createSphere(0.5f), std::numeric_limits<float>::infinity(),
-                            Vec3(0, 10, 0)),
-                   nullptr);
+         EXPECT_EQ(
+             makeBody(Physics3DShapeObject::createSphere(0.5f), std::numeric_limits<float>::infinity(), Vec3(0, 10, 0)),
+             nullptr);
      }},
     {"ABodyGivenAMassOfNaN",
      [](Misuse3D& m) {
@@ -550,8 +550,8 @@ const Misuse3DCase kMisuses3D[] = {
          EXPECT_GT(heard, kManyObjects);
          // A step's work grows with the contacts, four times for four times
          // the boxes; a walk of every object per contact makes it 16 times.
-         EXPECT_LT(four, 7.0 * few + 0.005) << kManyObjects / 4 << " boxes step in " << few << " s, "
-                                            << kManyObjects << " in " << four << " s";
+         EXPECT_LT(four, 7.0 * few + 0.005)
+             << kManyObjects / 4 << " boxes step in " << few << " s, " << kManyObjects << " in " << four << " s";
          m.stage.pool.clear();
      }},
 };

@@ -60,9 +60,6 @@ inline Physics3DCollider* makeCollider(Physics3DShapeObject* shape, bool trigger
 }
 
 // Places a static body by hand: Bullet moves only dynamic ones.
-inline void place(Physics3DRigidBody* body, const Vec3& at)
-{
-    body->setCenterOfMassTransform(translation(at));
-}
+inline void place(Physics3DRigidBody* body, const Vec3& at) { body->setCenterOfMassTransform(translation(at)); }
 
 } // namespace kite::test

@@ -149,7 +149,8 @@ TEST_F(Physics3DWorldTest, ConstraintsAreListedOnBothBodiesUntilRemoved)
     Physics3DRigidBody* b = makeBody(ball, 1.0f, Vec3(2, 0, 0));
     world->addObject(a);
     world->addObject(b);
-    Physics3DConstraintObject* joint = Physics3DConstraintObject::createPointToPoint(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0));
+    Physics3DConstraintObject* joint =
+        Physics3DConstraintObject::createPointToPoint(a, b, Vec3(1, 0, 0), Vec3(-1, 0, 0));
     world->addConstraint(joint);
     EXPECT_EQ(a->getConstraintCount(), 1u);
     EXPECT_EQ(b->getConstraintCount(), 1u);
@@ -210,9 +211,9 @@ TEST_F(Physics3DWorldTest, BodiesAndCollidersSetTheSurfaceOfTheirOwnBulletObject
 {
     Physics3DRigidBody* body = makeBody(ball, 1.0f, Vec3());
     Physics3DCollider* collider = makeCollider(unitBox, false);
-    for (auto [object, bullet] : {std::pair<Physics3DObject*, const btCollisionObject*>{body, body->getBtBody()},
-                                  std::pair<Physics3DObject*, const btCollisionObject*>{collider,
-                                                                                        collider->getGhostObject()}}) {
+    for (auto [object, bullet] :
+         {std::pair<Physics3DObject*, const btCollisionObject*>{body, body->getBtBody()},
+          std::pair<Physics3DObject*, const btCollisionObject*>{collider, collider->getGhostObject()}}) {
         object->setFriction(0.25f);
         object->setRollingFriction(0.125f);
         object->setRestitution(0.75f);

@@ -1,7 +1,7 @@
+#include "platform/Application.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
-#include "platform/Application.h"
 #include "platform/GLView.h"
 
 #include <gtest/gtest.h>
@@ -86,18 +86,19 @@ class LoopApplication : public BareApplication {
 public:
     explicit LoopApplication(int openPolls) : view(new CountingView(openPolls))
     {
-        setFramePacer(FramePacer([this] { return now; }, [this](std::chrono::microseconds d) {
-            sleeps.push_back(d);
-            now += d;
-        }));
+        setFramePacer(FramePacer([this] { return now; },
+                                 [this](std::chrono::microseconds d) {
+                                     sleeps.push_back(d);
+                                     now += d;
+                                 }));
     }
     bool applicationDidFinishLaunching() override
     {
         Director* director = Director::getInstance();
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0f / 60);
-        director->getScheduler()->schedulePerFrame([this](float) { now += std::chrono::milliseconds(5); }, this,
-                                                   0, false);
+        director->getScheduler()->schedulePerFrame([this](float) { now += std::chrono::milliseconds(5); }, this, 0,
+                                                   false);
         return true;
     }
 
@@ -245,10 +246,11 @@ struct FakeTime {
 
     FramePacer pacer()
     {
-        return FramePacer([this] { return now; }, [this](microseconds d) {
-            sleeps.push_back(d);
-            now += d + lateness;
-        });
+        return FramePacer([this] { return now; },
+                          [this](microseconds d) {
+                              sleeps.push_back(d);
+                              now += d + lateness;
+                          });
     }
 };
 
@@ -268,16 +270,13 @@ TEST(ApplicationTest, PacerSleepsUntilFixedDeadlines)
         int64_t nextStartMs;
     };
     const Pass passes[] = {
-        {5, 2, 16},
-        {3, 0, 32},   // a wake-up late within the slack does not move the grid
-        {15, 0, 48},  // work that ends just before a deadline
-        {40, 0, 88},  // an overrun starts the next pass at once ...
-        {1, 0, 104},  // ... and the grid moves to it: no catch-up burst
-        {16, 0, 120}, // ending right on a deadline: at once, grid unchanged
-        {1, 0, 136},
-        {17, 0, 153}, // late by a millisecond costs a millisecond
-        {2, 5, 169},
-        {2, 0, 190},  // woken 5 ms late, past the slack: the grid moves to the start
+        {5, 2, 16},   {3, 0, 32},   // a wake-up late within the slack does not move the grid
+        {15, 0, 48},                // work that ends just before a deadline
+        {40, 0, 88},                // an overrun starts the next pass at once ...
+        {1, 0, 104},                // ... and the grid moves to it: no catch-up burst
+        {16, 0, 120},               // ending right on a deadline: at once, grid unchanged
+        {1, 0, 136},  {17, 0, 153}, // late by a millisecond costs a millisecond
+        {2, 5, 169},  {2, 0, 190},  // woken 5 ms late, past the slack: the grid moves to the start
         {2, 0, 206},
     };
     for (const Pass& p : passes) {
@@ -310,11 +309,9 @@ TEST(ApplicationTest, PacerWaitsForTheDeadlineBeforeThePresent)
         int64_t presentMs;
     };
     const Pass passes[] = {
-        {5, 0, 16, 2},
-        {5, 0, 32, 3},  // the pass starts 3 ms after its deadline, at the present's end: the grid stays
-        {20, 0, 55, 1}, // work past the deadline presents at once and the grid moves there
-        {2, 0, 71, 1},
-        {2, 3, 90, 1},  // woken 3 ms late, past the slack: the grid moves to the wake-up
+        {5, 0, 16, 2},  {5, 0, 32, 3}, // the pass starts 3 ms after its deadline, at the present's end: the grid stays
+        {20, 0, 55, 1},                // work past the deadline presents at once and the grid moves there
+        {2, 0, 71, 1},  {2, 3, 90, 1}, // woken 3 ms late, past the slack: the grid moves to the wake-up
         {2, 0, 106, 1},
     };
     for (const Pass& p : passes) {

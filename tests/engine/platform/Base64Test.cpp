@@ -10,7 +10,8 @@
 
 namespace {
 
-std::string encode(const std::string& bytes) {
+std::string encode(const std::string& bytes)
+{
     char* out = nullptr;
     const int length = kite::base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                           static_cast<uint32_t>(bytes.size()), &out);
@@ -21,7 +22,8 @@ std::string encode(const std::string& bytes) {
 }
 
 // The decoded bytes, or "<null>" when the decoder gives no buffer.
-std::string decode(const std::string& text) {
+std::string decode(const std::string& text)
+{
     unsigned char* out = nullptr;
     const int length = kite::base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
                                           static_cast<uint32_t>(text.size()), &out);
@@ -34,9 +36,10 @@ std::string decode(const std::string& text) {
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Base64, TestVectorsMatchCoreutils) {
+TEST(Base64, TestVectorsMatchCoreutils)
+{
     for (const std::string input : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
         bool ok = false;
         std::string expected = kite::test::runCommand("printf '%s' '" + input + "' | base64 -w0", &ok);
@@ -48,7 +51,8 @@ TEST(Base64, TestVectorsMatchCoreutils) {
     EXPECT_EQ(decode(encode(binary)), binary);
 }
 
-TEST(Base64, DecoderQuirks) {
+TEST(Base64, DecoderQuirks)
+{
     struct Case {
         const char* text;
         std::string bytes;
@@ -57,11 +61,11 @@ TEST(Base64, DecoderQuirks) {
         {"Zm9v", "foo"},
         {"Zm==", "f"},
         {"Zm9=", "fo"},
-        {"Zm\n9v Zm\r\n9v", "foofoo"},  // blanks anywhere are skipped
+        {"Zm\n9v Zm\r\n9v", "foofoo"}, // blanks anywhere are skipped
         {"Zm9vYg", "foo"},             // a trailing partial group is dropped
         {"=Zm9v", ""},                 // '=' ends the text
         {"Zm9v=Zm9v", "foo"},
-        {"Z=", "<null>"},              // '=' after one character of a group
+        {"Z=", "<null>"}, // '=' after one character of a group
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -69,7 +73,8 @@ TEST(Base64, DecoderQuirks) {
     }
 }
 
-TEST(Base64, IncompleteGroupReportsOnBothStreams) {
+TEST(Base64, IncompleteGroupReportsOnBothStreams)
+{
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_EQ(decode("Zm9vZ="), "<null>");

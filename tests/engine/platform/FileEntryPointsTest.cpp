@@ -17,7 +17,8 @@ namespace {
 
 class FileFixtures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         char pattern[] = "/tmp/kite-files-XXXXXX";
         dir = std::string(mkdtemp(pattern)) + "/";
         const std::string script = R"PY(
@@ -54,14 +55,18 @@ std::string FileFixtures::dir;
 class ElementRecorder : public kite::SAXDelegator {
 public:
     std::vector<std::string> events;
-    void startElement(void*, const char* name, const char**) override { events.push_back(std::string("start ") + name); }
+    void startElement(void*, const char* name, const char**) override
+    {
+        events.push_back(std::string("start ") + name);
+    }
     void endElement(void*, const char* name) override { events.push_back(std::string("end ") + name); }
     void characters(void*, const char* text, size_t length) override { events.emplace_back(text, length); }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(FileFixtures, GzipFiles) {
+TEST_F(FileFixtures, GzipFiles)
+{
     unsigned char* out = nullptr;
     ASSERT_EQ(kite::ZipUtils::inflateGZipFile(file("big.gz").c_str(), &out), 524288);
     EXPECT_EQ(out[1000], static_cast<unsigned char>((1000 * 31 + 1) & 0xFF));
@@ -74,7 +79,8 @@ TEST_F(FileFixtures, GzipFiles) {
     EXPECT_FALSE(kite::ZipUtils::isGZipFile(file("missing.gz").c_str()));
 }
 
-TEST_F(FileFixtures, CCZFiles) {
+TEST_F(FileFixtures, CCZFiles)
+{
     unsigned char* out = nullptr;
     ASSERT_EQ(kite::ZipUtils::inflateCCZFile(file("plain.ccz").c_str(), &out), 110);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 11), "ccz payload");
@@ -85,7 +91,8 @@ TEST_F(FileFixtures, CCZFiles) {
     EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(FileFixtures, ZipOnDisk) {
+TEST_F(FileFixtures, ZipOnDisk)
+{
     kite::ZipFile zip(file("a.zip"));
     EXPECT_EQ(zip.listFiles("assets"), (std::vector<std::string>{"", "a.png", "sub/"}));
     std::string text;
@@ -103,7 +110,8 @@ TEST_F(FileFixtures, ZipOnDisk) {
     EXPECT_FALSE(missing.setFilter(""));
 }
 
-TEST_F(FileFixtures, TgaAndXmlFiles) {
+TEST_F(FileFixtures, TgaAndXmlFiles)
+{
     kite::TGAImage* image = kite::tgaLoadFile(file("small.tga").c_str());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->status, kite::TGA_OK);

@@ -14,7 +14,8 @@ namespace {
 
 // Runs scheduler steps on this (the main) thread until done() holds.
 template <typename Done>
-bool pumpUntil(Done done) {
+bool pumpUntil(Done done)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -28,16 +29,18 @@ bool pumpUntil(Done done) {
 
 class FileUtilsAsyncTest : public FileUtilsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FileUtilsTest::SetUp();
         ASSERT_NE(kite::Director::getInstance(), nullptr);
     }
     const std::thread::id mainThread = std::this_thread::get_id();
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(FileUtilsAsyncTest, CallbackRunsLaterOnTheMainThread) {
+TEST_F(FileUtilsAsyncTest, CallbackRunsLaterOnTheMainThread)
+{
     bool called = false;
     bool exists = true;
     std::thread::id ranOn;
@@ -52,7 +55,8 @@ TEST_F(FileUtilsAsyncTest, CallbackRunsLaterOnTheMainThread) {
     EXPECT_EQ(ranOn, mainThread);
 }
 
-TEST_F(FileUtilsAsyncTest, RequestsCompleteInRequestOrder) {
+TEST_F(FileUtilsAsyncTest, RequestsCompleteInRequestOrder)
+{
     const std::string path = root / "a.txt";
     std::vector<std::string> events;
     files->writeStringToFile("written", path, [&](bool ok) { events.push_back(ok ? "write" : "write failed"); });
@@ -66,11 +70,12 @@ TEST_F(FileUtilsAsyncTest, RequestsCompleteInRequestOrder) {
     });
     files->removeFile(root / "b.txt", [&](bool ok) { events.push_back(ok ? "removed" : "kept"); });
     ASSERT_TRUE(pumpUntil([&] { return events.size() == 7; }));
-    EXPECT_EQ(events, (std::vector<std::string>{"write", "read written", "relative ''", "size 7", "rename",
-                                                "listed 0", "removed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"write", "read written", "relative ''", "size 7", "rename", "listed 0",
+                                                "removed"}));
 }
 
-TEST_F(FileUtilsAsyncTest, ValuesToWriteAreTheRequestsOwn) {
+TEST_F(FileUtilsAsyncTest, ValuesToWriteAreTheRequestsOwn)
+{
     bool done = false;
     {
         kite::ValueMap map{{"k", kite::Value(5)}, {"none", kite::Value()}};
@@ -82,7 +87,8 @@ TEST_F(FileUtilsAsyncTest, ValuesToWriteAreTheRequestsOwn) {
     EXPECT_EQ(files->getValueMapFromFile(root / "m.plist").at("k"), kite::Value(5));
 }
 
-TEST_F(FileUtilsAsyncTest, RequestFromAnotherThreadCompletesOnTheMainThread) {
+TEST_F(FileUtilsAsyncTest, RequestFromAnotherThreadCompletesOnTheMainThread)
+{
     root.write("d/x", "");
     std::vector<std::string> listed;
     std::thread::id ranOn;
@@ -101,7 +107,8 @@ TEST_F(FileUtilsAsyncTest, RequestFromAnotherThreadCompletesOnTheMainThread) {
     EXPECT_EQ(listed.size(), 3u);
 }
 
-TEST_F(FileUtilsAsyncTest, EmptyCallbackIsRefused) {
+TEST_F(FileUtilsAsyncTest, EmptyCallbackIsRefused)
+{
     files->createDirectory(root / "never", std::function<void(bool)>());
     bool marker = false;
     files->isDirectoryExist(root / "never", [&](bool exists) { marker = !exists; });

@@ -13,7 +13,8 @@ using kite::FileReadStatus;
 
 namespace {
 
-FileReadStatus statusOf(kite::FileUtils* files, const std::string& name) {
+FileReadStatus statusOf(kite::FileUtils* files, const std::string& name)
+{
     std::string text;
     kite::ResizableBufferAdapter<std::string> buffer(&text);
     return files->getContents(name, &buffer);
@@ -21,7 +22,8 @@ FileReadStatus statusOf(kite::FileUtils* files, const std::string& name) {
 
 // A zip archive with stored (uncompressed) entries, so a test can damage
 // an entry's bytes in place.
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(zip, nullptr);
     for (const auto& [name, contents] : entries) {
@@ -33,9 +35,10 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
     zipClose(zip, nullptr);
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(FileUtilsTest, ReadStatusesAndWholeBytes) {
+TEST_F(FileUtilsTest, ReadStatusesAndWholeBytes)
+{
     root.write("empty.txt", "");
     root.write("nul.bin", std::string("a\0b\0", 4));
     std::filesystem::create_directories(root / "folder");
@@ -56,9 +59,10 @@ TEST_F(FileUtilsTest, ReadStatusesAndWholeBytes) {
     EXPECT_EQ(files->getFileSize(root / "missing"), -1);
 }
 
-TEST_F(FileUtilsTest, FileExtensionOfTheLastComponent) {
+TEST_F(FileUtilsTest, FileExtensionOfTheLastComponent)
+{
     const std::pair<const char*, const char*> cases[] = {
-        {"a/b.TXT", ".txt"}, {"old.dir/readme", ""}, {"readme", ""}, {"x/.hidden", ".hidden"},
+        {"a/b.TXT", ".txt"}, {"old.dir/readme", ""},     {"readme", ""}, {"x/.hidden", ".hidden"},
         {"a.tar.GZ", ".gz"}, {"dir.d/file.Png", ".png"}, {"", ""},
     };
     for (const auto& [path, extension] : cases) {
@@ -66,7 +70,8 @@ TEST_F(FileUtilsTest, FileExtensionOfTheLastComponent) {
     }
 }
 
-TEST_F(FileUtilsTest, WritesReplaceWholeFilesOrNothing) {
+TEST_F(FileUtilsTest, WritesReplaceWholeFilesOrNothing)
+{
     const std::string path = root / "out.bin";
     EXPECT_TRUE(files->writeDataToFile(kite::Data(), path));
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -81,7 +86,8 @@ TEST_F(FileUtilsTest, WritesReplaceWholeFilesOrNothing) {
     EXPECT_EQ(kite::test::TempFolder::read(root / "busy/inside"), "kept");
 }
 
-TEST_F(FileUtilsTest, RenameJoinsFolderAndSafeNamesWithoutReplacing) {
+TEST_F(FileUtilsTest, RenameJoinsFolderAndSafeNamesWithoutReplacing)
+{
     const std::string folder = root.path() + "/x/";
     root.write("x/a", "A");
     root.write("x/taken", "T");
@@ -94,7 +100,8 @@ TEST_F(FileUtilsTest, RenameJoinsFolderAndSafeNamesWithoutReplacing) {
     EXPECT_TRUE(files->renameFile(root / "x", "a", "c"));
     EXPECT_EQ(kite::test::TempFolder::read(root / "xc"), "outside");
 
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../escape", "sub/name", std::string("nul\0x", 5)}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", "../escape", "sub/name", std::string("nul\0x", 5)}) {
         EXPECT_FALSE(files->renameFile(folder, "b", bad)) << bad;
         EXPECT_FALSE(files->renameFile(folder, bad, "fresh")) << bad;
         EXPECT_FALSE(kite::FileUtils::isSafeFileName(bad)) << bad;
@@ -109,7 +116,8 @@ TEST_F(FileUtilsTest, RenameJoinsFolderAndSafeNamesWithoutReplacing) {
     EXPECT_FALSE(files->removeFile(root / "x/taken"));
 }
 
-TEST_F(FileUtilsTest, ListingsInStreamOrder) {
+TEST_F(FileUtilsTest, ListingsInStreamOrder)
+{
     root.write("top/f", "");
     root.write("top/d/g", "");
     auto listed = files->listFiles(root.path() + "/top//");
@@ -131,7 +139,8 @@ TEST_F(FileUtilsTest, ListingsInStreamOrder) {
     EXPECT_TRUE(files->listFiles("").empty());
 }
 
-TEST_F(FileUtilsTest, FolderTreesAreMadeAndRemovedWithoutFollowingLinks) {
+TEST_F(FileUtilsTest, FolderTreesAreMadeAndRemovedWithoutFollowingLinks)
+{
     EXPECT_TRUE(files->createDirectory(root / "a/b/c"));
     EXPECT_TRUE(std::filesystem::is_directory(root / "a/b/c"));
     EXPECT_TRUE(files->createDirectory(root / "a/b/c"));
@@ -146,7 +155,8 @@ TEST_F(FileUtilsTest, FolderTreesAreMadeAndRemovedWithoutFollowingLinks) {
     EXPECT_FALSE(files->removeDirectory(root / "missing"));
 }
 
-TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked) {
+TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked)
+{
     const std::string zipPath = root / "pack.zip";
     writeZip(zipPath, {{"Data.txt", "hello zip"}, {"empty", ""}});
     int64_t size = -1;

@@ -9,7 +9,8 @@ using kite::Value;
 using kite::ValueMap;
 using kite::ValueVector;
 
-TEST_F(FileUtilsTest, MapWrittenReadsBackEqual) {
+TEST_F(FileUtilsTest, MapWrittenReadsBackEqual)
+{
     const ValueMap map{
         {"name", Value("Scout")},
         {"count", Value(42)},
@@ -32,9 +33,10 @@ TEST_F(FileUtilsTest, MapWrittenReadsBackEqual) {
     EXPECT_EQ(back.size(), map.size());
 }
 
-TEST_F(FileUtilsTest, NoneEntriesAreLeftOutOfTheFileNotTheCallersMap) {
-    const ValueMap map{{"keep", Value(1)}, {"gone", Value()},
-                       {"inner", Value(ValueVector{Value(), Value(2), Value()})}};
+TEST_F(FileUtilsTest, NoneEntriesAreLeftOutOfTheFileNotTheCallersMap)
+{
+    const ValueMap map{
+        {"keep", Value(1)}, {"gone", Value()}, {"inner", Value(ValueVector{Value(), Value(2), Value()})}};
     const std::string path = root / "m.plist";
     ASSERT_TRUE(files->writeToFile(map, path));
     EXPECT_EQ(map.size(), 3u);
@@ -45,11 +47,12 @@ TEST_F(FileUtilsTest, NoneEntriesAreLeftOutOfTheFileNotTheCallersMap) {
 
     EXPECT_FALSE(files->writeValueVectorToFile(ValueVector{Value(1), Value()}, root / "v.plist"));
     EXPECT_FALSE(std::filesystem::exists(root / "v.plist"));
-    EXPECT_FALSE(files->writeValueMapToFile(ValueMap{{"k", Value(kite::ValueIntKeyMap{{1, Value(1)}})}},
-                                            root / "ik.plist"));
+    EXPECT_FALSE(
+        files->writeValueMapToFile(ValueMap{{"k", Value(kite::ValueIntKeyMap{{1, Value(1)}})}}, root / "ik.plist"));
 }
 
-TEST_F(FileUtilsTest, VectorsAndRootKinds) {
+TEST_F(FileUtilsTest, VectorsAndRootKinds)
+{
     ASSERT_TRUE(files->writeValueVectorToFile(ValueVector{Value("x"), Value(ValueMap{})}, root / "v.plist"));
     const ValueVector back = files->getValueVectorFromFile("v.plist");
     ASSERT_EQ(back.size(), 2u);
@@ -68,15 +71,19 @@ TEST_F(FileUtilsTest, VectorsAndRootKinds) {
     EXPECT_TRUE(dated.at("b").isNull());
 }
 
-TEST_F(FileUtilsTest, PropertyListsExchangeWithPlistlib) {
+TEST_F(FileUtilsTest, PropertyListsExchangeWithPlistlib)
+{
     if (!std::filesystem::exists(kite::test::python())) {
         GTEST_SKIP() << "no python3";
     }
     const std::string ours = root / "ours.plist";
-    ASSERT_TRUE(files->writeValueMapToFile(
-        ValueMap{{"s", Value("é & <x>")}, {"i", Value(-7)}, {"u", Value(4000000000u)}, {"d", Value(1.5)},
-                 {"b", Value(false)}, {"v", Value(ValueVector{Value(1), Value("2")})}},
-        ours));
+    ASSERT_TRUE(files->writeValueMapToFile(ValueMap{{"s", Value("é & <x>")},
+                                                    {"i", Value(-7)},
+                                                    {"u", Value(4000000000u)},
+                                                    {"d", Value(1.5)},
+                                                    {"b", Value(false)},
+                                                    {"v", Value(ValueVector{Value(1), Value("2")})}},
+                                           ours));
     const std::string theirs = root / "theirs.plist";
     const std::string script = root.write("x.py", R"(
 import plistlib, sys

@@ -15,7 +15,8 @@ namespace {
 
 // Another process makes the target while a data log is being renamed onto
 // it: exactly one of the two may win, and neither file is lost.
-TEST_F(FileUtilsTest, RenameNeverReplacesATargetMadeMeanwhile) {
+TEST_F(FileUtilsTest, RenameNeverReplacesATargetMadeMeanwhile)
+{
     const std::string folder = root.path() + "/";
     for (int i = 0; i < 300; ++i) {
         const std::string source = "log" + std::to_string(i);

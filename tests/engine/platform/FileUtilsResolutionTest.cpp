@@ -6,7 +6,8 @@
 
 using Paths = std::vector<std::string>;
 
-TEST_F(FileUtilsTest, FirstSearchPathWinsAndCacheHoldsUntilPurged) {
+TEST_F(FileUtilsTest, FirstSearchPathWinsAndCacheHoldsUntilPurged)
+{
     files->setSearchPaths({"res/desktop/sd", "res"});
     EXPECT_EQ(files->getSearchPaths(), (Paths{"res/desktop/sd/", "res/", ""}));
     const std::string sd = root.write("res/desktop/sd/icon.png", "sd");
@@ -31,7 +32,8 @@ TEST_F(FileUtilsTest, FirstSearchPathWinsAndCacheHoldsUntilPurged) {
     EXPECT_FALSE(files->isFileExist(root / "missing.png"));
 }
 
-TEST_F(FileUtilsTest, SearchPathAndResolutionLists) {
+TEST_F(FileUtilsTest, SearchPathAndResolutionLists)
+{
     files->setSearchPaths({"a", "b/", "", "/abs"});
     EXPECT_EQ(files->getSearchPaths(), (Paths{"a/", "b/", "", "/abs/"}));
     EXPECT_EQ(files->getOriginalSearchPaths(), (Paths{"a", "b/", "", "/abs"}));
@@ -44,7 +46,8 @@ TEST_F(FileUtilsTest, SearchPathAndResolutionLists) {
     EXPECT_EQ(files->getSearchResolutionsOrder(), (Paths{"", "hd/"}));
 }
 
-TEST_F(FileUtilsTest, ResolutionFolderSitsBetweenNameFolderAndFile) {
+TEST_F(FileUtilsTest, ResolutionFolderSitsBetweenNameFolderAndFile)
+{
     files->setSearchPaths({"res"});
     root.write("res/fonts/hd/a.ttf", "hd");
     root.write("res/fonts/a.ttf", "plain");
@@ -67,7 +70,8 @@ TEST_F(FileUtilsTest, ResolutionFolderSitsBetweenNameFolderAndFile) {
     EXPECT_EQ(files->fullPathForFilename("fonts/a.ttf"), root / "res/fonts/xx/a.ttf");
 }
 
-TEST_F(FileUtilsTest, LookupDictionaryMapsNamesAndIsCachedUnderTheRequest) {
+TEST_F(FileUtilsTest, LookupDictionaryMapsNamesAndIsCachedUnderTheRequest)
+{
     root.write("real.png", "r");
     root.write("other.png", "o");
     files->setFilenameLookupDictionary({{"alias.png", kite::Value("real.png")}});
@@ -80,7 +84,8 @@ TEST_F(FileUtilsTest, LookupDictionaryMapsNamesAndIsCachedUnderTheRequest) {
     EXPECT_EQ(files->fullPathFromRelativeFile("b.png", "a.plist"), "b.png");
 }
 
-TEST_F(FileUtilsTest, LookupDictionaryFileNeedsVersionOne) {
+TEST_F(FileUtilsTest, LookupDictionaryFileNeedsVersionOne)
+{
     const auto lookupFile = [](int version) {
         return "<plist><dict><key>metadata</key><dict><key>version</key><integer>" + std::to_string(version) +
                "</integer></dict><key>filenames</key><dict><key>a.png</key><string>b.png</string></dict></dict>"
@@ -97,7 +102,8 @@ TEST_F(FileUtilsTest, LookupDictionaryFileNeedsVersionOne) {
     EXPECT_EQ(files->getMappedFilename("a.png"), "b.png");
 }
 
-TEST_F(FileUtilsTest, DirectoriesResolveAndCachedOnesAreRechecked) {
+TEST_F(FileUtilsTest, DirectoriesResolveAndCachedOnesAreRechecked)
+{
     files->setSearchPaths({root.path() + "/base"});
     std::filesystem::create_directories(root / "base/shaders");
     EXPECT_TRUE(files->isDirectoryExist("shaders"));
@@ -107,7 +113,8 @@ TEST_F(FileUtilsTest, DirectoriesResolveAndCachedOnesAreRechecked) {
     EXPECT_FALSE(files->isDirectoryExist("shaders"));
 }
 
-TEST_F(FileUtilsTest, WritablePathIsDocumentsUnlessOverridden) {
+TEST_F(FileUtilsTest, WritablePathIsDocumentsUnlessOverridden)
+{
     const std::string documents = files->getWritablePath();
     EXPECT_EQ(documents.back(), '/');
     EXPECT_NE(documents.find("Documents"), std::string::npos);

@@ -13,13 +13,15 @@
 
 class FileUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("MORVANE_SCOUT_RESOURCES", root.path().c_str(), 1);
         kite::FileUtils::destroyInstance();
         files = kite::FileUtils::getInstance();
         ASSERT_NE(files, nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         kite::FileUtils::destroyInstance();
         unsetenv("MORVANE_SCOUT_RESOURCES");
     }

@@ -178,8 +178,8 @@ TEST_F(WindowInputTest, ControlWithTheWheelPinchesAroundThePointer)
     };
     fingers->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
         const Vec2 middle = (touches[0]->getLocation() + touches[1]->getLocation()) * 0.5f;
-        heard.push_back("began " + std::to_string(touches.size()) + " around " + std::to_string(int(middle.x)) +
-                        "," + std::to_string(int(middle.y)));
+        heard.push_back("began " + std::to_string(touches.size()) + " around " + std::to_string(int(middle.x)) + "," +
+                        std::to_string(int(middle.y)));
     };
     fingers->onTouchesMoved = [this, span](const std::vector<Touch*>& touches, Event*) {
         heard.push_back("moved " + span(touches, true) + " to " + span(touches, false));
@@ -202,8 +202,7 @@ TEST_F(WindowInputTest, ControlWithTheWheelPinchesAroundThePointer)
         {"away", true, false, 0.0, 1.0, {"began 2 around 480,240", "moved 0,120 to 0,220", "ended 2"}},
         {"towards", true, false, 0.0, -1.0, {"began 2 around 480,240", "moved 0,120 to 0,20", "ended 2"}},
         {"shifted", true, true, 0.0, 1.0, {"began 2 around 480,240", "moved 120,0 to 220,0", "ended 2"}},
-        {"two notches sideways", true, false, 2.0, 0.0,
-         {"began 2 around 480,240", "moved 220,0 to 420,0", "ended 2"}},
+        {"two notches sideways", true, false, 2.0, 0.0, {"began 2 around 480,240", "moved 220,0 to 420,0", "ended 2"}},
         {"let go", false, false, 0.0, 1.0, {"scroll 0,-1"}},
     };
     for (const auto& c : cases) {

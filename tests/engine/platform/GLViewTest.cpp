@@ -1,3 +1,4 @@
+#include "platform/GLView.h"
 #include "2d/Camera.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -5,7 +6,6 @@
 #include "base/EventListenerTouch.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
-#include "platform/GLView.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,13 @@ TEST(GLViewTest, DesignResolutionFitsTheFrameByPolicy)
         {ResolutionPolicy::EXACT_FIT, 2.0f, 1.6875f, {0, 0, 1920, 1080}, {960, 640}, {960, 640}, {0, 0}},
         {ResolutionPolicy::NO_BORDER, 2.0f, 2.0f, {0, -100, 1920, 1280}, {960, 640}, {960, 540}, {0, 50}},
         {ResolutionPolicy::SHOW_ALL, 1.6875f, 1.6875f, {150, 0, 1620, 1080}, {960, 640}, {960, 640}, {0, 0}},
-        {ResolutionPolicy::FIXED_HEIGHT, 1.6875f, 1.6875f, {-0.1875f, 0, 1920.375f, 1080}, {1138, 640}, {1138, 640}, {0, 0}},
+        {ResolutionPolicy::FIXED_HEIGHT,
+         1.6875f,
+         1.6875f,
+         {-0.1875f, 0, 1920.375f, 1080},
+         {1138, 640},
+         {1138, 640},
+         {0, 0}},
         {ResolutionPolicy::FIXED_WIDTH, 2.0f, 2.0f, {0, 0, 1920, 1080}, {960, 540}, {960, 540}, {0, 0}},
     };
     for (const PolicyCase& c : cases) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "FileUtilsTestSupport.h"
 #include "../../support/FileModes.h"
 #include "../../support/RefusedRenameFlag.h"
+#include "FileUtilsTestSupport.h"
 
 using kite::FilePlacing;
 using kite::test::FileMode;
@@ -22,7 +22,8 @@ using kite::test::TempFolder;
 namespace {
 
 // Every entry of a folder but the named ones: what a write left behind.
-std::vector<std::string> leftovers(const std::string& folder) {
+std::vector<std::string> leftovers(const std::string& folder)
+{
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -32,7 +33,8 @@ std::vector<std::string> leftovers(const std::string& folder) {
 
 // Runs the check in a fresh folder with the no-replace flag honoured, then
 // with it refused as NFS refuses it.
-void withTheFlagHonouredAndRefused(const std::function<void(const TempFolder&)>& check) {
+void withTheFlagHonouredAndRefused(const std::function<void(const TempFolder&)>& check)
+{
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "flag refused" : "flag honoured");
         TempFolder folder;
@@ -49,7 +51,8 @@ void withTheFlagHonouredAndRefused(const std::function<void(const TempFolder&)>&
 // The no-replace move, with the flag honoured and with it refused as NFS
 // refuses it: a free name is taken, an existing file or a dangling link at
 // the name is never replaced, and nothing is lost either way.
-TEST_F(FileUtilsTest, MoveWithoutReplacingHoldsWhereTheFlagIsRefused) {
+TEST_F(FileUtilsTest, MoveWithoutReplacingHoldsWhereTheFlagIsRefused)
+{
     withTheFlagHonouredAndRefused([this](const TempFolder& folder) {
         folder.write("a", "A");
         folder.write("taken", "T");
@@ -77,7 +80,8 @@ TEST_F(FileUtilsTest, MoveWithoutReplacingHoldsWhereTheFlagIsRefused) {
 // A file written for its owner: a link planted at its name is never written
 // through (its target unchanged), the file is 0600 under any umask, and a
 // write that does not take its name leaves nothing in the folder.
-TEST_F(FileUtilsTest, NewFilesNeverWriteThroughALinkAtTheirName) {
+TEST_F(FileUtilsTest, NewFilesNeverWriteThroughALinkAtTheirName)
+{
     const kite::test::ScopedUmask permissive(0);
     withTheFlagHonouredAndRefused([](const TempFolder& folder) {
         folder.write("outside.txt", "text outside");
@@ -105,7 +109,8 @@ TEST_F(FileUtilsTest, NewFilesNeverWriteThroughALinkAtTheirName) {
 
 // A file placed early keeps taking writes under its name (a data log); one
 // never placed is gone with its object.
-TEST_F(FileUtilsTest, NewFileStreamsOnAfterPlacingAndVanishesUnplaced) {
+TEST_F(FileUtilsTest, NewFileStreamsOnAfterPlacingAndVanishesUnplaced)
+{
     TempFolder folder;
     {
         kite::NewFile log(folder / "log.csv");

@@ -15,17 +15,21 @@ public:
     std::vector<std::string> events;
     void* lastContext = nullptr;
 
-    void startElement(void* ctx, const char* name, const char** atts) override {
+    void startElement(void* ctx, const char* name, const char** atts) override
+    {
         lastContext = ctx;
         std::string e = std::string("start ") + name;
-        for (const char** a = atts; *a != nullptr; a += 2) e += std::string(" ") + a[0] + "=" + a[1];
+        for (const char** a = atts; *a != nullptr; a += 2)
+            e += std::string(" ") + a[0] + "=" + a[1];
         events.push_back(e);
     }
-    void endElement(void* ctx, const char* name) override {
+    void endElement(void* ctx, const char* name) override
+    {
         lastContext = ctx;
         events.push_back(std::string("end ") + name);
     }
-    void characters(void* ctx, const char* text, size_t length) override {
+    void characters(void* ctx, const char* text, size_t length) override
+    {
         lastContext = ctx;
         events.push_back("text [" + std::string(text, length) + "]");
     }
@@ -38,7 +42,8 @@ struct InPlace {
     Events events;
 };
 
-InPlace parseInPlace(std::string text) {
+InPlace parseInPlace(std::string text)
+{
     Recorder recorder;
     kite::SAXReader reader;
     reader.setDelegator(&recorder);
@@ -47,7 +52,8 @@ InPlace parseInPlace(std::string text) {
 }
 
 // The message of the parser's error for `text`, or "" when it parses.
-std::string errorOf(std::string text) {
+std::string errorOf(std::string text)
+{
     struct Null : rapidxml::xml_sax2_handler {
         void sax2StartElement(const char*, size_t, const char**, size_t) override {}
         void sax2EndElement(const char*, size_t) override {}
@@ -62,17 +68,17 @@ std::string errorOf(std::string text) {
     return "";
 }
 
-}  // namespace
+} // namespace
 
-TEST(SAXParserInPlace, EventSequences) {
+TEST(SAXParserInPlace, EventSequences)
+{
     struct Case {
         const char* xml;
         bool ok;
         Events events;
     };
     const Case cases[] = {
-        {"<p a='1' b=\"two\">fish &amp; chips</p>", true,
-         {"start p a=1 b=two", "text [fish & chips]", "end p"}},
+        {"<p a='1' b=\"two\">fish &amp; chips</p>", true, {"start p a=1 b=two", "text [fish & chips]", "end p"}},
         {"<?xml version=\"1.0\"?><!-- note --><e/>", true, {"start e", "end e"}},
         {"<e><![CDATA[<not> & parsed]]></e>", true, {"start e", "end e"}},
         {"<e>\n  <c/>\n </e>", true, {"start e", "start c", "end c", "end e"}},
@@ -91,7 +97,8 @@ TEST(SAXParserInPlace, EventSequences) {
         {"\xEF\xBB\xBF<e/>", true, {"start e", "end e"}},
         {"<a/><b/>", true, {"start a", "end a", "start b", "end b"}},
         {"<!DOCTYPE d [<!ELEMENT x [y]>]><e/>", true, {"start e", "end e"}},
-        {"<?pi stuff?><!other><e>1<i>2</i>3</e>", true,
+        {"<?pi stuff?><!other><e>1<i>2</i>3</e>",
+         true,
          {"start e", "text [1]", "start i", "text [2]", "end i", "text [3]", "end e"}},
         {"", true, {}},
     };
@@ -102,7 +109,8 @@ TEST(SAXParserInPlace, EventSequences) {
     }
 }
 
-TEST(SAXParserInPlace, ErrorMessages) {
+TEST(SAXParserInPlace, ErrorMessages)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"x", "expected <"},
         {"<a>", "unexpected end of data"},
@@ -121,10 +129,12 @@ TEST(SAXParserInPlace, ErrorMessages) {
         {"<a>&#x110000;</a>", "invalid numeric character entity"},
         {"<a b='&#1114112;'/>", "invalid numeric character entity"},
     };
-    for (const auto& [xml, message] : cases) EXPECT_EQ(errorOf(xml), message) << xml;
+    for (const auto& [xml, message] : cases)
+        EXPECT_EQ(errorOf(xml), message) << xml;
 }
 
-TEST(SAXParserInPlace, StopsAtTheLengthAndRewritesTheBuffer) {
+TEST(SAXParserInPlace, StopsAtTheLengthAndRewritesTheBuffer)
+{
     // Bytes after the given length are not parsed.
     std::string text = "<a/>   junk";
     Recorder recorder;
@@ -145,9 +155,11 @@ TEST(SAXParserInPlace, StopsAtTheLengthAndRewritesTheBuffer) {
     EXPECT_TRUE(recorder.events.empty());
 }
 
-TEST(SAXParserInPlace, ManyAttributesAndDeepNesting) {
+TEST(SAXParserInPlace, ManyAttributesAndDeepNesting)
+{
     std::string xml = "<e";
-    for (int i = 0; i < 100; ++i) xml += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    for (int i = 0; i < 100; ++i)
+        xml += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
     xml += "/>";
     InPlace wide = parseInPlace(xml);
     ASSERT_TRUE(wide.ok);
@@ -155,14 +167,17 @@ TEST(SAXParserInPlace, ManyAttributesAndDeepNesting) {
     EXPECT_NE(wide.events.front().find("a99=99"), std::string::npos);
 
     std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<d>";
-    for (int i = 0; i < 100000; ++i) deep += "</d>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<d>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</d>";
     InPlace nested = parseInPlace(deep);
     EXPECT_TRUE(nested.ok);
     EXPECT_EQ(nested.events.size(), 200000u);
 }
 
-TEST(SAXParserCopying, ReportsEventsAndRefusesMalformedText) {
+TEST(SAXParserCopying, ReportsEventsAndRefusesMalformedText)
+{
     Recorder recorder;
     kite::SAXReader reader;
     reader.setDelegator(&recorder);

@@ -18,14 +18,16 @@ namespace {
 
 // The legacy path is built once per process, so every test of this program
 // shares one Caches folder; each test gets its own Config folder.
-const kite::test::TempFolder& cachesFolder() {
+const kite::test::TempFolder& cachesFolder()
+{
     static kite::test::TempFolder folder;
     return folder;
 }
 
 class UserDefaultTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         appkit::setStandardFolderOverride(appkit::StandardFolder::Caches, cachesFolder().path());
         appkit::setStandardFolderOverride(appkit::StandardFolder::Config, config.path());
         appkit::UserDefaults::resetStandard();
@@ -33,14 +35,16 @@ protected:
         defaults = UserDefault::getInstance();
         ASSERT_EQ(UserDefault::getLegacyXmlFilePath(), cachesFolder() / "UserDefault.xml");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         UserDefault::destroyInstance();
         appkit::UserDefaults::resetStandard();
         std::remove(UserDefault::getLegacyXmlFilePath().c_str());
         appkit::setStandardFolderOverride(appkit::StandardFolder::Config, "");
         appkit::setStandardFolderOverride(appkit::StandardFolder::Caches, "");
     }
-    void writeLegacy(const std::string& body) {
+    void writeLegacy(const std::string& body)
+    {
         cachesFolder().write("UserDefault.xml", "<?xml version=\"1.0\"?><r>" + body + "</r>");
     }
     std::string legacyText() const { return kite::test::TempFolder::read(UserDefault::getLegacyXmlFilePath()); }
@@ -49,19 +53,22 @@ protected:
     UserDefault* defaults = nullptr;
 };
 
-Data bytes(const char* text) {
+Data bytes(const char* text)
+{
     Data data;
     data.copy(reinterpret_cast<const unsigned char*>(text), static_cast<int64_t>(std::strlen(text)));
     return data;
 }
 
-std::string text(const Data& data) {
+std::string text(const Data& data)
+{
     return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(UserDefaultTest, TypedValuesAndDefaults) {
+TEST_F(UserDefaultTest, TypedValuesAndDefaults)
+{
     EXPECT_EQ(defaults->getIntegerForKey("n", 9), 9);
     EXPECT_EQ(defaults->getStringForKey("s", "dflt"), "dflt");
     EXPECT_TRUE(defaults->getDataForKey("d", bytes("x")).getSize() == 1);
@@ -87,12 +94,13 @@ TEST_F(UserDefaultTest, TypedValuesAndDefaults) {
     EXPECT_EQ(defaults->getStringForKey("n", "none"), "none");
 }
 
-TEST_F(UserDefaultTest, FlushPersistsAcrossInstancesAndDeleteFlushesAtOnce) {
+TEST_F(UserDefaultTest, FlushPersistsAcrossInstancesAndDeleteFlushesAtOnce)
+{
     defaults->setIntegerForKey("config0.app_version", 11);
     defaults->setStringForKey("UUID", "abc");
     defaults->flush();
     UserDefault::destroyInstance();
-    appkit::UserDefaults::resetStandard();  // as a new process would
+    appkit::UserDefaults::resetStandard(); // as a new process would
     defaults = UserDefault::getInstance();
     EXPECT_EQ(defaults->getIntegerForKey("config0.app_version"), 11);
 
@@ -102,7 +110,8 @@ TEST_F(UserDefaultTest, FlushPersistsAcrossInstancesAndDeleteFlushesAtOnce) {
     EXPECT_TRUE(fromDisk.objectForKey("config0.app_version"));
 }
 
-TEST_F(UserDefaultTest, LegacyIntegerMigratesAndEmptiedFileGoes) {
+TEST_F(UserDefaultTest, LegacyIntegerMigratesAndEmptiedFileGoes)
+{
     writeLegacy("<volume>5</volume>");
     EXPECT_TRUE(UserDefault::hasLegacyXmlFile());
     EXPECT_EQ(defaults->getIntegerForKey("volume", 1), 5);
@@ -115,7 +124,8 @@ TEST_F(UserDefaultTest, LegacyIntegerMigratesAndEmptiedFileGoes) {
     EXPECT_EQ(defaults->getIntegerForKey("volume", 1), 5);
 }
 
-TEST_F(UserDefaultTest, LegacyValuesOfEachKind) {
+TEST_F(UserDefaultTest, LegacyValuesOfEachKind)
+{
     writeLegacy("<t>true</t><cap>True</cap><f>2.5</f><s>  spaced </s><d>YWJj</d><bad>Q=</bad><blank></blank>"
                 "<keep>kept</keep>");
     defaults->setIntegerForKey("blank", 3);
@@ -137,7 +147,8 @@ TEST_F(UserDefaultTest, LegacyValuesOfEachKind) {
     EXPECT_EQ(defaults->getStringForKey("keep"), "new");
 }
 
-TEST_F(UserDefaultTest, UnreadableLegacyFileLeavesStoreAnswering) {
+TEST_F(UserDefaultTest, UnreadableLegacyFileLeavesStoreAnswering)
+{
     cachesFolder().write("UserDefault.xml", "");
     defaults->setIntegerForKey("k", 4);
     EXPECT_EQ(defaults->getIntegerForKey("k"), 4);
@@ -149,14 +160,17 @@ TEST_F(UserDefaultTest, UnreadableLegacyFileLeavesStoreAnswering) {
 // A large legacy file parsed for every key made a short run take minutes:
 // it is read once, however many keys are looked up, and what the lookups
 // migrate is still taken out of it.
-TEST_F(UserDefaultTest, LargeLegacyFileIsReadOnceForAllLookups) {
+TEST_F(UserDefaultTest, LargeLegacyFileIsReadOnceForAllLookups)
+{
     std::string body;
-    for (int i = 0; i < 20000; ++i) body += "<pad" + std::to_string(i) + ">padding value " + std::to_string(i) + "</pad" + std::to_string(i) + ">";
+    for (int i = 0; i < 20000; ++i)
+        body += "<pad" + std::to_string(i) + ">padding value " + std::to_string(i) + "</pad" + std::to_string(i) + ">";
     writeLegacy(body + "<volume>5</volume><name>Scout</name><blob>YWJj</blob>");
     kite::test::FileEvents events(cachesFolder().path(), "UserDefault.xml");
     ASSERT_TRUE(events.watching());
 
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(defaults->getIntegerForKey(("absent" + std::to_string(i)).c_str(), -1), -1);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(defaults->getIntegerForKey(("absent" + std::to_string(i)).c_str(), -1), -1);
     EXPECT_EQ(defaults->getIntegerForKey("volume"), 5);
     EXPECT_EQ(defaults->getStringForKey("name"), "Scout");
     EXPECT_EQ(text(defaults->getDataForKey("blob")), "abc");
@@ -173,7 +187,8 @@ TEST_F(UserDefaultTest, LargeLegacyFileIsReadOnceForAllLookups) {
 
 // Read once must not mean read stale: a legacy file replaced on disk is
 // read again.
-TEST_F(UserDefaultTest, LegacyFileChangedOnDiskIsReadAgain) {
+TEST_F(UserDefaultTest, LegacyFileChangedOnDiskIsReadAgain)
+{
     writeLegacy("<a>1</a><b>2</b>");
     EXPECT_EQ(defaults->getIntegerForKey("a"), 1);
     writeLegacy("<b>9</b><c>3</c><d>4</d>");
@@ -185,7 +200,8 @@ TEST_F(UserDefaultTest, LegacyFileChangedOnDiskIsReadAgain) {
 // Every flush while a holder lives becomes one write of the store when the
 // last holder goes, and the legacy file loses its migrated entries only
 // after the store holds them.
-TEST_F(UserDefaultTest, DeferredFlushesBecomeOneWriteWhenTheLastHolderGoes) {
+TEST_F(UserDefaultTest, DeferredFlushesBecomeOneWriteWhenTheLastHolderGoes)
+{
     writeLegacy("<old>8</old><other>x</other>");
     const std::string storePath = config / "morvane-scout/defaults.plist";
     defaults->setIntegerForKey("first", 0);

@@ -13,7 +13,6 @@
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
-#include "renderer/Texture2D.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -24,6 +23,7 @@
 #include "metal/MetalLayer.h"
 #include "platform/Application.h"
 #include "platform/GLViewImpl.h"
+#include "renderer/Texture2D.h"
 #include "renderer/backend/Device.h"
 #include "renderer/backend/metal/DeviceMTL.h"
 
@@ -205,12 +205,15 @@ private:
 
 void writeMeasure(std::ostream& out, const std::string& prefix, const Measure& m)
 {
-    out << prefix << "window.width " << m.window.width << "\n" << prefix << "window.height " << m.window.height << "\n"
+    out << prefix << "window.width " << m.window.width << "\n"
+        << prefix << "window.height " << m.window.height << "\n"
         << prefix << "framebuffer.width " << m.framebuffer.width << "\n"
-        << prefix << "drawable.width " << m.drawable.width << "\n" << prefix << "frame.width " << m.frame.width << "\n"
-        << prefix << "frame.height " << m.frame.height << "\n" << prefix << "label.width " << m.labelSize.width << "\n"
-        << prefix << "label.height " << m.labelSize.height << "\n" << prefix << "glyph.shown " << m.shownGlyphRows
-        << "\n"
+        << prefix << "drawable.width " << m.drawable.width << "\n"
+        << prefix << "frame.width " << m.frame.width << "\n"
+        << prefix << "frame.height " << m.frame.height << "\n"
+        << prefix << "label.width " << m.labelSize.width << "\n"
+        << prefix << "label.height " << m.labelSize.height << "\n"
+        << prefix << "glyph.shown " << m.shownGlyphRows << "\n"
         << prefix << "glyph.atlas " << m.atlasGlyphRows << "\n"
         << prefix << "system.height " << m.systemLabelSize.height << "\n"
         << prefix << "system.bitmap " << m.systemBitmapRows << "\n";

@@ -68,7 +68,7 @@ unsigned long screenPixel(GLFWwindow* window, int x, int y)
 // a person's resize at; zero when the window sets none.
 Size windowManagerMinimum(GLFWwindow* window)
 {
-    XSizeHints hints {};
+    XSizeHints hints{};
     long supplied = 0;
     if (!XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(window), &hints, &supplied) ||
         !(hints.flags & PMinSize)) {
@@ -146,7 +146,9 @@ private:
         touch->onTouchEnded = [this](Touch* t, Event*) { touches.push_back("ended " + std::to_string(t->getID())); };
         dispatcher->addEventListenerWithPriority(touch, 1);
         auto* pointer = EventListenerMouse::create();
-        pointer->onMouseDown = [this](EventMouse* e) { mouse.push_back("down " + std::to_string(e->getMouseButton())); };
+        pointer->onMouseDown = [this](EventMouse* e) {
+            mouse.push_back("down " + std::to_string(e->getMouseButton()));
+        };
         pointer->onMouseUp = [this](EventMouse* e) { mouse.push_back("up " + std::to_string(e->getMouseButton())); };
         dispatcher->addEventListenerWithPriority(pointer, 1);
     }

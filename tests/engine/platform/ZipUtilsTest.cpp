@@ -19,7 +19,8 @@ using Bytes = std::vector<unsigned char>;
 // A scratch folder for fixtures made at test time, removed afterwards.
 class ScratchDir {
 public:
-    ScratchDir() {
+    ScratchDir()
+    {
         char pattern[] = "/tmp/kite-zip-XXXXXX";
         _path = mkdtemp(pattern);
     }
@@ -30,27 +31,31 @@ private:
     std::string _path;
 };
 
-Bytes readFile(const std::string& path) {
+Bytes readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs a Python script with the scratch folder as its only argument.
-void python(const ScratchDir& dir, const std::string& script) {
+void python(const ScratchDir& dir, const std::string& script)
+{
     bool ok = false;
-    std::string out = kite::test::runCommand(std::string(kite::test::python()) + " -c '" + script + "' '" +
-                                                 dir.file("") + "' 2>&1",
-                                             &ok);
+    std::string out = kite::test::runCommand(
+        std::string(kite::test::python()) + " -c '" + script + "' '" + dir.file("") + "' 2>&1", &ok);
     ASSERT_TRUE(ok) << out;
 }
 
-Bytes pattern(size_t size) {
+Bytes pattern(size_t size)
+{
     Bytes data(size);
-    for (size_t i = 0; i < size; ++i) data[i] = static_cast<unsigned char>((i * 31 + i / 1000) & 0xFF);
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<unsigned char>((i * 31 + i / 1000) & 0xFF);
     return data;
 }
 
-Bytes zlibCompress(const Bytes& data) {
+Bytes zlibCompress(const Bytes& data)
+{
     uLongf size = compressBound(data.size());
     Bytes out(size);
     compress2(out.data(), &size, data.data(), data.size(), 9);
@@ -58,21 +63,35 @@ Bytes zlibCompress(const Bytes& data) {
     return out;
 }
 
-Bytes ccz(const Bytes& payload, char kind = '!', uint16_t type = 0, uint16_t version = 2, uint32_t stated = 0) {
-    if (stated == 0) stated = static_cast<uint32_t>(payload.size());
-    Bytes out = {'C', 'C', 'Z', static_cast<unsigned char>(kind), static_cast<unsigned char>(type >> 8),
-                 static_cast<unsigned char>(type), static_cast<unsigned char>(version >> 8),
-                 static_cast<unsigned char>(version), 0, 0, 0, 0,
-                 static_cast<unsigned char>(stated >> 24), static_cast<unsigned char>(stated >> 16),
-                 static_cast<unsigned char>(stated >> 8), static_cast<unsigned char>(stated)};
+Bytes ccz(const Bytes& payload, char kind = '!', uint16_t type = 0, uint16_t version = 2, uint32_t stated = 0)
+{
+    if (stated == 0)
+        stated = static_cast<uint32_t>(payload.size());
+    Bytes out = {'C',
+                 'C',
+                 'Z',
+                 static_cast<unsigned char>(kind),
+                 static_cast<unsigned char>(type >> 8),
+                 static_cast<unsigned char>(type),
+                 static_cast<unsigned char>(version >> 8),
+                 static_cast<unsigned char>(version),
+                 0,
+                 0,
+                 0,
+                 0,
+                 static_cast<unsigned char>(stated >> 24),
+                 static_cast<unsigned char>(stated >> 16),
+                 static_cast<unsigned char>(stated >> 8),
+                 static_cast<unsigned char>(stated)};
     Bytes body = zlibCompress(payload);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ZipUtilsInflate, GzipAndZlibFromPython) {
+TEST(ZipUtilsInflate, GzipAndZlibFromPython)
+{
     ScratchDir dir;
     python(dir, R"PY(
 import gzip, zlib, sys
@@ -99,7 +118,8 @@ open(sys.argv[1] + "big.zlib", "wb").write(zlib.compress(data))
     EXPECT_FALSE(kite::ZipUtils::isGZipBuffer(&one, 1));
 }
 
-TEST(ZipUtilsInflate, TruncatedOrCorruptInputFails) {
+TEST(ZipUtilsInflate, TruncatedOrCorruptInputFails)
+{
     const Bytes data = pattern(300000);
     const Bytes z = zlibCompress(data);
 
@@ -127,14 +147,15 @@ TEST(ZipUtilsInflate, TruncatedOrCorruptInputFails) {
         EXPECT_EQ(out, nullptr) << c.what;
 
         ssize_t length = -1;
-        int status = kite::ZipUtils::inflateMemoryWithHint(c.in.data(), static_cast<ssize_t>(c.in.size()), &out,
-                                                           &length, 16);
+        int status =
+            kite::ZipUtils::inflateMemoryWithHint(c.in.data(), static_cast<ssize_t>(c.in.size()), &out, &length, 16);
         EXPECT_NE(status, Z_OK) << c.what;
         std::free(out);
     }
 }
 
-TEST(ZipUtilsCCZ, PlainHeadersAndBodies) {
+TEST(ZipUtilsCCZ, PlainHeadersAndBodies)
+{
     const Bytes payload = pattern(5000);
     struct Case {
         const char* what;
@@ -172,7 +193,8 @@ TEST(ZipUtilsCCZ, PlainHeadersAndBodies) {
     EXPECT_TRUE(kite::ZipUtils::isCCZBuffer(ccz(payload, 'p').data(), 16));
 }
 
-TEST(ZipUtilsCCZ, EncipheredNeedsTheKey) {
+TEST(ZipUtilsCCZ, EncipheredNeedsTheKey)
+{
     const Bytes payload = pattern(3000);
     Bytes file = ccz(payload, 'p', 0, 0);
     // The cipher is its own inverse: applying it enciphers the plain words.
@@ -184,7 +206,8 @@ TEST(ZipUtilsCCZ, EncipheredNeedsTheKey) {
     }
     kite::ZipUtils::decipherCCZWords(words.data(), words.size());
     for (size_t i = 0; i < words.size(); ++i) {
-        for (int b = 0; b < 4; ++b) file[12 + 4 * i + b] = static_cast<unsigned char>(words[i] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            file[12 + 4 * i + b] = static_cast<unsigned char>(words[i] >> (8 * b));
     }
     const Bytes enciphered = file;
 
@@ -197,7 +220,7 @@ TEST(ZipUtilsCCZ, EncipheredNeedsTheKey) {
     kite::ZipUtils::setCCZKeyPart(2, 0x11111111);
     EXPECT_EQ(kite::ZipUtils::inflateCCZBuffer(file.data(), static_cast<ssize_t>(file.size()), &out), -1);
     EXPECT_EQ(out, nullptr);
-    kite::ZipUtils::setCCZKeyPart(7, 0);  // ignored
+    kite::ZipUtils::setCCZKeyPart(7, 0); // ignored
     kite::ZipUtils::setCCZKeyPart(2, 0x0fedcba9);
     EXPECT_EQ(kite::ZipUtils::inflateCCZBuffer(file.data(), static_cast<ssize_t>(file.size()), &out), 3000);
     std::free(out);
@@ -205,7 +228,8 @@ TEST(ZipUtilsCCZ, EncipheredNeedsTheKey) {
 
 class ZipFileMemory : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         ScratchDir dir;
         python(dir, R"PY(
 import zipfile, sys
@@ -223,7 +247,8 @@ with zipfile.ZipFile(sys.argv[1] + "a.zip", "w") as z:
 };
 Bytes ZipFileMemory::archive;
 
-TEST_F(ZipFileMemory, ListsReadsAndFilters) {
+TEST_F(ZipFileMemory, ListsReadsAndFilters)
+{
     ASSERT_FALSE(archive.empty());
     kite::ZipFile* zip = kite::ZipFile::createWithBuffer(archive.data(), archive.size());
     ASSERT_NE(zip, nullptr);
@@ -255,7 +280,8 @@ TEST_F(ZipFileMemory, ListsReadsAndFilters) {
     EXPECT_EQ(zip->getFileData("", static_cast<ssize_t*>(nullptr)), nullptr);
 
     std::vector<std::string> walked;
-    for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename()) walked.push_back(name);
+    for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename())
+        walked.push_back(name);
     EXPECT_EQ(walked, (std::vector<std::string>{"assets/", "assets/a.png", "assets/sub/b.png", "assets/sub/c.png",
                                                 "res/x.txt", "top.txt"}));
 
@@ -266,7 +292,8 @@ TEST_F(ZipFileMemory, ListsReadsAndFilters) {
     delete zip;
 }
 
-TEST_F(ZipFileMemory, DamagedEntriesAreRefused) {
+TEST_F(ZipFileMemory, DamagedEntriesAreRefused)
+{
     // One changed byte in a stored entry's data fails its checksum.
     {
         Bytes damaged = archive;
@@ -287,7 +314,7 @@ TEST_F(ZipFileMemory, DamagedEntriesAreRefused) {
     std::string text(deflated.begin(), deflated.end());
     size_t local = text.find("assets/a.png");
     ASSERT_NE(local, std::string::npos);
-    deflated[local + 12 + 2] ^= 0xFF;  // inside the deflate stream after the name
+    deflated[local + 12 + 2] ^= 0xFF; // inside the deflate stream after the name
     kite::ZipFile* zip = kite::ZipFile::createWithBuffer(deflated.data(), deflated.size());
     ASSERT_NE(zip, nullptr);
     EXPECT_EQ(zip->getFileData("assets/a.png", static_cast<ssize_t*>(nullptr)), nullptr);
@@ -302,7 +329,8 @@ TEST_F(ZipFileMemory, DamagedEntriesAreRefused) {
     EXPECT_EQ(empty.getFirstFilename(), "");
 }
 
-TEST(ZipMemoryIO, OpenSeekAndRead) {
+TEST(ZipMemoryIO, OpenSeekAndRead)
+{
     zlib_filefunc_def io;
     kite::fillMemoryFileFunctions(&io);
     unsigned char area[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

@@ -20,7 +20,8 @@ struct Source {
     bool vertex;
 };
 
-#define KITE_SOURCE(name, vertex) Source{#name, BuiltinShaders::name, vertex}
+#define KITE_SOURCE(name, vertex)                                                                                      \
+    Source { #name, BuiltinShaders::name, vertex }
 const Source sources[] = {
     KITE_SOURCE(colorVertex, true),
     KITE_SOURCE(colorFragment, false),

@@ -72,19 +72,23 @@ Image.new("RGB", (2, 1), (10, 200, 30)).save(d + "/rgb.webp", lossless=True)
 
 class ImageFiles : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         folder = new kite::test::TempFolder;
         bool ok = false;
         const std::string script = folder->write("make.py", kFixtureScript);
-        std::string out = kite::test::runCommand(std::string(kite::test::python()) + " " + script + " " + folder->path(), &ok);
+        std::string out =
+            kite::test::runCommand(std::string(kite::test::python()) + " " + script + " " + folder->path(), &ok);
         ASSERT_TRUE(ok) << out;
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete folder;
         folder = nullptr;
     }
 
-    static Image* load(const std::string& name) {
+    static Image* load(const std::string& name)
+    {
         auto* image = new Image;
         const std::string bytes = kite::test::TempFolder::read(*folder / name);
         EXPECT_FALSE(bytes.empty()) << name;
@@ -97,13 +101,15 @@ protected:
     static Bytes pixels(const Image& image) { return Bytes(image.getData(), image.getData() + image.getDataLen()); }
 
     // What Pillow reads from a file we wrote: its format, mode and pixel bytes.
-    static std::string pillowReads(const std::string& path) {
+    static std::string pillowReads(const std::string& path)
+    {
         bool ok = false;
-        const std::string out = kite::test::runCommand(
-            std::string(kite::test::python()) +
-                " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                "print(im.format, im.mode, *im.tobytes())' " + path,
-            &ok);
+        const std::string out =
+            kite::test::runCommand(std::string(kite::test::python()) +
+                                       " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                       "print(im.format, im.mode, *im.tobytes())' " +
+                                       path,
+                                   &ok);
         EXPECT_TRUE(ok) << out;
         return out;
     }
@@ -113,27 +119,33 @@ protected:
 
 kite::test::TempFolder* ImageFiles::folder = nullptr;
 
-void expectNear(const Bytes& actual, const Bytes& expected, int tolerance, const char* what) {
+void expectNear(const Bytes& actual, const Bytes& expected, int tolerance, const char* what)
+{
     ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " byte " << i;
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " byte " << i;
 }
 
-Bytes numbers(const std::string& text, size_t skipWords) {
+Bytes numbers(const std::string& text, size_t skipWords)
+{
     Bytes out;
     size_t at = 0;
     for (size_t word = 0; at < text.size(); ++word) {
         const size_t end = text.find_first_of(" \n", at);
         const std::string token = text.substr(at, end - at);
-        if (word >= skipWords && !token.empty()) out.push_back(static_cast<unsigned char>(std::stoi(token)));
-        if (end == std::string::npos) break;
+        if (word >= skipWords && !token.empty())
+            out.push_back(static_cast<unsigned char>(std::stoi(token)));
+        if (end == std::string::npos)
+            break;
         at = end + 1;
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ImageFormat, Recognition) {
+TEST(ImageFormat, Recognition)
+{
     struct Case {
         const char* what;
         std::string bytes;
@@ -179,7 +191,8 @@ TEST(ImageFormat, Recognition) {
     EXPECT_FALSE(Image().initWithImageData(reinterpret_cast<const unsigned char*>(png.data()), 0));
 }
 
-TEST(ImageFormat, NewImageIsEmpty) {
+TEST(ImageFormat, NewImageIsEmpty)
+{
     Image image;
     EXPECT_EQ(image.getData(), nullptr);
     EXPECT_EQ(image.getFileType(), Image::Format::UNKNOWN);
@@ -190,7 +203,8 @@ TEST(ImageFormat, NewImageIsEmpty) {
     EXPECT_EQ(image.getFilePath(), "");
 }
 
-TEST_F(ImageFiles, PNGPixelFormats) {
+TEST_F(ImageFiles, PNGPixelFormats)
+{
     struct Case {
         const char* file;
         kite::backend::PixelFormat format;
@@ -218,7 +232,8 @@ TEST_F(ImageFiles, PNGPixelFormats) {
     }
 }
 
-TEST_F(ImageFiles, FromFiles) {
+TEST_F(ImageFiles, FromFiles)
+{
     const std::string path = *folder / "la.png";
     Image resolved, given;
     ASSERT_TRUE(resolved.initWithImageFile(path));
@@ -233,7 +248,8 @@ TEST_F(ImageFiles, FromFiles) {
     EXPECT_EQ(missing.getFilePath(), *folder / "missing.png");
 }
 
-TEST_F(ImageFiles, JPEGTIFFAndWebP) {
+TEST_F(ImageFiles, JPEGTIFFAndWebP)
+{
     Image* grey = load("grey.jpg");
     EXPECT_EQ(grey->getFileType(), Image::Format::JPG);
     EXPECT_EQ(grey->getPixelFormat(), PF::I8);
@@ -243,7 +259,8 @@ TEST_F(ImageFiles, JPEGTIFFAndWebP) {
     Image* colour = load("colour.jpg");
     EXPECT_EQ(colour->getPixelFormat(), PF::RGB888);
     Bytes expected;
-    for (int i = 0; i < 64; ++i) expected.insert(expected.end(), {200, 100, 50});
+    for (int i = 0; i < 64; ++i)
+        expected.insert(expected.end(), {200, 100, 50});
     expectNear(pixels(*colour), expected, 4, "colour JPEG");
     colour->release();
 
@@ -268,10 +285,12 @@ TEST_F(ImageFiles, JPEGTIFFAndWebP) {
     rgb->release();
 }
 
-TEST_F(ImageFiles, CorruptFilesFail) {
+TEST_F(ImageFiles, CorruptFilesFail)
+{
     Image huge;
     const std::string hugeBytes = kite::test::TempFolder::read(*folder / "huge.png");
-    EXPECT_FALSE(huge.initWithImageData(reinterpret_cast<const unsigned char*>(hugeBytes.data()), ssize_t(hugeBytes.size())));
+    EXPECT_FALSE(
+        huge.initWithImageData(reinterpret_cast<const unsigned char*>(hugeBytes.data()), ssize_t(hugeBytes.size())));
     EXPECT_EQ(huge.getData(), nullptr);
 
     for (const char* name : {"rgba8.png", "colour.jpg", "rgba.tif", "alpha.webp"}) {
@@ -287,7 +306,8 @@ TEST_F(ImageFiles, CorruptFilesFail) {
 
 namespace {
 
-Bytes tga(unsigned char type, int width, int height, unsigned char depth, unsigned char descriptor, const Bytes& body) {
+Bytes tga(unsigned char type, int width, int height, unsigned char depth, unsigned char descriptor, const Bytes& body)
+{
     // Reserved before it is filled, which keeps GCC's optimiser free of
     // false bounds warnings on the append.
     Bytes file;
@@ -302,9 +322,10 @@ Bytes tga(unsigned char type, int width, int height, unsigned char depth, unsign
     return file;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ImageTGA, PixelFormats) {
+TEST(ImageTGA, PixelFormats)
+{
     struct Case {
         const char* what;
         Bytes file;
@@ -315,7 +336,10 @@ TEST(ImageTGA, PixelFormats) {
     const Case cases[] = {
         {"24-bit", tga(2, 1, 1, 24, 0, {1, 2, 3}), true, PF::RGB888, {3, 2, 1}},
         {"32-bit run-length", tga(10, 2, 1, 32, 8, {0x81, 1, 2, 3, 4}), true, PF::RGBA8888, {3, 2, 1, 4, 3, 2, 1, 4}},
-        {"16-bit with an alpha bit", tga(2, 2, 1, 16, 1, {0x00, 0x7C, 0x1F, 0x80}), true, PF::RGBA8888,
+        {"16-bit with an alpha bit",
+         tga(2, 2, 1, 16, 1, {0x00, 0x7C, 0x1F, 0x80}),
+         true,
+         PF::RGBA8888,
          {255, 0, 0, 0, 0, 0, 255, 255}},
         {"16-bit without alpha", tga(2, 1, 1, 16, 0, {0x00, 0x7C}), true, PF::RGBA8888, {255, 0, 0, 255}},
         {"8-bit grey", tga(3, 2, 1, 8, 0, {7, 9}), true, PF::I8, {7, 9}},
@@ -325,14 +349,16 @@ TEST(ImageTGA, PixelFormats) {
     for (const Case& c : cases) {
         Image image;
         ASSERT_EQ(image.initWithImageData(c.file.data(), ssize_t(c.file.size())), c.decodes) << c.what;
-        if (!c.decodes) continue;
+        if (!c.decodes)
+            continue;
         EXPECT_EQ(image.getFileType(), Image::Format::TGA) << c.what;
         EXPECT_EQ(image.getPixelFormat(), c.format) << c.what;
         EXPECT_EQ(Bytes(image.getData(), image.getData() + image.getDataLen()), c.pixels) << c.what;
     }
 }
 
-TEST(ImagePremultiply, RawPixels) {
+TEST(ImagePremultiply, RawPixels)
+{
     const Bytes raw = {255, 255, 255, 128, 10, 20, 30, 255, 200, 100, 50, 0, 3, 4, 5, 1};
     Image image;
     ASSERT_TRUE(image.initWithRawData(raw.data(), 16, 2, 2, 8, false));
@@ -351,7 +377,8 @@ TEST(ImagePremultiply, RawPixels) {
 // A translucent PNG loaded (and so premultiplied) and saved again keeps its
 // straight colours; the to-RGB flag drops alpha; JPEG is chosen by the
 // extension in any case.
-TEST_F(ImageFiles, SavedFilesReadBackByPillow) {
+TEST_F(ImageFiles, SavedFilesReadBackByPillow)
+{
     Image* image = load("rgba8.png");
     const std::string png = *folder / "saved.png";
     ASSERT_TRUE(image->saveToFile(png, false));
@@ -391,7 +418,8 @@ TEST_F(ImageFiles, SavedFilesReadBackByPillow) {
 // A saved image is its owner's (0600 under any umask) and never written
 // through a link at its name: placed without replacing, the link stays and
 // nothing is written; replacing, the link itself goes, its target unchanged.
-TEST_F(ImageFiles, SavedImagesNeverWriteThroughALinkAtTheirName) {
+TEST_F(ImageFiles, SavedImagesNeverWriteThroughALinkAtTheirName)
+{
     const kite::test::ScopedUmask permissive(0);
     Image* image = load("rgba8.png");
     const std::string outside = folder->write("outside.txt", "text outside");
@@ -411,7 +439,8 @@ TEST_F(ImageFiles, SavedImagesNeverWriteThroughALinkAtTheirName) {
 
 // libtiff's seeks: from the start, the current offset or the end (size plus
 // the offset, as lseek), never outside 0 to size.
-TEST(ImageTIFF, SeekFollowsLseek) {
+TEST(ImageTIFF, SeekFollowsLseek)
+{
     struct Case {
         int64_t offset;
         int whence;
@@ -419,9 +448,9 @@ TEST(ImageTIFF, SeekFollowsLseek) {
         uint64_t after;
     };
     const Case cases[] = {
-        {-3, SEEK_END, 7, 7},  {0, SEEK_END, 10, 10}, {1, SEEK_END, -1, 4},  {-11, SEEK_END, -1, 4},
-        {10, SEEK_SET, 10, 10}, {11, SEEK_SET, -1, 4}, {-1, SEEK_SET, -1, 4}, {3, SEEK_CUR, 7, 7},
-        {-4, SEEK_CUR, 0, 0},  {-5, SEEK_CUR, -1, 4}, {INT64_MAX, SEEK_CUR, -1, 4},
+        {-3, SEEK_END, 7, 7},   {0, SEEK_END, 10, 10}, {1, SEEK_END, -1, 4},         {-11, SEEK_END, -1, 4},
+        {10, SEEK_SET, 10, 10}, {11, SEEK_SET, -1, 4}, {-1, SEEK_SET, -1, 4},        {3, SEEK_CUR, 7, 7},
+        {-4, SEEK_CUR, 0, 0},   {-5, SEEK_CUR, -1, 4}, {INT64_MAX, SEEK_CUR, -1, 4},
     };
     const unsigned char bytes[10] = {};
     for (const Case& c : cases) {

@@ -58,7 +58,10 @@ TEST(PixelConversionTest, PixelsConvertByTheFormulaOfTheirPair)
         {"RGBA8888 to MTL_BGR5A1", {10, 20, 30, 128}, PixelFormat::RGBA8888, PixelFormat::MTL_BGR5A1, word(0x8443)},
         {"RGBA8888 to A8 keeps alpha", {10, 20, 30, 99}, PixelFormat::RGBA8888, PixelFormat::A8, {99}},
         {"RGBA8888 to AI88", {0, 0, 255, 40}, PixelFormat::RGBA8888, PixelFormat::AI88, {29, 40}},
-        {"RGBA8888 to RGB888 drops alpha", {1, 2, 3, 4, 5, 6, 7, 8}, PixelFormat::RGBA8888, PixelFormat::RGB888,
+        {"RGBA8888 to RGB888 drops alpha",
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         PixelFormat::RGBA8888,
+         PixelFormat::RGB888,
          {1, 2, 3, 5, 6, 7}},
         {"AI88 to RGB5A1 below half alpha", {100, 127}, PixelFormat::AI88, PixelFormat::RGB5A1, word(0x6318)},
         {"AI88 to A8", {100, 127}, PixelFormat::AI88, PixelFormat::A8, {127}},
@@ -71,8 +74,11 @@ TEST(PixelConversionTest, PixelsConvertByTheFormulaOfTheirPair)
         {"RGB888 to AI88", {0, 255, 0}, PixelFormat::RGB888, PixelFormat::AI88, {150, 255}},
         {"BGRA8888 to RGBA8888", {1, 2, 3, 4}, PixelFormat::BGRA8888, PixelFormat::RGBA8888, {3, 2, 1, 4}},
         {"A8 to RGBA8888", {9}, PixelFormat::A8, PixelFormat::RGBA8888, {0, 0, 0, 9}},
-        {"RGB565 with a trailing odd byte", {0x1F, 0xF8, 0x00, 0x00, 0xAB}, PixelFormat::RGB565,
-         PixelFormat::RGBA8888, {248, 0, 248, 255, 0, 0, 0, 255}},
+        {"RGB565 with a trailing odd byte",
+         {0x1F, 0xF8, 0x00, 0x00, 0xAB},
+         PixelFormat::RGB565,
+         PixelFormat::RGBA8888,
+         {248, 0, 248, 255, 0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         Converted converted = convert(c.input, c.from, c.to);

@@ -32,7 +32,8 @@ TEST(ProgramCacheTest, BuiltinProgramsAreMadeOnceAndFoundAgainWithoutCompiling)
 
     std::set<Program*> programs;
     for (const BuiltinProgramSources& builtin : builtinPrograms) {
-        auto* program = static_cast<TestProgram*>(ProgramCache::newProgram(builtin.vertexShader, builtin.fragmentShader));
+        auto* program =
+            static_cast<TestProgram*>(ProgramCache::newProgram(builtin.vertexShader, builtin.fragmentShader));
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->getVertexShader(), builtin.vertexShader);
         EXPECT_EQ(program->getFragmentShader(), builtin.fragmentShader);
@@ -124,8 +125,7 @@ TEST(ProgramCacheTest, RemovalsReleaseOnlyWhatTheyForget)
     ProgramCache::removeIdlePrograms();
     gpu.device->calls.clear();
 
-    EXPECT_EQ(ProgramCache::newProgram(BuiltinShaders::textureColorVertex, BuiltinShaders::textureColorFragment),
-              used);
+    EXPECT_EQ(ProgramCache::newProgram(BuiltinShaders::textureColorVertex, BuiltinShaders::textureColorFragment), used);
     EXPECT_EQ(gpu.device->calls.count("newProgram"), 0u) << "a program in use stays cached";
     ProgramCache::newProgram(BuiltinShaders::colorVertex, BuiltinShaders::colorFragment);
     EXPECT_EQ(gpu.device->calls.count("newProgram"), 1u) << "an idle built-in program was removed";

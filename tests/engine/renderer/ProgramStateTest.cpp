@@ -83,8 +83,7 @@ TEST_F(ProgramStateTest, ThreeComponentDataWidensToTheBlockLayout)
     } cases[] = {
         {"u_light", bytesOf<float>({1, 2, 3}), bytesOf<float>({1, 2, 3, 0})},
         {"u_offsets", bytesOf<float>({1, 2, 3, 4, 5, 6}), bytesOf<float>({1, 2, 3, 0, 4, 5, 6, 0})},
-        {"u_normal", bytesOf<float>({1, 2, 3, 4, 5, 6, 7, 8, 9}),
-         bytesOf<float>({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0})},
+        {"u_normal", bytesOf<float>({1, 2, 3, 4, 5, 6, 7, 8, 9}), bytesOf<float>({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0})},
         {"u_cells", bytesOf<int32_t>({-1, 7, 9}), bytesOf<int32_t>({-1, 7, 9, 0})},
         {"u_flags", {1, 0, 1}, {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, // padded up to u_tint
         {"u_MVPMatrix", bytesOf<float>(std::vector<float>(16, 2.5f)), bytesOf<float>(std::vector<float>(16, 2.5f))},

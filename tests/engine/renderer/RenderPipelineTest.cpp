@@ -64,7 +64,8 @@ TEST_F(RenderPipelineTest, TheKeyHoldsProgramLayoutFormatsAndBlending)
     EXPECT_EQ(RenderPipelineCache::hashKey(key), XXH32(key.data(), 184, 0));
 
     for (int i = 0; i < 33; ++i) {
-        (*descriptor.vertexLayouts)[0].setAttribute("a_" + std::to_string(i), i, backend::VertexFormat::FLOAT, 0, false);
+        (*descriptor.vertexLayouts)[0].setAttribute("a_" + std::to_string(i), i, backend::VertexFormat::FLOAT, 0,
+                                                    false);
     }
     EXPECT_FALSE(RenderPipelineCache::makeKey(descriptor, blend, key)) << "more attributes than the key holds";
     RenderPipelineCache cache;
@@ -134,13 +135,13 @@ TEST_F(RenderPipelineTest, EveryDrawAppliesTheWholeStateInOrder)
     renderer.setStencilCompareFunction(CompareFunction::ALWAYS, 1, 0xFF);
     sprite(textureA);
     renderer.render();
-    EXPECT_EQ(calls().only({"beginRenderPass", "setViewport", "setCullMode", "setWinding", "setScissorRect",
-                            "createBlendState", "createDepthStencilState", "setRenderPipeline",
-                            "setDepthStencilState", "drawElements", "endRenderPass"}),
-              (std::vector<std::string>{"beginRenderPass 0 0 0", "setViewport 1 2 300 400", "setCullMode 0",
-                                        "setWinding 1", "setScissorRect 1 5 6 7 8", "createBlendState 1",
-                                        "setRenderPipeline", "setDepthStencilState 0", "drawElements 3 0 6 0",
-                                        "endRenderPass"}));
+    EXPECT_EQ(
+        calls().only({"beginRenderPass", "setViewport", "setCullMode", "setWinding", "setScissorRect",
+                      "createBlendState", "createDepthStencilState", "setRenderPipeline", "setDepthStencilState",
+                      "drawElements", "endRenderPass"}),
+        (std::vector<std::string>{"beginRenderPass 0 0 0", "setViewport 1 2 300 400", "setCullMode 0", "setWinding 1",
+                                  "setScissorRect 1 5 6 7 8", "createBlendState 1", "setRenderPipeline",
+                                  "setDepthStencilState 0", "drawElements 3 0 6 0", "endRenderPass"}));
     EXPECT_EQ(draws()[0].stencilReferenceFront, 1u);
     EXPECT_EQ(draws()[0].stencilReferenceBack, 1u);
 }

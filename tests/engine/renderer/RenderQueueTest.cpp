@@ -50,8 +50,8 @@ TEST_F(RenderQueueTest, ListsDrawInOrderAndSortOnlyWhereOrderMatters)
 
     renderer.render();
     EXPECT_EQ(order, (std::vector<std::string>{"clear", "negative -1", "opaque", "transparent 10", "transparent 7",
-                                                "transparent 3", "zero 1", "zero 2", "positive 2",
-                                                "positive 5 first", "positive 5 second"}));
+                                               "transparent 3", "zero 1", "zero 2", "positive 2", "positive 5 first",
+                                               "positive 5 second"}));
     EXPECT_EQ(queue.size(), 0u) << "render empties the queues";
 
     order.clear();

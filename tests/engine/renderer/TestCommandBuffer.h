@@ -162,9 +162,23 @@ private:
     void record(bool indexed, backend::PrimitiveType primitiveType, backend::IndexFormat indexFormat, uint32_t start,
                 uint32_t count)
     {
-        TestDraw draw{indexed, primitiveType, indexFormat, start, count, renderPass, _pipeline, depthStencilState,
-                      vertexBuffer, indexBuffer, _programState, getStencilReferenceValueFront(),
-                      getStencilReferenceValueBack(), {}, {}, {}, {}};
+        TestDraw draw{indexed,
+                      primitiveType,
+                      indexFormat,
+                      start,
+                      count,
+                      renderPass,
+                      _pipeline,
+                      depthStencilState,
+                      vertexBuffer,
+                      indexBuffer,
+                      _programState,
+                      getStencilReferenceValueFront(),
+                      getStencilReferenceValueBack(),
+                      {},
+                      {},
+                      {},
+                      {}};
         if (_programState) {
             auto callbacks = _programState->getCallbackUniforms();
             for (auto& [location, callback] : callbacks) {

@@ -71,11 +71,13 @@ public:
     }
     backend::TextureBackend* newTexture(const backend::TextureDescriptor& descriptor) override
     {
-        calls.record("newTexture", number(descriptor.textureType), number(descriptor.textureFormat),
-                     descriptor.width, descriptor.height);
+        calls.record("newTexture", number(descriptor.textureType), number(descriptor.textureFormat), descriptor.width,
+                     descriptor.height);
         switch (descriptor.textureType) {
-        case backend::TextureType::TEXTURE_2D: return new TestTexture2D(calls, descriptor);
-        case backend::TextureType::TEXTURE_CUBE: return new TestTextureCube(calls, descriptor);
+        case backend::TextureType::TEXTURE_2D:
+            return new TestTexture2D(calls, descriptor);
+        case backend::TextureType::TEXTURE_CUBE:
+            return new TestTextureCube(calls, descriptor);
         }
         return nullptr;
     }

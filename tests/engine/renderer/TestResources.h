@@ -22,8 +22,7 @@ class TestBuffer : public backend::Buffer {
 public:
     TestBuffer(CallLog& log, std::size_t size, backend::BufferType type, backend::BufferUsage usage)
         : Buffer(size, type, usage), bytes(size, 0), _log(log)
-    {
-    }
+    {}
 
     void updateData(const void* data, std::size_t size) override
     {
@@ -57,8 +56,7 @@ class TestTextureCommon : public Base {
 public:
     TestTextureCommon(CallLog& log, const backend::TextureDescriptor& descriptor)
         : Base(descriptor), sampler(descriptor.samplerDescriptor), _log(log)
-    {
-    }
+    {}
 
     void updateSamplerDescriptor(const backend::SamplerDescriptor& update) override
     {

@@ -89,15 +89,24 @@ private:
     static Shape shapeOf(UniformKind kind)
     {
         switch (kind) {
-        case UniformKind::FLOAT: return {4, 4, 0, false, false};
-        case UniformKind::VEC2: return {8, 8, 0, false, false};
-        case UniformKind::VEC3: return {16, 16, 0, false, true};
-        case UniformKind::VEC4: return {16, 16, 0, false, false};
-        case UniformKind::MAT3: return {48, 16, 0, true, true};
-        case UniformKind::MAT4: return {64, 16, 0, true, false};
-        case UniformKind::INT: return {4, 4, 1, false, false};
-        case UniformKind::IVEC3: return {16, 16, 1, false, true};
-        case UniformKind::BVEC3: return {4, 4, 2, false, true};
+        case UniformKind::FLOAT:
+            return {4, 4, 0, false, false};
+        case UniformKind::VEC2:
+            return {8, 8, 0, false, false};
+        case UniformKind::VEC3:
+            return {16, 16, 0, false, true};
+        case UniformKind::VEC4:
+            return {16, 16, 0, false, false};
+        case UniformKind::MAT3:
+            return {48, 16, 0, true, true};
+        case UniformKind::MAT4:
+            return {64, 16, 0, true, false};
+        case UniformKind::INT:
+            return {4, 4, 1, false, false};
+        case UniformKind::IVEC3:
+            return {16, 16, 1, false, true};
+        case UniformKind::BVEC3:
+            return {4, 4, 2, false, true};
         }
         return {};
     }

@@ -4,8 +4,8 @@
 
 #include "platform/FontDefinition.h"
 #include "renderer/Image.h"
-#include "renderer/Texture2D.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/backend/BuiltinShaders.h"
 #include "renderer/backend/TextureDescriptor.h"
 

@@ -43,9 +43,9 @@ protected:
     std::string writePNG(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const
     {
         auto* image = new Image;
-        const bool made = image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8,
-                                                 false) &&
-                          image->saveToFile(folder / name, false);
+        const bool made =
+            image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8, false) &&
+            image->saveToFile(folder / name, false);
         image->release();
         EXPECT_TRUE(made) << name;
         return folder / name;

@@ -49,9 +49,11 @@ TEST_F(TextureCacheThreads, CancelledCallbacksNeverRunButTheTextureIsCached)
     const std::string second = writePNG("second.png");
     const std::string third = writePNG("third.png");
     std::vector<std::string> calls;
-    cache->addImageAsync(first, [&](Texture2D*) { calls.push_back("first"); }, "key");
+    cache->addImageAsync(
+        first, [&](Texture2D*) { calls.push_back("first"); }, "key");
     cache->addImageAsync(second, [&](Texture2D*) { calls.push_back("second"); });
-    cache->addImageAsync(third, [&](Texture2D*) { calls.push_back("third"); }, "key");
+    cache->addImageAsync(
+        third, [&](Texture2D*) { calls.push_back("third"); }, "key");
     cache->cancelCallbacksForKey("key");
 
     ASSERT_TRUE(runFramesUntil([&] { return cache->getTextureForKey(third) != nullptr; }));

@@ -22,22 +22,28 @@ using kite::Image;
 using kite::backend::FeatureType;
 using PF = kite::backend::PixelFormat;
 
-void put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+void put32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-Bytes cutTo(Bytes b, size_t size) {
+Bytes cutTo(Bytes b, size_t size)
+{
     b.resize(size);
     return b;
 }
 
-Bytes pattern(size_t size) {
+Bytes pattern(size_t size)
+{
     Bytes b(size);
-    for (size_t i = 0; i < size; ++i) b[i] = static_cast<unsigned char>(i * 7 + 1);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<unsigned char>(i * 7 + 1);
     return b;
 }
 
-Bytes pvr2(uint32_t type, uint32_t width, uint32_t height, uint32_t dataLength, const Bytes& payload) {
+Bytes pvr2(uint32_t type, uint32_t width, uint32_t height, uint32_t dataLength, const Bytes& payload)
+{
     Bytes h(52, 0);
     put32(h, 0, 52);
     put32(h, 4, height);
@@ -49,7 +55,8 @@ Bytes pvr2(uint32_t type, uint32_t width, uint32_t height, uint32_t dataLength, 
 }
 
 Bytes pvr3(uint64_t format, uint32_t flags, uint32_t width, uint32_t height, uint32_t levels, uint32_t metadata,
-           const Bytes& payload) {
+           const Bytes& payload)
+{
     Bytes h(52, 0);
     put32(h, 0, 0x03525650);
     put32(h, 4, flags);
@@ -62,18 +69,21 @@ Bytes pvr3(uint64_t format, uint32_t flags, uint32_t width, uint32_t height, uin
     return h + Bytes(metadata, 0) + payload;
 }
 
-Bytes dds(const char* fourCC, uint32_t width, uint32_t height, uint32_t levels, const Bytes& payload) {
+Bytes dds(const char* fourCC, uint32_t width, uint32_t height, uint32_t levels, const Bytes& payload)
+{
     Bytes h(128, 0);
     h[0] = 'D', h[1] = 'D', h[2] = 'S', h[3] = ' ';
     put32(h, 12, height);
     put32(h, 16, width);
     put32(h, 28, levels);
-    for (int i = 0; i < 4; ++i) h[84 + i] = static_cast<unsigned char>(fourCC[i]);
+    for (int i = 0; i < 4; ++i)
+        h[84 + i] = static_cast<unsigned char>(fourCC[i]);
     return h + payload;
 }
 
 // Levels each preceded by their 32-bit size.
-Bytes ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t levels, const std::vector<Bytes>& data) {
+Bytes ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t levels, const std::vector<Bytes>& data)
+{
     // Reserved before it is filled, which keeps GCC's optimiser free of
     // false bounds warnings on the appends.
     Bytes h;
@@ -94,7 +104,8 @@ Bytes ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t lev
     return h;
 }
 
-Bytes pkm(uint16_t width, uint16_t height, const Bytes& payload) {
+Bytes pkm(uint16_t width, uint16_t height, const Bytes& payload)
+{
     Bytes h = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
     for (uint16_t v : {uint16_t((width + 3) & ~3), uint16_t((height + 3) & ~3), width, height}) {
         h.push_back(static_cast<unsigned char>(v >> 8));
@@ -104,12 +115,13 @@ Bytes pkm(uint16_t width, uint16_t height, const Bytes& payload) {
 }
 
 struct Level {
-    long offset;  // from the image's data
+    long offset; // from the image's data
     int len;
     bool operator==(const Level&) const = default;
 };
 
-std::vector<Level> levels(const Image& image) {
+std::vector<Level> levels(const Image& image)
+{
     std::vector<Level> out;
     for (int i = 0; i < image.getNumberOfMipmaps(); ++i) {
         out.push_back({image.getMipmaps()[i].address - image.getData(), image.getMipmaps()[i].len});
@@ -122,24 +134,30 @@ std::vector<Level> levels(const Image& image) {
 class TextureContainers : public ::testing::Test {
 protected:
     void SetUp() override { kite::Configuration::destroyInstance(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         kite::Configuration::destroyInstance();
         _gpu.reset();
     }
-    void installGPU(std::set<FeatureType> features) {
+    void installGPU(std::set<FeatureType> features)
+    {
         _gpu = std::make_unique<kite::test::InstalledTestDevice>(std::move(features));
         kite::Configuration::getInstance()->gatherGPUInfo();
     }
 
-    static bool load(Image& image, const Bytes& file) { return image.initWithImageData(file.data(), ssize_t(file.size())); }
+    static bool load(Image& image, const Bytes& file)
+    {
+        return image.initWithImageData(file.data(), ssize_t(file.size()));
+    }
 
 private:
     std::unique_ptr<kite::test::InstalledTestDevice> _gpu;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(TextureContainers, PVRv2LevelWalk) {
+TEST_F(TextureContainers, PVRv2LevelWalk)
+{
     // 4 × 4 RGBA8888: the 1 × 1 level counts as 2 × 2 pixels.
     Image one, three;
     ASSERT_TRUE(load(one, pvr2(0x12, 4, 4, 64, pattern(64))));
@@ -165,7 +183,8 @@ TEST_F(TextureContainers, PVRv2LevelWalk) {
     EXPECT_FALSE(one.hasPremultipliedAlpha());
 }
 
-TEST_F(TextureContainers, PVRv2Refusals) {
+TEST_F(TextureContainers, PVRv2Refusals)
+{
     struct Case {
         const char* what;
         Bytes file;
@@ -191,7 +210,8 @@ TEST_F(TextureContainers, PVRv2Refusals) {
     EXPECT_TRUE(load(npot, pvr2(0x12, 3, 4, 48, pattern(48))));
 }
 
-TEST_F(TextureContainers, PVRTCDecodedWithoutGPUSupport) {
+TEST_F(TextureContainers, PVRTCDecodedWithoutGPUSupport)
+{
     // 8 × 8 at 4 bits per pixel: 32 bytes, then a 4 × 4 level of 2 × 2 blocks.
     Image image;
     ASSERT_TRUE(load(image, pvr2(0x19, 8, 8, 64, pattern(64))));
@@ -212,7 +232,8 @@ TEST_F(TextureContainers, PVRTCDecodedWithoutGPUSupport) {
     EXPECT_FALSE(load(shortData, pvr3(3, 0, 8, 8, 1, 0, pattern(31))));
 }
 
-TEST_F(TextureContainers, PVRv3) {
+TEST_F(TextureContainers, PVRv3)
+{
     // 4 × 4 RGBA8888, three levels after 5 bytes of metadata; the 1 × 1
     // level is cut to the 4 bytes that remain.
     const uint64_t rgba8888 = 0x0808080861626772;
@@ -256,7 +277,8 @@ TEST_F(TextureContainers, PVRv3) {
     }
 }
 
-TEST_F(TextureContainers, PKM) {
+TEST_F(TextureContainers, PKM)
+{
     // 5 × 3 pixels in 8 × 4: two blocks. The first block is individual mode
     // with red 15 in both halves and codeword 0: every pixel 255 + 2.
     const Bytes blocks = {0xFF, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -267,7 +289,7 @@ TEST_F(TextureContainers, PKM) {
     EXPECT_EQ(image.getWidth(), 5);
     ASSERT_EQ(image.getDataLen(), 5 * 3 * 3);
     EXPECT_EQ(Bytes(image.getData(), image.getData() + 3), (Bytes{255, 2, 2}));
-    EXPECT_EQ(Bytes(image.getData() + 12, image.getData() + 15), (Bytes{2, 2, 2}));  // second block
+    EXPECT_EQ(Bytes(image.getData() + 12, image.getData() + 15), (Bytes{2, 2, 2})); // second block
 
     Image shortData, empty;
     EXPECT_FALSE(load(shortData, pkm(5, 3, Bytes(15, 0))));
@@ -285,13 +307,15 @@ TEST_F(TextureContainers, PKM) {
 namespace {
 
 // A DXT1 block of one opaque colour.
-Bytes dxt1Solid(uint16_t colour) {
+Bytes dxt1Solid(uint16_t colour)
+{
     return {static_cast<unsigned char>(colour), static_cast<unsigned char>(colour >> 8), 0, 0, 0, 0, 0, 0};
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(TextureContainers, DDS) {
+TEST_F(TextureContainers, DDS)
+{
     // 6 × 6 DXT1, mipmap count 0: one level of 2 × 2 blocks; decoded
     // without GPU support, the edge blocks fill the pixels inside.
     const Bytes red = dxt1Solid(0xF800);
@@ -301,7 +325,8 @@ TEST_F(TextureContainers, DDS) {
     EXPECT_EQ(decoded.getPixelFormat(), PF::RGBA8888);
     ASSERT_EQ(decoded.getDataLen(), 6 * 6 * 4);
     EXPECT_EQ(levels(decoded), (std::vector<Level>{{0, 144}}));
-    for (int i = 0; i < 36; ++i) EXPECT_EQ(Bytes(decoded.getData() + 4 * i, decoded.getData() + 4 * i + 4), (Bytes{248, 0, 0, 255})) << i;
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(Bytes(decoded.getData() + 4 * i, decoded.getData() + 4 * i + 4), (Bytes{248, 0, 0, 255})) << i;
 
     // 8 × 8 DXT5, three levels (2 × 2 blocks, then one, then one): decoded
     // into one buffer of 256 + 64 + 16 bytes.
@@ -343,7 +368,8 @@ TEST_F(TextureContainers, DDS) {
     EXPECT_EQ(levels(dxt1), (std::vector<Level>{{0, 32}}));
 }
 
-TEST_F(TextureContainers, KTX) {
+TEST_F(TextureContainers, KTX)
+{
     // ATC RGB 8 × 8 with a 4 × 4 level: the size word before the second
     // level is stepped over.
     const Bytes level0 = pattern(32), level1 = pattern(8);

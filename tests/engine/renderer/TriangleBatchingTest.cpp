@@ -79,9 +79,13 @@ TEST_F(TriangleBatchingTest, OnlyConsecutiveMaterialsMergeAndSkippingBatchingBre
         std::vector<bool> skip;
         std::vector<std::string> expected;
     } cases[] = {
-        {"alternating", {0, 1, 0}, {false, false, false},
+        {"alternating",
+         {0, 1, 0},
+         {false, false, false},
          {"drawElements 3 0 6 0", "drawElements 3 0 6 12", "drawElements 3 0 6 24"}},
-        {"A, skipping A, A", {0, 0, 0}, {false, true, false},
+        {"A, skipping A, A",
+         {0, 0, 0},
+         {false, true, false},
          {"drawElements 3 0 6 0", "drawElements 3 0 6 12", "drawElements 3 0 6 24"}},
         {"skipping first", {0, 0, 0}, {true, false, false}, {"drawElements 3 0 6 0", "drawElements 3 0 12 12"}},
     };
@@ -173,8 +177,8 @@ TEST_F(TriangleBatchingTest, ASecondFlushWritesBehindTheFirstAndRebasesItsIndice
     marker("flush");
     TestSprite& later = sprite(textureB);
     renderer.render();
-    EXPECT_EQ(uploads(), (std::vector<std::string>{"updateSubData 0 96", "updateSubData 0 12",
-                                                   "updateSubData 96 96", "updateSubData 12 12"}));
+    EXPECT_EQ(uploads(), (std::vector<std::string>{"updateSubData 0 96", "updateSubData 0 12", "updateSubData 96 96",
+                                                   "updateSubData 12 12"}));
     EXPECT_EQ(drawCalls(), (std::vector<std::string>{"drawElements 3 0 6 0", "drawElements 3 0 6 12"}));
     EXPECT_EQ(indexAt(draws()[1], 12), 4u) << "the second flush's first corner is vertex 4";
     EXPECT_EQ(vertexAt(draws()[1], 4).vertices, later.quad.tl.vertices);

@@ -87,7 +87,9 @@ TEST_F(EditBoxImplMacTest, AlignmentsMapToTheNativeOrder)
     for (const auto& [engine, native] : cases) {
         box->setTextHorizontalAlignment(engine);
         EXPECT_EQ(sysEditOf(box)->textInput()->kiteui_alignment(), native);
-        EXPECT_EQ(static_cast<int>(native), engine == TextHAlignment::CENTER ? 2 : engine == TextHAlignment::RIGHT ? 1 : 0);
+        EXPECT_EQ(static_cast<int>(native), engine == TextHAlignment::CENTER  ? 2
+                                            : engine == TextHAlignment::RIGHT ? 1
+                                                                              : 0);
     }
 }
 
@@ -95,8 +97,8 @@ TEST_F(EditBoxImplMacTest, EndActionsFollowTheTextMovement)
 {
     using Action = ui::EditBoxDelegate::EditBoxEndAction;
     const std::pair<unsigned long, Action> cases[] = {
-        {16, Action::RETURN}, {17, Action::TAB_TO_NEXT}, {18, Action::TAB_TO_PREVIOUS}, {0, Action::UNKNOWN},
-        {0x17, Action::CANCEL}, {19, Action::UNKNOWN}, {0x15, Action::UNKNOWN},
+        {16, Action::RETURN},   {17, Action::TAB_TO_NEXT}, {18, Action::TAB_TO_PREVIOUS}, {0, Action::UNKNOWN},
+        {0x17, Action::CANCEL}, {19, Action::UNKNOWN},     {0x15, Action::UNKNOWN},
     };
     for (const auto& [movement, action] : cases) {
         appkit::Notification note;
@@ -120,7 +122,7 @@ TEST_F(EditBoxImplMacTest, MaximumLengthCountsUTF16Units)
         {EditBox::InputMode::SINGLE_LINE, EditBox::InputFlag::PASSWORD},
         {EditBox::InputMode::ANY, EditBox::InputFlag::SENSITIVE},
     };
-    const std::string emoji = "\xF0\x9F\x98\x80";  // two units
+    const std::string emoji = "\xF0\x9F\x98\x80"; // two units
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode) * 10 + static_cast<int>(c.flag));
         EditBox* box = boxOnScene(c.mode);
@@ -128,9 +130,9 @@ TEST_F(EditBoxImplMacTest, MaximumLengthCountsUTF16Units)
         box->setMaxLength(100);
         box->setText(std::string(97, 'a').c_str());
         box->openKeyboard();
-        window().insertText(emoji + emoji);  // 101: refused whole
+        window().insertText(emoji + emoji); // 101: refused whole
         EXPECT_EQ(sysEditOf(box)->getText().size(), 97u);
-        window().insertText(emoji + "b");  // 100
+        window().insertText(emoji + "b"); // 100
         EXPECT_EQ(sysEditOf(box)->getText(), std::string(97, 'a') + emoji + "b");
         window().insertText("c");
         EXPECT_EQ(sysEditOf(box)->getText(), std::string(97, 'a') + emoji + "b");
@@ -163,7 +165,7 @@ TEST(KiteUITextFieldFormatter, NegativeMaximumIsUnlimitedAndStartsAtIntMax)
 TEST_F(EditBoxImplMacTest, NativeFrameFollowsTheBoxFlippedToTheBottomLeft)
 {
     EditBox* box = boxOnScene();
-    box->setPosition(Vec2(200, 100));  // box spans x 50..350, y 80..120 (GL)
+    box->setPosition(Vec2(200, 100)); // box spans x 50..350, y 80..120 (GL)
     stage.director->mainLoop();
     const appkit::Rect& frame = controlOf(box).frame();
     EXPECT_NEAR(frame.origin.x, 50, 1e-3);

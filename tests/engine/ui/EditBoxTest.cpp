@@ -209,7 +209,11 @@ TEST_F(EditBoxTest, EveryEndOfEditingIsFollowedByReturn)
     const Case cases[] = {
         {"tab", [](appkit::Window& w) { w.keyDown(appkit::Key::Tab, 0); }, "ended 1"},
         {"back-tab", [](appkit::Window& w) { w.keyDown(appkit::Key::Tab, appkit::kShiftKeyMask); }, "ended 2"},
-        {"click elsewhere", [](appkit::Window& w) { w.mouseDown({900, 500}); }, "ended 0"},
+        {"click elsewhere",
+         [](appkit::Window& w) {
+             w.mouseDown({900, 500});
+         },
+         "ended 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +314,7 @@ TEST_F(EditBoxTest, BoxFreedByItsDelegateDuringTheEndIsNotTouchedAfter)
     } remover;
     EditBox* box = boxOnScene();
     box->setDelegate(&remover);
-    stage.pool.clear();  // the scene holds the only reference now
+    stage.pool.clear(); // the scene holds the only reference now
     box->openKeyboard();
     window().insertText("x");
     EXPECT_TRUE(window().keyDown(appkit::Key::Return, 0));
@@ -322,7 +326,7 @@ TEST_F(EditBoxTest, WithoutANativeWindowOpeningLeavesTheBoxShowingItsText)
 {
     EditBox* box = boxOnScene();
     box->setText("kept");
-    view->retain();  // the director lets go of it while the other view is set
+    view->retain(); // the director lets go of it while the other view is set
     stage.director->setOpenGLView(HeadlessView::create(960, EventStage::kViewHeight));
     box->openKeyboard();
     EXPECT_FALSE(implOf(box)->isEditingMode());

@@ -128,7 +128,8 @@ private:
             test::clickAt(window, x, y);
         } else if (_frames == 25) {
             editingAfterClick = _box->getImpl()->isEditing();
-        } else if (_frames >= kTypingStart && _frames < kTypingStart + 2 * kTyped && (_frames - kTypingStart) % 2 == 0) {
+        } else if (_frames >= kTypingStart && _frames < kTypingStart + 2 * kTyped &&
+                   (_frames - kTypingStart) % 2 == 0) {
             const int index = (_frames - kTypingStart) / 2;
             if (typed[index] == XK_S) {
                 // A capital: the letter's key with Shift held.
@@ -165,9 +166,10 @@ TEST(EditBoxTypingSession, TypedTextShowsOverTheSceneAndReachesTheDelegate)
     TypingApplication application;
     ASSERT_EQ(test::runWindowSession(application), 0);
     EXPECT_TRUE(application.editingAfterClick);
-    const std::vector<std::string> expected = {"began",        "changed S",    "changed Sc",    "changed Sco",
-                                               "changed Scou", "changed Scout", "changed Scoutx", "changed Scout",
-                                               "changed Scout ", "changed Scout 5", "changed Scout 5-5G", "ended 3", "return"};
+    const std::vector<std::string> expected = {
+        "began",          "changed S",     "changed Sc",     "changed Sco",     "changed Scou",       "changed Scout",
+        "changed Scoutx", "changed Scout", "changed Scout ", "changed Scout 5", "changed Scout 5-5G", "ended 3",
+        "return"};
     EXPECT_EQ(application.listener.heard, expected);
     EXPECT_EQ(application.finalText, "Scout 5-5G");
 

@@ -1,6 +1,6 @@
+#include "ui/LayoutComponent.h"
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
-#include "ui/LayoutComponent.h"
 #include "ui/Widget.h"
 #include "ui/WidgetUtils.h"
 

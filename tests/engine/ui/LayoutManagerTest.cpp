@@ -1,6 +1,6 @@
+#include "ui/LayoutManager.h"
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
-#include "ui/LayoutManager.h"
 #include "ui/LayoutParameter.h"
 #include "ui/LayoutProtocol.h"
 
@@ -212,7 +212,8 @@ TEST_F(LayoutManagerTest, RelativeAlignTable)
 TEST_F(LayoutManagerTest, RelativeUnknownNamesGoToTheOriginAndCyclesStayPut)
 {
     Container container(Size(200, 100));
-    Child* lost = add(container, Size(10, 10), Vec2(0, 0), relative(Align::BELOW_LEFT, "x", "nobody", Margin(3, 2, 0, 0)));
+    Child* lost =
+        add(container, Size(10, 10), Vec2(0, 0), relative(Align::BELOW_LEFT, "x", "nobody", Margin(3, 2, 0, 0)));
     Child* one = add(container, Size(10, 10), Vec2(0, 0), relative(Align::ABOVE_LEFT, "one", "two"));
     Child* two = add(container, Size(10, 10), Vec2(0, 0), relative(Align::ABOVE_LEFT, "two", "one"));
     lost->setPosition(Vec2(50, 50));
@@ -248,7 +249,8 @@ TEST_F(LayoutManagerTest, ClonesCopyContentsButNotThePlacedFlag)
     EXPECT_FALSE(copy->isPlaced());
     EXPECT_EQ(copy->getLayoutType(), LayoutParameter::Type::RELATIVE);
 
-    auto* linearCopy = dynamic_cast<LinearLayoutParameter*>(linear(Gravity::CENTER_VERTICAL, Margin(5, 0, 0, 0))->clone());
+    auto* linearCopy =
+        dynamic_cast<LinearLayoutParameter*>(linear(Gravity::CENTER_VERTICAL, Margin(5, 0, 0, 0))->clone());
     ASSERT_NE(linearCopy, nullptr);
     EXPECT_EQ(linearCopy->getGravity(), Gravity::CENTER_VERTICAL);
     EXPECT_EQ(linearCopy->getMargin().left, 5);

@@ -4,10 +4,10 @@
 #include "2d/LayerColor.h"
 #include "2d/LayerGradient.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/TextureCache.h"
 #include "ui/Layout.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Scale9Sprite.h"
-#include "renderer/TextureCache.h"
 
 namespace kite::test {
 
@@ -136,9 +136,9 @@ TEST_F(LayoutTest, StencilClipDrawsTheShapeThenTheContentInsideItsOwnGroup)
                                      T::CALLBACK_COMMAND}));
 
     renderer->render();
-    EXPECT_EQ(notes, (Notes{"before stencil off ref 0 read 0; scissor off",
-                            "child stencil on ref 1 read 1; scissor off",
-                            "after stencil off ref 0 read 0; scissor off"}));
+    EXPECT_EQ(notes,
+              (Notes{"before stencil off ref 0 read 0; scissor off", "child stencil on ref 1 read 1; scissor off",
+                     "after stencil off ref 0 read 0; scissor off"}));
 }
 
 TEST_F(LayoutTest, ScissorClipSetsTheClipRectangleAndRestoresTheOuterOne)
@@ -257,9 +257,9 @@ TEST_F(LayoutTest, ACloneCopiesTypeClippingAndBackground)
     EXPECT_TRUE(copy->isLoopFocus());
     EXPECT_EQ(copy->getContentSize(), Size(80, 40));
     ASSERT_EQ(copy->getChildrenCount(), 1);
-    EXPECT_NE(dynamic_cast<LinearLayoutParameter*>(
-                  static_cast<Widget*>(copy->getChildren().at(0))->getLayoutParameter()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<LinearLayoutParameter*>(static_cast<Widget*>(copy->getChildren().at(0))->getLayoutParameter()),
+        nullptr);
 }
 
 TEST_F(LayoutTest, FocusEntersTheNearestChildOrStaysWhenPassingIsOff)

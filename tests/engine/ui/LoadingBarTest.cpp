@@ -47,8 +47,8 @@ TEST_F(LoadingBarTest, PercentsAreClampedAndAPlainBarCutsItsImage)
 TEST_F(LoadingBarTest, APercentThatIsNotFiniteLeavesTheBarAsItWas)
 {
     LoadingBar* b = bar(25);
-    for (const float percent : {std::nanf(""), std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity()}) {
+    for (const float percent :
+         {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
         b->setPercent(percent);
         EXPECT_FLOAT_EQ(b->getPercent(), 25.0f) << percent;
         EXPECT_FLOAT_EQ(b->getBarRenderer()->getTextureRect().size.width, 5.0f) << percent;

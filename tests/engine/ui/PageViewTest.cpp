@@ -117,7 +117,8 @@ TEST_F(PageViewTest, TheIndicatorFollowsThePagesWithTheHighlightOverTheCurrentOn
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->getPosition(), Vec2(150, 20));
     EXPECT_EQ(indicator->getIndexNodes().size(), 3) << "the pages there get their dots at once";
-    EXPECT_EQ(indicator->getCurrentOverlappingIndexNode()->getPosition(), indicator->getIndexNodes().at(0)->getPosition());
+    EXPECT_EQ(indicator->getCurrentOverlappingIndexNode()->getPosition(),
+              indicator->getIndexNodes().at(0)->getPosition());
     view->addPage(sizedWidget(Size(10, 10)));
     view->forceDoLayout();
     const Vector<Sprite*>& dots = indicator->getIndexNodes();

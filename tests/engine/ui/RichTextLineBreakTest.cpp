@@ -40,14 +40,11 @@ TEST(RichTextLineBreakTest, TheEstimateStaysWithinTheCharactersAndNeedsAFontSize
         size_t estimate;
     };
     const std::vector<Case> cases = {
-        {65, 110, 11, 12, 6},  // proportional, truncated
-        {85, 120, 12, 12, 8},
-        {-30, 20, 2, 12, 0},   // a negative free width after a too-wide node
-        {500, 0, 5, 20, 5},    // no width: space over font size, kept to the count
-        {30, 0, 5, 20, 1},
-        {30, 0, 5, 0, 0},      // no width and no font size: no estimate
-        {30, 0, 5, -4, 0},
-        {900, 100, 10, 12, 10},
+        {65, 110, 11, 12, 6},                      // proportional, truncated
+        {85, 120, 12, 12, 8}, {-30, 20, 2, 12, 0}, // a negative free width after a too-wide node
+        {500, 0, 5, 20, 5},                        // no width: space over font size, kept to the count
+        {30, 0, 5, 20, 1},    {30, 0, 5, 0, 0},    // no width and no font size: no estimate
+        {30, 0, 5, -4, 0},    {900, 100, 10, 12, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(estimateCut(c.space, c.textWidth, c.count, c.fontSize), c.estimate)
@@ -118,8 +115,7 @@ TEST(RichTextLineBreakTest, PerWordCutsExtendToAWordEndThenMoveByWholeWords)
     };
     for (const Case& c : cases) {
         Ruler ruler(c.widths);
-        EXPECT_EQ(cutPerWord(splitCharacters(c.text), c.estimate, c.space, c.fresh, ruler.measure()), c.cut)
-            << c.what;
+        EXPECT_EQ(cutPerWord(splitCharacters(c.text), c.estimate, c.space, c.fresh, ruler.measure()), c.cut) << c.what;
         EXPECT_LT(ruler.measured, 20) << c.what;
     }
 }

@@ -102,8 +102,8 @@ TEST_F(RichTextMarkupTest, ImagesAndBreaksTakeTheCurrentColourAndUrl)
 
 TEST_F(RichTextMarkupTest, ImageSourcesStayInsideTheResourceFolders)
 {
-    const std::vector<std::string> refused = {"/etc/passwd", "../secret.png", "a/../../b.png", "a\\..\\b.png",
-                                              "..", "C:/x.png", "\\\\host\\x.png"};
+    const std::vector<std::string> refused = {"/etc/passwd", "../secret.png", "a/../../b.png",  "a\\..\\b.png",
+                                              "..",          "C:/x.png",      "\\\\host\\x.png"};
     for (const std::string& src : refused) {
         EXPECT_FALSE(ui::isMarkupImagePathAllowed(src)) << src;
         RichText* widget = parse("<img src=\"" + src + "\"/>");
@@ -191,8 +191,8 @@ TEST_F(RichTextMarkupTest, CallersRegisterTagsAndTheBuiltInNamesAreRestoredAtEac
         return std::make_pair(style, static_cast<ui::RichElement*>(nullptr));
     });
     RichText::registerTag("dot", false, [](const ValueMap&) {
-        return std::make_pair(ValueMap(), static_cast<ui::RichElement*>(ui::RichElementNewLine::create(
-                                              7, Color3B(1, 1, 1), 9)));
+        return std::make_pair(ValueMap(),
+                              static_cast<ui::RichElement*>(ui::RichElementNewLine::create(7, Color3B(1, 1, 1), 9)));
     });
     RichText::registerTag("b", true, [](const ValueMap&) { return std::make_pair(ValueMap(), nullptr); });
     RichText* widget = parse("<hl c=\"#00f\">a<dot/></hl><b>c</b>");

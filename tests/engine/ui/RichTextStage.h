@@ -30,8 +30,7 @@ public:
 
     const Size& getContentSize() const override
     {
-        _pitchSize = Size(10.0f * static_cast<float>(StringUtils::UTF8CharList(getString()).length()),
-                          _pitchFontSize);
+        _pitchSize = Size(10.0f * static_cast<float>(StringUtils::UTF8CharList(getString()).length()), _pitchFontSize);
         return _pitchSize;
     }
 

@@ -18,20 +18,14 @@ TEST(RichTextColorTest, ColourStringsReadByTheirLength)
         Color3B color;
     };
     const std::vector<Case> cases = {
-        {"#F80", Color3B(255, 136, 0)},
-        {"#ff8800", Color3B(255, 136, 0)},
-        {"#ff880080", Color3B(255, 136, 0)},
-        {"#FF8800", Color3B(255, 136, 0)},
-        {"x00ff00", Color3B(0, 255, 0)},   // the first character is not looked at
-        {"red", Color3B(255, 255, 255)},    // lengths other than 4, 7 and 9
-        {"", Color3B(255, 255, 255)},
-        {"#ff88", Color3B(255, 255, 255)},
-        {"#ff8800801", Color3B(255, 255, 255)},
-        {"#gg8800", Color3B(255, 255, 255)}, // non-hex digits are refused
-        {"#ff88zz", Color3B(255, 255, 255)},
-        {"#f 8", Color3B(255, 255, 255)},
-        {"# 1 2 3", Color3B(255, 255, 255)},
-        {"#ff8800zz", Color3B(255, 255, 255)},
+        {"#F80", Color3B(255, 136, 0)},         {"#ff8800", Color3B(255, 136, 0)},
+        {"#ff880080", Color3B(255, 136, 0)},    {"#FF8800", Color3B(255, 136, 0)},
+        {"x00ff00", Color3B(0, 255, 0)}, // the first character is not looked at
+        {"red", Color3B(255, 255, 255)}, // lengths other than 4, 7 and 9
+        {"", Color3B(255, 255, 255)},           {"#ff88", Color3B(255, 255, 255)},
+        {"#ff8800801", Color3B(255, 255, 255)}, {"#gg8800", Color3B(255, 255, 255)}, // non-hex digits are refused
+        {"#ff88zz", Color3B(255, 255, 255)},    {"#f 8", Color3B(255, 255, 255)},
+        {"# 1 2 3", Color3B(255, 255, 255)},    {"#ff8800zz", Color3B(255, 255, 255)},
         {"#-1ff00", Color3B(255, 255, 255)},
     };
     for (const Case& c : cases) {

@@ -41,8 +41,7 @@ public:
         _command.func = [this, renderer] {
             std::ostringstream line;
             line << _noteName << " stencil " << (renderer->getStencilTest() ? "on" : "off") << " ref "
-                 << renderer->getStencilReferenceValue() << " read " << renderer->getStencilReadMask()
-                 << "; scissor ";
+                 << renderer->getStencilReferenceValue() << " read " << renderer->getStencilReadMask() << "; scissor ";
             if (renderer->getScissorTest()) {
                 const Rect& r = renderer->getScissorRect();
                 line << r.origin.x << " " << r.origin.y << " " << r.size.width << " " << r.size.height;

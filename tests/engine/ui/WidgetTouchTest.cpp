@@ -39,8 +39,7 @@ TEST_F(WidgetTouchTest, LeavingTheWidgetTurnsTheReleaseIntoACancelUnlessTheFinge
     moved(210, 300);
     // The end point is not tested again: the last move was inside.
     ended(600, 300);
-    EXPECT_EQ(takeHeard(),
-              (Heard{"button:began", "button:moved", "button:moved", "button:ended", "button:click"}));
+    EXPECT_EQ(takeHeard(), (Heard{"button:began", "button:moved", "button:moved", "button:ended", "button:click"}));
     EXPECT_EQ(takeLooks(), (Heard{"pressed", "normal", "pressed", "normal"}));
 
     began(200, 300);

@@ -23,8 +23,8 @@ TEST(WidgetUtilsTest, CapInsetsThatDoNotFitCollapseToTheMiddle)
     };
     for (const Case& c : cases) {
         const Rect got = WidgetUtils::restrictCapInsetRect(c.insets, c.texture);
-        EXPECT_TRUE(got.equals(c.expected)) << got.origin.x << " " << got.origin.y << " " << got.size.width << " "
-                                            << got.size.height;
+        EXPECT_TRUE(got.equals(c.expected))
+            << got.origin.x << " " << got.origin.y << " " << got.size.width << " " << got.size.height;
     }
 }
 

@@ -16,8 +16,10 @@ namespace {
 // Sets an environment variable for one scope, restoring the old value.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
+    ScopedVariable(const char* name, const char* value) : _name(name)
+    {
+        if (const char* old = std::getenv(name))
+            _old = old;
         value ? setenv(name, value, 1) : unsetenv(name);
     }
     ~ScopedVariable() { _old.empty() ? unsetenv(_name) : setenv(_name, _old.c_str(), 1); }
@@ -27,9 +29,10 @@ private:
     std::string _old;
 };
 
-}  // namespace
+} // namespace
 
-TEST(StandardFolders, FromVariablesHomeAndOverrides) {
+TEST(StandardFolders, FromVariablesHomeAndOverrides)
+{
     ScopedVariable home("HOME", "/home/tester/");
     {
         ScopedVariable documents("XDG_DOCUMENTS_DIR", nullptr);
@@ -46,7 +49,8 @@ TEST(StandardFolders, FromVariablesHomeAndOverrides) {
     }
 }
 
-TEST(Bundle, ResourcesUnderTheOverriddenRoot) {
+TEST(Bundle, ResourcesUnderTheOverriddenRoot)
+{
     kite::test::TempFolder root;
     root.write("fonts/a.ttf", "x");
     ScopedVariable resources("MORVANE_SCOUT_RESOURCES", (root.path() + "/").c_str());
@@ -59,7 +63,8 @@ TEST(Bundle, ResourcesUnderTheOverriddenRoot) {
     EXPECT_EQ(appkit::bundleShortVersion(), MORVANE_SCOUT_VERSION);
 }
 
-TEST(Bundle, DefaultRootIsResBesideTheExecutable) {
+TEST(Bundle, DefaultRootIsResBesideTheExecutable)
+{
     ScopedVariable resources("MORVANE_SCOUT_RESOURCES", nullptr);
     const std::string root = appkit::bundleResourceRoot();
     EXPECT_EQ(root, std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/res");
@@ -67,7 +72,8 @@ TEST(Bundle, DefaultRootIsResBesideTheExecutable) {
 
 // An installed program (PREFIX/bin) has no res/ beside it and finds its
 // resources in PREFIX/share/morvane-scout; a build tree's res/ wins.
-TEST(Bundle, InstalledProgramFindsTheSharedDataFolder) {
+TEST(Bundle, InstalledProgramFindsTheSharedDataFolder)
+{
     kite::test::TempFolder prefix;
     std::filesystem::create_directories(prefix / "bin");
     EXPECT_EQ(appkit::bundleResourceRootFor(prefix / "bin"), prefix / "bin/res") << "nothing there: named as a build's";
@@ -78,7 +84,8 @@ TEST(Bundle, InstalledProgramFindsTheSharedDataFolder) {
     EXPECT_EQ(appkit::bundleResourceRootFor(prefix / "bin"), prefix / "bin/res");
 }
 
-TEST(FileManager, AtomicWriteReplacesWholeOrNothing) {
+TEST(FileManager, AtomicWriteReplacesWholeOrNothing)
+{
     kite::test::TempFolder folder;
     const std::string path = folder.write("f.txt", "old");
     chmod(path.c_str(), 0640);
@@ -96,11 +103,13 @@ TEST(FileManager, AtomicWriteReplacesWholeOrNothing) {
     EXPECT_FALSE(appkit::writeFileAtomically("", "x", 1));
 
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++entries;
     EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
 }
 
-TEST(FileManager, CreatesFolderChains) {
+TEST(FileManager, CreatesFolderChains)
+{
     kite::test::TempFolder folder;
     EXPECT_TRUE(appkit::createDirectoryAtPath(folder / "a/b/c"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "a/b/c"));

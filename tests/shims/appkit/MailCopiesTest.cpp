@@ -27,12 +27,17 @@ public:
         const std::string script = "#!/bin/sh\n"
                                    "while [ $# -gt 0 ]; do\n"
                                    "  if [ \"$1\" = --attach ]; then\n"
-                                   "    echo \"$2\" > '" + _bin / "attached" + "'\n"
-                                   "    stat -c %a \"$2\" \"$(dirname \"$2\")\" >> '" + _bin / "attached" + "'\n"
+                                   "    echo \"$2\" > '" +
+                                   _bin / "attached" +
+                                   "'\n"
+                                   "    stat -c %a \"$2\" \"$(dirname \"$2\")\" >> '" +
+                                   _bin / "attached" +
+                                   "'\n"
                                    "  fi\n"
                                    "  shift\n"
                                    "done\n"
-                                   "exit " + std::string(answers ? "0" : "1") + "\n";
+                                   "exit " +
+                                   std::string(answers ? "0" : "1") + "\n";
         const std::string program = _bin.write("xdg-email", script);
         ::chmod(program.c_str(), 0700);
         const char* path = std::getenv("PATH");

@@ -12,7 +12,8 @@ using appkit::PlistValue;
 
 namespace {
 
-PlistValue sample() {
+PlistValue sample()
+{
     PlistValue::Dictionary inner{{"deep", PlistValue(int64_t{-3})}};
     return PlistValue(PlistValue::Dictionary{
         {"text", PlistValue("a & b < c > d\r\nline\ttab")},
@@ -30,29 +31,30 @@ PlistValue sample() {
     });
 }
 
-std::optional<PlistValue> parse(const std::string& text) {
-    return appkit::parsePropertyList(text.data(), text.size());
-}
+std::optional<PlistValue> parse(const std::string& text) { return appkit::parsePropertyList(text.data(), text.size()); }
 
-std::string wrap(const std::string& body) {
+std::string wrap(const std::string& body)
+{
     return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>";
 }
 
-}  // namespace
+} // namespace
 
-TEST(PropertyList, SerializedTreeParsesBackEqual) {
+TEST(PropertyList, SerializedTreeParsesBackEqual)
+{
     const PlistValue original = sample();
     const auto parsed = parse(appkit::serializePropertyList(original));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, original);
 }
 
-TEST(PropertyList, RejectsWhatIsNotAPropertyList) {
+TEST(PropertyList, RejectsWhatIsNotAPropertyList)
+{
     const char* cases[] = {
         "",
         "not xml",
-        "<plist><dict><key>a</key></dict></plist>",            // key without value
-        "<plist><dict><string>a</string><true/></dict></plist>",  // value where a key belongs
+        "<plist><dict><key>a</key></dict></plist>",              // key without value
+        "<plist><dict><string>a</string><true/></dict></plist>", // value where a key belongs
         "<plist><integer>12x</integer></plist>",
         "<plist><real>one</real></plist>",
         "<plist><data>QQ=A</data></plist>",
@@ -65,7 +67,8 @@ TEST(PropertyList, RejectsWhatIsNotAPropertyList) {
     }
 }
 
-TEST(PropertyList, ReadsFormsOtherWritersUse) {
+TEST(PropertyList, ReadsFormsOtherWritersUse)
+{
     const auto parsed = parse(wrap("<array><integer> +7 </integer><real>+infinity</real><real>nan</real>"
                                    "<string/><data>\n\tAAEC\n\t</data><integer>18446744073709551615</integer>"
                                    "<dict><key>k</key><string>1</string><key>k</key><string>2</string></dict>"
@@ -82,14 +85,18 @@ TEST(PropertyList, ReadsFormsOtherWritersUse) {
     EXPECT_EQ(items[6].dictionary().at("k").string(), "2");
 }
 
-TEST(PropertyList, DeepNestingIsRefusedNotOverflowed) {
+TEST(PropertyList, DeepNestingIsRefusedNotOverflowed)
+{
     std::string body;
-    for (int i = 0; i < 5000; ++i) body += "<array>";
-    for (int i = 0; i < 5000; ++i) body += "</array>";
+    for (int i = 0; i < 5000; ++i)
+        body += "<array>";
+    for (int i = 0; i < 5000; ++i)
+        body += "</array>";
     EXPECT_FALSE(parse(wrap(body)));
 }
 
-TEST(PropertyList, NumericReadingsAcrossTypes) {
+TEST(PropertyList, NumericReadingsAcrossTypes)
+{
     struct Case {
         PlistValue value;
         bool asBool;
@@ -97,16 +104,11 @@ TEST(PropertyList, NumericReadingsAcrossTypes) {
         double asDouble;
     };
     const Case cases[] = {
-        {PlistValue(true), true, 1, 1.0},
-        {PlistValue(int64_t{0}), false, 0, 0.0},
-        {PlistValue(int64_t{-5}), true, -5, -5.0},
-        {PlistValue(2.9), true, 2, 2.9},
-        {PlistValue(-2.9), true, -2, -2.9},
-        {PlistValue("  42abc"), true, 42, 42.0},
-        {PlistValue("yes"), true, 0, 0.0},
-        {PlistValue("-007"), true, -7, -7.0},
-        {PlistValue("000"), false, 0, 0.0},
-        {PlistValue(PlistValue::Bytes{1}), false, 0, 0.0},
+        {PlistValue(true), true, 1, 1.0},          {PlistValue(int64_t{0}), false, 0, 0.0},
+        {PlistValue(int64_t{-5}), true, -5, -5.0}, {PlistValue(2.9), true, 2, 2.9},
+        {PlistValue(-2.9), true, -2, -2.9},        {PlistValue("  42abc"), true, 42, 42.0},
+        {PlistValue("yes"), true, 0, 0.0},         {PlistValue("-007"), true, -7, -7.0},
+        {PlistValue("000"), false, 0, 0.0},        {PlistValue(PlistValue::Bytes{1}), false, 0, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value.boolValue(), c.asBool);
@@ -115,7 +117,8 @@ TEST(PropertyList, NumericReadingsAcrossTypes) {
     }
 }
 
-TEST(PropertyList, InteroperatesWithPythonPlistlib) {
+TEST(PropertyList, InteroperatesWithPythonPlistlib)
+{
     if (!std::filesystem::exists(kite::test::python())) {
         GTEST_SKIP() << "no python3";
     }

@@ -61,8 +61,8 @@ TEST(SystemServicesTest, LocaleIdentifierParts)
         const char* country;
     };
     const Case cases[] = {
-        {"en-US", "en", "US"}, {"zh-Hans-CN", "zh", "CN"}, {"ja_JP.UTF-8", "ja", "JP"},
-        {"es-419", "es", "419"}, {"de", "de", ""},         {"", "", ""},
+        {"en-US", "en", "US"},   {"zh-Hans-CN", "zh", "CN"}, {"ja_JP.UTF-8", "ja", "JP"},
+        {"es-419", "es", "419"}, {"de", "de", ""},           {"", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(appkit::localeLanguageCode(c.identifier), c.language) << c.identifier;
@@ -75,8 +75,8 @@ TEST(SystemServicesTest, OnlyWebAndMailURLsAreOpened)
     EXPECT_TRUE(appkit::isOpenableURL("https://example.com/a?b=c"));
     EXPECT_TRUE(appkit::isOpenableURL("HTTP://example.com"));
     EXPECT_TRUE(appkit::isOpenableURL("mailto:support@example.com"));
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-e", "https", "", "ftp://x",
-                            "https://example.com/\n--help"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "-e", "https", "", "ftp://x", "https://example.com/\n--help"}) {
         EXPECT_FALSE(appkit::isOpenableURL(url)) << url;
         EXPECT_FALSE(appkit::openURL(url)) << url;
     }

@@ -38,8 +38,8 @@ public:
     void textDidEndEditing(const Notification& n) override { ended(n); }
     bool textViewShouldChangeTextInRange(appkit::TextView&, appkit::TextRange range, const std::u16string& r) override
     {
-        events.push_back("should change " + std::to_string(range.location) + "+" + std::to_string(range.length) +
-                         " " + appkit::utf8FromUTF16(r));
+        events.push_back("should change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " " +
+                         appkit::utf8FromUTF16(r));
         return allowChange;
     }
 
@@ -88,7 +88,7 @@ protected:
 
 TEST(UnicodeText, ConvertsAndKeepsSurrogatePairsWhole)
 {
-    const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80";  // a, é, U+1F600
+    const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80"; // a, é, U+1F600
     const std::u16string units = appkit::utf16FromUTF8(text);
     ASSERT_EQ(units.size(), 4u);
     EXPECT_EQ(appkit::characterCount(units), 3u);
@@ -111,7 +111,7 @@ TEST_F(TextControlsTest, FieldTakesKeysOnlyWhileFocusedAndShown)
     EXPECT_TRUE(window.insertText("h"));
     EXPECT_TRUE(window.insertText("\xC3\xA9"));
     EXPECT_TRUE(window.insertText("\xF0\x9F\x98\x80"));
-    EXPECT_TRUE(window.keyDown(Key::Backspace, 0));  // the whole pair
+    EXPECT_TRUE(window.keyDown(Key::Backspace, 0)); // the whole pair
     EXPECT_TRUE(window.keyDown(Key::Left, 0));
     EXPECT_TRUE(window.insertText("i"));
     EXPECT_EQ(field.stringValue(), "hi\xC3\xA9");
@@ -126,9 +126,14 @@ TEST_F(TextControlsTest, FieldTakesKeysOnlyWhileFocusedAndShown)
     EXPECT_EQ(window.firstResponder(), nullptr);
     EXPECT_FALSE(window.insertText("z"));
 
-    const std::vector<std::string> expected = {"begin",          "change h",     "change h\xC3\xA9",
-                                               "change h\xC3\xA9\xF0\x9F\x98\x80", "change h\xC3\xA9",
-                                               "change hi\xC3\xA9", "change i\xC3\xA9", "end i\xC3\xA9 16"};
+    const std::vector<std::string> expected = {"begin",
+                                               "change h",
+                                               "change h\xC3\xA9",
+                                               "change h\xC3\xA9\xF0\x9F\x98\x80",
+                                               "change h\xC3\xA9",
+                                               "change hi\xC3\xA9",
+                                               "change i\xC3\xA9",
+                                               "end i\xC3\xA9 16"};
     EXPECT_EQ(recorder.events, expected);
 }
 
@@ -147,7 +152,11 @@ TEST_F(TextControlsTest, EndsOfEditingCarryTheirMovement)
         {"tab", [](appkit::Window& w) { return w.keyDown(Key::Tab, 0); }, 17, true},
         {"back-tab", [](appkit::Window& w) { return w.keyDown(Key::Tab, appkit::kShiftKeyMask); }, 18, true},
         {"escape", [](appkit::Window& w) { return w.keyDown(Key::Escape, 0); }, 0x17, true},
-        {"click elsewhere", [](appkit::Window& w) { return w.mouseDown({300, 200}); }, 0, false},
+        {"click elsewhere",
+         [](appkit::Window& w) {
+             return w.mouseDown({300, 200});
+         },
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,8 +212,8 @@ TEST_F(TextControlsTest, FormatterRefusesAnEditAsAWhole)
     window.contentView()->addSubview(&field);
     field.becomeFirstResponder();
     window.insertText("ab");
-    window.insertText("\xF0\x9F\x98\x80\xF0\x9F\x98\x80");  // four more units: refused whole
-    window.insertText("\xF0\x9F\x98\x80");                  // two: fits
+    window.insertText("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"); // four more units: refused whole
+    window.insertText("\xF0\x9F\x98\x80");                 // two: fits
     EXPECT_EQ(field.stringValue(), "ab\xF0\x9F\x98\x80");
     window.insertText("c");
     EXPECT_EQ(field.text16().size(), 4u);
@@ -227,9 +236,9 @@ TEST_F(TextControlsTest, TextViewBreaksLinesAndAsksItsDelegate)
     recorder.allowChange = true;
     window.keyDown(Key::Tab, 0);
     EXPECT_EQ(view.string(), "a\n");
-    const std::vector<std::string> expected = {"should begin", "should begin", "should change 0+0 a", "change a",
-                                               "should change 1+0 \n", "change a\n", "should change 2+0 b",
-                                               "end a\n 17"};
+    const std::vector<std::string> expected = {
+        "should begin",         "should begin", "should change 0+0 a", "change a",
+        "should change 1+0 \n", "change a\n",   "should change 2+0 b", "end a\n 17"};
     EXPECT_EQ(recorder.events, expected);
 }
 
@@ -316,10 +325,10 @@ TEST_F(TextControlsTest, FieldDrawsItsTextAlignedInItsColourAndTheCaretWhileEdit
     EXPECT_EQ(left->width, 400);
     EXPECT_EQ(left->height, 60);
     const std::vector<bool> leftInk = inkedColumns(*left);
-    EXPECT_GE(firstInked(leftInk), 4);  // two points in
+    EXPECT_GE(firstInked(leftInk), 4); // two points in
     EXPECT_LT(firstInked(leftInk), 12);
     for (size_t i = 0; i < left->pixels.size(); i += 4) {
-        EXPECT_EQ(left->pixels[i + 1], 0);  // red only, premultiplied
+        EXPECT_EQ(left->pixels[i + 1], 0); // red only, premultiplied
         EXPECT_LE(left->pixels[i], left->pixels[i + 3]);
     }
     kite::test::savePNG("shims_appkit_text_field_left", left->pixels.data(), 400, 60);
@@ -348,7 +357,7 @@ TEST_F(TextControlsTest, SecureFieldShowsOneBulletPerCharacter)
         field->setFont(appkit::Font::systemFont(16));
         field->setBackgroundColor(appkit::Color::clear());
     }
-    secure.setStringValue("a\xC3\xA9\xF0\x9F\x98\x80");  // three characters, seven bytes
+    secure.setStringValue("a\xC3\xA9\xF0\x9F\x98\x80"); // three characters, seven bytes
     plain.setStringValue("\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F");
     EXPECT_EQ(secure.stringValue(), "a\xC3\xA9\xF0\x9F\x98\x80") << "the text itself is kept";
     EXPECT_EQ(secure.render(1.0)->pixels, plain.render(1.0)->pixels);

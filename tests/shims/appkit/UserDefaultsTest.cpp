@@ -16,7 +16,8 @@
 using appkit::PlistValue;
 using appkit::UserDefaults;
 
-TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized) {
+TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized)
+{
     kite::test::TempFolder folder;
     const std::string path = folder / "nested/defaults.plist";
     {
@@ -35,7 +36,7 @@ TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized) {
         UserDefaults other(path);
         EXPECT_EQ(other.stringForKey("name"), "Scout");
     }
-    UserDefaults reread(path);  // the destructor wrote the removal
+    UserDefaults reread(path); // the destructor wrote the removal
     EXPECT_FALSE(reread.objectForKey("name"));
     EXPECT_EQ(reread.objectForKey("volume")->integerValue(), 5);
     EXPECT_EQ(reread.dataForKey("blob"), (PlistValue::Bytes{1, 2, 3}));
@@ -45,7 +46,8 @@ TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized) {
 
 // A link planted at the settings file's name is replaced, never written
 // through: its target keeps its bytes, and the new file is the owner's.
-TEST(UserDefaults, ALinkAtTheFileIsReplacedNotFollowed) {
+TEST(UserDefaults, ALinkAtTheFileIsReplacedNotFollowed)
+{
     kite::test::TempFolder folder;
     const std::string outside = folder.write("outside.txt", "text outside");
     const std::string path = folder / "defaults.plist";
@@ -66,7 +68,8 @@ TEST(UserDefaults, ALinkAtTheFileIsReplacedNotFollowed) {
 // A settings file the store cannot read is moved aside, byte for byte,
 // before the store starts empty, so that the next write does not destroy
 // what a user could still recover; a second one does not replace the first.
-TEST(UserDefaults, UnreadableFileIsKeptBesideTheNewOne) {
+TEST(UserDefaults, UnreadableFileIsKeptBesideTheNewOne)
+{
     const std::string unreadable[] = {
         "<plist><array/></plist>",
         "not a property list",
@@ -100,7 +103,8 @@ TEST(UserDefaults, UnreadableFileIsKeptBesideTheNewOne) {
 
 // A folder where the settings file belongs: the store starts empty, says
 // so once however often its writes fail, and leaves the folder as it is.
-TEST(UserDefaults, AFolderInPlaceOfTheFileIsSaidOnceAndLeftAlone) {
+TEST(UserDefaults, AFolderInPlaceOfTheFileIsSaidOnceAndLeftAlone)
+{
     kite::test::TempFolder folder;
     const std::string path = folder / "defaults.plist";
     std::filesystem::create_directories(path + "/inside");
@@ -118,7 +122,8 @@ TEST(UserDefaults, AFolderInPlaceOfTheFileIsSaidOnceAndLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
 }
 
-TEST(UserDefaults, FailedWriteKeepsChangesPending) {
+TEST(UserDefaults, FailedWriteKeepsChangesPending)
+{
     kite::test::TempFolder folder;
     const std::string path = folder / "defaults.plist";
     // A folder in the file's place makes the final rename fail.
@@ -134,11 +139,13 @@ TEST(UserDefaults, FailedWriteKeepsChangesPending) {
     }
     EXPECT_EQ(UserDefaults(path).objectForKey("a")->integerValue(), 2);
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
 }
 
-TEST(UserDefaults, StandardStoreLivesInTheConfigFolder) {
+TEST(UserDefaults, StandardStoreLivesInTheConfigFolder)
+{
     kite::test::TempFolder folder;
     appkit::setStandardFolderOverride(appkit::StandardFolder::Config, folder.path());
     UserDefaults::resetStandard();
@@ -152,7 +159,8 @@ TEST(UserDefaults, StandardStoreLivesInTheConfigFolder) {
 
 // A child process flushes ever new contents until it is killed; whenever it
 // dies, the file must hold one whole generation, never a torn mix.
-TEST(UserDefaults, KilledWhileFlushingLeavesOldOrNewFile) {
+TEST(UserDefaults, KilledWhileFlushingLeavesOldOrNewFile)
+{
     kite::test::TempFolder folder;
     const std::string path = folder / "defaults.plist";
     const size_t blobSize = 256 * 1024;
@@ -163,7 +171,8 @@ TEST(UserDefaults, KilledWhileFlushingLeavesOldOrNewFile) {
             UserDefaults store(path);
             for (int64_t generation = 1;; ++generation) {
                 store.setObject("generation", PlistValue(generation));
-                store.setObject("blob", PlistValue(PlistValue::Bytes(blobSize, static_cast<unsigned char>(generation))));
+                store.setObject("blob",
+                                PlistValue(PlistValue::Bytes(blobSize, static_cast<unsigned char>(generation))));
                 store.synchronize();
             }
         }
@@ -173,7 +182,7 @@ TEST(UserDefaults, KilledWhileFlushingLeavesOldOrNewFile) {
         waitpid(child, &status, 0);
 
         if (!std::filesystem::exists(path)) {
-            continue;  // killed before its first flush finished
+            continue; // killed before its first flush finished
         }
         const std::string text = kite::test::TempFolder::read(path);
         const auto root = appkit::parsePropertyList(text.data(), text.size());

@@ -10,10 +10,8 @@ namespace {
 class Translation {
 public:
     Translation(glslopt::ShaderType type, const char* source)
-        : _context(glslopt::initialize(glslopt::Target::Metal)),
-          _shader(glslopt::optimize(_context, type, source, 0))
-    {
-    }
+        : _context(glslopt::initialize(glslopt::Target::Metal)), _shader(glslopt::optimize(_context, type, source, 0))
+    {}
     ~Translation()
     {
         glslopt::shaderDelete(_shader);
@@ -79,8 +77,8 @@ TEST(Translator, LayoutTable)
         {"uniform int a; uniform mat2 b; uniform vec4 c;", {0, 8, 32}, 48},
     };
     for (const Case& c : cases) {
-        const std::string source = std::string(c.declarations) +
-                                   "\nvoid main() { gl_Position = vec4(a, 0.0, 0.0, 1.0); }";
+        const std::string source =
+            std::string(c.declarations) + "\nvoid main() { gl_Position = vec4(a, 0.0, 0.0, 1.0); }";
         std::string patched = source;
         // Every case's first uniform is a scalar or a scalar array.
         if (patched.find("float a[3]") != std::string::npos) {

@@ -53,7 +53,8 @@ protected:
         device = mtl::createSystemDefaultDevice();
         ASSERT_NE(device, nullptr);
         queue = device->newCommandQueue();
-        target = device->newTexture(mtl::TextureDescriptor::texture2D(mtl::PixelFormat::RGBA8Unorm, kSize, kSize, false));
+        target =
+            device->newTexture(mtl::TextureDescriptor::texture2D(mtl::PixelFormat::RGBA8Unorm, kSize, kSize, false));
         // A quad over the left half, texture coordinates (0,0) at the top.
         const float quad[] = {-1, 1, 0, 0, -1, -1, 0, 1, 0, 1, 1, 0, 0, -1, 1, 1};
         vertices = device->newBufferWithLength(sizeof quad, 0);

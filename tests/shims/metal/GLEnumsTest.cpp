@@ -9,14 +9,14 @@ namespace {
 // the two APIs order their values differently.
 TEST(GLEnums, CompareFunctionsAndStencilOperations)
 {
-    const std::pair<uint32_t, GLenum> compares[] = {{0, GL_NEVER},   {1, GL_LESS},     {2, GL_EQUAL},
-                                                    {3, GL_LEQUAL},  {4, GL_GREATER},  {5, GL_NOTEQUAL},
-                                                    {6, GL_GEQUAL},  {7, GL_ALWAYS},   {99, GL_NEVER}};
+    const std::pair<uint32_t, GLenum> compares[] = {{0, GL_NEVER},  {1, GL_LESS},    {2, GL_EQUAL},
+                                                    {3, GL_LEQUAL}, {4, GL_GREATER}, {5, GL_NOTEQUAL},
+                                                    {6, GL_GEQUAL}, {7, GL_ALWAYS},  {99, GL_NEVER}};
     for (const auto& [metal, gl] : compares) {
         EXPECT_EQ(mtl::glCompareFunction(static_cast<mtl::CompareFunction>(metal)), gl) << metal;
     }
-    const std::pair<uint32_t, GLenum> operations[] = {{0, GL_KEEP},   {1, GL_ZERO},      {2, GL_REPLACE},
-                                                      {3, GL_INCR},   {4, GL_DECR},      {5, GL_INVERT},
+    const std::pair<uint32_t, GLenum> operations[] = {{0, GL_KEEP},      {1, GL_ZERO},     {2, GL_REPLACE},
+                                                      {3, GL_INCR},      {4, GL_DECR},     {5, GL_INVERT},
                                                       {6, GL_INCR_WRAP}, {7, GL_DECR_WRAP}};
     for (const auto& [metal, gl] : operations) {
         EXPECT_EQ(mtl::glStencilOperation(static_cast<mtl::StencilOperation>(metal)), gl) << metal;
@@ -25,10 +25,14 @@ TEST(GLEnums, CompareFunctionsAndStencilOperations)
 
 TEST(GLEnums, BlendFactorsOperationsAndPrimitives)
 {
-    const std::pair<uint32_t, GLenum> factors[] = {
-        {0, GL_ZERO},  {1, GL_ONE},           {4, GL_SRC_ALPHA},      {5, GL_ONE_MINUS_SRC_ALPHA},
-        {9, GL_ONE_MINUS_DST_ALPHA}, {10, GL_SRC_ALPHA_SATURATE}, {11, GL_CONSTANT_COLOR},
-        {14, GL_ONE_MINUS_CONSTANT_ALPHA}};
+    const std::pair<uint32_t, GLenum> factors[] = {{0, GL_ZERO},
+                                                   {1, GL_ONE},
+                                                   {4, GL_SRC_ALPHA},
+                                                   {5, GL_ONE_MINUS_SRC_ALPHA},
+                                                   {9, GL_ONE_MINUS_DST_ALPHA},
+                                                   {10, GL_SRC_ALPHA_SATURATE},
+                                                   {11, GL_CONSTANT_COLOR},
+                                                   {14, GL_ONE_MINUS_CONSTANT_ALPHA}};
     for (const auto& [metal, gl] : factors) {
         EXPECT_EQ(mtl::glBlendFactor(static_cast<mtl::BlendFactor>(metal)), gl) << metal;
     }

@@ -1,8 +1,8 @@
+#include "metal/MetalLayer.h"
 #include "metal/CommandBuffer.h"
 #include "metal/CommandQueue.h"
 #include "metal/Device.h"
 #include "metal/Drawable.h"
-#include "metal/MetalLayer.h"
 #include "metal/RenderCommandEncoder.h"
 #include "metal/Texture.h"
 
@@ -82,9 +82,8 @@ TEST_F(MetalLayerTest, PassWithNothingDrawnLeavesTheClearColour)
     encoder->endEncoding();
     buffer->presentDrawable(drawable);
     bool completed = false;
-    buffer->addCompletedHandler([&](mtl::CommandBuffer* done) {
-        completed = done->status() == mtl::CommandBuffer::Status::Completed;
-    });
+    buffer->addCompletedHandler(
+        [&](mtl::CommandBuffer* done) { completed = done->status() == mtl::CommandBuffer::Status::Completed; });
     buffer->commit();
     EXPECT_TRUE(completed);
     EXPECT_TRUE(drawable->isPresented()) << "presenting without a window still completes";
@@ -181,9 +180,9 @@ TEST_F(MetalLayerTest, OverlaysAreBlendedOverTheFrameInPlace)
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * 8 + x) * 4];
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(at(1, 2), (std::vector<int>{0, 0, 255, 255}));     // red, as BGRA
-    EXPECT_EQ(at(2, 2), (std::vector<int>{127, 128, 0, 255}));   // green over blue
-    EXPECT_EQ(at(3, 2), (std::vector<int>{255, 0, 0, 255}));     // clear keeps the frame
+    EXPECT_EQ(at(1, 2), (std::vector<int>{0, 0, 255, 255}));   // red, as BGRA
+    EXPECT_EQ(at(2, 2), (std::vector<int>{127, 128, 0, 255})); // green over blue
+    EXPECT_EQ(at(3, 2), (std::vector<int>{255, 0, 0, 255}));   // clear keeps the frame
     EXPECT_EQ(at(0, 0), (std::vector<int>{127, 128, 0, 255}));
     EXPECT_EQ(at(1, 0), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(at(1, 1), (std::vector<int>{255, 0, 0, 255}));

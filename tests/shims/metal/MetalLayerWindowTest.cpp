@@ -45,10 +45,7 @@ mtl::Texture* halvesTexture(mtl::Device* device, uint32_t width, uint32_t height
     return texture;
 }
 
-Rgb rgbOf(Bgra pixel)
-{
-    return {pixel[2], pixel[1], pixel[0]};
-}
+Rgb rgbOf(Bgra pixel) { return {pixel[2], pixel[1], pixel[0]}; }
 
 class MetalLayerWindowTest : public ::testing::Test {
 protected:

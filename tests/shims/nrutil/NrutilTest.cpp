@@ -47,7 +47,8 @@ TEST_F(NrutilDeathTest, ImpossibleRangesEndTheProcessNamingTheAllocator)
     // Sizes past what memory can address fail before any allocation.
     EXPECT_EXIT(nr::vector(0, 1L << 62), ::testing::ExitedWithCode(1), "allocation failure in vector\\(\\)");
     EXPECT_EXIT(nr::matrix(1, 1L << 62, 1, 1), ::testing::ExitedWithCode(1), "allocation failure 1 in matrix\\(\\)");
-    EXPECT_EXIT(nr::matrix(1, 1L << 20, 1, 1L << 60), ::testing::ExitedWithCode(1), "allocation failure 2 in matrix\\(\\)");
+    EXPECT_EXIT(nr::matrix(1, 1L << 20, 1, 1L << 60), ::testing::ExitedWithCode(1),
+                "allocation failure 2 in matrix\\(\\)");
 }
 
 } // namespace

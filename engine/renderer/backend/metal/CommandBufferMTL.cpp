@@ -96,8 +96,7 @@ size_t packUniforms(const std::vector<ProgramState::UniformEntry>& entries, std:
 }
 
 template <typename SetTexture, typename SetSampler>
-void bindTextures(const ProgramState::TextureMap& textures, SetTexture setTexture,
-                  SetSampler setSampler)
+void bindTextures(const ProgramState::TextureMap& textures, SetTexture setTexture, SetSampler setSampler)
 {
     for (const auto& [location, binding] : textures) {
         if (binding.textures.empty()) {
@@ -185,7 +184,8 @@ void CommandBufferMTL::beginFrame()
         pass.depthAttachment.texture = descriptor.depthAttachmentTexture
                                            ? metalTextureOf(descriptor.depthAttachmentTexture)
                                            : TextureToolsMTL::sharedDepthStencilTexture();
-        pass.depthAttachment.loadAction = descriptor.needClearDepth ? ::mtl::LoadAction::Clear : ::mtl::LoadAction::Load;
+        pass.depthAttachment.loadAction =
+            descriptor.needClearDepth ? ::mtl::LoadAction::Clear : ::mtl::LoadAction::Load;
         pass.depthAttachment.clearDepth = descriptor.clearDepthValue;
         pass.stencilAttachment.texture = descriptor.stencilAttachmentTexture
                                              ? metalTextureOf(descriptor.stencilAttachmentTexture)
@@ -222,8 +222,8 @@ void CommandBufferMTL::setViewport(int32_t x, int32_t y, uint32_t width, uint32_
     }
     // Our y grows up from the target's bottom; Metal's down from its top.
     const double metalY = static_cast<double>(_renderTargetHeight) - (static_cast<double>(y) + height);
-    _renderEncoder->setViewport({static_cast<double>(x), metalY, static_cast<double>(width),
-                                 static_cast<double>(height), -1.0, 1.0});
+    _renderEncoder->setViewport(
+        {static_cast<double>(x), metalY, static_cast<double>(width), static_cast<double>(height), -1.0, 1.0});
 }
 
 void CommandBufferMTL::setCullMode(CullMode mode)
@@ -326,8 +326,7 @@ void CommandBufferMTL::drawArrays(PrimitiveType primitiveType, uint32_t start, u
     _renderEncoder->drawPrimitives(toMTLPrimitiveType(primitiveType), start, count);
 }
 
-void CommandBufferMTL::drawElements(PrimitiveType primitiveType, IndexFormat indexType, uint32_t count,
-                                    uint32_t offset)
+void CommandBufferMTL::drawElements(PrimitiveType primitiveType, IndexFormat indexType, uint32_t count, uint32_t offset)
 {
     if (!_renderEncoder) {
         return;
@@ -396,8 +395,8 @@ void CommandBufferMTL::endFrame()
 
 void CommandBufferMTL::setLineWidth(float /*lineWidth*/) {}
 
-::mtl::ScissorRect CommandBufferMTL::clampScissor(float x, float y, float width, float height,
-                                                  unsigned int targetWidth, unsigned int targetHeight)
+::mtl::ScissorRect CommandBufferMTL::clampScissor(float x, float y, float width, float height, unsigned int targetWidth,
+                                                  unsigned int targetHeight)
 {
     const auto clampAxis = [](float& origin, float& extent, float limit) {
         if (origin < 0) {

@@ -20,13 +20,13 @@ constexpr const char* kIOSFamilyNames[kIOSFamilies] = {
 };
 
 constexpr const char* kMacFamilyNames[] = {
-    "macOS_GPUFamily1_v1",         "macOS_GPUFamily1_v2", "macOS_ReadWriteTextureTier2",
-    "macOS_GPUFamily1_v3",         "macOS_GPUFamily1_v4", "macOS_GPUFamily2_v1",
+    "macOS_GPUFamily1_v1", "macOS_GPUFamily1_v2", "macOS_ReadWriteTextureTier2",
+    "macOS_GPUFamily1_v3", "macOS_GPUFamily1_v4", "macOS_GPUFamily2_v1",
 };
 
 // Largest texture side of each iOS family.
-constexpr int kIOSTextureSizes[kIOSFamilies] = {4096, 4096, 8192, 8192, 16384, 8192, 8192, 16384,
-                                                8192, 8192, 16384, 16384, 8192, 8192, 16384, 16384};
+constexpr int kIOSTextureSizes[kIOSFamilies] = {4096, 4096, 8192,  8192,  16384, 8192, 8192,  16384,
+                                                8192, 8192, 16384, 16384, 8192,  8192, 16384, 16384};
 
 // iOS families with ASTC.
 constexpr bool kIOSAstc[kIOSFamilies] = {false, true, false, true, true,  false, true, true,
@@ -65,9 +65,7 @@ bool DeviceInfoMTL::init()
     _maxAttributes = known ? 31 : 0;
     _maxSamplesAllowed = known ? 16 : 0;
     _maxTextureUnits = isIOSFamily(_gpuFamily) ? 31 : isMacFamily(_gpuFamily) ? 128 : 0;
-    _maxTextureSize = isMacFamily(_gpuFamily)   ? 16384
-                      : isIOSFamily(_gpuFamily) ? kIOSTextureSizes[_gpuFamily]
-                                                : 0;
+    _maxTextureSize = isMacFamily(_gpuFamily) ? 16384 : isIOSFamily(_gpuFamily) ? kIOSTextureSizes[_gpuFamily] : 0;
     return true;
 }
 

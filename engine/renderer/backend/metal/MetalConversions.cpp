@@ -19,7 +19,7 @@ Row rowFor(const Row (&rows)[N], Enum value, Row fallback)
 ::mtl::CompareFunction toMTLCompareFunction(CompareFunction function)
 {
     using M = ::mtl::CompareFunction;
-    static constexpr M rows[] = {M::Never,   M::Less,         M::LessEqual, M::Greater,
+    static constexpr M rows[] = {M::Never,        M::Less,  M::LessEqual, M::Greater,
                                  M::GreaterEqual, M::Equal, M::NotEqual,  M::Always};
     return rowFor(rows, function, M::Never);
 }
@@ -85,7 +85,7 @@ uint32_t toMTLColorWriteMask(uint32_t writeMask)
     if (format == VertexFormat::UBYTE4) {
         return normalized ? M::UChar4Normalized : M::UChar4;
     }
-    static constexpr M rows[] = {M::Float4, M::Float3, M::Float2, M::Float, M::Int4,
+    static constexpr M rows[] = {M::Float4, M::Float3, M::Float2, M::Float,   M::Int4,
                                  M::Int3,   M::Int2,   M::Int,    M::UShort4, M::UShort2};
     return rowFor(rows, format, M::Float4);
 }

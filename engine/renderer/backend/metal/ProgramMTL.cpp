@@ -27,8 +27,7 @@ ProgramMTL::ProgramMTL(const std::string& vertexShader, const std::string& fragm
     : Program(vertexShader, fragmentShader),
       _vertexShader(retainedModule(ShaderCache::newVertexShaderModule(vertexShader))),
       _fragmentShader(retainedModule(ShaderCache::newFragmentShaderModule(fragmentShader)))
-{
-}
+{}
 
 ProgramMTL::~ProgramMTL()
 {

@@ -35,8 +35,7 @@ public:
           _shader(glslopt::optimize(
               _context, stage == ShaderStage::VERTEX ? glslopt::ShaderType::Vertex : glslopt::ShaderType::Fragment,
               source.c_str(), 0))
-    {
-    }
+    {}
     ~Translation()
     {
         glslopt::shaderDelete(_shader);

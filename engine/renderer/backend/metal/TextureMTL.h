@@ -19,7 +19,6 @@ namespace kite::backend {
 // with the sampler values applied last (DONT_CARE keeps them).
 class TextureStorageMTL {
 public:
-
     explicit TextureStorageMTL(::mtl::Device* device);
     ~TextureStorageMTL();
     TextureStorageMTL(const TextureStorageMTL&) = delete;

@@ -53,7 +53,7 @@ DrawableSize layerDrawableSize()
 {
     Configuration* configuration = Configuration::getInstance();
     return configuration && configuration->supportsOESPackedDepthStencil() ? ::mtl::PixelFormat::Depth24Unorm_Stencil8
-                                                                          : ::mtl::PixelFormat::Depth32Float_Stencil8;
+                                                                           : ::mtl::PixelFormat::Depth32Float_Stencil8;
 }
 
 ::mtl::PixelFormat TextureToolsMTL::toMTLPixelFormat(PixelFormat format)
@@ -198,7 +198,8 @@ void TextureToolsMTL::readTextureBytes(int x, int y, int width, int height, ::mt
     const ::mtl::PixelFormat format = texture->pixelFormat();
     buffer->addCompletedHandler([=](::mtl::CommandBuffer*) {
         const size_t rowBytes = static_cast<size_t>(width) * readBackBitsPerPixel(format) / 8;
-        std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[rowBytes * static_cast<size_t>(height)]);
+        std::unique_ptr<unsigned char[]> bytes(
+            new (std::nothrow) unsigned char[rowBytes * static_cast<size_t>(height)]);
         if (bytes) {
             copy->getBytes(bytes.get(), rowBytes,
                            {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),

@@ -4,7 +4,6 @@
 
 #include "metal/PixelFormat.h"
 
-
 namespace mtl {
 class Texture;
 }
@@ -34,8 +33,7 @@ public:
     // Copies the texture on the GPU and, once done, hands the region's
     // bytes to the callback, rows from the top, BGRA delivered as RGBA;
     // null bytes when no memory could be had.
-    static void readTextureBytes(int x, int y, int width, int height, ::mtl::Texture* texture,
-                                 PixelsCallback callback);
+    static void readTextureBytes(int x, int y, int width, int height, ::mtl::Texture* texture, PixelsCallback callback);
     // Bits per pixel of a read-back by the source's format; 0 when unknown.
     static unsigned readBackBitsPerPixel(::mtl::PixelFormat format);
 };

@@ -29,8 +29,8 @@ void mergeAndAge(AppState& state, const std::atomic<bool>& stop, std::atomic<int
         for (int i = 0; i < networksPerScan; ++i) {
             const auto id = static_cast<uint8_t>((round * 5 + i) % 40);
             scanned->push_back(network("net" + std::to_string(id), id,
-                                       id % 2 ? AccessPoint::Band5Ghz : AccessPoint::Band24Ghz,
-                                       id % 2 ? 36 : 6, -40.0f - static_cast<float>(id)));
+                                       id % 2 ? AccessPoint::Band5Ghz : AccessPoint::Band24Ghz, id % 2 ? 36 : 6,
+                                       -40.0f - static_cast<float>(id)));
         }
         lockMutexPolling(state.accessPointMutex);
         state.mergeAccessPoints(scanned, false);
@@ -68,7 +68,8 @@ TEST_F(AccessPointTablesThreads, ScrollingReloadingAndDrawingMarkersWhileTheList
             reload(*table);
             reload(*utilization);
         }
-        for (AccessPointPanel* panel : {static_cast<AccessPointPanel*>(table), static_cast<AccessPointPanel*>(utilization)}) {
+        for (AccessPointPanel* panel :
+             {static_cast<AccessPointPanel*>(table), static_cast<AccessPointPanel*>(utilization)}) {
             kite::extension::TableView* view = panel->getTableView();
             const float low = std::min(view->minContainerOffset().y, 0.0f);
             view->setContentOffset({0.0f, low * static_cast<float>(round % 10) / 9.0f});

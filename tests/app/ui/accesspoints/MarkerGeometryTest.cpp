@@ -1,5 +1,5 @@
-#include "radio/AccessPoint.h"
 #include "ui/accesspoints/MarkerGeometry.h"
+#include "radio/AccessPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST(MarkerGeometryTest, TwoPointFourGigahertzShapesFollowTheHighestProtocolAndT
             {"n 40 on 1 above", accessPoint(AP::Band24Ghz, 1, n, 40, above), MarkerShape{false, 22, 40, 33.75f}},
             {"n 40 on 1 below stays", accessPoint(AP::Band24Ghz, 1, n, 40, below), MarkerShape{false, 12, 40, 33.75f}},
             {"n 40 on 13 below", accessPoint(AP::Band24Ghz, 13, n, 40, below), MarkerShape{false, 62, 40, 33.75f}},
-            {"n 40 on 10 above stays", accessPoint(AP::Band24Ghz, 10, n, 40, above), MarkerShape{false, 57, 40, 33.75f}},
+            {"n 40 on 10 above stays", accessPoint(AP::Band24Ghz, 10, n, 40, above),
+             MarkerShape{false, 57, 40, 33.75f}},
             {"ac decides over n", accessPoint(AP::Band24Ghz, 6, ac, 20), MarkerShape{false, 37, 22, 20}},
             {"ax decides over b", accessPoint(AP::Band24Ghz, 6, ax, 20), MarkerShape{false, 37, 22, 20}},
             {"no protocol", accessPoint(AP::Band24Ghz, 6, 0, 20), MarkerShape{false, 37, 22, 20}},
@@ -123,9 +124,9 @@ TEST(MarkerGeometryTest, HitsFallInsideTheHalfEllipseOrTheTrapezoid)
         bool inside;
     };
     const std::vector<Hit> hits{
-        {dome, {50, 29}, true},       {dome, {59, 5}, true},        {dome, {61, 0}, false},
-        {dome, {50, 31}, false},      {dome, {57, 25}, false},      {trapezoid, {69, 0}, true},
-        {trapezoid, {69, 9}, false},  {trapezoid, {60.5f, 9}, true}, {trapezoid, {50, 10.5f}, false},
+        {dome, {50, 29}, true},          {dome, {59, 5}, true},         {dome, {61, 0}, false},
+        {dome, {50, 31}, false},         {dome, {57, 25}, false},       {trapezoid, {69, 0}, true},
+        {trapezoid, {69, 9}, false},     {trapezoid, {60.5f, 9}, true}, {trapezoid, {50, 10.5f}, false},
         {trapezoid, {50, -0.5f}, false}, {trapezoid, {31, 0}, true},
     };
     for (const Hit& hit : hits) {

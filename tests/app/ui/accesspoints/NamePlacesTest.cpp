@@ -27,21 +27,25 @@ TEST(NamePlacesTest, NamesKeepOffTheGuideAndOffEachOther)
         std::vector<NameBox> names;
         std::vector<float> heights;
     } cases[] = {
-        {"no guide over it, or below the guide: its own place", {nameAt(400.0f, 150.0f), nameAt(100.0f, 60.0f)},
+        {"no guide over it, or below the guide: its own place",
+         {nameAt(400.0f, 150.0f), nameAt(100.0f, 60.0f)},
          {150.0f, 60.0f}},
         // 160 - 50 - 2 - 8
         {"under the guide: below it, a gap away", {nameAt(100.0f, 130.0f)}, {100.0f}},
-        {"two under it: the higher first, the other below it", {nameAt(110.0f, 120.0f), nameAt(100.0f, 140.0f)},
+        {"two under it: the higher first, the other below it",
+         {nameAt(110.0f, 120.0f), nameAt(100.0f, 140.0f)},
          {82.0f, 100.0f}},
-        {"a name on its own place keeps it; the moved one goes below", {nameAt(100.0f, 100.0f), nameAt(120.0f, 140.0f)},
+        {"a name on its own place keeps it; the moved one goes below",
+         {nameAt(100.0f, 100.0f), nameAt(120.0f, 140.0f)},
          {100.0f, 82.0f}},
         {"two names on the same spot without a guide: the lower one goes below",
-         {nameAt(400.0f, 40.0f), nameAt(420.0f, 38.0f)}, {40.0f, 22.0f}},
+         {nameAt(400.0f, 40.0f), nameAt(420.0f, 38.0f)},
+         {40.0f, 22.0f}},
         {"at the plot's bottom the second goes above", {nameAt(400.0f, 8.0f), nameAt(420.0f, 8.0f)}, {8.0f, 26.0f}},
         {"names apart across keep their places", {nameAt(330.0f, 40.0f), nameAt(500.0f, 40.0f)}, {40.0f, 40.0f}},
         {"no free height left: left out",
-         {nameAt(100.0f, 100.0f), nameAt(100.0f, 80.0f), nameAt(100.0f, 60.0f), nameAt(100.0f, 40.0f), nameAt(100.0f, 20.0f),
-          nameAt(100.0f, 140.0f)},
+         {nameAt(100.0f, 100.0f), nameAt(100.0f, 80.0f), nameAt(100.0f, 60.0f), nameAt(100.0f, 40.0f),
+          nameAt(100.0f, 20.0f), nameAt(100.0f, 140.0f)},
          {100.0f, 80.0f, 60.0f, 40.0f, 20.0f, leftOut}},
     };
     for (const auto& c : cases)

@@ -185,9 +185,9 @@ TEST_F(SSIDTableLayerTest, EachTextOfARowEndsAGapBeforeTheNextBegins)
         const char* name;
         kite::Node* node;
     } inOrder[] = {
-        {"security", cell->getSecurityLabel()}, {"mode", cell->getModeLabel()},
-        {"signal bar", cell->getSignalBar()},   {"level", cell->getRssiLabel()},
-        {"BSSID", cell->getBssidLabel()},       {"channel", cell->getChannelLabel()},
+        {"security", cell->getSecurityLabel()},   {"mode", cell->getModeLabel()},
+        {"signal bar", cell->getSignalBar()},     {"level", cell->getRssiLabel()},
+        {"BSSID", cell->getBssidLabel()},         {"channel", cell->getChannelLabel()},
         {"frequency", cell->getFrequencyLabel()}, {"count", cell->getCountLabel()},
     };
     constexpr float minimumGap = 4.0f;
@@ -208,8 +208,8 @@ TEST_F(SSIDTableLayerTest, TheSignalBarRunsRedToGreenOverMinusNinetyToMinusThirt
         kite::Color3B colour;
     };
     const std::vector<Case> cases{
-        {-95.0f, 10.0f, {255, 0, 0}},    {-90.0f, 10.0f, {255, 0, 0}},  {-75.0f, 30.0f, {255, 127, 0}},
-        {-60.0f, 50.0f, {255, 255, 0}},  {-45.0f, 75.0f, {127, 255, 0}}, {-30.0f, 100.0f, {0, 255, 0}},
+        {-95.0f, 10.0f, {255, 0, 0}},         {-90.0f, 10.0f, {255, 0, 0}},   {-75.0f, 30.0f, {255, 127, 0}},
+        {-60.0f, 50.0f, {255, 255, 0}},       {-45.0f, 75.0f, {127, 255, 0}}, {-30.0f, 100.0f, {0, 255, 0}},
         {std::nanf(""), 100.0f, {0, 255, 0}},
     };
     for (const Case& c : cases) {
@@ -239,18 +239,22 @@ TEST_F(SSIDTableLayerTest, HeaderClicksChooseTheKeyAndFlipTheOrder)
     state.spectrumSettings.ssidSortCriteria = Criteria::Ssid;
     state.spectrumSettings.ssidSortOrder = Order::Ascending;
     const std::vector<Click> clicks{
-        {Criteria::Level, Criteria::Level, Order::Descending}, {Criteria::Level, Criteria::Level, Order::Ascending},
-        {Criteria::Channel, Criteria::Channel, Order::Ascending}, {Criteria::Channel, Criteria::Channel, Order::Descending},
+        {Criteria::Level, Criteria::Level, Order::Descending},
+        {Criteria::Level, Criteria::Level, Order::Ascending},
+        {Criteria::Channel, Criteria::Channel, Order::Ascending},
+        {Criteria::Channel, Criteria::Channel, Order::Descending},
         {Criteria::Bssid, Criteria::Bssid, Order::Ascending},
     };
-    const std::vector<Criteria> columns{Criteria::Security, Criteria::Protocol, Criteria::Ssid,    Criteria::Level,
-                                        Criteria::Bssid,    Criteria::Channel,  Criteria::Frequency, Criteria::SeenCount};
-    const std::vector<const char*> titleKeys{"SSID_TABLE_HEADER_SECURITY", "SSID_TABLE_HEADER_MODE",
-                                             "SSID_TABLE_HEADER_SSID",     "SSID_TABLE_HEADER_RSSI",
-                                             "SSID_TABLE_HEADER_BSSID",    "SSID_TABLE_HEADER_CHANNEL",
+    const std::vector<Criteria> columns{Criteria::Security,  Criteria::Protocol, Criteria::Ssid,
+                                        Criteria::Level,     Criteria::Bssid,    Criteria::Channel,
+                                        Criteria::Frequency, Criteria::SeenCount};
+    const std::vector<const char*> titleKeys{"SSID_TABLE_HEADER_SECURITY",  "SSID_TABLE_HEADER_MODE",
+                                             "SSID_TABLE_HEADER_SSID",      "SSID_TABLE_HEADER_RSSI",
+                                             "SSID_TABLE_HEADER_BSSID",     "SSID_TABLE_HEADER_CHANNEL",
                                              "SSID_TABLE_HEADER_FREQUENCY", "SSID_TABLE_HEADER_COUNT"};
     for (const Click& click : clicks) {
-        const auto column = static_cast<size_t>(std::find(columns.begin(), columns.end(), click.clicked) - columns.begin());
+        const auto column =
+            static_cast<size_t>(std::find(columns.begin(), columns.end(), click.clicked) - columns.begin());
         state.ssidTableNeedsReload = false;
         tapCentreOf(table->getHeaderButtons().at(static_cast<int64_t>(column)));
         EXPECT_EQ(state.spectrumSettings.ssidSortCriteria, click.criteria);

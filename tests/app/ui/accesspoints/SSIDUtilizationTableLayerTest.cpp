@@ -4,9 +4,9 @@
 #include "2d/LayerColor.h"
 #include "services/Localization.h"
 #include "ui/Button.h"
-#include "ui/menus/AlertViewLayer.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
+#include "ui/menus/AlertViewLayer.h"
 
 #include <algorithm>
 #include <string>
@@ -239,7 +239,8 @@ TEST_F(SSIDUtilizationTableLayerTest, AFullListOrAVanishedNetworkAnswersWithAnEr
     const auto alerts = [this] {
         int count = 0;
         for (kite::Node* child : stage.scene->getChildren())
-            count += dynamic_cast<AlertViewLayer*>(child) != nullptr && !static_cast<AlertViewLayer*>(child)->isDismissed();
+            count +=
+                dynamic_cast<AlertViewLayer*>(child) != nullptr && !static_cast<AlertViewLayer*>(child)->isDismissed();
         return count;
     };
     EXPECT_EQ(alerts(), 1) << "the error alert";

@@ -61,8 +61,8 @@ TEST(AccountMenuRulesTest, TitlesAreCutWhereTheyWouldNotFit)
     EXPECT_EQ(accessPointButtonTitle(repeated(sun, 26)), repeated(sun, 11) + "..." + repeated(sun, 11));
     // 10 + 2 + 17 + 1 = 30 characters: the first 4, "..." and the last 23.
     const AccessPoint japaneseName = network(AccessPoint::Band24Ghz, 0x5e, repeated(sun, 10));
-    EXPECT_EQ(accessPointRowTitle(japaneseName, "Hidden"), repeated(sun, 4) + "..." + repeated(sun, 3) +
-                                                               " [00:1a:2b:3c:4d:5e]");
+    EXPECT_EQ(accessPointRowTitle(japaneseName, "Hidden"),
+              repeated(sun, 4) + "..." + repeated(sun, 3) + " [00:1a:2b:3c:4d:5e]");
     // Eight of them, 28 characters, are shown whole.
     const AccessPoint shortJapanese = network(AccessPoint::Band24Ghz, 0x5e, repeated(sun, 8));
     EXPECT_EQ(accessPointRowTitle(shortJapanese, "Hidden"), repeated(sun, 8) + " [00:1a:2b:3c:4d:5e]");

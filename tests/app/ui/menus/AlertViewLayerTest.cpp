@@ -51,7 +51,7 @@ TEST_F(AlertViewLayerTest, ButtonsShareTheFirstRowAndTheRestTakeFullRows)
         int index;
         Vec2 anchor;
         float x;
-        float topBelowFirstRow;  // how far below the first row's top
+        float topBelowFirstRow; // how far below the first row's top
         float width;
     };
     struct Case {

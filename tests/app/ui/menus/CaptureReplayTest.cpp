@@ -1,8 +1,8 @@
+#include "../../../support/FileModes.h"
 #include "../../history/HistoryTestSupport.h"
 #include "DataFolder.h"
 #include "MenuStage.h"
 #include "ShownAlerts.h"
-#include "../../../support/FileModes.h"
 
 #include "history/HistoryDatabase.h"
 #include "records/Time.h"
@@ -199,7 +199,8 @@ protected:
             frame();
             const Clock::time_point now = Clock::now();
             ++frames.count;
-            frames.longestMs = std::max(frames.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            frames.longestMs =
+                std::max(frames.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         }
         frames.totalMs = std::chrono::duration<double, std::milli>(last - since).count();

@@ -1,5 +1,5 @@
-#include "../../history/HistoryTestSupport.h"
 #include "../../../support/EnglishTexts.h"
+#include "../../history/HistoryTestSupport.h"
 #include "DataFolder.h"
 
 #include "history/HistoryDatabase.h"
@@ -70,15 +70,16 @@ TEST_F(CaptureSaveRangeTest, SavedRangeMatchesTheSourceRowByRow)
     ASSERT_EQ(outcome.result, Result::saved);
     EXPECT_EQ(outcome.fileName, "trimmed.db");
     // Python's sqlite3 compares the capture with the source's range.
-    const std::string command = "/usr/bin/python3 -c '"
-                                "import sqlite3, sys\n"
-                                "q = \"SELECT timestamp, event_type, hex(data) FROM EVENTS\"\n"
-                                "src = sqlite3.connect(sys.argv[1]).execute(q + \" WHERE timestamp BETWEEN 3000 AND 6000"
-                                " ORDER BY id\").fetchall()\n"
-                                "dst = sqlite3.connect(sys.argv[2]).execute(q + \" ORDER BY id\").fetchall()\n"
-                                "print(len(src), len(dst))\n"
-                                "sys.exit(0 if src == dst and len(src) == 5 else 1)' "
-                                + folder.file("live.db") + " " + outcome.path;
+    const std::string command =
+        "/usr/bin/python3 -c '"
+        "import sqlite3, sys\n"
+        "q = \"SELECT timestamp, event_type, hex(data) FROM EVENTS\"\n"
+        "src = sqlite3.connect(sys.argv[1]).execute(q + \" WHERE timestamp BETWEEN 3000 AND 6000"
+        " ORDER BY id\").fetchall()\n"
+        "dst = sqlite3.connect(sys.argv[2]).execute(q + \" ORDER BY id\").fetchall()\n"
+        "print(len(src), len(dst))\n"
+        "sys.exit(0 if src == dst and len(src) == 5 else 1)' " +
+        folder.file("live.db") + " " + outcome.path;
     EXPECT_EQ(std::system(command.c_str()), 0);
 
     HistoryDatabase replay(records.sources());
@@ -94,7 +95,7 @@ TEST_F(CaptureSaveRangeTest, RefusedNamesWriteNothing)
         const char* typed;
         Result result;
     } cases[] = {
-        {" \t ", Result::emptyName},   {"a/b", Result::invalidName},   {"a\\b", Result::invalidName},
+        {" \t ", Result::emptyName},   {"a/b", Result::invalidName}, {"a\\b", Result::invalidName},
         {"taken", Result::fileExists}, {"TAKEN.db", Result::saved},
     };
     for (const auto& c : cases) {

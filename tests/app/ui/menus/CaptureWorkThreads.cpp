@@ -59,13 +59,15 @@ TEST_F(CaptureWorkThreads, ProgressIsReadWhileTheSaveRunsAndTheFinishRunsOnThePo
     const std::thread::id polling = std::this_thread::get_id();
     int finishes = 0;
     bool onPollingThread = false;
-    ASSERT_TRUE(work.start(CaptureWork::Kind::saving, exportTo(folder.file("a.db")), [&](bool succeeded, bool cancelled) {
-        ++finishes;
-        onPollingThread = std::this_thread::get_id() == polling;
-        EXPECT_TRUE(succeeded);
-        EXPECT_FALSE(cancelled);
-    }));
-    EXPECT_FALSE(work.start(CaptureWork::Kind::opening, [](HistoryWorkControl&) { return true; }, nullptr));
+    ASSERT_TRUE(
+        work.start(CaptureWork::Kind::saving, exportTo(folder.file("a.db")), [&](bool succeeded, bool cancelled) {
+            ++finishes;
+            onPollingThread = std::this_thread::get_id() == polling;
+            EXPECT_TRUE(succeeded);
+            EXPECT_FALSE(cancelled);
+        }));
+    EXPECT_FALSE(work.start(
+        CaptureWork::Kind::opening, [](HistoryWorkControl&) { return true; }, nullptr));
     const std::vector<double> shares = pollUntilFinished(work);
     EXPECT_EQ(finishes, 1);
     EXPECT_TRUE(onPollingThread);
@@ -80,10 +82,13 @@ TEST_F(CaptureWorkThreads, TheWorkRunsBelowThePriorityOfTheThreadThatStartedIt)
     const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     CaptureWork work;
     std::atomic<int> theWork{mine};
-    ASSERT_TRUE(work.start(CaptureWork::Kind::opening, [&theWork](HistoryWorkControl&) {
-        theWork = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-        return true;
-    }, nullptr));
+    ASSERT_TRUE(work.start(
+        CaptureWork::Kind::opening,
+        [&theWork](HistoryWorkControl&) {
+            theWork = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            return true;
+        },
+        nullptr));
     pollUntilFinished(work);
     EXPECT_EQ(theWork.load(), std::min(mine + 10, 19));
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine);

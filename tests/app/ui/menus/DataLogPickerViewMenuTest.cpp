@@ -86,13 +86,14 @@ TEST_F(DataLogPickerViewMenuTest, RenameActsOnceAndNeverReplaces)
         bool confirms;
         bool renames;
     } cases[] = {
-        {"", false, false},           {"a/b.csv", false, false}, {"a\\b.csv", false, false},
-        {"..", false, false},         {other, true, false},      {"kitchen.csv", true, true},
+        {"", false, false},   {"a/b.csv", false, false}, {"a\\b.csv", false, false},
+        {"..", false, false}, {other, true, false},      {"kitchen.csv", true, true},
     };
     for (const auto& c : cases) {
         menu->pressRename();
         typeNewName(c.typed);
-        EXPECT_EQ(menu->getPendingAction(), c.confirms ? DataLogPickerViewMenu::renameFile : DataLogPickerViewMenu::none)
+        EXPECT_EQ(menu->getPendingAction(),
+                  c.confirms ? DataLogPickerViewMenu::renameFile : DataLogPickerViewMenu::none)
             << c.typed;
         if (!c.confirms) {
             continue;
@@ -133,8 +134,9 @@ TEST_F(DataLogPickerViewMenuTest, RenameKeepsTheExtensionAndSaysSoUnderItsOwnTit
     // The extension typed again is not doubled.
     frame();
     renamed = kept + ".csv";
-    menu->selectRow(0, static_cast<int>(std::find(menu->getFileNames().begin(), menu->getFileNames().end(), renamed) -
-                                        menu->getFileNames().begin()),
+    menu->selectRow(0,
+                    static_cast<int>(std::find(menu->getFileNames().begin(), menu->getFileNames().end(), renamed) -
+                                     menu->getFileNames().begin()),
                     false);
     frame();
     menu->pressRename();

@@ -43,8 +43,8 @@ TEST(DemoMenuTables, SignalsOfferedByEachModel)
     for (int model = 0; model < 8; ++model)
         EXPECT_EQ(DemoMenu::signalCountForModel(model), counts[static_cast<size_t>(model)]) << model;
     const std::vector<std::tuple<int, int, int>> cases{
-        {0, 0, 0}, {0, 3, 3}, {1, 2, 2}, {2, 0, 0},  {2, 1, 1},  {3, 0, 4}, {3, 5, 9},
-        {4, 0, 10}, {4, 1, 11}, {5, 1, 1}, {6, 0, 1}, {6, 3, 1}, {0, 4, 0}, {3, 6, 0}, {7, 0, 0},
+        {0, 0, 0},  {0, 3, 3}, {1, 2, 2}, {2, 0, 0}, {2, 1, 1}, {3, 0, 4}, {3, 5, 9}, {4, 0, 10},
+        {4, 1, 11}, {5, 1, 1}, {6, 0, 1}, {6, 3, 1}, {0, 4, 0}, {3, 6, 0}, {7, 0, 0},
     };
     for (const auto& [model, row, signal] : cases) {
         EXPECT_EQ(DemoMenu::signalTypeForRow(model, row), signal) << model << " row " << row;
@@ -60,7 +60,7 @@ TEST(DemoMenuTables, SignalsOfferedByEachModel)
 TEST(DemoMenuTables, SignalsAModelCannotPlayFallBack)
 {
     const std::vector<std::tuple<int, int, int>> cases{
-        {0, 3, 3}, {0, 4, 1}, {1, 11, 1}, {2, 1, 1}, {2, 2, 1},  {3, 4, 4},  {3, 1, 4}, {3, 10, 4},
+        {0, 3, 3},   {0, 4, 1},   {1, 11, 1}, {2, 1, 1}, {2, 2, 1}, {3, 4, 4}, {3, 1, 4}, {3, 10, 4},
         {4, 10, 10}, {4, 11, 11}, {4, 1, 10}, {5, 3, 1}, {6, 0, 0}, {6, 1, 1}, {6, 4, 1}, {7, 9, 9},
     };
     for (const auto& [model, signal, played] : cases)

@@ -111,9 +111,12 @@ constexpr DialogKind dialogKinds[] = {DialogKind::alert, DialogKind::picker, Dia
 const char* nameOf(DialogKind kind)
 {
     switch (kind) {
-    case DialogKind::alert: return "alert";
-    case DialogKind::picker: return "picker";
-    case DialogKind::labelInput: return "label input";
+    case DialogKind::alert:
+        return "alert";
+    case DialogKind::picker:
+        return "picker";
+    case DialogKind::labelInput:
+        return "label input";
     }
     return "";
 }
@@ -128,7 +131,8 @@ bool openDialog(DialogKind kind, RecordingMenu* menu)
         alert->show();
         return alert->getParent() != nullptr;
     }
-    case DialogKind::picker: return PickerViewMenu::push(menu, menu) != nullptr;
+    case DialogKind::picker:
+        return PickerViewMenu::push(menu, menu) != nullptr;
     case DialogKind::labelInput:
         return pushNameInput(menu, "name", "DATALOG_RENAME_LABEL_TITLE", "DATALOG_RENAME_LABEL_PLACEHOLDER") != nullptr;
     }

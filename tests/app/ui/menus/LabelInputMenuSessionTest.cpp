@@ -114,10 +114,7 @@ private:
         const Vec2 world = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
         test::clickAt(_view->getWindow(), static_cast<int>(world.x), kHeight - static_cast<int>(world.y));
     }
-    static Rect boxOf(const Node* node)
-    {
-        return Rect(node->convertToWorldSpace(Vec2::ZERO), node->getContentSize());
-    }
+    static Rect boxOf(const Node* node) { return Rect(node->convertToWorldSpace(Vec2::ZERO), node->getContentSize()); }
     void pressSpectrum() { clickCentreOf(controller()->getMenuBar()->spectrumButton()); }
     bool settled(const Node* node) const { return node->getNumberOfRunningActions() == 0; }
     bool spectrumMenuShown() const
@@ -166,15 +163,19 @@ private:
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
             {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
             {[this] { type("Lab 1"); }, [this] { return _menu->getText() == "Lab 1"; }},
-            {[this] { typingShot = test::windowPixels(_view->getWindow(), kWidth, kHeight); },
-             [] { return true; }},
-            {[this] { _keys.push_back({XK_Return, 0}); },
+            {[this] { typingShot = test::windowPixels(_view->getWindow(), kWidth, kHeight); }, [] { return true; }},
+            {[this] {
+                 _keys.push_back({XK_Return, 0});
+             },
              [this] { return closes.size() == 1 && spectrumMenuShown(); }},
 
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
             {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
             {[this] { type("Gone"); }, [this] { return _menu->getText() == "Gone"; }},
-            {[this] { _keys.push_back({XK_Escape, 0}); }, [this] { return spectrumMenuShown(); }},
+            {[this] {
+                 _keys.push_back({XK_Escape, 0});
+             },
+             [this] { return spectrumMenuShown(); }},
             waitFrames(10),
             {[this] { closesAfterEscape = closes.size(); }, [] { return true; }},
 
@@ -283,8 +284,7 @@ TEST(LabelInputMenuSession, TypedTextReachesTheDelegateOnceHoweverTheMenuCloses)
     ASSERT_EQ(application.finishedSteps, application.stepCount) << "the session stopped at this step";
     EXPECT_EQ(application.closesAfterEscape, 1u) << "Escape gives the typed text up";
     EXPECT_EQ(application.textAtLimit, std::string(95, 'x') + "abcde");
-    EXPECT_EQ(application.closes,
-              (std::vector<std::string>{"Lab 1", "Lab 2", std::string(95, 'x') + "abcde", "Z"}))
+    EXPECT_EQ(application.closes, (std::vector<std::string>{"Lab 1", "Lab 2", std::string(95, 'x') + "abcde", "Z"}))
         << "Return, a touch outside, a toolbar press, the menus leaving the scene";
     EXPECT_EQ(application.belowOffTree, (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(application.menusUnderPopover, 0u) << "the toolbar under the popover does nothing";

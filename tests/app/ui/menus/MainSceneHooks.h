@@ -34,9 +34,9 @@ inline void recordLinkRequests(MainScene& scene, std::vector<std::string>& calls
 inline std::vector<uint8_t> settingsBytes(const AppState& state)
 {
     std::vector<uint8_t> bytes;
-    for (SettingsBlob blob : {recordBytes(state.commonSettings), recordBytes(state.spectrumSettings),
-                              recordBytes(state.cursors), recordBytes(state.powerSettings),
-                              recordBytes(state.demoSettings)})
+    for (SettingsBlob blob :
+         {recordBytes(state.commonSettings), recordBytes(state.spectrumSettings), recordBytes(state.cursors),
+          recordBytes(state.powerSettings), recordBytes(state.demoSettings)})
         bytes.insert(bytes.end(), blob.begin(), blob.end());
     return bytes;
 }

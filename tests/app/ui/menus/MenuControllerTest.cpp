@@ -99,10 +99,10 @@ TEST_F(MenuControllerTest, PlacementKeepsTwoPointsFromTheEdgesWhenTheMenuFits)
         Vec2 position;
     };
     const std::vector<Case> cases{
-        {Rect(0, 0, 50, 75), 384, Vec2(2, 75)},                 // left of the edge
-        {Rect(900, 10, 60, 40), 384, Vec2(960 - 2 - 384, 50)},  // right of the edge
-        {Rect(400, 0, 100, 75), 384, Vec2(450 - 192, 75)},      // fits
-        {Rect(400, 0, 100, 75), 1000, Vec2(2, 75)},             // wider than the view: runs off the right
+        {Rect(0, 0, 50, 75), 384, Vec2(2, 75)},                // left of the edge
+        {Rect(900, 10, 60, 40), 384, Vec2(960 - 2 - 384, 50)}, // right of the edge
+        {Rect(400, 0, 100, 75), 384, Vec2(450 - 192, 75)},     // fits
+        {Rect(400, 0, 100, 75), 1000, Vec2(2, 75)},            // wider than the view: runs off the right
     };
     for (const Case& c : cases) {
         controller->addMenu(SizedMenu::create(c.width, 20), c.anchor);

@@ -60,10 +60,7 @@ Widget* sized(Size size)
     return widget;
 }
 
-Margin marginOf(kite::Node* node)
-{
-    return static_cast<Widget*>(node)->getLayoutParameter()->getMargin();
-}
+Margin marginOf(kite::Node* node) { return static_cast<Widget*>(node)->getLayoutParameter()->getMargin(); }
 
 using MenuLayerTest = MenuStage;
 
@@ -75,9 +72,9 @@ TEST_F(MenuLayerTest, MeasuresLayoutsByTypeWithMarginsAndNesting)
     };
     // Children 10 x 20 and 30 x 5 with margins (1, 2, 3, 4) on the second,
     // and a nested horizontal layout of one 7 x 9 child.
-    for (const Case& c : {Case{Layout::Type::VERTICAL, Size(34, 20 + 11 + 9)},
-                          Case{Layout::Type::HORIZONTAL, Size(10 + 34 + 7, 20)},
-                          Case{Layout::Type::ABSOLUTE, Size(0, 0)}}) {
+    for (const Case& c :
+         {Case{Layout::Type::VERTICAL, Size(34, 20 + 11 + 9)}, Case{Layout::Type::HORIZONTAL, Size(10 + 34 + 7, 20)},
+          Case{Layout::Type::ABSOLUTE, Size(0, 0)}}) {
         Layout* layout = Layout::create();
         layout->setLayoutType(c.type);
         layout->addChild(sized(Size(10, 20)));
@@ -168,11 +165,10 @@ TEST_F(MenuLayerTest, MetricSettersMarkTheLayoutOnlyOnChange)
     menu->setSectionSpacing(5.0f);
     menu->setMargin(Margin());
     EXPECT_FALSE(menu->isLayoutDirty());
-    for (const std::function<void()>& change :
-         std::vector<std::function<void()>>{[&] { menu->setFontSize(16.0f); }, [&] { menu->setItemSpacing(2.5f); },
-                                            [&] { menu->setSectionSpacing(8.0f); },
-                                            [&] { menu->setMargin(Margin(0, 0, 0, 1)); },
-                                            [&] { menu->setContentSize(Size(10, 10)); }}) {
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { menu->setFontSize(16.0f); }, [&] { menu->setItemSpacing(2.5f); },
+             [&] { menu->setSectionSpacing(8.0f); }, [&] { menu->setMargin(Margin(0, 0, 0, 1)); },
+             [&] { menu->setContentSize(Size(10, 10)); }}) {
         menu->getContentHeight();
         change();
         EXPECT_TRUE(menu->isLayoutDirty());

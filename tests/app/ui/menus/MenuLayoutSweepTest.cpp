@@ -78,8 +78,8 @@ bool overlapping(const Rect& a, const Rect& b)
 bool inside(const Rect& inner, const Rect& outer, bool vertically)
 {
     const bool across = inner.getMinX() >= outer.getMinX() - slack && inner.getMaxX() <= outer.getMaxX() + slack;
-    return across && (!vertically || (inner.getMinY() >= outer.getMinY() - slack &&
-                                       inner.getMaxY() <= outer.getMaxY() + slack));
+    return across &&
+           (!vertically || (inner.getMinY() >= outer.getMinY() - slack && inner.getMaxY() <= outer.getMaxY() + slack));
 }
 
 bool isAncestor(const kite::Node* ancestor, const kite::Node* node)
@@ -129,10 +129,7 @@ void collectWidgets(const kite::Node* node, std::vector<const kite::Node*>& foun
     }
 }
 
-bool isBreakingSpace(char32_t c)
-{
-    return c == U' ' || c == U'\n' || c == U'\u3000';
-}
+bool isBreakingSpace(char32_t c) { return c == U' ' || c == U'\n' || c == U'\u3000'; }
 
 // Where a laid-out text broke a line between two letters of one word: a
 // title breaks only at a space or a line feed. Empty when it did not.
@@ -176,7 +173,8 @@ std::vector<std::string> unalignedValueButtons(const MenuLayer* menu)
     std::vector<std::string> faults;
     for (const kite::Node* value : values)
         if (worldBox(value).getMaxX() < right - slack)
-            faults.push_back(describe(value) + " ends short of the other value buttons' end at " + std::to_string(right));
+            faults.push_back(describe(value) + " ends short of the other value buttons' end at " +
+                             std::to_string(right));
     return faults;
 }
 
@@ -377,7 +375,9 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
 {
     menus_test::DataFolder folder;
     connectInstrument();
-    const auto inView = [this](int displayMode) { state.commonSettings.displayMode = static_cast<DisplayMode>(displayMode); };
+    const auto inView = [this](int displayMode) {
+        state.commonSettings.displayMode = static_cast<DisplayMode>(displayMode);
+    };
     const std::vector<SweepCase> cases{
         {"toolbar menus of the spectrum view",
          [&] {
@@ -443,7 +443,7 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
                              cursors->chooseUnitType(type);
                              cursors->chooseUnitOption(option);
                              check("cursors units " + std::to_string(units) + (vertical ? " vertical" : " horizontal") +
-                                     " type " + std::to_string(type) + " option " + std::to_string(option));
+                                   " type " + std::to_string(type) + " option " + std::to_string(option));
                          }
              }
              // As a person does it: touches on the buttons.
@@ -476,8 +476,9 @@ TEST_F(MenuLayoutSweepTest, EveryRowOfEveryMenuFitsItsPanelInBothLanguages)
          }},
         {"stored-file pickers with long names",
          [&] {
-             for (const std::string& name : {repeated("W", 39) + ".db", repeated("M", 50) + ".db",
-                                             repeated("W", 39) + ".csv", repeated("M", 50) + ".png", std::string("short.db")})
+             for (const std::string& name :
+                  {repeated("W", 39) + ".db", repeated("M", 50) + ".db", repeated("W", 39) + ".csv",
+                   repeated("M", 50) + ".png", std::string("short.db")})
                  folder.write(name);
              closeMenus();
              push(FilePickerViewMenu::create());

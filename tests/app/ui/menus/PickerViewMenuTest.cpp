@@ -25,10 +25,7 @@ using menus_test::MenuStage;
 struct CountedColumns : PickerViewDataSource, PickerViewDelegate {
     int numberOfComponents() override { return static_cast<int>(counts.size()); }
     int numberOfRowsInComponent(int column) override { return counts[static_cast<size_t>(column)]; }
-    std::string titleForRow(int column, int row) override
-    {
-        return std::to_string(column) + "." + std::to_string(row);
-    }
+    std::string titleForRow(int column, int row) override { return std::to_string(column) + "." + std::to_string(row); }
     int colorForRow(int, int row) override { return row % 2 ? 0xff0000 : PickerViewDataSource::colorForRow(0, 0); }
     void pickerViewMenuDidClose(PickerViewMenu* picker) override { closed.push_back(picker->getSelectedRows()); }
 
@@ -178,7 +175,8 @@ TEST_F(PickerViewMenuTest, ShortColumnComesBackToItsLastRowAfterABounce)
     advance(3.0f);
     EXPECT_EQ(picker->getCurrentRows(), (std::vector<int>{1}));
     kite::ui::Widget* last = list->getItems().at(1);
-    const Vec2 centre = last->convertToWorldSpace(Vec2(last->getContentSize().width / 2, last->getContentSize().height / 2));
+    const Vec2 centre =
+        last->convertToWorldSpace(Vec2(last->getContentSize().width / 2, last->getContentSize().height / 2));
     EXPECT_NEAR(centre.y, start.y, 1.0f) << "the last row rests in the band";
 }
 

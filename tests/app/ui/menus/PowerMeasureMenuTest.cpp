@@ -20,14 +20,12 @@ TEST(PowerMeasureMenuTable, SixteenRowsAndTheirMeasurements)
         const char* key;
     };
     const Row rows[PowerMeasure::pickerRows] = {
-        {0xFF, "POWER_MEASURE_NONE"},          {18, "POWER_MEASURE_MIN"},
-        {17, "POWER_MEASURE_MAX"},             {19, "POWER_MEASURE_MEAN"},
-        {13, "POWER_MEASURE_PEAK_TO_PEAK"},    {21, "POWER_MEASURE_RMS"},
-        {5, "POWER_MEASURE_POS_DUTY_CYCLE"},   {6, "POWER_MEASURE_NEG_DUTY_CYCLE"},
-        {7, "POWER_MEASURE_POS_PULSE_WIDTH"},  {8, "POWER_MEASURE_NEG_PULSE_WIDTH"},
-        {20, "POWER_MEASURE_CYCLE_MEAN"},      {22, "POWER_MEASURE_CYCLE_RMS"},
-        {1, "POWER_MEASURE_FREQUENCY"},        {0, "POWER_MEASURE_PERIOD"},
-        {3, "POWER_MEASURE_RISE_TIME"},        {4, "POWER_MEASURE_FALL_TIME"},
+        {0xFF, "POWER_MEASURE_NONE"},         {18, "POWER_MEASURE_MIN"},           {17, "POWER_MEASURE_MAX"},
+        {19, "POWER_MEASURE_MEAN"},           {13, "POWER_MEASURE_PEAK_TO_PEAK"},  {21, "POWER_MEASURE_RMS"},
+        {5, "POWER_MEASURE_POS_DUTY_CYCLE"},  {6, "POWER_MEASURE_NEG_DUTY_CYCLE"}, {7, "POWER_MEASURE_POS_PULSE_WIDTH"},
+        {8, "POWER_MEASURE_NEG_PULSE_WIDTH"}, {20, "POWER_MEASURE_CYCLE_MEAN"},    {22, "POWER_MEASURE_CYCLE_RMS"},
+        {1, "POWER_MEASURE_FREQUENCY"},       {0, "POWER_MEASURE_PERIOD"},         {3, "POWER_MEASURE_RISE_TIME"},
+        {4, "POWER_MEASURE_FALL_TIME"},
     };
     for (int row = 0; row < PowerMeasure::pickerRows; ++row) {
         const Row& r = rows[row];

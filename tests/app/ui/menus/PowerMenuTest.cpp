@@ -21,8 +21,8 @@ TEST(AttenuationTitles, InternalStepsFromTheInstrumentsTable)
     HardwareInfo h;
     h.attenuationSteps = {0, 4, 8, 12, 16.5f, 20, 24, 28};
     h.attenuationStepCount = 8;
-    const std::vector<std::pair<int, std::string>> cases{
-        {0, "0 dBm"}, {1, "4 dBm"}, {4, "16.50 dBm"}, {7, "28 dBm"}, {8, "UNKNOWN"}, {-1, "UNKNOWN"}};
+    const std::vector<std::pair<int, std::string>> cases{{0, "0 dBm"},  {1, "4 dBm"},   {4, "16.50 dBm"},
+                                                         {7, "28 dBm"}, {8, "UNKNOWN"}, {-1, "UNKNOWN"}};
     for (const auto& [index, title] : cases)
         EXPECT_EQ(attenuationTitle(h, index), title) << index;
     h.attenuationStepCount = 3;
@@ -36,7 +36,7 @@ TEST(AttenuationTitles, InternalStepsFromTheInstrumentsTable)
 TEST(AttenuationTitles, ExternalOffsetToRowsAndBack)
 {
     const std::vector<std::pair<float, Rows>> cases{
-        {-3.456f, {0, 3, 46, 0}}, {150.0f, {1, 99, 99, 0}}, {0.004f, {1, 0, 0, 0}}, {-3.5f, {0, 3, 50, 0}},
+        {-3.456f, {0, 3, 46, 0}}, {150.0f, {1, 99, 99, 0}}, {0.004f, {1, 0, 0, 0}},   {-3.5f, {0, 3, 50, 0}},
         {0.0f, {1, 0, 0, 0}},     {-0.0f, {1, 0, 0, 0}},    {99.99f, {1, 99, 99, 0}}, {12.05f, {1, 12, 5, 0}},
     };
     for (const auto& [db, rows] : cases)
@@ -46,8 +46,8 @@ TEST(AttenuationTitles, ExternalOffsetToRowsAndBack)
     EXPECT_FLOAT_EQ(externalAttenuationFromRows({0, 7}), -7.0f) << "a missing hundredths row counts 0";
     EXPECT_EQ(externalAttenuationTitle(10.0f), "10.00 dBm");
     EXPECT_EQ(externalAttenuationTitle(-0.0f), "-0.00 dBm");
-    const std::vector<std::pair<Rows, std::string>> titles{
-        {{0, 0}, "-"}, {{0, 1}, "+"}, {{1, 5}, "05"}, {{2, 99}, "99"}, {{2, 100}, "-"}, {{3, 0}, "dBm"}};
+    const std::vector<std::pair<Rows, std::string>> titles{{{0, 0}, "-"},   {{0, 1}, "+"},   {{1, 5}, "05"},
+                                                           {{2, 99}, "99"}, {{2, 100}, "-"}, {{3, 0}, "dBm"}};
     for (const auto& [at, title] : titles)
         EXPECT_EQ(externalAttenuationRowTitle(at[0], at[1]), title) << at[0] << " " << at[1];
     for (const auto& [column, count] : std::vector<std::pair<int, int>>{{0, 2}, {1, 100}, {2, 100}, {3, 1}, {4, 0}})

@@ -101,10 +101,9 @@ protected:
     std::vector<uint8_t> slotBytes() const
     {
         std::vector<uint8_t> bytes;
-        for (SettingsBlob blob :
-             {recordBytes(state.commonSettings), recordBytes(state.spectrumSettings), recordBytes(state.cursors),
-              recordBytes(state.powerSettings), recordBytes(state.demoSettings),
-              recordBytes(state.referenceChannel.settings)})
+        for (SettingsBlob blob : {recordBytes(state.commonSettings), recordBytes(state.spectrumSettings),
+                                  recordBytes(state.cursors), recordBytes(state.powerSettings),
+                                  recordBytes(state.demoSettings), recordBytes(state.referenceChannel.settings)})
             bytes.insert(bytes.end(), blob.begin(), blob.end());
         return bytes;
     }

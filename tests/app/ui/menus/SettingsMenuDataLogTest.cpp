@@ -4,8 +4,8 @@
 #include "DataFolder.h"
 #include "MenuStage.h"
 
-#include "../../controller/ControllerHarness.h"
 #include "../../../support/RunCommand.h"
+#include "../../controller/ControllerHarness.h"
 
 #include "protocols/AccessoryProtocolSonduS1G.h"
 #include "services/DataLogFile.h"
@@ -127,8 +127,8 @@ TEST_F(SettingsMenuDataLogTest, ALogStartedFromTheMenuIsACsvFileThatPythonReads)
     const std::string script = "import csv, sys\n"
                                "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
                                "print(len(rows), rows[0], [len([c for c in r if c]) for r in rows[2:]])\n";
-    const std::string out =
-        runCommand(std::string(python()) + " -c \"" + script + "\" '" + (rig->documents.path / logs[0]).string() + "'", &ok);
+    const std::string out = runCommand(
+        std::string(python()) + " -c \"" + script + "\" '" + (rig->documents.path / logs[0]).string() + "'", &ok);
     ASSERT_TRUE(ok) << out;
     EXPECT_EQ(out, "6 ['Spectrum'] [257, 257, 257, 257]\n");
 }

@@ -17,10 +17,10 @@
 #include "ui/menus/DataLogPickerViewMenu.h"
 #include "ui/menus/Screenshot.h"
 
-#include <unistd.h>
 #include "ui/menus/SettingBitChoices.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MainScene.h"
+#include <unistd.h>
 
 #include <cstddef>
 #include <ctime>
@@ -74,7 +74,7 @@ TEST(SettingBitChoicesTable, ChoicesTitleSelectAndToggle)
 TEST(SettingBitChoicesTable, ArrowsWrapAroundBothWays)
 {
     const std::vector<std::tuple<const SettingBitChoices*, int, int, int>> cases{
-        {&graticuleChoices, 5, 1, 0}, {&graticuleChoices, 0, -1, 5}, {&graticuleChoices, 2, 1, 3},
+        {&graticuleChoices, 5, 1, 0},  {&graticuleChoices, 0, -1, 5}, {&graticuleChoices, 2, 1, 3},
         {&graticuleChoices, 3, -1, 2}, {&alertChoices, 2, 1, 0},      {&alertChoices, 0, -1, 2},
         {&alertChoices, 1, 1, 2},
     };
@@ -184,10 +184,9 @@ TEST_F(SettingsMenuTest, RowsFollowTheDisplayModeAndTheOpenCapture)
         bool persistence;
         bool configurations;
     };
-    for (const Case& c : {Case{DisplayMode::spectrum, false, 12, false, true},
-                          Case{DisplayMode::spectrum, true, 8, false, false},
-                          Case{DisplayMode::power, false, 13, true, true},
-                          Case{DisplayMode::power, true, 13, true, true}}) {
+    for (const Case& c :
+         {Case{DisplayMode::spectrum, false, 12, false, true}, Case{DisplayMode::spectrum, true, 8, false, false},
+          Case{DisplayMode::power, false, 13, true, true}, Case{DisplayMode::power, true, 13, true, true}}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.displayMode)) + (c.capture ? " capture" : ""));
         state.commonSettings.displayMode = c.displayMode;
         state.captureReplayMode = c.capture;

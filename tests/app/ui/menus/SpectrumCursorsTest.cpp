@@ -100,8 +100,7 @@ TEST_F(SpectrumCursorsTest, TheCursorOptionCapturesTheReferencePair)
         size_t pair;
         size_t reference;
     };
-    const Case cases[] = {
-        {true, C::Ratio, 0, 8}, {true, C::Phase, 0, 8}, {false, C::Ratio, 2, 6}};
+    const Case cases[] = {{true, C::Ratio, 0, 8}, {true, C::Phase, 0, 8}, {false, C::Ratio, 2, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
         state.cursors = CursorSettings{};
@@ -164,7 +163,7 @@ TEST_F(SpectrumCursorsTest, EachOrientationKeepsItsOwnTypeAndOption)
     EXPECT_EQ(state.cursors.unitType2, C::Ratio);
     EXPECT_EQ(state.cursors.unitOption2, 0);
     EXPECT_EQ(optionTitles(menu), (std::vector<std::string>{LOCALIZE("CURSOR_UNIT_OPTION_DIVISION"),
-                                                             LOCALIZE("CURSOR_UNIT_OPTION_CURSOR")}));
+                                                            LOCALIZE("CURSOR_UNIT_OPTION_CURSOR")}));
     EXPECT_TRUE(selected(menu->unitOptionButton(1)));
 }
 

@@ -35,7 +35,8 @@ TEST(SpectrumMeasureMenuRulesTest, PickerRowsAndTheValuesTheyStore)
     for (const Case& c : cases) {
         EXPECT_EQ(SpectrumMeasure::pickerRowCount(c.kind), c.rows) << c.kind;
         for (int row = 0; row < c.rows; ++row) {
-            EXPECT_EQ(SpectrumMeasure::pickerRowValue(c.kind, row), c.values[static_cast<size_t>(row)]) << c.kind << " " << row;
+            EXPECT_EQ(SpectrumMeasure::pickerRowValue(c.kind, row), c.values[static_cast<size_t>(row)])
+                << c.kind << " " << row;
             // Each stored value opens the picker on its own row.
             EXPECT_EQ(SpectrumMeasure::pickerRowOfStored(c.kind, c.values[static_cast<size_t>(row)]), row) << c.kind;
         }
@@ -43,8 +44,8 @@ TEST(SpectrumMeasureMenuRulesTest, PickerRowsAndTheValuesTheyStore)
     EXPECT_EQ(SpectrumMeasure::pickerRowOfStored(SpectrumMeasure::Guide5, 3), 0);
     EXPECT_EQ(SpectrumMeasure::pickerRowOfStored(SpectrumMeasure::Guide6, 99), 0);
     EXPECT_EQ(SpectrumMeasure::guideTitle(14), "UNKNOWN");
-    for (const auto& [percent, count] : std::vector<std::pair<int, int>>{
-             {-5, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {99, 4}, {100, 5}, {250, 5}})
+    for (const auto& [percent, count] :
+         std::vector<std::pair<int, int>>{{-5, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {99, 4}, {100, 5}, {250, 5}})
         EXPECT_EQ(SpectrumMeasure::peakCountForPercent(percent), count) << percent;
 }
 
@@ -184,7 +185,8 @@ Rect windowBox(const kite::Node* node)
 {
     const Rect box = node->getBoundingBox();
     const kite::Vec2 origin = node->getParent()->convertToWorldSpace(box.origin);
-    const kite::Vec2 corner = node->getParent()->convertToWorldSpace(box.origin + kite::Vec2(box.size.width, box.size.height));
+    const kite::Vec2 corner =
+        node->getParent()->convertToWorldSpace(box.origin + kite::Vec2(box.size.width, box.size.height));
     return Rect(origin.x, origin.y, corner.x - origin.x, corner.y - origin.y);
 }
 

@@ -32,10 +32,10 @@ using S = SpectrumSlider;
 TEST(SpectrumMenuTables, SliderPositionsAndTheValuesTheyStore)
 {
     const std::vector<std::tuple<S, int, float>> cases{
-        {S::ScanInterval, 0, 0.0f},    {S::ScanInterval, 1, 20.0f},  {S::ScanInterval, 16, 20.0f},
-        {S::ScanInterval, 25, 30.0f},  {S::ScanInterval, 50, 60.0f}, {S::ScanInterval, 99, 110.0f},
-        {S::ScanInterval, 100, 120.0f}, {S::HoldTime, 100, 3.0f},    {S::HoldTime, 0, 0.0f},
-        {S::DecayAmount, 55, 5.5f},    {S::AverageTime, 50, 2.0f},   {S::AverageTime, 100, 4.0f},
+        {S::ScanInterval, 0, 0.0f},     {S::ScanInterval, 1, 20.0f},  {S::ScanInterval, 16, 20.0f},
+        {S::ScanInterval, 25, 30.0f},   {S::ScanInterval, 50, 60.0f}, {S::ScanInterval, 99, 110.0f},
+        {S::ScanInterval, 100, 120.0f}, {S::HoldTime, 100, 3.0f},     {S::HoldTime, 0, 0.0f},
+        {S::DecayAmount, 55, 5.5f},     {S::AverageTime, 50, 2.0f},   {S::AverageTime, 100, 4.0f},
     };
     for (const auto& [slider, percent, value] : cases)
         EXPECT_FLOAT_EQ(sliderValue(slider, percent), value) << static_cast<int>(slider) << " at " << percent;
@@ -54,9 +54,9 @@ TEST(SpectrumMenuTables, SliderPositionsAndTheValuesTheyStore)
     }
     // Stored values off the grid, out of range or not a number.
     const std::vector<std::tuple<S, float, int>> shown{
-        {S::ScanInterval, 60.0f, 50}, {S::ScanInterval, 120.0f, 100}, {S::ScanInterval, 30.0f, 25},
-        {S::ScanInterval, 500.0f, 100}, {S::ScanInterval, -3.0f, 0},  {S::HoldTime, 1.0f, 33},
-        {S::DecayAmount, NAN, 0},      {S::AverageTime, 9.0f, 100},
+        {S::ScanInterval, 60.0f, 50},   {S::ScanInterval, 120.0f, 100}, {S::ScanInterval, 30.0f, 25},
+        {S::ScanInterval, 500.0f, 100}, {S::ScanInterval, -3.0f, 0},    {S::HoldTime, 1.0f, 33},
+        {S::DecayAmount, NAN, 0},       {S::AverageTime, 9.0f, 100},
     };
     for (const auto& [slider, value, percent] : shown)
         EXPECT_EQ(sliderPercent(slider, value), percent) << static_cast<int>(slider) << " " << value;
@@ -84,8 +84,8 @@ TEST(SpectrumMenuTables, BandListFollowsTheInstrumentsFlags)
 
     // band, region, row.
     const std::vector<std::tuple<SpectrumBand, SubGhzRegion, int>> rows{
-        {SpectrumBand::Ghz2p4, SubGhzRegion::Japan, 0}, {SpectrumBand::Ghz5, SubGhzRegion::Usa, 1},
-        {SpectrumBand::SubGhz, SubGhzRegion::Usa, 2},   {SpectrumBand::SubGhz, SubGhzRegion::Singapore, 7},
+        {SpectrumBand::Ghz2p4, SubGhzRegion::Japan, 0},      {SpectrumBand::Ghz5, SubGhzRegion::Usa, 1},
+        {SpectrumBand::SubGhz, SubGhzRegion::Usa, 2},        {SpectrumBand::SubGhz, SubGhzRegion::Singapore, 7},
         {SpectrumBand::SubGhz, SubGhzRegion::Band433MHz, 9}, {SpectrumBand::Ghz6, SubGhzRegion::Usa, 10},
     };
     for (const auto& [band, region, row] : rows)
@@ -146,7 +146,7 @@ TEST(SpectrumMenuTables, ExternalAttenuationRowsAndText)
 {
     // value, rows of the picker.
     const std::vector<std::pair<float, std::vector<int>>> cases{
-        {-3.5f, {0, 3, 50, 0}}, {12.05f, {1, 12, 5, 0}}, {0.0f, {1, 0, 0, 0}},
+        {-3.5f, {0, 3, 50, 0}},    {12.05f, {1, 12, 5, 0}},  {0.0f, {1, 0, 0, 0}},
         {-99.99f, {0, 99, 99, 0}}, {150.0f, {1, 99, 99, 0}}, {0.004f, {1, 0, 0, 0}},
     };
     for (const auto& [value, rows] : cases) {

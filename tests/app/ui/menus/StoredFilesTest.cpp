@@ -16,8 +16,8 @@ TEST(StoredFilesTest, ExtensionIsThePartAfterTheLastDotInAnyCase)
         const char* name;
         bool db;
     } cases[] = {
-        {"capture.db", true}, {"CAPTURE.DB", true}, {"a.b.Db", true}, {"db", false},
-        {"capture.dbx", false}, {"capture.", false}, {"capture.db.csv", false}, {".db", true},
+        {"capture.db", true},   {"CAPTURE.DB", true}, {"a.b.Db", true},          {"db", false},
+        {"capture.dbx", false}, {"capture.", false},  {"capture.db.csv", false}, {".db", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hasExtension(c.name, "db"), c.db) << c.name;

@@ -20,11 +20,10 @@ using Rows = std::vector<int>;
 TEST(TriggerMenuConversions, TimesToPickerRows)
 {
     const std::vector<std::pair<float, Rows>> cases{
-        {0.0f, {1, 0, 0, 0}},         {5e-12f, {1, 0, 0, 0}},      {0.15f, {1, 0, 15, 3}},
-        {2.5e-6f, {1, 2, 50, 1}},     {120.0f, {1, 99, 99, 3}},    {99.99f, {1, 99, 99, 3}},
-        {-0.0125f, {0, 12, 50, 2}},   {4.2e-8f, {1, 42, 0, 0}},    {1e-7f, {1, 0, 10, 1}},
-        {0.05f, {1, 50, 0, 2}},       {0.1f, {1, 0, 10, 3}},
-        {-1.5e-3f, {0, 1, 50, 2}},    {1.999f, {1, 2, 0, 3}},
+        {0.0f, {1, 0, 0, 0}},     {5e-12f, {1, 0, 0, 0}},   {0.15f, {1, 0, 15, 3}},     {2.5e-6f, {1, 2, 50, 1}},
+        {120.0f, {1, 99, 99, 3}}, {99.99f, {1, 99, 99, 3}}, {-0.0125f, {0, 12, 50, 2}}, {4.2e-8f, {1, 42, 0, 0}},
+        {1e-7f, {1, 0, 10, 1}},   {0.05f, {1, 50, 0, 2}},   {0.1f, {1, 0, 10, 3}},      {-1.5e-3f, {0, 1, 50, 2}},
+        {1.999f, {1, 2, 0, 3}},
     };
     for (const auto& [seconds, rows] : cases)
         EXPECT_EQ(T::timeRows(seconds), rows) << seconds;
@@ -60,11 +59,11 @@ TEST(TriggerMenuConversions, LevelsToPickerRows)
         {-30.56f, false, {0, 30, 55, 0}}, // the hundredths of the float are cut, not rounded
         {12.5f, false, {1, 12, 50, 0}},
         {0.0f, false, {1, 0, 0, 0}},
-        {-30.0f, true, {0, 0, 0, 0}},     // 1 μW lies below the wheels' 10 μW
-        {0.0f, true, {0, 1, 0, 0}},       // 1 mW
-        {10.0f, true, {0, 10, 0, 0}},     // 10 mW
-        {20.0f, true, {0, 0, 10, 1}},     // 100 mW shows in watts
-        {60.0f, true, {0, 99, 99, 1}},    // 1 kW
+        {-30.0f, true, {0, 0, 0, 0}},  // 1 μW lies below the wheels' 10 μW
+        {0.0f, true, {0, 1, 0, 0}},    // 1 mW
+        {10.0f, true, {0, 10, 0, 0}},  // 10 mW
+        {20.0f, true, {0, 0, 10, 1}},  // 100 mW shows in watts
+        {60.0f, true, {0, 99, 99, 1}}, // 1 kW
         {std::numeric_limits<float>::quiet_NaN(), true, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
@@ -110,12 +109,12 @@ TEST(TriggerMenuConversions, PickerColumnsAndTitles)
         std::string title;
     };
     const Title titles[] = {
-        {T::Position, false, 0, 0, "-"}, {T::Position, false, 0, 1, "+"}, {T::Holdoff, false, 1, 7, "07."},
-        {T::Holdoff, false, 2, 7, "07"}, {T::Position, false, 1, 100, "-"}, {T::Position, false, 3, 0, "ns"},
-        {T::Position, false, 3, 1, "μs"}, {T::Position, false, 3, 3, "s"}, {T::Position, false, 3, 4, "--"},
-        {T::Position, false, 4, 0, "--"}, {T::Level, true, 0, 0, "+"}, {T::Level, false, 0, 0, "-"},
-        {T::Level, true, 3, 0, "mW"},    {T::Level, true, 3, 1, "W"},     {T::Level, true, 3, 2, "--"},
-        {T::Level, false, 3, 0, "dBm"},  {T::NoValue, false, 1, 1, "UNKNOWN"},
+        {T::Position, false, 0, 0, "-"},  {T::Position, false, 0, 1, "+"},      {T::Holdoff, false, 1, 7, "07."},
+        {T::Holdoff, false, 2, 7, "07"},  {T::Position, false, 1, 100, "-"},    {T::Position, false, 3, 0, "ns"},
+        {T::Position, false, 3, 1, "μs"}, {T::Position, false, 3, 3, "s"},      {T::Position, false, 3, 4, "--"},
+        {T::Position, false, 4, 0, "--"}, {T::Level, true, 0, 0, "+"},          {T::Level, false, 0, 0, "-"},
+        {T::Level, true, 3, 0, "mW"},     {T::Level, true, 3, 1, "W"},          {T::Level, true, 3, 2, "--"},
+        {T::Level, false, 3, 0, "dBm"},   {T::NoValue, false, 1, 1, "UNKNOWN"},
     };
     for (const Title& t : titles)
         EXPECT_EQ(T::pickerRowTitle(t.edited, t.watts, t.column, t.row), t.title)

@@ -48,7 +48,8 @@ protected:
         data.ssid = "Office";
         if (withScreenshot) {
             bool ok = false;
-            runCommand(std::string(kite::test::python()) + " -c \"from PIL import Image; Image.new('RGB', (96, 64), (9, 9, 9)).save('" +
+            runCommand(std::string(kite::test::python()) +
+                           " -c \"from PIL import Image; Image.new('RGB', (96, 64), (9, 9, 9)).save('" +
                            data.screenshotPath + "')\"",
                        &ok);
             EXPECT_TRUE(ok);

@@ -56,15 +56,16 @@ TEST_F(SiteReportPdfTest, OneLetterPageWithBothFontsEmbeddedAndTheRows)
         const size_t line = fonts.find(face);
         ASSERT_NE(line, std::string::npos) << face << "\n" << fonts;
         const std::string row = fonts.substr(line, fonts.find('\n', line) - line);
-        embedded += row.find("CID TrueType") != std::string::npos && row.find("Identity-H       yes yes") != std::string::npos;
+        embedded +=
+            row.find("CID TrueType") != std::string::npos && row.find("Identity-H       yes yes") != std::string::npos;
     }
     EXPECT_EQ(embedded, 2u) << fonts;
 
     const std::string text = runCommand("pdftotext -layout '" + data.reportPath + "' - 2>&1");
-    for (const char* expected : {"Wi-Fi Site Evaluation", "Network: Office [00:1a:2b:3c:4d:5e]",
-                                 "Signal (RSSI): -60.0 dBm (strong)", "Channel: 40 (5.200 GHz)", "Band: 5 GHz",
-                                 "Channel Grade: A (92%)", "Max Data Rate: 866.7 Mbps", "Account: Acme",
-                                 "Address: 1 Harbour Road", "Created: 12/16/2026 10:15:00 AM"})
+    for (const char* expected :
+         {"Wi-Fi Site Evaluation", "Network: Office [00:1a:2b:3c:4d:5e]", "Signal (RSSI): -60.0 dBm (strong)",
+          "Channel: 40 (5.200 GHz)", "Band: 5 GHz", "Channel Grade: A (92%)", "Max Data Rate: 866.7 Mbps",
+          "Account: Acme", "Address: 1 Harbour Road", "Created: 12/16/2026 10:15:00 AM"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("Figures marked"), std::string::npos);
 
@@ -110,8 +111,8 @@ std::vector<PdfWord> pdfWords(const std::string& path)
         if (textStart == 0 || textEnd == std::string::npos)
             break;
         const std::string element = html.substr(at, textStart - at);
-        words.push_back({html.substr(textStart, textEnd - textStart), attribute(element, "xMin"),
-                         attribute(element, "xMax")});
+        words.push_back(
+            {html.substr(textStart, textEnd - textStart), attribute(element, "xMin"), attribute(element, "xMax")});
     }
     return words;
 }
@@ -126,7 +127,8 @@ TEST_F(SiteReportPdfTest, TheLongestAddressAndSsidStayWholeInsideTheBorder)
     ASSERT_EQ(address.size(), 100u);
     data.accountAddress = address;
     data.accountName = "Northern Regional Medical Centre and Outpatient Clinics, Radiology Wing East, Floor 3";
-    data.ssid = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 5";
+    data.ssid =
+        "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 5";
     ASSERT_EQ(data.ssid.size(), 32u);
     makeScreenshot(data.screenshotPath);
     ASSERT_TRUE(write(data));

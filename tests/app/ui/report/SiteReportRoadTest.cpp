@@ -2,8 +2,8 @@
 
 #include "ReportRoad.h"
 
-#include "../../AppDelegateTestSupport.h"
 #include "../../../support/FileModes.h"
+#include "../../AppDelegateTestSupport.h"
 
 #include "2d/ActionManager.h"
 #include "ui/menus/AlertViewLayer.h"

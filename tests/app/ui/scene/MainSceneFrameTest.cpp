@@ -1,12 +1,12 @@
 #include "SceneStage.h"
 
+#include "2d/Sprite.h"
 #include "records/Time.h"
+#include "ui/Text.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/views/GridLayer.h"
-#include "2d/Sprite.h"
-#include "ui/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -44,8 +44,8 @@ std::string describe(Node* node)
     else if (dynamic_cast<SpectrumMeasureLayer*>(node))
         out << "measure";
     else if (auto* overlay = dynamic_cast<OverlayLayer*>(node))
-        out << "overlay" << (overlay->showsBandEdgeLabels() ? "+edges" : "") << (overlay->showsTimeAxis() ? "+time" : "")
-            << (overlay->labelsVisible() ? "" : "-labels");
+        out << "overlay" << (overlay->showsBandEdgeLabels() ? "+edges" : "")
+            << (overlay->showsTimeAxis() ? "+time" : "") << (overlay->labelsVisible() ? "" : "-labels");
     else if (dynamic_cast<ChannelGuideLayer*>(node))
         out << "guide";
     else if (dynamic_cast<PowerUIAndTouchLayer*>(node))
@@ -80,16 +80,20 @@ TEST_F(MainSceneLayersTest, ChildListAndOrderForEachDisplayAndViewMode)
         std::vector<std::string> layers;
     };
     const std::vector<Case> cases{
-        {0, 2,
+        {0,
+         2,
          {"background 0,0 960x600", "grid+h 0,75 960x525", "power 1,76 958x523", "cursors 1,76 958x523",
           "powerUI 1,76 958x523", "overlay 1,76 958x523"}},
-        {1, 0,
+        {1,
+         0,
          {"background 0,0 960x600", "grid+h 0,75 960x525", "spectrum 1,76 958x523", "ssid 1,76 958x523",
           "cursors+f 1,76 958x523", "measure 1,76 958x523", "overlay+edges 1,76 958x523", "guide 1,76 958x523"}},
-        {1, 1,
+        {1,
+         1,
          {"background 0,0 960x600", "grid 0,75 960x525", "waterfall 1,76 958x523", "cursors+f+w 1,76 958x523",
           "touch 1,76 958x523", "overlay+edges+time 1,76 958x523", "guide 1,76 958x523"}},
-        {1, 2,
+        {1,
+         2,
          {"background 0,0 960x600", "grid+h 0,337.5 960x262.5", "grid 0,75 960x262.5", "waterfall 1,76 958x260.5",
           "spectrum 1,338.5 958x260.5", "ssid 1,338.5 958x260.5", "cursors+f 1,338.5 958x260.5",
           "cursors+f+w 1,76 958x260.5", "measure 1,338.5 958x260.5", "touch 1,76 958x523",

@@ -6,9 +6,9 @@
 #include "base/Director.h"
 #include "platform/GLView.h"
 #include "state/AppState.h"
+#include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/menus/AlertViewLayer.h"
 #include "ui/menus/MenuController.h"
-#include "ui/accesspoints/SSIDTableLayer.h"
 
 #include <gtest/gtest.h>
 

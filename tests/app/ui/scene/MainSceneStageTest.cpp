@@ -32,8 +32,9 @@ protected:
     MainSceneStageTest()
     {
         scene->setSettingsChangeRequest([this](bool r, bool c, bool k) { requests.push_back({"change", r, c, k}); });
-        scene->setSettingsChangeWithScanRequest(
-            [this](bool r, bool c, bool k) { requests.push_back({"scan", r, c, k}); });
+        scene->setSettingsChangeWithScanRequest([this](bool r, bool c, bool k) {
+            requests.push_back({"scan", r, c, k});
+        });
         scene->setUrlOpener([this](const std::string& url) { urls.push_back(url); });
         scene->setReportFolder(home.folder.path() + "/");
         stage.scene->addChild(scene);

@@ -1,13 +1,12 @@
+#include "ui/scene/MainScene.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "records/Time.h"
 #include "state/AppState.h"
-#include "ui/scene/MainScene.h"
 
 #include "../../history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
-
 
 #include <array>
 #include <deque>
@@ -279,9 +278,9 @@ TEST_F(MainSceneTest, UnfollowedSelectionIsClampedIntoTheWindowAndNeverInverted)
     state.followWindowStart = false;
     state.followWindowEnd = false;
     for (const Case& c : std::vector<Case>{
-             {2000, 3000, 2000, 3000},   // inside: kept
-             {0, 90'000, 1000, 60'000},  // outside on both sides: the window
-             {5000, 4000, 5000, 5000},   // inverted: the end joins the start
+             {2000, 3000, 2000, 3000},    // inside: kept
+             {0, 90'000, 1000, 60'000},   // outside on both sides: the window
+             {5000, 4000, 5000, 5000},    // inverted: the end joins the start
              {70'000, 0, 60'000, 60'000}, // both clamped, then the end joins
          }) {
         setTimeline(1000, 60'000, 1000);
@@ -340,9 +339,9 @@ TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
             while (expected.front() <= bound)
                 expected.pop_front();
             ASSERT_GE(oldest, bound) << "at " << now - start << " ms";
-            ASSERT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2 AND timestamp > " +
-                                std::to_string(bound)),
-                      std::to_string(expected.size()))
+            ASSERT_EQ(
+                sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2 AND timestamp > " + std::to_string(bound)),
+                std::to_string(expected.size()))
                 << "at " << now - start << " ms";
         } else {
             ASSERT_GE(oldest, bound - MainScene::pruneIntervalMs) << "at " << now - start << " ms";
@@ -411,7 +410,9 @@ TEST_F(MainSceneTest, ViewLayersReachTheSettingsResendThroughTheScene)
     EXPECT_EQ(host.cursorsLayer(), nullptr);
     host.requestSettingsChange(true, true, false); // nothing handed in yet: dropped
     std::vector<std::array<bool, 3>> requests;
-    scene->setSettingsChangeRequest([&](bool resend, bool clear, bool keep) { requests.push_back({resend, clear, keep}); });
+    scene->setSettingsChangeRequest([&](bool resend, bool clear, bool keep) {
+        requests.push_back({resend, clear, keep});
+    });
     host.requestSettingsChange(true, false, true);
     EXPECT_EQ(requests, (std::vector<std::array<bool, 3>>{{true, false, true}}));
     host.requestHistoryReload();

@@ -1,23 +1,23 @@
-#include "ui/scene/MainScene.h"
 #include "ui/scene/MenuBar.h"
+#include "ui/scene/MainScene.h"
 #include "ui/scene/ReplayTimeBar.h"
 #include "ui/scene/ToolbarLayout.h"
 
-#include "../views/ViewResources.h"
 #include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"
+#include "../views/ViewResources.h"
 
 #include "2d/ActionManager.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
 #include "records/Time.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "platform/Application.h"
-#include "platform/FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +142,11 @@ TEST_F(MenuBarTest, ThePartsStandWhereTheToolbarLayoutPutsThem)
 {
     using Accessor = kite::ui::Button* (MenuBar::*)() const;
     const std::pair<ToolbarPart, Accessor> parts[] = {
-        {ToolbarPart::handle, &MenuBar::handleButton},     {ToolbarPart::spectrum, &MenuBar::spectrumButton},
-        {ToolbarPart::cursors, &MenuBar::cursorsButton},   {ToolbarPart::measure, &MenuBar::measureButton},
-        {ToolbarPart::trigger, &MenuBar::triggerButton},   {ToolbarPart::spacer, &MenuBar::spacerButton},
-        {ToolbarPart::demo, &MenuBar::demoButton},         {ToolbarPart::settings, &MenuBar::settingsButton},
-        {ToolbarPart::pause, &MenuBar::pauseButton},       {ToolbarPart::switchButton, &MenuBar::switchButton},
+        {ToolbarPart::handle, &MenuBar::handleButton},   {ToolbarPart::spectrum, &MenuBar::spectrumButton},
+        {ToolbarPart::cursors, &MenuBar::cursorsButton}, {ToolbarPart::measure, &MenuBar::measureButton},
+        {ToolbarPart::trigger, &MenuBar::triggerButton}, {ToolbarPart::spacer, &MenuBar::spacerButton},
+        {ToolbarPart::demo, &MenuBar::demoButton},       {ToolbarPart::settings, &MenuBar::settingsButton},
+        {ToolbarPart::pause, &MenuBar::pauseButton},     {ToolbarPart::switchButton, &MenuBar::switchButton},
         {ToolbarPart::status, &MenuBar::statusButton}};
     struct Case {
         float builtWidth; // the width the bar had before, 0: none
@@ -154,8 +154,8 @@ TEST_F(MenuBarTest, ThePartsStandWhereTheToolbarLayoutPutsThem)
         bool wide;
     };
     // 858.125: the handle, eight buttons and half again the connection icon.
-    const Case cases[] = {{0.0f, 960.0f, true}, {0.0f, 858.125f, true}, {0.0f, 858.0f, false},
-                          {0.0f, 730.0f, false}, {0.0f, 500.0f, false}, {960.0f, 500.0f, true}};
+    const Case cases[] = {{0.0f, 960.0f, true},  {0.0f, 858.125f, true}, {0.0f, 858.0f, false},
+                          {0.0f, 730.0f, false}, {0.0f, 500.0f, false},  {960.0f, 500.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.builtWidth) + " then " + std::to_string(c.width));
         MenuBar* bar = makeBar(c.builtWidth > 0.0f ? c.builtWidth : c.width);
@@ -165,8 +165,8 @@ TEST_F(MenuBarTest, ThePartsStandWhereTheToolbarLayoutPutsThem)
         }
         kite::Director::getInstance()->setNeedsDraw();
         frames(1);
-        const ToolbarLayout layout = layoutToolbar({c.width, 75.0f}, listedToolbarImages(), c.builtWidth > 0.0f,
-                                                   TriggerPlace::empty);
+        const ToolbarLayout layout =
+            layoutToolbar({c.width, 75.0f}, listedToolbarImages(), c.builtWidth > 0.0f, TriggerPlace::empty);
         EXPECT_EQ(layout.wide, c.wide);
         EXPECT_EQ(bar->isWide(), c.wide);
         for (const auto& [part, accessor] : parts) {
@@ -238,8 +238,8 @@ TEST_F(MenuBarTest, ADamagedButtonImageKeepsItsListedSizeAndTheBarItsLayout)
     const float switchX = whole->rightGroup()->getPositionX() + whole->switchButton()->getPositionX();
 
     kite::test::TempFolder damaged;
-    const std::string image = kite::test::TempFolder::read(
-        kite::FileUtils::getInstance()->fullPathForFilename("SpectrumIconUnselected.png"));
+    const std::string image =
+        kite::test::TempFolder::read(kite::FileUtils::getInstance()->fullPathForFilename("SpectrumIconUnselected.png"));
     ASSERT_GT(image.size(), 100u);
     damaged.write("SpectrumIconUnselected.png", image.substr(0, image.size() / 2));
     MenuBar* bar = nullptr;
@@ -418,9 +418,9 @@ TEST_F(MenuBarTest, DemoModelWithoutPowerModeIsRefusedThePowerView)
     } cases[] = {
         {5, 10, 0, DisplayMode::spectrum}, // Sondu Kelp
         {3, 11, 0, DisplayMode::spectrum}, // Sondu Marl
-        {0, 2, 1, DisplayMode::power}, // Sondu: its power view
-        {5, 0, 0, DisplayMode::power}, // not identified yet: the view is offered, as with no demo
-        {7, 10, 0, DisplayMode::power}, // no demo plays: an earlier instrument's record decides nothing
+        {0, 2, 1, DisplayMode::power},     // Sondu: its power view
+        {5, 0, 0, DisplayMode::power},     // not identified yet: the view is offered, as with no demo
+        {7, 10, 0, DisplayMode::power},    // no demo plays: an earlier instrument's record decides nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.demoModel));

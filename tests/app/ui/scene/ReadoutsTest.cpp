@@ -1,6 +1,6 @@
+#include "ui/scene/Readouts.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
-#include "ui/scene/Readouts.h"
 #include "ui/views/TraceCursors.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +96,10 @@ TEST_F(ReadoutsTest, TriggerTextByStatusModeAndRolling)
         std::string expected;
     };
     powerView();
-    for (const Case& c : {Case{0, 0, localize("MAIN_SCENE_LABEL_TRIGGERED")},
-                          Case{1, 1, localize("MAIN_SCENE_LABEL_AUTO_TRIGGER")},
-                          Case{1, 0, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")},
-                          Case{2, 1, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")}, Case{7, 1, "(unchanged)"}}) {
+    for (const Case& c :
+         {Case{0, 0, localize("MAIN_SCENE_LABEL_TRIGGERED")}, Case{1, 1, localize("MAIN_SCENE_LABEL_AUTO_TRIGGER")},
+          Case{1, 0, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")},
+          Case{2, 1, localize("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER")}, Case{7, 1, "(unchanged)"}}) {
         state.triggerStatus = c.status;
         state.powerSettings.triggerAuto = static_cast<TriggerMode>(c.automatic);
         EXPECT_EQ(text(Readout::Trigger), c.expected) << c.status << " auto " << int(c.automatic);
@@ -153,7 +153,8 @@ TEST_F(ReadoutsTest, FrequenciesAtTheVerticalCursorsPerBand)
 TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
 {
     spectrumView(ViewMode::traces);
-    state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::heatMap, TraceWave::average}; // raw, heat map, average
+    state.spectrumSettings.traceWave = {TraceWave::raw, TraceWave::heatMap,
+                                        TraceWave::average}; // raw, heat map, average
     levelsAt(TraceKind::Raw, -50.04f, -60.0f);
     levelsAt(TraceKind::Average, -70.0f, -70.0f);
     ReadoutChanges changes = run();
@@ -321,8 +322,8 @@ TEST_F(ReadoutsTest, TheDefaultPowerCursorsReadWholeStepsAtEveryPlotWidth)
     for (int halfPoints = 400; halfPoints <= 8000; ++halfPoints) {
         const float width = static_cast<float>(halfPoints) / 2;
         const ReadoutChanges changes = computeReadouts(state, shown, {width, 800});
-        const bool right = changes[Readout::CursorX].text == "@t: -250 ms" &&
-                           changes[Readout::CursorXDelta].text == "Δt: 500 ms";
+        const bool right =
+            changes[Readout::CursorX].text == "@t: -250 ms" && changes[Readout::CursorXDelta].text == "Δt: 500 ms";
         if (!right && ++wrong <= 5) {
             ADD_FAILURE() << "width " << width << ": " << changes[Readout::CursorX].text.value_or("-") << " "
                           << changes[Readout::CursorXDelta].text.value_or("-");

@@ -1,7 +1,7 @@
 #include "ui/scene/ReplayTimeBar.h"
 
-#include "ReplayTimes.h"
 #include "../views/ViewResources.h"
+#include "ReplayTimes.h"
 
 #include "2d/Sprite.h"
 #include "records/Format.h"

@@ -23,9 +23,7 @@ TEST(ReplayTrackTest, WindowsShowOnTheNextStandardSpanOrSixHoursOrWhole)
         {30 * 1000, 60 * 1000},  // below the shortest span
         {60 * 1000, 120 * 1000}, // a span exactly: the next longer one
         {3 * hour, 6 * hour},    // past the last span
-        {4 * hour, 6 * hour},
-        {6 * hour, 6 * hour},
-        {10 * hour, 10 * hour},
+        {4 * hour, 6 * hour},    {6 * hour, 6 * hour}, {10 * hour, 10 * hour},
     };
     for (const Case& c : cases)
         EXPECT_EQ(now - replayTrackStart(now - c.window, now), c.shown) << c.window / minute << " min";

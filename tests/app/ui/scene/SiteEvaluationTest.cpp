@@ -1,7 +1,7 @@
+#include "ui/scene/SiteEvaluation.h"
 #include "platform/FileUtils.h"
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
-#include "ui/scene/SiteEvaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +66,12 @@ TEST_F(SiteEvaluationTest, FiguresOfTheChosenNetworkAndItsNeighbours)
     chosen.grade = 72.5f;
     chosen.analyzed = true;
     chosen.maxDataRateKbps = 866'700;
-    add(2, AccessPoint::Band5Ghz, 36);                                   // touches below: neither
-    add(3, AccessPoint::Band5Ghz, 44);                                   // touches above: neither
-    add(4, AccessPoint::Band5Ghz, 40);                                   // the same span: co-channel
-    add(5, AccessPoint::Band5Ghz, 36, 40, AccessPoint::SecondaryAbove);  // covers it: co-channel
-    add(6, AccessPoint::Band24Ghz, 6);                                   // far away
-    add(7, AccessPoint::Band6Ghz, 0);                                    // no valid channel
+    add(2, AccessPoint::Band5Ghz, 36);                                  // touches below: neither
+    add(3, AccessPoint::Band5Ghz, 44);                                  // touches above: neither
+    add(4, AccessPoint::Band5Ghz, 40);                                  // the same span: co-channel
+    add(5, AccessPoint::Band5Ghz, 36, 40, AccessPoint::SecondaryAbove); // covers it: co-channel
+    add(6, AccessPoint::Band24Ghz, 6);                                  // far away
+    add(7, AccessPoint::Band6Ghz, 0);                                   // no valid channel
     choose(1, "stored");
 
     const SiteEvaluationData data = figures(SpectrumBand::Ghz5);
@@ -97,9 +97,9 @@ TEST_F(SiteEvaluationTest, FiguresOfTheChosenNetworkAndItsNeighbours)
 
 TEST_F(SiteEvaluationTest, PartlyOverlappingNetworksAreAdjacent)
 {
-    add(1, AccessPoint::Band24Ghz, 6); // 2427-2447
-    add(2, AccessPoint::Band24Ghz, 4); // 2417-2437: adjacent
-    add(3, AccessPoint::Band24Ghz, 1); // 2402-2422: apart
+    add(1, AccessPoint::Band24Ghz, 6);  // 2427-2447
+    add(2, AccessPoint::Band24Ghz, 4);  // 2417-2437: adjacent
+    add(3, AccessPoint::Band24Ghz, 1);  // 2402-2422: apart
     add(4, AccessPoint::Band24Ghz, 11); // 2452-2472: apart
     choose(1, "");
     const SiteEvaluationData data = figures(SpectrumBand::Ghz2p4);

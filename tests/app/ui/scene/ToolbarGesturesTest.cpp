@@ -1,5 +1,5 @@
-#include "ui/scene/ToolbarFaces.h"
 #include "ui/scene/ToolbarGestures.h"
+#include "ui/scene/ToolbarFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +65,8 @@ TEST(ToolbarGesturesTest, PowerRunStateByPressAndHold)
         RunStep hold;
     };
     const Case cases[] = {
-        {running, {paused, false}, {singleArmed, true}},
-        {paused, {running, false}, {singleArmed, true}},
-        {singleArmed, {singleArmed, true}, {running, false}},
-        {singleCaptured, {singleArmed, true}, {running, false}},
+        {running, {paused, false}, {singleArmed, true}},      {paused, {running, false}, {singleArmed, true}},
+        {singleArmed, {singleArmed, true}, {running, false}}, {singleCaptured, {singleArmed, true}, {running, false}},
         {outside, {outside, false}, {outside, false}},
     };
     for (const Case& c : cases) {

@@ -40,21 +40,69 @@ TEST(ColorMapTest, TellingEntriesOfEveryRampAt256)
     };
     const unsigned entries[8] = {0, 1, 64, 86, 128, 170, 192, 255};
     const Ramp ramps[] = {
-        {"grey", ColorMap::greyRamp,
-         {{0, 0, 0}, {1, 1, 1}, {64, 64, 64}, {86, 86, 86}, {128, 128, 128}, {170, 170, 170}, {192, 192, 192}, {255, 255, 255}}},
-        {"fire", ColorMap::fireRamp,
-         {{85, 0, 0}, {87, 0, 0}, {213, 0, 0}, {255, 3, 0}, {255, 129, 0}, {255, 255, 0}, {255, 255, 66}, {255, 255, 255}}},
-        {"x-ray", ColorMap::xrayRamp,
-         {{86, 93, 84}, {86, 93, 84}, {108, 131, 121}, {115, 144, 134}, {130, 169, 159}, {144, 195, 184}, {152, 208, 197},
+        {"grey",
+         ColorMap::greyRamp,
+         {{0, 0, 0},
+          {1, 1, 1},
+          {64, 64, 64},
+          {86, 86, 86},
+          {128, 128, 128},
+          {170, 170, 170},
+          {192, 192, 192},
+          {255, 255, 255}}},
+        {"fire",
+         ColorMap::fireRamp,
+         {{85, 0, 0},
+          {87, 0, 0},
+          {213, 0, 0},
+          {255, 3, 0},
+          {255, 129, 0},
+          {255, 255, 0},
+          {255, 255, 66},
+          {255, 255, 255}}},
+        {"x-ray",
+         ColorMap::xrayRamp,
+         {{86, 93, 84},
+          {86, 93, 84},
+          {108, 131, 121},
+          {115, 144, 134},
+          {130, 169, 159},
+          {144, 195, 184},
+          {152, 208, 197},
           {174, 246, 235}}},
-        {"green", ColorMap::greenRamp,
+        {"green",
+         ColorMap::greenRamp,
          {{0, 50, 0}, {0, 50, 0}, {0, 101, 0}, {0, 119, 0}, {0, 152, 0}, {0, 186, 0}, {0, 204, 0}, {0, 255, 0}}},
-        {"hue", ColorMap::hueRamp,
-         {{255, 0, 255}, {249, 0, 255}, {0, 65, 255}, {0, 175, 255}, {0, 255, 124}, {85, 255, 0}, {195, 255, 0}, {255, 0, 0}}},
-        {"warped hue", ColorMap::warpedHueRamp,
-         {{63, 0, 255}, {62, 0, 255}, {0, 99, 255}, {0, 209, 255}, {0, 255, 28}, {242, 255, 0}, {255, 159, 0}, {255, 0, 0}}},
-        {"hue circle", ColorMap::hueCircle,
-         {{255, 0, 0}, {255, 4, 0}, {127, 255, 0}, {0, 255, 4}, {0, 255, 255}, {0, 0, 255}, {131, 0, 255}, {255, 0, 0}}},
+        {"hue",
+         ColorMap::hueRamp,
+         {{255, 0, 255},
+          {249, 0, 255},
+          {0, 65, 255},
+          {0, 175, 255},
+          {0, 255, 124},
+          {85, 255, 0},
+          {195, 255, 0},
+          {255, 0, 0}}},
+        {"warped hue",
+         ColorMap::warpedHueRamp,
+         {{63, 0, 255},
+          {62, 0, 255},
+          {0, 99, 255},
+          {0, 209, 255},
+          {0, 255, 28},
+          {242, 255, 0},
+          {255, 159, 0},
+          {255, 0, 0}}},
+        {"hue circle",
+         ColorMap::hueCircle,
+         {{255, 0, 0},
+          {255, 4, 0},
+          {127, 255, 0},
+          {0, 255, 4},
+          {0, 255, 255},
+          {0, 0, 255},
+          {131, 0, 255},
+          {255, 0, 0}}},
     };
     for (const Ramp& ramp : ramps) {
         const ColorMap map = ramp.make(256);
@@ -105,12 +153,11 @@ TEST(ColorMapTest, HsvEdgeCases)
 // Python's colorsys in double precision against our single-precision ramp.
 TEST(ColorMapTest, PlainHueRampMatchesPythonsColorsys)
 {
-    const std::string script =
-        "import colorsys\n"
-        "n = 256\n"
-        "for i in range(n):\n"
-        "    h = 300.0 - i * 300.0 / (n - 1)\n"
-        "    print(*(c * 255.0 for c in colorsys.hsv_to_rgb(h / 360.0, 1.0, 1.0)))\n";
+    const std::string script = "import colorsys\n"
+                               "n = 256\n"
+                               "for i in range(n):\n"
+                               "    h = 300.0 - i * 300.0 / (n - 1)\n"
+                               "    print(*(c * 255.0 for c in colorsys.hsv_to_rgb(h / 360.0, 1.0, 1.0)))\n";
     bool ok = false;
     const std::string output = kite::test::runCommand(std::string(kite::test::python()) + " -c '" + script + "'", &ok);
     ASSERT_TRUE(ok) << output;

@@ -1,5 +1,5 @@
-#include "records/CursorSettings.h"
 #include "ui/views/CursorDrag.h"
+#include "records/CursorSettings.h"
 
 #include <gtest/gtest.h>
 

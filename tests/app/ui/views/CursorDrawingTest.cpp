@@ -1,5 +1,5 @@
-#include "state/AppState.h"
 #include "ui/views/CursorDrawing.h"
+#include "state/AppState.h"
 #include "ui/views/TraceCursors.h"
 
 #include <gtest/gtest.h>

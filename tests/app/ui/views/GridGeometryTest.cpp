@@ -34,15 +34,9 @@ std::vector<float> positions(const std::vector<PlotLine>& lines, bool across)
     return found;
 }
 
-std::vector<float> verticalXs(const std::vector<PlotLine>& lines)
-{
-    return positions(lines, false);
-}
+std::vector<float> verticalXs(const std::vector<PlotLine>& lines) { return positions(lines, false); }
 
-std::vector<float> horizontalYs(const std::vector<PlotLine>& lines)
-{
-    return positions(lines, true);
-}
+std::vector<float> horizontalYs(const std::vector<PlotLine>& lines) { return positions(lines, true); }
 
 std::vector<float> steps(float start, float step, int count)
 {
@@ -127,8 +121,9 @@ TEST(GridGeometryTest, LeftAxisTicsFollowTheirOwnDivisions)
 
     options.setLeftAxisDivisions(5.0f, 0.0f);
     const std::vector<PlotLine> none = linesIn(gridDrawing(options, 502.0f, 322.0f), GridDrawing::ticColour);
-    EXPECT_FALSE(std::any_of(none.begin(), none.end(), [](const PlotLine& l) { return l.from.x == 1 && l.from.y == l.to.y; }))
-        << "a zero spacing draws no left tics instead of looping for ever";
+    EXPECT_FALSE(std::any_of(none.begin(), none.end(), [](const PlotLine& l) {
+        return l.from.x == 1 && l.from.y == l.to.y;
+    })) << "a zero spacing draws no left tics instead of looping for ever";
 }
 
 TEST(GridGeometryTest, SwitchesAndTinyPlots)

@@ -1,6 +1,6 @@
+#include "ui/views/HeatMapTexels.h"
 #include "state/SpectrumBandData.h"
 #include "ui/views/ColorMap.h"
-#include "ui/views/HeatMapTexels.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ protected:
 
 TEST(HeatMapAlphaTest, HitsGiveTheDensityAlpha)
 {
-    const std::pair<uint16_t, int> cases[] = {{0, 0}, {1, 89}, {2, 97}, {3, 106}, {19, 246}, {20, 255}, {255, 255}, {65535, 255}};
+    const std::pair<uint16_t, int> cases[] = {{0, 0},    {1, 89},   {2, 97},    {3, 106},
+                                              {19, 246}, {20, 255}, {255, 255}, {65535, 255}};
     for (auto [hits, alpha] : cases)
         EXPECT_EQ(heatMapAlpha(hits), alpha) << hits;
 }

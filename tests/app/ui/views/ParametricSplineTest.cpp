@@ -1,5 +1,5 @@
-#include "nrutil/nrutil.h"
 #include "ui/views/ParametricSpline.h"
+#include "nrutil/nrutil.h"
 
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_spline.h>
@@ -15,10 +15,7 @@ namespace {
 // The 4 x (n - 1) coefficient table a caller owns, indexed [1..4][1..n-1].
 class Coefficients {
 public:
-    explicit Coefficients(unsigned n)
-        : segments_(static_cast<long>(n) - 1), table_(nr::matrix(1, 4, 1, segments_))
-    {
-    }
+    explicit Coefficients(unsigned n) : segments_(static_cast<long>(n) - 1), table_(nr::matrix(1, 4, 1, segments_)) {}
     ~Coefficients() { nr::free_matrix(table_, 1, 4, 1, segments_); }
     Coefficients(const Coefficients&) = delete;
     Coefficients& operator=(const Coefficients&) = delete;
@@ -111,8 +108,10 @@ TEST(ParametricSpline, AgreesWithGslsNaturalSplineOverTheChordLength)
             s.push_back(s.back() + std::hypot(1.0, static_cast<double>(levels[i]) - levels[i - 1]));
             y.push_back(levels[i]);
         }
-        std::unique_ptr<gsl_spline, decltype(&gsl_spline_free)> spline(gsl_spline_alloc(gsl_interp_cspline, n), gsl_spline_free);
-        std::unique_ptr<gsl_interp_accel, decltype(&gsl_interp_accel_free)> accel(gsl_interp_accel_alloc(), gsl_interp_accel_free);
+        std::unique_ptr<gsl_spline, decltype(&gsl_spline_free)> spline(gsl_spline_alloc(gsl_interp_cspline, n),
+                                                                       gsl_spline_free);
+        std::unique_ptr<gsl_interp_accel, decltype(&gsl_interp_accel_free)> accel(gsl_interp_accel_alloc(),
+                                                                                  gsl_interp_accel_free);
         ASSERT_EQ(gsl_spline_init(spline.get(), s.data(), y.data(), n), GSL_SUCCESS);
         for (size_t k = 1; k < n; ++k) {
             for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
@@ -126,8 +125,8 @@ TEST(ParametricSpline, AgreesWithGslsNaturalSplineOverTheChordLength)
 
 TEST(ParametricSpline, RepeatedPointsGiveAFlatSegmentAndFiniteNeighbours)
 {
-    for (const std::vector<float>& points : {std::vector<float>{0, -40, 1, -30, 1, -30, 2, -45},
-                                             std::vector<float>{0, -40, 0, -40, 0, -40, 1, -20}}) {
+    for (const std::vector<float>& points :
+         {std::vector<float>{0, -40, 1, -30, 1, -30, 2, -45}, std::vector<float>{0, -40, 0, -40, 0, -40, 1, -20}}) {
         Coefficients c(4);
         computeParametricSpline(4, points.data(), nullptr, c.table());
         for (long k = 1; k <= 3; ++k) {

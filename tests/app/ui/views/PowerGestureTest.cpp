@@ -2,8 +2,8 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
-#include "renderer/Texture2D.h"
 #include "base/Touch.h"
+#include "renderer/Texture2D.h"
 #include "state/AppState.h"
 #include "ui/views/PowerGesture.h"
 #include "ui/views/PowerUIAndTouchLayer.h"

@@ -2,13 +2,13 @@
 #include "../../../support/SourceResources.h"
 
 #include "base/AutoreleasePool.h"
+#include "platform/FileUtils.h"
 #include "renderer/backend/BlendState.h"
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/RenderPassDescriptor.h"
 #include "renderer/backend/RenderPipeline.h"
 #include "renderer/backend/VertexLayout.h"
 #include "renderer/backend/metal/ProgramMTL.h"
-#include "platform/FileUtils.h"
 #include "ui/views/ShaderFiles.h"
 
 #include "../../../support/KeptSearchPaths.h"
@@ -67,10 +67,12 @@ protected:
 
     ProgramState* powerProgram()
     {
-        return keep(new ProgramState(sourceResourceText("shaders/PowerLayerShader.vsh"), sourceResourceText("shaders/PowerLayerShader.fsh")));
+        return keep(new ProgramState(sourceResourceText("shaders/PowerLayerShader.vsh"),
+                                     sourceResourceText("shaders/PowerLayerShader.fsh")));
     }
 
-    std::vector<unsigned char> draw(PrimitiveType primitive, const std::vector<float>& vertices, std::array<float, 4> colour)
+    std::vector<unsigned char> draw(PrimitiveType primitive, const std::vector<float>& vertices,
+                                    std::array<float, 4> colour)
     {
         ProgramState* state = powerProgram();
         state->setUniform(state->getUniformLocation("u_MVPMatrix"), identity, sizeof identity);
@@ -89,7 +91,8 @@ protected:
         descriptor.blendState = device->createBlendState(blend);
         descriptor.vertexLayouts = std::make_shared<std::vector<VertexLayout>>(1, layout);
         RenderPipeline* pipeline = keep(device->newRenderPipeline(descriptor));
-        Buffer* buffer = keep(device->newBuffer(vertices.size() * sizeof(float), BufferType::VERTEX, BufferUsage::STATIC));
+        Buffer* buffer =
+            keep(device->newBuffer(vertices.size() * sizeof(float), BufferType::VERTEX, BufferUsage::STATIC));
         buffer->updateData(vertices.data(), vertices.size() * sizeof(float));
 
         auto* commands = keep(device->newCommandBuffer());
@@ -146,7 +149,8 @@ TEST_F(PowerLayerShaderTest, DrawsALineStripAndThreePixelDotsInTheTraceColour)
     const auto left = centreOf(0, 10);
     const auto right = centreOf(side - 1, 10);
     const std::vector<unsigned char> line =
-        draw(PrimitiveType::LINE_STRIP, {left[0] - 0.1f, left[1], 0.0f, left[1], right[0] + 0.1f, right[1]}, {0, 1, 0, 0.5f});
+        draw(PrimitiveType::LINE_STRIP, {left[0] - 0.1f, left[1], 0.0f, left[1], right[0] + 0.1f, right[1]},
+             {0, 1, 0, 0.5f});
     ASSERT_EQ(line.size(), side * side * 4);
     savePNG("power_trace_line", line.data(), side, side);
     for (size_t x = 1; x + 1 < side; ++x) {

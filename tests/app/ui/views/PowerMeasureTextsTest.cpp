@@ -45,14 +45,9 @@ TEST_F(PowerMeasureTextsTest, ValuesByKindAndUnit)
         const char* text;
     };
     for (const Case& c : {
-             Case{0, {}, "1.50 ms"},
-             Case{1, {}, "2.50 kHz"},
-             Case{5, {}, "25.00 %"},
-             Case{17, {10.0f, false}, "-20.50dBm"},
-             Case{17, {10.0f, true}, "8.91 \xC2\xB5W"},
-             Case{22, {}, "Low signal"},
-             Case{18, {}, "--"},
-             Case{9, {}, "--"}, // never measured
+             Case{0, {}, "1.50 ms"}, Case{1, {}, "2.50 kHz"}, Case{5, {}, "25.00 %"},
+             Case{17, {10.0f, false}, "-20.50dBm"}, Case{17, {10.0f, true}, "8.91 \xC2\xB5W"},
+             Case{22, {}, "Low signal"}, Case{18, {}, "--"}, Case{9, {}, "--"}, // never measured
          }) {
         slots[0] = c.code;
         EXPECT_EQ(powerMeasurementValues(slots, block, c.units), std::vector<std::string>{c.text}) << int(c.code);

@@ -1,5 +1,5 @@
-#include "state/PowerChannel.h"
 #include "ui/views/PowerTrace.h"
+#include "state/PowerChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "state/AppState.h"
 #include "ui/views/SpectrumComputation.h"
+#include "state/AppState.h"
 #include "ui/views/TraceCursors.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,8 @@ TEST_F(SpectrumComputationTest, CursorsSampleA256PointTrace)
     EXPECT_EQ(state->cursorSampleCount, 256);
     EXPECT_EQ(state->cursorSampleIndex[0], 255);
     EXPECT_EQ(state->cursorSampleIndex[1], 127);
-    for (TraceKind kind : {TraceKind::Raw, TraceKind::Decay, TraceKind::MaxHold, TraceKind::MinHold, TraceKind::Average}) {
+    for (TraceKind kind :
+         {TraceKind::Raw, TraceKind::Decay, TraceKind::MaxHold, TraceKind::MinHold, TraceKind::Average}) {
         EXPECT_EQ(value(kind, 0), 55.0f) << "point 255";
         EXPECT_EQ(value(kind, 1), -72.5f) << "the mean of points 127 and 128";
         EXPECT_EQ(height(kind, 0), 310.0f) << "55 dBm, 2 points per dB above -100";

@@ -1,7 +1,7 @@
-#include "records/SpectrumSettings.h"
-#include "records/HardwareInfo.h"
-#include "ui/views/SpectrumComputation.h"
 #include "ui/views/SpectrumDrawing.h"
+#include "records/HardwareInfo.h"
+#include "records/SpectrumSettings.h"
+#include "ui/views/SpectrumComputation.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ TEST(SpectrumDrawingTest, TraceFlagsAndTheChangeTest)
     EXPECT_EQ(traceFlagsOf(storedSlots(9, 0, 0), 0), 0);
 
     TraceDrawCache cache;
-    EXPECT_TRUE(cache.update(storedSlots(6, 0, 0), TraceStyle::lines, -100.0f, -10.0f)) << "the unknown axis always differs";
+    EXPECT_TRUE(cache.update(storedSlots(6, 0, 0), TraceStyle::lines, -100.0f, -10.0f))
+        << "the unknown axis always differs";
     EXPECT_EQ(cache.flags(), 0x01);
     EXPECT_FALSE(cache.update(storedSlots(6, 0, 0), TraceStyle::lines, -100.0f, -10.0f));
     EXPECT_TRUE(cache.update(storedSlots(6, 0, 0), TraceStyle::dots, -100.0f, -10.0f)) << "switching to dots redraws";
@@ -161,7 +162,8 @@ TEST(TracePlanTest, DefaultsFewPointsAndPeakCounts)
     settings.traceWave = {TraceWave::decay, TraceWave::none, TraceWave::none};
     settings.peakCounts[1] = 2;
     band.tracePeaks[1][0] = PeakMarker{};
-    TracePlan plan = planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);
+    TracePlan plan =
+        planTraces(band, settings, traceFlagsOf(settings.traceWave, 0), {512.0f, 300.0f}, -100.0f, 0.0f, 10.0f);
     ASSERT_EQ(plan.markers.size(), 1U) << "two entries shown, the empty one skipped";
 
     band.tracePointCount = 1;

@@ -28,10 +28,10 @@ TEST(SpectrumGradeTest, ThresholdsGiveTheLetterAndItsColour)
         const char* key;
         Color4B colour;
     };
-    for (const Case& c : {Case{90.0f, "SSID_GRADE_A", green}, Case{89.99f, "SSID_GRADE_B", green},
-                          Case{80.0f, "SSID_GRADE_B", green}, Case{70.0f, "SSID_GRADE_C", yellow},
-                          Case{60.0f, "SSID_GRADE_D", red}, Case{59.99f, "SSID_GRADE_F", red},
-                          Case{std::nanf(""), "SSID_GRADE_F", red}}) {
+    for (const Case& c :
+         {Case{90.0f, "SSID_GRADE_A", green}, Case{89.99f, "SSID_GRADE_B", green}, Case{80.0f, "SSID_GRADE_B", green},
+          Case{70.0f, "SSID_GRADE_C", yellow}, Case{60.0f, "SSID_GRADE_D", red}, Case{59.99f, "SSID_GRADE_F", red},
+          Case{std::nanf(""), "SSID_GRADE_F", red}}) {
         const SpectrumGrade grade = spectrumGrade(c.percent);
         EXPECT_STREQ(grade.key, c.key) << c.percent;
         EXPECT_EQ(grade.colour, c.colour) << c.percent;
@@ -51,7 +51,8 @@ TEST(SsidTextTest, ArbitraryBytesBecomeTextALabelTakes)
     // A lone continuation byte, a cut-short sequence, a NUL and a C1 control.
     const uint8_t odd[] = {'a', 0x80, 'b', 0xE2, 0x82, 0x00, 0xC2, 0x85, 0xFF};
     const std::string text = displayableSsid(odd, sizeof odd);
-    EXPECT_EQ(text, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(text, "a\xEF\xBF\xBD"
+                    "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     std::u32string utf32;
     EXPECT_TRUE(StringUtils::UTF8ToUTF32(text, utf32));
     EXPECT_EQ(displayableSsid(odd, 0), "");

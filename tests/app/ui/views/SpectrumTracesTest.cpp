@@ -1,5 +1,5 @@
-#include "state/SpectrumBandData.h"
 #include "ui/views/SpectrumTraces.h"
+#include "state/SpectrumBandData.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ protected:
 TEST_F(SpectrumTracesTest, FirstSweepSeedsEveryTraceAndItsPeaks)
 {
     std::vector<float> sweep = flat(-80.0f);
-    const std::pair<size_t, float> highs[] = {{3, -20.0f}, {100, -25.0f}, {200, -30.0f}, {50, -35.0f}, {7, -40.0f},
-                                              {8, -45.0f}};
+    const std::pair<size_t, float> highs[] = {{3, -20.0f},  {100, -25.0f}, {200, -30.0f},
+                                              {50, -35.0f}, {7, -40.0f},   {8, -45.0f}};
     for (auto [j, level] : highs)
         sweep[j] = level;
     feed(sweep);
@@ -204,7 +204,8 @@ TEST_F(SpectrumTracesTest, PeakListsFollowTheTraceOrder)
     // -80 everywhere but -90 at point 10: the first five points rank.
     for (int32_t p = 0; p < 5; ++p)
         EXPECT_EQ(band.tracePeaks[static_cast<size_t>(TraceKind::MinHold)][p].index, p);
-    EXPECT_EQ(band.tracePeaks[static_cast<size_t>(TraceKind::Average)][0].index, 20) << "-54 against (-20 - 90) / 2 at 10";
+    EXPECT_EQ(band.tracePeaks[static_cast<size_t>(TraceKind::Average)][0].index, 20)
+        << "-54 against (-20 - 90) / 2 at 10";
 }
 
 struct PeakCase {

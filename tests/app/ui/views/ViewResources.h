@@ -24,7 +24,8 @@ class ViewResources {
 public:
     ViewResources()
     {
-        FileUtils::getInstance()->setSearchPaths({std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd", SCOUT_RESOURCE_ROOT});
+        FileUtils::getInstance()->setSearchPaths(
+            {std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd", SCOUT_RESOURCE_ROOT});
         loadEnglishTexts();
     }
     ViewResources(const ViewResources&) = delete;

@@ -13,15 +13,14 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace kite::test {
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new MetalEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new MetalEnvironment);
 
 class WaterfallShaderTest : public MetalFixture {
 protected:
@@ -85,17 +84,20 @@ TEST_F(WaterfallShaderTest, HeatMapTexelsOfASweptBandSavedForALook)
             float level = -88.0f + noise(random);
             for (int32_t centre : {40, 120, 200})
                 if (std::abs(x - centre) < 20 && sweep % 3 != 0)
-                    level = std::max(level, -45.0f - 0.05f * static_cast<float>((x - centre) * (x - centre)) + noise(random));
+                    level = std::max(level,
+                                     -45.0f - 0.05f * static_cast<float>((x - centre) * (x - centre)) + noise(random));
             const int32_t row = std::clamp(static_cast<int32_t>((level + 90.0f) * (rows - 1) / 80.0f), 0, rows - 1);
             ++band.heatMapCounts[static_cast<size_t>(row * columns + x)];
         }
     }
     auto texels = std::make_unique<HeatMapTexels>();
     ASSERT_EQ(texels->fill(band, ColorMap::RAINBOW), HeatMapTexels::Outcome::Filled);
-    for (const auto& [name, buffer] : {std::pair{"heatmap_filled", texels->bufferA()}, std::pair{"heatmap_density", texels->bufferB()}}) {
+    for (const auto& [name, buffer] :
+         {std::pair{"heatmap_filled", texels->bufferA()}, std::pair{"heatmap_density", texels->bufferB()}}) {
         std::vector<unsigned char> image(static_cast<size_t>(4 * columns * rows));
         for (int32_t row = 0; row < rows; ++row)
-            std::memcpy(&image[static_cast<size_t>(4 * columns * (rows - 1 - row))], buffer + 4 * columns * row, 4 * columns);
+            std::memcpy(&image[static_cast<size_t>(4 * columns * (rows - 1 - row))], buffer + 4 * columns * row,
+                        4 * columns);
         savePNG(name, image.data(), columns, rows);
     }
     // A busy channel's centre reaches about -45 dBm: its cumulative count

@@ -28,9 +28,9 @@ TEST(WaterfallTiming, RowPeriodsSpansAndTextureCounts)
         int64_t period;
         int64_t span;
     };
-    for (const Case c : {Case{1000, 60'000, 120, 60'000}, Case{1000, 10'800'000, 21'600, 10'800'000},
-                         Case{2401, 60'000, 50, 60'000}, Case{1000, 30'000, 60, 60'000},
-                         Case{1000, 86'400'000, 172'800, 10'800'000}}) {
+    for (const Case c :
+         {Case{1000, 60'000, 120, 60'000}, Case{1000, 10'800'000, 21'600, 10'800'000}, Case{2401, 60'000, 50, 60'000},
+          Case{1000, 30'000, 60, 60'000}, Case{1000, 86'400'000, 172'800, 10'800'000}}) {
         const waterfall::Timing t = waterfall::timing(c.pixels, c.window);
         EXPECT_EQ(t.rowPeriodMs, c.period) << c.window;
         EXPECT_EQ(t.timeSpanMs, c.span) << c.window;
@@ -78,7 +78,8 @@ TEST(WaterfallTiming, StripsStackFromTheTopNewestTextureFirst)
     EXPECT_FLOAT_EQ(placed[1].scaleY, -1.0f) << "one point per row, mirrored";
     EXPECT_FLOAT_EQ(placed[0].y, 400.0f) << "below the newest texture's 100 rows";
     EXPECT_TRUE(waterfall::strips(1000.0f, 500.0f, 0, 120, rows400, extents).empty()) << "before the first rebuild";
-    EXPECT_EQ(waterfall::strips(1000.0f, 500.0f, 60'000, 120, rows400, std::vector<Extent>{{0.0f, 0.0f}})[0].scaleX, 0.0f);
+    EXPECT_EQ(waterfall::strips(1000.0f, 500.0f, 60'000, 120, rows400, std::vector<Extent>{{0.0f, 0.0f}})[0].scaleX,
+              0.0f);
     // The newest texture grown to 128 rows so far: its 100 rows land where
     // they do in the texture of full height.
     const std::vector<Extent> grown{{0.75f, 1.0f}, {0.75f, 100.0f / 128.0f}};
@@ -95,8 +96,8 @@ TEST(WaterfallTiming, TexturesGrowByDoublingUpToTheirFullHeight)
         uint32_t grown;
     };
     const Case cases[] = {
-        {64, 0, 64},      {64, 63, 64},     {64, 64, 128},      {64, 200, 256},   {256, 255, 256},
-        {256, 256, 512},  {64, 16383, 16384}, {8192, 16384, 16384}, {16384, 16384, 16384}, {64, -1, 64},
+        {64, 0, 64},     {64, 63, 64},       {64, 64, 128},        {64, 200, 256},        {256, 255, 256},
+        {256, 256, 512}, {64, 16383, 16384}, {8192, 16384, 16384}, {16384, 16384, 16384}, {64, -1, 64},
     };
     for (const Case& c : cases)
         EXPECT_EQ(waterfall::grownRows(c.allocated, c.rows, 16384), c.grown) << c.allocated << " " << c.rows;
@@ -281,8 +282,7 @@ TEST_F(WaterfallTexelsTest, APaintThatKeepsRowsShowsWhatAFreshPaintShows)
             thresholds = waterfall::Levels(-37.0f - static_cast<float>(random() % 10), -85.0f);
         if (chance(3))
             scheme = ColorMap::waterfallRamp(chance(50) ? ColorMap::FIRE : ColorMap::RAINBOW, 256);
-        const int64_t display =
-            std::max(historyStart, chance(10) ? now - static_cast<int64_t>(random() % 900) : now);
+        const int64_t display = std::max(historyStart, chance(10) ? now - static_cast<int64_t>(random() % 900) : now);
         WaterfallPaint p = paintOf(0);
         p.window = waterfall::window(display, spanMs, historyStart, p.rowPeriodMs);
         ASSERT_TRUE(kept.paint(p, thresholds, scheme, keptTarget)) << step;

@@ -22,10 +22,8 @@ protected:
     static TestDevice* reflectingDevice(TestDevice* device)
     {
         using namespace backend::BuiltinShaders;
-        device->reflections[textureVertex] = Reflection()
-                                                 .attribute("a_position", 0)
-                                                 .attribute("a_texCoord", 1)
-                                                 .value("u_MVPMatrix", UniformKind::MAT4);
+        device->reflections[textureVertex] =
+            Reflection().attribute("a_position", 0).attribute("a_texCoord", 1).value("u_MVPMatrix", UniformKind::MAT4);
         device->reflections[textureFragment] = Reflection().texture("u_texture", 0);
         return device;
     }

@@ -60,10 +60,7 @@ protected:
     Vector<Action*> held;
 };
 
-Vec2 tileOf(uint32_t n, uint32_t rows)
-{
-    return Vec2(static_cast<float>(n / rows), static_cast<float>(n % rows));
-}
+Vec2 tileOf(uint32_t n, uint32_t rows) { return Vec2(static_cast<float>(n / rows), static_cast<float>(n % rows)); }
 
 TEST_F(TileEffectTest, TurnOffTilesCountsWithAFixedSeed)
 {

@@ -8,8 +8,8 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
-#include "renderer/TextureAtlas.h"
 #include "platform/FileUtils.h"
+#include "renderer/TextureAtlas.h"
 
 #include <string>
 
@@ -18,8 +18,7 @@ namespace kite::test {
 namespace {
 
 const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string interfaceFont =
-    std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+const std::string interfaceFont = std::string(SCOUT_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
 
 // Labels drawn on the GPU into a strip of 256 x 64 over opaque black.
 class LabelDrawingTest : public NodeDrawingOf<256, 64> {

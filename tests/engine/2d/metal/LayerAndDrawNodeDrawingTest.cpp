@@ -36,7 +36,8 @@ TEST_F(LayerAndDrawNodeDrawingTest, LayersGradientsLinesAndDotsReadBackTheirColo
 
     EXPECT_TRUE(near(at(image, 60, 30), {0, 0, 64, 255}, 0)) << "the backdrop";
     // Straight alpha: 255 x 128/255 over 64 x (1 - 128/255).
-    EXPECT_TRUE(near(at(image, 8, 8), {128, 0, 32, 191}, 1)) << "the translucent layer; alpha blends by the same factors";
+    EXPECT_TRUE(near(at(image, 8, 8), {128, 0, 32, 191}, 1))
+        << "the translucent layer; alpha blends by the same factors";
     EXPECT_TRUE(near(at(image, 24, 15), {247, 0, 8, 255}, 1)) << "the gradient's top row, nearly the start";
     EXPECT_TRUE(near(at(image, 24, 0), {8, 0, 247, 255}, 1)) << "its bottom row, nearly the end";
     EXPECT_TRUE(near(at(image, 40, 40), {0, 255, 0, 255}, 0)) << "the line";

@@ -53,8 +53,8 @@ TEST_F(LineWidthDrawingTest, ALineCoversItsWidthInPointsAtEveryDensity)
         int firstRow;
         int lastRow;
     } cases[] = {
-        {1.0f, 2.0f, 16.2f, 15, 16},  {1.5f, 2.0f, 16.2f, 23, 25}, {2.0f, 2.0f, 16.2f, 30, 33},
-        {1.0f, 0.0f, 16.2f, 16, 16},  {2.0f, 0.0f, 16.2f, 31, 32}, {1.5f, 4.0f, 16.2f, 21, 26},
+        {1.0f, 2.0f, 16.2f, 15, 16}, {1.5f, 2.0f, 16.2f, 23, 25}, {2.0f, 2.0f, 16.2f, 30, 33},
+        {1.0f, 0.0f, 16.2f, 16, 16}, {2.0f, 0.0f, 16.2f, 31, 32}, {1.5f, 4.0f, 16.2f, 21, 26},
         {2.0f, 4.0f, 16.2f, 28, 35},
     };
     for (const auto& c : cases) {

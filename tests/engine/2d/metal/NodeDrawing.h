@@ -110,10 +110,10 @@ protected:
     {
         for (int i = 0; i < 4; ++i) {
             if (std::abs(actual[i] - expected[i]) > tolerance) {
-                return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                     << ", " << actual[3] << ") is not (" << expected[0] << ", "
-                                                     << expected[1] << ", " << expected[2] << ", " << expected[3]
-                                                     << ") within " << tolerance;
+                return ::testing::AssertionFailure()
+                       << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3]
+                       << ") is not (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ", "
+                       << expected[3] << ") within " << tolerance;
             }
         }
         return ::testing::AssertionSuccess();

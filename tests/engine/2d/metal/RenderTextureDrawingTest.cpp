@@ -57,11 +57,10 @@ protected:
     static std::string pillowPixels(const std::string& path, const std::string& points)
     {
         bool ok = false;
-        const std::string out = runCommand(std::string(python()) +
-                                               " -c \"from PIL import Image; im = Image.open('" + path +
-                                               "').convert('RGBA'); print(im.size, [im.getpixel(p) for p in " +
-                                               points + "])\"",
-                                           &ok);
+        const std::string out =
+            runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + path +
+                           "').convert('RGBA'); print(im.size, [im.getpixel(p) for p in " + points + "])\"",
+                       &ok);
         EXPECT_TRUE(ok) << out;
         return out;
     }
@@ -122,11 +121,11 @@ TEST_F(RenderTextureDrawingTest, SavesWhatWasDrawnIntoItAsPngAndJpeg)
     const std::string jpeg = pillowPixels(folder / "drawn.jpg", "[(2, 13), (20, 4)]");
     EXPECT_NE(jpeg.find("(32, 16)"), std::string::npos) << jpeg;
     bool ok = false;
-    const std::string close = runCommand(
-        std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + (folder / "drawn.jpg") +
-            "'); print(im.mode); r, g, b = im.getpixel((2, 13)); R, G, B = im.getpixel((20, 4)); "
-            "print(r > 200 and g < 60 and b < 60, R < 60 and G < 60 and B > 200)\"",
-        &ok);
+    const std::string close =
+        runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + (folder / "drawn.jpg") +
+                       "'); print(im.mode); r, g, b = im.getpixel((2, 13)); R, G, B = im.getpixel((20, 4)); "
+                       "print(r > 200 and g < 60 and b < 60, R < 60 and G < 60 and B > 200)\"",
+                   &ok);
     EXPECT_EQ(close, "RGB\nTrue True\n") << "a JPEG without alpha, with the drawn colours";
     runCommand("cp '" + (folder / "drawn.PNG") + "' '" + KITE_BINARY_DIR + "/tests/render_texture_saved.png'");
     runCommand("cp '" + (folder / "drawn.jpg") + "' '" + KITE_BINARY_DIR + "/tests/render_texture_saved.jpg'");
@@ -188,7 +187,8 @@ TEST_F(RenderTextureDrawingTest, ANodeCaptureDrawsTheNodeAloneIntoAnImageOfItsSi
     EXPECT_EQ(images[0]->getHeight(), 10);
     EXPECT_EQ(node->getPosition(), Vec2(30, 40)) << "put back after the capture";
     ASSERT_TRUE(images[0]->saveToFile(folder / "node.png", false));
-    EXPECT_EQ(pillowPixels(folder / "node.png", "[(1, 8), (15, 2)]"), "(20, 10) [(255, 255, 0, 255), (255, 0, 0, 255)]\n")
+    EXPECT_EQ(pillowPixels(folder / "node.png", "[(1, 8), (15, 2)]"),
+              "(20, 10) [(255, 255, 0, 255), (255, 0, 0, 255)]\n")
         << "the child at the bottom left, rows from the top";
     runCommand("cp '" + (folder / "node.png") + "' '" + KITE_BINARY_DIR + "/tests/node_capture.png'");
 
@@ -199,7 +199,8 @@ TEST_F(RenderTextureDrawingTest, ANodeCaptureDrawsTheNodeAloneIntoAnImageOfItsSi
     EXPECT_EQ(images[1]->getWidth(), 40);
     EXPECT_EQ(images[1]->getHeight(), 20);
     ASSERT_TRUE(images[1]->saveToFile(folder / "node2.png", false));
-    EXPECT_EQ(pillowPixels(folder / "node2.png", "[(2, 17), (30, 4)]"), "(40, 20) [(255, 255, 0, 255), (255, 0, 0, 255)]\n");
+    EXPECT_EQ(pillowPixels(folder / "node2.png", "[(2, 17), (30, 4)]"),
+              "(40, 20) [(255, 255, 0, 255), (255, 0, 0, 255)]\n");
     runCommand("cp '" + (folder / "node2.png") + "' '" + KITE_BINARY_DIR + "/tests/node_capture_scaled.png'");
     for (Image* image : images) {
         image->release();
@@ -237,15 +238,15 @@ TEST_F(RenderTextureDrawingTest, AutoDrawPutsTheChildrenIntoTheTextureAndTheSpri
     bool ok = false;
     // Counts by region: red and blue only inside the sprite's square
     // (16 to 48), the director's black outside it.
-    const std::string counts = runCommand(
-        std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + path +
-            "').convert('RGB'); px = [(x, y, im.getpixel((x, y))) for x in range(64) for y in range(64)]; "
-            "inside = lambda x, y: 16 <= x < 48 and 16 <= y < 48; "
-            "print(sum(1 for x, y, p in px if p == (255, 0, 0) and not inside(x, y)), "
-            "sum(1 for x, y, p in px if p == (0, 0, 255) and inside(x, y)) > 500, "
-            "sum(1 for x, y, p in px if p == (255, 0, 0) and inside(x, y)) > 0, "
-            "sum(1 for x, y, p in px if p != (0, 0, 0) and not inside(x, y)))\"",
-        &ok);
+    const std::string counts =
+        runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + path +
+                       "').convert('RGB'); px = [(x, y, im.getpixel((x, y))) for x in range(64) for y in range(64)]; "
+                       "inside = lambda x, y: 16 <= x < 48 and 16 <= y < 48; "
+                       "print(sum(1 for x, y, p in px if p == (255, 0, 0) and not inside(x, y)), "
+                       "sum(1 for x, y, p in px if p == (0, 0, 255) and inside(x, y)) > 500, "
+                       "sum(1 for x, y, p in px if p == (255, 0, 0) and inside(x, y)) > 0, "
+                       "sum(1 for x, y, p in px if p != (0, 0, 0) and not inside(x, y)))\"",
+                   &ok);
     EXPECT_EQ(counts, "0 True True 0\n") << "red drawn only through the texture";
 }
 

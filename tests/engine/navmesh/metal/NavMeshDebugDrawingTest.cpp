@@ -50,9 +50,9 @@ protected:
     {
         const Data file = FileUtils::getInstance()->getDataFromFile(std::string(KITE_SOURCE_DIR) +
                                                                     "/fuzz/corpus/navmesh_tile_cache/floor.bin");
-        return file.isNull() ? nullptr
-                             : NavMesh::createWithData(file.getBytes(), static_cast<std::size_t>(file.getSize()),
-                                                       geometry);
+        return file.isNull()
+                   ? nullptr
+                   : NavMesh::createWithData(file.getBytes(), static_cast<std::size_t>(file.getSize()), geometry);
     }
 };
 

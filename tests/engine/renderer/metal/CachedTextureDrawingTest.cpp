@@ -1,8 +1,8 @@
 #include "MetalFixture.h"
 
 #include "../../../support/RunCommand.h"
-#include "../../base/DirectorStage.h"
 #include "../../../support/TempFolder.h"
+#include "../../base/DirectorStage.h"
 
 #include "base/AutoreleasePool.h"
 #include "renderer/Image.h"
@@ -71,9 +71,11 @@ TEST_F(CachedTextureDrawingTest, APngFromTheCacheDrawsItsOwnPixels)
     TempFolder folder;
     const std::string path = folder / "quadrants.png";
     bool written = false;
-    runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.new('RGBA', (2, 2)); "
-                                       "im.putdata([(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), "
-                                       "(255, 255, 255, 255)]); im.save('" + path + "')\"",
+    runCommand(std::string(python()) +
+                   " -c \"from PIL import Image; im = Image.new('RGBA', (2, 2)); "
+                   "im.putdata([(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), "
+                   "(255, 255, 255, 255)]); im.save('" +
+                   path + "')\"",
                &written);
     ASSERT_TRUE(written);
 

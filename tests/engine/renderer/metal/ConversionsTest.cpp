@@ -76,14 +76,13 @@ TEST(MetalConversions, EnumerationTables)
     expectTable<CullMode>("cull mode", {{0, 0}, {1, 2}, {2, 1}, {kUnknown, 0}}, toMTLCullMode);
     expectTable<Winding>("winding", {{0, 0}, {1, 1}, {kUnknown, 1}}, toMTLWinding);
     expectTable<IndexFormat>("index type", {{0, 0}, {1, 1}, {kUnknown, 1}}, toMTLIndexType);
-    expectTable<uint32_t>("write mask",
-                          {{0, 0}, {1, 8}, {2, 4}, {4, 2}, {8, 1}, {3, 12}, {5, 10}, {14, 7}, {15, 15}},
+    expectTable<uint32_t>("write mask", {{0, 0}, {1, 8}, {2, 4}, {4, 2}, {8, 1}, {3, 12}, {5, 10}, {14, 7}, {15, 15}},
                           toMTLColorWriteMask);
 }
 
 TEST(MetalConversions, VertexFormatTable)
 {
-    const std::vector<Row> rows = {{0, 31}, {1, 30}, {2, 29}, {3, 28},  {4, 35},       {5, 34},
+    const std::vector<Row> rows = {{0, 31}, {1, 30}, {2, 29}, {3, 28}, {4, 35},       {5, 34},
                                    {6, 33}, {7, 32}, {8, 15}, {9, 13}, {kUnknown, 31}};
     for (const bool normalized : {false, true}) {
         expectTable<VertexFormat>("vertex format", rows,
@@ -97,9 +96,26 @@ TEST(MetalConversions, PixelFormatTable)
 {
     const uint32_t depthStencil = static_cast<uint32_t>(TextureToolsMTL::depthStencilPixelFormat());
     EXPECT_TRUE(depthStencil == 255 || depthStencil == 260) << depthStencil;
-    const std::vector<Row> rows = {{0, 80},  {1, 80},  {2, 70},  {3, 70},  {4, 0},   {5, 1},   {6, 0},
-                                   {7, 0},   {8, 0},   {9, 0},   {10, 0},  {14, 0},  {15, 130}, {16, 132},
-                                   {17, 134}, {18, 0}, {21, 0},  {23, 0},  {24, depthStencil}, {kUnknown, 0}};
+    const std::vector<Row> rows = {{0, 80},
+                                   {1, 80},
+                                   {2, 70},
+                                   {3, 70},
+                                   {4, 0},
+                                   {5, 1},
+                                   {6, 0},
+                                   {7, 0},
+                                   {8, 0},
+                                   {9, 0},
+                                   {10, 0},
+                                   {14, 0},
+                                   {15, 130},
+                                   {16, 132},
+                                   {17, 134},
+                                   {18, 0},
+                                   {21, 0},
+                                   {23, 0},
+                                   {24, depthStencil},
+                                   {kUnknown, 0}};
     expectTable<PixelFormat>("pixel format", rows, TextureToolsMTL::toMTLPixelFormat);
     EXPECT_EQ(TextureToolsMTL::toMTLPixelFormat(PixelFormat::NONE), ::mtl::PixelFormat::Invalid);
 }

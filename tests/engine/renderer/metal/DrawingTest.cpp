@@ -113,17 +113,18 @@ TEST_F(DrawingTest, HalfRedOverBlackReadsBackExactlyAndTopRowFirst)
     ProgramState* state = programState(BuiltinShaders::colorVertex, BuiltinShaders::colorFragment);
     const AttributeBindInfoMap attributes = state->getProgram()->getActiveAttributes();
     VertexLayout layout;
-    layout.setAttribute("a_position", static_cast<uint32_t>(attributes.at("a_position").location), VertexFormat::FLOAT2, 0,
-                        false);
-    layout.setAttribute("a_color", static_cast<uint32_t>(attributes.at("a_color").location), VertexFormat::UBYTE4, 8, true);
+    layout.setAttribute("a_position", static_cast<uint32_t>(attributes.at("a_position").location), VertexFormat::FLOAT2,
+                        0, false);
+    layout.setAttribute("a_color", static_cast<uint32_t>(attributes.at("a_color").location), VertexFormat::UBYTE4, 8,
+                        true);
     layout.setLayout(12);
     // The top half of the target.
     struct Vertex {
         float x, y;
         uint8_t colour[4];
     };
-    const Vertex quad[] = {{-1, 1, {255, 0, 0, 128}}, {-1, 0, {255, 0, 0, 128}}, {1, 1, {255, 0, 0, 128}},
-                           {1, 0, {255, 0, 0, 128}}};
+    const Vertex quad[] = {
+        {-1, 1, {255, 0, 0, 128}}, {-1, 0, {255, 0, 0, 128}}, {1, 1, {255, 0, 0, 128}}, {1, 0, {255, 0, 0, 128}}};
     BlendDescriptor blend;
     blend.blendEnabled = true;
     blend.sourceRGBBlendFactor = BlendFactor::SRC_ALPHA;
@@ -152,10 +153,10 @@ TEST_F(DrawingTest, TexturedQuadShowsItsTexelsInPlace)
     state->setTexture(state->getUniformLocation("u_texture"), 0, texture);
     const AttributeBindInfoMap attributes = state->getProgram()->getActiveAttributes();
     VertexLayout layout;
-    layout.setAttribute("a_position", static_cast<uint32_t>(attributes.at("a_position").location), VertexFormat::FLOAT2, 0,
-                        false);
-    layout.setAttribute("a_texCoord", static_cast<uint32_t>(attributes.at("a_texCoord").location), VertexFormat::FLOAT2, 8,
-                        false);
+    layout.setAttribute("a_position", static_cast<uint32_t>(attributes.at("a_position").location), VertexFormat::FLOAT2,
+                        0, false);
+    layout.setAttribute("a_texCoord", static_cast<uint32_t>(attributes.at("a_texCoord").location), VertexFormat::FLOAT2,
+                        8, false);
     layout.setLayout(16);
     const float quad[] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
     RenderPipeline* renderPipeline = pipeline(state, layout, nullptr);

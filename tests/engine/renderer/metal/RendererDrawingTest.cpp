@@ -62,8 +62,8 @@ protected:
     {
         auto* texture = new Texture2D;
         held.push_back(texture);
-        EXPECT_TRUE(texture->initWithData(rgba.data(), 4, PixelFormat::RGBA8888, PixelFormat::RGBA8888, 1, 1,
-                                          Size(1, 1)));
+        EXPECT_TRUE(
+            texture->initWithData(rgba.data(), 4, PixelFormat::RGBA8888, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
         return texture;
     }
 

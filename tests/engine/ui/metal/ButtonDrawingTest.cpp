@@ -1,7 +1,7 @@
 #include "WidgetDrawing.h"
 
-#include "ui/Button.h"
 #include "renderer/Texture2D.h"
+#include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 
 namespace kite::test {
@@ -76,10 +76,10 @@ TEST_F(ButtonDrawingTest, APressedImageReplacesTheNormalOneAndZoomsOnlyWithThePr
 TEST_F(ButtonDrawingTest, ANineSliceButtonStretchesItsEdgesAndKeepsItsCorners)
 {
     // 12 x 12: red corners of 4, blue elsewhere.
-    const std::string panel = picture(
-        "panel.png", 12, 12,
-        "[((200, 40, 40, 255) if (x < 4 or x >= 8) and (y < 4 or y >= 8) else (40, 40, 200, 255)) for y in "
-        "range(12) for x in range(12)]");
+    const std::string panel =
+        picture("panel.png", 12, 12,
+                "[((200, 40, 40, 255) if (x < 4 or x >= 8) and (y < 4 or y >= 8) else (40, 40, 200, 255)) for y in "
+                "range(12) for x in range(12)]");
     ui::Button* button = ui::Button::create(panel);
     ASSERT_NE(button, nullptr);
     button->getRendererNormal()->getTexture()->setAliasTexParameters();

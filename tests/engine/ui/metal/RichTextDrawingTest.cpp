@@ -1,5 +1,5 @@
-#include "../../2d/metal/NodeDrawing.h"
 #include "../../../support/KeptSearchPaths.h"
+#include "../../2d/metal/NodeDrawing.h"
 
 #include "../TestImages.h"
 
@@ -46,8 +46,8 @@ protected:
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const Pixel p = at(image, x, y);
-                found += std::abs(p[0] - color[0]) < 60 && std::abs(p[1] - color[1]) < 60 &&
-                         std::abs(p[2] - color[2]) < 60;
+                found +=
+                    std::abs(p[0] - color[0]) < 60 && std::abs(p[1] - color[1]) < 60 && std::abs(p[2] - color[2]) < 60;
             }
         }
         return found;
@@ -60,12 +60,16 @@ protected:
 TEST_F(RichTextDrawingTest, MarkupOfMixedFontsColoursAndAnImageDrawsEachRunInPlace)
 {
     images.solid("blue.png", 16, 16, "(0, 0, 255, 255)");
-    const std::string markup =
-        "<font face=\"" + kFonts + "DejaVuSans.ttf\" size=\"20\" color=\"#ff0000\">Red </font>"
-        "<font face=\"" + kFonts + "DejaVuSerif-Bold.ttf\" size=\"30\" color=\"#00ff00\">Green</font>"
-        "<img src=\"blue.png\"/><br/>"
-        "<font face=\"" + kFonts + "DejaVuSansMono.ttf\" size=\"18\" color=\"#ffff00\"><u>mono</u>"
-        "<i> yellow</i></font>";
+    const std::string markup = "<font face=\"" + kFonts +
+                               "DejaVuSans.ttf\" size=\"20\" color=\"#ff0000\">Red </font>"
+                               "<font face=\"" +
+                               kFonts +
+                               "DejaVuSerif-Bold.ttf\" size=\"30\" color=\"#00ff00\">Green</font>"
+                               "<img src=\"blue.png\"/><br/>"
+                               "<font face=\"" +
+                               kFonts +
+                               "DejaVuSansMono.ttf\" size=\"18\" color=\"#ffff00\"><u>mono</u>"
+                               "<i> yellow</i></font>";
     ui::RichText* widget = ui::RichText::createWithXML(markup);
     ASSERT_NE(widget, nullptr);
     widget->ignoreContentAdaptWithSize(false);

@@ -43,8 +43,7 @@ TEST_F(Scale9SpriteTest, InsetTables)
     };
     const Case cases[] = {
         {"zero insets: the middle third", Rect::ZERO, {10, 10, 10, 10}, Rect(10, 10, 10, 10)},
-        {"x beyond the width becomes 0, a width beyond it 1", Rect(40, 5, 50, 5), {0, 5, 29, 20},
-         Rect(0, 5, 1, 5)},
+        {"x beyond the width becomes 0, a width beyond it 1", Rect(40, 5, 50, 5), {0, 5, 29, 20}, Rect(0, 5, 1, 5)},
         {"y beyond the height likewise", Rect(5, 31, 5, 31), {5, 0, 20, 29}, Rect(5, 0, 5, 1)},
         {"plain insets", Rect(4, 6, 20, 12), {4, 6, 6, 12}, Rect(4, 6, 20, 12)},
     };
@@ -64,8 +63,8 @@ TEST_F(Scale9SpriteTest, ATrimmedFrameShiftsTheCentreByItsOffsetAndClipsItToTheT
     auto* sprite = Scale9Sprite::createEmpty();
     // The 20 x 20 image is what is left of a 30 x 30 one, its centre 2 right
     // of and 1 below the untrimmed centre.
-    ASSERT_TRUE(sprite->initWithSprite(source, Rect(0, 0, 20, 20), false, Vec2(2, -1), Size(30, 30),
-                                       Rect(10, 10, 10, 10)));
+    ASSERT_TRUE(
+        sprite->initWithSprite(source, Rect(0, 0, 20, 20), false, Vec2(2, -1), Size(30, 30), Rect(10, 10, 10, 10)));
     EXPECT_EQ(sprite->getUntrimmedSize(), Size(30, 30));
     // x: 10 - (5 + 2); y: 10 - (5 - -1).
     EXPECT_TRUE(sameRect(sprite->getCenterRect(), Rect(3, 4, 10, 10)));

@@ -1,6 +1,6 @@
 #include "../../../../engine/2d/metal/NodeDrawing.h"
-#include "../../../../support/KeptSearchPaths.h"
 #include "../../../../engine/base/DirectorStage.h"
+#include "../../../../support/KeptSearchPaths.h"
 
 #include "../../../../support/FileModes.h"
 #include "../../../../support/RunCommand.h"
@@ -44,10 +44,10 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new kite::test::MetalEnvironment);
 
 using kite::Rect;
-using kite::test::python;
-using kite::test::runCommand;
 using kite::Vec2;
 using kite::test::Pixel;
+using kite::test::python;
+using kite::test::runCommand;
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
@@ -68,7 +68,8 @@ public:
         kite::ui::Layout* segments = createHorizontalLayout();
         const std::vector<std::string> titles{"Raw", "Average", "Max hold"};
         for (size_t i = 0; i < titles.size(); ++i) {
-            kite::ui::Button* segment = createSegmentButton(titles[i], i == 0 ? 0 : (i + 1 == titles.size() ? 2 : 1), 10);
+            kite::ui::Button* segment =
+                createSegmentButton(titles[i], i == 0 ? 0 : (i + 1 == titles.size() ? 2 : 1), 10);
             if (i == 1) {
                 setSegmentSelected(segment, true);
             }
@@ -225,9 +226,9 @@ TEST_F(MenuScreenshotTest, MenuOverTheDimBackdrop)
 
 TEST_F(MenuScreenshotTest, AlertWithThreeButtons)
 {
-    AlertViewLayer* alert = AlertViewLayer::create("Delete capture?",
-                                                   "The capture file is removed from the application folder.",
-                                                   "Cancel", {"Delete", "Keep a copy"});
+    AlertViewLayer* alert =
+        AlertViewLayer::create("Delete capture?", "The capture file is removed from the application folder.", "Cancel",
+                               {"Delete", "Keep a copy"});
     ASSERT_NE(alert, nullptr);
     alert->show();
     ASSERT_EQ(alert->getParent(), scene);
@@ -286,7 +287,8 @@ TEST_F(MenuScreenshotTest, SettingsMenuOverTheView)
     kite::ui::Button* lines = menu->findButton("lines");
     const kite::Rect box = lines->getBoundingBox();
     const kite::Vec2 corner = lines->getParent()->convertToWorldSpace(box.origin);
-    const Pixel inside = opaque(at(image, static_cast<int>(corner.x + 3), static_cast<int>(corner.y + box.size.height / 2)));
+    const Pixel inside =
+        opaque(at(image, static_cast<int>(corner.x + 3), static_cast<int>(corner.y + box.size.height / 2)));
     EXPECT_NE(inside, over(kite::Color4B(25, 25, 25, 255), MenuController::kBackdropAlpha));
 }
 
@@ -342,9 +344,9 @@ void framesUntil(Done done)
 std::string pillowSizeAndPixel(const std::string& path, int x, int y)
 {
     bool ok = false;
-    const std::string out = runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.open('" +
-                                           path + "').convert('RGB'); print(im.size, im.getpixel((" +
-                                           std::to_string(x) + ", " + std::to_string(y) + ")))\"",
+    const std::string out = runCommand(std::string(python()) + " -c \"from PIL import Image; im = Image.open('" + path +
+                                           "').convert('RGB'); print(im.size, im.getpixel((" + std::to_string(x) +
+                                           ", " + std::to_string(y) + ")))\"",
                                        &ok);
     EXPECT_TRUE(ok) << out;
     return out;
@@ -365,8 +367,8 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     advance(0.6f);
     auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());
     ASSERT_NE(menu, nullptr);
-    const kite::Vec2 middle = menu->convertToWorldSpace(
-        kite::Vec2(menu->getContentSize().width / 2, menu->getContentSize().height / 2));
+    const kite::Vec2 middle =
+        menu->convertToWorldSpace(kite::Vec2(menu->getContentSize().width / 2, menu->getContentSize().height / 2));
 
     menu->pressScreenshot();
     const auto shots = [&folder] {
@@ -380,7 +382,8 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     ASSERT_EQ(shots().size(), 1u);
     const std::string shot = shots().front();
     EXPECT_EQ(std::filesystem::path(shot).filename().string().rfind("Tobrelin_", 0), 0u);
-    EXPECT_EQ(std::filesystem::path(shot).filename().string().size(), std::string("Tobrelin_20240131_235959.png").size());
+    EXPECT_EQ(std::filesystem::path(shot).filename().string().size(),
+              std::string("Tobrelin_20240131_235959.png").size());
     // The window's size, and the view where the menu stood.
     EXPECT_EQ(pillowSizeAndPixel(shot, static_cast<int>(middle.x), kHeight - static_cast<int>(middle.y)),
               "(480, 320) (40, 120, 200)\n");

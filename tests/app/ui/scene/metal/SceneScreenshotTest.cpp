@@ -97,7 +97,8 @@ TEST_F(ReportPreviewDrawingTest, TheTitleIsUnderlinedAndTheLongestFooterWrapsIns
     SiteEvaluationData data;
     data.screenshotPath = home.folder.path() + "/__TMP.png";
     ASSERT_TRUE(report_test::makeScreenshotStandIn(data.screenshotPath, 480, 320));
-    data.ssid = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 5";
+    data.ssid =
+        "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9C\xD0\xB8\xD1\x80 5";
     data.accountName = "Northern Regional Medical Centre and Outpatient Clinics, Radiology Wing East, Floor 3";
     data.accountAddress =
         "Unit 12, Building C, 4417 Harbour Road West, Warehouse District North, Springfield, OR 97477-1234 US";
@@ -114,7 +115,8 @@ TEST_F(ReportPreviewDrawingTest, TheTitleIsUnderlinedAndTheLongestFooterWrapsIns
     preview->buildPage(page, scale);
     kite::Label* title = nullptr;
     for (kite::Node* child : page->getChildren())
-        if (auto* label = dynamic_cast<kite::Label*>(child); label && label->getString() == localize("SITE_EVALUATION_TITLE"))
+        if (auto* label = dynamic_cast<kite::Label*>(child);
+            label && label->getString() == localize("SITE_EVALUATION_TITLE"))
             title = label;
     ASSERT_NE(title, nullptr);
     const std::vector<unsigned char> pixels = drawSaved({page}, "site_evaluation_preview_long_footer");

@@ -38,8 +38,7 @@ class ImageFile {
 public:
     explicit ImageFile(const std::string& name)
         : loaded(image.initWithImageFile(kite::FileUtils::getInstance()->fullPathForFilename(name)))
-    {
-    }
+    {}
 
     int width() const { return image.getWidth(); }
     int height() const { return image.getHeight(); }
@@ -200,8 +199,8 @@ protected:
             return ::testing::AssertionFailure() << "nothing read back";
         const Comparison c = compare(pixels, kWidth, kHeight, drawn);
         if (c.mismatched > 0)
-            return ::testing::AssertionFailure() << c.mismatched << " of " << c.compared << " pixels differ, first "
-                                                 << c.first;
+            return ::testing::AssertionFailure()
+                   << c.mismatched << " of " << c.compared << " pixels differ, first " << c.first;
         if (c.compared == 0)
             return ::testing::AssertionFailure() << drawn.image << ": no pixel compared";
         return ::testing::AssertionSuccess() << c.compared << " pixels";
@@ -216,10 +215,7 @@ protected:
     MenuBar* bar = nullptr;
 };
 
-kite::Rect icon(float x, float width = iconWidth)
-{
-    return {x, 0.0f, width, barHeight};
-}
+kite::Rect icon(float x, float width = iconWidth) { return {x, 0.0f, width, barHeight}; }
 
 // The window the application opens: wide enough for the spacer and a
 // Settings button of its own.

@@ -141,9 +141,8 @@ protected:
             for (int i = 0; i < kFrames; ++i) {
                 for (int y = 0; y < kHeight; ++y) {
                     const unsigned char* from = &frames[i][static_cast<std::size_t>(y * kWidth * 4)];
-                    unsigned char* to =
-                        &sheet[static_cast<std::size_t>(((row * (kHeight + kGap) + y) * sheetWidth +
-                                                         i * (kWidth + kGap)) * 4)];
+                    unsigned char* to = &sheet[static_cast<std::size_t>(
+                        ((row * (kHeight + kGap) + y) * sheetWidth + i * (kWidth + kGap)) * 4)];
                     std::copy(from, from + kWidth * 4, to);
                 }
             }
@@ -213,8 +212,7 @@ TEST_F(TransitionDrawingTest, Flips)
 TEST_F(TransitionDrawingTest, FadeAndCrossFade)
 {
     runFamily({"fades",
-               {{"fade to red",
-                 [](Scene* in) { return TransitionFade::create(kDuration, in, Color3B(255, 0, 0)); }},
+               {{"fade to red", [](Scene* in) { return TransitionFade::create(kDuration, in, Color3B(255, 0, 0)); }},
                 {"cross fade", maker<TransitionCrossFade>()}}},
               [](const char* name, const Image& middle) {
                   if (std::string(name) == "fade to red") {

@@ -5,9 +5,9 @@
 // demo's clock, and the monitor loading the shown window's new events every
 // 100 ms. It puts back the settings and empties the traces it filled.
 
-#include "../../../../controller/DemoFixtures.h"
 #include "../../../../../support/KeptSearchPaths.h"
 #include "../../../../../support/TempFolder.h"
+#include "../../../../controller/DemoFixtures.h"
 
 #include "history/HistoryDatabase.h"
 #include "platform/FileUtils.h"
@@ -31,8 +31,7 @@ public:
         state.demoSettings.demoScenario = 1;
         // A live history stamped by the demo's clock, as the real one is by
         // the real clock the demo runs on.
-        HistorySources sources{&state.hardware, &state.commonSettings, &state.spectrumSettings,
-                               &state.powerSettings};
+        HistorySources sources{&state.hardware, &state.commonSettings, &state.spectrumSettings, &state.powerSettings};
         sources.clock = [] { return nowMs; };
         liveHistoryBefore = std::move(state.liveHistory);
         state.liveHistory = std::make_unique<HistoryDatabase>(sources);

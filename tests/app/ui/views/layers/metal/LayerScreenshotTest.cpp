@@ -5,9 +5,9 @@
 #include "2d/Sprite.h"
 #include "base/Configuration.h"
 #include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
 #include "state/AppState.h"
 #include "ui/views/PowerLayer.h"
-#include "renderer/Texture2D.h"
 #include "ui/views/WaterfallLayer.h"
 
 #include <cmath>
@@ -93,10 +93,9 @@ TEST_F(LayerScreenshotTest, GrownWaterfallDrawsAsOneOfFullHeight)
     ASSERT_NE(full, nullptr);
     const std::vector<uint32_t> empty(200 * 1024, 0u);
     for (kite::Sprite* sprite : full->textureSprites()) {
-        ASSERT_TRUE(sprite->getTexture()->initWithData(empty.data(), static_cast<ssize_t>(empty.size() * 4),
-                                                       kite::backend::PixelFormat::RGBA8888,
-                                                       kite::backend::PixelFormat::RGBA8888, 1024, 200,
-                                                       kite::Size(1024, 200)));
+        ASSERT_TRUE(sprite->getTexture()->initWithData(
+            empty.data(), static_cast<ssize_t>(empty.size() * 4), kite::backend::PixelFormat::RGBA8888,
+            kite::backend::PixelFormat::RGBA8888, 1024, 200, kite::Size(1024, 200)));
         sprite->setTextureRect(kite::Rect(0, 0, 1024, 200));
     }
     for (WaterfallLayer* layer : {grown, full}) {

@@ -197,7 +197,8 @@ TEST_F(OverlayScreenshotTest, SpectrumLegendsAndMeasurement)
     ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
     kite::test::savePNG("spectrum_legends", image.data(), kWidth, kHeight);
     EXPECT_TRUE(anyLit(image, 4, 2, 40, 14)) << "2.4 GHz at the bottom left";
-    EXPECT_TRUE(anyLit(image, kWidth - 120, kHeight - 30, kWidth - 68, kHeight - 14)) << "line 1 ends 68 points from the right";
+    EXPECT_TRUE(anyLit(image, kWidth - 120, kHeight - 30, kWidth - 68, kHeight - 14))
+        << "line 1 ends 68 points from the right";
     EXPECT_FALSE(anyLit(image, kWidth - 66, kHeight - 30, kWidth - 62, kHeight - 14)) << "right of the box";
 }
 

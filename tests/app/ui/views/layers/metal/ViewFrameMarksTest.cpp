@@ -16,26 +16,26 @@
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerCustom.h"
-#include "state/AppState.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
+#include "radio/AccessPoint.h"
+#include "state/AppState.h"
+#include "state/StateLocks.h"
 #include "ui/Button.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/ScreenLog.h"
-#include "radio/AccessPoint.h"
-#include "state/StateLocks.h"
 #include "ui/views/PowerLayer.h"
-#include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/RssiLayer.h"
 #include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/WaterfallLayer.h"
 #include "ui/views/WaterfallThresholdAndTouchLayer.h"
 
 #include <array>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -249,9 +249,13 @@ TEST_F(ViewFrameMarksTest, ANewSweepIsOnScreenByTheNextPassInTheSpectrumAndTheWa
         // The traces and the heat map each on their own: each is drawn from
         // a node of its own kind (a draw node, a texture).
         {"spectrum traces",
-         [this]() -> kite::Node* { return spectrumOnStage({TraceWave::raw, TraceWave::maxHold, TraceWave::none}); }},
+         [this]() -> kite::Node* {
+             return spectrumOnStage({TraceWave::raw, TraceWave::maxHold, TraceWave::none});
+         }},
         {"spectrum heat map",
-         [this]() -> kite::Node* { return spectrumOnStage({TraceWave::heatMap, TraceWave::none, TraceWave::none}); }},
+         [this]() -> kite::Node* {
+             return spectrumOnStage({TraceWave::heatMap, TraceWave::none, TraceWave::none});
+         }},
         {"waterfall",
          [this]() -> kite::Node* {
              WaterfallLayer* layer = onStage(WaterfallLayer::create());
@@ -329,8 +333,8 @@ TEST_F(ViewFrameMarksTest, AMenuSettingIsOnScreenByTheNextPass)
     ASSERT_NE(dots, nullptr);
     ASSERT_EQ(state.commonSettings.traceStyle, TraceStyle::lines);
     const size_t changed = drawnByTheNextPass([dots] {
-        const kite::Vec2 centre = dots->convertToWorldSpace(
-            kite::Vec2(dots->getContentSize().width / 2, dots->getContentSize().height / 2));
+        const kite::Vec2 centre =
+            dots->convertToWorldSpace(kite::Vec2(dots->getContentSize().width / 2, dots->getContentSize().height / 2));
         auto* touch = new kite::Touch;
         touch->setTouchInfo(0, centre.x, kHeight - centre.y);
         for (auto code : {kite::EventTouch::EventCode::BEGAN, kite::EventTouch::EventCode::ENDED}) {
