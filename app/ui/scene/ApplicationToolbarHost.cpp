@@ -23,28 +23,28 @@ void ApplicationToolbarHost::showAlert(const std::string& title, const std::stri
 
 void ApplicationToolbarHost::pauseStreaming()
 {
-    if (_connection)
-        _connection->pauseStreaming();
+    if (connection_)
+        connection_->pauseStreaming();
 }
 
 void ApplicationToolbarHost::resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints)
 {
-    if (_connection)
-        _connection->resumeStreaming(restart, clearTraces, keepAccessPoints);
+    if (connection_)
+        connection_->resumeStreaming(restart, clearTraces, keepAccessPoints);
 }
 
 void ApplicationToolbarHost::requestSettingsChange(bool withSsidScan, bool resend, bool clearTraces,
                                                    bool keepAccessPoints)
 {
-    if (!_connection)
+    if (!connection_)
         return;
     if (withSsidScan)
-        _connection->requestSettingsChangeWithSsidScan(resend, clearTraces, keepAccessPoints);
+        connection_->requestSettingsChangeWithSsidScan(resend, clearTraces, keepAccessPoints);
     else
-        _connection->requestSettingsChange(resend, clearTraces, keepAccessPoints);
+        connection_->requestSettingsChange(resend, clearTraces, keepAccessPoints);
 }
 
 std::string ApplicationToolbarHost::deviceDescription() const
 {
-    return _connection ? _connection->getDeviceDescription() : std::string();
+    return connection_ ? connection_->getDeviceDescription() : std::string();
 }

@@ -12,7 +12,7 @@ class ApplicationToolbarHost : public ToolbarHost {
 public:
     static ApplicationToolbarHost& instance();
 
-    void setConnection(AccessoryCommunicationDelegate* connection) { _connection = connection; }
+    void setConnection(AccessoryCommunicationDelegate* connection) { connection_ = connection; }
 
     void showMenu(int menuType, const kite::Rect& anchor) override;
     void showAlert(const std::string& title, const std::string& message, const std::string& button) override;
@@ -22,5 +22,5 @@ public:
     std::string deviceDescription() const override;
 
 private:
-    AccessoryCommunicationDelegate* _connection = nullptr;
+    AccessoryCommunicationDelegate* connection_ = nullptr;
 };

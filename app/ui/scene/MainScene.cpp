@@ -31,13 +31,13 @@
 #include <new>
 #include <thread>
 
-MainScene::MainScene() : _waitOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
+MainScene::MainScene() : waitOneSecond_([] { std::this_thread::sleep_for(std::chrono::seconds(1)); })
 {
     AppState& state = *AppState::getInstance();
-    _channelAnalysis = std::make_unique<ChannelUtilisation>(state);
-    _historyReplayLoader = std::make_unique<HistoryReplayLoader>(state, state.liveHistory.get(),
-                                                                 state.captureHistory.get(), _channelAnalysis.get());
-    _historyReplayLoader->setUnreadableEventsNotice([] {
+    channelAnalysis_ = std::make_unique<ChannelUtilisation>(state);
+    historyReplayLoader_ = std::make_unique<HistoryReplayLoader>(state, state.liveHistory.get(),
+                                                                 state.captureHistory.get(), channelAnalysis_.get());
+    historyReplayLoader_->setUnreadableEventsNotice([] {
         if (ScreenLog* log = AppState::getInstance()->screenLog.load())
             log->log(ScreenLogLevel::warning, "%s", localize("CAPTURE_REPLAY_UNREADABLE_EVENTS_MSG").c_str());
     });
@@ -46,14 +46,14 @@ MainScene::MainScene() : _waitOneSecond([] { std::this_thread::sleep_for(std::ch
 MainScene::~MainScene()
 {
     removePlotLayers();
-    kite::releaseAndClear(_scalingPopover);
-    kite::releaseAndClear(_connectionPopover);
-    kite::releaseAndClear(_siteEvaluationPreview);
-    kite::releaseAndClear(_ssidTableLayer);
-    kite::releaseAndClear(_utilizationTableLayer);
-    kite::releaseAndClear(_demoImage);
-    kite::releaseAndClear(_replayImage);
-    for (kite::Label*& label : _readoutLabels)
+    kite::releaseAndClear(scalingPopover_);
+    kite::releaseAndClear(connectionPopover_);
+    kite::releaseAndClear(siteEvaluationPreview_);
+    kite::releaseAndClear(ssidTableLayer_);
+    kite::releaseAndClear(utilizationTableLayer_);
+    kite::releaseAndClear(demoImage_);
+    kite::releaseAndClear(replayImage_);
+    for (kite::Label*& label : readoutLabels_)
         kite::releaseAndClear(label);
 }
 
@@ -78,8 +78,8 @@ MenuBar* MainScene::menuBar() const
 
 void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
 {
-    if (_settingsChangeRequest)
-        _settingsChangeRequest(resendSettings, clearTraces, keepAccessPoints);
+    if (settingsChangeRequest_)
+        settingsChangeRequest_(resendSettings, clearTraces, keepAccessPoints);
 }
 
 bool MainScene::init() { return kite::Scene::init(); }
@@ -88,30 +88,30 @@ void MainScene::onEnter()
 {
     kite::Scene::onEnter();
     AppState& state = *AppState::getInstance();
-    _startTime = monotonicMillis();
+    startTime_ = monotonicMillis();
     UserDefaultStore store;
-    _hardwareSeen = state.hasHardwareEverConnected(store);
+    hardwareSeen_ = state.hasHardwareEverConnected(store);
     MenuController::getInstance()->setScene(this);
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     setupLayers();
-    _needsRelayout = false;
-    _layoutKey = currentLayoutKey();
+    needsRelayout_ = false;
+    layoutKey_ = currentLayoutKey();
     const SceneGeometry geometry = SceneGeometry::current();
-    if (!_scalingPopover) {
-        kite::assignRetained(_scalingPopover, ScalingPopoverLayer::create(state));
-        if (_scalingPopover) {
-            _scalingPopover->setOpacity(0);
-            addChild(_scalingPopover, scalingPopoverZOrder);
+    if (!scalingPopover_) {
+        kite::assignRetained(scalingPopover_, ScalingPopoverLayer::create(state));
+        if (scalingPopover_) {
+            scalingPopover_->setOpacity(0);
+            addChild(scalingPopover_, scalingPopoverZOrder);
         }
     }
-    if (!_readoutLabels[0])
+    if (!readoutLabels_[0])
         createReadoutLabels(geometry);
-    if (!_connectionPopover)
-        kite::assignRetained(_connectionPopover, ConnectionPopoverLayer::create());
-    if (!_demoImage)
-        _demoImage = createWatermark("demo.png", 64);
-    if (!_replayImage)
-        _replayImage = createWatermark("replay.png", 0);
+    if (!connectionPopover_)
+        kite::assignRetained(connectionPopover_, ConnectionPopoverLayer::create());
+    if (!demoImage_)
+        demoImage_ = createWatermark("demo.png", 64);
+    if (!replayImage_)
+        replayImage_ = createWatermark("replay.png", 0);
     placeWatermarks(geometry);
 }
 
@@ -158,7 +158,7 @@ void MainScene::createReadoutLabels(const SceneGeometry& geometry)
         kite::Label* label = createViewLabel(readoutStarts[i].text, h / 5);
         if (!label)
             continue;
-        kite::assignRetained(_readoutLabels[i], label);
+        kite::assignRetained(readoutLabels_[i], label);
         label->setTextColor(readoutStarts[i].colour);
         label->setAnchorPoint({0, 0.5f});
         addChild(label, readoutZOrder);
@@ -168,15 +168,15 @@ void MainScene::createReadoutLabels(const SceneGeometry& geometry)
     float x = geometry.origin.x;
     const auto width = [](const kite::Label* label) { return label ? label->getContentSize().width : 0.0f; };
     for (size_t pair = 0; pair + 1 < readoutCount; pair += 2) {
-        kite::Label* first = _readoutLabels[pair];
-        kite::Label* second = _readoutLabels[pair + 1];
+        kite::Label* first = readoutLabels_[pair];
+        kite::Label* second = readoutLabels_[pair + 1];
         if (first)
             first->setPosition(x, geometry.origin.y + 0.75f * h);
         if (second)
             second->setPosition(x, geometry.origin.y + 0.25f * h);
         x = (pair == 0 ? geometry.origin.x + 4 : x) + std::max(width(first), width(second));
     }
-    if (kite::Label* trigger = _readoutLabels[static_cast<size_t>(Readout::Trigger)])
+    if (kite::Label* trigger = readoutLabels_[static_cast<size_t>(Readout::Trigger)])
         trigger->setPosition(x, geometry.origin.y + 0.5f * h);
 }
 
@@ -195,7 +195,7 @@ void MainScene::placeWatermarks(const SceneGeometry& geometry)
 {
     const float h = geometry.menuBarHeight;
     const float room = geometry.visible.height - h;
-    for (kite::ui::ImageView* image : {_demoImage, _replayImage}) {
+    for (kite::ui::ImageView* image : {demoImage_, replayImage_}) {
         if (!image)
             continue;
         image->setPosition(geometry.origin +
@@ -209,12 +209,12 @@ void MainScene::updateReadouts()
 {
     ReadoutsShown shown{};
     for (size_t i = 0; i < readoutCount; ++i)
-        shown[i] = _readoutLabels[i] && _readoutLabels[i]->getOpacity() != 0;
+        shown[i] = readoutLabels_[i] && readoutLabels_[i]->getOpacity() != 0;
     const SceneGeometry geometry = SceneGeometry::current();
     const ReadoutPlot plot{geometry.visible.width - 2, geometry.visible.height - geometry.menuBarHeight - 2};
     const ReadoutChanges changes = computeReadouts(*AppState::getInstance(), shown, plot);
     for (size_t i = 0; i < readoutCount; ++i) {
-        kite::Label* label = _readoutLabels[i];
+        kite::Label* label = readoutLabels_[i];
         if (!label)
             continue;
         if (changes.labels[i].colour)
@@ -226,20 +226,20 @@ void MainScene::updateReadouts()
 
 void MainScene::restartConnection()
 {
-    if (_connectionRestart)
-        _connectionRestart();
+    if (connectionRestart_)
+        connectionRestart_();
 }
 
 void MainScene::setLinkPaused(bool paused)
 {
-    if (_linkPauseControl)
-        _linkPauseControl(paused);
+    if (linkPauseControl_)
+        linkPauseControl_(paused);
 }
 
 void MainScene::requestBatteryVoltage()
 {
-    if (_batteryVoltageRequest)
-        _batteryVoltageRequest();
+    if (batteryVoltageRequest_)
+        batteryVoltageRequest_();
 }
 
 void MainScene::onExit()
@@ -258,11 +258,11 @@ void MainScene::onExit()
         setLinkPaused(true);
     state.inBackground = true;
     for (int i = 0; i < disconnectWaitSeconds && state.deviceConnected; ++i)
-        _waitOneSecond();
+        waitOneSecond_();
     // The instrument stops with the threads that talk to it, while the
     // engine they reach is still whole.
-    if (_stopInstrument)
-        _stopInstrument();
+    if (stopInstrument_)
+        stopInstrument_();
     kite::Scene::onExit();
     MenuController::getInstance()->setScene(nullptr);
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
@@ -272,11 +272,11 @@ void MainScene::update(float dt) { updateAt(dt, currentTimeMillis(), monotonicMi
 
 void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
 {
-    _recentStamps.observe(nowMs, monotonicMs);
+    recentStamps_.observe(nowMs, monotonicMs);
     advanceTimeline(dt, nowMs);
     pruneHistory(monotonicMs);
     updateLiveIndicator();
-    _lastFrameDelta = dt;
+    lastFrameDelta_ = dt;
     kite::Scene::update(dt);
     updateToolbarStatus();
     applyInternalHardwareDemo();
@@ -350,26 +350,26 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
 void MainScene::pruneHistory(int64_t monotonicMs)
 {
     AppState& state = *AppState::getInstance();
-    if (state.captureReplayMode || monotonicMs < _lastPruneTime + pruneIntervalMs)
+    if (state.captureReplayMode || monotonicMs < lastPruneTime_ + pruneIntervalMs)
         return;
     HistoryDatabase* live = state.liveHistory.get();
     if (!live || !live->isOpen())
         return;
     // Below the window, but never into the last day: after a clock set back
     // the window starts at the new time, ahead of events minutes old.
-    const int64_t below = std::min<int64_t>(state.windowStart, _recentStamps.lowestRecentStamp());
+    const int64_t below = std::min<int64_t>(state.windowStart, recentStamps_.lowestRecentStamp());
     live->deleteEvents(0, below - pruneMarginMs);
-    _lastPruneTime = monotonicMs;
+    lastPruneTime_ = monotonicMs;
 }
 
 void MainScene::expireAccessPoints(float dt)
 {
     AppState& state = *AppState::getInstance();
-    _accessPointExpiryTimer += dt;
-    const bool tableShown = _ssidTableLayer || _utilizationTableLayer;
-    if (!tableShown || state.utilizationEditMode || _accessPointExpiryTimer < accessPointExpiryIntervalSeconds)
+    accessPointExpiryTimer_ += dt;
+    const bool tableShown = ssidTableLayer_ || utilizationTableLayer_;
+    if (!tableShown || state.utilizationEditMode || accessPointExpiryTimer_ < accessPointExpiryIntervalSeconds)
         return;
-    _accessPointExpiryTimer = 0.0f;
+    accessPointExpiryTimer_ = 0.0f;
     {
         StateLocks locks(state, StateLocks::accessPoint);
         const int64_t play = state.playPosition;
@@ -398,8 +398,8 @@ void MainScene::refreshTables()
     state.utilizationTableNeedsReload = false;
 }
 
-void MainScene::requestHistoryReload() { _historyReplayLoader->requestFullReload(); }
+void MainScene::requestHistoryReload() { historyReplayLoader_->requestFullReload(); }
 
-bool MainScene::isHistoryReloadPending() const { return _historyReplayLoader->isFullReloadPending(); }
+bool MainScene::isHistoryReloadPending() const { return historyReplayLoader_->isFullReloadPending(); }
 
-void MainScene::updateHistoryReplay() { _historyReplayLoader->update(); }
+void MainScene::updateHistoryReplay() { historyReplayLoader_->update(); }

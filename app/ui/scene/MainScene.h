@@ -94,22 +94,22 @@ public:
     void onExit() override;
     // What leaving runs after the wait; start-up gives the application's
     // shut-down.
-    void setStopInstrument(std::function<void()> stop) { _stopInstrument = std::move(stop); }
+    void setStopInstrument(std::function<void()> stop) { stopInstrument_ = std::move(stop); }
     // One step of leaving's wait: a second's sleep unless a test gives another.
-    void setDisconnectWait(std::function<void()> waitOneSecond) { _waitOneSecond = std::move(waitOneSecond); }
+    void setDisconnectWait(std::function<void()> waitOneSecond) { waitOneSecond_ = std::move(waitOneSecond); }
 
     // What the menus ask of the instrument link, which the interface cannot
     // reach itself; start-up hands each in, tests record them, and without
     // one a request does nothing.
     // Restarts the session from discovery: the instrument is identified
     // again, or the demo plays the model and signal in force.
-    void setConnectionRestart(std::function<void()> restart) { _connectionRestart = std::move(restart); }
+    void setConnectionRestart(std::function<void()> restart) { connectionRestart_ = std::move(restart); }
     void restartConnection();
     // Pauses (which closes the instrument) or resumes the USB link.
-    void setLinkPauseControl(std::function<void(bool paused)> control) { _linkPauseControl = std::move(control); }
+    void setLinkPauseControl(std::function<void(bool paused)> control) { linkPauseControl_ = std::move(control); }
     void setLinkPaused(bool paused);
     // Asks the instrument for its battery voltage.
-    void setBatteryVoltageRequest(std::function<void()> request) { _batteryVoltageRequest = std::move(request); }
+    void setBatteryVoltageRequest(std::function<void()> request) { batteryVoltageRequest_ = std::move(request); }
     void requestBatteryVoltage();
 
     // The per-frame update at the system's wall and monotonic clocks.
@@ -128,7 +128,7 @@ public:
     // view mode, band and SSID mode in force.
     void setupLayers();
     // The next update rebuilds the plot layers whatever the settings.
-    void setNeedsRelayout() { _needsRelayout = true; }
+    void setNeedsRelayout() { needsRelayout_ = true; }
 
     // Only sets a flag: the next replay step reloads the whole window.
     void requestHistoryReload() override;
@@ -138,14 +138,14 @@ public:
 
     // The two access-point tables, which exclude each other: showing one
     // takes the other away. Each exists only while shown.
-    bool isSSIDTableVisible() const { return _ssidTableLayer != nullptr; }
+    bool isSSIDTableVisible() const { return ssidTableLayer_ != nullptr; }
     void showSSIDTable();
     void hideSSIDTable();
-    bool isUtilizationTableVisible() const { return _utilizationTableLayer != nullptr; }
+    bool isUtilizationTableVisible() const { return utilizationTableLayer_ != nullptr; }
     void showUtilizationTable();
     void hideUtilizationTable();
-    SSIDTableLayer* ssidTableLayer() const { return _ssidTableLayer; }
-    SSIDUtilizationTableLayer* utilizationTableLayer() const { return _utilizationTableLayer; }
+    SSIDTableLayer* ssidTableLayer() const { return ssidTableLayer_; }
+    SSIDUtilizationTableLayer* utilizationTableLayer() const { return utilizationTableLayer_; }
 
     // Re-sort (when asked) and reload one network table under the
     // access-point lock; nothing happens while that table is not shown.
@@ -156,34 +156,34 @@ public:
     // animated); a call while it is already in that state does nothing.
     void showConnectionPopover(bool animated);
     void hideConnectionPopover(bool animated);
-    bool isConnectionPopoverShown() const { return _connectionPopoverShown; }
-    bool isConnectionPopoverAnimating() const { return _connectionPopoverAnimating; }
-    ConnectionPopoverLayer* connectionPopover() const { return _connectionPopover; }
+    bool isConnectionPopoverShown() const { return connectionPopoverShown_; }
+    bool isConnectionPopoverAnimating() const { return connectionPopoverAnimating_; }
+    ConnectionPopoverLayer* connectionPopover() const { return connectionPopover_; }
 
     // The menu bar's busy wheels, as the monitor thread last asked for them.
     // Set on the main thread only: other threads post the change.
-    void setBusyIndicatorShown(bool shown) { _busyIndicatorShown = shown; }
-    bool isBusyIndicatorShown() const { return _busyIndicatorShown; }
+    void setBusyIndicatorShown(bool shown) { busyIndicatorShown_ = shown; }
+    bool isBusyIndicatorShown() const { return busyIndicatorShown_; }
 
-    HistoryReplayLoader* historyReplayLoader() const { return _historyReplayLoader.get(); }
+    HistoryReplayLoader* historyReplayLoader() const { return historyReplayLoader_.get(); }
 
     // What the view layers reach through their host: the scene's scaling
     // popover and main cursors layer, and the instrument link's settings
     // resend, which start-up hands in.
-    ScalingPopoverLayer* scalingPopover() override { return _scalingPopover; }
-    CursorsLayer* cursorsLayer() override { return _plot.cursors; }
+    ScalingPopoverLayer* scalingPopover() override { return scalingPopover_; }
+    CursorsLayer* cursorsLayer() override { return plot_.cursors; }
     using SettingsChangeRequest = std::function<void(bool resendSettings, bool clearTraces, bool keepAccessPoints)>;
-    void setSettingsChangeRequest(SettingsChangeRequest request) { _settingsChangeRequest = std::move(request); }
+    void setSettingsChangeRequest(SettingsChangeRequest request) { settingsChangeRequest_ = std::move(request); }
     void requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints) override;
     // The same followed by an access-point scan.
     void setSettingsChangeWithScanRequest(SettingsChangeRequest request)
     {
-        _settingsChangeWithScanRequest = std::move(request);
+        settingsChangeWithScanRequest_ = std::move(request);
     }
     void requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints);
     // How a web page is opened; the application's browser hand-off unless
     // one is given.
-    void setUrlOpener(std::function<void(const std::string&)> opener) { _urlOpener = std::move(opener); }
+    void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 
     // The scene's alerts; each is on screen at most once, and the scene
     // answers its buttons.
@@ -198,7 +198,7 @@ public:
     void alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex) override;
 
     // The read-out labels, in Readout order; null before entering.
-    kite::Label* readoutLabel(Readout which) const { return _readoutLabels[static_cast<size_t>(which)]; }
+    kite::Label* readoutLabel(Readout which) const { return readoutLabels_[static_cast<size_t>(which)]; }
     // Writes this frame's read-out texts and colours (visibility and
     // places are the layout's).
     void updateReadouts();
@@ -217,11 +217,11 @@ public:
     // screenshot; a preview other than the current one changes nothing.
     void closeSiteEvaluationPreview(SiteEvaluationPreview* preview);
     void deleteSiteEvaluationScreenshot();
-    SiteEvaluationPreview* siteEvaluationPreview() const { return _siteEvaluationPreview; }
-    const SiteEvaluationData& siteEvaluationData() const { return _siteEvaluationData; }
+    SiteEvaluationPreview* siteEvaluationPreview() const { return siteEvaluationPreview_; }
+    const SiteEvaluationData& siteEvaluationData() const { return siteEvaluationData_; }
     // Where the screenshot and the reports go; the application's data folder
     // unless a test gives another.
-    void setReportFolder(std::string folder) { _reportFolder = std::move(folder); }
+    void setReportFolder(std::string folder) { reportFolder_ = std::move(folder); }
     std::string reportFolder() const;
 
     // The toolbar among the scene's children (the menu controller adds it);
@@ -230,7 +230,7 @@ public:
     // Places the read-out labels in the toolbar's strip and fades them with
     // it: alpha 0 with the toolbar open, 1 with only its handle showing.
     void layoutReadouts(float alpha);
-    float lastFrameDelta() const { return _lastFrameDelta; }
+    float lastFrameDelta() const { return lastFrameDelta_; }
     // A visit at a new design size first adapts the scene: pictures
     // redrawn, watermarks and popovers placed, alerts dismissed, toolbar
     // rebuilt (flown in again unless it was fully open), an open table
@@ -335,47 +335,47 @@ private:
     void updateConnectionPopover();
     void confirmSiteEvaluation();
 
-    std::function<void()> _stopInstrument;
-    std::function<void()> _waitOneSecond;
-    std::function<void()> _connectionRestart;
-    std::function<void(bool)> _linkPauseControl;
-    std::function<void()> _batteryVoltageRequest;
-    SettingsChangeRequest _settingsChangeRequest;
-    SettingsChangeRequest _settingsChangeWithScanRequest;
-    std::function<void(const std::string&)> _urlOpener;
-    std::unique_ptr<ChannelUtilisation> _channelAnalysis;
-    std::unique_ptr<HistoryReplayLoader> _historyReplayLoader;
-    SiteEvaluationData _siteEvaluationData;
-    std::string _reportFolder;
-    int64_t _lastPruneTime = 0; // monotonic
-    RecentStampFloor _recentStamps{historySpanMs};
-    float _accessPointExpiryTimer = 0.0f;
-    bool _busyIndicatorShown = false;
-    bool _needsRelayout = true;
-    bool _connectionPopoverShown = false;
-    bool _connectionPopoverAnimating = false;
-    LayoutKey _layoutKey;
+    std::function<void()> stopInstrument_;
+    std::function<void()> waitOneSecond_;
+    std::function<void()> connectionRestart_;
+    std::function<void(bool)> linkPauseControl_;
+    std::function<void()> batteryVoltageRequest_;
+    SettingsChangeRequest settingsChangeRequest_;
+    SettingsChangeRequest settingsChangeWithScanRequest_;
+    std::function<void(const std::string&)> urlOpener_;
+    std::unique_ptr<ChannelUtilisation> channelAnalysis_;
+    std::unique_ptr<HistoryReplayLoader> historyReplayLoader_;
+    SiteEvaluationData siteEvaluationData_;
+    std::string reportFolder_;
+    int64_t lastPruneTime_ = 0; // monotonic
+    RecentStampFloor recentStamps_{historySpanMs};
+    float accessPointExpiryTimer_ = 0.0f;
+    bool busyIndicatorShown_ = false;
+    bool needsRelayout_ = true;
+    bool connectionPopoverShown_ = false;
+    bool connectionPopoverAnimating_ = false;
+    LayoutKey layoutKey_;
 
-    PlotLayers _plot;
-    ScalingPopoverLayer* _scalingPopover = nullptr;
-    ConnectionPopoverLayer* _connectionPopover = nullptr;
-    SiteEvaluationPreview* _siteEvaluationPreview = nullptr;
-    SSIDTableLayer* _ssidTableLayer = nullptr;
-    SSIDUtilizationTableLayer* _utilizationTableLayer = nullptr;
-    kite::ui::ImageView* _demoImage = nullptr;
-    kite::ui::ImageView* _replayImage = nullptr;
-    std::array<kite::Label*, readoutCount> _readoutLabels{};
-    std::optional<ReadoutStripShown> _readoutStripShown;
+    PlotLayers plot_;
+    ScalingPopoverLayer* scalingPopover_ = nullptr;
+    ConnectionPopoverLayer* connectionPopover_ = nullptr;
+    SiteEvaluationPreview* siteEvaluationPreview_ = nullptr;
+    SSIDTableLayer* ssidTableLayer_ = nullptr;
+    SSIDUtilizationTableLayer* utilizationTableLayer_ = nullptr;
+    kite::ui::ImageView* demoImage_ = nullptr;
+    kite::ui::ImageView* replayImage_ = nullptr;
+    std::array<kite::Label*, readoutCount> readoutLabels_{};
+    std::optional<ReadoutStripShown> readoutStripShown_;
     // The alerts on screen; the running scene holds them, not these.
-    AlertViewLayer* _buyHardwareAlert = nullptr;
-    AlertViewLayer* _siteEvaluationConfirmAlert = nullptr;
-    AlertViewLayer* _batteryAlert = nullptr;
-    AlertViewLayer* _batteryDetectedAlert = nullptr;
-    float _lastFrameDelta = 0.0f;
+    AlertViewLayer* buyHardwareAlert_ = nullptr;
+    AlertViewLayer* siteEvaluationConfirmAlert_ = nullptr;
+    AlertViewLayer* batteryAlert_ = nullptr;
+    AlertViewLayer* batteryDetectedAlert_ = nullptr;
+    float lastFrameDelta_ = 0.0f;
     // The buy-hardware alert comes once a run, 5 minutes (by the monotonic
     // clock) after a start without an instrument ever seen.
-    int64_t _startTime = 0;
-    bool _hardwareSeen = false;
+    int64_t startTime_ = 0;
+    bool hardwareSeen_ = false;
     // The band check found no band to switch to and has said so.
-    bool _noBandAvailable = false;
+    bool noBandAvailable_ = false;
 };

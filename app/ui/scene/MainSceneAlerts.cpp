@@ -63,16 +63,16 @@ AlertViewLayer*& MainScene::alertMember(AlertKind kind)
 {
     switch (kind) {
     case AlertKind::BuyHardware:
-        return _buyHardwareAlert;
+        return buyHardwareAlert_;
     case AlertKind::SiteEvaluationConfirm:
-        return _siteEvaluationConfirmAlert;
+        return siteEvaluationConfirmAlert_;
     case AlertKind::BatteryLow:
     case AlertKind::BatteryNone:
-        return _batteryAlert;
+        return batteryAlert_;
     case AlertKind::BatteryDetected:
         break;
     }
-    return _batteryDetectedAlert;
+    return batteryDetectedAlert_;
 }
 
 AlertViewLayer* MainScene::raiseAlert(AlertKind kind)
@@ -110,23 +110,23 @@ void MainScene::alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex)
     if (!alert)
         return;
     AppState& state = *AppState::getInstance();
-    if (alert == _buyHardwareAlert) {
-        _buyHardwareAlert = nullptr;
+    if (alert == buyHardwareAlert_) {
+        buyHardwareAlert_ = nullptr;
         if (buttonIndex == 1)
             openUrl(buyHardwareUrl);
-    } else if (alert == _siteEvaluationConfirmAlert) {
-        _siteEvaluationConfirmAlert = nullptr;
+    } else if (alert == siteEvaluationConfirmAlert_) {
+        siteEvaluationConfirmAlert_ = nullptr;
         if (buttonIndex == 0)
             performSiteEvaluationSequence();
-    } else if (alert == _batteryAlert) {
-        _batteryAlert = nullptr;
+    } else if (alert == batteryAlert_) {
+        batteryAlert_ = nullptr;
         if (buttonIndex == 0 && state.spectrumSettings.ssidScanOn) {
             setSsidMode(state, false);
             restartNetworkList(state);
             requestSettingsChange(true, false, false);
         }
-    } else if (alert == _batteryDetectedAlert) {
-        _batteryDetectedAlert = nullptr;
+    } else if (alert == batteryDetectedAlert_) {
+        batteryDetectedAlert_ = nullptr;
         if (buttonIndex == 0 && !state.spectrumSettings.ssidScanOn) {
             setSsidMode(state, true);
             restartNetworkList(state);
@@ -143,14 +143,14 @@ void MainScene::alertViewButtonClicked(AlertViewLayer* alert, int buttonIndex)
 
 void MainScene::requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints)
 {
-    if (_settingsChangeWithScanRequest)
-        _settingsChangeWithScanRequest(resendSettings, clearTraces, keepAccessPoints);
+    if (settingsChangeWithScanRequest_)
+        settingsChangeWithScanRequest_(resendSettings, clearTraces, keepAccessPoints);
 }
 
 void MainScene::openUrl(const std::string& url)
 {
-    if (_urlOpener)
-        _urlOpener(url);
+    if (urlOpener_)
+        urlOpener_(url);
     else if (kite::Application* application = kite::Application::getInstance())
         application->openURL(url);
 }

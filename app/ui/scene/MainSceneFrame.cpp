@@ -72,7 +72,7 @@ void MainScene::updateToolbarStatus()
         state.toolbarNeedsRefresh = false;
     }
     // The monitor thread's busy wheels arrive here through the main thread.
-    if (_busyIndicatorShown)
+    if (busyIndicatorShown_)
         bar->showBusyIndicator();
     else
         bar->hideBusyIndicator();
@@ -102,8 +102,8 @@ void MainScene::updateWatermarks()
     const AppState& state = *AppState::getInstance();
     const bool capture = state.captureReplayMode;
     const bool demo = !capture && !state.deviceConnected && state.demoSettings.demoActive == 0;
-    showWatermark(_demoImage, demo);
-    showWatermark(_replayImage, capture);
+    showWatermark(demoImage_, demo);
+    showWatermark(replayImage_, capture);
 }
 
 void MainScene::showWatermark(kite::ui::ImageView* image, bool shown)
@@ -122,26 +122,26 @@ void MainScene::showWatermark(kite::ui::ImageView* image, bool shown)
 void MainScene::checkInstrumentPresence(int64_t monotonicMs)
 {
     if (AppState::getInstance()->deviceConnected) {
-        _hardwareSeen = true;
+        hardwareSeen_ = true;
         dismissAlert(AlertKind::BuyHardware);
         return;
     }
-    if (_startTime == 0)
-        _startTime = monotonicMs;
-    if (!_hardwareSeen && !shownAlert(AlertKind::BuyHardware) && monotonicMs >= _startTime + buyHardwareDelayMs) {
+    if (startTime_ == 0)
+        startTime_ = monotonicMs;
+    if (!hardwareSeen_ && !shownAlert(AlertKind::BuyHardware) && monotonicMs >= startTime_ + buyHardwareDelayMs) {
         raiseAlert(AlertKind::BuyHardware);
-        _hardwareSeen = true;
+        hardwareSeen_ = true;
     }
 }
 
 void MainScene::updateConnectionPopover()
 {
-    if (_connectionPopoverAnimating)
+    if (connectionPopoverAnimating_)
         return;
     const bool connecting = AppState::getInstance()->connecting;
-    if (connecting && !_connectionPopoverShown)
+    if (connecting && !connectionPopoverShown_)
         showConnectionPopover(true);
-    else if (!connecting && _connectionPopoverShown)
+    else if (!connecting && connectionPopoverShown_)
         hideConnectionPopover(true);
 }
 
@@ -172,19 +172,19 @@ void MainScene::checkBand()
     SpectrumSettings& spectrum = state.spectrumSettings;
     if (state.commonSettings.displayMode != DisplayMode::spectrum ||
         bandAvailable(state.hardware, spectrum.band, spectrum.subGhzRegion)) {
-        _noBandAvailable = false;
+        noBandAvailable_ = false;
         return;
     }
     if (const std::optional<AvailableBand> choice = firstAvailableBand(state.hardware, spectrum.subGhzRegion)) {
         spectrum.band = choice->band;
         spectrum.subGhzRegion = choice->region;
-        _noBandAvailable = false;
+        noBandAvailable_ = false;
     } else {
         // An instrument without any spectrum band is told once, not every
         // frame: each request stops, resends and restarts its stream.
-        if (_noBandAvailable)
+        if (noBandAvailable_)
             return;
-        _noBandAvailable = true;
+        noBandAvailable_ = true;
     }
     state.resetAmplitudeAxis();
     // Only the views that show the spectrum have networks to scan for.
@@ -198,7 +198,7 @@ void MainScene::applyGraticule()
 {
     const int32_t bits = AppState::getInstance()->graticuleBits;
     // The crosshair bit is the settings menu's alone: the plots draw none.
-    for (GridLayer* grid : {_plot.grid, _plot.lowerGrid}) {
+    for (GridLayer* grid : {plot_.grid, plot_.lowerGrid}) {
         if (!grid)
             continue;
         grid->setCrosshairs(false);
@@ -218,13 +218,13 @@ void MainScene::updateGridDivisions()
     const double low = static_cast<double>(state.amplitudeBottom) + offset;
     const double high = static_cast<double>(state.amplitudeTop) + offset;
     const int64_t window = state.displaySpanMs;
-    for (GridLayer* grid : {_plot.grid, _plot.lowerGrid}) {
+    for (GridLayer* grid : {plot_.grid, plot_.lowerGrid}) {
         if (!grid)
             continue;
         const double height = grid->getContentSize().height;
         if (const auto rows = levelRowDivisions(height, low, high))
             grid->setRowDivisions(rows->start, rows->spacing);
-        const bool timed = grid == _plot.lowerGrid || state.spectrumSettings.viewMode == ViewMode::waterfall;
+        const bool timed = grid == plot_.lowerGrid || state.spectrumSettings.viewMode == ViewMode::waterfall;
         const auto time = timed ? timeDivisions(height, window) : std::nullopt;
         grid->setLeftAxisDivisionsEnabled(time.has_value());
         if (time)
@@ -254,12 +254,12 @@ void MainScene::layoutReadouts(float alpha)
     const uint8_t opacity = readoutOpacity(alpha);
     // The strip is placed from these alone: the same again places nothing.
     const ReadoutStripShown shown{in, opacity};
-    if (_readoutStripShown == shown)
+    if (readoutStripShown_ == shown)
         return;
-    _readoutStripShown = shown;
+    readoutStripShown_ = shown;
     const ReadoutPlacements placements = layoutReadoutStrip(in, measuredWidths(*sample));
     for (size_t i = 0; i < readoutCount; ++i) {
-        kite::Label* label = _readoutLabels[i];
+        kite::Label* label = readoutLabels_[i];
         if (!label)
             continue;
         const ReadoutPlacement& p = placements[i];

@@ -47,33 +47,33 @@ MainScene::LayoutKey MainScene::currentLayoutKey()
 void MainScene::relayoutIfNeeded()
 {
     const LayoutKey key = currentLayoutKey();
-    if (!_needsRelayout && key == _layoutKey)
+    if (!needsRelayout_ && key == layoutKey_)
         return;
     setupLayers();
-    _needsRelayout = false;
-    _layoutKey = key;
+    needsRelayout_ = false;
+    layoutKey_ = key;
 }
 
 void MainScene::removePlotLayers()
 {
     kite::Node* const layers[] = {
-        _plot.background, _plot.grid,     _plot.lowerGrid,        _plot.overlay,         _plot.lowerOverlay,
-        _plot.ssid,       _plot.spectrum, _plot.waterfall,        _plot.waterfallTouch,  _plot.power,
-        _plot.powerUI,    _plot.cursors,  _plot.waterfallCursors, _plot.spectrumMeasure, _plot.channelGuide};
+        plot_.background, plot_.grid,     plot_.lowerGrid,        plot_.overlay,         plot_.lowerOverlay,
+        plot_.ssid,       plot_.spectrum, plot_.waterfall,        plot_.waterfallTouch,  plot_.power,
+        plot_.powerUI,    plot_.cursors,  plot_.waterfallCursors, plot_.spectrumMeasure, plot_.channelGuide};
     for (kite::Node* layer : layers) {
         if (layer) {
             removeChild(layer, true);
             layer->release();
         }
     }
-    _plot = PlotLayers{};
+    plot_ = PlotLayers{};
 }
 
 void MainScene::setupLayers()
 {
     removePlotLayers();
     const SceneGeometry geometry = SceneGeometry::current();
-    placePlotLayer(_plot.background, kite::LayerColor::create(kite::Color4B(0, 0, 0, 255)),
+    placePlotLayer(plot_.background, kite::LayerColor::create(kite::Color4B(0, 0, 0, 255)),
                    {geometry.origin, geometry.visible});
     placeWatermarks(geometry);
 
@@ -104,28 +104,28 @@ void MainScene::setupPowerView(const SceneGeometry& geometry)
     dropUtilizationTable();
     const kite::Rect plot = geometry.plot();
     const kite::Rect inner = innerRect(plot);
-    if (placePlotLayer(_plot.grid, GridLayer::create(), plot))
-        _plot.grid->redraw();
-    placePlotLayer(_plot.power, PowerLayer::create(), inner);
-    addCursors(_plot.cursors, inner, false);
-    if (_plot.cursors)
-        _plot.cursors->setShowsFrequencyCursors(false);
-    placePlotLayer(_plot.powerUI, PowerUIAndTouchLayer::create(*AppState::getInstance(), this), inner);
-    if (placePlotLayer(_plot.overlay, OverlayLayer::create(), inner))
-        _plot.overlay->setShowsBandEdgeLabels(false);
+    if (placePlotLayer(plot_.grid, GridLayer::create(), plot))
+        plot_.grid->redraw();
+    placePlotLayer(plot_.power, PowerLayer::create(), inner);
+    addCursors(plot_.cursors, inner, false);
+    if (plot_.cursors)
+        plot_.cursors->setShowsFrequencyCursors(false);
+    placePlotLayer(plot_.powerUI, PowerUIAndTouchLayer::create(*AppState::getInstance(), this), inner);
+    if (placePlotLayer(plot_.overlay, OverlayLayer::create(), inner))
+        plot_.overlay->setShowsBandEdgeLabels(false);
 }
 
 void MainScene::setupSpectrumOnly(const SceneGeometry& geometry)
 {
     const kite::Rect plot = geometry.plot();
     const kite::Rect inner = innerRect(plot);
-    if (GridLayer* grid = addGrid(_plot.grid, plot, true))
+    if (GridLayer* grid = addGrid(plot_.grid, plot, true))
         grid->redraw();
     addSpectrum(inner);
     addSsidLayer(inner);
-    addCursors(_plot.cursors, inner, false);
+    addCursors(plot_.cursors, inner, false);
     addSpectrumMeasure(inner);
-    addOverlay(_plot.overlay, inner, false);
+    addOverlay(plot_.overlay, inner, false);
     addChannelGuide(inner);
 }
 
@@ -133,12 +133,12 @@ void MainScene::setupWaterfallOnly(const SceneGeometry& geometry)
 {
     const kite::Rect plot = geometry.plot();
     const kite::Rect inner = innerRect(plot);
-    if (GridLayer* grid = addGrid(_plot.grid, plot, false))
+    if (GridLayer* grid = addGrid(plot_.grid, plot, false))
         grid->redraw();
     addWaterfall(inner);
-    addCursors(_plot.cursors, inner, true);
+    addCursors(plot_.cursors, inner, true);
     addWaterfallTouch(inner);
-    addOverlay(_plot.overlay, inner, true);
+    addOverlay(plot_.overlay, inner, true);
     addChannelGuide(inner);
 }
 
@@ -150,7 +150,7 @@ void MainScene::setupSpectrumAboveWaterfall(const SceneGeometry& geometry)
     const kite::Rect innerUpper = innerRect(upper);
     const kite::Rect innerLower = innerRect(lower);
     for (auto [member, rect, horizontalLines] :
-         {std::tuple{&_plot.grid, upper, true}, std::tuple{&_plot.lowerGrid, lower, false}}) {
+         {std::tuple{&plot_.grid, upper, true}, std::tuple{&plot_.lowerGrid, lower, false}}) {
         if (GridLayer* grid = addGrid(*member, rect, horizontalLines)) {
             grid->setRowDivisions(0, 50);
             grid->redraw();
@@ -159,20 +159,20 @@ void MainScene::setupSpectrumAboveWaterfall(const SceneGeometry& geometry)
     addWaterfall(innerLower);
     addSpectrum(innerUpper);
     addSsidLayer(innerUpper);
-    addCursors(_plot.cursors, innerUpper, false);
-    addCursors(_plot.waterfallCursors, innerLower, true);
+    addCursors(plot_.cursors, innerUpper, false);
+    addCursors(plot_.waterfallCursors, innerLower, true);
     addSpectrumMeasure(innerUpper);
     // The touch layer spans the whole plot, to take drags that start on the
     // spectrum, and measures its thresholds in the waterfall's half.
     if (WaterfallThresholdAndTouchLayer* touch = addWaterfallTouch(innerPlot))
         touch->setPlotRect({innerLower.origin - innerPlot.origin, innerLower.size});
-    addOverlay(_plot.overlay, innerUpper, false);
-    if (OverlayLayer* lowerOverlay = addOverlay(_plot.lowerOverlay, innerLower, true))
+    addOverlay(plot_.overlay, innerUpper, false);
+    if (OverlayLayer* lowerOverlay = addOverlay(plot_.lowerOverlay, innerLower, true))
         lowerOverlay->setLabelsVisible(false);
     addChannelGuide(innerPlot);
     // The guide dims both plots but names its channels over the spectrum.
-    if (_plot.channelGuide)
-        _plot.channelGuide->setButtonRoom(innerPlot.getMaxY() - innerUpper.getMinY());
+    if (plot_.channelGuide)
+        plot_.channelGuide->setButtonRoom(innerPlot.getMaxY() - innerUpper.getMinY());
 }
 
 template <typename T>
@@ -202,23 +202,23 @@ GridLayer* MainScene::addGrid(GridLayer*& member, const kite::Rect& rect, bool h
 
 void MainScene::addSpectrum(const kite::Rect& rect)
 {
-    if (placePlotLayer(_plot.spectrum, RssiLayer::create(*AppState::getInstance()), rect))
-        showOnlyBand(*_plot.spectrum, selectedBand());
+    if (placePlotLayer(plot_.spectrum, RssiLayer::create(*AppState::getInstance()), rect))
+        showOnlyBand(*plot_.spectrum, selectedBand());
 }
 
 void MainScene::addWaterfall(const kite::Rect& rect)
 {
-    if (placePlotLayer(_plot.waterfall, WaterfallLayer::create(), rect))
-        showOnlyBand(*_plot.waterfall, selectedBand());
+    if (placePlotLayer(plot_.waterfall, WaterfallLayer::create(), rect))
+        showOnlyBand(*plot_.waterfall, selectedBand());
 }
 
 WaterfallThresholdAndTouchLayer* MainScene::addWaterfallTouch(const kite::Rect& rect)
 {
-    if (!placePlotLayer(_plot.waterfallTouch, WaterfallThresholdAndTouchLayer::create(*AppState::getInstance(), this),
+    if (!placePlotLayer(plot_.waterfallTouch, WaterfallThresholdAndTouchLayer::create(*AppState::getInstance(), this),
                         rect))
         return nullptr;
-    showOnlyBand(*_plot.waterfallTouch, selectedBand());
-    return _plot.waterfallTouch;
+    showOnlyBand(*plot_.waterfallTouch, selectedBand());
+    return plot_.waterfallTouch;
 }
 
 void MainScene::addSsidLayer(const kite::Rect& rect)
@@ -227,9 +227,9 @@ void MainScene::addSsidLayer(const kite::Rect& rect)
     const SpectrumBand band = selectedBand();
     if (!plotShowsNetworkNames(*AppState::getInstance()))
         return;
-    if (placePlotLayer(_plot.ssid, SSIDLayer::create(), rect)) {
-        _plot.ssid->setShows24GHzNetworks(band == SpectrumBand::Ghz2p4);
-        _plot.ssid->setShows5GHzNetworks(band == SpectrumBand::Ghz5);
+    if (placePlotLayer(plot_.ssid, SSIDLayer::create(), rect)) {
+        plot_.ssid->setShows24GHzNetworks(band == SpectrumBand::Ghz2p4);
+        plot_.ssid->setShows5GHzNetworks(band == SpectrumBand::Ghz5);
     }
 }
 
@@ -244,11 +244,11 @@ void MainScene::addCursors(CursorsLayer*& member, const kite::Rect& rect, bool w
 void MainScene::addSpectrumMeasure(const kite::Rect& rect)
 {
     if (!ssidModeOn() ||
-        !placePlotLayer(_plot.spectrumMeasure, SpectrumMeasureLayer::create(*AppState::getInstance()), rect))
+        !placePlotLayer(plot_.spectrumMeasure, SpectrumMeasureLayer::create(*AppState::getInstance()), rect))
         return;
     // Over the same rectangle: the names keep off the read-out's box.
-    if (_plot.ssid)
-        _plot.ssid->setReadOut(_plot.spectrumMeasure);
+    if (plot_.ssid)
+        plot_.ssid->setReadOut(plot_.spectrumMeasure);
 }
 
 OverlayLayer* MainScene::addOverlay(OverlayLayer*& member, const kite::Rect& rect, bool timeAxis)
@@ -263,5 +263,5 @@ OverlayLayer* MainScene::addOverlay(OverlayLayer*& member, const kite::Rect& rec
 
 void MainScene::addChannelGuide(const kite::Rect& rect)
 {
-    placePlotLayer(_plot.channelGuide, ChannelGuideLayer::create(*AppState::getInstance(), this), rect);
+    placePlotLayer(plot_.channelGuide, ChannelGuideLayer::create(*AppState::getInstance(), this), rect);
 }

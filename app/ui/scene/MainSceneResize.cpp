@@ -40,8 +40,8 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
         lockMutexPolling(state.traceMutex);
         state.markBandsForRedraw();
         state.traceMutex.unlock();
-        if (_siteEvaluationPreview)
-            _siteEvaluationPreview->setNeedsRebuild();
+        if (siteEvaluationPreview_)
+            siteEvaluationPreview_->setNeedsRebuild();
     }
 
     const kite::Director* director = kite::Director::getInstance();
@@ -73,17 +73,17 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
             bar->flyIn(false);
 
     // An open table is made anew at the new size.
-    if (_ssidTableLayer) {
+    if (ssidTableLayer_) {
         hideSSIDTable();
         showSSIDTable();
     }
-    if (_utilizationTableLayer) {
+    if (utilizationTableLayer_) {
         hideUtilizationTable();
         showUtilizationTable();
     }
-    if (_connectionPopover) {
+    if (connectionPopover_) {
         const kite::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
-        _connectionPopover->setContentSize(kite::Size(visible.getMaxX(), visible.getMaxY()));
+        connectionPopover_->setContentSize(kite::Size(visible.getMaxX(), visible.getMaxY()));
     }
-    _needsRelayout = true;
+    needsRelayout_ = true;
 }

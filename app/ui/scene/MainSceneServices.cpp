@@ -51,9 +51,9 @@ void reloadTable(T* table, SpectrumSettings::SSIDSortCriteria criteria, Spectrum
 
 } // namespace
 
-void MainScene::dropSSIDTable() { removeTable(*this, _ssidTableLayer); }
+void MainScene::dropSSIDTable() { removeTable(*this, ssidTableLayer_); }
 
-void MainScene::dropUtilizationTable() { removeTable(*this, _utilizationTableLayer); }
+void MainScene::dropUtilizationTable() { removeTable(*this, utilizationTableLayer_); }
 
 void MainScene::hideSSIDTable()
 {
@@ -66,11 +66,11 @@ void MainScene::hideSSIDTable()
 
 void MainScene::showSSIDTable()
 {
-    if (_utilizationTableLayer) {
+    if (utilizationTableLayer_) {
         dropUtilizationTable();
         AppState::getInstance()->utilizationTableShown = false;
     }
-    addTable(*this, _ssidTableLayer);
+    addTable(*this, ssidTableLayer_);
     AppState::getInstance()->ssidTableShown = true;
 }
 
@@ -82,49 +82,49 @@ void MainScene::hideUtilizationTable()
 
 void MainScene::showUtilizationTable()
 {
-    if (_ssidTableLayer)
+    if (ssidTableLayer_)
         hideSSIDTable();
-    addTable(*this, _utilizationTableLayer);
+    addTable(*this, utilizationTableLayer_);
     AppState::getInstance()->utilizationTableShown = true;
 }
 
 void MainScene::refreshSSIDTable(bool resort)
 {
     const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
-    reloadTable(_ssidTableLayer, settings.ssidSortCriteria, settings.ssidSortOrder, resort);
+    reloadTable(ssidTableLayer_, settings.ssidSortCriteria, settings.ssidSortOrder, resort);
 }
 
 void MainScene::refreshUtilizationTable(bool resort)
 {
     const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
-    reloadTable(_utilizationTableLayer, settings.utilizationSortCriteria, settings.utilizationSortOrder, resort);
+    reloadTable(utilizationTableLayer_, settings.utilizationSortCriteria, settings.utilizationSortOrder, resort);
 }
 
 void MainScene::showConnectionPopover(bool animated)
 {
-    if (!_connectionPopover || _connectionPopoverShown)
+    if (!connectionPopover_ || connectionPopoverShown_)
         return;
-    _connectionPopoverShown = true;
-    _connectionPopoverAnimating = true;
-    if (!_connectionPopover->getParent())
-        addChild(_connectionPopover, connectionPopoverZOrder);
-    _connectionPopover->setOpacity(0);
-    _connectionPopover->runAction(
+    connectionPopoverShown_ = true;
+    connectionPopoverAnimating_ = true;
+    if (!connectionPopover_->getParent())
+        addChild(connectionPopover_, connectionPopoverZOrder);
+    connectionPopover_->setOpacity(0);
+    connectionPopover_->runAction(
         kite::Sequence::create(kite::FadeTo::create(animated ? connectionFadeSeconds : 0.0f, 255),
-                               kite::CallFunc::create([this] { _connectionPopoverAnimating = false; }), nullptr));
+                               kite::CallFunc::create([this] { connectionPopoverAnimating_ = false; }), nullptr));
 }
 
 void MainScene::hideConnectionPopover(bool animated)
 {
-    if (!_connectionPopover || !_connectionPopoverShown)
+    if (!connectionPopover_ || !connectionPopoverShown_)
         return;
-    _connectionPopoverShown = false;
-    _connectionPopoverAnimating = true;
-    _connectionPopover->runAction(kite::Sequence::create(
+    connectionPopoverShown_ = false;
+    connectionPopoverAnimating_ = true;
+    connectionPopover_->runAction(kite::Sequence::create(
         kite::FadeTo::create(animated ? connectionFadeSeconds : 0.0f, 0), kite::CallFunc::create([this] {
             // The popover stays ours, to be shown again.
-            _connectionPopoverAnimating = false;
-            _connectionPopover->removeFromParentAndCleanup(true);
+            connectionPopoverAnimating_ = false;
+            connectionPopover_->removeFromParentAndCleanup(true);
         }),
         nullptr));
 }

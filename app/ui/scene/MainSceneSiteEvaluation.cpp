@@ -34,7 +34,7 @@ std::tm localTimeNow()
 
 } // namespace
 
-std::string MainScene::reportFolder() const { return _reportFolder.empty() ? appDataDirectory() : _reportFolder; }
+std::string MainScene::reportFolder() const { return reportFolder_.empty() ? appDataDirectory() : reportFolder_; }
 
 void MainScene::performSiteEvaluationSequence()
 {
@@ -67,7 +67,7 @@ void MainScene::gatherSiteEvaluationFigures()
 {
     AppState& state = *AppState::getInstance();
     StateLocks locks(state, StateLocks::accessPoint);
-    SiteEvaluationData& data = _siteEvaluationData;
+    SiteEvaluationData& data = siteEvaluationData_;
     fillSiteEvaluationFigures(siteEvaluationInputs(state), data);
     data.accountName = state.accountName;
     data.accountAddress = state.accountAddress;
@@ -93,32 +93,32 @@ void MainScene::prepareSiteEvaluationReport()
         return;
     }
     const std::string& fileName = *free;
-    _siteEvaluationData.reportPath = folder + fileName;
-    _siteEvaluationData.screenshotPath = folder + temporaryImageFileName;
-    _siteEvaluationData.displayFileName = " " + fileName;
-    _siteEvaluationData.created = siteEvaluationCreatedText(local);
+    siteEvaluationData_.reportPath = folder + fileName;
+    siteEvaluationData_.screenshotPath = folder + temporaryImageFileName;
+    siteEvaluationData_.displayFileName = " " + fileName;
+    siteEvaluationData_.created = siteEvaluationCreatedText(local);
     showSiteEvaluationPreview();
 }
 
 void MainScene::showSiteEvaluationPreview()
 {
-    if (_siteEvaluationPreview) {
-        removeChild(_siteEvaluationPreview, true);
-        kite::releaseAndClear(_siteEvaluationPreview);
+    if (siteEvaluationPreview_) {
+        removeChild(siteEvaluationPreview_, true);
+        kite::releaseAndClear(siteEvaluationPreview_);
     }
     SiteEvaluationPreview* preview = SiteEvaluationPreview::create();
     if (!preview)
         return;
-    kite::assignRetained(_siteEvaluationPreview, preview);
-    preview->setReportData(_siteEvaluationData);
+    kite::assignRetained(siteEvaluationPreview_, preview);
+    preview->setReportData(siteEvaluationData_);
     addChild(preview, previewZOrder);
 }
 
 void MainScene::closeSiteEvaluationPreview(SiteEvaluationPreview* preview)
 {
-    if (!preview || preview != _siteEvaluationPreview)
+    if (!preview || preview != siteEvaluationPreview_)
         return;
-    kite::releaseAndClear(_siteEvaluationPreview);
+    kite::releaseAndClear(siteEvaluationPreview_);
     deleteSiteEvaluationScreenshot();
 }
 

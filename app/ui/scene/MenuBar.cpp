@@ -84,8 +84,8 @@ bool MenuBar::init(int deviceClass)
 {
     if (!kite::Layer::init())
         return false;
-    _deviceClass = deviceClass;
-    _host = &ApplicationToolbarHost::instance();
+    deviceClass_ = deviceClass;
+    host_ = &ApplicationToolbarHost::instance();
     recreateMenuBar();
     return true;
 }
@@ -94,33 +94,33 @@ MenuBar::~MenuBar() { tearDown(); }
 
 void MenuBar::tearDown()
 {
-    if (_handleButton)
-        _handleButton->removeFromParentAndCleanup(true);
-    for (kite::Node* node : {static_cast<kite::Node*>(_leftGroup), static_cast<kite::Node*>(_middleGroup),
-                             static_cast<kite::Node*>(_rightGroup), static_cast<kite::Node*>(_rightBacking)})
+    if (handleButton_)
+        handleButton_->removeFromParentAndCleanup(true);
+    for (kite::Node* node : {static_cast<kite::Node*>(leftGroup_), static_cast<kite::Node*>(middleGroup_),
+                             static_cast<kite::Node*>(rightGroup_), static_cast<kite::Node*>(rightBacking_)})
         if (node)
             node->removeFromParentAndCleanup(true);
-    drop(_leftGroup);
-    drop(_middleGroup);
-    drop(_rightGroup);
-    drop(_handleButton);
-    drop(_spectrumButton);
-    drop(_cursorsButton);
-    drop(_measureButton);
-    drop(_triggerButton);
-    drop(_spacerButton);
-    drop(_demoButton);
-    drop(_settingsButton);
-    drop(_pauseButton);
-    drop(_switchButton);
-    drop(_statusButton);
-    drop(_outerWheel);
-    drop(_innerWheel);
-    drop(_connectionIcon);
-    drop(_liveText);
-    drop(_replayContainer);
-    drop(_playMenuBar);
-    drop(_rightBacking);
+    drop(leftGroup_);
+    drop(middleGroup_);
+    drop(rightGroup_);
+    drop(handleButton_);
+    drop(spectrumButton_);
+    drop(cursorsButton_);
+    drop(measureButton_);
+    drop(triggerButton_);
+    drop(spacerButton_);
+    drop(demoButton_);
+    drop(settingsButton_);
+    drop(pauseButton_);
+    drop(switchButton_);
+    drop(statusButton_);
+    drop(outerWheel_);
+    drop(innerWheel_);
+    drop(connectionIcon_);
+    drop(liveText_);
+    drop(replayContainer_);
+    drop(playMenuBar_);
+    drop(rightBacking_);
 }
 
 kite::Label* MenuBar::setButtonTitle(kite::ui::Button* button, const std::string& text, const std::string& fontFile,
@@ -174,126 +174,126 @@ void MenuBar::recreateMenuBar()
     tearDown();
     const float H = getContentSize().height;
 
-    _handleImage = toolbarImage(handle);
-    _handleButton = keep(kite::ui::Button::create(_handleImage, "", ""));
-    _handleButton->ignoreContentAdaptWithSize(false);
-    _handleButton->setAnchorPoint({0.0f, 0.0f});
-    _handleButton->setPosition({0.0f, 0.0f});
-    _handleButton->setLocalZOrder(1);
-    _handleButton->setTouchEnabled(false);
-    addChild(_handleButton);
-    addGestureListener(_handleButton, false);
+    handleImage_ = toolbarImage(handle);
+    handleButton_ = keep(kite::ui::Button::create(handleImage_, "", ""));
+    handleButton_->ignoreContentAdaptWithSize(false);
+    handleButton_->setAnchorPoint({0.0f, 0.0f});
+    handleButton_->setPosition({0.0f, 0.0f});
+    handleButton_->setLocalZOrder(1);
+    handleButton_->setTouchEnabled(false);
+    addChild(handleButton_);
+    addGestureListener(handleButton_, false);
 
-    for (kite::ui::Layout** group : {&_leftGroup, &_middleGroup, &_rightGroup}) {
+    for (kite::ui::Layout** group : {&leftGroup_, &middleGroup_, &rightGroup_}) {
         *group = keep(kite::ui::Layout::create());
         (*group)->setLayoutType(kite::ui::Layout::Type::HORIZONTAL);
         addChild(*group);
     }
 
-    _spectrumButton = makeIconButton(spectrum, "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
-    _cursorsButton = makeIconButton(cursors, "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
-    _measureButton = makeIconButton(measure, "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
-    _triggerButton = makeIconButton(trigger, "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
-    _demoButton = makeIconButton(demo, "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
-    _settingsButton = makeIconButton(settings, "SettingsIconSelected.png", "MENU_BAR_SETTINGS_BUTTON");
-    _pauseButton = makeIconButton(pause, "PauseIconSelected.png", "MENU_BAR_PAUSE_BUTTON");
-    _switchButton = makeIconButton(switchButton, "QuenlowIconSelected.png", "MENU_BAR_SWITCH_BUTTON");
-    _statusButton = keep(kite::ui::Button::create(toolbarImage(status), toolbarImage(status), ""));
-    _statusButton->ignoreContentAdaptWithSize(false);
-    _connectionImage = connectionIconImage;
-    _connectionIcon = keep(spriteOrEmpty(connectionIconImage));
+    spectrumButton_ = makeIconButton(spectrum, "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
+    cursorsButton_ = makeIconButton(cursors, "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
+    measureButton_ = makeIconButton(measure, "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
+    triggerButton_ = makeIconButton(trigger, "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
+    demoButton_ = makeIconButton(demo, "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
+    settingsButton_ = makeIconButton(settings, "SettingsIconSelected.png", "MENU_BAR_SETTINGS_BUTTON");
+    pauseButton_ = makeIconButton(pause, "PauseIconSelected.png", "MENU_BAR_PAUSE_BUTTON");
+    switchButton_ = makeIconButton(switchButton, "QuenlowIconSelected.png", "MENU_BAR_SWITCH_BUTTON");
+    statusButton_ = keep(kite::ui::Button::create(toolbarImage(status), toolbarImage(status), ""));
+    statusButton_->ignoreContentAdaptWithSize(false);
+    connectionImage_ = connectionIconImage;
+    connectionIcon_ = keep(spriteOrEmpty(connectionIconImage));
 
     // The layout from the images as they loaded, so a damaged one keeps
     // its listed size and the bar its layout.
     ToolbarImages images;
     const std::pair<ToolbarPart, kite::ui::Button*> buttons[] = {
-        {handle, _handleButton},       {spectrum, _spectrumButton}, {cursors, _cursorsButton},
-        {measure, _measureButton},     {trigger, _triggerButton},   {spacer, _statusButton},
-        {demo, _demoButton},           {settings, _settingsButton}, {pause, _pauseButton},
-        {switchButton, _switchButton}, {status, _statusButton}};
+        {handle, handleButton_},       {spectrum, spectrumButton_}, {cursors, cursorsButton_},
+        {measure, measureButton_},     {trigger, triggerButton_},   {spacer, statusButton_},
+        {demo, demoButton_},           {settings, settingsButton_}, {pause, pauseButton_},
+        {switchButton, switchButton_}, {status, statusButton_}};
     for (const auto& [part, button] : buttons)
         images.of(part) = imageSizeOf(button, toolbarImage(part));
-    images.connectionIcon = _connectionIcon->getContentSize();
+    images.connectionIcon = connectionIcon_->getContentSize();
     // A view switch changes which places are empty: updateMenuBar builds
     // the bar anew where that changes what a narrow bar gave up.
-    _builtWithBlankTrigger = hasBlankFace(ToolbarButton::Trigger, currentMode());
-    const ToolbarLayout layout = layoutToolbar(getContentSize(), images, _isWide,
-                                               _builtWithBlankTrigger ? TriggerPlace::empty : TriggerPlace::shown);
-    _isWide = layout.wide;
-    _statusShortfall = layout.statusShortfall;
-    _leftWidth = layout.leftWidth;
-    _handleButton->setContentSize(layout.rect(handle).size);
+    builtWithBlankTrigger_ = hasBlankFace(ToolbarButton::Trigger, currentMode());
+    const ToolbarLayout layout = layoutToolbar(getContentSize(), images, isWide_,
+                                               builtWithBlankTrigger_ ? TriggerPlace::empty : TriggerPlace::shown);
+    isWide_ = layout.wide;
+    statusShortfall_ = layout.statusShortfall;
+    leftWidth_ = layout.leftWidth;
+    handleButton_->setContentSize(layout.rect(handle).size);
 
-    _spectrumButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+    spectrumButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
             const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
-            onMenuButton(_spectrumButton, _leftGroup,
+            onMenuButton(spectrumButton_, leftGroup_,
                          spectrumView ? ToolbarHost::SpectrumMenu : ToolbarHost::PowerMenu);
         }
     });
 
-    _connectionIcon->setScale(layout.iconScale);
-    _liveText = keep(kite::ui::Text::create(localize("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
-    _liveText->setTextColor(grey);
-    _outerWheel = keep(spriteOrEmpty("OuterWheel.png"));
-    _innerWheel = keep(spriteOrEmpty("InnerWheel.png"));
-    for (kite::Sprite* wheel : {_outerWheel, _innerWheel})
+    connectionIcon_->setScale(layout.iconScale);
+    liveText_ = keep(kite::ui::Text::create(localize("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
+    liveText_->setTextColor(grey);
+    outerWheel_ = keep(spriteOrEmpty("OuterWheel.png"));
+    innerWheel_ = keep(spriteOrEmpty("InnerWheel.png"));
+    for (kite::Sprite* wheel : {outerWheel_, innerWheel_})
         wheel->setScale((H / 5.0f) / heightOrOne(wheel));
-    spinForever(_outerWheel, 1.5f, 360.0f);
-    spinForever(_innerWheel, 2.0f, -360.0f);
+    spinForever(outerWheel_, 1.5f, 360.0f);
+    spinForever(innerWheel_, 2.0f, -360.0f);
 
-    attachMenuHandler(_cursorsButton, _leftGroup, ToolbarHost::SpectrumCursors);
-    _measureButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+    attachMenuHandler(cursorsButton_, leftGroup_, ToolbarHost::SpectrumCursors);
+    measureButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED) {
             const bool spectrumView = AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum;
-            onMenuButton(_measureButton, _leftGroup,
+            onMenuButton(measureButton_, leftGroup_,
                          spectrumView ? ToolbarHost::SpectrumMeasureMenu : ToolbarHost::PowerMeasureMenu);
         }
     });
-    _triggerButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+    triggerButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED &&
             AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum)
-            onMenuButton(_triggerButton, _leftGroup, ToolbarHost::TriggerMenu);
+            onMenuButton(triggerButton_, leftGroup_, ToolbarHost::TriggerMenu);
     });
-    if (_isWide) {
-        _spacerButton = keep(kite::ui::Button::create(toolbarImage(spacer), "", ""));
-        _spacerButton->ignoreContentAdaptWithSize(false);
-        _spacerButton->setEnabled(false);
-        _demoButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+    if (isWide_) {
+        spacerButton_ = keep(kite::ui::Button::create(toolbarImage(spacer), "", ""));
+        spacerButton_->ignoreContentAdaptWithSize(false);
+        spacerButton_->setEnabled(false);
+        demoButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
             if (type == kite::ui::Widget::TouchEventType::ENDED && !AppState::getInstance()->deviceConnected)
-                onMenuButton(_demoButton, _leftGroup, ToolbarHost::DemoMenu);
+                onMenuButton(demoButton_, leftGroup_, ToolbarHost::DemoMenu);
         });
-        attachMenuHandler(_settingsButton, _leftGroup, ToolbarHost::SettingsMenu);
+        attachMenuHandler(settingsButton_, leftGroup_, ToolbarHost::SettingsMenu);
     } else {
-        drop(_settingsButton);
-        _demoButton->addTouchEventListener(
+        drop(settingsButton_);
+        demoButton_->addTouchEventListener(
             [this](kite::Ref*, kite::ui::Widget::TouchEventType type) { onDemoSettingsTouch(static_cast<int>(type)); });
     }
     const std::pair<ToolbarPart, kite::ui::Button*> leftButtons[] = {
-        {spectrum, _spectrumButton}, {cursors, _cursorsButton}, {measure, _measureButton},  {trigger, _triggerButton},
-        {spacer, _spacerButton},     {demo, _demoButton},       {settings, _settingsButton}};
+        {spectrum, spectrumButton_}, {cursors, cursorsButton_}, {measure, measureButton_},  {trigger, triggerButton_},
+        {spacer, spacerButton_},     {demo, demoButton_},       {settings, settingsButton_}};
     for (const auto& [part, button] : leftButtons)
         if (layout.has(part))
-            placeButton(_leftGroup, button, layout.rect(part));
+            placeButton(leftGroup_, button, layout.rect(part));
 
-    placeButton(_middleGroup, _pauseButton, layout.rect(pause));
-    _pauseButton->setTouchEnabled(false);
-    addGestureListener(_pauseButton, true);
+    placeButton(middleGroup_, pauseButton_, layout.rect(pause));
+    pauseButton_->setTouchEnabled(false);
+    addGestureListener(pauseButton_, true);
     const float W = getContentSize().width;
-    _replayContainer = keep(kite::ui::Widget::create());
-    _playMenuBar = keep(PlayMenuBar::create());
-    if (_playMenuBar) {
-        _playMenuBar->setContentSize({0.5f * W, H});
-        _playMenuBar->setPosition({0.0f, 0.0f});
-        _replayContainer->addChild(_playMenuBar);
+    replayContainer_ = keep(kite::ui::Widget::create());
+    playMenuBar_ = keep(PlayMenuBar::create());
+    if (playMenuBar_) {
+        playMenuBar_->setContentSize({0.5f * W, H});
+        playMenuBar_->setPosition({0.0f, 0.0f});
+        replayContainer_->addChild(playMenuBar_);
     }
-    _replayContainer->ignoreContentAdaptWithSize(false);
-    _replayContainer->setCascadeOpacityEnabled(true);
-    _replayContainer->setContentSize({0.5f * W, H});
-    _middleGroup->addChild(_replayContainer);
+    replayContainer_->ignoreContentAdaptWithSize(false);
+    replayContainer_->setCascadeOpacityEnabled(true);
+    replayContainer_->setContentSize({0.5f * W, H});
+    middleGroup_->addChild(replayContainer_);
 
-    placeButton(_rightGroup, _switchButton, layout.rect(switchButton));
-    _switchButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+    placeButton(rightGroup_, switchButton_, layout.rect(switchButton));
+    switchButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED)
             onSwitchButton();
     });
@@ -302,60 +302,60 @@ void MenuBar::recreateMenuBar()
     updateMenuBar();
 
     const float R = layout.rect(switchButton).size.width + layout.rect(status).size.width;
-    if (_playMenuBar) {
-        _playMenuBar->setContentSize({_leftWidth, H});
-        _playMenuBar->setNeedsLayout();
+    if (playMenuBar_) {
+        playMenuBar_->setContentSize({leftWidth_, H});
+        playMenuBar_->setNeedsLayout();
     }
-    _replayContainer->setContentSize({_leftWidth, H});
+    replayContainer_->setContentSize({leftWidth_, H});
     struct Placement {
         kite::ui::Layout* group;
         float width;
         float x;
     };
-    for (const Placement& p : {Placement{_leftGroup, _leftWidth, layout.rect(spectrum).getMinX()},
-                               Placement{_middleGroup, layout.rect(pause).size.width, layout.rect(pause).getMinX()},
-                               Placement{_rightGroup, R, layout.rect(switchButton).getMinX()}}) {
+    for (const Placement& p : {Placement{leftGroup_, leftWidth_, layout.rect(spectrum).getMinX()},
+                               Placement{middleGroup_, layout.rect(pause).size.width, layout.rect(pause).getMinX()},
+                               Placement{rightGroup_, R, layout.rect(switchButton).getMinX()}}) {
         p.group->setContentSize({p.width, H});
         p.group->setIgnoreAnchorPointForPosition(false);
         p.group->setAnchorPoint({0.0f, 0.0f});
         p.group->setPosition({p.x, 0.0f});
         p.group->setCascadeOpacityEnabled(true);
     }
-    _rightGroup->setLocalZOrder(3);
-    _rightBacking = keep(kite::LayerColor::create(kite::Color4B(0, 0, 0, 255), R, H));
-    _rightBacking->setLocalZOrder(2);
-    _rightBacking->setPosition({layout.rect(switchButton).getMinX(), 0.0f});
-    addChild(_rightBacking);
+    rightGroup_->setLocalZOrder(3);
+    rightBacking_ = keep(kite::LayerColor::create(kite::Color4B(0, 0, 0, 255), R, H));
+    rightBacking_->setLocalZOrder(2);
+    rightBacking_->setPosition({layout.rect(switchButton).getMinX(), 0.0f});
+    addChild(rightBacking_);
 }
 
 void MenuBar::buildStatusArea(const kite::Size& size)
 {
     const float width = size.width;
     const float h = size.height;
-    _statusButton->setContentSize(size);
-    _connectionIcon->setPosition({width / 2.0f, h / 2.0f});
-    _statusButton->addChild(_connectionIcon);
-    const kite::Rect icon = _connectionIcon->getBoundingBox();
-    for (kite::Sprite* wheel : {_outerWheel, _innerWheel}) {
+    statusButton_->setContentSize(size);
+    connectionIcon_->setPosition({width / 2.0f, h / 2.0f});
+    statusButton_->addChild(connectionIcon_);
+    const kite::Rect icon = connectionIcon_->getBoundingBox();
+    for (kite::Sprite* wheel : {outerWheel_, innerWheel_}) {
         wheel->setPosition({width / 2.0f, icon.getMinY() / 2.0f});
-        _statusButton->addChild(wheel);
+        statusButton_->addChild(wheel);
     }
-    _liveText->setPosition({width / 2.0f, (h + icon.getMaxY()) / 2.0f});
+    liveText_->setPosition({width / 2.0f, (h + icon.getMaxY()) / 2.0f});
     // A glyph's ink may reach past its advance (the voiced mark of "ブ"):
     // the text keeps a margin inside the status area's edges.
     const float room = width * liveTextRoom;
-    const float liveWidth = _liveText->getBoundingBox().size.width;
+    const float liveWidth = liveText_->getBoundingBox().size.width;
     if (liveWidth > room && liveWidth > 0.0f)
-        _liveText->setScale(room / liveWidth);
-    _statusButton->addChild(_liveText);
-    _rightGroup->addChild(_statusButton);
-    _statusButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+        liveText_->setScale(room / liveWidth);
+    statusButton_->addChild(liveText_);
+    rightGroup_->addChild(statusButton_);
+    statusButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED)
             onStatusButton();
     });
 }
 
-float MenuBar::getHandleWidth() const { return _handleButton ? _handleButton->getBoundingBox().size.width : 0.0f; }
+float MenuBar::getHandleWidth() const { return handleButton_ ? handleButton_->getBoundingBox().size.width : 0.0f; }
 
 float MenuBar::getFlyPercent() const
 {

@@ -74,13 +74,13 @@ public:
     float getHandleWidth() const;
     // 100 with the bar fully open, 0 with only its handle showing.
     float getFlyPercent() const;
-    int getDeviceClass() const { return _deviceClass; }
-    bool isWide() const { return _isWide; }
-    bool isConnected() const { return _connected; }
+    int getDeviceClass() const { return deviceClass_; }
+    bool isWide() const { return isWide_; }
+    bool isConnected() const { return connected_; }
 
     // The refresh for the current mode; the scheduled form ignores dt.
     void updateMenuBar();
-    void _updateMenuBar(float dt);
+    void updateMenuBar_(float dt);
     void setConnected(bool connected);
     void setBatteryLevel(int level);
     void updateConnectionIcon();
@@ -95,7 +95,7 @@ public:
     RunState getRunState() const;
 
     // The application's host unless a test hands in its own.
-    void setHost(ToolbarHost* host) { _host = host; }
+    void setHost(ToolbarHost* host) { host_ = host; }
 
     // Whether the bar or its capture panel is sliding or bouncing; touches
     // that begin meanwhile are refused, so no gesture fights an animation.
@@ -125,27 +125,27 @@ public:
     void onStatusButton();
     void onDemoSettingsTouch(int eventType);
 
-    kite::ui::Button* handleButton() const { return _handleButton; }
-    kite::ui::Button* spectrumButton() const { return _spectrumButton; }
-    kite::ui::Button* cursorsButton() const { return _cursorsButton; }
-    kite::ui::Button* measureButton() const { return _measureButton; }
-    kite::ui::Button* triggerButton() const { return _triggerButton; }
-    kite::ui::Button* spacerButton() const { return _spacerButton; }
-    kite::ui::Button* demoButton() const { return _demoButton; }
-    kite::ui::Button* settingsButton() const { return _settingsButton; }
-    kite::ui::Button* pauseButton() const { return _pauseButton; }
-    kite::ui::Button* switchButton() const { return _switchButton; }
-    kite::ui::Button* statusButton() const { return _statusButton; }
-    kite::ui::Layout* leftGroup() const { return _leftGroup; }
-    kite::ui::Layout* middleGroup() const { return _middleGroup; }
-    kite::ui::Layout* rightGroup() const { return _rightGroup; }
-    kite::Sprite* connectionIcon() const { return _connectionIcon; }
-    kite::Sprite* outerWheel() const { return _outerWheel; }
-    kite::ui::Text* liveText() const { return _liveText; }
-    kite::ui::Widget* replayContainer() const { return _replayContainer; }
-    PlayMenuBar* playMenuBar() const { return _playMenuBar; }
-    const std::string& connectionImage() const { return _connectionImage; }
-    const std::string& handleImage() const { return _handleImage; }
+    kite::ui::Button* handleButton() const { return handleButton_; }
+    kite::ui::Button* spectrumButton() const { return spectrumButton_; }
+    kite::ui::Button* cursorsButton() const { return cursorsButton_; }
+    kite::ui::Button* measureButton() const { return measureButton_; }
+    kite::ui::Button* triggerButton() const { return triggerButton_; }
+    kite::ui::Button* spacerButton() const { return spacerButton_; }
+    kite::ui::Button* demoButton() const { return demoButton_; }
+    kite::ui::Button* settingsButton() const { return settingsButton_; }
+    kite::ui::Button* pauseButton() const { return pauseButton_; }
+    kite::ui::Button* switchButton() const { return switchButton_; }
+    kite::ui::Button* statusButton() const { return statusButton_; }
+    kite::ui::Layout* leftGroup() const { return leftGroup_; }
+    kite::ui::Layout* middleGroup() const { return middleGroup_; }
+    kite::ui::Layout* rightGroup() const { return rightGroup_; }
+    kite::Sprite* connectionIcon() const { return connectionIcon_; }
+    kite::Sprite* outerWheel() const { return outerWheel_; }
+    kite::ui::Text* liveText() const { return liveText_; }
+    kite::ui::Widget* replayContainer() const { return replayContainer_; }
+    PlayMenuBar* playMenuBar() const { return playMenuBar_; }
+    const std::string& connectionImage() const { return connectionImage_; }
+    const std::string& handleImage() const { return handleImage_; }
 
 protected:
     MenuBar() = default;
@@ -171,42 +171,42 @@ private:
     void slideTo(float x, float duration);
     void movePanel(float leftX, uint8_t leftOpacity, float middleX, uint8_t containerOpacity, float duration);
 
-    int _deviceClass = 0;
-    bool _isWide = false;
+    int deviceClass_ = 0;
+    bool isWide_ = false;
     // How much narrower than at its normal widths the status area would be
     // without the room given up for it, and whether the Trigger button was
     // faceless (and so gave its place) when the bar was built.
-    float _statusShortfall = 0.0f;
-    bool _builtWithBlankTrigger = false;
-    bool _connected = false;
-    bool _settingsToggle = false;
-    bool _holdFired = false;
-    int64_t _touchStartTime = 0;
-    int _batteryLevel = 0;
-    float _leftWidth = 0.0f;
-    ToolbarHost* _host = nullptr;
-    std::string _connectionImage;
-    std::string _handleImage;
+    float statusShortfall_ = 0.0f;
+    bool builtWithBlankTrigger_ = false;
+    bool connected_ = false;
+    bool settingsToggle_ = false;
+    bool holdFired_ = false;
+    int64_t touchStartTime_ = 0;
+    int batteryLevel_ = 0;
+    float leftWidth_ = 0.0f;
+    ToolbarHost* host_ = nullptr;
+    std::string connectionImage_;
+    std::string handleImage_;
 
-    kite::ui::Layout* _leftGroup = nullptr;
-    kite::ui::Layout* _middleGroup = nullptr;
-    kite::ui::Layout* _rightGroup = nullptr;
-    kite::ui::Button* _handleButton = nullptr;
-    kite::ui::Button* _spectrumButton = nullptr;
-    kite::ui::Button* _cursorsButton = nullptr;
-    kite::ui::Button* _measureButton = nullptr;
-    kite::ui::Button* _triggerButton = nullptr;
-    kite::ui::Button* _spacerButton = nullptr;
-    kite::ui::Button* _demoButton = nullptr;
-    kite::ui::Button* _settingsButton = nullptr;
-    kite::ui::Button* _pauseButton = nullptr;
-    kite::ui::Button* _switchButton = nullptr;
-    kite::ui::Button* _statusButton = nullptr;
-    kite::Sprite* _outerWheel = nullptr;
-    kite::Sprite* _innerWheel = nullptr;
-    kite::Sprite* _connectionIcon = nullptr;
-    kite::ui::Text* _liveText = nullptr;
-    kite::ui::Widget* _replayContainer = nullptr;
-    PlayMenuBar* _playMenuBar = nullptr;
-    kite::LayerColor* _rightBacking = nullptr;
+    kite::ui::Layout* leftGroup_ = nullptr;
+    kite::ui::Layout* middleGroup_ = nullptr;
+    kite::ui::Layout* rightGroup_ = nullptr;
+    kite::ui::Button* handleButton_ = nullptr;
+    kite::ui::Button* spectrumButton_ = nullptr;
+    kite::ui::Button* cursorsButton_ = nullptr;
+    kite::ui::Button* measureButton_ = nullptr;
+    kite::ui::Button* triggerButton_ = nullptr;
+    kite::ui::Button* spacerButton_ = nullptr;
+    kite::ui::Button* demoButton_ = nullptr;
+    kite::ui::Button* settingsButton_ = nullptr;
+    kite::ui::Button* pauseButton_ = nullptr;
+    kite::ui::Button* switchButton_ = nullptr;
+    kite::ui::Button* statusButton_ = nullptr;
+    kite::Sprite* outerWheel_ = nullptr;
+    kite::Sprite* innerWheel_ = nullptr;
+    kite::Sprite* connectionIcon_ = nullptr;
+    kite::ui::Text* liveText_ = nullptr;
+    kite::ui::Widget* replayContainer_ = nullptr;
+    PlayMenuBar* playMenuBar_ = nullptr;
+    kite::LayerColor* rightBacking_ = nullptr;
 };

@@ -96,9 +96,9 @@ void MenuBar::addGestureListener(kite::Node* node, bool pause)
     };
     listener->onTouchEnded = [this, pause, track](kite::Touch* touch, kite::Event*) {
         if (pause)
-            onPauseTouchEnded(track(touch, _touchStartTime));
+            onPauseTouchEnded(track(touch, touchStartTime_));
         else
-            onHandleTouchEnded(track(touch, _touchStartTime));
+            onHandleTouchEnded(track(touch, touchStartTime_));
     };
     listener->onTouchCancelled = [this, pause](kite::Touch*, kite::Event*) {
         if (pause)
@@ -113,8 +113,8 @@ bool MenuBar::isSliding() const
         return true;
     // The capture panel slides and bounces its groups, not the bar.
     for (const kite::Node* part :
-         {static_cast<const kite::Node*>(_leftGroup), static_cast<const kite::Node*>(_middleGroup),
-          static_cast<const kite::Node*>(_replayContainer)})
+         {static_cast<const kite::Node*>(leftGroup_), static_cast<const kite::Node*>(middleGroup_),
+          static_cast<const kite::Node*>(replayContainer_)})
         if (part && part->getNumberOfRunningActions() > 0)
             return true;
     return false;
@@ -122,9 +122,9 @@ bool MenuBar::isSliding() const
 
 bool MenuBar::onHandleTouchBegan(const kite::Vec2& location, int64_t nowMs)
 {
-    if (isSliding() || !_handleButton || !inside(_handleButton, location))
+    if (isSliding() || !handleButton_ || !inside(handleButton_, location))
         return false;
-    _touchStartTime = nowMs;
+    touchStartTime_ = nowMs;
     return true;
 }
 
@@ -175,15 +175,15 @@ void MenuBar::bounceClosedBar()
 
 bool MenuBar::onPauseTouchBegan(const kite::Vec2& location, int64_t nowMs)
 {
-    if (isSliding() || !_pauseButton || !inside(_pauseButton, location))
+    if (isSliding() || !pauseButton_ || !inside(pauseButton_, location))
         return false;
-    _touchStartTime = nowMs;
+    touchStartTime_ = nowMs;
     unschedule(holdKey);
     if (AppState::getInstance()->commonSettings.displayMode != DisplayMode::spectrum) {
-        _holdFired = false;
+        holdFired_ = false;
         schedule([this](float dt) { onPauseHold(dt); }, holdSeconds, 0, 0.0f, holdKey);
     }
-    _pauseButton->setHighlighted(true);
+    pauseButton_->setHighlighted(true);
     return true;
 }
 
@@ -191,7 +191,7 @@ void MenuBar::onPauseHold(float)
 {
     unschedule(holdKey);
     AppState& state = *AppState::getInstance();
-    _holdFired = true;
+    holdFired_ = true;
     const RunStep step = runStateAfterHold(state.runState);
     state.runState = step.runState;
     if (step.countSingleShot)
@@ -204,18 +204,18 @@ void MenuBar::onPauseTouchMoved(float dx, const kite::Vec2& location)
     if (AppState::getInstance()->commonSettings.displayMode == DisplayMode::spectrum) {
         // The middle group follows the finger between the handle and the
         // right group, and the left group and the time bar cross-fade.
-        const float hbMax = _handleButton->getBoundingBox().getMaxX();
-        const float rx = _rightGroup->getPositionX();
-        const float P = _pauseButton->getBoundingBox().size.width;
-        const float m = std::clamp(_middleGroup->getPositionX() + dx, hbMax, std::max(hbMax, rx - P));
-        _middleGroup->setPositionX(m);
-        _leftGroup->setPositionX(m - _leftGroup->getContentSize().width);
+        const float hbMax = handleButton_->getBoundingBox().getMaxX();
+        const float rx = rightGroup_->getPositionX();
+        const float P = pauseButton_->getBoundingBox().size.width;
+        const float m = std::clamp(middleGroup_->getPositionX() + dx, hbMax, std::max(hbMax, rx - P));
+        middleGroup_->setPositionX(m);
+        leftGroup_->setPositionX(m - leftGroup_->getContentSize().width);
         const float travel = rx - P - hbMax;
         const float p = travel > 0.0f ? (m - hbMax) / travel : 0.0f;
-        _leftGroup->setOpacity(static_cast<uint8_t>(static_cast<int>(std::clamp(p, 0.0f, 1.0f) * 255.0f)));
-        _replayContainer->setOpacity(static_cast<uint8_t>(static_cast<int>(std::clamp(1.0f - p, 0.0f, 1.0f) * 255.0f)));
+        leftGroup_->setOpacity(static_cast<uint8_t>(static_cast<int>(std::clamp(p, 0.0f, 1.0f) * 255.0f)));
+        replayContainer_->setOpacity(static_cast<uint8_t>(static_cast<int>(std::clamp(1.0f - p, 0.0f, 1.0f) * 255.0f)));
     }
-    _pauseButton->setHighlighted(inside(_pauseButton, location));
+    pauseButton_->setHighlighted(inside(pauseButton_, location));
 }
 
 void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
@@ -223,9 +223,9 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
     unschedule(holdKey);
     AppState& state = *AppState::getInstance();
     if (state.commonSettings.displayMode == DisplayMode::spectrum) {
-        const kite::Rect hb = _handleButton->getBoundingBox();
-        switch (capturePanelRelease(touch, tapTolerance(), hb.getMinX(), hb.getMaxX(), _rightGroup->getPositionX(),
-                                    _middleGroup->getPositionX())) {
+        const kite::Rect hb = handleButton_->getBoundingBox();
+        switch (capturePanelRelease(touch, tapTolerance(), hb.getMinX(), hb.getMaxX(), rightGroup_->getPositionX(),
+                                    middleGroup_->getPositionX())) {
         case PanelRelease::Open:
             openCapturePanel(true);
             break;
@@ -240,7 +240,7 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
             break;
         }
     } else {
-        if (!_holdFired) {
+        if (!holdFired_) {
             const RunStep step = runStateAfterPress(state.runState);
             state.runState = step.runState;
             if (step.countSingleShot)
@@ -249,88 +249,88 @@ void MenuBar::onPauseTouchEnded(const TouchTrack& touch)
         // What the instrument is asked follows the state the press left.
         switch (state.runState) {
         case RunState::running:
-            if (_host)
-                _host->resumeStreaming(false, false, false);
+            if (host_)
+                host_->resumeStreaming(false, false, false);
             break;
         case RunState::paused:
-            if (_host)
-                _host->pauseStreaming();
+            if (host_)
+                host_->pauseStreaming();
             break;
         case RunState::singleArmed:
         case RunState::singleCaptured:
             state.runState = RunState::singleArmed;
-            if (_host)
-                _host->resumeStreaming(true, true, false);
+            if (host_)
+                host_->resumeStreaming(true, true, false);
             break;
         }
-        if (!_holdFired)
+        if (!holdFired_)
             updateMenuBar();
     }
-    _pauseButton->setHighlighted(false);
+    pauseButton_->setHighlighted(false);
     usage::increment(state, usage::buttonPresses);
 }
 
 void MenuBar::onPauseTouchCancelled()
 {
     unschedule(holdKey);
-    if (_pauseButton)
-        _pauseButton->setHighlighted(false);
+    if (pauseButton_)
+        pauseButton_->setHighlighted(false);
 }
 
 void MenuBar::movePanel(float leftX, uint8_t leftOpacity, float middleX, uint8_t containerOpacity, float duration)
 {
-    const float y = _leftGroup->getPositionY();
-    _leftGroup->runAction(
+    const float y = leftGroup_->getPositionY();
+    leftGroup_->runAction(
         kite::Spawn::createWithTwoActions(moveTo(duration, leftX, y), kite::FadeTo::create(duration, leftOpacity)));
-    _replayContainer->runAction(kite::FadeTo::create(duration, containerOpacity));
-    _middleGroup->runAction(moveTo(duration, middleX, _middleGroup->getPositionY()));
+    replayContainer_->runAction(kite::FadeTo::create(duration, containerOpacity));
+    middleGroup_->runAction(moveTo(duration, middleX, middleGroup_->getPositionY()));
     unschedule(kRefreshKey);
-    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, kRefreshKey);
+    scheduleOnce([this](float dt) { updateMenuBar_(dt); }, duration, kRefreshKey);
 }
 
 void MenuBar::openCapturePanel(bool animated)
 {
-    const float hbMax = _handleButton->getBoundingBox().getMaxX();
-    movePanel(hbMax - _leftWidth, 0, hbMax, 255, animated ? kSlideSeconds : 0.0f);
+    const float hbMax = handleButton_->getBoundingBox().getMaxX();
+    movePanel(hbMax - leftWidth_, 0, hbMax, 255, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::closeCapturePanel(bool animated)
 {
-    const float hbMax = _handleButton->getBoundingBox().getMaxX();
-    movePanel(hbMax, 255, hbMax + _leftWidth, 0, animated ? kSlideSeconds : 0.0f);
+    const float hbMax = handleButton_->getBoundingBox().getMaxX();
+    movePanel(hbMax, 255, hbMax + leftWidth_, 0, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::bounceOpenCapturePanel()
 {
-    const float hbMax = _handleButton->getBoundingBox().getMaxX();
-    const float L = _leftWidth;
-    _leftGroup->runAction(bounce(hbMax - 0.75f * L, hbMax - L, _leftGroup->getPositionY(), 127, 0));
-    _middleGroup->runAction(bounce(hbMax + 0.25f * L, hbMax, _middleGroup->getPositionY(), -1, -1));
-    _replayContainer->runAction(fadeBounce(255));
+    const float hbMax = handleButton_->getBoundingBox().getMaxX();
+    const float L = leftWidth_;
+    leftGroup_->runAction(bounce(hbMax - 0.75f * L, hbMax - L, leftGroup_->getPositionY(), 127, 0));
+    middleGroup_->runAction(bounce(hbMax + 0.25f * L, hbMax, middleGroup_->getPositionY(), -1, -1));
+    replayContainer_->runAction(fadeBounce(255));
 }
 
 void MenuBar::bounceClosedCapturePanel()
 {
-    const float hbMax = _handleButton->getBoundingBox().getMaxX();
-    const float L = _leftWidth;
-    _leftGroup->runAction(bounce(hbMax - 0.25f * L, hbMax, _leftGroup->getPositionY(), 127, 255));
-    _middleGroup->runAction(bounce(hbMax + 0.75f * L, hbMax + L, _middleGroup->getPositionY(), -1, -1));
-    _replayContainer->runAction(fadeBounce(0));
+    const float hbMax = handleButton_->getBoundingBox().getMaxX();
+    const float L = leftWidth_;
+    leftGroup_->runAction(bounce(hbMax - 0.25f * L, hbMax, leftGroup_->getPositionY(), 127, 255));
+    middleGroup_->runAction(bounce(hbMax + 0.75f * L, hbMax + L, middleGroup_->getPositionY(), -1, -1));
+    replayContainer_->runAction(fadeBounce(0));
 }
 
 void MenuBar::onMenuButton(kite::ui::Button* button, kite::ui::Layout* group, int menuType)
 {
     const kite::Rect box = button->getBoundingBox();
     const kite::Rect anchor(group->convertToWorldSpace(box.origin), box.size);
-    if (_host)
-        _host->showMenu(menuType, anchor);
+    if (host_)
+        host_->showMenu(menuType, anchor);
     button->setHighlighted(true);
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
 
 void MenuBar::onDemoSettingsTouch(int eventType)
 {
-    if (_isWide)
+    if (isWide_)
         return;
     switch (static_cast<kite::ui::Widget::TouchEventType>(eventType)) {
     case kite::ui::Widget::TouchEventType::BEGAN:
@@ -343,8 +343,8 @@ void MenuBar::onDemoSettingsTouch(int eventType)
         break;
     case kite::ui::Widget::TouchEventType::ENDED:
         unschedule(toggleKey);
-        onMenuButton(_demoButton, _leftGroup,
-                     _settingsToggle || AppState::getInstance()->deviceConnected ? ToolbarHost::SettingsMenu
+        onMenuButton(demoButton_, leftGroup_,
+                     settingsToggle_ || AppState::getInstance()->deviceConnected ? ToolbarHost::SettingsMenu
                                                                                  : ToolbarHost::DemoMenu);
         break;
     }
@@ -353,7 +353,7 @@ void MenuBar::onDemoSettingsTouch(int eventType)
 void MenuBar::toggleSettings(float)
 {
     unschedule(toggleKey);
-    _settingsToggle = !_settingsToggle;
+    settingsToggle_ = !settingsToggle_;
     updateMenuBar();
 }
 
@@ -362,37 +362,37 @@ void MenuBar::onSwitchButton()
     AppState& state = *AppState::getInstance();
     const bool spectrum = state.commonSettings.displayMode == DisplayMode::spectrum;
     if (spectrum && isCapturePanelOpen()) {
-        const kite::Rect box = _switchButton->getBoundingBox();
-        if (_host)
-            _host->showMenu(ToolbarHost::HistoryMenu,
-                            kite::Rect(_rightGroup->convertToWorldSpace(box.origin), box.size));
-        _switchButton->setHighlighted(true);
+        const kite::Rect box = switchButton_->getBoundingBox();
+        if (host_)
+            host_->showMenu(ToolbarHost::HistoryMenu,
+                            kite::Rect(rightGroup_->convertToWorldSpace(box.origin), box.size));
+        switchButton_->setHighlighted(true);
     } else {
         const HardwareInfo& hw = state.hardware;
         const bool connected = state.deviceConnected;
         if (state.captureReplayMode) {
-            if (_host)
-                _host->showAlert("", localize("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localize("ALERTVIEW_OK"));
+            if (host_)
+                host_->showAlert("", localize("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localize("ALERTVIEW_OK"));
         } else if (!spectrum) {
             if (!connected || hw.supportsSubGhz || hw.supports2p4GHz || hw.supports5GHz || hw.supports6GHz) {
                 state.commonSettings.displayMode = DisplayMode::spectrum;
                 state.returnToLive(currentTimeMillis());
                 if (ViewHost* host = runningViewHost())
                     host->requestHistoryReload();
-                if (_host)
-                    _host->requestSettingsChange(state.spectrumSettings.viewMode != ViewMode::waterfall, true, true,
+                if (host_)
+                    host_->requestSettingsChange(state.spectrumSettings.viewMode != ViewMode::waterfall, true, true,
                                                  false);
-            } else if (_host) {
-                _host->showAlert("", localize("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
+            } else if (host_) {
+                host_->showAlert("", localize("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
             }
         } else if ((!connected && !demoIdentified(state)) || hw.supportsPower) {
             state.commonSettings.displayMode = DisplayMode::power;
-            if (_host)
-                _host->requestSettingsChange(false, true, true, false);
-        } else if (_host) {
-            _host->showAlert("", localize("MENU_BAR_NO_POWER_MODE_ALERT_MSG"), localize("ALERTVIEW_OK"));
+            if (host_)
+                host_->requestSettingsChange(false, true, true, false);
+        } else if (host_) {
+            host_->showAlert("", localize("MENU_BAR_NO_POWER_MODE_ALERT_MSG"), localize("ALERTVIEW_OK"));
         }
-        _switchButton->setHighlighted(false);
+        switchButton_->setHighlighted(false);
     }
     state.powerPreview.active = false;
     updateMenuBar();
@@ -404,8 +404,8 @@ void MenuBar::onStatusButton()
     AppState& state = *AppState::getInstance();
     if (!state.deviceConnected)
         return;
-    if (kite::Application* application = kite::Application::getInstance(); application && _host)
-        _host->showAlert(
-            "Hardware Info:", "App Version: " + application->getVersion() + "\n" + _host->deviceDescription(), "OK");
+    if (kite::Application* application = kite::Application::getInstance(); application && host_)
+        host_->showAlert(
+            "Hardware Info:", "App Version: " + application->getVersion() + "\n" + host_->deviceDescription(), "OK");
     usage::increment(state, usage::buttonPresses);
 }

@@ -43,18 +43,18 @@ ToolbarMode MenuBar::currentMode() const
     mode.spectrumView = state.commonSettings.displayMode == DisplayMode::spectrum;
     mode.capturePanelOpen = isCapturePanelOpen();
     mode.runState = state.runState;
-    mode.wide = _isWide;
-    mode.connected = _connected;
-    mode.settingsToggle = _settingsToggle;
+    mode.wide = isWide_;
+    mode.connected = connected_;
+    mode.settingsToggle = settingsToggle_;
     return mode;
 }
 
 bool MenuBar::isCapturePanelOpen() const
 {
-    if (!_rightGroup || !_middleGroup || !_pauseButton)
+    if (!rightGroup_ || !middleGroup_ || !pauseButton_)
         return false;
-    return capturePanelOpen(_rightGroup->getPositionX(), _handleButton->getBoundingBox().getMaxX(),
-                            _pauseButton->getBoundingBox().size.width, _middleGroup->getPositionX());
+    return capturePanelOpen(rightGroup_->getPositionX(), handleButton_->getBoundingBox().getMaxX(),
+                            pauseButton_->getBoundingBox().size.width, middleGroup_->getPositionX());
 }
 
 void MenuBar::applyFace(kite::ui::Button* button, ToolbarButton which, const ToolbarMode& mode)
@@ -73,52 +73,52 @@ void MenuBar::applyFace(kite::ui::Button* button, ToolbarButton which, const Too
 
 void MenuBar::updateMenuBar()
 {
-    if (!_leftGroup)
+    if (!leftGroup_)
         return;
     const kite::Director* director = kite::Director::getInstance();
     const float vx = director->getVisibleOrigin().x;
     const float vw = director->getVisibleSize().width;
-    _handleImage = vx + 0.5f * vw > getPositionX() ? "FlyinUnselected.png" : "FlyoutUnselected.png";
-    _handleButton->loadTextures(_handleImage, _handleImage, _handleImage);
+    handleImage_ = vx + 0.5f * vw > getPositionX() ? "FlyinUnselected.png" : "FlyoutUnselected.png";
+    handleButton_->loadTextures(handleImage_, handleImage_, handleImage_);
 
     ToolbarMode mode = currentMode();
     // A view switch changes which places are empty: the bar is built anew
     // for it, after the touch that switched has been handled.
-    if (_statusShortfall > 0.0f && hasBlankFace(ToolbarButton::Trigger, mode) != _builtWithBlankTrigger &&
+    if (statusShortfall_ > 0.0f && hasBlankFace(ToolbarButton::Trigger, mode) != builtWithBlankTrigger_ &&
         !isScheduled(rebuildKey))
         scheduleOnce([this](float) { recreateMenuBar(); }, 0.0f, rebuildKey);
     if (!mode.spectrumView) {
-        const float hbMax = _handleButton->getBoundingBox().getMaxX();
-        _leftGroup->setPositionX(hbMax);
-        _middleGroup->setPositionX(hbMax + _leftGroup->getContentSize().width);
+        const float hbMax = handleButton_->getBoundingBox().getMaxX();
+        leftGroup_->setPositionX(hbMax);
+        middleGroup_->setPositionX(hbMax + leftGroup_->getContentSize().width);
         mode.capturePanelOpen = false;
     }
     updateConnectionIcon();
-    applyFace(_spectrumButton, ToolbarButton::Spectrum, mode);
-    applyFace(_triggerButton, ToolbarButton::Trigger, mode);
-    applyFace(_pauseButton, ToolbarButton::Pause, mode);
-    applyFace(_demoButton, ToolbarButton::Demo, mode);
-    applyFace(_switchButton, ToolbarButton::Switch, mode);
+    applyFace(spectrumButton_, ToolbarButton::Spectrum, mode);
+    applyFace(triggerButton_, ToolbarButton::Trigger, mode);
+    applyFace(pauseButton_, ToolbarButton::Pause, mode);
+    applyFace(demoButton_, ToolbarButton::Demo, mode);
+    applyFace(switchButton_, ToolbarButton::Switch, mode);
 
-    if (_playMenuBar) {
-        const bool capture = _switchButton && toolbarCaptureState(mode);
-        _replayContainer->setOpacity(capture ? 255 : 0);
-        _leftGroup->setOpacity(capture ? 0 : 255);
-        for (kite::ui::Button* button : {_spectrumButton, _cursorsButton, _measureButton, _triggerButton, _spacerButton,
-                                         _demoButton, _settingsButton})
+    if (playMenuBar_) {
+        const bool capture = switchButton_ && toolbarCaptureState(mode);
+        replayContainer_->setOpacity(capture ? 255 : 0);
+        leftGroup_->setOpacity(capture ? 0 : 255);
+        for (kite::ui::Button* button : {spectrumButton_, cursorsButton_, measureButton_, triggerButton_, spacerButton_,
+                                         demoButton_, settingsButton_})
             if (button)
                 button->setEnabled(!capture);
     }
 }
 
-void MenuBar::_updateMenuBar(float) { updateMenuBar(); }
+void MenuBar::updateMenuBar_(float) { updateMenuBar(); }
 
 void MenuBar::setConnected(bool connected)
 {
-    if (connected == _connected)
+    if (connected == connected_)
         return;
-    _connected = connected;
-    if (_leftGroup)
+    connected_ = connected;
+    if (leftGroup_)
         updateMenuBar();
     else
         recreateMenuBar();
@@ -126,37 +126,37 @@ void MenuBar::setConnected(bool connected)
 
 void MenuBar::setBatteryLevel(int level)
 {
-    if (level == _batteryLevel)
+    if (level == batteryLevel_)
         return;
-    _batteryLevel = level;
+    batteryLevel_ = level;
     updateConnectionIcon();
 }
 
 void MenuBar::updateConnectionIcon()
 {
-    if (!_connectionIcon)
+    if (!connectionIcon_)
         return;
-    const char* image = _connected ? "connectedIcon.png" : "disconnectedIcon.png";
-    if (_connectionImage != image) {
-        _connectionIcon->setTexture(image);
-        _connectionImage = image;
+    const char* image = connected_ ? "connectedIcon.png" : "disconnectedIcon.png";
+    if (connectionImage_ != image) {
+        connectionIcon_->setTexture(image);
+        connectionImage_ = image;
     }
-    _connectionIcon->setColor(_connected ? batteryTint(_batteryLevel) : kite::Color3B(255, 255, 255));
+    connectionIcon_->setColor(connected_ ? batteryTint(batteryLevel_) : kite::Color3B(255, 255, 255));
 }
 
-void MenuBar::showLiveIndicator() { showIf(_liveText, true); }
-void MenuBar::hideLiveIndicator() { showIf(_liveText, false); }
+void MenuBar::showLiveIndicator() { showIf(liveText_, true); }
+void MenuBar::hideLiveIndicator() { showIf(liveText_, false); }
 
 void MenuBar::showBusyIndicator()
 {
-    showIf(_outerWheel, true);
-    showIf(_innerWheel, true);
+    showIf(outerWheel_, true);
+    showIf(innerWheel_, true);
 }
 
 void MenuBar::hideBusyIndicator()
 {
-    showIf(_outerWheel, false);
-    showIf(_innerWheel, false);
+    showIf(outerWheel_, false);
+    showIf(innerWheel_, false);
 }
 
 void MenuBar::slideTo(float x, float duration)
@@ -166,7 +166,7 @@ void MenuBar::slideTo(float x, float duration)
     else
         setPositionX(x);
     unschedule(kRefreshKey);
-    scheduleOnce([this](float dt) { _updateMenuBar(dt); }, duration, kRefreshKey);
+    scheduleOnce([this](float dt) { updateMenuBar_(dt); }, duration, kRefreshKey);
 }
 
 void MenuBar::flyIn(bool animated)
@@ -184,7 +184,7 @@ void MenuBar::flyOut(bool animated)
 void MenuBar::clearButtonHighlights()
 {
     for (kite::ui::Button* button :
-         {_spectrumButton, _cursorsButton, _measureButton, _triggerButton, _demoButton, _settingsButton, _switchButton})
+         {spectrumButton_, cursorsButton_, measureButton_, triggerButton_, demoButton_, settingsButton_, switchButton_})
         if (button)
             button->setHighlighted(false);
 }
@@ -195,7 +195,7 @@ void MenuBar::setRunState(RunState runState)
     if (state.runState == runState)
         return;
     state.runState = runState;
-    if (_leftGroup)
+    if (leftGroup_)
         updateMenuBar();
     else
         recreateMenuBar();

@@ -82,124 +82,124 @@ bool PlayMenuBar::init()
     const int32_t deviceClass = AppState::getInstance()->displayClass;
     const float fontSize = labelFontSize(deviceClass);
     setCascadeOpacityEnabled(true);
-    _labelGap = deviceClass >= 2 ? kite::Size(20.0f, 5.0f) : kite::Size(15.0f, 5.0f);
+    labelGap_ = deviceClass >= 2 ? kite::Size(20.0f, 5.0f) : kite::Size(15.0f, 5.0f);
 
-    _background = adopt(this, kite::ui::Button::create("BlankIcon.png"));
-    _background->setEnabled(false);
-    _background->setTouchEnabled(false);
-    _background->ignoreContentAdaptWithSize(false);
-    _background->setAnchorPoint({0.0f, 0.0f});
-    _background->setPosition({0.0f, 0.0f});
-    _trackNode = adopt(this, kite::DrawNode::create(2.0f));
-    _rangeNode = adopt(this, kite::DrawNode::create(2.0f));
-    _startMarker = adopt(this, spriteOrEmpty("TimeBarFrom.png"));
-    _endMarker = adopt(this, spriteOrEmpty("TimeBarFrom.png"));
-    _playMarker = adopt(this, spriteOrEmpty("TimeBarAt.png"));
+    background_ = adopt(this, kite::ui::Button::create("BlankIcon.png"));
+    background_->setEnabled(false);
+    background_->setTouchEnabled(false);
+    background_->ignoreContentAdaptWithSize(false);
+    background_->setAnchorPoint({0.0f, 0.0f});
+    background_->setPosition({0.0f, 0.0f});
+    trackNode_ = adopt(this, kite::DrawNode::create(2.0f));
+    rangeNode_ = adopt(this, kite::DrawNode::create(2.0f));
+    startMarker_ = adopt(this, spriteOrEmpty("TimeBarFrom.png"));
+    endMarker_ = adopt(this, spriteOrEmpty("TimeBarFrom.png"));
+    playMarker_ = adopt(this, spriteOrEmpty("TimeBarAt.png"));
     if (deviceClass == 1)
-        _playMarker->setScale(0.9f);
-    for (kite::Sprite*& marker : _displayMarkers)
+        playMarker_->setScale(0.9f);
+    for (kite::Sprite*& marker : displayMarkers_)
         marker = adopt(this, spriteOrEmpty("TimeBarDisplay.png"));
-    _playButton = adopt(this, kite::ui::Button::create("TimeBarPause.png"));
-    _playButton->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
+    playButton_ = adopt(this, kite::ui::Button::create("TimeBarPause.png"));
+    playButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
         if (type == kite::ui::Widget::TouchEventType::ENDED)
             togglePause();
     });
-    for (size_t i = 0; i < _labels.size(); ++i)
-        _labels[i] = adopt(this, kite::ui::Text::create(i == 0 ? "5:20" : "7:10", regularFontFile, fontSize));
+    for (size_t i = 0; i < labels_.size(); ++i)
+        labels_[i] = adopt(this, kite::ui::Text::create(i == 0 ? "5:20" : "7:10", regularFontFile, fontSize));
     updatePlayButton(AppState::getInstance()->replayPaused != 0);
 
-    _needsLayout = true;
+    needsLayout_ = true;
     scheduleUpdate();
     auto* listener = kite::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](kite::Touch* touch, kite::Event*) {
-        if (_touchId != -1)
+        if (touchId_ != -1)
             return false;
         if (!beginDrag(convertToNodeSpace(touch->getLocation())))
             return false;
-        _touchId = touch->getID();
+        touchId_ = touch->getID();
         return true;
     };
     listener->onTouchMoved = [this](kite::Touch* touch, kite::Event*) {
-        if (touch->getID() == _touchId)
+        if (touch->getID() == touchId_)
             moveDrag(touch->getDelta().x, convertToNodeSpace(touch->getLocation()).x);
     };
     listener->onTouchEnded = [this](kite::Touch* touch, kite::Event*) {
-        if (touch->getID() == _touchId)
+        if (touch->getID() == touchId_)
             endDrag();
     };
     listener->onTouchCancelled = [this](kite::Touch* touch, kite::Event*) {
-        if (touch->getID() == _touchId)
+        if (touch->getID() == touchId_)
             cancelDrag();
     };
     getEventDispatcher()->addEventListenerForNode(listener, this);
     return true;
 }
 
-float PlayMenuBar::rangeStartX() const { return _startMarker->getPositionX(); }
-float PlayMenuBar::rangeEndX() const { return _endMarker->getPositionX(); }
-float PlayMenuBar::playX() const { return _playMarker->getPositionX(); }
+float PlayMenuBar::rangeStartX() const { return startMarker_->getPositionX(); }
+float PlayMenuBar::rangeEndX() const { return endMarker_->getPositionX(); }
+float PlayMenuBar::playX() const { return playMarker_->getPositionX(); }
 
 ReplayTrack PlayMenuBar::trackFor(int64_t windowStart, int64_t windowEnd) const
 {
-    const float width = getContentSize().width - _rightMargin - _trackX;
-    return ReplayTrack{replayTrackStart(windowStart, windowEnd), windowEnd, _trackX, width};
+    const float width = getContentSize().width - rightMargin_ - trackX_;
+    return ReplayTrack{replayTrackStart(windowStart, windowEnd), windowEnd, trackX_, width};
 }
 
 float PlayMenuBar::clampToTrack(float x) const
 {
-    return std::clamp(x, _track.x, std::max(_track.x, _track.x + _track.width));
+    return std::clamp(x, track_.x, std::max(track_.x, track_.x + track_.width));
 }
 
 void PlayMenuBar::layout()
 {
     const kite::Size size = getContentSize();
     const int32_t deviceClass = AppState::getInstance()->displayClass;
-    _background->setContentSize(size);
-    _rightMargin = deviceClass >= 2 ? 15.0f : 10.0f;
-    _playButton->setAnchorPoint({1.0f, 0.5f});
-    _playButton->setPosition({size.width - _rightMargin, size.height / 2.0f});
-    _rightMargin += _playButton->getContentSize().width + _labelGap.width;
-    _track.x = _trackX;
-    _track.width = size.width - _rightMargin - _trackX;
+    background_->setContentSize(size);
+    rightMargin_ = deviceClass >= 2 ? 15.0f : 10.0f;
+    playButton_->setAnchorPoint({1.0f, 0.5f});
+    playButton_->setPosition({size.width - rightMargin_, size.height / 2.0f});
+    rightMargin_ += playButton_->getContentSize().width + labelGap_.width;
+    track_.x = trackX_;
+    track_.width = size.width - rightMargin_ - trackX_;
 
-    const float bandLow = (size.height - _markerHeight) / 2.0f;
-    const float bandHigh = (size.height + _markerHeight) / 2.0f;
-    const float trackEnd = size.width - _rightMargin;
-    _trackNode->clear();
-    _trackNode->drawSolidRect({_trackX, bandLow}, {trackEnd, bandHigh}, trackColour);
-    _rangeNode->clear();
-    _rangeNode->drawSolidRect({_trackX + rangeInset, bandLow}, {trackEnd - rangeInset, bandHigh}, playingRangeColour);
+    const float bandLow = (size.height - markerHeight_) / 2.0f;
+    const float bandHigh = (size.height + markerHeight_) / 2.0f;
+    const float trackEnd = size.width - rightMargin_;
+    trackNode_->clear();
+    trackNode_->drawSolidRect({trackX_, bandLow}, {trackEnd, bandHigh}, trackColour);
+    rangeNode_->clear();
+    rangeNode_->drawSolidRect({trackX_ + rangeInset, bandLow}, {trackEnd - rangeInset, bandHigh}, playingRangeColour);
 
     const float mid = size.height / 2.0f;
-    for (kite::Sprite* marker : {_startMarker, _endMarker}) {
+    for (kite::Sprite* marker : {startMarker_, endMarker_}) {
         marker->setAnchorPoint({0.5f, 0.5f});
         marker->setPositionY(mid);
     }
-    for (kite::Sprite* marker : _displayMarkers) {
+    for (kite::Sprite* marker : displayMarkers_) {
         marker->setAnchorPoint({0.5f, 1.0f});
         marker->setPositionY(bandLow);
     }
-    _playMarker->setAnchorPoint({0.5f, 0.0f});
-    _playMarker->setPositionY(bandLow);
+    playMarker_->setAnchorPoint({0.5f, 0.0f});
+    playMarker_->setPositionY(bandLow);
 
     // The track's end labels stand clear of a range marker (and the display
     // marker hanging below it) standing at that end, as they do while the
     // range follows the track's ends.
     float markerHalf = 0.0f;
-    for (kite::Sprite* marker : {_startMarker, _endMarker, _displayMarkers[0], _displayMarkers[1]})
+    for (kite::Sprite* marker : {startMarker_, endMarker_, displayMarkers_[0], displayMarkers_[1]})
         markerHalf = std::max(markerHalf, marker->getBoundingBox().size.width / 2.0f);
     markerHalf += endLabelSpacing;
-    const float below = bandLow - _labelGap.height;
-    _labels[0]->setAnchorPoint({0.0f, 1.0f});
-    _labels[0]->setPosition({_trackX + markerHalf, below});
-    _labels[1]->setAnchorPoint({1.0f, 1.0f});
-    _labels[1]->setPosition({trackEnd - markerHalf, below});
-    for (size_t i = 2; i < _labels.size(); ++i) {
-        _labels[i]->setAnchorPoint({0.5f, 0.0f});
-        _labels[i]->setPositionY(bandHigh + _labelGap.height);
+    const float below = bandLow - labelGap_.height;
+    labels_[0]->setAnchorPoint({0.0f, 1.0f});
+    labels_[0]->setPosition({trackX_ + markerHalf, below});
+    labels_[1]->setAnchorPoint({1.0f, 1.0f});
+    labels_[1]->setPosition({trackEnd - markerHalf, below});
+    for (size_t i = 2; i < labels_.size(); ++i) {
+        labels_[i]->setAnchorPoint({0.5f, 0.0f});
+        labels_[i]->setPositionY(bandHigh + labelGap_.height);
     }
-    _needsLayout = false;
+    needsLayout_ = false;
 }
 
 bool PlayMenuBar::beginDrag(const kite::Vec2& local)
@@ -210,21 +210,21 @@ bool PlayMenuBar::beginDrag(const kite::Vec2& local)
     if (!kite::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(local))
         return false;
     const AppState& state = *AppState::getInstance();
-    _snapshotStart = state.windowStart;
-    _snapshotEnd = state.windowEnd;
-    _drag = Drag::None;
-    const float bandLow = (size.height - _markerHeight) / 2.0f;
-    if (_playMarker->getBoundingBox().containsPoint(local)) {
-        _drag = Drag::Play;
+    snapshotStart_ = state.windowStart;
+    snapshotEnd_ = state.windowEnd;
+    drag_ = Drag::None;
+    const float bandLow = (size.height - markerHeight_) / 2.0f;
+    if (playMarker_->getBoundingBox().containsPoint(local)) {
+        drag_ = Drag::Play;
     } else if (state.rangeEditing) {
-        if (_startMarker->getBoundingBox().containsPoint(local))
-            _drag = Drag::RangeStart;
-        else if (_endMarker->getBoundingBox().containsPoint(local))
-            _drag = Drag::RangeEnd;
-        else if (kite::Rect(_trackX, bandLow - _markerHeight, _track.width, 3.0f * _markerHeight)
+        if (startMarker_->getBoundingBox().containsPoint(local))
+            drag_ = Drag::RangeStart;
+        else if (endMarker_->getBoundingBox().containsPoint(local))
+            drag_ = Drag::RangeEnd;
+        else if (kite::Rect(trackX_, bandLow - markerHeight_, track_.width, 3.0f * markerHeight_)
                      .containsPoint(local)) {
-            _drag = Drag::WholeRange;
-            _rangeWidth = rangeEndX() - rangeStartX();
+            drag_ = Drag::WholeRange;
+            rangeWidth_ = rangeEndX() - rangeStartX();
         }
     }
     return true;
@@ -232,37 +232,37 @@ bool PlayMenuBar::beginDrag(const kite::Vec2& local)
 
 void PlayMenuBar::moveDrag(float dx, float localX)
 {
-    const float left = _track.x;
-    const float right = _track.x + _track.width;
-    switch (_drag) {
+    const float left = track_.x;
+    const float right = track_.x + track_.width;
+    switch (drag_) {
     case Drag::None:
         break;
     case Drag::RangeStart:
         if (localX < left || localX > right)
             break;
-        _startMarker->setPositionX(clampToTrack(rangeStartX() + dx));
+        startMarker_->setPositionX(clampToTrack(rangeStartX() + dx));
         if (rangeStartX() > rangeEndX())
-            _endMarker->setPositionX(rangeStartX());
+            endMarker_->setPositionX(rangeStartX());
         break;
     case Drag::RangeEnd:
         if (localX < left || localX > right)
             break;
-        _endMarker->setPositionX(clampToTrack(rangeEndX() + dx));
+        endMarker_->setPositionX(clampToTrack(rangeEndX() + dx));
         if (rangeEndX() < rangeStartX())
-            _startMarker->setPositionX(rangeEndX());
+            startMarker_->setPositionX(rangeEndX());
         break;
     case Drag::Play:
-        _playMarker->setPositionX(clampToTrack(playX() + dx));
+        playMarker_->setPositionX(clampToTrack(playX() + dx));
         break;
     case Drag::WholeRange: {
         const float start = clampToTrack(rangeStartX() + dx);
         const float end = clampToTrack(rangeEndX() + dx);
         if (dx < 0.0f) {
-            _startMarker->setPositionX(start);
-            _endMarker->setPositionX(std::min(end, start + _rangeWidth));
+            startMarker_->setPositionX(start);
+            endMarker_->setPositionX(std::min(end, start + rangeWidth_));
         } else {
-            _endMarker->setPositionX(end);
-            _startMarker->setPositionX(std::max(start, end - _rangeWidth));
+            endMarker_->setPositionX(end);
+            startMarker_->setPositionX(std::max(start, end - rangeWidth_));
         }
         break;
     }
@@ -271,15 +271,15 @@ void PlayMenuBar::moveDrag(float dx, float localX)
 
 void PlayMenuBar::endDrag()
 {
-    if (_drag != Drag::None) {
+    if (drag_ != Drag::None) {
         AppState& state = *AppState::getInstance();
-        const ReplayTrack snapshot = trackFor(_snapshotStart, _snapshotEnd);
+        const ReplayTrack snapshot = trackFor(snapshotStart_, snapshotEnd_);
         const ReplayRelease r =
             releaseReplayMarkers(snapshot, rangeStartX(), rangeEndX(), playX(), state.windowStart, state.windowEnd);
         state.selectionStart = r.rangeStart;
         state.selectionEnd = r.rangeEnd;
         state.playPosition = r.play;
-        if (_drag == Drag::Play) {
+        if (drag_ == Drag::Play) {
             state.followPlayPosition = r.playFollows;
         } else {
             state.followWindowStart = r.rangeStartFollows;
@@ -288,14 +288,14 @@ void PlayMenuBar::endDrag()
         if (ViewHost* host = runningViewHost())
             host->requestHistoryReload();
     }
-    _drag = Drag::None;
-    _touchId = -1;
+    drag_ = Drag::None;
+    touchId_ = -1;
 }
 
 void PlayMenuBar::cancelDrag()
 {
-    _drag = Drag::None;
-    _touchId = -1;
+    drag_ = Drag::None;
+    touchId_ = -1;
 }
 
 void PlayMenuBar::togglePause()
@@ -307,27 +307,27 @@ void PlayMenuBar::togglePause()
 
 void PlayMenuBar::updatePlayButton(bool paused)
 {
-    _playButton->loadTextures(paused ? "TimeBarPlay.png" : "TimeBarPause.png", "", "");
-    _playButton->setColor(paused ? pausedTint : playingTint);
-    _shownPaused = paused;
+    playButton_->loadTextures(paused ? "TimeBarPlay.png" : "TimeBarPause.png", "", "");
+    playButton_->setColor(paused ? pausedTint : playingTint);
+    shownPaused_ = paused;
 }
 
 void PlayMenuBar::update(float)
 {
     // A new layout moves the track under everything drawn from it.
-    if (_needsLayout) {
+    if (needsLayout_) {
         layout();
-        _labelsShown.reset();
-        _tintShown.reset();
-        _rangeShown.reset();
+        labelsShown_.reset();
+        tintShown_.reset();
+        rangeShown_.reset();
     }
     const AppState& state = *AppState::getInstance();
     // A drag works on the window as it was when the drag began, so that its
     // markers and labels mean what its release will write.
-    _track =
-        _drag == Drag::None ? trackFor(state.windowStart, state.windowEnd) : trackFor(_snapshotStart, _snapshotEnd);
+    track_ =
+        drag_ == Drag::None ? trackFor(state.windowStart, state.windowEnd) : trackFor(snapshotStart_, snapshotEnd_);
     const bool captureOpen = state.captureReplayMode;
-    if (_drag == Drag::None)
+    if (drag_ == Drag::None)
         placeMarkers();
     updateLabels(captureOpen, state.rangeEditing);
     const bool paused = state.replayPaused >= 1 && state.replayPaused <= 3;
@@ -338,24 +338,24 @@ void PlayMenuBar::update(float)
 void PlayMenuBar::placeMarkers()
 {
     const AppState& state = *AppState::getInstance();
-    _startMarker->setPositionX(_track.xOf(state.selectionStart));
-    _endMarker->setPositionX(_track.xOf(state.selectionEnd));
-    _playMarker->setPositionX(_track.xOf(state.playPosition));
+    startMarker_->setPositionX(track_.xOf(state.selectionStart));
+    endMarker_->setPositionX(track_.xOf(state.selectionEnd));
+    playMarker_->setPositionX(track_.xOf(state.playPosition));
     // The first display marker stands at the track's start once the range
     // reaches it, just inside it otherwise; the second follows the end.
-    const bool atStart = rangeStartX() <= _track.x;
-    _displayMarkers[0]->setAnchorPoint({atStart ? 0.5f : 0.0f, 1.0f});
-    _displayMarkers[0]->setPositionX(atStart ? _track.x : rangeStartX());
-    _displayMarkers[1]->setPositionX(rangeEndX());
+    const bool atStart = rangeStartX() <= track_.x;
+    displayMarkers_[0]->setAnchorPoint({atStart ? 0.5f : 0.0f, 1.0f});
+    displayMarkers_[0]->setPositionX(atStart ? track_.x : rangeStartX());
+    displayMarkers_[1]->setPositionX(rangeEndX());
 }
 
 void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
 {
-    const int64_t start = _track.start;
-    const int64_t end = _track.end;
+    const int64_t start = track_.start;
+    const int64_t end = track_.end;
     // While a drag runs the markers say where the touch put them.
-    const int64_t rangeStart = _track.timeAt(rangeStartX());
-    const int64_t rangeEnd = _track.timeAt(rangeEndX());
+    const int64_t rangeStart = track_.timeAt(rangeStartX());
+    const int64_t rangeEnd = track_.timeAt(rangeEndX());
     LabelsShown shown;
     shown.captureOpen = captureOpen;
     shown.windowSeconds = start <= 0 ? -1 : (end - start) / 1000;
@@ -369,46 +369,46 @@ void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
         shown.rangeEndX = rangeEndX();
         shown.playX = playX();
     }
-    if (_labelsShown == shown)
+    if (labelsShown_ == shown)
         return;
-    _labelsShown = shown;
+    labelsShown_ = shown;
 
     if (start <= 0)
-        _labels[0]->setString(captureOpen ? "" : "--:--");
+        labels_[0]->setString(captureOpen ? "" : "--:--");
     else
-        _labels[0]->setString(captureOpen ? "" : formatDuration(shown.windowSeconds));
-    _labels[1]->setString(captureOpen && start > 0 ? captureEndText(end) : "0s");
+        labels_[0]->setString(captureOpen ? "" : formatDuration(shown.windowSeconds));
+    labels_[1]->setString(captureOpen && start > 0 ? captureEndText(end) : "0s");
     if (!editing)
         return;
-    _labels[2]->setString(formatDuration(shown.toRangeStart));
-    _labels[2]->setPositionX(shown.rangeStartX);
-    _labels[3]->setString(formatDuration(shown.toRangeEnd));
-    _labels[3]->setPositionX(shown.rangeEndX);
-    _labels[4]->setString(formatDuration(shown.rangeLength));
-    _labels[4]->setPositionX((shown.rangeStartX + shown.rangeEndX) / 2.0f);
+    labels_[2]->setString(formatDuration(shown.toRangeStart));
+    labels_[2]->setPositionX(shown.rangeStartX);
+    labels_[3]->setString(formatDuration(shown.toRangeEnd));
+    labels_[3]->setPositionX(shown.rangeEndX);
+    labels_[4]->setString(formatDuration(shown.rangeLength));
+    labels_[4]->setPositionX((shown.rangeStartX + shown.rangeEndX) / 2.0f);
 
     // Each label is shown or hidden once a frame: a label hidden and shown
     // again within a frame would change the screen for nothing.
     const auto covers = [](const kite::Node* over, const kite::Node* label) {
         return over->isVisible() && over->getBoundingBox().intersectsRect(label->getBoundingBox());
     };
-    const bool endShown = !covers(_labels[2], _labels[3]) && !covers(_playMarker, _labels[3]);
-    _labels[3]->setVisible(endShown);
-    _labels[4]->setVisible(!covers(_labels[2], _labels[4]) && !(endShown && covers(_labels[3], _labels[4])));
+    const bool endShown = !covers(labels_[2], labels_[3]) && !covers(playMarker_, labels_[3]);
+    labels_[3]->setVisible(endShown);
+    labels_[4]->setVisible(!covers(labels_[2], labels_[4]) && !(endShown && covers(labels_[3], labels_[4])));
 }
 
 void PlayMenuBar::tint(bool paused)
 {
     // The play button is also turned by its own press.
-    if (paused != _shownPaused)
+    if (paused != shownPaused_)
         updatePlayButton(paused);
-    if (_tintShown == paused)
+    if (tintShown_ == paused)
         return;
-    _tintShown = paused;
+    tintShown_ = paused;
     const kite::Color3B colour = paused ? pausedTint : playingTint;
-    for (kite::Node* marker : {static_cast<kite::Node*>(_startMarker), static_cast<kite::Node*>(_endMarker),
-                               static_cast<kite::Node*>(_playMarker), static_cast<kite::Node*>(_displayMarkers[0]),
-                               static_cast<kite::Node*>(_displayMarkers[1])})
+    for (kite::Node* marker : {static_cast<kite::Node*>(startMarker_), static_cast<kite::Node*>(endMarker_),
+                               static_cast<kite::Node*>(playMarker_), static_cast<kite::Node*>(displayMarkers_[0]),
+                               static_cast<kite::Node*>(displayMarkers_[1])})
         marker->setColor(colour);
 }
 
@@ -418,29 +418,29 @@ void PlayMenuBar::drawRange(bool editing, bool paused)
     // Unedited, the strip spans the whole track whatever the range.
     const RangeShown shown{editing,
                            paused,
-                           _track.x,
-                           _track.width,
+                           track_.x,
+                           track_.width,
                            size.height,
                            editing ? rangeStartX() : 0.0f,
                            editing ? rangeEndX() : 0.0f};
-    if (_rangeShown == shown)
+    if (rangeShown_ == shown)
         return;
-    _rangeShown = shown;
+    rangeShown_ = shown;
     const uint8_t opacity = editing ? 255 : 0;
-    for (kite::Node* node : {static_cast<kite::Node*>(_startMarker), static_cast<kite::Node*>(_endMarker),
-                             static_cast<kite::Node*>(_labels[2]), static_cast<kite::Node*>(_labels[3]),
-                             static_cast<kite::Node*>(_labels[4])})
+    for (kite::Node* node : {static_cast<kite::Node*>(startMarker_), static_cast<kite::Node*>(endMarker_),
+                             static_cast<kite::Node*>(labels_[2]), static_cast<kite::Node*>(labels_[3]),
+                             static_cast<kite::Node*>(labels_[4])})
         node->setOpacity(opacity);
-    const float low = (size.height - _markerHeight) / 2.0f;
-    const float high = (size.height + _markerHeight) / 2.0f;
-    const float right = _track.x + _track.width;
-    _rangeNode->clear();
+    const float low = (size.height - markerHeight_) / 2.0f;
+    const float high = (size.height + markerHeight_) / 2.0f;
+    const float right = track_.x + track_.width;
+    rangeNode_->clear();
     if (!editing) {
-        _rangeNode->drawSolidRect({_track.x + rangeInset, low}, {right - rangeInset, high},
+        rangeNode_->drawSolidRect({track_.x + rangeInset, low}, {right - rangeInset, high},
                                   paused ? pausedRangeColour : playingRangeColour);
         return;
     }
-    _rangeNode->drawSolidRect({_track.x, low}, {rangeStartX(), high}, shadeColour);
-    _rangeNode->drawSolidRect({rangeStartX(), low}, {rangeEndX(), high}, clearColour);
-    _rangeNode->drawSolidRect({rangeEndX(), low}, {right, high}, shadeColour);
+    rangeNode_->drawSolidRect({track_.x, low}, {rangeStartX(), high}, shadeColour);
+    rangeNode_->drawSolidRect({rangeStartX(), low}, {rangeEndX(), high}, clearColour);
+    rangeNode_->drawSolidRect({rangeEndX(), low}, {right, high}, shadeColour);
 }

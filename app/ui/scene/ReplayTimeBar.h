@@ -33,7 +33,7 @@ public:
     bool init() override;
 
     // Run the layout on the next update (after the toolbar resized the bar).
-    void setNeedsLayout() { _needsLayout = true; }
+    void setNeedsLayout() { needsLayout_ = true; }
     void update(float dt) override;
 
     // The listener's handlers, working in the bar's node space; public so
@@ -45,11 +45,11 @@ public:
     // The play button: toggles the pause of the replay clock.
     void togglePause();
 
-    Drag drag() const { return _drag; }
+    Drag drag() const { return drag_; }
     float rangeStartX() const;
     float rangeEndX() const;
     float playX() const;
-    const ReplayTrack& track() const { return _track; }
+    const ReplayTrack& track() const { return track_; }
 
 private:
     // What the labels were last written from: their times in whole
@@ -89,31 +89,31 @@ private:
     ReplayTrack trackFor(int64_t windowStart, int64_t windowEnd) const;
     float clampToTrack(float x) const;
 
-    float _trackX = 10.0f;
-    float _markerHeight = 8.0f;
-    float _rightMargin = 0.0f;
-    kite::Size _labelGap;
-    float _rangeWidth = 0.0f;
-    int64_t _snapshotStart = -1;
-    int64_t _snapshotEnd = -1;
-    bool _needsLayout = true;
-    ReplayTrack _track;
+    float trackX_ = 10.0f;
+    float markerHeight_ = 8.0f;
+    float rightMargin_ = 0.0f;
+    kite::Size labelGap_;
+    float rangeWidth_ = 0.0f;
+    int64_t snapshotStart_ = -1;
+    int64_t snapshotEnd_ = -1;
+    bool needsLayout_ = true;
+    ReplayTrack track_;
 
-    kite::ui::Button* _background = nullptr;
-    kite::DrawNode* _trackNode = nullptr;
-    kite::DrawNode* _rangeNode = nullptr;
-    kite::Sprite* _startMarker = nullptr;
-    kite::Sprite* _endMarker = nullptr;
-    kite::Sprite* _playMarker = nullptr;
-    std::array<kite::Sprite*, 2> _displayMarkers{};
-    kite::ui::Button* _playButton = nullptr;
+    kite::ui::Button* background_ = nullptr;
+    kite::DrawNode* trackNode_ = nullptr;
+    kite::DrawNode* rangeNode_ = nullptr;
+    kite::Sprite* startMarker_ = nullptr;
+    kite::Sprite* endMarker_ = nullptr;
+    kite::Sprite* playMarker_ = nullptr;
+    std::array<kite::Sprite*, 2> displayMarkers_{};
+    kite::ui::Button* playButton_ = nullptr;
     // Window length, track end, then the three range labels: to the range
     // start, the range length, and to the play position.
-    std::array<kite::ui::Text*, 5> _labels{};
-    bool _shownPaused = false;
-    std::optional<LabelsShown> _labelsShown;
-    std::optional<bool> _tintShown;
-    std::optional<RangeShown> _rangeShown;
-    int _touchId = -1;
-    Drag _drag = Drag::None;
+    std::array<kite::ui::Text*, 5> labels_{};
+    bool shownPaused_ = false;
+    std::optional<LabelsShown> labelsShown_;
+    std::optional<bool> tintShown_;
+    std::optional<RangeShown> rangeShown_;
+    int touchId_ = -1;
+    Drag drag_ = Drag::None;
 };
