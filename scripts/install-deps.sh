@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev lld
+  # the layout check of every C++ file (scripts/check_format.sh)
+  clang-format-14
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 python3-pil python3-scapy xvfb xauth
   # a window's size on the virtual display (xwininfo), its screen density

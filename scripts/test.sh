@@ -18,6 +18,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_root/scripts/install-deps.sh"
 # The layers first: a wrong include fails in a second, before any build.
 /usr/bin/python3 "$repo_root/scripts/check_layers.py" --root "$repo_root"
+# The layout next: a file its formatter would change fails as fast.
+bash "$repo_root/scripts/check_format.sh"
 
 # The leak checker does not follow __tls_get_addr: with Mesa's drivers
 # loaded it met a stale thread-local block of a loaded library there and
