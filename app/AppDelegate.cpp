@@ -25,8 +25,9 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
-#include "ui/menus/CaptureWorkLine.h"
+#include "ui/menus/ToolbarMenus.h"
 #include "ui/scene/ApplicationToolbarHost.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
@@ -242,6 +243,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     reportMissingResources();
     // Before the scene exists: its texts are the first lookups.
     Localization::setLanguage(getCurrentLanguage());
+    installToolbarMenus();
 
     MainScene* scene = MainScene::create();
     if (!scene) {

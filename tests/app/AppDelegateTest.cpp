@@ -18,7 +18,7 @@
 #include "state/AppState.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
-#include "ui/menus/CaptureWorkLine.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"

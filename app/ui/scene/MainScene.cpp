@@ -17,9 +17,9 @@
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
-#include "ui/menus/CaptureWorkLine.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/SceneGeometry.h"
 #include "ui/scene/ScreenLog.h"
@@ -46,6 +46,7 @@ MainScene::MainScene() : waitOneSecond_([] { std::this_thread::sleep_for(std::ch
 MainScene::~MainScene()
 {
     removePlotLayers();
+    removeToolbar();
     kite::releaseAndClear(scalingPopover_);
     kite::releaseAndClear(connectionPopover_);
     kite::releaseAndClear(siteEvaluationPreview_);
@@ -68,12 +69,19 @@ MainScene* MainScene::create()
     return nullptr;
 }
 
-MenuBar* MainScene::menuBar() const
+void MainScene::placeToolbar()
 {
-    // The menu controller keeps the one bar it puts into its scene: asked
-    // several times a frame, so not looked for among the children.
-    MenuBar* bar = MenuController::getInstance()->getMenuBar();
-    return bar && bar->getParent() == this ? bar : nullptr;
+    menuBar_ = MenuBar::placeOn(this);
+    if (menuBar_)
+        menuBar_->retain();
+}
+
+void MainScene::removeToolbar()
+{
+    if (!menuBar_)
+        return;
+    menuBar_->removeFromScene();
+    kite::releaseAndClear(menuBar_);
 }
 
 void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
@@ -92,6 +100,7 @@ void MainScene::onEnter()
     UserDefaultStore store;
     hardwareSeen_ = state.hasHardwareEverConnected(store);
     MenuController::getInstance()->setScene(this);
+    placeToolbar();
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     setupLayers();
     needsRelayout_ = false;
@@ -265,6 +274,7 @@ void MainScene::onExit()
         stopInstrument_();
     kite::Scene::onExit();
     MenuController::getInstance()->setScene(nullptr);
+    removeToolbar();
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 

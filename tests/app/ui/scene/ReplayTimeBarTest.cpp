@@ -1,4 +1,4 @@
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 
 #include "../views/ViewResources.h"
 #include "ReplayTimes.h"

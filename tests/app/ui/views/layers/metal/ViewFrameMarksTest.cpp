@@ -6,6 +6,7 @@
 // redraw forced afterwards, pixel for pixel.
 #include "../../../../../engine/2d/metal/NodeDrawing.h"
 #include "../../../../../engine/base/DirectorStage.h"
+#include "../../../../../support/MenusOnScene.h"
 #include "../../ViewResources.h"
 #include "DemoFeed.h"
 
@@ -22,7 +23,7 @@
 #include "state/AppState.h"
 #include "state/StateLocks.h"
 #include "ui/Button.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/ScreenLog.h"
@@ -87,7 +88,7 @@ protected:
         kite::Director* director = kite::Director::getInstance();
         director->getEventDispatcher()->removeEventListener(afterVisit);
         MenuController::getInstance()->removeAllMenus();
-        MenuController::getInstance()->setScene(nullptr);
+        kite::test::hideMenus();
         scene->removeAllChildrenWithCleanup(true);
         feed.reset();
         tearDownWithTheDirector();
@@ -320,11 +321,11 @@ TEST_F(ViewFrameMarksTest, AMenuSettingIsOnScreenByTheNextPass)
     ASSERT_NE(spectrumOnStage(), nullptr);
     play(3'000);
     MenuController* menus = MenuController::getInstance();
-    menus->setScene(scene);
+    kite::test::showMenusOn(scene);
     // The main scene's frames show the toolbar's busy wheels only while
     // the monitor is busy; there is no monitor here.
-    ASSERT_NE(menus->getMenuBar(), nullptr);
-    menus->getMenuBar()->hideBusyIndicator();
+    ASSERT_NE(kite::test::shownToolbar(), nullptr);
+    kite::test::shownToolbar()->hideBusyIndicator();
     menus->showMenu(9, kite::Rect(300, 0, 100, 40));
     ASSERT_FALSE(menus->getMenus().empty());
     auto* settings = dynamic_cast<SettingsMenu*>(menus->getMenus().back());

@@ -1,4 +1,4 @@
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
