@@ -19,12 +19,14 @@
 #include "base/EventTouch.h"
 #include "base/Touch.h"
 #include "radio/AccessPoint.h"
+#include "records/Time.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
 #include "ui/Button.h"
 #include "ui/menus/MenuController.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MenuBar.h"
+#include "ui/scene/ReplayTimeBar.h"
 #include "ui/scene/ScreenLog.h"
 #include "ui/views/PowerLayer.h"
 #include "ui/views/RssiLayer.h"
@@ -36,6 +38,7 @@
 #include <array>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -425,6 +428,63 @@ TEST_F(ViewFrameMarksTest, ANewPowerTraceIsDrawnAndItsFadeRunsToItsEndWhilePause
         EXPECT_EQ(differing(last, forcedRedraw()), 0u) << "the fade's last frame is what a redraw shows";
         EXPECT_FALSE(pass());
     }
+}
+
+// With the capture panel open and a replay playing, the clock moves the
+// play marker on every pass; on a day-long track a second is a small part
+// of a pixel. A move that keeps every marker on its device pixel draws
+// nothing; one of a whole pixel draws, and shows what a redraw shows.
+TEST_F(ViewFrameMarksTest, OnlyAPlayMarkerMovedByAPixelDrawsTheCapturePanel)
+{
+    constexpr int64_t day = 86'400'000;
+    const int64_t end = currentTimeMillis();
+    // The replay clock put back for the tests after this one.
+    struct KeptClock {
+        AppState& state;
+        const AppState::TimelineWindow window = state.timelineWindow();
+        const int64_t selectionStart = state.selectionStart;
+        const int64_t selectionEnd = state.selectionEnd;
+        ~KeptClock()
+        {
+            state.captureReplayMode = false;
+            state.setTimeline(window.start, window.end, true, window.spanMs);
+            state.playPosition = window.playPosition;
+            state.selectionStart = selectionStart;
+            state.selectionEnd = selectionEnd;
+        }
+    } keptClock{state};
+    state.captureReplayMode = true;
+    state.replayPaused = 0;
+    state.rangeEditing = false;
+    state.windowStart = end - day;
+    state.windowEnd = end;
+    state.selectionStart = end - day;
+    state.selectionEnd = end;
+    MenuController* menus = MenuController::getInstance();
+    menus->setScene(scene);
+    MenuBar* menuBar = menus->getMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    menuBar->hideBusyIndicator();
+    menuBar->openCapturePanel(false);
+    PlayMenuBar* bar = menuBar->playMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(settle());
+    const ReplayTrack& track = bar->track();
+    ASSERT_GT(track.width, 20.0f);
+    // The play marker on a whole pixel, mid-track: the view draws a point a
+    // pixel.
+    const float pixelX = std::round(track.x + track.width / 2.0f);
+    const auto playAt = [&](float x) { state.playPosition = track.timeAt(x); };
+    playAt(pixelX);
+    ASSERT_TRUE(settle());
+    const Image before = forcedRedraw();
+    for (const float offset : {0.1f, 0.25f, 0.45f, -0.3f, -0.45f, 0.0f}) {
+        playAt(pixelX + offset);
+        EXPECT_FALSE(pass()) << "a move of " << offset << " px draws nothing";
+    }
+    EXPECT_EQ(differing(before, forcedRedraw()), 0u) << "the screen held what a redraw shows";
+    const size_t changed = drawnByTheNextPass([&] { playAt(pixelX + 1.0f); });
+    EXPECT_GT(changed, 0u) << "the marker moved on screen";
 }
 
 // A screen-log line goes when its lifetime (on the steady clock, from its
