@@ -29,12 +29,14 @@
 #include "ui/scene/ReplayTimeBar.h"
 #include "ui/scene/ScreenLog.h"
 #include "ui/views/PowerLayer.h"
+#include "ui/views/PowerTrace.h"
 #include "ui/views/RssiLayer.h"
 #include "ui/views/ScalingPopoverLayer.h"
 #include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/WaterfallLayer.h"
 #include "ui/views/WaterfallThresholdAndTouchLayer.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <chrono>
@@ -394,16 +396,18 @@ TEST_F(ViewFrameMarksTest, AReadOutValueIsOnScreenByTheNextPass)
     state.bandNoiseFloorDbm = noiseFloorBefore;
 }
 
-// A new power trace is drawn by the next pass; the older traces then fade
-// out over the persistence time at the frame rate, and paused (no data
-// coming) the fade runs to its end with nothing else marking frames: what
-// is left is what a redraw shows.
-TEST_F(ViewFrameMarksTest, ANewPowerTraceIsDrawnAndItsFadeRunsToItsEndWhilePaused)
+// A new power trace is drawn by the next pass. Paused (no trace coming)
+// the older traces' last fade steps are drawn on their own, never faster
+// than the fade's bounded rate, with nothing else marking frames; what is
+// left is what a redraw shows.
+TEST_F(ViewFrameMarksTest, APowerTraceDrawsItsFrameAndTheFadeEndsAtABoundedRate)
 {
     state.commonSettings.displayMode = DisplayMode::power;
-    state.powerSettings.persistenceSeconds = 1.0f;
+    const float persistence = 1.0f;
+    state.powerSettings.persistenceSeconds = persistence;
     onStage(PowerLayer::create());
     feed->play(3'000, [this] { pass(0.05f); });
+    const float fastestGap = 1.0f / power::fadeStepsPerSecond;
     for (int trace = 0; trace < 2; ++trace) {
         SCOPED_TRACE(trace);
         if (trace > 0) {
@@ -416,14 +420,23 @@ TEST_F(ViewFrameMarksTest, ANewPowerTraceIsDrawnAndItsFadeRunsToItsEndWhilePause
         }
         ASSERT_GT(state.liveChannel.processedHistory.size(), 1u) << "older traces to fade";
         int drawnPasses = 0;
+        float sinceDrawn = 0.0f;
+        float shortestGap = persistence;
         Image last;
-        for (int i = 0; i < 600 && state.liveChannel.processedHistory.size() > 1; ++i)
+        for (int i = 0; i < 600 && state.liveChannel.processedHistory.size() > 1; ++i) {
+            sinceDrawn += kFrameStep;
             if (pass()) {
+                if (drawnPasses > 0)
+                    shortestGap = std::min(shortestGap, sinceDrawn);
                 ++drawnPasses;
+                sinceDrawn = 0.0f;
                 last = drawn;
             }
+        }
         EXPECT_EQ(state.liveChannel.processedHistory.size(), 1u) << "faded to the newest trace";
-        EXPECT_GT(drawnPasses, 30) << "the fade drew at the frame rate";
+        EXPECT_GE(drawnPasses, 5) << "the fade goes on in steps";
+        EXPECT_LE(drawnPasses, persistence * power::fadeStepsPerSecond + 2) << "at its bounded rate";
+        EXPECT_GE(shortestGap, fastestGap - 1e-4f) << "never faster than its bounded rate";
         ASSERT_TRUE(settle());
         EXPECT_EQ(differing(last, forcedRedraw()), 0u) << "the fade's last frame is what a redraw shows";
         EXPECT_FALSE(pass());
