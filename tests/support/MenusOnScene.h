@@ -17,7 +17,7 @@ inline MenuBar* shownToolbar() { return dynamic_cast<MenuBar*>(MenuController::g
 inline void showMenusOn(kite::Scene* scene)
 {
     installToolbarMenus();
-    kite::test::showMenusOn(scene);
+    MenuController::getInstance()->setScene(scene);
     if (scene && !shownToolbar())
         MenuBar::placeOn(scene);
 }
@@ -26,7 +26,7 @@ inline void hideMenus()
 {
     if (MenuBar* bar = shownToolbar())
         bar->removeFromScene();
-    kite::test::hideMenus();
+    MenuController::getInstance()->setScene(nullptr);
 }
 
 } // namespace kite::test

@@ -69,19 +69,23 @@ MainScene* MainScene::create()
     return nullptr;
 }
 
+MenuBar* MainScene::menuBar() const
+{
+    // Asked several times a frame, so not looked for among the children.
+    auto* bar = dynamic_cast<MenuBar*>(MenuController::getInstance()->getToolbar());
+    return bar && bar->getParent() == this ? bar : nullptr;
+}
+
 void MainScene::placeToolbar()
 {
-    menuBar_ = MenuBar::placeOn(this);
-    if (menuBar_)
-        menuBar_->retain();
+    if (!menuBar())
+        MenuBar::placeOn(this);
 }
 
 void MainScene::removeToolbar()
 {
-    if (!menuBar_)
-        return;
-    menuBar_->removeFromScene();
-    kite::releaseAndClear(menuBar_);
+    if (MenuBar* bar = menuBar())
+        bar->removeFromScene();
 }
 
 void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)

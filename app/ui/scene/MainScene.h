@@ -224,9 +224,9 @@ public:
     void setReportFolder(std::string folder) { reportFolder_ = std::move(folder); }
     std::string reportFolder() const;
 
-    // The scene's own toolbar; null before the scene enters and after it
-    // leaves.
-    MenuBar* menuBar() const { return menuBar_; }
+    // The toolbar among the scene's children, the one the menus stay above;
+    // null before the scene enters and after it leaves.
+    MenuBar* menuBar() const;
     // Places the read-out labels in the toolbar's strip and fades them with
     // it: alpha 0 with the toolbar open, 1 with only its handle showing.
     void layoutReadouts(float alpha);
@@ -382,5 +382,4 @@ private:
     bool hardwareSeen_ = false;
     // The band check found no band to switch to and has said so.
     bool noBandAvailable_ = false;
-    MenuBar* menuBar_ = nullptr;
 };

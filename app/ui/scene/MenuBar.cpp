@@ -115,7 +115,15 @@ bool MenuBar::init(int deviceClass)
     return true;
 }
 
-MenuBar::~MenuBar() { tearDown(); }
+MenuBar::~MenuBar()
+{
+    // The menus hold the toolbar without a reference: a bar that goes with
+    // its scene leaves them none to reach.
+    MenuController* menus = MenuController::getInstance();
+    if (menus->getToolbar() == this)
+        menus->setToolbar(nullptr);
+    tearDown();
+}
 
 void MenuBar::tearDown()
 {

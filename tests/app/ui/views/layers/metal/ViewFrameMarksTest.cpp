@@ -474,9 +474,8 @@ TEST_F(ViewFrameMarksTest, OnlyAPlayMarkerMovedByAPixelDrawsTheCapturePanel)
     state.windowEnd = end;
     state.selectionStart = end - day;
     state.selectionEnd = end;
-    MenuController* menus = MenuController::getInstance();
-    menus->setScene(scene);
-    MenuBar* menuBar = menus->getMenuBar();
+    kite::test::showMenusOn(scene);
+    MenuBar* menuBar = kite::test::shownToolbar();
     ASSERT_NE(menuBar, nullptr);
     menuBar->hideBusyIndicator();
     menuBar->openCapturePanel(false);
