@@ -53,7 +53,7 @@ AccessoryCommunicationDelegate::AccessoryCommunicationDelegate()
 {}
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(ControllerServices services_)
-    : services(std::move(services_)), controller(new DeviceControllerState)
+    : services(std::move(services_)), controller(new DeviceControllerState), deviceSecrets(services.settingsStore)
 {
     controller->receiveBuffer.resize(initialReceiveCapacity);
     controller->receiveCapacity = initialReceiveCapacity;

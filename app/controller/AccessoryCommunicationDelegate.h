@@ -2,6 +2,7 @@
 
 #include "base/Data.h"
 #include "controller/DeviceControllerState.h"
+#include "protocols/ConfiguredDeviceSecrets.h"
 #include "records/ScreenLogLevel.h"
 #include "records/SpectrumBand.h"
 
@@ -237,7 +238,8 @@ private:
 
     ControllerServices services;
     DeviceControllerState* controller;
-    int64_t tickTime = 0; // start of the running tick; connection thread only
+    int64_t tickTime = 0;                  // start of the running tick; connection thread only
+    ConfiguredDeviceSecrets deviceSecrets; // connection thread only
 
 public:
     // The demo replay's files and cursors, touched only by the connection

@@ -123,7 +123,6 @@ bool AccessoryCommunicationDelegate::sendAndAwait(LinkState sending, LinkState w
 void AccessoryCommunicationDelegate::haltAuthentication(bool refused)
 {
     DeviceControllerState& c = *controller;
-    c.haltedSecrets = configuredAuthenticationSecretsSource(services.settingsStore);
     c.authenticationHalted = true;
     c.ready = false;
     c.state = LinkState::discover;
@@ -137,7 +136,9 @@ bool AccessoryCommunicationDelegate::authenticationStaysHalted()
     DeviceControllerState& c = *controller;
     if (!c.authenticationHalted)
         return false;
-    if (configuredAuthenticationSecretsSource(services.settingsStore) == c.haltedSecrets)
+    // A look at the name, not a reading: the file is read again only when
+    // the conversation comes back to the authentication.
+    if (deviceSecrets.unchanged())
         return true;
     c.authenticationHalted = false;
     c.state = LinkState::discover;
@@ -147,15 +148,14 @@ bool AccessoryCommunicationDelegate::authenticationStaysHalted()
 
 std::string AccessoryCommunicationDelegate::authenticationFailureLine(bool refused) const
 {
-    const AuthenticationSecretsSource source = configuredAuthenticationSecretsSource(services.settingsStore);
+    const AuthenticationSecretsSource& source = deviceSecrets.source();
     if (source.path.empty())
         return LOCALIZE_FORMAT("DEVICE_SECRETS_MISSING_MSG", "%s %s", authenticationSecretsEnvironment,
                                authenticationSecretsKey);
     if (refused)
         return LOCALIZE_FORMAT("DEVICE_AUTHENTICATION_REFUSED_MSG", "%s %s", source.path.c_str(), source.namedBy);
-    std::string why;
-    loadAuthenticationSecrets(source.path, &why);
-    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), why.c_str(), source.namedBy);
+    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), deviceSecrets.why().c_str(),
+                           source.namedBy);
 }
 
 void AccessoryCommunicationDelegate::runDevicePath()
@@ -294,12 +294,14 @@ void AccessoryCommunicationDelegate::runDeviceState()
     case LinkState::authenticate:
         // Without the device key the answer cannot be built: nothing
         // half-made is sent, and the link stops and says what is missing.
-        if (!protocol)
+        if (!protocol) {
             moveState(LinkState::authenticate, LinkState::discover);
-        else if (!sendAndAwait(LinkState::authenticate, LinkState::awaitingAuthentication,
-                               protocol->getAuthenticationResponseSize(), [&](uint8_t* buffer, unsigned size) {
-                                   return protocol->buildAuthenticationResponse(buffer, size);
-                               }))
+            break;
+        }
+        protocol->useAuthenticationSecrets(deviceSecrets.current());
+        if (!sendAndAwait(
+                LinkState::authenticate, LinkState::awaitingAuthentication, protocol->getAuthenticationResponseSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); }))
             haltAuthentication(false);
         break;
     case LinkState::awaitingAuthentication:

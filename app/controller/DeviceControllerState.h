@@ -2,7 +2,6 @@
 
 #include "controller/LinkState.h"
 #include "controller/PacketAssembly.h"
-#include "protocols/DeviceAuthentication.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,8 +55,6 @@ struct DeviceControllerState {
     // gives none, an answer refused): the link waits, without a command,
     // until it is plugged in again or the secrets file named changes.
     std::atomic<bool> authenticationHalted{false};
-    // The secrets file named when it stopped; the connection thread only.
-    AuthenticationSecretsSource haltedSecrets;
     // This record's times are on the monotonic clock (the controller's now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};
