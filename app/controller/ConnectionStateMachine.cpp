@@ -1,5 +1,6 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 
+#include "console/Log.h"
 #include "controller/ConnectionEnvironment.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
@@ -92,6 +93,8 @@ void AccessoryCommunicationDelegate::runReplayReset()
     c.lastBatteryQueryTime = 0;
     clearBatteryState();
     state.connecting = false;
+    // The instrument is not asked anything while a capture replays.
+    c.awaitingAnswerSince = tickTime;
 }
 
 bool AccessoryCommunicationDelegate::moveState(LinkState from, LinkState to)
@@ -158,6 +161,31 @@ std::string AccessoryCommunicationDelegate::authenticationFailureLine(bool refus
                            source.namedBy);
 }
 
+void AccessoryCommunicationDelegate::noteInstrumentSilence(bool attachedThisTick)
+{
+    DeviceControllerState& c = *controller;
+    if (attachedThisTick || c.ready || c.authenticationHalted) {
+        c.awaitingAnswerSince = tickTime;
+        c.silenceReported = false;
+        return;
+    }
+    const int64_t waited = tickTime - c.awaitingAnswerSince;
+    if (c.silenceReported || waited < instrumentSilenceBoundMs)
+        return;
+    c.silenceReported = true;
+    appState().connecting = false;
+    std::string where;
+    {
+        std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
+        where = c.usbPlace;
+    }
+    const std::string seconds = std::to_string(instrumentSilenceBoundMs / 1000);
+    const std::string line = LOCALIZE_FORMAT("INSTRUMENT_NOT_ANSWERING_MSG", "%s %s", where.c_str(), seconds.c_str());
+    kite::logWarning("Device controller: %s", line.c_str());
+    if (services.screenLog)
+        services.screenLog(ScreenLogLevel::error, line);
+}
+
 void AccessoryCommunicationDelegate::runDevicePath()
 {
     AppState& state = appState();
@@ -167,6 +195,7 @@ void AccessoryCommunicationDelegate::runDevicePath()
         c.state = LinkState::discover;
         c.authenticationHalted = false;
     }
+    noteInstrumentSilence(attached);
     if (authenticationStaysHalted())
         return;
     if (!c.identified && isIdentifiedOrLater(c.state))

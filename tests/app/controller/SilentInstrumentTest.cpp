@@ -1,5 +1,6 @@
-// A secrets file mended while the link waits for it: the link connects
-// once the file allows it.
+// An instrument that leaves the link waiting, and a secrets file mended
+// while the link waits for it: what the person is told, and that the link
+// connects once the instrument or the file allows it.
 #include "ControllerHarness.h"
 
 #include "../../support/EnglishTexts.h"
@@ -65,6 +66,87 @@ struct SilentInstrument {
     ControllerRig rig;
 };
 
+constexpr int64_t silenceBound = AccessoryCommunicationDelegate::instrumentSilenceBoundMs;
+
+// Silent from the start (no reply to discover) and a reply naming a family
+// this program does not know: the notice stays while a slow instrument may
+// still answer, then goes with one line, on screen and on stderr, naming
+// the instrument's USB place and what to try; the link keeps asking every
+// 5 s, says it no more, and connects when the instrument answers.
+TEST(SilentInstrument, IsSaidOnceAfterTheBoundAndConnectsWhenItAnswers)
+{
+    const std::string said = "The analyzer found on USB (USB 26ae:000b, bus 1, device 5) has not answered for 15 s. "
+                             "Unplug it and plug it in again";
+    Packet unknownFamily(40, {0xAA, 0x60, 5, 4, 2});
+    const struct {
+        const char* name;
+        std::vector<unsigned char> reply; // empty: none
+    } cases[] = {{"no reply", {}}, {"a family not known", unknownFamily.bytes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SilentInstrument s{11};
+        if (!c.reply.empty())
+            s.rig.answer(discoverCode, c.reply);
+        ASSERT_TRUE(s.rig.attach());
+        ASSERT_TRUE(s.rig.state.connecting);
+        s.tickFor(silenceBound - 200);
+        EXPECT_TRUE(s.rig.state.connecting) << "a slow instrument is given its time";
+        EXPECT_EQ(s.linesWith("has not answered"), 0u);
+        s.tickFor(300);
+        EXPECT_FALSE(s.rig.state.connecting) << "the window is usable again";
+        EXPECT_EQ(s.linesWith(said), 1u);
+        EXPECT_EQ(SilentInstrument::loggedWith(said), 1u) << "also on stderr";
+        const int discovers = s.sent(discoverCommand);
+        EXPECT_EQ(discovers, 3) << "every 5 s";
+
+        s.tickFor(silenceBound);
+        EXPECT_EQ(s.sent(discoverCommand), discovers + 3) << "the link keeps asking every 5 s";
+        EXPECT_EQ(s.linesWith("has not answered"), 1u) << "said once";
+        EXPECT_FALSE(s.rig.state.connecting);
+
+        s.rig.answer(discoverCode, subGhzDiscoverReply());
+        s.rig.answer(settingsCode, settingsAck);
+        s.rig.answer(streamControlCode, streamControlAck);
+        EXPECT_TRUE(s.rig.stepUntil(LinkState::awaitingData, 80)) << describe(s.rig.trace);
+        EXPECT_TRUE(s.rig.controller->controllerState().ready);
+        EXPECT_EQ(s.linesWith("has not answered"), 1u);
+    }
+}
+
+// A family-12 instrument that identifies and never answers its
+// authentication: the answer is sent again every 5 s, the instrument is
+// said to be silent once after the bound, and a status that comes later
+// lets it stream. Plugged in again, the bound starts over.
+TEST(SilentInstrument, SilentAfterIdentifyingIsSaidAndAcceptedLater)
+{
+    ConfiguredDeviceKey key;
+    SilentInstrument s{12};
+    s.rig.answer(discoverCode, sixEDiscoverReply());
+    s.rig.answer(settingsCode, settingsAck);
+    s.rig.answer(streamControlCode, streamControlAck);
+    ASSERT_TRUE(s.rig.attach());
+    s.tickFor(silenceBound - 200);
+    EXPECT_EQ(s.rig.controller->getConnectionState(), LinkState::awaitingAuthentication);
+    EXPECT_TRUE(s.rig.state.connecting);
+    EXPECT_EQ(s.sent(authenticationAnswer), 3);
+    s.tickFor(300);
+    EXPECT_FALSE(s.rig.state.connecting);
+    EXPECT_EQ(s.linesWith("(USB 26ae:000c, bus 1, device 5) has not answered for 15 s"), 1u);
+    EXPECT_EQ(SilentInstrument::loggedWith("has not answered"), 1u);
+    s.tickFor(silenceBound);
+    EXPECT_EQ(s.sent(authenticationAnswer), 6) << "the answer is sent again every 5 s";
+    EXPECT_EQ(s.linesWith("has not answered"), 1u);
+
+    s.rig.answer(0, {0xAA, 0x04, 'S', 0x00});
+    EXPECT_TRUE(s.rig.stepUntil(LinkState::awaitingData, 80)) << describe(s.rig.trace);
+    EXPECT_TRUE(s.rig.controller->controllerState().ready);
+
+    s.rig.silence(0);
+    s.rig.controller->controllerState().newlyAttached = true;
+    s.tickFor(silenceBound + 200);
+    EXPECT_EQ(s.linesWith("has not answered"), 2u) << "a new plug-in, a new bound";
+}
+
 // The secrets file that gave no secrets is mended in place (the same
 // file, written again): the link, which had stopped, starts over by
 // itself, authenticates and streams.
@@ -84,8 +166,9 @@ TEST(SilentInstrument, SecretsFileMendedInPlaceIsReadAgain)
     EXPECT_EQ(s.linesWith("gives no device secrets (the key needs eight 16-bit words)"), 1u);
     EXPECT_FALSE(s.rig.state.connecting);
     s.rig.clearWritten();
-    s.tickFor(30000);
+    s.tickFor(silenceBound + 1000);
     EXPECT_TRUE(s.rig.written().empty()) << "halted, it sends nothing";
+    EXPECT_EQ(s.linesWith("has not answered"), 0u) << "halted is not silent";
 
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
