@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class AppState;
+struct AuthenticationSecrets;
 struct AccessPoint;
 struct HardwareInfo;
 
@@ -140,6 +142,9 @@ public:
     virtual int parseAuthenticationStatus(const uint8_t* data, unsigned length, bool* accepted) const;
     virtual int buildAuthenticationResponse(uint8_t* buffer, unsigned size);
     virtual int getAuthenticationResponseSize() const { return 0; }
+    // The device secrets the next answers are built with; the families
+    // that are not authenticated ignore them.
+    virtual void useAuthenticationSecrets(const std::optional<AuthenticationSecrets>&) {}
 
     virtual int parseBatteryVoltage(const uint8_t* data, unsigned length, float* volts) const;
     virtual int buildBatteryVoltageRequest(uint8_t* buffer, unsigned size) const;
