@@ -24,9 +24,12 @@
 #include "usb/AccessoryCommunication.h"
 
 #include "../engine/renderer/metal/MetalFixture.h"
+#include "../support/FakeMailProgram.h"
 #include "../support/FileEvents.h"
 #include "../support/FileModes.h"
+#include "../support/ScopedVariable.h"
 #include "AppDelegateTestSupport.h"
+#include "ProgramRun.h"
 #include "controller/DemoFiles.h"
 #include "history/HistoryTestSupport.h"
 #include "history/ScratchMount.h"
@@ -1147,4 +1150,30 @@ TEST_F(AppDelegateTest, TheFirstLaunchWritesTheSettingsFileOnce)
     ASSERT_TRUE(launch());
     EXPECT_EQ(events.replacements(), 1);
     EXPECT_GE(state().storedAppVersion(3, *std::make_unique<UserDefaultStore>()), 11);
+}
+
+// Sessions of one user share the temporary folder where the copies handed
+// to the mail program are kept. A launch removes what sessions that ended
+// left there, and never the copy a running session has just handed to its
+// mail program: here a second program, on a home of its own, starts and
+// ends while this one runs.
+TEST_F(AppDelegateTest, ALaunchRemovesOnlyTheMailCopiesOfSessionsThatEnded)
+{
+    const kite::test::TempFolder mailRoot;
+    const kite::test::TempFolder otherHome;
+    const kite::test::FakeMailProgram mail(true);
+    const kite::test::ScopedVariable temporary("TMPDIR", mailRoot.path().c_str());
+    mailRoot.write("scout-mail-ended/log.csv", "ended");
+    ASSERT_TRUE(launch());
+    EXPECT_FALSE(std::filesystem::exists(mailRoot / "scout-mail-ended")) << "what an ended session left goes";
+
+    ASSERT_TRUE(app->sendEmail("", "Tobrelin", "", "a,b\n", 4, "text/csv", "log.csv"));
+    const std::string copy = mail.attachedPath();
+    ASSERT_EQ(copy.rfind(mailRoot.path() + "/scout-mail-", 0), 0u) << copy;
+    mailRoot.write("scout-mail-ended-meanwhile/log.csv", "ended");
+    ProgramRun other(otherHome.path(), 1, {}, "other");
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.wait(), 0) << other.output();
+    EXPECT_FALSE(std::filesystem::exists(mailRoot / "scout-mail-ended-meanwhile")) << other.output();
+    EXPECT_EQ(kite::test::TempFolder::read(copy), "a,b\n") << "the running session's copy stays";
 }
