@@ -285,6 +285,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 bool AppDelegate::holdInstanceLock()
 {
     const std::string folder = appTempDirectory();
+    historyFolder = folder;
     // Nothing to lock and nothing to change: the live history is said to
     // be impossible with the folder's own reason, not a file's.
     documentsMissing = missingFolder(folder);
@@ -400,7 +401,7 @@ void AppDelegate::createLiveHistory()
         tell({&launch_lines::lockUnavailable, {instanceLock.reason()}});
         return;
     }
-    const CleanShutdownMark cleanMark(folder);
+    const CleanShutdownMark cleanMark(folder, instanceLock.folderDescriptor());
     const CleanShutdownMark::Taken mark = cleanMark.takeAtLaunch();
     // A mark that stays would make a crash of this session look like a clean
     // end, and the next launch replace what it recorded: without a folder
@@ -572,8 +573,24 @@ void AppDelegate::monitorThreadMain(AppDelegate* delegate)
     delegate->monitorRunning = false;
 }
 
+void AppDelegate::watchHistoryFolder()
+{
+    HistoryDatabase& history = *AppState::getInstance()->liveHistory;
+    if (historyFolderGone || !history.isOpen() || instanceLock.folderStillAt(historyFolder))
+        return;
+    historyFolderGone = true;
+    history.close();
+    LaunchNotice notice{&launch_lines::historyFolderGone, {historyFolder}};
+    kite::logError("%s", notice.english().c_str());
+    kite::Director::getInstance()->getScheduler()->postToMainThread([notice = std::move(notice)] {
+        if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+            showNotice(*log, notice);
+    });
+}
+
 void AppDelegate::monitorTick()
 {
+    watchHistoryFolder();
     MainScene* scene = runningMainScene();
     if (!scene)
         return;
@@ -651,6 +668,6 @@ void AppDelegate::shutDown()
     state.liveHistory->close();
     // A capture left open would leave its log files beside it.
     state.leaveCaptureReplay();
-    if (recorded && !CleanShutdownMark(appTempDirectory()).leaveAtExit())
-        kite::logError("Could not mark the clean end of this session in %s", appTempDirectory().c_str());
+    if (recorded && !CleanShutdownMark(historyFolder, instanceLock.folderDescriptor()).leaveAtExit())
+        kite::logError("Could not mark the clean end of this session in %s", historyFolder.c_str());
 }

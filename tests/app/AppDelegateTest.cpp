@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "2d/Label.h"
 #include "2d/Scene.h"
+#include "CleanShutdownMark.h"
 #include "InstanceLock.h"
 #include "LaunchLines.h"
 #include "base/Director.h"
@@ -30,6 +31,7 @@
 #include "../support/ScopedVariable.h"
 #include "AppDelegateTestSupport.h"
 #include "ProgramRun.h"
+#include "RunChecks.h"
 #include "controller/DemoFiles.h"
 #include "history/HistoryTestSupport.h"
 #include "history/ScratchMount.h"
@@ -1176,4 +1178,43 @@ TEST_F(AppDelegateTest, ALaunchRemovesOnlyTheMailCopiesOfSessionsThatEnded)
     ASSERT_EQ(other.wait(), 0) << other.output();
     EXPECT_FALSE(std::filesystem::exists(mailRoot / "scout-mail-ended-meanwhile")) << other.output();
     EXPECT_EQ(kite::test::TempFolder::read(copy), "a,b\n") << "the running session's copy stays";
+}
+
+// The live history's folder removed, or moved away, while the program runs:
+// the program says so on its screen and stops recording; a second start on
+// the same documents is kept out all the same (the folder made again at
+// the path holds none of the first one's locks); and the first one's clean
+// end leaves no mark in the folder now at the path, which would make a
+// crash of a later session there look like a clean end and lose what it
+// recorded.
+TEST_F(AppDelegateTest, AHistoryFolderRemovedOrMovedAwayStopsTheRecordingAndKeepsASecondStartOut)
+{
+    const std::string temp = home.folder / "Documents/Tobrelin/TEMP";
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved away" : "removed");
+        ASSERT_TRUE(launch());
+        kite::Director::getInstance()->mainLoop();
+        ASSERT_TRUE(state().liveHistory->isOpen());
+        if (moved)
+            std::filesystem::rename(temp, temp + "-moved");
+        else
+            std::filesystem::remove_all(temp);
+        const std::string gone = "The folder " + temp + "/ of this session's history was removed or moved away";
+        EXPECT_TRUE(run_checks::waitFor([&] {
+            kite::Director::getInstance()->mainLoop();
+            return linesContaining(state().screenLog.load()->lineTexts(), gone) == 1;
+        }));
+        EXPECT_FALSE(state().liveHistory->isOpen()) << "recording stops";
+
+        ProgramRun second(home.folder.path(), 1, {}, moved ? "second-after-move" : "second-after-removal");
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.wait(), AppDelegate::alreadyRunningExitStatus) << second.output();
+        EXPECT_NE(second.errors().find("Morvane Scout is already running"), std::string::npos) << second.output();
+        // What a later session would find at the path.
+        std::filesystem::create_directories(temp);
+        shutDown();
+        EXPECT_FALSE(std::filesystem::exists(temp + "/" + CleanShutdownMark::fileName));
+        EXPECT_FALSE(std::filesystem::exists(temp + "-moved/" + CleanShutdownMark::fileName));
+        std::filesystem::remove_all(temp + "-moved");
+    }
 }
