@@ -60,6 +60,9 @@ constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
 constexpr const char* closeKey = "closeAfterLaunch";
+constexpr const char* settingsSaveKey = "saveChangedSettings";
+// How soon a changed setting reaches the settings file.
+constexpr float settingsSaveIntervalSeconds = 1.0f;
 
 // The settings store the launch and the usage records work on: stateless,
 // so one instance serves every caller for the whole process.
@@ -368,6 +371,7 @@ void AppDelegate::prepareSettings()
     state.loadConfiguration(0, store);
     state.ensureInstallationId(store);
     state.recordDemoFirstRun(store);
+    state.saveConfiguration(0, savedSettings);
     if (const std::string trouble = kite::UserDefault::getStoreTrouble(); !trouble.empty())
         tell({&launch_lines::settingsTrouble, {trouble}, false});
 }
@@ -543,6 +547,20 @@ void AppDelegate::scheduleAfterLaunch()
     if (seams.closeAfterSeconds > 0.0f)
         scheduler->schedule([this](float) { seams.closeView(kite::Director::getInstance()->getOpenGLView()); }, this,
                             0.0f, 0, seams.closeAfterSeconds, false, closeKey);
+    scheduler->schedule([this](float) { saveChangedSettings(); }, this, settingsSaveIntervalSeconds, false,
+                        settingsSaveKey);
+}
+
+void AppDelegate::saveChangedSettings()
+{
+    AppState& state = *AppState::getInstance();
+    StateLocks locks(state, StateLocks::all);
+    MemorySettingsStore now;
+    state.saveConfiguration(0, now);
+    if (now == savedSettings)
+        return;
+    savedSettings = std::move(now);
+    state.saveConfiguration(0, settingsStore());
 }
 
 void AppDelegate::startTimeline()

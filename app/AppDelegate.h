@@ -6,6 +6,7 @@
 #include "base/Rect.h"
 #include "controller/AccessoryCommunicationDelegate.h"
 #include "platform/Application.h"
+#include "records/MemorySettingsStore.h"
 
 #include <atomic>
 #include <chrono>
@@ -129,6 +130,10 @@ private:
     void createScreenLog(kite::Scene* scene);
     void startInstrumentLink();
     void scheduleAfterLaunch();
+    // Writes the person's settings (slot 0) once they differ from what was
+    // last written: a settings file that cannot be written is then said on
+    // screen soon after the change, not at the exit alone.
+    void saveChangedSettings();
     void startTimeline();
     void startMonitor();
 
@@ -170,6 +175,8 @@ private:
     // new one where it was removed.
     std::string historyFolder;
     bool historyFolderGone = false; // monitor thread only
+    // Slot 0 as it was last written, or as the launch loaded it.
+    MemorySettingsStore savedSettings;
     // Held from the launch until the object goes, after the history is
     // closed and the clean-shutdown mark written.
     InstanceLock instanceLock;

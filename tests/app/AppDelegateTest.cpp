@@ -1218,3 +1218,31 @@ TEST_F(AppDelegateTest, AHistoryFolderRemovedOrMovedAwayStopsTheRecordingAndKeep
         std::filesystem::remove_all(temp + "-moved");
     }
 }
+
+// A changed setting reaches the settings file within a second or so, while
+// the program runs; one that cannot be written there (a folder put in the
+// file's place, as on a home that turned read-only) is said on the screen
+// then, not only at the exit. Nothing is said while nothing changed.
+TEST_F(AppDelegateTest, AChangedSettingIsWrittenSoonOrSaidOnTheScreenToBeLost)
+{
+    ASSERT_TRUE(launch());
+    kite::Director::getInstance()->mainLoop();
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    ASSERT_TRUE(std::filesystem::is_regular_file(settings));
+    scheduler().update(0.0f);
+    const std::string before = kite::test::TempFolder::read(settings);
+    state().commonSettings.units = PowerUnits::watts;
+    scheduler().update(1.1f);
+    EXPECT_NE(kite::test::TempFolder::read(settings), before) << "the change is written";
+
+    std::filesystem::remove(settings);
+    std::filesystem::create_directory(settings);
+    const std::string lost = "The settings file " + settings + " cannot be written";
+    scheduler().update(1.1f);
+    EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(), lost), 0u) << "nothing changed";
+    state().commonSettings.units = PowerUnits::dBm;
+    scheduler().update(1.1f);
+    EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(), lost), 1u);
+    shutDown();
+    std::filesystem::remove(settings);
+}
