@@ -554,7 +554,8 @@ void AppDelegate::scheduleAfterLaunch()
 void AppDelegate::saveChangedSettings()
 {
     AppState& state = *AppState::getInstance();
-    StateLocks locks(state, StateLocks::all);
+    // Only read: a paused window has nothing new to draw.
+    StateLocks locks(state, StateLocks::all, StateLocks::Views::unchanged);
     MemorySettingsStore now;
     state.saveConfiguration(0, now);
     if (now == savedSettings)
