@@ -87,15 +87,21 @@ TEST_F(LargeExportTest, ACancelledSaveLeavesNothing)
         HistoryWorkControl control;
         control.cancelled = !halfWay;
         std::thread watcher;
+        // The watcher gives up when the save has returned, or after a
+        // minute, so a save that never shows progress fails the test
+        // instead of hanging it.
+        std::atomic<bool> returned{false};
         if (halfWay) {
-            watcher = std::thread([&control] {
-                while (control.done.load() == 0) {
+            watcher = std::thread([&control, &returned] {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (control.done.load() == 0 && !returned && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::yield();
                 }
                 control.cancelled = true;
             });
         }
         EXPECT_FALSE(source.exportRange(capturePath, -1, -1, &control));
+        returned = true;
         if (watcher.joinable()) {
             watcher.join();
         }
