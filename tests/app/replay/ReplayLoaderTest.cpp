@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,24 @@ TEST_F(ReplayLoaderTest, AStepTakesInABoundedShareOfTheLargestScans)
     EXPECT_EQ(state->accessPoints[0]->seenCount, 4u) << "the four newest scans' first networks met the same entries";
     EXPECT_EQ(state->accessPoints[0]->lastSeenMs, state->playPosition - 1000);
     EXPECT_TRUE(state->accessPoints.back()->analyzed);
+}
+
+// More scans in the access-point window than a step takes in: the newest
+// ones are merged, and only their networks are listed.
+TEST_F(ReplayLoaderTest, AStepMergesTheNewestScansOfItsWindowOnly)
+{
+    constexpr int scans = static_cast<int>(ReplayStepLimits::newestScans) + 40;
+    for (int i = 0; i < scans; ++i)
+        scan(static_cast<uint16_t>(i), state->playPosition - 100'000 + i * 100);
+    loader.update();
+    EXPECT_EQ(loader.lastStep().scansMerged, ReplayStepLimits::newestScans);
+    std::set<int> listed;
+    for (const AccessPoint* ap : state->accessPoints)
+        listed.insert(ap->bssid[4] << 8 | ap->bssid[5]);
+    std::set<int> newest;
+    for (int i = scans - static_cast<int>(ReplayStepLimits::newestScans); i < scans; ++i)
+        newest.insert(i);
+    EXPECT_EQ(listed, newest);
 }
 
 // A five-minute window holding 300,000 sweeps (a capture from a far faster
