@@ -1,3 +1,4 @@
+#include "base/Director.h"
 #include "console/Log.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
@@ -5,6 +6,8 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 
+#include "../../engine/base/EventStage.h"
+#include "../../engine/renderer/TestDevice.h"
 #include "../../support/LoggedLines.h"
 #include "../history/HistoryTestSupport.h"
 
@@ -225,6 +228,28 @@ TEST_F(ReplayLoaderTest, AStepMergesTheNewestScansOfItsWindowOnly)
     for (int i = scans - static_cast<int>(ReplayStepLimits::newestScans); i < scans; ++i)
         newest.insert(i);
     EXPECT_EQ(listed, newest);
+}
+
+// A step that only lets go of sweeps the window has left still changes the
+// spectrum on screen: it asks for the frame that shows it, though it reads
+// nothing new.
+TEST_F(ReplayLoaderTest, SweepsLeftBehindByTheWindowAskForAFrame)
+{
+    kite::test::InstalledTestDevice gpu;
+    EventStage stage;
+    state->commonSettings.displayMode = DisplayMode::spectrum;
+    sweep(1000, 256);
+    sweep(900'000, 256);
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 2u);
+    for (int i = 0; i < 100 && kite::Director::needsDraw(); ++i)
+        stage.director->mainLoop(1.0f / 60.0f);
+    ASSERT_FALSE(kite::Director::needsDraw());
+    state->playPosition = state->playPosition + 2000;
+    loader.update();
+    EXPECT_EQ(loader.lastStep().eventsSeen, 0u);
+    ASSERT_EQ(band24().sweeps.size(), 1u);
+    EXPECT_TRUE(kite::Director::needsDraw());
 }
 
 // A five-minute window holding 300,000 sweeps (a capture from a far faster
