@@ -1,7 +1,6 @@
 #include "MainSceneHooks.h"
 #include "MenuStage.h"
 
-#include "base/Director.h"
 #include "ui/menus/MenuLayer.h"
 
 #include <cstdint>
