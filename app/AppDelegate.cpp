@@ -50,9 +50,6 @@
 
 namespace {
 
-// Settings older than this layout are replaced by defaults at launch.
-constexpr int firstCompatibleSettingsVersion = 11;
-constexpr int settingsSlotCount = 4;
 // The log is drawn over the views: it shows what a person must know, not the
 // access-point parsers' line per record, which would cover the spectrum at
 // every scan.
@@ -364,11 +361,7 @@ void AppDelegate::prepareSettings()
 {
     AppState& state = *AppState::getInstance();
     SettingsStore& store = settingsStore();
-    if (state.storedAppVersion(0, store) < firstCompatibleSettingsVersion) {
-        state.resetSettings();
-        for (int slot = 0; slot < settingsSlotCount; ++slot)
-            state.saveConfiguration(slot, store);
-    }
+    state.replaceIncompatibleSettings(store);
     state.clearUsageCounters();
     state.loadConfiguration(0, store);
     state.ensureInstallationId(store);

@@ -8,6 +8,7 @@
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
+#include "usb/UsbDeviceIds.h"
 #include "usb/VarnelAccessoryDevice.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ constexpr unsigned growthMargin = 100;
 // The second maker's edition of family 10 announces itself by this
 // accessory protocol, or by its own USB ids.
 constexpr const char* partnerAccessoryProtocol = "com.lindqvistradio.sondu";
-constexpr int partnerVendorId = 0x1DD5;
-constexpr int partnerProductId = 0xA500;
 
 int packetType(const unsigned char* packet) { return packet[1] >> 5; }
 
@@ -33,7 +32,7 @@ bool isPartnerEdition(const VarnelAccessoryDevice& device)
         device.hasProtocolStrings() ? device.getProtocolStrings() : std::vector<std::string>();
     if (std::find(strings.begin(), strings.end(), partnerAccessoryProtocol) != strings.end())
         return true;
-    return device.getVendorId() == partnerVendorId && device.getProductId() == partnerProductId;
+    return isPartnerEditionUsbId(device.getVendorId(), device.getProductId());
 }
 
 // A reply moves the state on only from the states that wait for it; a

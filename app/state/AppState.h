@@ -99,6 +99,10 @@ public:
     void saveConfiguration(int slot, SettingsStore& store) const;
     bool loadConfiguration(int slot, SettingsStore& store);
     int storedAppVersion(int slot, SettingsStore& store) const;
+    // What a store holds at launch: when slot 0 is absent or older than the
+    // first layout this program reads, every slot is written afresh with
+    // the defaults (the current settings are reset too). True when it did.
+    bool replaceIncompatibleSettings(SettingsStore& store);
     // The same on the application's settings store, kite::UserDefault.
     void saveConfiguration(int slot) const;
     bool loadConfiguration(int slot);

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int storedSlotCount = 4;
+// Settings older than this layout are replaced by defaults at launch.
+constexpr int firstCompatibleSettingsVersion = 11;
 
 bool validSlot(int slot) { return slot >= 0 && slot < storedSlotCount; }
 
@@ -33,6 +35,16 @@ int AppState::storedAppVersion(int slot, SettingsStore& store) const
     if (!validSlot(slot))
         return -1;
     return store.getIntegerForKey(SlotKeys(slot)("app_version"), -1);
+}
+
+bool AppState::replaceIncompatibleSettings(SettingsStore& store)
+{
+    if (storedAppVersion(0, store) >= firstCompatibleSettingsVersion)
+        return false;
+    resetSettings();
+    for (int slot = 0; slot < storedSlotCount; ++slot)
+        saveConfiguration(slot, store);
+    return true;
 }
 
 void AppState::saveConfiguration(int slot, SettingsStore& store) const

@@ -5,15 +5,34 @@
 
 // The USB ids of the instruments the application talks to. The udev rule in
 // res/udev lists the same ids.
+struct InstrumentUsbId {
+    int vendorId;
+    int productId;
+};
+
 constexpr int kInstrumentVendorId = 0x26AE;
-constexpr std::array<int, 4> kInstrumentProductIds = {7, 10, 11, 12};
+
+// The second maker's edition of family 10 (the Tavik Nimbo) keeps that
+// maker's own ids; the controller names the edition by them.
+constexpr InstrumentUsbId kPartnerEditionUsbId = {0x1DD5, 0xA500};
+
+constexpr std::array<InstrumentUsbId, 5> kInstrumentUsbIds = {{{kInstrumentVendorId, 7},
+                                                               {kInstrumentVendorId, 10},
+                                                               {kInstrumentVendorId, 11},
+                                                               {kInstrumentVendorId, 12},
+                                                               kPartnerEditionUsbId}};
 
 // The udev rule that lets the person at the seat open them, as the README
 // installs it.
 inline constexpr const char* instrumentUdevRule = "res/udev/60-morvane-scout.rules";
 
+inline bool isPartnerEditionUsbId(int vendorId, int productId)
+{
+    return vendorId == kPartnerEditionUsbId.vendorId && productId == kPartnerEditionUsbId.productId;
+}
+
 inline bool isInstrumentUsbId(int vendorId, int productId)
 {
-    return vendorId == kInstrumentVendorId && std::find(kInstrumentProductIds.begin(), kInstrumentProductIds.end(),
-                                                        productId) != kInstrumentProductIds.end();
+    return std::any_of(kInstrumentUsbIds.begin(), kInstrumentUsbIds.end(),
+                       [&](const InstrumentUsbId& id) { return id.vendorId == vendorId && id.productId == productId; });
 }

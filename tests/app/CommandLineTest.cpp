@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,18 @@ TEST(CommandLineTest, AHomeFolderThatCannotBeWrittenIsRefusedWithTheReason)
     line.homeFolder = home;
     EXPECT_EQ(line.applyHomeFolder(), "cannot make " + home + "/Documents: " + reason);
     ::chmod(home.c_str(), 0755);
+}
+
+// The newest section of the change log is headed by the version --version
+// prints, so a reader can tell which changes the program they run holds.
+TEST(CommandLineTest, TheChangeLogIsHeadedByTheVersionThatIsPrinted)
+{
+    std::ifstream changes(KITE_SOURCE_DIR "/CHANGELOG.md");
+    ASSERT_TRUE(changes);
+    std::string line;
+    while (std::getline(changes, line) && line.rfind("## ", 0) != 0) {
+    }
+    EXPECT_EQ(line, std::string("## ") + MORVANE_SCOUT_VERSION);
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 //   settings-edit --home FOLDER [--slot N] [--trace-waves A,B,C]
 //                 [--demo-model M] [--demo-signal S]
 //
-// --home      the folder given to morvane-scout --home; it must hold settings
-//             already (run the program there once first)
+// --home      the folder given to morvane-scout --home; settings it does not
+//             hold yet (a fresh folder) start from the defaults the
+//             program's first launch writes there
 // --slot      the configuration slot, 0 (the one the program starts with) to 3
 // --trace-waves
 //             the spectrum's three trace slots, each 0 none, 1 raw, 2 decay,
@@ -125,11 +126,13 @@ int main(int argc, char** argv)
 
     AppState& state = *AppState::getInstance();
     UserDefaultStore store;
-    // A slot never written would be loaded as the defaults and saved as
-    // such: refuse rather than make settings the program never had.
+    // A fresh home gets what the program's first launch would write there,
+    // so that the edit is made on settings the program keeps.
+    if (state.replaceIncompatibleSettings(store))
+        std::printf("settings of every slot under %s set to their defaults\n", line.homeFolder.c_str());
     if (state.storedAppVersion(slot, store) < 0 || !state.loadConfiguration(slot, store)) {
-        std::fprintf(stderr, "settings-edit: no settings of slot %d under %s; run morvane-scout --home there first\n",
-                     slot, line.homeFolder.c_str());
+        std::fprintf(stderr, "settings-edit: the settings of slot %d under %s cannot be read\n", slot,
+                     line.homeFolder.c_str());
         return 1;
     }
     DemoSettings& demo = state.demoSettings;

@@ -229,6 +229,28 @@ TEST(ConnectionStateMachine, AuthenticatingFamiliesStopWithoutAKeyAndSaySo)
     }
 }
 
+// A family-10 instrument is accepted by either maker's USB ids, and the
+// second maker's edition is named by its own.
+TEST(ConnectionStateMachine, EitherMakersFamilyTenConnectsAndIsNamed)
+{
+    const struct {
+        InstrumentUsbId id;
+        const char* productLine;
+    } editions[] = {{{kInstrumentVendorId, 10}, "Product Name: Sondu Kelp\n"},
+                    {kPartnerEditionUsbId, "Product Name: Tavik Nimbo\n"}};
+    for (const auto& edition : editions) {
+        SCOPED_TRACE(edition.productLine);
+        ControllerRig rig;
+        rig.instrument->descriptor.vendorId = edition.id.vendorId;
+        rig.instrument->descriptor.productId = edition.id.productId;
+        rig.answer(discoverCode, kelpDiscoverReply());
+        ASSERT_TRUE(rig.attach()) << "the USB filter let the instrument through";
+        ASSERT_TRUE(rig.stepUntil(LinkState::authenticate, 10)) << describe(rig.trace);
+        const std::string description = rig.controller->getDeviceDescription();
+        EXPECT_EQ(description.substr(0, description.find('\n') + 1), edition.productLine);
+    }
+}
+
 TEST(ConnectionStateMachine, AuthenticatedFamilyStreamsOnceAccepted)
 {
     ConfiguredDeviceKey key;

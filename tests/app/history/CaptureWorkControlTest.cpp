@@ -87,15 +87,21 @@ TEST_F(LargeExportTest, ACancelledSaveLeavesNothing)
         HistoryWorkControl control;
         control.cancelled = !halfWay;
         std::thread watcher;
+        // The watcher gives up when the save has returned, or after a
+        // minute, so a save that never shows progress fails the test
+        // instead of hanging it.
+        std::atomic<bool> returned{false};
         if (halfWay) {
-            watcher = std::thread([&control] {
-                while (control.done.load() == 0) {
+            watcher = std::thread([&control, &returned] {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (control.done.load() == 0 && !returned && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::yield();
                 }
                 control.cancelled = true;
             });
         }
         EXPECT_FALSE(source.exportRange(capturePath, -1, -1, &control));
+        returned = true;
         if (watcher.joinable()) {
             watcher.join();
         }
@@ -143,30 +149,42 @@ TEST(CaptureOpenKindTest, AFifoOrAFolderAtACapturesNameIsRefusedWithoutBlocking)
     }
 }
 
-// An open asked to stop ends as a failure, with the handle closed; the
-// same file then opens.
+// An open asked to stop ends as a failure, with the handle closed, and the
+// same file then opens. A day's file is stopped within its checks, which a
+// Cancel during "Opening…" must not wait out; a file whose checks end
+// before they look at the request is refused when they end.
 TEST(CaptureOpenKindTest, ACancelledOpenLeavesTheHandleClosed)
 {
-    HistoryScratchFolder folder;
-    HistoryTestRecords records;
-    const std::string path = folder.file("survey.db");
-    {
-        HistoryDatabase writer(records.sources());
-        ASSERT_TRUE(writer.create(path));
+    const struct {
+        const char* name;
+        int64_t sweeps;
+        bool stoppedWithinTheChecks;
+    } cases[] = {{"a large file", 50'000, true}, {"a small file", 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryScratchFolder folder;
+        HistoryTestRecords records;
+        const std::string path = folder.file("survey.db");
+        {
+            HistoryDatabase writer(records.sources());
+            ASSERT_TRUE(writer.create(path));
+        }
+        {
+            HistorySql sql(path);
+            ASSERT_TRUE(sql.run("DELETE FROM EVENTS;"));
+            ASSERT_TRUE(sql.insertSweeps(c.sweeps, 1000, 1, 1, 64));
+        }
+        HistoryDatabase capture(records.sources());
+        HistoryWorkControl control;
+        control.cancelled = true;
+        EXPECT_FALSE(capture.open(path, HistoryFileAccess::replay, &control));
+        EXPECT_FALSE(capture.isOpen());
+        EXPECT_EQ(capture.lastOpenError().find("interrupt") != std::string::npos, c.stoppedWithinTheChecks)
+            << capture.lastOpenError();
+        ASSERT_TRUE(capture.open(path));
+        EXPECT_EQ(capture.earliestTimestamp(), 1000);
+        EXPECT_EQ(capture.latestTimestamp(), 1000 + c.sweeps - 1);
     }
-    {
-        HistorySql sql(path);
-        ASSERT_TRUE(sql.run("DELETE FROM EVENTS;"));
-        ASSERT_TRUE(sql.insertSweeps(50'000, 1000, 1, 1, 64));
-    }
-    HistoryDatabase capture(records.sources());
-    HistoryWorkControl control;
-    control.cancelled = true;
-    EXPECT_FALSE(capture.open(path, HistoryFileAccess::replay, &control));
-    EXPECT_FALSE(capture.isOpen());
-    ASSERT_TRUE(capture.open(path));
-    EXPECT_EQ(capture.earliestTimestamp(), 1000);
-    EXPECT_EQ(capture.latestTimestamp(), 50'999);
 }
 
 } // namespace

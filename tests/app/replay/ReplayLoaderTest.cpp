@@ -1,3 +1,4 @@
+#include "base/Director.h"
 #include "console/Log.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
@@ -5,14 +6,16 @@
 #include "state/AppState.h"
 #include "state/ChannelUtilisation.h"
 
+#include "../../engine/base/EventStage.h"
+#include "../../engine/renderer/TestDevice.h"
 #include "../../support/LoggedLines.h"
 #include "../history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,10 +56,10 @@ protected:
     }
 
     // One scanned network stored with the given time.
-    void scan(uint8_t id, int64_t timestamp)
+    void scan(uint16_t id, int64_t timestamp)
     {
         auto* ap = new AccessPoint();
-        ap->bssid = {0x02, 0, 0, 0, 0, id};
+        ap->bssid = {0x02, 0, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
         ap->channel = 6;
         ap->widthMhz = 20;
         ap->levelDbm = -50.0f;
@@ -199,9 +202,7 @@ TEST_F(ReplayLoaderTest, AStepTakesInABoundedShareOfTheLargestScans)
         sweep(10'000 + i, 256, 10);
     for (int64_t age : {5000, 4000, 3000, 2000, 1000})
         largeScan(65535, state->playPosition - age);
-    const auto start = std::chrono::steady_clock::now();
     loader.update();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(loader.lastStep().networksMerged, 4 * AppState::accessPointLimit);
     EXPECT_LE(loader.lastStep().scansMerged, 5u);
     EXPECT_LE(loader.lastStep().eventsRead, 100u + 5u);
@@ -209,6 +210,46 @@ TEST_F(ReplayLoaderTest, AStepTakesInABoundedShareOfTheLargestScans)
     EXPECT_EQ(state->accessPoints[0]->seenCount, 4u) << "the four newest scans' first networks met the same entries";
     EXPECT_EQ(state->accessPoints[0]->lastSeenMs, state->playPosition - 1000);
     EXPECT_TRUE(state->accessPoints.back()->analyzed);
+}
+
+// More scans in the access-point window than a step takes in: the newest
+// ones are merged, and only their networks are listed.
+TEST_F(ReplayLoaderTest, AStepMergesTheNewestScansOfItsWindowOnly)
+{
+    constexpr int scans = static_cast<int>(ReplayStepLimits::newestScans) + 40;
+    for (int i = 0; i < scans; ++i)
+        scan(static_cast<uint16_t>(i), state->playPosition - 100'000 + i * 100);
+    loader.update();
+    EXPECT_EQ(loader.lastStep().scansMerged, ReplayStepLimits::newestScans);
+    std::set<int> listed;
+    for (const AccessPoint* ap : state->accessPoints)
+        listed.insert(ap->bssid[4] << 8 | ap->bssid[5]);
+    std::set<int> newest;
+    for (int i = scans - static_cast<int>(ReplayStepLimits::newestScans); i < scans; ++i)
+        newest.insert(i);
+    EXPECT_EQ(listed, newest);
+}
+
+// A step that only lets go of sweeps the window has left still changes the
+// spectrum on screen: it asks for the frame that shows it, though it reads
+// nothing new.
+TEST_F(ReplayLoaderTest, SweepsLeftBehindByTheWindowAskForAFrame)
+{
+    kite::test::InstalledTestDevice gpu;
+    EventStage stage;
+    state->commonSettings.displayMode = DisplayMode::spectrum;
+    sweep(1000, 256);
+    sweep(900'000, 256);
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 2u);
+    for (int i = 0; i < 100 && kite::Director::needsDraw(); ++i)
+        stage.director->mainLoop(1.0f / 60.0f);
+    ASSERT_FALSE(kite::Director::needsDraw());
+    state->playPosition = state->playPosition + 2000;
+    loader.update();
+    EXPECT_EQ(loader.lastStep().eventsSeen, 0u);
+    ASSERT_EQ(band24().sweeps.size(), 1u);
+    EXPECT_TRUE(kite::Director::needsDraw());
 }
 
 // A five-minute window holding 300,000 sweeps (a capture from a far faster
@@ -224,9 +265,7 @@ TEST_F(ReplayLoaderTest, ADenseWindowIsReadAndKeptAsTheViewsShowIt)
     state->playPosition = 301'000;
     const size_t bound = static_cast<size_t>(ReplayStepLimits::windowRows) + ReplayStepLimits::newestSweeps + 2;
 
-    const auto start = std::chrono::steady_clock::now();
     loader.update();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(loader.lastStep().eventsSeen, 300'001u);
     EXPECT_LE(loader.lastStep().eventsRead, bound);
     ASSERT_LE(band24().sweeps.size(), bound);

@@ -76,10 +76,9 @@ TEST_F(SettingsSlotsTest, FreshStoreIsWrittenWithDefaults)
 {
     EXPECT_EQ(state->storedAppVersion(0, store), -1);
 
-    // What start-up does with a store older than generation 11.
-    state->resetSettings();
-    for (int slot = 0; slot < 4; ++slot)
-        state->saveConfiguration(slot, store);
+    // What start-up (and the settings tool on a fresh home) does with a
+    // store older than generation 11.
+    EXPECT_TRUE(state->replaceIncompatibleSettings(store));
     EXPECT_EQ(store.flushes, 4);
 
     for (int slot = 0; slot < 4; ++slot) {
@@ -102,6 +101,14 @@ TEST_F(SettingsSlotsTest, FreshStoreIsWrittenWithDefaults)
     state->spectrumSettings.guide5 = 1;
     ASSERT_TRUE(state->loadConfiguration(0, store));
     expectDefaultSettings(*state);
+
+    // Settings of this generation are kept as they are.
+    state->spectrumSettings.guide5 = 1;
+    state->saveConfiguration(0, store);
+    EXPECT_FALSE(state->replaceIncompatibleSettings(store));
+    EXPECT_EQ(state->spectrumSettings.guide5, 1);
+    ASSERT_TRUE(state->loadConfiguration(0, store));
+    EXPECT_EQ(state->spectrumSettings.guide5, 1);
 }
 
 TEST_F(SettingsSlotsTest, DuringAReplayASaveWritesThePersonsOwnSettingsAndALoadBecomesThem)

@@ -145,14 +145,19 @@ TEST(UsbDevice, EnumerationSkipsUnreadableDescriptors)
     EXPECT_EQ(devices[0]->getProductId(), 7);
 }
 
-TEST(UsbDevice, InstrumentIdsNeedTheVendorAndAKnownProduct)
+// Each vendor's products are its own: a product id of one vendor under the
+// other vendor's id is not an instrument.
+TEST(UsbDevice, InstrumentIdsNeedAKnownPairOfVendorAndProduct)
 {
-    for (int product : {7, 10, 11, 12}) {
-        EXPECT_TRUE(isInstrumentUsbId(0x26AE, product)) << product;
-    }
-    EXPECT_FALSE(isInstrumentUsbId(0x26AE, 8));
-    EXPECT_FALSE(isInstrumentUsbId(0x1DD5, 7));
-    EXPECT_FALSE(isInstrumentUsbId(0x1DD5, 0xA500));
+    const struct {
+        int vendor;
+        int product;
+        bool accepted;
+    } cases[] = {{0x26AE, 7, true},  {0x26AE, 10, true},      {0x26AE, 11, true},
+                 {0x26AE, 12, true}, {0x1DD5, 0xA500, true},  {0x26AE, 8, false},
+                 {0x1DD5, 7, false}, {0x26AE, 0xA500, false}, {0x1DD5, 0xA501, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isInstrumentUsbId(c.vendor, c.product), c.accepted) << std::hex << c.vendor << ":" << c.product;
 }
 
 TEST(UsbDevice, LibusbContextListsDevicesWithoutAnInstrument)
@@ -167,10 +172,10 @@ TEST(UsbDevice, UdevRuleGrantsAccessToEveryInstrument)
     ASSERT_TRUE(file) << "the udev rule ships in res/udev";
     std::stringstream text;
     text << file.rdbuf();
-    for (int product : kInstrumentProductIds) {
+    for (const InstrumentUsbId& id : kInstrumentUsbIds) {
         char line[160];
         std::snprintf(line, sizeof line, "ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
-                      kInstrumentVendorId, product);
+                      id.vendorId, id.productId);
         EXPECT_NE(text.str().find(line), std::string::npos) << line;
     }
 }

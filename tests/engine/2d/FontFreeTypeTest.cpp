@@ -50,6 +50,35 @@ TEST_F(FontFreeTypeTest, AFontCutShortIsNotTakenForOne)
     EXPECT_FALSE(FontFreeType::canOpen(folder.write("text.ttf", "not a font")));
 }
 
+// A font whose tables are all there, but whose glyph outlines are blank,
+// opens as a face and lays out text that draws nothing: the check finds it
+// unusable by the glyphs it draws.
+TEST_F(FontFreeTypeTest, AFontOfBlankGlyphsIsNotTakenForOne)
+{
+    const test::TempFolder folder;
+    std::ifstream in(sansFont, std::ios::binary);
+    std::string font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto bigEndian = [&font](size_t at, int count) {
+        size_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value = value << 8 | static_cast<unsigned char>(font.at(at + static_cast<size_t>(i)));
+        }
+        return value;
+    };
+    // The table directory: 12 bytes, then 16 a table (tag, checksum,
+    // offset, length).
+    bool blanked = false;
+    for (size_t table = 0; table < bigEndian(4, 2); ++table) {
+        const size_t record = 12 + 16 * table;
+        if (font.compare(record, 4, "glyf") == 0) {
+            font.replace(bigEndian(record + 8, 4), bigEndian(record + 12, 4), bigEndian(record + 12, 4), '\0');
+            blanked = true;
+        }
+    }
+    ASSERT_TRUE(blanked) << sansFont << " has glyph outlines";
+    EXPECT_FALSE(FontFreeType::canOpen(folder.write("blank.ttf", font)));
+}
+
 TEST_F(FontFreeTypeTest, OpensAFaceAtItsSizeAndAnswersItsMetrics)
 {
     FontFreeType* font = FontFreeType::create(sansFont, 20, GlyphCollection::DYNAMIC, nullptr);

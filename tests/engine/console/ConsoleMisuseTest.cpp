@@ -3,9 +3,12 @@
 // stops sending before its answers came, and sends from the wrong thread.
 #include "ConsoleClient.h"
 #include "console/Console.h"
+#include "console/ConsoleUpload.h"
 #include "console/Log.h"
 
 #include "../../support/LoggedLines.h"
+#include "../../support/ScratchWritablePath.h"
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,9 @@ protected:
         return client.readUntil("> ");
     }
 
+    // Where the console would put uploads: never the real home's folder.
+    kite::test::TempFolder folder;
+    kite::test::ScratchWritablePath writable{folder.path()};
     std::unique_ptr<Console> console;
 };
 
@@ -254,12 +260,13 @@ TEST_F(ConsoleMisuseTest, WhatTheConsoleCannotServeIsRefusedOrBounded)
          }},
         {"a refused upload takes its data up to the line feed, and one without a name leaves the next line",
          [&] {
+             // A file stands where the upload folder would be made: every
+             // name that passes is one the console cannot create.
+             folder.write(kite::ConsoleUpload::kFolderName, "");
              start();
              auto client = connect();
              ASSERT_EQ(client->readUntil("> "), "> ");
              const std::string version = "kite-1.0\n> ";
-             // The console here has no folder to write to: every name that
-             // passes is one it cannot create.
              EXPECT_EQ(ask(*client, "upload a/b.txt aGVsbG8=\n"), "upload: invalid file name!\n> ");
              EXPECT_EQ(ask(*client, "version\n"), version);
              EXPECT_EQ(ask(*client, "upload fine.txt aGVsbG8=;version\n"), "can't create file!\n> ");

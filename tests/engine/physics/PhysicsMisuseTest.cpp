@@ -203,13 +203,11 @@ std::vector<PhysicsJoint*> everyJointKind(PhysicsBody* a, PhysicsBody* b)
     };
 }
 
-enum class Isolation { sharedProcess, ownProcess };
-
+// Each case runs in a process of its own: a guard lost in one aborts or
+// crashes only its own case, and every later case still runs and reports.
 struct MisuseCase {
     const char* name;
     std::function<void(Misuse&)> run;
-    // Own process for what aborts the process when it fails.
-    Isolation isolation = Isolation::sharedProcess;
 };
 
 using MakeJoint = std::function<PhysicsJoint*(PhysicsBody* a, PhysicsBody* b)>;
@@ -218,16 +216,14 @@ using MakeJoint = std::function<PhysicsJoint*(PhysicsBody* a, PhysicsBody* b)>;
 // joint; one it gave anyway is put in the world, which must step on.
 MisuseCase refusedAtCreate(const char* name, MakeJoint make)
 {
-    return {name,
-            [make](Misuse& m) {
+    return {name, [make](Misuse& m) {
                 PhysicsJoint* joint = make(m.ball, m.other);
                 EXPECT_EQ(joint, nullptr);
                 if (joint) {
                     m.stage.world->addJoint(joint);
                 }
                 m.expectStillSimulating();
-            },
-            Isolation::ownProcess};
+            }};
 }
 
 // A joint built by a frame (or still pending) given a value that is not
@@ -238,8 +234,7 @@ MisuseCase refusedByASetter(const char* name, std::function<Joint*(PhysicsBody*,
                             std::function<void(Joint&)> change, std::function<float(const Joint&)> read,
                             bool pending = false)
 {
-    return {name,
-            [=](Misuse& m) {
+    return {name, [=](Misuse& m) {
                 Joint* joint = make(m.ball, m.other);
                 ASSERT_NE(joint, nullptr);
                 m.stage.world->addJoint(joint);
@@ -252,16 +247,14 @@ MisuseCase refusedByASetter(const char* name, std::function<Joint*(PhysicsBody*,
                 m.expectStillSimulating();
                 m.stage.frames(60);
                 EXPECT_LT(m.ball->getPosition().distance(Vec2(100, 300)), 1000.0f);
-            },
-            Isolation::ownProcess};
+            }};
 }
 
 // Two bodies neither of which moves: the world refuses the joint when it
 // would build it, and deletes it.
 MisuseCase refusedBetweenStillBodies(const char* name, PhysicsBody* (*makeBody)(), MakeJoint make)
 {
-    return {name,
-            [=](Misuse& m) {
+    return {name, [=](Misuse& m) {
                 PhysicsBody* a = makeBody();
                 PhysicsBody* b = makeBody();
                 m.stage.place(a, Vec2(300, 100));
@@ -271,8 +264,7 @@ MisuseCase refusedBetweenStillBodies(const char* name, PhysicsBody* (*makeBody)(
                 EXPECT_TRUE(m.stage.world->getAllJoints().empty());
                 EXPECT_TRUE(a->getJoints().empty());
                 EXPECT_TRUE(b->getJoints().empty());
-            },
-            Isolation::ownProcess};
+            }};
 }
 
 PhysicsBody* kinematicCircle()
@@ -778,8 +770,7 @@ const MisuseCase kMisuses[] = {
          EXPECT_TRUE(m.ball->getJoints().empty());
          EXPECT_TRUE(m.stage.world->getAllJoints().empty());
          m.expectStillSimulating();
-     },
-     Isolation::ownProcess},
+     }},
     {"AJointRemovedInsideAContactCallbackThenDeleted",
      [](Misuse& m) {
          PhysicsJoint* joint = m.built(PhysicsJointPin::create(m.ball, m.other, Vec2(120, 300)));
@@ -797,8 +788,7 @@ const MisuseCase kMisuses[] = {
          }
          EXPECT_TRUE(m.stage.world->getAllJoints().empty());
          m.expectStillSimulating();
-     },
-     Isolation::ownProcess},
+     }},
     {"ASceneReleasedInsideItsOwnContactCallback",
      [](Misuse& m) {
          bool released = false;
@@ -822,8 +812,7 @@ const MisuseCase kMisuses[] = {
          m.stage.scene = nullptr;
          m.stage.world = nullptr;
          m.stage.pool.clear();
-     },
-     Isolation::ownProcess},
+     }},
     // A body with rotation off stays unable to turn when it becomes dynamic
     // again.
     {"ABodyWithRotationOffMadeDynamicAgain",
@@ -845,11 +834,6 @@ class PhysicsMisuseTest : public ::testing::TestWithParam<MisuseCase> {};
 TEST_P(PhysicsMisuseTest, LeavesTheLibraryIntactAndTheWorldSimulating)
 {
     const MisuseCase& misuseCase = GetParam();
-    if (misuseCase.isolation == Isolation::sharedProcess) {
-        Misuse misuse;
-        misuseCase.run(misuse);
-        return;
-    }
     kite::test::expectCleanRunInOwnProcess([&misuseCase] {
         Misuse misuse;
         misuseCase.run(misuse);

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 
 // What a game on the engine may do wrongly or in an awkward order: each case
@@ -30,7 +30,7 @@ namespace {
 constexpr float kTick = 1.0f / 60.0f;
 // Resting boxes of the step-cost case, enough for a walk of every object per
 // contact to outweigh the rest of a step.
-constexpr int kManyObjects = 16000;
+constexpr int kRestingBoxes = 1600;
 
 class Misuse3D {
 public:
@@ -174,18 +174,6 @@ void expectRefusedAcrossWorlds(Misuse3D& m, const JoinedBalls& balls)
     EXPECT_EQ(balls.joint->getWorld(), nullptr);
     EXPECT_EQ(balls.first->getConstraintCount(), 0u);
     Misuse3D::expectFalling(m.world, balls.first);
-}
-
-// Seconds of the fastest of a few steps of the world.
-double fastestStep(Physics3DWorld* world)
-{
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        world->stepSimulate(kTick);
-        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return fastest;
 }
 
 const Misuse3DCase kMisuses3D[] = {
@@ -523,35 +511,37 @@ const Misuse3DCase kMisuses3D[] = {
          m.world->addObject(falling);
          Misuse3D::expectFalling(m.world, falling);
      }},
-    // One object with a collision callback among many resting ones: the
-    // contacts' objects are found at once, not by a walk of every object.
+    // One object with a collision callback among many resting ones: a step
+    // calls it once for each box on it, and each record names the floor and
+    // that box, found from the contact itself. What the finding costs is
+    // for bench_physics3d_contacts to measure.
     {"OneCollisionCallbackAmongManyRestingObjects",
      [](Misuse3D& m) {
          Physics3DWorld* many = Physics3DWorld::create(Physics3DWorldInfo{});
-         Physics3DRigidBody* floor = makeBody(Physics3DShapeObject::createBox(Vec3(300, 0.5f, 300)), 0.0f, Vec3());
+         Physics3DRigidBody* floor = makeBody(Physics3DShapeObject::createBox(Vec3(50, 0.5f, 50)), 0.0f, Vec3());
          many->addObject(floor);
-         int heard = 0;
-         floor->setCollisionCallback([&heard](const Physics3DCollisionRecord&) { ++heard; });
          Physics3DShapeObject* box = Physics3DShapeObject::createBox(Vec3(0.5f, 0.5f, 0.5f));
-         int placed = 0;
-         const auto restingBoxes = [&](int count) {
-             for (; placed < count; ++placed) {
-                 const float x = 2.0f * static_cast<float>(placed % 200) - 199.0f;
-                 const float z = 2.0f * static_cast<float>(placed / 200) - 199.0f;
-                 many->addObject(makeBody(box, 1.0f, Vec3(x, 1.0f, z)));
-             }
-             for (int i = 0; i < 2; ++i) {
-                 many->stepSimulate(kTick);
-             }
-             return fastestStep(many);
-         };
-         const double few = restingBoxes(kManyObjects / 4);
-         const double four = restingBoxes(kManyObjects);
-         EXPECT_GT(heard, kManyObjects);
-         // A step's work grows with the contacts, four times for four times
-         // the boxes; a walk of every object per contact makes it 16 times.
-         EXPECT_LT(four, 7.0 * few + 0.005)
-             << kManyObjects / 4 << " boxes step in " << few << " s, " << kManyObjects << " in " << four << " s";
+         std::set<const Physics3DObject*> boxes;
+         for (int placed = 0; placed < kRestingBoxes; ++placed) {
+             const float x = 2.0f * static_cast<float>(placed % 40) - 39.0f;
+             const float z = 2.0f * static_cast<float>(placed / 40) - 39.0f;
+             Physics3DRigidBody* resting = makeBody(box, 1.0f, Vec3(x, 1.0f, z));
+             many->addObject(resting);
+             boxes.insert(resting);
+         }
+         for (int i = 0; i < 2; ++i) {
+             many->stepSimulate(kTick);
+         }
+         int calls = 0;
+         std::set<const Physics3DObject*> named;
+         floor->setCollisionCallback([&](const Physics3DCollisionRecord& record) {
+             ++calls;
+             EXPECT_TRUE(record.objectA == floor || record.objectB == floor);
+             named.insert(record.objectA == floor ? record.objectB : record.objectA);
+         });
+         many->stepSimulate(kTick);
+         EXPECT_EQ(calls, kRestingBoxes);
+         EXPECT_EQ(named, boxes);
          m.stage.pool.clear();
      }},
 };

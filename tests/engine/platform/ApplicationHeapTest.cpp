@@ -1,5 +1,7 @@
 #include "platform/ApplicationHeap.h"
 
+#include "../../support/OwnProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -33,15 +35,20 @@ size_t keptAfterAFrame()
     return mallinfo2().keepcost;
 }
 
+// In a process of its own: there no other thread takes blocks from the
+// heap between the frame's, which would split the freed top, and the
+// setting changed here reaches no other test.
 TEST(ApplicationHeapTest, AFramesFreedBlocksStayForTheNextFrame)
 {
-    if (!kite::keepFreedHeap()) {
-        GTEST_SKIP() << "this build's allocator keeps its own heap";
-    }
-    // A few blocks may fill holes below the top; most extend it.
-    EXPECT_GE(keptAfterAFrame(), kFrameBytes / 2);
-    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
-    EXPECT_LT(keptAfterAFrame(), kFrameBytes / 2) << "without the setting the heap gives the frame's blocks back";
+    kite::test::expectCleanRunInOwnProcess([] {
+        if (!kite::keepFreedHeap()) {
+            return; // this build's allocator keeps its own heap
+        }
+        // A few blocks may fill holes below the top; most extend it.
+        EXPECT_GE(keptAfterAFrame(), kFrameBytes / 2);
+        mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+        EXPECT_LT(keptAfterAFrame(), kFrameBytes / 2) << "without the setting the heap gives the frame's blocks back";
+    });
 }
 
 } // namespace

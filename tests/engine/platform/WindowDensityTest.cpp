@@ -6,7 +6,8 @@
 // it draws. Each density runs in a session of
 // its own, which writes what it measured into a report that the test then
 // compares; the 96-dpi session also moves its window to a screen of scale 2,
-// as the window library reports when a window goes to another monitor.
+// as the window library reports when a window goes to another monitor, and
+// then has the X server resize it.
 
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
@@ -139,6 +140,14 @@ public:
 
     Measure opened;
     Measure moved;
+    // Whether the frame was marked to be drawn, while nothing changed and
+    // right after the window moved to a denser screen or was resized.
+    struct Marks {
+        bool stillBeforeMove = false;
+        bool afterMove = false;
+        bool stillBeforeResize = false;
+        bool afterResize = false;
+    } marks;
     Vec2 touchedAt{-1.0f, -1.0f};
     std::vector<unsigned char> shown;
 
@@ -188,13 +197,25 @@ private:
             opened = measure();
             clickTarget();
         } else if (_frames == 30 && _move) {
+            marks.stillBeforeMove = !Director::needsDraw();
             _view->onGLFWWindowContentScaleCallback(_view->getWindow(), 2.0f, 2.0f);
+            marks.afterMove = Director::needsDraw();
         } else if (_frames == 50 && _move) {
             moved = measure();
-        } else if (_frames == 55) {
+        } else if (_frames == 60 && _move) {
+            // A resize through the X server, as a person dragging the
+            // window's edge makes: its size arrives in a later frame's
+            // events.
+            marks.stillBeforeResize = !Director::needsDraw();
+            glfwSetWindowSize(_view->getWindow(), 1000, 700);
+        } else if (_frames > 60 && _frames < kLastFrame && _move) {
+            marks.afterResize = marks.afterResize || Director::needsDraw();
+        } else if (_frames == kLastFrame) {
             glfwSetWindowShouldClose(_view->getWindow(), GLFW_TRUE);
         }
     }
+
+    static constexpr int kLastFrame = 90;
 
     bool _move = false;
     int _frames = 0;
@@ -270,6 +291,10 @@ void runDensitySession()
     writeMeasure(report, "opened.", application.opened);
     if (usual) {
         writeMeasure(report, "moved.", application.moved);
+        const DensityApplication::Marks& marks = application.marks;
+        report << "marks.stillBeforeMove " << marks.stillBeforeMove << "\nmarks.afterMove " << marks.afterMove
+               << "\nmarks.stillBeforeResize " << marks.stillBeforeResize << "\nmarks.afterResize " << marks.afterResize
+               << "\n";
     }
     report << "touch.x " << application.touchedAt.x << "\ntouch.y " << application.touchedAt.y << "\n";
 }
@@ -333,6 +358,13 @@ TEST(WindowDensityTest, AWindowKeepsItsPointsAndDrawsAtTheScreensDensity)
     EXPECT_NEAR(usual["moved.glyph.shown"], dense["opened.glyph.shown"], 1.0f);
     EXPECT_EQ(usual["moved.glyph.atlas"], dense["opened.glyph.atlas"]);
     EXPECT_EQ(usual["moved.system.bitmap"], dense["opened.system.bitmap"]);
+
+    // A still window draws nothing until the move, or a resize, asks for
+    // the frame that shows the window at its new density or size.
+    EXPECT_EQ(usual["marks.stillBeforeMove"], 1.0f);
+    EXPECT_EQ(usual["marks.afterMove"], 1.0f) << "the move to a denser screen marks the frame";
+    EXPECT_EQ(usual["marks.stillBeforeResize"], 1.0f);
+    EXPECT_EQ(usual["marks.afterResize"], 1.0f) << "a resize marks the frame";
 }
 
 } // namespace

@@ -127,4 +127,37 @@ TEST_F(CaptureWorkThreads, ACancelOrAnAbandonEndsARunningSave)
     }
 }
 
+// A Cancel pressed when the work has already done its part comes too late
+// to stop anything: the finish says it succeeded, not that it was
+// cancelled, so the saved file is announced and the opened capture shown.
+TEST_F(CaptureWorkThreads, ACancelAfterTheWorkCompletedChangesNothing)
+{
+    CaptureWork work;
+    std::atomic<bool> completed{false};
+    int finishes = 0;
+    bool succeededSaid = false;
+    bool cancelledSaid = true;
+    ASSERT_TRUE(work.start(
+        CaptureWork::Kind::opening,
+        [&completed](HistoryWorkControl&) {
+            completed = true;
+            return true;
+        },
+        [&](bool succeeded, bool cancelled) {
+            ++finishes;
+            succeededSaid = succeeded;
+            cancelledSaid = cancelled;
+        }));
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!completed && Clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(completed);
+    work.cancel();
+    pollUntilFinished(work);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(succeededSaid);
+    EXPECT_FALSE(cancelledSaid);
+}
+
 } // namespace

@@ -60,4 +60,23 @@ TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
     }
 }
 
+// A menu whose shown values changed asks for the frame that shows them:
+// with nothing else changing on screen, no other frame would be drawn and
+// the menu would keep its old values until the next touch.
+TEST_F(MenuRefreshTest, ARefreshAskedForMarksTheNextFrame)
+{
+    kite::test::showMenusOn(stage.scene);
+    controller->showMenu(0, Rect(400, 0, 100, 75));
+    ASSERT_EQ(controller->getMenus().size(), 1u);
+    const auto settle = [&] {
+        for (int i = 0; i < 600 && kite::Director::needsDraw(); ++i)
+            stage.director->mainLoop(1.0f / 60.0f);
+        return !kite::Director::needsDraw();
+    };
+    ASSERT_TRUE(settle()) << "the menu's opening ends";
+    controller->getMenus().front()->setNeedsContentUpdate();
+    EXPECT_TRUE(kite::Director::needsDraw());
+    EXPECT_TRUE(settle());
+}
+
 } // namespace
