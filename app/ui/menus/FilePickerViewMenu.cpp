@@ -42,6 +42,9 @@ void FilePickerViewMenu::onButton(size_t index)
         return;
     }
     result_ = index == 0 ? selected : cancelled;
+    if (result_ == selected) {
+        markChosen();
+    }
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
     MenuController::getInstance()->hideTopMenu(true);

@@ -377,7 +377,7 @@ void SpectrumMeasureMenu::openPicker(int kind)
         return;
     SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
     const int32_t* guide = guideOf(s, kind);
-    picker->selectRow(0, pickerRowOfStored(kind, guide ? *guide : static_cast<int>(s.peakTrace)), false);
+    picker->setSelectedRows({pickerRowOfStored(kind, guide ? *guide : static_cast<int>(s.peakTrace))});
     setNeedsContentUpdate();
     countPress();
 }
