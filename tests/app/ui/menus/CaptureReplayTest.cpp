@@ -231,6 +231,26 @@ protected:
     HistoryMenu* menu = nullptr;
 };
 
+// With no capture in the data folder, Replay and Open say so and what
+// makes one, where an empty wheel would offer a Select that does nothing.
+TEST_F(HistoryMenuTest, WithoutACaptureReplayAndOpenSayWhatMakesOne)
+{
+    for (const HistoryMenu::ButtonIndex which : {HistoryMenu::replay, HistoryMenu::open}) {
+        SCOPED_TRACE(which);
+        tapCentreOf(menu->button(which));
+        advance(0.6f);
+        frame();
+        EXPECT_EQ(dynamic_cast<FilePickerViewMenu*>(controller->getMenus().back()), nullptr) << "no empty picker";
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "No capture yet."), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NO_CAPTURE_ALERT_MSG")), texts.end());
+        menus_test::answerShownAlerts(*stage.scene, 0);
+        advance(0.6f);
+    }
+    writeCapture("kitchen.db");
+    EXPECT_NE(openPicker(), nullptr) << "a saved capture is offered";
+}
+
 TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
 {
     writeCapture("Lab.DB");
@@ -327,10 +347,16 @@ TEST_F(HistoryMenuTest, ACaptureThatCannotBeReplayedIsSaidSoAndLiveGoesOn)
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(HistoryMenuTest, SelectInAnEmptyPickerOpensNothing)
+// The captures are listed again at every rebuild of the picker: one
+// removed while it is open can leave it empty.
+TEST_F(HistoryMenuTest, SelectInAnEmptiedPickerOpensNothing)
 {
+    writeCapture("gone.db");
     FilePickerViewMenu* picker = openPicker();
     ASSERT_NE(picker, nullptr);
+    std::filesystem::remove(folder.file("gone.db"));
+    picker->reloadAllComponents();
+    frame();
     EXPECT_TRUE(picker->getFiles().empty());
     tapCentreOf(picker->getSelectButton());
     advance(0.6f);
