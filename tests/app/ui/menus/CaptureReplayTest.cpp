@@ -22,6 +22,7 @@
 #include "ui/scene/MainScene.h"
 
 #include "2d/Label.h"
+#include "base/AffineTransform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +138,13 @@ TEST(CaptureFileSpanTest, AMissingEndTakesTheOther)
         EXPECT_EQ(span.first, c.first);
         EXPECT_EQ(span.last, c.last);
     }
+}
+
+kite::Rect boxOnScreen(const kite::Node* node)
+{
+    const kite::Size size = node->getContentSize();
+    return kite::rectApplyAffineTransform(kite::Rect(0, 0, size.width, size.height),
+                                          node->getNodeToWorldAffineTransform());
 }
 
 // The history menu over the data folder, with the capture-file picker.
@@ -539,6 +547,11 @@ TEST_F(HistoryMenuTest, ALargeSaveLetsFramesGoOnAndRefusesASecondWork)
     EXPECT_NE(line->getParent(), nullptr);
     EXPECT_EQ(line->label()->getString(), CaptureWorkLine::textOf(capture_work::shared()));
     EXPECT_NE(line->label()->getString().find('%'), std::string::npos) << line->label()->getString();
+    // The history menu stays open during the save: no part of the line
+    // lies under it.
+    for (const kite::Node* part : std::vector<const kite::Node*>{line->label(), line->cancelButton()})
+        EXPECT_FALSE(boxOnScreen(part).intersectsRect(boxOnScreen(menu)))
+            << boxOnScreen(part).origin.y << " under " << boxOnScreen(menu).getMaxY();
     for (HistoryMenu::ButtonIndex refused : {HistoryMenu::saveLabel, HistoryMenu::open, HistoryMenu::live})
         EXPECT_FALSE(menu->button(refused)->isEnabled()) << refused;
     menu->openCaptureFile(large);
