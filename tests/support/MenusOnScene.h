@@ -5,7 +5,6 @@
 // installs them; and the menus off the scene again.
 
 #include "2d/Scene.h"
-#include "MenusOnScene.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/menus/ToolbarMenus.h"
 #include "ui/scene/MenuBar.h"
@@ -17,7 +16,7 @@ inline MenuBar* shownToolbar() { return dynamic_cast<MenuBar*>(MenuController::g
 inline void showMenusOn(kite::Scene* scene)
 {
     installToolbarMenus();
-    kite::test::showMenusOn(scene);
+    MenuController::getInstance()->setScene(scene);
     if (scene && !shownToolbar())
         MenuBar::placeOn(scene);
 }
@@ -26,7 +25,7 @@ inline void hideMenus()
 {
     if (MenuBar* bar = shownToolbar())
         bar->removeFromScene();
-    kite::test::hideMenus();
+    MenuController::getInstance()->setScene(nullptr);
 }
 
 } // namespace kite::test
