@@ -2,6 +2,26 @@
 
 #include "services/Localization.h"
 
-std::string LaunchNotice::english() const { return fillTexts(line->english, texts).value_or(line->key); }
+#include <utility>
 
-std::string LaunchNotice::shown() const { return localizeTextsOr(line->key, line->english, texts); }
+namespace {
+
+std::vector<std::string> withFirst(std::string first, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> all{std::move(first)};
+    all.insert(all.end(), texts.begin(), texts.end());
+    return all;
+}
+
+} // namespace
+
+std::string LaunchNotice::english() const
+{
+    return fillTexts(line->english, named ? withFirst(named->english, texts) : texts).value_or(line->key);
+}
+
+std::string LaunchNotice::shown() const
+{
+    return localizeTextsOr(line->key, line->english,
+                           named ? withFirst(localizeOr(named->key, named->english), texts) : texts);
+}

@@ -62,12 +62,28 @@ inline constexpr LaunchLine historyFolderGone{
     "HISTORY_FOLDER_GONE_MSG", "The folder %s of this session's history was removed or moved away: this session "
                                "stops recording and writes nothing where it was"};
 
+// The kinds of resources the resource lines name, said in the line's
+// language too.
+inline constexpr LaunchLine resourceDemoPacketFiles{"LAUNCH_RESOURCE_DEMO_PACKET_FILES", "demo packet files"};
+inline constexpr LaunchLine resourceLocalisationFiles{"LAUNCH_RESOURCE_LOCALISATION_FILES", "localisation files"};
+inline constexpr LaunchLine resourceInterfaceFonts{"LAUNCH_RESOURCE_INTERFACE_FONTS", "interface fonts"};
+inline constexpr LaunchLine resourceShaders{"LAUNCH_RESOURCE_SHADERS", "shaders"};
+inline constexpr LaunchLine damagedImages{"LAUNCH_DAMAGED_IMAGES", "images missing or not decodable"};
+inline constexpr LaunchLine damagedDemoFiles{"LAUNCH_DAMAGED_DEMO_FILES", "demo files that hold no whole packet"};
+inline constexpr LaunchLine damagedLocalisations{"LAUNCH_DAMAGED_LOCALISATIONS",
+                                                 "localisation files that do not read as JSON texts"};
+inline constexpr LaunchLine damagedFonts{"LAUNCH_DAMAGED_FONTS", "fonts FreeType cannot read"};
+inline constexpr LaunchLine damagedShaders{"LAUNCH_DAMAGED_SHADERS", "shaders that do not compile"};
+
 // Every launch line, for the check against the localisation files.
 inline constexpr const LaunchLine* all[] = {
-    &alreadyRunning,     &viewsWithoutHistory, &lockUnavailable,   &folderNotWritable, &folderMissing,
-    &folderLinkDangling, &markObstructed,      &settingsTrouble,   &historyNotCreated, &crashKept,
-    &crashLogNotMoved,   &crashUnchangeable,   &historyUnreadable, &crashNotMoved,     &resourcesMissing,
-    &resourcesDamaged,   &shaderCacheOff,      &historyFolderGone,
+    &alreadyRunning,         &viewsWithoutHistory, &lockUnavailable,         &folderNotWritable,
+    &folderMissing,          &folderLinkDangling,  &markObstructed,          &settingsTrouble,
+    &historyNotCreated,      &crashKept,           &crashLogNotMoved,        &crashUnchangeable,
+    &historyUnreadable,      &crashNotMoved,       &resourcesMissing,        &resourcesDamaged,
+    &shaderCacheOff,         &historyFolderGone,   &resourceDemoPacketFiles, &resourceLocalisationFiles,
+    &resourceInterfaceFonts, &resourceShaders,     &damagedImages,           &damagedDemoFiles,
+    &damagedLocalisations,   &damagedFonts,        &damagedShaders,
 };
 
 } // namespace launch_lines
@@ -78,6 +94,9 @@ struct LaunchNotice {
     const LaunchLine* line = nullptr;
     std::vector<std::string> texts;
     bool error = true;
+    // When set, the line's first text, before texts: a phrase of its own,
+    // said in the line's language.
+    const LaunchLine* named = nullptr;
 
     // The English line, for standard error.
     std::string english() const;

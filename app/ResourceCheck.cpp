@@ -69,15 +69,15 @@ std::vector<std::string> shaderFiles()
 // Every kind of resource the program needs, with the files that stand for
 // it.
 struct ResourceKind {
-    const char* name;
+    const LaunchLine* name;
     std::vector<std::string> (*files)();
 };
 
 constexpr ResourceKind requiredResources[] = {
-    {"demo packet files", demoPacketFiles},
-    {"localisation files", localisationFiles},
-    {"interface fonts", interfaceFonts},
-    {"shaders", shaderFiles},
+    {&launch_lines::resourceDemoPacketFiles, demoPacketFiles},
+    {&launch_lines::resourceLocalisationFiles, localisationFiles},
+    {&launch_lines::resourceInterfaceFonts, interfaceFonts},
+    {&launch_lines::resourceShaders, shaderFiles},
 };
 
 std::vector<std::string> damagedImages()
@@ -193,16 +193,16 @@ std::vector<std::string> shadersThatDoNotTranslate()
 
 // Resources that are there but unusable, each file named.
 struct DamageCheck {
-    const char* name;
+    const LaunchLine* name;
     std::vector<std::string> (*damaged)();
 };
 
 constexpr DamageCheck damageChecks[] = {
-    {"images missing or not decodable", damagedImages},
-    {"demo files that hold no whole packet", demoFilesWithoutPackets},
-    {"localisation files that do not read as JSON texts", unreadableLocalisations},
-    {"fonts FreeType cannot read", unreadableFonts},
-    {"shaders that do not compile", shadersThatDoNotTranslate},
+    {&launch_lines::damagedImages, damagedImages},
+    {&launch_lines::damagedDemoFiles, demoFilesWithoutPackets},
+    {&launch_lines::damagedLocalisations, unreadableLocalisations},
+    {&launch_lines::damagedFonts, unreadableFonts},
+    {&launch_lines::damagedShaders, shadersThatDoNotTranslate},
 };
 
 std::string joined(const std::vector<std::string>& files)
@@ -227,12 +227,13 @@ std::vector<LaunchNotice> missingResources()
             if (!fileUtils->isFileExist(file))
                 missing.push_back(file);
         if (!missing.empty())
-            lines.push_back(
-                {&launch_lines::resourcesMissing,
-                 {kind.name, root, std::to_string(missing.size()), std::to_string(files.size()), missing.front()}});
+            lines.push_back({&launch_lines::resourcesMissing,
+                             {root, std::to_string(missing.size()), std::to_string(files.size()), missing.front()},
+                             true,
+                             kind.name});
     }
     for (const DamageCheck& check : damageChecks)
         if (const std::vector<std::string> damaged = check.damaged(); !damaged.empty())
-            lines.push_back({&launch_lines::resourcesDamaged, {check.name, root, joined(damaged)}});
+            lines.push_back({&launch_lines::resourcesDamaged, {root, joined(damaged)}, true, check.name});
     return lines;
 }

@@ -163,10 +163,16 @@ public:
     void updateAccessPoints(const std::vector<AccessPoint*>* scanned);
 
     // Steps the live and the demo stream start share.
+    // What a stream start's trace reset means for the live history: its
+    // traces cleared (a clear event, after which a replay shows nothing
+    // earlier), or the history resumed after a capture's replay, whose
+    // earlier events the views load again.
+    enum class TraceReset { cleared, resumed };
     // The traces and access points reset under the three locks (keeping
     // the access points when asked), the amplitude axis back to the band
-    // (raised to the kept access points), and a clear event recorded.
-    void resetTracesForStreamStart();
+    // (raised to the kept access points), and then a clear event recorded,
+    // or, when resumed, the main scene asked to reload the history.
+    void resetTracesForStreamStart(TraceReset reset);
     // The live history emptied, after what an instrument recorded in it was
     // kept as a capture (said on screen), and the main scene asked to reload
     // it. A recording that could not be kept is not emptied: the history

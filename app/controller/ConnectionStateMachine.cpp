@@ -436,7 +436,8 @@ void AccessoryCommunicationDelegate::runStreamStart()
     c.dataLogHeaderPending = true;
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
-    if (c.firstStreamAfterConnect && !resumesLiveHistory(StreamSource::instrument)) {
+    const bool resumed = c.firstStreamAfterConnect && resumesLiveHistory(StreamSource::instrument);
+    if (c.firstStreamAfterConnect) {
         if (!spectrumMode || resetLiveHistory())
             resetTimeline();
         c.firstStreamAfterConnect = false;
@@ -446,7 +447,7 @@ void AccessoryCommunicationDelegate::runStreamStart()
             services.environment->requestHistoryReload();
     }
     if (c.clearTracesOnStart)
-        resetTracesForStreamStart();
+        resetTracesForStreamStart(resumed ? TraceReset::resumed : TraceReset::cleared);
     state.triggerStatus = 2;
     c.lastTriggerTime = now();
 

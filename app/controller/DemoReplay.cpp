@@ -160,7 +160,9 @@ private:
 
     void startStream()
     {
-        if (c_.firstStreamAfterConnect && !d_.resumesLiveHistory(AccessoryCommunicationDelegate::StreamSource::demo)) {
+        using Delegate = AccessoryCommunicationDelegate;
+        const bool resumed = c_.firstStreamAfterConnect && d_.resumesLiveHistory(Delegate::StreamSource::demo);
+        if (c_.firstStreamAfterConnect) {
             if (d_.resetLiveHistory())
                 d_.resetTimeline();
             c_.firstStreamAfterConnect = false;
@@ -171,7 +173,7 @@ private:
         ++c_.streamStartCount;
         c_.state = LinkState::requestStream;
         if (c_.clearTracesOnStart)
-            d_.resetTracesForStreamStart();
+            d_.resetTracesForStreamStart(resumed ? Delegate::TraceReset::resumed : Delegate::TraceReset::cleared);
         app_.triggerStatus = 2;
         c_.lastTriggerTime = now_;
 

@@ -52,7 +52,7 @@ bool keepAsCapture(HistoryDatabase& history, const std::string& path)
 
 } // namespace
 
-void AccessoryCommunicationDelegate::resetTracesForStreamStart()
+void AccessoryCommunicationDelegate::resetTracesForStreamStart(TraceReset reset)
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
@@ -76,7 +76,13 @@ void AccessoryCommunicationDelegate::resetTracesForStreamStart()
     }
     c.clearTracesOnStart = false;
     c.keepAccessPoints = false;
-    if (liveHistoryOpen(state))
+    // A resumed history keeps what was recorded before the replay: a clear
+    // event would hide it from every later replay of the live history. The
+    // reload comes after the reset, so that the reset cannot empty what the
+    // reload brought back.
+    if (reset == TraceReset::resumed)
+        services.environment->requestHistoryReload();
+    else if (liveHistoryOpen(state))
         state.liveHistory->insertClearEvent();
 }
 

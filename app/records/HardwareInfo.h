@@ -53,6 +53,8 @@ struct HardwareInfo {
     uint8_t supportsAttenuator = 0;
     uint8_t supportsRssiZoom = 0;
     uint8_t ssidWithoutScanPhases = 1;
+    // Whether the instrument scans Wi-Fi networks in any band.
+    bool reportsAccessPoints() const { return supportsSsid || ssid2p4GHz || ssid5GHz || ssid6GHz; }
 
     // Description and attenuator.
     std::string siliconId;

@@ -891,6 +891,28 @@ TEST_F(AppDelegateTest, TheLaunchLinesReadInThePersonsLanguage)
     EXPECT_EQ(linesContaining(shown, "did not end cleanly"), 0u);
 }
 
+// The resource lines name the kind of damage in the person's language too,
+// not only the sentence around it.
+TEST_F(AppDelegateTest, TheDamagedFontsLineReadsWhollyInJapanese)
+{
+    const std::string font = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+    Localization::reload(kite::Language::JAPANESE);
+    std::list<std::string> shown;
+    bool launched = false;
+    {
+        const DamagedResourceFolder damaged;
+        damaged.replace(font, std::string(40000, 'x'));
+        launched = launchSaying().first;
+        if (launched)
+            shown = state().screenLog.load()->lineTexts();
+        shutDown();
+    }
+    Localization::reload(kite::Language::ENGLISH);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(linesContaining(shown, "FreeType で読めないフォント（"), 1u) << (shown.empty() ? "" : shown.front());
+    EXPECT_EQ(linesContaining(shown, "fonts FreeType cannot read"), 0u);
+}
+
 // A link planted at the clean-shutdown mark while the program runs (its
 // TEMP may predate the program with a mode that lets others write there)
 // is not written through at the clean exit: the file it points to keeps its

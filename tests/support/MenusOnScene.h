@@ -5,7 +5,6 @@
 // installs them; and the menus off the scene again.
 
 #include "2d/Scene.h"
-#include "MenusOnScene.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/menus/ToolbarMenus.h"
 #include "ui/scene/MenuBar.h"

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using kite::Size;
 using kite::Vec2;
@@ -269,6 +270,7 @@ void PickerViewMenu::buildLists(float wheelWidth)
         }
         labelRowsNearBand(c);
     }
+    openedRows_ = getCurrentRows();
 }
 
 kite::ui::Text* PickerViewMenu::makeRowLabel(int column, size_t row, float wheelWidth)
@@ -380,6 +382,7 @@ void PickerViewMenu::onColumnTouch(int column, int touchEvent)
     ListView* list = columnLists_.at(column);
     switch (static_cast<Widget::TouchEventType>(touchEvent)) {
     case Widget::TouchEventType::BEGAN:
+        chosen_ = true;
         state.touching = true;
         state.moved = false;
         state.touchStartTime = monotonicMillis();
@@ -441,9 +444,12 @@ void PickerViewMenu::onColumnScroll(int column, int scrollEvent)
 
 void PickerViewMenu::onExit()
 {
-    selectedRows_.resize(columnLists_.size());
-    for (ssize_t c = 0; c < columnLists_.size(); ++c) {
-        selectedRows_[static_cast<size_t>(c)] = indexOfCentreItem(columnLists_.at(c));
+    // A wheel turned without a touch (a key, the mouse's wheel) is a choice
+    // too: only the rows it opened on tell it from one left alone.
+    std::vector<int> shown = getCurrentRows();
+    selectedRows_.clear();
+    if (chosen_ || shown != openedRows_) {
+        selectedRows_ = std::move(shown);
     }
     if (PickerViewDelegate* delegate = delegate_.get()) {
         delegate->pickerViewMenuDidClose(this);

@@ -20,9 +20,11 @@ class Text;
 
 // The sub-menu through which a menu has the user choose values: one or
 // more wheels of text rows with a highlighted band across the middle. The
-// row in the band when the picker leaves the scene is the chosen one; the
-// delegate is told then. The columns are rebuilt from the data source in
-// every layout.
+// rows in the band when the picker leaves the scene are the chosen ones,
+// once the person touched or turned a wheel (or a subclass's button chose);
+// a picker closed without a choice chooses nothing, so that its menu keeps
+// the value it opened on. The delegate is told when it leaves. The columns
+// are rebuilt from the data source in every layout.
 class PickerViewMenu : public MenuLayer {
 public:
     static PickerViewMenu* create();
@@ -40,7 +42,7 @@ public:
     void setDataSource(PickerViewDataSource* dataSource) { dataSource_.set(dataSource); }
     void setDelegate(PickerViewDelegate* delegate) { delegate_.set(delegate); }
     void setSelectedRows(const std::vector<int>& rows);
-    // Valid after the picker closed.
+    // Valid after the picker closed: empty when it closed without a choice.
     std::vector<int> getSelectedRows() const { return selectedRows_; }
     // The row centred in each column now; 0 for an empty column.
     std::vector<int> getCurrentRows() const;
@@ -66,6 +68,10 @@ protected:
     friend class kite::Node;
     PickerViewMenu() = default;
     ~PickerViewMenu() override;
+
+    // The rows in the band are chosen, as by a Select button, whether or
+    // not a wheel was turned.
+    void markChosen() { chosen_ = true; }
 
 private:
     struct ColumnTouch {
@@ -94,6 +100,10 @@ private:
     std::vector<std::vector<int>> rowColors_;
     kite::Vector<kite::ui::ListView*> columnLists_;
     std::vector<int> selectedRows_;
+    // The rows the wheels were laid out on, and whether a wheel was touched
+    // since: a close with neither reports no choice.
+    std::vector<int> openedRows_;
+    bool chosen_ = false;
     std::vector<ColumnTouch> columnStates_;
     DialogDelegate<PickerViewDataSource> dataSource_;
     DialogDelegate<PickerViewDelegate> delegate_;

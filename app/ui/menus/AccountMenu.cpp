@@ -259,8 +259,11 @@ void AccountMenu::pickAccessPoint()
         StateLocks locks(state, StateLocks::accessPoint);
         bssid = state.siteEvaluationTarget.bssid;
     }
+    // The list as the picker will show it, so that it opens on the network
+    // chosen.
+    reloadAccessPoints();
     const int index = indexOfAccessPoint(bssid.data());
-    picker->selectRow(0, index > 0 ? index : 0, false);
+    picker->setSelectedRows({index > 0 ? index : 0});
     setNeedsContentUpdate();
     usage::increment(state, usage::buttonPresses);
 }

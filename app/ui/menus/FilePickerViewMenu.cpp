@@ -42,6 +42,9 @@ void FilePickerViewMenu::onButton(size_t index)
         return;
     }
     result_ = index == 0 ? selected : cancelled;
+    if (result_ == selected) {
+        markChosen();
+    }
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
     MenuController::getInstance()->hideTopMenu(true);
@@ -62,10 +65,16 @@ std::string FilePickerViewMenu::getSelectedFilePath() const
     return appDataDirectory() + files_[static_cast<size_t>(rows.front())];
 }
 
+std::vector<std::string> FilePickerViewMenu::captureFiles()
+{
+    std::vector<std::string> files = listRegularFiles(appDataDirectory());
+    std::erase_if(files, [](const std::string& name) { return !hasExtension(name, "db"); });
+    return files;
+}
+
 int FilePickerViewMenu::numberOfComponents()
 {
-    files_ = listRegularFiles(appDataDirectory());
-    std::erase_if(files_, [](const std::string& name) { return !hasExtension(name, "db"); });
+    files_ = captureFiles();
     return 1;
 }
 

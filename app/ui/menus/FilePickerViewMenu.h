@@ -25,6 +25,9 @@ public:
     kite::ui::Button* getSelectButton() const { return buttonAt(0); }
     kite::ui::Button* getCancelButton() const { return buttonAt(1); }
 
+    // The names of the capture files the picker lists, as it lists them.
+    static std::vector<std::string> captureFiles();
+
     int numberOfComponents() override;
     int numberOfRowsInComponent(int column) override;
     std::string titleForRow(int column, int row) override;

@@ -199,6 +199,12 @@ void HistoryMenu::switchToLive()
 
 void HistoryMenu::showCaptureFilePicker()
 {
+    // An empty wheel whose Select does nothing would leave the person
+    // guessing: say what makes a capture instead.
+    if (FilePickerViewMenu::captureFiles().empty()) {
+        showMenuNotice("CAPTURE_MENU_NO_CAPTURE_ALERT_TITLE", localize("CAPTURE_MENU_NO_CAPTURE_ALERT_MSG"));
+        return;
+    }
     FilePickerViewMenu* picker = FilePickerViewMenu::create();
     if (!picker) {
         return;

@@ -81,11 +81,6 @@ int32_t* guideOf(SpectrumSettings& s, int kind)
     }
 }
 
-bool anyAccessPointsReported(const HardwareInfo& h)
-{
-    return h.supportsSsid || h.ssid2p4GHz || h.ssid5GHz || h.ssid6GHz;
-}
-
 } // namespace
 
 SpectrumMeasureMenu* SpectrumMeasureMenu::create() { return createNode<SpectrumMeasureMenu>(); }
@@ -202,7 +197,7 @@ bool SpectrumMeasureMenu::init()
                                            [this, kind] { openPicker(kind); });
     }
 
-    if (state.spectrumSettings.ssidScanOn && anyAccessPointsReported(h)) {
+    if (state.spectrumSettings.ssidScanOn && h.reportsAccessPoints()) {
         infoRow_ = rows_.addRow();
         infoTitle_ = addTitle(infoRow_, localize("SPECTRUM_MEASURE_SSID_INFO_BUTTON"));
         infoOff_ = rows_.addButton(infoRow_, localize("BUTTON_OFF"), [this] { setInformationShown(false); });
@@ -377,7 +372,7 @@ void SpectrumMeasureMenu::openPicker(int kind)
         return;
     SpectrumSettings& s = AppState::getInstance()->spectrumSettings;
     const int32_t* guide = guideOf(s, kind);
-    picker->selectRow(0, pickerRowOfStored(kind, guide ? *guide : static_cast<int>(s.peakTrace)), false);
+    picker->setSelectedRows({pickerRowOfStored(kind, guide ? *guide : static_cast<int>(s.peakTrace))});
     setNeedsContentUpdate();
     countPress();
 }

@@ -2,14 +2,18 @@
 
 #include "2d/Label.h"
 #include "2d/Scene.h"
+#include "base/AffineTransform.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "ui/Button.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/dialogs/MenuLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -18,6 +22,16 @@ constexpr float kWorkLineCancelGap = 12.0f;
 // The line sits this share of the visible height above the bottom, over
 // the views, clear of the toolbar's strip.
 constexpr float kWorkLineHeightShare = 0.16f;
+// The gap kept between the line and a menu it moves above.
+constexpr float kWorkLineMenuGap = 8.0f;
+
+// A node's box on the screen.
+kite::Rect screenBox(const kite::Node* node)
+{
+    const kite::Size size = node->getContentSize();
+    return kite::rectApplyAffineTransform(kite::Rect(0, 0, size.width, size.height),
+                                          node->getNodeToWorldAffineTransform());
+}
 
 CaptureWorkLine* shownWorkLine = nullptr; // retained while shown; main thread only
 
@@ -75,12 +89,33 @@ bool CaptureWorkLine::init()
             refresh();
         }
     });
+    refresh();
+    return true;
+}
+
+void CaptureWorkLine::placeClearOfMenus()
+{
     const kite::Director* director = kite::Director::getInstance();
     const kite::Vec2 origin = director->getVisibleOrigin();
     const kite::Size size = director->getVisibleSize();
-    setPosition(origin + kite::Vec2(size.width / 2, size.height * kWorkLineHeightShare));
-    refresh();
-    return true;
+    const float width = label_->getContentSize().width + kWorkLineCancelGap + cancel_->getContentSize().width;
+    const float height = std::max(label_->getContentSize().height, cancel_->getContentSize().height);
+    const float x = origin.x + size.width / 2;
+    float y = origin.y + size.height * kWorkLineHeightShare;
+    // The menu the save was asked from stays open while it runs: the line
+    // moves above every open menu it would lie under, as far as the top.
+    const std::vector<MenuLayer*>& menus = MenuController::getInstance()->getMenus();
+    for (size_t pass = 0; pass < menus.size(); ++pass) {
+        const kite::Rect line(x - width / 2, y - height / 2, width, height);
+        const auto covering = std::find_if(menus.begin(), menus.end(), [&line](const MenuLayer* menu) {
+            return menu->getParent() && screenBox(menu).intersectsRect(line);
+        });
+        if (covering == menus.end()) {
+            break;
+        }
+        y = screenBox(*covering).getMaxY() + kWorkLineMenuGap + height / 2;
+    }
+    setPosition(kite::Vec2(x, std::min(y, origin.y + size.height - height / 2)));
 }
 
 void CaptureWorkLine::refresh()
@@ -97,6 +132,7 @@ void CaptureWorkLine::refresh()
     label_->setPosition(kite::Vec2(left + labelWidth / 2, 0));
     cancel_->setPosition(kite::Vec2(left + labelWidth + kWorkLineCancelGap + buttonWidth / 2, 0));
     cancel_->setEnabled(!work_.cancelRequested());
+    placeClearOfMenus();
 }
 
 std::string CaptureWorkLine::textOf(const CaptureWork& work)

@@ -34,6 +34,10 @@ protected:
     explicit CaptureWorkLine(CaptureWork& work) : work_(work) {}
 
 private:
+    // Centred at its height over the views, or above the open menus that
+    // would cover it there.
+    void placeClearOfMenus();
+
     CaptureWork& work_;
     kite::Label* label_ = nullptr;
     kite::ui::Button* cancel_ = nullptr;

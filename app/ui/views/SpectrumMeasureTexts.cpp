@@ -55,7 +55,9 @@ SpectrumMeasureTexts spectrumMeasureTexts(const AppState& state, const kite::Col
     const SiteEvaluationTarget& target = state.siteEvaluationTarget;
     SpectrumMeasureTexts texts;
     if (!target.isChosen()) {
-        if (state.hardware.product != 12 && !state.channelGuideSelectionActive)
+        // Only a model that scans can have a network chosen: on one that
+        // cannot, the line would ask for what is never there.
+        if (state.hardware.reportsAccessPoints() && state.hardware.product != 12 && !state.channelGuideSelectionActive)
             texts.network = localize("SPECTRUM_SSID_MEASURE_NO_SSID_SELECTED");
         texts.gradeColour = textColour;
         return texts;

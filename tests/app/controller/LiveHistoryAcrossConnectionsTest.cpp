@@ -11,6 +11,8 @@
 
 #include "history/CrashedHistory.h"
 #include "records/Time.h"
+#include "replay/HistoryReplayLoader.h"
+#include "state/StateLocks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +44,51 @@ std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path& fo
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files.push_back(entry.path());
     return files;
+}
+
+// What Live offers of the live history, set up as the Live button and the
+// scene's following of the data leave the timeline: the times of the sweeps
+// the views load, the times of the sweeps a save of the selection writes,
+// and where the time bar begins.
+struct LiveOffer {
+    std::vector<int64_t> shownSweeps;
+    std::vector<int64_t> savedSweeps;
+    int64_t timeBarStart = 0;
+    int64_t firstSaved = 0;
+};
+
+LiveOffer offerAfterLive(AppState& state, const std::filesystem::path& folder)
+{
+    const int64_t now = state.liveHistory->latestTimestamp() + 1;
+    state.returnToLive(now);
+    state.playPosition = now;
+    HistoryReplayLoader loader(state, state.liveHistory.get(), nullptr, nullptr);
+    loader.update();
+    LiveOffer offer;
+    {
+        StateLocks locks(state, StateLocks::all);
+        const SweepHistory& sweeps = state.selectedBandData().sweeps;
+        for (size_t i = 0; i < sweeps.size(); ++i)
+            offer.shownSweeps.push_back(sweeps.timeMs(i));
+    }
+    const std::filesystem::path saved = folder / "saved.capture";
+    EXPECT_TRUE(state.liveHistory->exportRange(saved.string(), state.selectionStart, state.selectionEnd));
+    HistoryDatabase capture;
+    EXPECT_TRUE(capture.open(saved.string())) << capture.lastOpenError();
+    const std::vector<HistoryEvent> events = capture.readAllEvents(false);
+    for (const HistoryEvent& e : events)
+        if (e.type == HistoryEventType::SpectrumSweep)
+            offer.savedSweeps.push_back(e.timestamp);
+    offer.timeBarStart = state.windowStart;
+    offer.firstSaved = events.empty() ? -1 : events.front().timestamp;
+    return offer;
+}
+
+void expectTheWholeHistoryOffered(const LiveOffer& offer, size_t sweepsRecorded)
+{
+    EXPECT_EQ(offer.savedSweeps.size(), sweepsRecorded) << "a save writes every sweep";
+    EXPECT_EQ(offer.shownSweeps, offer.savedSweeps) << "the views show what a save writes";
+    EXPECT_LE(offer.timeBarStart, offer.firstSaved) << "the time bar reaches back over the whole history";
 }
 
 // A family-6 instrument streaming 2.4 GHz sweeps into the live history.
@@ -94,6 +141,8 @@ TEST_F(RecordingInstrument, LiveAfterAReplayGoesOnWithTheEarlierEventsAndTheirId
     EXPECT_EQ(recordedSweeps(recorded()), 10u);
     EXPECT_EQ(rig.state.windowStart, windowStart) << "the timeline still reaches back over the earlier events";
     EXPECT_TRUE(filesInFolder(rig.documents.path).empty()) << "nothing to keep when nothing is lost";
+
+    expectTheWholeHistoryOffered(offerAfterLive(rig.state, folder.path), 10u);
 }
 
 TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACapture)
@@ -275,6 +324,8 @@ TEST(DemoLiveHistory, LiveAfterAReplayGoesOnWithTheDemosEarlierEvents)
     ASSERT_GT(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     EXPECT_GT(after[before.size()], before.back());
+    expectTheWholeHistoryOffered(offerAfterLive(rig.app, folder.path()),
+                                 recordedSweeps(rig.app.liveHistory->readAllEvents(false)));
 
     // A restart asked for is a new connection: the demo's recording goes,
     // and is not kept (it would have landed in the documents folder).

@@ -22,6 +22,7 @@
 #include "ui/scene/MainScene.h"
 
 #include "2d/Label.h"
+#include "base/AffineTransform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -139,6 +140,13 @@ TEST(CaptureFileSpanTest, AMissingEndTakesTheOther)
     }
 }
 
+kite::Rect boxOnScreen(const kite::Node* node)
+{
+    const kite::Size size = node->getContentSize();
+    return kite::rectApplyAffineTransform(kite::Rect(0, 0, size.width, size.height),
+                                          node->getNodeToWorldAffineTransform());
+}
+
 // The history menu over the data folder, with the capture-file picker.
 class HistoryMenuTest : public ReplayStage {
 protected:
@@ -212,6 +220,26 @@ protected:
     static constexpr int64_t largeSweeps = 400'000;
     HistoryMenu* menu = nullptr;
 };
+
+// With no capture in the data folder, Replay and Open say so and what
+// makes one, where an empty wheel would offer a Select that does nothing.
+TEST_F(HistoryMenuTest, WithoutACaptureReplayAndOpenSayWhatMakesOne)
+{
+    for (const HistoryMenu::ButtonIndex which : {HistoryMenu::replay, HistoryMenu::open}) {
+        SCOPED_TRACE(which);
+        tapCentreOf(menu->button(which));
+        advance(0.6f);
+        frame();
+        EXPECT_EQ(dynamic_cast<FilePickerViewMenu*>(controller->getMenus().back()), nullptr) << "no empty picker";
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "No capture yet."), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NO_CAPTURE_ALERT_MSG")), texts.end());
+        menus_test::answerShownAlerts(*stage.scene, 0);
+        advance(0.6f);
+    }
+    writeCapture("kitchen.db");
+    EXPECT_NE(openPicker(), nullptr) << "a saved capture is offered";
+}
 
 TEST_F(HistoryMenuTest, PickerListsTheCapturesOfTheDataFolder)
 {
@@ -307,10 +335,16 @@ TEST_F(HistoryMenuTest, ACaptureThatCannotBeReplayedIsSaidSoAndLiveGoesOn)
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(HistoryMenuTest, SelectInAnEmptyPickerOpensNothing)
+// The captures are listed again at every rebuild of the picker: one
+// removed while it is open can leave it empty.
+TEST_F(HistoryMenuTest, SelectInAnEmptiedPickerOpensNothing)
 {
+    writeCapture("gone.db");
     FilePickerViewMenu* picker = openPicker();
     ASSERT_NE(picker, nullptr);
+    std::filesystem::remove(folder.file("gone.db"));
+    picker->reloadAllComponents();
+    frame();
     EXPECT_TRUE(picker->getFiles().empty());
     tapCentreOf(picker->getSelectButton());
     advance(0.6f);
@@ -492,6 +526,11 @@ TEST_F(HistoryMenuTest, ALargeSaveLetsFramesGoOnAndRefusesASecondWork)
     EXPECT_NE(line->getParent(), nullptr);
     EXPECT_EQ(line->label()->getString(), CaptureWorkLine::textOf(capture_work::shared()));
     EXPECT_NE(line->label()->getString().find('%'), std::string::npos) << line->label()->getString();
+    // The history menu stays open during the save: no part of the line
+    // lies under it.
+    for (const kite::Node* part : std::vector<const kite::Node*>{line->label(), line->cancelButton()})
+        EXPECT_FALSE(boxOnScreen(part).intersectsRect(boxOnScreen(menu)))
+            << boxOnScreen(part).origin.y << " under " << boxOnScreen(menu).getMaxY();
     for (HistoryMenu::ButtonIndex refused : {HistoryMenu::saveLabel, HistoryMenu::open, HistoryMenu::live})
         EXPECT_FALSE(menu->button(refused)->isEnabled()) << refused;
     menu->openCaptureFile(large);

@@ -101,8 +101,7 @@ protected:
         ASSERT_NE(picker, nullptr);
         frame();
         advance(0.6f);
-        picker->selectRow(0, row, false);
-        frame();
+        turnAndChoose(picker, {row});
         controller->hideTopMenu(false);
         advance(0.1f);
         frame();

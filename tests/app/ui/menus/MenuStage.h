@@ -20,7 +20,9 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "state/AppState.h"
+#include "ui/ListView.h"
 #include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/scene/CaptureWorkLine.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,20 @@ protected:
         const kite::Size size = node->getContentSize();
         const kite::Vec2 centre = node->convertToWorldSpace(kite::Vec2(size.width / 2, size.height / 2));
         tap(centre.x, centre.y);
+    }
+
+    // Turns the picker's wheels to the rows and taps the row in the first
+    // wheel's band, as a person choosing does: the tap makes it a choice
+    // even of the rows the picker opened on.
+    void turnAndChoose(PickerViewMenu* picker, const std::vector<int>& rows)
+    {
+        for (size_t column = 0; column < rows.size(); ++column) {
+            picker->selectRow(static_cast<int>(column), rows[column], false);
+        }
+        frame();
+        if (!picker->getColumnLists().empty()) {
+            tapCentreOf(picker->getColumnLists().at(0)->getCenterItemInCurrentView());
+        }
     }
 
     kite::test::KeptSearchPaths keptPaths;

@@ -101,13 +101,28 @@ TEST_F(PickerViewMenuTest, WheelsBandAndListsFollowTheGeometry)
     EXPECT_EQ(second->getTextColor(), kite::Color4B(255, 0, 0, 255));
 }
 
-TEST_F(PickerViewMenuTest, OpensOnTheGivenRowsClampedAndReportsThemOnClose)
+// Closed untouched, a picker chooses nothing (its menu keeps the value it
+// opened on); a touch on a wheel, or a wheel turned, makes the rows in the
+// band the choice, even those it opened on.
+TEST_F(PickerViewMenuTest, OpensOnTheGivenRowsClampedAndReportsOnlyAChoiceOnClose)
 {
     PickerViewMenu* picker = open({10, 4, 0}, {6, 9, 2});
     EXPECT_EQ(picker->getCurrentRows(), (std::vector<int>{6, 3, 0}));
     close();
     ASSERT_EQ(rows.closed.size(), 1u);
-    EXPECT_EQ(rows.closed[0], (std::vector<int>{6, 3, 0}));
+    EXPECT_TRUE(rows.closed[0].empty()) << "no choice";
+
+    picker = open({10, 4, 0}, {6, 9, 2});
+    turnAndChoose(picker, {6, 3, 0});
+    close();
+    ASSERT_EQ(rows.closed.size(), 2u);
+    EXPECT_EQ(rows.closed[1], (std::vector<int>{6, 3, 0})) << "a tap on the band chooses the rows there";
+
+    picker = open({10, 4, 0}, {6, 9, 2});
+    picker->selectRow(1, 1, false);
+    close();
+    ASSERT_EQ(rows.closed.size(), 3u);
+    EXPECT_EQ(rows.closed[2], (std::vector<int>{6, 1, 0})) << "a wheel turned without a touch chooses too";
 }
 
 TEST_F(PickerViewMenuTest, NoColumnsStillShowOneEmptyWheel)

@@ -89,9 +89,7 @@ protected:
     {
         PickerViewMenu* picker = shownPicker();
         ASSERT_NE(picker, nullptr);
-        for (size_t column = 0; column < rows.size(); ++column)
-            picker->selectRow(static_cast<int>(column), rows[column], false);
-        frame();
+        turnAndChoose(picker, rows);
         controller->hideTopMenu(false);
         advance(0.1f);
         frame();

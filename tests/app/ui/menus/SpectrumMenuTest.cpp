@@ -221,9 +221,7 @@ protected:
         ASSERT_NE(picker, nullptr);
         frame();
         advance(0.6f);
-        for (size_t column = 0; column < rows.size(); ++column)
-            picker->selectRow(static_cast<int>(column), rows[column], false);
-        frame();
+        turnAndChoose(picker, rows);
         controller->hideTopMenu(false);
         advance(0.1f);
         frame();

@@ -136,6 +136,7 @@ TEST_F(SpectrumMeasureTest, AnUnlistedOrMissingSelection)
     EXPECT_EQ(t.level, "  RSSI: --");
 
     state->siteEvaluationTarget = {};
+    state->hardware.ssid2p4GHz = 1;
     t = texts();
     EXPECT_EQ(t.network, "No network selected");
     EXPECT_EQ(t.grade, "");
@@ -144,6 +145,10 @@ TEST_F(SpectrumMeasureTest, AnUnlistedOrMissingSelection)
     EXPECT_EQ(texts().network, "");
     state->channelGuideSelectionActive = false;
     state->hardware.product = 12;
+    EXPECT_EQ(texts().network, "");
+    // The Sondu, which cannot scan Wi-Fi, never has a network to choose.
+    state->hardware.product = 6;
+    state->hardware.ssid2p4GHz = 0;
     EXPECT_EQ(texts().network, "");
 }
 
