@@ -4,6 +4,11 @@
 #include "controller/ConnectionEnvironment.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
+#include "protocols/AccessoryProtocolSondu.h"
+#include "protocols/AccessoryProtocolSondu2.h"
+#include "protocols/AccessoryProtocolSondu25.h"
+#include "protocols/AccessoryProtocolSondu25_v2.h"
+#include "protocols/AccessoryProtocolSonduS1G.h"
 #include "protocols/DeviceAuthentication.h"
 #include "records/StateLock.h"
 #include "services/Analytics.h"
@@ -26,11 +31,11 @@ constexpr int streamReplyTicks = 15;
 constexpr int64_t batteryQueryIntervalMs = 10000;
 constexpr int64_t secondSsidRequestDelayMs = 1000;
 
-constexpr uint8_t familySondu = 2;
-constexpr uint8_t familySondu2 = 6;
-constexpr uint8_t familySondu25 = 7;
-constexpr uint8_t familySondu25v2 = 10;
-constexpr uint8_t familySonduS1G = 11;
+constexpr uint8_t familySondu = AccessoryProtocolSondu::familyCode;
+constexpr uint8_t familySondu2 = AccessoryProtocolSondu2::familyCode;
+constexpr uint8_t familySondu25 = AccessoryProtocolSondu25::familyCode;
+constexpr uint8_t familySondu25v2 = AccessoryProtocolSondu25_v2::familyCode;
+constexpr uint8_t familySonduS1G = AccessoryProtocolSonduS1G::familyCode;
 
 bool ssidCapable(const HardwareInfo& hardware)
 {
