@@ -13,6 +13,7 @@
 #include "ui/menus/DemoMenu.h"
 #include "ui/menus/HistoryMenu.h"
 #include "ui/menus/MenuAppState.h"
+#include "ui/menus/ModalInput.h"
 #include "ui/menus/PowerMeasureMenu.h"
 #include "ui/menus/PowerMenu.h"
 #include "ui/menus/SettingsMenu.h"
@@ -125,6 +126,13 @@ void MenuController::createBackdrop()
     };
     listener->onTouchEnded = [this](kite::Touch*, kite::Event*) { hideTopMenu(true); };
     backdrop_->getEventDispatcher()->addEventListenerForNode(listener, backdrop_);
+    // The menus stand on the backdrop: it hears the keys for the top one, and
+    // the wheel after the menus' own scroll views.
+    holdKeysAndWheel(backdrop_, [this](DialogKey key) {
+        if (!menus_.empty() && !menus_.back()->isClosing()) {
+            menus_.back()->onDialogKey(key);
+        }
+    });
     if (scene_) {
         scene_->addChild(backdrop_, kBackdropZOrder);
     }
