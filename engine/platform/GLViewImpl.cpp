@@ -621,15 +621,16 @@ void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y)
 
 void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y)
 {
-    if (_controlHeld && !_captured) {
-        pinchFromWheel(x, y);
-        return;
-    }
     EventMouse event(EventMouse::MouseEventType::MOUSE_SCROLL);
     event.setScrollData(static_cast<float>(x), -static_cast<float>(y));
     const Vec2 cursor = cursorInDesignPoints();
     event.setCursorPosition(cursor.x, cursor.y);
     dispatch(event);
+    // What takes the wheel first (an open menu or alert over everything, a
+    // scroll view under the pointer) ends it there: then nothing pinches.
+    if (_controlHeld && !_captured && !event.isStopped()) {
+        pinchFromWheel(x, y);
+    }
 }
 
 void GLViewImpl::pinchFromWheel(double x, double y)

@@ -130,8 +130,9 @@ private:
     // true when the control took it.
     bool offerTextControlsMouse(int action);
     bool offerTextControlsKey(GLFWwindow* window, int key, int action, int mods);
-    // A turn of the wheel with Control held, made the two-finger pinch a
-    // touch screen gives: apart for a turn away, together for one towards.
+    // A turn of the wheel with Control held that nothing took as a scroll,
+    // made the two-finger pinch a touch screen gives: apart for a turn
+    // away, together for one towards.
     // The pinch lasts while the wheel turns and is lifted once it rests,
     // Control is let go or a button is pressed, as fingers are lifted.
     void pinchFromWheel(double x, double y);

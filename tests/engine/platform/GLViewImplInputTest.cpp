@@ -170,8 +170,8 @@ TEST_F(WindowInputTest, ScrollUpIsNegativeScrollData)
 // apart for a turn away, together for one towards, each notch the same
 // travel either way in design points. The fingers stay down while the wheel
 // turns and lift once it rests or Control is let go; a pinch that would
-// close past its smallest gap begins again. Without Control the wheel
-// scrolls.
+// close past its smallest gap begins again. The wheel's scroll goes out
+// first, and one that something takes (an open menu) makes no pinch.
 class WheelPinchTest : public WindowInputTest {
 protected:
     WheelPinchTest()
@@ -203,7 +203,12 @@ protected:
         view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_SHIFT, 0, shift ? GLFW_PRESS : GLFW_RELEASE, 0);
         heard.clear();
         view->onGLFWMouseScrollCallback(nullptr, x, y);
-        return touchLines();
+        std::vector<std::string> lines = touchLines();
+        // Every turn scrolls first; with Control it then pinches.
+        if (control && !lines.empty() && lines.front().rfind("scroll", 0) == 0) {
+            lines.erase(lines.begin());
+        }
+        return lines;
     }
     std::vector<std::string> touchLines() const
     {
@@ -279,6 +284,14 @@ TEST_F(WheelPinchTest, EachNotchMovesTheFingersTheSameTravelEitherWay)
         view->onGLFWMouseCallBack(nullptr, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
         EXPECT_TRUE(view->getAllTouches().empty());
     }
+    // A wheel something takes pinches nothing.
+    auto* taker = EventListenerMouse::create();
+    taker->onMouseScroll = [](EventMouse* event) { event->stopPropagation(); };
+    dispatcher->addEventListenerWithPriority(taker, -1);
+    EXPECT_TRUE(wheel(true, false, 0.0, 1.0).empty());
+    EXPECT_TRUE(view->getAllTouches().empty());
+    dispatcher->removeEventListener(taker);
+
     // Focus lost with Control down: no release comes, the wheel scrolls.
     view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
     view->onGLFWWindowFocusCallback(nullptr, GLFW_FALSE);
