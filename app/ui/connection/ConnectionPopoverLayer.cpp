@@ -11,6 +11,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/ImageView.h"
+#include "ui/menus/ModalInput.h"
 #include "ui/views/LayerFactory.h"
 
 #include <array>
