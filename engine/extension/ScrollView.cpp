@@ -6,6 +6,7 @@
 #include "2d/Sequence.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
 #include "platform/Device.h"
@@ -89,6 +90,9 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container)
     }
     setViewSize(viewSize);
     setTouchEnabled(true);
+    auto* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
+    getEventDispatcher()->addEventListenerForNode(wheel, this);
     _touches.reserve(kReservedTouches);
     _delegate = nullptr;
     _bounceable = true;
@@ -511,6 +515,34 @@ bool ScrollView::isTracked(Touch* touch) const
 float ScrollView::pinchLength() const
 {
     return _container->convertTouchToNodeSpace(_touches[0]).distance(_container->convertTouchToNodeSpace(_touches[1]));
+}
+
+void ScrollView::onMouseScroll(EventMouse* event)
+{
+    if (!isVisible() || !hasVisibleParents() || !_container) {
+        return;
+    }
+    // The cursor is in the GL coordinates of a touch's location.
+    if (!getViewRect().containsPoint(Vec2(event->getCursorX(), event->getCursorY()))) {
+        return;
+    }
+    event->stopPropagation();
+    const bool sideways = _direction == Direction::HORIZONTAL && event->getScrollX() != 0.0f;
+    const float travel = (sideways ? event->getScrollX() : event->getScrollY()) * _wheelStep;
+    // The container rises to show what lies below, and goes left to show
+    // what lies to the right; along an axis the content fits, it stays.
+    const Vec2 low = minContainerOffset();
+    const Vec2 high = maxContainerOffset();
+    Vec2 offset = getContentOffset();
+    if (movesVertically() && low.y < high.y) {
+        offset.y = std::clamp(offset.y + travel, low.y, high.y);
+    } else if (movesHorizontally() && low.x < high.x) {
+        offset.x = std::clamp(offset.x - travel, low.x, high.x);
+    }
+    if (offset != getContentOffset()) {
+        stopAnimatedContentOffset();
+        setContentOffset(offset, false);
+    }
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*)

@@ -10,6 +10,7 @@ namespace kite {
 
 class Action;
 class EventListenerTouchOneByOne;
+class EventMouse;
 
 namespace extension {
 
@@ -80,6 +81,12 @@ public:
     bool isDragging() const { return _dragging; }
     bool isTouchMoved() const { return _touchMoved; }
 
+    // Points a notch of the mouse wheel moves the content. The wheel over
+    // the view scrolls it within its edges and ends the wheel's event there.
+    static constexpr float kDefaultWheelStep = 60.0f;
+    void setWheelStep(float points) { _wheelStep = points; }
+    float getWheelStep() const { return _wheelStep; }
+
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchListener != nullptr; }
     void setSwallowTouches(bool swallow);
@@ -149,6 +156,7 @@ protected:
     void onBeforeDraw(Renderer* renderer);
     void onAfterDraw(Renderer* renderer);
     void reportScroll();
+    void onMouseScroll(EventMouse* event);
     bool isTracked(Touch* touch) const;
     // Two touches' distance in the container's space.
     float pinchLength() const;
@@ -173,6 +181,7 @@ protected:
     float _maxScale = 0.0f;
     Rect _parentScissorRect;
     bool _scissorRestored = false;
+    float _wheelStep = kDefaultWheelStep;
     EventListenerTouchOneByOne* _touchListener = nullptr;
     CallbackCommand _beforeDrawCommand;
     CallbackCommand _afterDrawCommand;

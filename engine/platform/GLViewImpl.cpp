@@ -7,6 +7,7 @@
 #include "base/EventKeyboard.h"
 #include "base/EventMouse.h"
 #include "base/IMEDispatcher.h"
+#include "base/Scheduler.h"
 #include "base/StringUtils.h"
 #include "console/Log.h"
 #include "metal/Device.h"
@@ -35,6 +36,17 @@ const char* const GLViewImpl::EVENT_WINDOW_UNFOCUSED = "glview_window_unfocused"
 namespace {
 
 constexpr Rect kDefaultRect(0, 0, 960, 640);
+
+// The wheel pinch, in design points of each finger's distance from the
+// pointer. The views count both fingers' travel at each finger's move, so
+// a notch's travel counts 150 points there: one of their 100-point steps
+// and never two. The pinch is lifted once the wheel rests that long.
+constexpr float kWheelPinchTravel = 37.5f;
+constexpr float kWheelPinchSmallestGap = 10.0f;
+constexpr float kWheelPinchWidestGap = kWheelPinchSmallestGap + 8.0f * kWheelPinchTravel;
+constexpr double kMaxWheelPinchNotches = 4.0;
+constexpr float kWheelPinchRestSeconds = 0.4f;
+const char* const kWheelPinchRestKey = "wheel pinch rests";
 
 // The densest screen the window follows: four pixels a point already makes
 // the default window wider than most screens.
@@ -186,6 +198,9 @@ GLViewImpl::GLViewImpl(bool initGlfw)
 
 GLViewImpl::~GLViewImpl()
 {
+    if (_wheelPinchGap > 0.0f) {
+        Director::getInstance()->getScheduler()->unschedule(kWheelPinchRestKey, this);
+    }
     GLFWEventHandler::setGLViewImpl(nullptr);
     // The layer's surface goes before the window it lives on.
     _nativeWindow.reset();
@@ -558,6 +573,9 @@ void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int)
     if (offerTextControlsMouse(action)) {
         return;
     }
+    if (action == GLFW_PRESS) {
+        liftWheelPinch();
+    }
     if (button == GLFW_MOUSE_BUTTON_LEFT) {
         intptr_t id = 0;
         if (action == GLFW_PRESS) {
@@ -603,46 +621,87 @@ void GLViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y)
 
 void GLViewImpl::onGLFWMouseScrollCallback(GLFWwindow*, double x, double y)
 {
-    if (_controlHeld && !_captured) {
-        pinchFromWheel(x, y);
-        return;
-    }
     EventMouse event(EventMouse::MouseEventType::MOUSE_SCROLL);
     event.setScrollData(static_cast<float>(x), -static_cast<float>(y));
     const Vec2 cursor = cursorInDesignPoints();
     event.setCursorPosition(cursor.x, cursor.y);
     dispatch(event);
+    // What takes the wheel first (an open menu or alert over everything, a
+    // scroll view under the pointer) ends it there: then nothing pinches.
+    if (_controlHeld && !_captured && !event.isStopped()) {
+        pinchFromWheel(x, y);
+    }
 }
 
 void GLViewImpl::pinchFromWheel(double x, double y)
 {
-    // One notch moves each finger the travel out or in, along the wheel's
-    // axis; Shift turns the one wheel of a mouse sideways.
-    constexpr float travelPerNotch = 50.0f;
-    constexpr float maxNotches = 4.0f;
+    // Shift turns the one wheel of a mouse sideways.
     const bool sideways = _shiftHeld || std::fabs(x) > std::fabs(y);
     const double turn = _shiftHeld && x == 0.0 ? y : sideways ? x : y;
     if (turn == 0.0) {
         return;
     }
-    const float travel = travelPerNotch * std::min(static_cast<float>(std::fabs(turn)), maxNotches);
-    const float startGap = travel + 10.0f;
-    const float endGap = turn > 0.0 ? startGap + travel : startGap - travel;
-    const Vec2 axis = sideways ? Vec2(1.0f, 0.0f) : Vec2(0.0f, 1.0f);
-    const auto place = [this, &axis](float gap, float xs[2], float ys[2]) {
-        xs[0] = _mouseX - axis.x * gap;
-        ys[0] = _mouseY - axis.y * gap;
-        xs[1] = _mouseX + axis.x * gap;
-        ys[1] = _mouseY + axis.y * gap;
-    };
+    if (_wheelPinchGap > 0.0f && sideways != _wheelPinchSideways) {
+        liftWheelPinch();
+    }
+    // Whole notches step; a touchpad's small turns add up to them.
+    if ((turn > 0.0) != (_wheelPinchTurn > 0.0)) {
+        _wheelPinchTurn = 0.0;
+    }
+    _wheelPinchTurn += turn;
+    const double notches = std::trunc(_wheelPinchTurn);
+    _wheelPinchTurn -= notches;
+    const int steps = static_cast<int>(std::min(std::fabs(notches), kMaxWheelPinchNotches));
+    for (int i = 0; i < steps; ++i) {
+        stepWheelPinch(notches > 0.0, sideways);
+    }
+    if (_wheelPinchGap > 0.0f) {
+        Director::getInstance()->getScheduler()->schedule([this](float) { liftWheelPinch(); }, this, 0.0f, 0,
+                                                          kWheelPinchRestSeconds, false, kWheelPinchRestKey);
+    }
+}
+
+void GLViewImpl::stepWheelPinch(bool apart, bool sideways)
+{
     // Apart from the mouse button's touch, which is id 0.
     intptr_t ids[2] = {1, 2};
     float xs[2];
     float ys[2];
-    place(startGap, xs, ys);
-    handleTouchesBegin(2, ids, xs, ys);
-    place(endGap, xs, ys);
+    const float next = _wheelPinchGap + (apart ? kWheelPinchTravel : -kWheelPinchTravel);
+    if (_wheelPinchGap == 0.0f || next < kWheelPinchSmallestGap || next > kWheelPinchWidestGap) {
+        liftWheelPinch();
+        _wheelPinchSideways = sideways;
+        _wheelPinchCentre = Vec2(_mouseX, _mouseY);
+        _wheelPinchGap = apart ? kWheelPinchSmallestGap : kWheelPinchSmallestGap + kWheelPinchTravel;
+        placeWheelFingers(_wheelPinchGap, xs, ys);
+        handleTouchesBegin(2, ids, xs, ys);
+    }
+    _wheelPinchGap += apart ? kWheelPinchTravel : -kWheelPinchTravel;
+    placeWheelFingers(_wheelPinchGap, xs, ys);
     handleTouchesMove(2, ids, xs, ys);
+}
+
+void GLViewImpl::placeWheelFingers(float gap, float xs[2], float ys[2]) const
+{
+    // Design points to the window's points.
+    const Vec2 offset = _wheelPinchSideways ? Vec2(gap * _scaleX, 0.0f) : Vec2(0.0f, gap * _scaleY);
+    xs[0] = _wheelPinchCentre.x - offset.x;
+    ys[0] = _wheelPinchCentre.y - offset.y;
+    xs[1] = _wheelPinchCentre.x + offset.x;
+    ys[1] = _wheelPinchCentre.y + offset.y;
+}
+
+void GLViewImpl::liftWheelPinch()
+{
+    if (_wheelPinchGap == 0.0f) {
+        return;
+    }
+    Director::getInstance()->getScheduler()->unschedule(kWheelPinchRestKey, this);
+    intptr_t ids[2] = {1, 2};
+    float xs[2];
+    float ys[2];
+    placeWheelFingers(_wheelPinchGap, xs, ys);
+    _wheelPinchGap = 0.0f;
     handleTouchesEnd(2, ids, xs, ys);
 }
 
@@ -658,6 +717,9 @@ void GLViewImpl::onGLFWKeyCallback(GLFWwindow* window, int key, int, int action,
         } else {
             _controlHeld = (mods & GLFW_MOD_CONTROL) != 0;
             _shiftHeld = (mods & GLFW_MOD_SHIFT) != 0;
+        }
+        if (!_controlHeld) {
+            liftWheelPinch();
         }
     }
     if (offerTextControlsKey(window, key, action, mods)) {
@@ -763,6 +825,7 @@ void GLViewImpl::onGLFWWindowFocusCallback(GLFWwindow*, int focused)
     // A modifier let go in another window sends this one no release.
     if (focused != GLFW_TRUE) {
         _controlHeld = _shiftHeld = false;
+        liftWheelPinch();
     }
     dispatchCustom(focused == GLFW_TRUE ? EVENT_WINDOW_FOCUSED : EVENT_WINDOW_UNFOCUSED);
 }

@@ -130,11 +130,28 @@ private:
     // true when the control took it.
     bool offerTextControlsMouse(int action);
     bool offerTextControlsKey(GLFWwindow* window, int key, int action, int mods);
-    // A turn of the wheel with Control held, made the two-finger pinch a
-    // touch screen gives: apart for a turn away, together for one towards.
+    // A turn of the wheel with Control held that nothing took as a scroll,
+    // made the two-finger pinch a touch screen gives: apart for a turn
+    // away, together for one towards.
+    // The pinch lasts while the wheel turns and is lifted once it rests,
+    // Control is let go or a button is pressed, as fingers are lifted.
     void pinchFromWheel(double x, double y);
+    // One notch of the wheel pinch: the fingers move the same travel in
+    // design points either way, at any density; a pinch that would close
+    // past its smallest gap or open past its widest is lifted and begun
+    // again around the pointer.
+    void stepWheelPinch(bool apart, bool sideways);
+    void placeWheelFingers(float gap, float xs[2], float ys[2]) const;
+    void liftWheelPinch();
 
     bool _captured = false;
+    // The wheel pinch under way: each finger's distance from its centre in
+    // design points (0 while none is), its axis, its centre in window
+    // points and the part of a notch a touchpad has turned.
+    float _wheelPinchGap = 0.0f;
+    bool _wheelPinchSideways = false;
+    Vec2 _wheelPinchCentre;
+    double _wheelPinchTurn = 0.0;
     bool _controlHeld = false;
     bool _shiftHeld = false;
     bool _isInRetinaMonitor = false;

@@ -148,6 +148,9 @@ protected:
     void cloneChildWidgets(Widget* model) override;
     void startAttenuatingAutoScroll(const Vec2& deltaMove, const Vec2& initialVelocity) override;
     void handleReleaseLogic(Touch* touch) override;
+    // A list that snaps to its items steps one item a notch, the item at
+    // its snapping point; any other scrolls as a scroll view does.
+    void scrollByWheel(float notches) override;
 
     void selectedItemEvent(TouchEventType event);
     void updateInnerContainerSize();
@@ -177,6 +180,8 @@ private:
     float _bottomInset = 0.0f;
     int64_t _curSelectedIndex = -1;
     bool _innerContainerDoLayoutDirty = true;
+    // Notches turned short of a whole item (a touchpad's small turns).
+    float _wheelNotches = 0.0f;
     ccListViewCallback _eventCallback;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/ListView.h"
 
+#include <algorithm>
+
 namespace kite::ui {
 
 namespace {
@@ -121,6 +123,27 @@ void ListView::jumpToItem(int64_t itemIndex, const Vec2& positionRatioInView, co
         destination += getHowMuchOutOfBoundary(destination - _innerContainer->getPosition());
     }
     jumpToDestination(destination);
+}
+
+void ListView::scrollByWheel(float notches)
+{
+    if (_magneticType == MagneticType::NONE) {
+        ScrollView::scrollByWheel(notches);
+        return;
+    }
+    _wheelNotches += notches;
+    const auto items = static_cast<int64_t>(_wheelNotches);
+    _wheelNotches -= static_cast<float>(items);
+    const Vec2 anchor = magneticAnchor(_magneticType);
+    Widget* current = getClosestItemToPositionInCurrentView(anchor, anchor);
+    if (items == 0 || !current || _items.empty()) {
+        return;
+    }
+    const int64_t last = static_cast<int64_t>(_items.size()) - 1;
+    const int64_t target = std::clamp(getIndex(current) + items, int64_t{0}, last);
+    stopAutoScroll();
+    jumpToItem(target, anchor, anchor);
+    processScrollingEvent();
 }
 
 void ListView::scrollToItem(int64_t itemIndex, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint)

@@ -1,5 +1,7 @@
 #include "ui/ScrollView.h"
 
+#include "base/EventDispatcher.h"
+#include "base/EventListenerMouse.h"
 #include "base/ObjectFactory.h"
 #include "ui/ScrollViewBar.h"
 
@@ -47,6 +49,9 @@ bool ScrollView::init()
     if (_scrollBarEnabled) {
         initScrollBar();
     }
+    auto* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
+    getEventDispatcher()->addEventListenerForNode(wheel, this);
     return true;
 }
 

@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace kite {
+class EventMouse;
+}
+
 namespace kite::ui {
 
 class ScrollViewBar;
@@ -20,6 +24,10 @@ class ScrollViewBar;
 //
 // The inner container's position is its bottom-left corner in the view's
 // space; it is never smaller than the view.
+//
+// The mouse wheel over the view scrolls it, the wheel step a notch, within
+// its edges; the view then ends the wheel's event, so nothing under it
+// scrolls too. A view drawn over another (a list in a menu) hears it first.
 class ScrollView : public Layout {
 public:
     enum class Direction : int32_t { NONE = 0, VERTICAL = 1, HORIZONTAL = 2, BOTH = 3 };
@@ -165,6 +173,11 @@ public:
     void onExit() override;
     void update(float dt) override;
 
+    // Points a notch of the wheel moves the content.
+    static constexpr float kDefaultWheelStep = 60.0f;
+    void setWheelStep(float points) { _wheelStep = points; }
+    float getWheelStep() const { return _wheelStep; }
+
     // The flick velocity of the current drag, points per second.
     Vec2 calculateTouchMoveVelocity() const;
     const TouchMoveSamples& getTouchMoveSamples() const { return _touchMoves; }
@@ -178,6 +191,9 @@ protected:
 
     void initRenderer() override;
     void onSizeChanged() override;
+    // Moves the content for notches of the wheel, positive towards the end
+    // (down, or right along a horizontal view), and stops there.
+    virtual void scrollByWheel(float notches);
     Widget* createCloneInstance() override;
     void copyClassProperties(Widget* model) override;
     void cloneChildWidgets(Widget* model) override;
@@ -221,6 +237,9 @@ protected:
     float _rightBoundary = 0.0f;
 
 private:
+    // Takes a wheel turn over the view; see the class comment.
+    void onMouseScroll(EventMouse* event);
+
     // The destination of the timed and immediate families.
     Vec2 destinationOfPercentVertical(float percent) const;
     Vec2 destinationOfPercentHorizontal(float percent) const;
@@ -248,6 +267,7 @@ private:
     ScrollViewBar* _verticalScrollBar = nullptr;
     ScrollViewBar* _horizontalScrollBar = nullptr;
     ccScrollViewCallback _eventCallback;
+    float _wheelStep = kDefaultWheelStep;
 };
 
 } // namespace kite::ui

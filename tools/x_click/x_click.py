@@ -4,6 +4,8 @@ keyboard, as a user would.
 
     x_click.py DISPLAY X Y [HOLD_SECONDS [TO_X TO_Y]]
     x_click.py DISPLAY --type TEXT
+    x_click.py DISPLAY --key KEY [KEY ...]
+    x_click.py DISPLAY --wheel X Y NOTCHES [MODIFIER ...]
 
 DISPLAY is the X display (":78"), X and Y the point in screen pixels from the
 top left, HOLD_SECONDS how long the button stays down (0.1 by default; a
@@ -15,9 +17,13 @@ packages bring), so a program under Xvfb gets the same events as from a
 real mouse. With --type each character of TEXT (lower-case letters, digits,
 '-', '.' and spaces) is pressed and released as a key of the server's
 keyboard map, reaching the window that has the focus (under Xvfb without a
-window manager, the one under the pointer). Exit status 0 when the events
-were sent, 1 when the display or the extension is not there, or a character
-has no key.
+window manager, the one under the pointer). With --key each KEY is an X key
+name ("Return", "Escape", "Up", "Down") pressed and released in turn. With
+--wheel the pointer moves to X Y and the wheel turns NOTCHES notches, a
+click of button 5 each towards the user (positive, to see what lies below)
+or of button 4 each away (negative), while each MODIFIER ("Control_L",
+"Shift_L") is held down. Exit status 0 when the events were sent, 1 when the
+display or the extension is not there, or a character or key has no key.
 """
 
 import ctypes
@@ -58,19 +64,28 @@ def click(xlib, xtst, display, argv):
 
 
 def type_text(xlib, xtst, display, text):
+    for character in text:
+        if not (character.isascii() and (character.islower() or character.isdigit() or character in KEY_NAMES)):
+            sys.stderr.write("x_click: no key types %r\n" % character)
+            return 1
+    return press_keys(xlib, xtst, display, [KEY_NAMES.get(character, character) for character in text])
+
+
+def keycode_of(xlib, display, name):
     xlib.XStringToKeysym.restype = ctypes.c_ulong
     xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
     xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
     xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    codes = []
-    for character in text:
-        name = KEY_NAMES.get(character, character)
-        code = xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(name.encode()))
-        if not (character.isascii() and (character.islower() or character.isdigit() or character in KEY_NAMES)) \
-                or not code:
-            sys.stderr.write("x_click: no key types %r\n" % character)
-            return 1
-        codes.append(code)
+    code = xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(name.encode()))
+    if not code:
+        sys.stderr.write("x_click: no key is named %r\n" % name)
+    return code
+
+
+def press_keys(xlib, xtst, display, names):
+    codes = [keycode_of(xlib, display, name) for name in names]
+    if not all(codes):
+        return 1
     for code in codes:
         for down in (1, 0):
             xtst.XTestFakeKeyEvent(display, code, down, 0)
@@ -79,9 +94,35 @@ def type_text(xlib, xtst, display, text):
     return 0
 
 
+def turn_wheel(xlib, xtst, display, argv):
+    x, y, notches = int(argv[3]), int(argv[4]), int(argv[5])
+    held = [keycode_of(xlib, display, name) for name in argv[6:]]
+    if not all(held):
+        return 1
+    xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+    xlib.XFlush(display)
+    time.sleep(0.05)
+    for code in held:
+        xtst.XTestFakeKeyEvent(display, code, 1, 0)
+    xlib.XFlush(display)
+    time.sleep(KEY_SECONDS)
+    button = 5 if notches > 0 else 4
+    for _ in range(abs(notches)):
+        for down in (1, 0):
+            xtst.XTestFakeButtonEvent(display, button, down, 0)
+            xlib.XFlush(display)
+        time.sleep(KEY_SECONDS)
+    for code in reversed(held):
+        xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    xlib.XFlush(display)
+    return 0
+
+
 def main(argv):
     typing = len(argv) == 4 and argv[2] == "--type"
-    if not typing and len(argv) not in (4, 5, 7):
+    keys = len(argv) >= 4 and argv[2] == "--key"
+    wheel = len(argv) >= 6 and argv[2] == "--wheel"
+    if not (typing or keys or wheel) and len(argv) not in (4, 5, 7):
         sys.stderr.write(__doc__)
         return 2
     display_name = argv[1].encode()
@@ -105,7 +146,13 @@ def main(argv):
         if not xtst.XTestQueryExtension(display, *[ctypes.byref(n) for n in numbers]):
             sys.stderr.write("x_click: the display has no XTEST extension\n")
             return 1
-        return type_text(xlib, xtst, display, argv[3]) if typing else click(xlib, xtst, display, argv)
+        if typing:
+            return type_text(xlib, xtst, display, argv[3])
+        if keys:
+            return press_keys(xlib, xtst, display, argv[3:])
+        if wheel:
+            return turn_wheel(xlib, xtst, display, argv)
+        return click(xlib, xtst, display, argv)
     finally:
         xlib.XCloseDisplay(display)
 

@@ -4,7 +4,6 @@
 #include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouch.h"
 #include "base/RefHolding.h"
 #include "renderer/Renderer.h"
@@ -12,6 +11,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/ImageView.h"
+#include "ui/dialogs/ModalInput.h"
 #include "ui/views/LayerFactory.h"
 
 #include <array>
@@ -110,14 +110,9 @@ void ConnectionPopoverLayer::onEnter()
     auto* touches = kite::EventListenerTouchOneByOne::create();
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [](kite::Touch*, kite::Event*) { return true; };
-    auto* keys = kite::EventListenerKeyboard::create();
-    // Keyboard listeners do not swallow: the popover, drawn over all it
-    // covers, is asked first and ends the event there.
-    keys->onKeyPressed = [](kite::EventKeyboard::KeyCode, kite::Event* event) { event->stopPropagation(); };
-    keys->onKeyReleased = [](kite::EventKeyboard::KeyCode, kite::Event* event) { event->stopPropagation(); };
-    kite::EventDispatcher* dispatcher = getEventDispatcher();
-    dispatcher->addEventListenerForNode(touches, this);
-    dispatcher->addEventListenerForNode(keys, this);
+    getEventDispatcher()->addEventListenerForNode(touches, this);
+    // Drawn over all it covers, the popover ends every key and wheel turn.
+    holdKeysAndWheel(this, nullptr);
 }
 
 void ConnectionPopoverLayer::onExit()

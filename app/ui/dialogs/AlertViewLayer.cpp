@@ -85,7 +85,33 @@ bool AlertViewLayer::init(const std::string& title, const std::string& message, 
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](kite::Touch*, kite::Event*) { return true; };
     getEventDispatcher()->addEventListenerForNode(listener, this);
+    holdKeysAndWheel(this, [this](DialogKey key) {
+        if (const int button = buttonForKey(key); button != kNoButton) {
+            dismiss(button);
+        }
+    });
     return true;
+}
+
+int AlertViewLayer::buttonForKey(DialogKey key) const
+{
+    const bool hasCancel = !cancelButtonTitle_.empty();
+    const auto others = static_cast<int>(otherButtonTitles_.size());
+    switch (key) {
+    case DialogKey::confirm:
+        return others > 0 ? 0 : hasCancel ? kCancelIndex : kNoButton;
+    case DialogKey::cancel:
+        if (hasCancel) {
+            return kCancelIndex;
+        }
+        if (escapeIndex_ >= 0 && escapeIndex_ < others) {
+            return escapeIndex_;
+        }
+        return others == 1 ? 0 : kNoButton;
+    case DialogKey::none:
+        break;
+    }
+    return kNoButton;
 }
 
 void AlertViewLayer::show()

@@ -3,6 +3,7 @@
 #include "2d/LayerColor.h"
 #include "ui/dialogs/AlertViewDelegate.h"
 #include "ui/dialogs/DialogDelegate.h"
+#include "ui/dialogs/ModalInput.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 // spotlight behind a panel of title, message and buttons. It takes every
 // touch its buttons do not, tells its delegate which button was pressed,
 // then fades away and removes itself. An alert whose delegate is a menu
-// on its way out is not shown.
+// on its way out is not shown. While it is up it takes every key and the
+// wheel: Return presses its first other button (the only one, Yes, OK),
+// or the cancel button when it has no other; Escape presses the cancel
+// button, or the escape button it was given, or the only button there is.
 class AlertViewLayer : public kite::LayerColor {
 public:
     // Children of the alert, by tag.
@@ -40,6 +44,9 @@ public:
               const std::vector<std::string>& otherButtonTitles);
 
     void setDelegate(AlertViewDelegate* delegate) { delegate_.set(delegate); }
+    // The other button Escape presses in an alert without a cancel button
+    // (the No of a Yes and No).
+    void setEscapeIndex(int index) { escapeIndex_ = index; }
     // Builds the panel and adds the alert to the running scene; once only,
     // and never for a delegate menu that is closing.
     void show();
@@ -47,6 +54,10 @@ public:
     // fades out must not confirm a second time.
     void dismiss(int buttonIndex);
     bool isDismissed() const { return dismissed_; }
+    // The button Return or Escape presses; none (kNoButton) for a key that
+    // presses nothing here.
+    static constexpr int kNoButton = -2;
+    int buttonForKey(DialogKey key) const;
 
 protected:
     friend class kite::Node;
@@ -58,6 +69,7 @@ private:
     std::string cancelButtonTitle_;
     std::vector<std::string> otherButtonTitles_;
     DialogDelegate<AlertViewDelegate> delegate_;
+    int escapeIndex_ = kNoButton;
     bool shown_ = false;
     bool dismissed_ = false;
 };

@@ -89,17 +89,37 @@ void LabelInputMenu::onExit()
     MenuLayer::onExit();
 }
 
+void LabelInputMenu::onEnter()
+{
+    MenuLayer::onEnter();
+    // Typing right after the menu opens goes into the field.
+    if (!isClosing()) {
+        editBox_->openKeyboard();
+    }
+}
+
 void LabelInputMenu::editBoxEditingDidEndWithAction(kite::ui::EditBox*, EditBoxEndAction action)
 {
-    if (action != EditBoxEndAction::RETURN && action != EditBoxEndAction::CANCEL) {
-        return;
+    if (action == EditBoxEndAction::RETURN || action == EditBoxEndAction::CANCEL) {
+        close(action == EditBoxEndAction::CANCEL);
     }
+}
+
+void LabelInputMenu::onDialogKey(DialogKey key)
+{
+    if (key != DialogKey::none) {
+        close(key == DialogKey::cancel);
+    }
+}
+
+void LabelInputMenu::close(bool givenUp)
+{
     MenuController* controller = MenuController::getInstance();
     const std::vector<MenuLayer*>& menus = controller->getMenus();
     if (menus.empty() || menus.back() != this || isClosing()) {
         return;
     }
-    if (action == EditBoxEndAction::CANCEL) {
+    if (givenUp) {
         closeReported_ = true;
     }
     controller->hideTopMenu(true);

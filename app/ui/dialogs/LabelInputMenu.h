@@ -11,7 +11,9 @@
 // filling the rest of the row. It has no OK button: the text is taken when
 // the menu leaves the scene (Return, a touch outside it, or the program
 // closing the menus), when the delegate is told. Escape closes it as given
-// up: the delegate hears nothing.
+// up: the delegate hears nothing. The field takes the keyboard as the menu
+// opens, the caret after its text; Return and Escape do the same whether
+// the field has the keyboard or not.
 class LabelInputMenu : public MenuLayer, public kite::ui::EditBoxDelegate {
 public:
     static constexpr int kMaxLength = 100;
@@ -21,7 +23,9 @@ public:
     bool init() override;
     float getMenuWidth() const override;
     void applyItemSpacing(kite::ui::Layout* row) override;
+    void onEnter() override;
     void onExit() override;
+    void onDialogKey(DialogKey key) override;
     bool delegateIsLeaving() const override { return delegate_.isLeaving(); }
 
     void setLabelText(const std::string& text);
@@ -41,6 +45,9 @@ protected:
     ~LabelInputMenu() override;
 
 private:
+    // Closes the menu when it is the top one, the text taken or given up.
+    void close(bool givenUp);
+
     kite::ui::Layout* row_ = nullptr;
     kite::ui::Text* label_ = nullptr;
     kite::ui::EditBox* editBox_ = nullptr;

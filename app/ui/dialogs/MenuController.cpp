@@ -13,6 +13,7 @@
 #include "ui/dialogs/MenuAppState.h"
 #include "ui/dialogs/MenuLayer.h"
 #include "ui/dialogs/MenuToolbar.h"
+#include "ui/dialogs/ModalInput.h"
 
 #include <algorithm>
 #include <array>
@@ -99,6 +100,13 @@ void MenuController::createBackdrop()
     };
     listener->onTouchEnded = [this](kite::Touch*, kite::Event*) { hideTopMenu(true); };
     backdrop_->getEventDispatcher()->addEventListenerForNode(listener, backdrop_);
+    // The menus stand on the backdrop: it hears the keys for the top one, and
+    // the wheel after the menus' own scroll views.
+    holdKeysAndWheel(backdrop_, [this](DialogKey key) {
+        if (!menus_.empty() && !menus_.back()->isClosing()) {
+            menus_.back()->onDialogKey(key);
+        }
+    });
     if (scene_) {
         scene_->addChild(backdrop_, kBackdropZOrder);
     }

@@ -12,6 +12,7 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/dialogs/MenuAppState.h"
+#include "ui/dialogs/MenuController.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,13 @@ Button* styledButton(const std::string& title, const SegmentImages& images, floa
 }
 
 } // namespace
+
+void MenuLayer::onDialogKey(DialogKey key)
+{
+    if (key == DialogKey::cancel) {
+        MenuController::getInstance()->hideTopMenu(true);
+    }
+}
 
 float MenuLayer::menuWidthForClass(int deviceClass)
 {

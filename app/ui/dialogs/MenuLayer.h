@@ -3,6 +3,7 @@
 #include "2d/Layer.h"
 #include "base/Vector.h"
 #include "ui/LayoutParameter.h"
+#include "ui/dialogs/ModalInput.h"
 
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ public:
     virtual void applyItemSpacing(kite::ui::Layout* row);
     virtual void layoutContent();
     virtual void updateContent() {}
+    // Return or Escape pressed while this menu is the top-most; the
+    // controller asks. A menu has no default button, and Escape closes it.
+    virtual void onDialogKey(DialogKey key);
 
     // Each is done in the next frame's visit, which they mark to be drawn.
     void setNeedsLayout();

@@ -442,6 +442,21 @@ void PickerViewMenu::onColumnScroll(int column, int scrollEvent)
     }
 }
 
+void PickerViewMenu::onDialogKey(DialogKey key)
+{
+    if (key == DialogKey::none) {
+        return;
+    }
+    if (key == DialogKey::cancel) {
+        const size_t columns = std::min(selectedRows_.size(), static_cast<size_t>(columnLists_.size()));
+        for (size_t c = 0; c < columns; ++c) {
+            columnLists_.at(static_cast<ssize_t>(c))->stopAutoScroll();
+            selectRow(static_cast<int>(c), selectedRows_[c], false);
+        }
+    }
+    MenuController::getInstance()->hideTopMenu(true);
+}
+
 void PickerViewMenu::onExit()
 {
     // A wheel turned without a touch (a key, the mouse's wheel) is a choice

@@ -37,6 +37,9 @@ public:
     float getMenuWidth() const override;
     void applyItemSpacing(kite::ui::Layout* row) override;
     void onExit() override;
+    // Return closes the picker on the rows in the band; Escape puts the
+    // wheels back on the rows it opened with first, so it chooses nothing.
+    void onDialogKey(DialogKey key) override;
     bool delegateIsLeaving() const override { return delegate_.isLeaving() || dataSource_.isLeaving(); }
 
     void setDataSource(PickerViewDataSource* dataSource) { dataSource_.set(dataSource); }

@@ -26,11 +26,14 @@ namespace {
 constexpr size_t kTitleLimits[4][2] = {{37, 8}, {40, 10}, {40, 10}, {40, 10}};
 constexpr size_t kTitleTail = 26;
 
+// escapeIndex: the other button Escape presses when there is no cancel.
 void showConfirmation(const std::string& title, const std::string& message, const std::string& cancel,
-                      const std::vector<std::string>& buttons, AlertViewDelegate* delegate)
+                      const std::vector<std::string>& buttons, AlertViewDelegate* delegate,
+                      int escapeIndex = AlertViewLayer::kNoButton)
 {
     if (AlertViewLayer* alert = AlertViewLayer::create(title, message, cancel, buttons)) {
         alert->setDelegate(delegate);
+        alert->setEscapeIndex(escapeIndex);
         alert->show();
     }
 }
@@ -169,7 +172,7 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
     showConfirmation(
         localize("DATALOG_RENAME_CONFIRM_ALERT_TITLE"),
         LOCALIZE_FORMAT("DATALOG_RENAME_CONFIRM_ALERT_MSG", "%s%s", renameSource_.c_str(), renameTarget_.c_str()), "",
-        {localize("ALERTVIEW_YES"), localize("ALERTVIEW_NO")}, this);
+        {localize("ALERTVIEW_YES"), localize("ALERTVIEW_NO")}, this, 1);
 }
 
 void DataLogPickerViewMenu::confirmedRename()

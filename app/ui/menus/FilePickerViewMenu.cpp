@@ -50,6 +50,13 @@ void FilePickerViewMenu::onButton(size_t index)
     MenuController::getInstance()->hideTopMenu(true);
 }
 
+void FilePickerViewMenu::onDialogKey(DialogKey key)
+{
+    if (key != DialogKey::none) {
+        onButton(key == DialogKey::confirm ? 0 : 1);
+    }
+}
+
 void FilePickerViewMenu::refreshButtonLooks()
 {
     setButtonSelected(getSelectButton(), false);

@@ -18,6 +18,8 @@ public:
     bool init() override;
 
     int getResult() const { return result_; }
+    // Return presses Select, Escape Cancel.
+    void onDialogKey(DialogKey key) override;
     // The data folder's path of the file centred when the picker closed;
     // empty without one.
     std::string getSelectedFilePath() const;

@@ -313,8 +313,10 @@ void SpectrumMenu::showAlert(const char* titleKey, const char* messageKey, bool 
         buttons.push_back(localize("ALERTVIEW_WEBSITE"));
     // Its buttons only close it, so it needs no delegate that could
     // outlive this menu.
-    if (AlertViewLayer* alert = AlertViewLayer::create(localize(titleKey), localize(messageKey), "", buttons))
+    if (AlertViewLayer* alert = AlertViewLayer::create(localize(titleKey), localize(messageKey), "", buttons)) {
+        alert->setEscapeIndex(0);
         alert->show();
+    }
 }
 
 void SpectrumMenu::chooseViewMode(ViewMode mode)

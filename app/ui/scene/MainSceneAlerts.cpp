@@ -12,25 +12,27 @@
 namespace {
 
 // The texts of one kind of alert, by localisation key; an empty key means
-// no title or no cancel button.
+// no title or no cancel button. Escape presses the button at escapeIndex
+// when there is no cancel button.
 struct AlertTexts {
     const char* title;
     const char* message;
     const char* cancel;
     std::vector<const char*> buttons;
+    int escapeIndex = AlertViewLayer::kNoButton;
 };
 
 const AlertTexts& textsOf(MainScene::AlertKind kind)
 {
     static const AlertTexts texts[] = {
-        {"", "MAIN_SCENE_BUY_HDWR_ALERT_MSG", "", {"ALERTVIEW_OK", "ALERTVIEW_WEBSITE"}},
+        {"", "MAIN_SCENE_BUY_HDWR_ALERT_MSG", "", {"ALERTVIEW_OK", "ALERTVIEW_WEBSITE"}, 0},
         {"MAIN_SCENE_SITE_EVAL_CONFIRM_ALERT_TITLE",
          "MAIN_SCENE_SITE_EVAL_CONFIGM_ALERT_MSG",
          "ALERTVIEW_CANCEL",
          {"ALERTVIEW_YES"}},
         {"BATTERY_LOW_ALERT_TITLE", "BATTERY_LOW_ALERT_MSG", "", {"ALERTVIEW_OK"}},
         {"BATTERY_NONE_ALERT_TITLE", "BATTERY_NONE_ALERT_MSG", "", {"ALERTVIEW_OK"}},
-        {"BATTERY_DETECTED_ALERT_TITLE", "BATTERY_DETECTED_ALERT_MSG", "", {"ALERTVIEW_YES", "ALERTVIEW_NO"}},
+        {"BATTERY_DETECTED_ALERT_TITLE", "BATTERY_DETECTED_ALERT_MSG", "", {"ALERTVIEW_YES", "ALERTVIEW_NO"}, 1},
     };
     return texts[static_cast<size_t>(kind)];
 }
@@ -89,6 +91,7 @@ AlertViewLayer* MainScene::raiseAlert(AlertKind kind)
     if (!alert)
         return nullptr;
     alert->setDelegate(this);
+    alert->setEscapeIndex(texts.escapeIndex);
     alert->show();
     // Only a shown alert is held by the stage; one that found no stage is
     // gone with the autorelease pool and must not be remembered.

@@ -7,6 +7,7 @@
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
 #include "state/AppState.h"
+#include "ui/dialogs/ModalInput.h"
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/LayerFactory.h"
 #include "ui/views/ViewLabels.h"
@@ -74,6 +75,14 @@ bool ChannelGuidePopoverLayer::init()
     listener->onTouchBegan = [this](kite::Touch* t, kite::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchEnded = [](kite::Touch*, kite::Event*) {};
     kite::Director::getInstance()->getEventDispatcher()->addEventListenerForNode(listener, this);
+    // Over the views, it takes their keys while it is up; Escape closes it.
+    holdKeys(this, [this](DialogKey key) {
+        if (key == DialogKey::cancel && getParent()) {
+            retain();
+            dismiss();
+            release();
+        }
+    });
     return true;
 }
 

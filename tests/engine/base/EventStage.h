@@ -6,6 +6,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/EventMouse.h"
 #include "base/Vec2.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,17 @@ public:
     }
 
     static constexpr float kViewHeight = 600.0f;
+
+    // A turn of the mouse wheel with the pointer at the GL point, sent
+    // through the dispatcher; notches are positive for a turn towards the
+    // user (to see what lies below), sideways for a tilt to the right.
+    void wheel(float x, float y, float notches, float sideways = 0.0f)
+    {
+        kite::EventMouse event(kite::EventMouse::MouseEventType::MOUSE_SCROLL);
+        event.setCursorPosition(x, y);
+        event.setScrollData(sideways, notches);
+        dispatcher->dispatchEvent(&event);
+    }
 
     kite::AutoreleasePool pool;
     kite::Director* director = nullptr;

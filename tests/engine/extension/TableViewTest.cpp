@@ -343,4 +343,30 @@ TEST_F(TableViewTest, ACellHandedBackWithoutDequeuingLeavesTheFreeQueue)
     }
 }
 
+// The wheel over the table scrolls it a step a notch within its content,
+// the rows it shows following; a wheel elsewhere leaves it.
+TEST_F(TableViewTest, TheWheelScrollsTheTableWithinItsContent)
+{
+    makeTable(10);
+    const float step = extension::ScrollView::kDefaultWheelStep;
+    const struct {
+        const char* name;
+        Vec2 at;
+        float notches;
+        float offset;
+    } turns[] = {
+        {"a notch down", {150, 150}, 1, -280 + step},
+        {"a notch back up", {150, 150}, -1, -280},
+        {"at the top", {150, 150}, -1, -280},
+        {"to the bottom", {290, 210}, 20, 0},
+        {"outside", {50, 150}, -3, 0},
+    };
+    for (const auto& turn : turns) {
+        stage.wheel(turn.at.x, turn.at.y, turn.notches);
+        EXPECT_EQ(table->getContentOffset(), Vec2(0, turn.offset)) << turn.name;
+        expectConsistent(turn.name);
+    }
+    EXPECT_EQ(data.rows.size(), 10u);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "base/EventMouse.h"
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
+#include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "platform/GLViewImpl.h"
 
@@ -165,67 +166,138 @@ TEST_F(WindowInputTest, ScrollUpIsNegativeScrollData)
 }
 
 // With Control held the wheel pinches around the pointer as two fingers
-// do, a notch the travel of one pinch step: apart for a turn away, together
-// for one towards, along the wheel's axis (Shift turns a mouse's one wheel
-// sideways). Without Control, and once it is let go, the wheel scrolls.
-TEST_F(WindowInputTest, ControlWithTheWheelPinchesAroundThePointer)
-{
-    auto* fingers = EventListenerTouchAllAtOnce::create();
-    const auto span = [](const std::vector<Touch*>& touches, bool previous) {
-        const Vec2 a = previous ? touches[0]->getPreviousLocation() : touches[0]->getLocation();
-        const Vec2 b = previous ? touches[1]->getPreviousLocation() : touches[1]->getLocation();
-        return std::to_string(int(std::fabs(b.x - a.x))) + "," + std::to_string(int(std::fabs(b.y - a.y)));
-    };
-    fingers->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
-        const Vec2 middle = (touches[0]->getLocation() + touches[1]->getLocation()) * 0.5f;
-        heard.push_back("began " + std::to_string(touches.size()) + " around " + std::to_string(int(middle.x)) + "," +
-                        std::to_string(int(middle.y)));
-    };
-    fingers->onTouchesMoved = [this, span](const std::vector<Touch*>& touches, Event*) {
-        heard.push_back("moved " + span(touches, true) + " to " + span(touches, false));
-    };
-    fingers->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event*) {
-        heard.push_back("ended " + std::to_string(touches.size()));
-    };
-    dispatcher->addEventListenerWithPriority(fingers, 1);
-    view->onGLFWMouseMoveCallBack(nullptr, 480, 240);
-
-    const struct {
-        const char* name;
-        bool control;
-        bool shift;
-        double x;
-        double y;
-        std::vector<std::string> heard;
-    } cases[] = {
-        {"wheel alone", false, false, 0.0, 1.0, {"scroll 0,-1"}},
-        {"away", true, false, 0.0, 1.0, {"began 2 around 480,240", "moved 0,120 to 0,220", "ended 2"}},
-        {"towards", true, false, 0.0, -1.0, {"began 2 around 480,240", "moved 0,120 to 0,20", "ended 2"}},
-        {"shifted", true, true, 0.0, 1.0, {"began 2 around 480,240", "moved 120,0 to 220,0", "ended 2"}},
-        {"two notches sideways", true, false, 2.0, 0.0, {"began 2 around 480,240", "moved 220,0 to 420,0", "ended 2"}},
-        {"let go", false, false, 0.0, 1.0, {"scroll 0,-1"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, c.control ? GLFW_PRESS : GLFW_RELEASE, 0);
-        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_SHIFT, 0, c.shift ? GLFW_PRESS : GLFW_RELEASE, 0);
+// do, along the wheel's axis (Shift turns a mouse's one wheel sideways):
+// apart for a turn away, together for one towards, each notch the same
+// travel either way in design points. The fingers stay down while the wheel
+// turns and lift once it rests or Control is let go; a pinch that would
+// close past its smallest gap begins again. The wheel's scroll goes out
+// first, and one that something takes (an open menu) makes no pinch.
+class WheelPinchTest : public WindowInputTest {
+protected:
+    WheelPinchTest()
+    {
+        auto* fingers = EventListenerTouchAllAtOnce::create();
+        const auto span = [](const std::vector<Touch*>& touches, bool previous) {
+            const Vec2 a = previous ? touches[0]->getPreviousLocationInView() : touches[0]->getLocationInView();
+            const Vec2 b = previous ? touches[1]->getPreviousLocationInView() : touches[1]->getLocationInView();
+            return std::to_string(std::lround(std::fabs(b.x - a.x))) + "," +
+                   std::to_string(std::lround(std::fabs(b.y - a.y)));
+        };
+        fingers->onTouchesBegan = [this, span](const std::vector<Touch*>& touches, Event*) {
+            const Vec2 middle = (touches[0]->getLocationInView() + touches[1]->getLocationInView()) * 0.5f;
+            heard.push_back("began " + span(touches, false) + " around " + std::to_string(std::lround(middle.x)) + "," +
+                            std::to_string(std::lround(middle.y)));
+        };
+        fingers->onTouchesMoved = [this, span](const std::vector<Touch*>& touches, Event*) {
+            heard.push_back("moved " + span(touches, true) + " to " + span(touches, false));
+        };
+        fingers->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event*) {
+            heard.push_back("ended " + std::to_string(touches.size()));
+        };
+        dispatcher->addEventListenerWithPriority(fingers, 1);
+    }
+    // What the wheel made, key and button events left out.
+    std::vector<std::string> wheel(bool control, bool shift, double x, double y)
+    {
+        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, control ? GLFW_PRESS : GLFW_RELEASE, 0);
+        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_SHIFT, 0, shift ? GLFW_PRESS : GLFW_RELEASE, 0);
         heard.clear();
-        view->onGLFWMouseScrollCallback(nullptr, c.x, c.y);
-        std::vector<std::string> touched;
+        view->onGLFWMouseScrollCallback(nullptr, x, y);
+        std::vector<std::string> lines = touchLines();
+        // Every turn scrolls first; with Control it then pinches.
+        if (control && !lines.empty() && lines.front().rfind("scroll", 0) == 0) {
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+    std::vector<std::string> touchLines() const
+    {
+        std::vector<std::string> lines;
         for (const std::string& line : heard) {
-            if (line.rfind("down", 0) != 0 && line.rfind("up", 0) != 0) {
-                touched.push_back(line);
+            if (line.rfind("down", 0) != 0 && line.rfind("up", 0) != 0 && line.rfind("mouse", 0) != 0) {
+                lines.push_back(line);
             }
         }
-        EXPECT_EQ(touched, c.heard);
+        return lines;
+    }
+    // The scheduler's time passing, as frames do.
+    void rest(float seconds)
+    {
+        heard.clear();
+        for (float t = 0.0f; t < seconds; t += 0.05f) {
+            Director::getInstance()->getScheduler()->update(0.05f);
+        }
+    }
+};
+
+TEST_F(WheelPinchTest, EachNotchMovesTheFingersTheSameTravelEitherWay)
+{
+    using Lines = std::vector<std::string>;
+    // Window points per design point, and window points per frame point:
+    // the fingers' travel is the same in design points.
+    const struct {
+        const char* name;
+        float zoom;
+        Size frame;
+    } densities[] = {
+        {"one to one", 1.0f, Size(960, 640)},
+        {"frame zoomed twice", 2.0f, Size(960, 640)},
+        {"design half the frame", 1.0f, Size(1920, 1280)},
+    };
+    for (const auto& d : densities) {
+        SCOPED_TRACE(d.name);
+        view->setFrameZoomFactor(d.zoom);
+        view->setFrameSize(d.frame.width, d.frame.height);
+        view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+        const float window = d.frame.width / 960.0f * d.zoom;
+        view->onGLFWMouseMoveCallBack(nullptr, 480 * window, 240 * window);
+
+        EXPECT_EQ(wheel(false, false, 0.0, 1.0), Lines{"scroll 0,-1"});
+        EXPECT_EQ(wheel(true, false, 0.0, 1.0), (Lines{"began 0,20 around 480,240", "moved 0,20 to 0,95"}));
+        EXPECT_EQ(wheel(true, false, 0.0, 1.0), Lines{"moved 0,95 to 0,170"});
+        EXPECT_EQ(wheel(true, false, 0.0, -1.0), Lines{"moved 0,170 to 0,95"});
+        EXPECT_EQ(wheel(true, false, 0.0, -1.0), Lines{"moved 0,95 to 0,20"});
+        // Closer than the smallest gap, the fingers are lifted and put
+        // down again.
+        EXPECT_EQ(wheel(true, false, 0.0, -1.0), (Lines{"ended 2", "began 0,95 around 480,240", "moved 0,95 to 0,20"}));
+        EXPECT_EQ(view->getAllTouches().size(), 2u) << "down while the wheel turns";
+        rest(0.2f);
+        EXPECT_TRUE(heard.empty());
+        rest(0.5f);
+        EXPECT_EQ(touchLines(), Lines{"ended 2"}) << "lifted once the wheel rests";
+        EXPECT_TRUE(view->getAllTouches().empty());
+
+        EXPECT_EQ(wheel(true, true, 0.0, 1.0), (Lines{"began 20,0 around 480,240", "moved 20,0 to 95,0"}));
+        EXPECT_EQ(wheel(true, false, 2.0, 0.0), (Lines{"moved 95,0 to 170,0", "moved 170,0 to 245,0"}))
+            << "each notch of a turn its own step";
+        heard.clear();
+        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0);
+        EXPECT_EQ(touchLines(), Lines{"ended 2"}) << "lifted with Control";
+        EXPECT_EQ(wheel(false, false, 0.0, 1.0), Lines{"scroll 0,-1"});
+
+        // A touchpad's small turns add up to notches.
+        EXPECT_TRUE(wheel(true, false, 0.0, 0.5).empty());
+        EXPECT_EQ(wheel(true, false, 0.0, 0.5), (Lines{"began 0,20 around 480,240", "moved 0,20 to 0,95"}));
+        heard.clear();
+        view->onGLFWMouseCallBack(nullptr, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
+        EXPECT_EQ(touchLines(), Lines{"ended 2"}) << "lifted by a button";
+        view->onGLFWMouseCallBack(nullptr, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
         EXPECT_TRUE(view->getAllTouches().empty());
     }
+    // A wheel something takes pinches nothing.
+    auto* taker = EventListenerMouse::create();
+    taker->onMouseScroll = [](EventMouse* event) { event->stopPropagation(); };
+    dispatcher->addEventListenerWithPriority(taker, -1);
+    EXPECT_TRUE(wheel(true, false, 0.0, 1.0).empty());
+    EXPECT_TRUE(view->getAllTouches().empty());
+    dispatcher->removeEventListener(taker);
+
     // Focus lost with Control down: no release comes, the wheel scrolls.
     view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
     view->onGLFWWindowFocusCallback(nullptr, GLFW_FALSE);
     heard.clear();
     view->onGLFWMouseScrollCallback(nullptr, 0.0, 1.0);
-    EXPECT_EQ(heard, (std::vector<std::string>{"scroll 0,-1"}));
+    EXPECT_EQ(touchLines(), Lines{"scroll 0,-1"});
 }
 
 TEST_F(WindowInputTest, HeldKeySendsOnePressRepeatedEditsAndOneRelease)

@@ -237,6 +237,25 @@ TEST_F(ListViewTest, AScriptedDragScrollsTheListInARunningFrame)
     EXPECT_FALSE(gpu.device->lastCommandBuffer->draws.empty());
 }
 
+// A list that snaps to its items steps one item a notch, to either end and
+// no farther; a touchpad's half notches add up to one.
+TEST_F(ListViewTest, AWheelNotchStepsASnappingListOneItem)
+{
+    OpenListView* list = listOnStage({100, 100, 100, 100, 100, 100});
+    list->doLayout();
+    list->setMagneticType(ListView::MagneticType::CENTER);
+    list->jumpToItem(1, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+    const struct {
+        float notches;
+        ssize_t centred;
+    } turns[] = {{1, 2}, {1, 3}, {-1, 2}, {-5, 0}, {0.5f, 0}, {0.5f, 1}, {9, 5}, {1, 5}};
+    for (const auto& turn : turns) {
+        stage.wheel(200, 250, turn.notches);
+        EXPECT_EQ(list->getCenterItemInCurrentView(), list->getItem(turn.centred)) << turn.notches;
+    }
+    EXPECT_FALSE(list->isAutoScrolling());
+}
+
 } // namespace
 
 } // namespace kite::test

@@ -1,5 +1,7 @@
 #include "UiStage.h"
 
+#include "base/EventListenerMouse.h"
+
 #include "ui/ScrollView.h"
 #include "ui/ScrollViewBar.h"
 
@@ -338,6 +340,68 @@ TEST_F(ScrollViewTest, ACloneCarriesDirectionBounceBarsAndChildren)
     EXPECT_FLOAT_EQ(copy->getScrollBarWidth(), 8.0f);
     EXPECT_EQ(copy->getInnerContainerSize(), Size(200, 800));
     EXPECT_EQ(copy->getChildrenCount(), 1);
+}
+
+// A notch of the wheel over the view moves the content the wheel step,
+// down or up, never past either end; the view ends the wheel's event, and a
+// wheel elsewhere, or over a hidden view, leaves it alone and goes on.
+TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsItWithinItsEnds)
+{
+    OpenScrollView* view = viewOnStage();
+    int heardBeyond = 0;
+    auto* beyond = EventListenerMouse::create();
+    beyond->onMouseScroll = [&heardBeyond](EventMouse*) { ++heardBeyond; };
+    stage.dispatcher->addEventListenerWithPriority(beyond, 1);
+    ASSERT_EQ(view->getInnerContainerPosition(), Vec2(0, -600));
+    const float step = ScrollView::kDefaultWheelStep;
+
+    const struct {
+        const char* name;
+        Vec2 at;
+        float notches;
+        float y;
+        int heardBeyond;
+    } turns[] = {
+        {"a notch towards the user shows what lies below", {200, 200}, 1, -600 + step, 0},
+        {"a notch back", {200, 200}, -1, -600, 0},
+        {"at the top a notch up stays", {200, 200}, -1, -600, 0},
+        {"many notches stop at the bottom", {150, 290}, 20, 0, 0},
+        {"outside the view", {50, 50}, -1, 0, 1},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        heardBeyond = 0;
+        takeEvents();
+        stage.wheel(turn.at.x, turn.at.y, turn.notches);
+        EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, turn.y));
+        EXPECT_EQ(heardBeyond, turn.heardBeyond);
+    }
+    stage.wheel(200, 200, -1);
+    EXPECT_NE(std::count(events.begin(), events.end(), SCROLLING), 0) << "a wheel scroll reports as a drag does";
+
+    view->setVisible(false);
+    stage.wheel(200, 200, -1);
+    EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, -step));
+    view->setVisible(true);
+
+    // A horizontal view goes right for a notch towards the user or a tilt.
+    view->setDirection(ScrollView::Direction::HORIZONTAL);
+    view->setInnerContainerSize(Size(800, 200));
+    view->jumpToLeft();
+    stage.wheel(200, 200, 1);
+    EXPECT_EQ(view->getInnerContainerPosition().x, -step);
+    stage.wheel(200, 200, 0, -1);
+    EXPECT_EQ(view->getInnerContainerPosition().x, 0);
+}
+
+// Of two views one over the other, the one drawn on top scrolls.
+TEST_F(ScrollViewTest, TheWheelScrollsOnlyTheViewDrawnOnTop)
+{
+    OpenScrollView* below = viewOnStage();
+    OpenScrollView* above = viewOnStage();
+    stage.wheel(200, 200, 1);
+    EXPECT_EQ(above->getInnerContainerPosition(), Vec2(0, -600 + ScrollView::kDefaultWheelStep));
+    EXPECT_EQ(below->getInnerContainerPosition(), Vec2(0, -600));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A user's session with the label input menu in a real window under a
 // virtual X server: the Spectrum button opens its menu, the label input
-// menu is pushed over it, a click on the edit box starts editing and keys
-// type into it; Return, a touch outside it, a toolbar press (handed on by
+// menu is pushed over it with its edit box editing, the caret after its
+// text, and keys type into it; Return, a touch outside it, a toolbar press (handed on by
 // the button: the backdrop covers the toolbar) and the menus leaving the
 // scene each close it and hand the typed text to the delegate once, while
 // Escape closes it and hands nothing; no more than 100 characters can be
@@ -162,7 +162,8 @@ private:
         _steps = {
             {[this] { pressSpectrum(); }, [this] { return spectrumMenuShown(); }},
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
-            {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
+            // The field has the keyboard as the menu opens: nothing is clicked.
+            {[] {}, [this] { return editing(); }},
             {[this] { type("Lab 1"); }, [this] { return _menu->getText() == "Lab 1"; }},
             {[this] { typingShot = test::windowPixels(_view->getWindow(), kWidth, kHeight); }, [] { return true; }},
             {[this] {
@@ -171,7 +172,7 @@ private:
              [this] { return closes.size() == 1 && spectrumMenuShown(); }},
 
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
-            {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
+            {[] {}, [this] { return editing(); }},
             {[this] { type("Gone"); }, [this] { return _menu->getText() == "Gone"; }},
             {[this] {
                  _keys.push_back({XK_Escape, 0});
@@ -186,7 +187,7 @@ private:
              [this] { return closes.size() == 2 && spectrumMenuShown(); }},
 
             {[this] { pushLabelMenu(std::string(95, 'x')); }, [this] { return labelMenuShown(); }},
-            {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
+            {[] {}, [this] { return editing(); }},
             {[this] { type("abcdefg"); }, [this] { return _menu->getText().size() >= 100 && _keys.empty(); }},
             // The last two keys had their time to land.
             waitFrames(20),
@@ -198,7 +199,7 @@ private:
 
             {[this] { pressSpectrum(); }, [this] { return spectrumMenuShown(); }},
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
-            {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
+            {[] {}, [this] { return editing(); }},
             {[this] { type("Z"); }, [this] { return _menu->getText() == "Z"; }},
             {[this] { kite::test::hideMenus(); },
              [this] { return closes.size() == 4 && controller()->getMenus().empty(); }},
