@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,7 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
                   const std::string& mailCopyRoot)
 {
     if (!isPlainFileName(attachmentName)) {
+        errno = EINVAL;
         return false;
     }
     std::string pattern = mailCopyRoot + "/" + mailCopyPrefix + "XXXXXX";
@@ -138,7 +140,9 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
     // until the next launch removes it.
     const std::string path = folder + "/" + attachmentName;
     if (!writeNewFileAtPath(path, attachment, size)) {
+        const int reason = errno;
         ::rmdir(folder.c_str());
+        errno = reason;
         return false;
     }
     std::vector<std::string> arguments = {"xdg-email", "--subject", subject, "--body", body, "--attach", path};
@@ -158,6 +162,8 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
     if (!sent) {
         std::remove(path.c_str());
         std::remove(folder.c_str());
+        // No mail program took the message: the system has no reason to give.
+        errno = 0;
     }
     return sent;
 }

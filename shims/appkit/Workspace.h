@@ -22,9 +22,10 @@ inline const std::string defaultMailCopyRoot = "/tmp";
 // (xdg-email --attach), started directly without a shell; the attachment's
 // bytes are written first under its base name to a new folder of
 // mailCopyRoot that only its owner may open (0700), as a file only its owner
-// may read (0600). True when xdg-email reports success; false when the name
-// is not a plain file name, the file cannot be written, or no mail program
-// answers (the copy is then removed).
+// may read (0600). True when xdg-email reports success; false, with errno
+// set, when the name is not a plain file name (EINVAL), the copy cannot be
+// written (the system's reason), or no mail program answers (0; the copy is
+// then removed).
 bool composeEmail(const std::string& recipient, const std::string& subject, const std::string& body,
                   const char* attachment, size_t size, const std::string& attachmentName,
                   const std::string& mailCopyRoot = defaultMailCopyRoot);
