@@ -25,8 +25,9 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
-#include "ui/menus/CaptureWorkLine.h"
+#include "ui/menus/ToolbarMenus.h"
 #include "ui/scene/ApplicationToolbarHost.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
@@ -60,6 +61,9 @@ constexpr float screenLogLifetimeSeconds = 15.0f;
 constexpr float frameInterval = 1.0f / 60.0f;
 constexpr const char* usbStartKey = "startInstrumentLink";
 constexpr const char* closeKey = "closeAfterLaunch";
+constexpr const char* settingsSaveKey = "saveChangedSettings";
+// How soon a changed setting reaches the settings file.
+constexpr float settingsSaveIntervalSeconds = 1.0f;
 
 // The settings store the launch and the usage records work on: stateless,
 // so one instance serves every caller for the whole process.
@@ -242,6 +246,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     reportMissingResources();
     // Before the scene exists: its texts are the first lookups.
     Localization::setLanguage(getCurrentLanguage());
+    installToolbarMenus();
 
     MainScene* scene = MainScene::create();
     if (!scene) {
@@ -285,6 +290,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 bool AppDelegate::holdInstanceLock()
 {
     const std::string folder = appTempDirectory();
+    historyFolder = folder;
     // Nothing to lock and nothing to change: the live history is said to
     // be impossible with the folder's own reason, not a file's.
     documentsMissing = missingFolder(folder);
@@ -367,6 +373,7 @@ void AppDelegate::prepareSettings()
     state.loadConfiguration(0, store);
     state.ensureInstallationId(store);
     state.recordDemoFirstRun(store);
+    state.saveConfiguration(0, savedSettings);
     if (const std::string trouble = kite::UserDefault::getStoreTrouble(); !trouble.empty())
         tell({&launch_lines::settingsTrouble, {trouble}, false});
 }
@@ -400,7 +407,7 @@ void AppDelegate::createLiveHistory()
         tell({&launch_lines::lockUnavailable, {instanceLock.reason()}});
         return;
     }
-    const CleanShutdownMark cleanMark(folder);
+    const CleanShutdownMark cleanMark(folder, instanceLock.folderDescriptor());
     const CleanShutdownMark::Taken mark = cleanMark.takeAtLaunch();
     // A mark that stays would make a crash of this session look like a clean
     // end, and the next launch replace what it recorded: without a folder
@@ -542,6 +549,21 @@ void AppDelegate::scheduleAfterLaunch()
     if (seams.closeAfterSeconds > 0.0f)
         scheduler->schedule([this](float) { seams.closeView(kite::Director::getInstance()->getOpenGLView()); }, this,
                             0.0f, 0, seams.closeAfterSeconds, false, closeKey);
+    scheduler->schedule([this](float) { saveChangedSettings(); }, this, settingsSaveIntervalSeconds, false,
+                        settingsSaveKey);
+}
+
+void AppDelegate::saveChangedSettings()
+{
+    AppState& state = *AppState::getInstance();
+    // Only read: a paused window has nothing new to draw.
+    StateLocks locks(state, StateLocks::all, StateLocks::Views::unchanged);
+    MemorySettingsStore now;
+    state.saveConfiguration(0, now);
+    if (now == savedSettings)
+        return;
+    savedSettings = std::move(now);
+    state.saveConfiguration(0, settingsStore());
 }
 
 void AppDelegate::startTimeline()
@@ -572,8 +594,24 @@ void AppDelegate::monitorThreadMain(AppDelegate* delegate)
     delegate->monitorRunning = false;
 }
 
+void AppDelegate::watchHistoryFolder()
+{
+    HistoryDatabase& history = *AppState::getInstance()->liveHistory;
+    if (historyFolderGone || !history.isOpen() || instanceLock.folderStillAt(historyFolder))
+        return;
+    historyFolderGone = true;
+    history.close();
+    LaunchNotice notice{&launch_lines::historyFolderGone, {historyFolder}};
+    kite::logError("%s", notice.english().c_str());
+    kite::Director::getInstance()->getScheduler()->postToMainThread([notice = std::move(notice)] {
+        if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+            showNotice(*log, notice);
+    });
+}
+
 void AppDelegate::monitorTick()
 {
+    watchHistoryFolder();
     MainScene* scene = runningMainScene();
     if (!scene)
         return;
@@ -651,6 +689,6 @@ void AppDelegate::shutDown()
     state.liveHistory->close();
     // A capture left open would leave its log files beside it.
     state.leaveCaptureReplay();
-    if (recorded && !CleanShutdownMark(appTempDirectory()).leaveAtExit())
-        kite::logError("Could not mark the clean end of this session in %s", appTempDirectory().c_str());
+    if (recorded && !CleanShutdownMark(historyFolder, instanceLock.folderDescriptor()).leaveAtExit())
+        kite::logError("Could not mark the clean end of this session in %s", historyFolder.c_str());
 }

@@ -6,6 +6,7 @@
 #include "base/Rect.h"
 #include "controller/AccessoryCommunicationDelegate.h"
 #include "platform/Application.h"
+#include "records/MemorySettingsStore.h"
 
 #include <atomic>
 #include <chrono>
@@ -129,11 +130,20 @@ private:
     void createScreenLog(kite::Scene* scene);
     void startInstrumentLink();
     void scheduleAfterLaunch();
+    // Writes the person's settings (slot 0) once they differ from what was
+    // last written: a settings file that cannot be written is then said on
+    // screen soon after the change, not at the exit alone.
+    void saveChangedSettings();
     void startTimeline();
     void startMonitor();
 
     static void monitorThreadMain(AppDelegate* delegate);
     void monitorTick();
+    // On the monitor thread: once the live history's folder is gone from
+    // its path (removed, or moved away and perhaps made again by another
+    // program), says so and stops recording, so that nothing of this
+    // session's lands in a folder another session may use.
+    void watchHistoryFolder();
     // Posts the busy indicator's state to the main thread when it changes.
     void postBusyIndicator(bool shown);
     // Logs a warning or an error line in English and puts it on the
@@ -160,6 +170,13 @@ private:
     // The live history's folder is not there (a documents folder that is a
     // link to nothing): what the launch says instead of a live history.
     std::optional<LaunchNotice> documentsMissing;
+    // The live history's folder as the launch found it, for the monitor's
+    // watch and the exit's mark: asking for the folder again would make a
+    // new one where it was removed.
+    std::string historyFolder;
+    bool historyFolderGone = false; // monitor thread only
+    // Slot 0 as it was last written, or as the launch loaded it.
+    MemorySettingsStore savedSettings;
     // Held from the launch until the object goes, after the history is
     // closed and the clean-shutdown mark written.
     InstanceLock instanceLock;

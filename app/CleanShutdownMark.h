@@ -24,8 +24,10 @@ public:
         bool endedCleanly() const { return outcome != Outcome::Absent; }
     };
 
-    // folder ends with "/".
-    explicit CleanShutdownMark(const std::string& folder) : path_(folder + fileName) {}
+    // folder ends with "/". With the folder's open descriptor the mark is
+    // taken and left in that folder only, wherever it has gone since (a
+    // folder removed takes no mark); without one, at the path.
+    explicit CleanShutdownMark(const std::string& folder, int folderDescriptor = -1);
 
     const std::string& path() const { return path_; }
 
@@ -39,4 +41,7 @@ public:
 
 private:
     std::string path_;
+    // What the calls are relative to, and the name there.
+    int folder_;
+    std::string name_;
 };

@@ -15,13 +15,17 @@ namespace {
 struct FolderVariable {
     const char* name;
     const char* below;
+    // The launch says on screen, with the window up, what is wrong with
+    // this folder: a link standing in its place is left for the launch to
+    // name, as the same link given through the variable itself is.
+    bool linkNamedByTheLaunch;
 };
 
 // The variables the platform layer reads its standard folders from.
 constexpr std::array<FolderVariable, 3> folderVariables{{
-    {"XDG_DOCUMENTS_DIR", "Documents"},
-    {"XDG_CACHE_HOME", "cache"},
-    {"XDG_CONFIG_HOME", "config"},
+    {"XDG_DOCUMENTS_DIR", "Documents", true},
+    {"XDG_CACHE_HOME", "cache", false},
+    {"XDG_CONFIG_HOME", "config", false},
 }};
 
 bool parseSeconds(const std::string& text, float& seconds)
@@ -109,7 +113,9 @@ std::string CommandLine::applyHomeFolder() const
         return error.message();
     for (const FolderVariable& variable : folderVariables) {
         const std::filesystem::path folder = home / variable.below;
-        if (!createPrivateFolder(folder.string()))
+        std::error_code unread;
+        const bool leftToTheLaunch = variable.linkNamedByTheLaunch && std::filesystem::is_symlink(folder, unread);
+        if (!leftToTheLaunch && !createPrivateFolder(folder.string()))
             return "cannot make " + folder.string() + ": " + std::strerror(errno);
         if (setenv(variable.name, folder.c_str(), 1) != 0)
             return std::string("cannot set ") + variable.name + ": " + std::strerror(errno);

@@ -21,7 +21,8 @@ struct CommandLine {
 
     // Points the documents, caches and settings folders below homeFolder
     // (made absolute, and created for the owner only) for the rest of the
-    // process; does nothing without one. Empty when done, else why the
+    // process; does nothing without one. A link in the documents folder's
+    // place is left as it is, even one to nothing, for the launch to name. Empty when done, else why the
     // folder cannot be used (the folder it could not make, with the
     // system's reason).
     std::string applyHomeFolder() const;

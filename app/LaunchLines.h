@@ -58,13 +58,16 @@ inline constexpr LaunchLine resourcesDamaged{"LAUNCH_RESOURCES_DAMAGED_MSG", "Da
 inline constexpr LaunchLine shaderCacheOff{
     "LAUNCH_SHADER_CACHE_OFF_MSG",
     "The cache folder %s has only %s KB free: the GL shader cache is off for this session"};
+inline constexpr LaunchLine historyFolderGone{
+    "HISTORY_FOLDER_GONE_MSG", "The folder %s of this session's history was removed or moved away: this session "
+                               "stops recording and writes nothing where it was"};
 
 // Every launch line, for the check against the localisation files.
 inline constexpr const LaunchLine* all[] = {
     &alreadyRunning,     &viewsWithoutHistory, &lockUnavailable,   &folderNotWritable, &folderMissing,
     &folderLinkDangling, &markObstructed,      &settingsTrouble,   &historyNotCreated, &crashKept,
     &crashLogNotMoved,   &crashUnchangeable,   &historyUnreadable, &crashNotMoved,     &resourcesMissing,
-    &resourcesDamaged,   &shaderCacheOff,
+    &resourcesDamaged,   &shaderCacheOff,      &historyFolderGone,
 };
 
 } // namespace launch_lines

@@ -142,7 +142,7 @@ std::vector<std::string> demoFilesWithoutPackets()
             continue;
         const kite::Data reply = fileUtils->getDataFromFile(discover);
         const std::unique_ptr<AccessoryProtocol> protocol =
-            reply.getSize() > 2 ? createFamilyProtocol(reply.getBytes()[2], nullptr) : nullptr;
+            reply.getSize() > 2 ? createFamilyProtocol(reply.getBytes()[2]) : nullptr;
         if (!protocol || !holdsAWholePacket(reply, 0, *protocol)) {
             damaged.push_back(discover);
             continue;

@@ -2,7 +2,9 @@
 """Checks that every #include keeps to the layers of the source tree.
 
 The application's folders form a stack: each includes only the folders below
-it (LAYERS, bottom first; the sub-folders of ui/ are one layer), and the
+it (LAYERS, bottom first; folders of one layer may include each other:
+the dialog kit of ui/ stands below the scene, the views and the tables,
+which stand side by side, and the menus stand above them), and the
 files directly in app/ sit on top. The engine never includes the
 application, and its folders form a stack of their own (ENGINE_LAYERS): a
 folder includes only the folders below it, the folders sharing the top
@@ -23,8 +25,9 @@ import sys
 from pathlib import Path
 
 # The application's folders, bottom layer first.
-LAYERS = ["radio", "records", "history", "state", "services", "protocols",
-          "usb", "controller", "replay", "ui"]
+LAYERS = [["radio"], ["records"], ["history"], ["state"], ["services"], ["protocols"],
+          ["usb"], ["controller"], ["replay"], ["ui/dialogs"],
+          ["ui/scene", "ui/views", "ui/accesspoints", "ui/connection", "ui/report"], ["ui/menus"]]
 TOP = "app"
 # The one shim the application may include.
 APP_SHIMS = {"nrutil"}
@@ -160,6 +163,8 @@ def unit(root: Path, path: Path):
     parts = path.relative_to(root).parts
     tree = parts[0]
     if tree == "app":
+        if parts[1] == "ui" and len(parts) > 3:
+            return tree, f"ui/{parts[2]}"
         return tree, parts[1] if len(parts) > 2 else TOP
     return tree, parts[1] if len(parts) > 2 else ""
 
@@ -174,7 +179,14 @@ def resolve(root: Path, source: Path, header: str):
 
 
 def rank(folder: str):
-    return len(LAYERS) if folder == TOP else LAYERS.index(folder)
+    """The folder's layer, counted from the bottom; None for a folder that
+    is in no layer."""
+    if folder == TOP:
+        return len(LAYERS)
+    for index, layer in enumerate(LAYERS):
+        if folder in layer:
+            return index
+    return None
 
 
 def engine_rank(folder: str):
@@ -204,12 +216,12 @@ def breach(source_unit, target_unit):
     """Why an include from one unit into another breaks the layers, or None."""
     (tree, folder), (target_tree, target_folder) = source_unit, target_unit
     if tree == "app":
-        if folder != TOP and folder not in LAYERS:
+        if rank(folder) is None:
             return f"app/{folder}/ is not in the layer table"
         if target_tree == "shims" and target_folder not in APP_SHIMS:
             return f"the application reaches shims/{target_folder}, and only through the engine"
         if target_tree == "app":
-            if target_folder != TOP and target_folder not in LAYERS:
+            if rank(target_folder) is None:
                 return f"app/{target_folder}/ is not in the layer table"
             if rank(target_folder) > rank(folder):
                 where = "app/" if target_folder == TOP else f"app/{target_folder}/"

@@ -20,18 +20,23 @@ namespace {
 
 // Which instrument was found and why it cannot be opened; for a missing
 // permission, the rule that gives it.
-std::string openFailureLine(const VarnelAccessoryDevice& device, int error)
+std::string openFailureLine(const std::string& where, int error)
+{
+    if (error == UsbErrorAccess)
+        return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where.c_str(), usbErrorText(error),
+                               instrumentUdevRule);
+    return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where.c_str(), usbErrorText(error));
+}
+
+} // namespace
+
+std::string AccessoryCommunicationDelegate::usbPlaceOf(const VarnelAccessoryDevice& device)
 {
     char where[64];
     std::snprintf(where, sizeof where, "USB %04x:%04x, bus %d, device %d", device.getVendorId(), device.getProductId(),
                   device.busNumber(), device.deviceAddress());
-    if (error == UsbErrorAccess)
-        return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where, usbErrorText(error),
-                               instrumentUdevRule);
-    return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where, usbErrorText(error));
+    return where;
 }
-
-} // namespace
 
 ControllerServices
 ControllerServices::application(std::function<void()> reloadHistory,
@@ -53,7 +58,7 @@ AccessoryCommunicationDelegate::AccessoryCommunicationDelegate()
 {}
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(ControllerServices services_)
-    : services(std::move(services_)), controller(new DeviceControllerState)
+    : services(std::move(services_)), controller(new DeviceControllerState), deviceSecrets(services.settingsStore)
 {
     controller->receiveBuffer.resize(initialReceiveCapacity);
     controller->receiveCapacity = initialReceiveCapacity;
@@ -104,6 +109,10 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     c.lastBatteryQueryTime = 0;
     clearBatteryState();
     state.connecting = true;
+    {
+        std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
+        c.usbPlace = device ? usbPlaceOf(*device) : std::string();
+    }
     // The link and device last: the connection thread takes the device
     // path as soon as it sees both, and must find the fresh state then.
     c.communication = link;
@@ -131,7 +140,7 @@ void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*,
     // Without a word the person sees the demo and takes the instrument for
     // broken; the link reports each plug-in once.
     if (services.screenLog && device)
-        services.screenLog(ScreenLogLevel::error, openFailureLine(*device, error));
+        services.screenLog(ScreenLogLevel::error, openFailureLine(usbPlaceOf(*device), error));
     resetLinkSide();
     AppState& state = appState();
     state.batteryLowAlertShown = false;

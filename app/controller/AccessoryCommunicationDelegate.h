@@ -2,6 +2,7 @@
 
 #include "base/Data.h"
 #include "controller/DeviceControllerState.h"
+#include "protocols/ConfiguredDeviceSecrets.h"
 #include "records/ScreenLogLevel.h"
 #include "records/SpectrumBand.h"
 
@@ -55,6 +56,10 @@ struct ControllerServices {
 class AccessoryCommunicationDelegate {
 public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
+    // How long an instrument may leave the link waiting before it is said
+    // not to answer: a slow instrument answers its discover and its
+    // authentication well within it.
+    static constexpr int64_t instrumentSilenceBoundMs = 15000;
 
     // Command tags of the write queue.
     enum CommandTag : int {
@@ -231,13 +236,23 @@ private:
     bool authenticationStaysHalted();
     // What is missing and where it is set, or that the answer was refused.
     std::string authenticationFailureLine(bool refused) const;
+    // An instrument that leaves the link waiting longer than
+    // instrumentSilenceBoundMs (no discover reply, one of a family this
+    // program does not know, no authentication status) is said once to be
+    // silent, on screen and on stderr, and the "Connecting…" notice goes so
+    // that the window can be used; the link keeps asking, and an answer
+    // that comes later connects as usual.
+    void noteInstrumentSilence(bool attachedThisTick);
+    // "USB 26ae:000c, bus 1, device 5".
+    static std::string usbPlaceOf(const VarnelAccessoryDevice& device);
     void sendSsidScanRequests(AccessoryProtocol& protocol);
     void sendFamily10Command(const Family10Builder& build, int size, bool recordTime);
     void requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints, bool withSsidScan);
 
     ControllerServices services;
     DeviceControllerState* controller;
-    int64_t tickTime = 0; // start of the running tick; connection thread only
+    int64_t tickTime = 0;                  // start of the running tick; connection thread only
+    ConfiguredDeviceSecrets deviceSecrets; // connection thread only
 
 public:
     // The demo replay's files and cursors, touched only by the connection

@@ -1,5 +1,6 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 
+#include "console/Log.h"
 #include "controller/ConnectionEnvironment.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
@@ -92,6 +93,8 @@ void AccessoryCommunicationDelegate::runReplayReset()
     c.lastBatteryQueryTime = 0;
     clearBatteryState();
     state.connecting = false;
+    // The instrument is not asked anything while a capture replays.
+    c.awaitingAnswerSince = tickTime;
 }
 
 bool AccessoryCommunicationDelegate::moveState(LinkState from, LinkState to)
@@ -123,7 +126,6 @@ bool AccessoryCommunicationDelegate::sendAndAwait(LinkState sending, LinkState w
 void AccessoryCommunicationDelegate::haltAuthentication(bool refused)
 {
     DeviceControllerState& c = *controller;
-    c.haltedSecrets = configuredAuthenticationSecretsSource(services.settingsStore);
     c.authenticationHalted = true;
     c.ready = false;
     c.state = LinkState::discover;
@@ -137,7 +139,9 @@ bool AccessoryCommunicationDelegate::authenticationStaysHalted()
     DeviceControllerState& c = *controller;
     if (!c.authenticationHalted)
         return false;
-    if (configuredAuthenticationSecretsSource(services.settingsStore) == c.haltedSecrets)
+    // A look at the name, not a reading: the file is read again only when
+    // the conversation comes back to the authentication.
+    if (deviceSecrets.unchanged())
         return true;
     c.authenticationHalted = false;
     c.state = LinkState::discover;
@@ -147,15 +151,39 @@ bool AccessoryCommunicationDelegate::authenticationStaysHalted()
 
 std::string AccessoryCommunicationDelegate::authenticationFailureLine(bool refused) const
 {
-    const AuthenticationSecretsSource source = configuredAuthenticationSecretsSource(services.settingsStore);
+    const AuthenticationSecretsSource& source = deviceSecrets.source();
     if (source.path.empty())
         return LOCALIZE_FORMAT("DEVICE_SECRETS_MISSING_MSG", "%s %s", authenticationSecretsEnvironment,
                                authenticationSecretsKey);
     if (refused)
         return LOCALIZE_FORMAT("DEVICE_AUTHENTICATION_REFUSED_MSG", "%s %s", source.path.c_str(), source.namedBy);
-    std::string why;
-    loadAuthenticationSecrets(source.path, &why);
-    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), why.c_str(), source.namedBy);
+    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), deviceSecrets.why().c_str(),
+                           source.namedBy);
+}
+
+void AccessoryCommunicationDelegate::noteInstrumentSilence(bool attachedThisTick)
+{
+    DeviceControllerState& c = *controller;
+    if (attachedThisTick || c.ready || c.authenticationHalted) {
+        c.awaitingAnswerSince = tickTime;
+        c.silenceReported = false;
+        return;
+    }
+    const int64_t waited = tickTime - c.awaitingAnswerSince;
+    if (c.silenceReported || waited < instrumentSilenceBoundMs)
+        return;
+    c.silenceReported = true;
+    appState().connecting = false;
+    std::string where;
+    {
+        std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
+        where = c.usbPlace;
+    }
+    const std::string seconds = std::to_string(instrumentSilenceBoundMs / 1000);
+    const std::string line = LOCALIZE_FORMAT("INSTRUMENT_NOT_ANSWERING_MSG", "%s %s", where.c_str(), seconds.c_str());
+    kite::logWarning("Device controller: %s", line.c_str());
+    if (services.screenLog)
+        services.screenLog(ScreenLogLevel::error, line);
 }
 
 void AccessoryCommunicationDelegate::runDevicePath()
@@ -167,6 +195,7 @@ void AccessoryCommunicationDelegate::runDevicePath()
         c.state = LinkState::discover;
         c.authenticationHalted = false;
     }
+    noteInstrumentSilence(attached);
     if (authenticationStaysHalted())
         return;
     if (!c.identified && isIdentifiedOrLater(c.state))
@@ -294,12 +323,14 @@ void AccessoryCommunicationDelegate::runDeviceState()
     case LinkState::authenticate:
         // Without the device key the answer cannot be built: nothing
         // half-made is sent, and the link stops and says what is missing.
-        if (!protocol)
+        if (!protocol) {
             moveState(LinkState::authenticate, LinkState::discover);
-        else if (!sendAndAwait(LinkState::authenticate, LinkState::awaitingAuthentication,
-                               protocol->getAuthenticationResponseSize(), [&](uint8_t* buffer, unsigned size) {
-                                   return protocol->buildAuthenticationResponse(buffer, size);
-                               }))
+            break;
+        }
+        protocol->useAuthenticationSecrets(deviceSecrets.current());
+        if (!sendAndAwait(
+                LinkState::authenticate, LinkState::awaitingAuthentication, protocol->getAuthenticationResponseSize(),
+                [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); }))
             haltAuthentication(false);
         break;
     case LinkState::awaitingAuthentication:

@@ -148,7 +148,7 @@ void AccessoryCommunicationDelegate::frameReceived(VarnelAccessoryDevice* device
 
 bool AccessoryCommunicationDelegate::createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device)
 {
-    std::unique_ptr<AccessoryProtocol> created = createFamilyProtocol(packet[2], services.settingsStore);
+    std::unique_ptr<AccessoryProtocol> created = createFamilyProtocol(packet[2]);
     if (!created) {
         controller->replaceProtocol(nullptr);
         return false;

@@ -2,12 +2,12 @@
 
 #include "controller/LinkState.h"
 #include "controller/PacketAssembly.h"
-#include "protocols/DeviceAuthentication.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,8 +56,15 @@ struct DeviceControllerState {
     // gives none, an answer refused): the link waits, without a command,
     // until it is plugged in again or the secrets file named changes.
     std::atomic<bool> authenticationHalted{false};
-    // The secrets file named when it stopped; the connection thread only.
-    AuthenticationSecretsSource haltedSecrets;
+    // The last tick at which the link awaited nothing of the instrument (it
+    // was attached, ready, halted or replaying), and whether the instrument
+    // was said to be silent since: connection thread only.
+    std::atomic<int64_t> awaitingAnswerSince{0};
+    std::atomic<bool> silenceReported{false};
+    // Where the attached instrument sits ("USB 26ae:000c, bus 1, device
+    // 5"), written when it is attached, for the lines that name it.
+    std::string usbPlace;
+    mutable std::mutex usbPlaceMutex;
     // This record's times are on the monotonic clock (the controller's now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class AppState;
+struct AuthenticationSecrets;
 struct AccessPoint;
 struct HardwareInfo;
 
@@ -18,6 +20,24 @@ struct FrameLength {
     static constexpr int unusedType = -2;  // type this family never sends: skip two bytes
     static constexpr int noSync = -3;      // byte 0 is not the sync byte: skip one byte
     static constexpr int outOfRange = -99; // count or selector impossible: drop the buffer
+    static constexpr int typeReadable = 0; // start(): the sync byte and the type are on hand
+
+    // What every family checks first: the sync byte and the byte with the
+    // type, before the type may be read.
+    static int start(const uint8_t* data, unsigned available, uint8_t syncByte)
+    {
+        if (data == nullptr || available < 2)
+            return needMore;
+        return data[0] == syncByte ? typeReadable : noSync;
+    }
+    // A frame of the length (or a code above, passed on) against the bytes
+    // on hand.
+    static int complete(int length, unsigned available)
+    {
+        if (length < 0)
+            return length;
+        return available < static_cast<unsigned>(length) ? needMore : length;
+    }
 };
 
 // Results of the packet parsers and acknowledgement checks.
@@ -122,6 +142,9 @@ public:
     virtual int parseAuthenticationStatus(const uint8_t* data, unsigned length, bool* accepted) const;
     virtual int buildAuthenticationResponse(uint8_t* buffer, unsigned size);
     virtual int getAuthenticationResponseSize() const { return 0; }
+    // The device secrets the next answers are built with; the families
+    // that are not authenticated ignore them.
+    virtual void useAuthenticationSecrets(const std::optional<AuthenticationSecrets>&) {}
 
     virtual int parseBatteryVoltage(const uint8_t* data, unsigned length, float* volts) const;
     virtual int buildBatteryVoltageRequest(uint8_t* buffer, unsigned size) const;

@@ -26,17 +26,13 @@ constexpr SingleBandPacket sonduSpectrumPacket{
 
 int AccessoryProtocolSondu::getFrameLength(const uint8_t* data, unsigned available) const
 {
-    if (data == nullptr || available < 2)
-        return FrameLength::needMore;
-    if (data[0] != wire::sync)
-        return FrameLength::noSync;
+    if (const int start = FrameLength::start(data, available, wire::sync); start != FrameLength::typeReadable)
+        return start;
     static constexpr int lengths[8] = {FrameLength::unusedType, powerPacketLength,       3,
                                        discoverLength,          FrameLength::unusedType, spectrumPacketLength,
                                        FrameLength::unusedType, FrameLength::unusedType};
     const int length = lengths[wire::packetType(data)];
-    if (length < 0)
-        return length;
-    return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
+    return FrameLength::complete(length, available);
 }
 
 int AccessoryProtocolSondu::spectrumPacketsPerSweep(int) const { return 2; }

@@ -27,10 +27,8 @@ constexpr SingleBandPacket sondu2SpectrumPacket{
 
 int AccessoryProtocolSondu2::getFrameLength(const uint8_t* data, unsigned available) const
 {
-    if (data == nullptr || available < 2)
-        return FrameLength::needMore;
-    if (data[0] != wire::sync)
-        return FrameLength::noSync;
+    if (const int start = FrameLength::start(data, available, wire::sync); start != FrameLength::typeReadable)
+        return start;
     static constexpr int lengths[8] = {FrameLength::unusedType, powerPacketLength,    3, discoverLength,
                                        FrameLength::unusedType, spectrumPacketLength, 4, 0};
     const unsigned type = wire::packetType(data);
@@ -40,9 +38,7 @@ int AccessoryProtocolSondu2::getFrameLength(const uint8_t* data, unsigned availa
             return FrameLength::needMore;
         length = static_cast<int>(ssid::headerSize + ssid::recordCount(data) * ssid::recordSize);
     }
-    if (length < 0)
-        return length;
-    return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
+    return FrameLength::complete(length, available);
 }
 
 int AccessoryProtocolSondu2::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)

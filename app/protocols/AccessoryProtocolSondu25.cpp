@@ -3,6 +3,7 @@
 #include "protocols/CalibrationRanges.h"
 #include "protocols/DeviceDescription.h"
 #include "protocols/SsidRecords.h"
+#include "protocols/SweepOnlyInfo.h"
 #include "protocols/WireFormat.h"
 #include "radio/AccessPoint.h"
 #include "records/Format.h"
@@ -62,10 +63,8 @@ std::string sondu25ProtocolText(uint8_t protocols)
 
 int AccessoryProtocolSondu25::getFrameLength(const uint8_t* data, unsigned available) const
 {
-    if (data == nullptr || available < 2)
-        return FrameLength::needMore;
-    if (data[0] != wire::sync)
-        return FrameLength::noSync;
+    if (const int start = FrameLength::start(data, available, wire::sync); start != FrameLength::typeReadable)
+        return start;
     int length;
     switch (wire::packetType(data)) {
     case codeSettings:
@@ -89,7 +88,7 @@ int AccessoryProtocolSondu25::getFrameLength(const uint8_t* data, unsigned avail
     default:
         return FrameLength::unusedType;
     }
-    return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
+    return FrameLength::complete(length, available);
 }
 
 int AccessoryProtocolSondu25::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)
@@ -113,59 +112,29 @@ void AccessoryProtocolSondu25::fillHardwareInfo(HardwareInfo* info) const
 {
     const CalibrationRecord& c = calib_;
     HardwareInfo& h = *info;
+    fillSweepOnlyInfo(h, familyCode, c.version, c.candidate, c.siliconId);
     const bool has2p4 = c.bands.spectrum && c.bands.band2p4GHz;
     const bool has5 = c.bands.spectrum && c.bands.band5GHz;
-    h.product = familyCode;
-    h.version = c.version;
-    h.candidate = c.candidate;
-    h.identityExtra = {0, 0, 0};
-    h.fpgaProtocol = h.fpgaVersion = 0;
-    h.requiresAuthentication = 0;
-    h.hasBattery = 0;
-    h.supportsSubGhz = h.supports900MHz = h.supports433MHz = h.supports315MHz = 0;
     h.supports2p4GHz = has2p4;
     h.supports5GHz = has5;
-    h.supports6GHz = h.supportsSsid = 0;
     h.ssid2p4GHz = c.bands.ssidScan && c.bands.band2p4GHz;
     h.ssid5GHz = c.bands.ssidScan && c.bands.band5GHz;
-    h.supportsPower = h.supportsAttenuator = h.supportsRssiZoom = h.ssidWithoutScanPhases = 0;
-    h.siliconId = c.siliconId;
-    h.attenuatorPresent = 1;
-    h.attenuationSteps.fill(0.0f);
-    h.attenuationStepCount = 0;
-    h.attenuationExtra = 0;
     h.modeFlags[0] = 1;
     h.modeFlags[1] = 0;
     h.modeFlags[2] = 1;
     h.modeFlags[3] = 1;
-    h.keepPolling = 0;
     h.reservedCount = 0;
     h.utilizationScale[0] = 256;
     h.utilizationScale[1] = 512;
-    h.powerTracePoints = 0;
     h.bandPoints[0] = 0;
     h.bandPoints[1] = 245;
     h.bandPoints[2] = 512;
     const BandCalibration& b24 = c.bands.cal2p4GHz;
     const BandCalibration& b5 = c.bands.cal5GHz;
-    h.heatMapRows[0] = 256;
     h.heatMapRows[1] = heatMapRowsFor(b24.multiplier, b24.offset, b24.noiseFloor);
     h.heatMapRows[2] = heatMapRowsFor(b5.multiplier, b5.offset, b5.noiseFloor);
-    h.sweepPeriodSeconds[0] = 0.25f;
-    h.sweepPeriodSeconds[1] = 0.25f;
-    h.sweepPeriodSeconds[2] = 1.25f;
-    h.powerTracePeriodSeconds = 0.1f;
-    h.ssidFirstDelaySeconds = 0.0f;
-    h.ssidNextDelaySeconds = 4.0f;
-    h.powerTimeScales.clear();
-    h.powerAmplitudeScales.clear();
-    h.rollThresholdIndex = -1;
-    h.rollBaseIndex = -1;
-    h.powerRange = absentRange;
-    h.subGhzRange = absentRange;
     h.range2p4GHz = has2p4 ? spectrumRangeFor(b24.multiplier, b24.offset, b24.noiseFloor) : absentRange;
     h.range5GHz = has5 ? spectrumRangeFor(b5.multiplier, b5.offset, b5.noiseFloor) : absentRange;
-    h.powerCalibration = Calibration{};
     h.calibration2p4GHz = has2p4 ? Calibration{b24.multiplier, b24.offset} : Calibration{};
     h.calibration5GHz = has5 ? Calibration{b5.multiplier, b5.offset} : Calibration{};
     h.noiseFloorRaw[1] = static_cast<int8_t>(has2p4 ? static_cast<int>(b24.rawNoise) : 0);

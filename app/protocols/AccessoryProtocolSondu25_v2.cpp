@@ -80,10 +80,8 @@ AccessoryProtocolSondu25_v2::AccessoryProtocolSondu25_v2(std::optional<Authentic
 
 int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned available) const
 {
-    if (data == nullptr || available < 2)
-        return FrameLength::needMore;
-    if (data[0] != wire::sync)
-        return FrameLength::noSync;
+    if (const int start = FrameLength::start(data, available, wire::sync); start != FrameLength::typeReadable)
+        return start;
     unsigned length;
     switch (wire::packetType(data)) {
     case codeAuthentication:
@@ -113,7 +111,7 @@ int AccessoryProtocolSondu25_v2::getFrameLength(const uint8_t* data, unsigned av
     default:
         return FrameLength::unusedType;
     }
-    return available < length ? FrameLength::needMore : static_cast<int>(length);
+    return FrameLength::complete(static_cast<int>(length), available);
 }
 
 int AccessoryProtocolSondu25_v2::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)

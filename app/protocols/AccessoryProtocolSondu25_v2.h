@@ -21,8 +21,9 @@ public:
     static constexpr unsigned ssidScanRequestLength = 244;
     static constexpr unsigned maxSsidPayload = 10000;
 
-    explicit AccessoryProtocolSondu25_v2(
-        std::optional<AuthenticationSecrets> secrets = configuredAuthenticationSecrets());
+    // The secrets come when an instrument asks to be authenticated
+    // (useAuthenticationSecrets); tests may give them at once.
+    explicit AccessoryProtocolSondu25_v2(std::optional<AuthenticationSecrets> secrets = std::nullopt);
 
     // Changes only the product line of describeDevice.
     void setPartnerEdition(bool partner) { calib_.partnerEdition = partner; }

@@ -78,10 +78,8 @@ std::array<BandSweep, 3> AccessoryProtocolSondu6E::sweeps() const
 
 int AccessoryProtocolSondu6E::getFrameLength(const uint8_t* data, unsigned available) const
 {
-    if (data == nullptr || available < 2)
-        return FrameLength::needMore;
-    if (data[0] != wire::sync)
-        return FrameLength::noSync;
+    if (const int start = FrameLength::start(data, available, wire::sync); start != FrameLength::typeReadable)
+        return start;
     int length;
     switch (wire::packetType(data)) {
     case codeAuthentication:
@@ -101,7 +99,7 @@ int AccessoryProtocolSondu6E::getFrameLength(const uint8_t* data, unsigned avail
     default:
         return FrameLength::unusedType;
     }
-    return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
+    return FrameLength::complete(length, available);
 }
 
 int AccessoryProtocolSondu6E::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)

@@ -19,7 +19,9 @@ public:
     static constexpr unsigned challengeOffset = 52;
     static constexpr unsigned settingsCommandLength = 400;
 
-    explicit AccessoryProtocolSondu6E(std::optional<AuthenticationSecrets> secrets = configuredAuthenticationSecrets());
+    // The secrets come when an instrument asks to be authenticated
+    // (useAuthenticationSecrets); tests may give them at once.
+    explicit AccessoryProtocolSondu6E(std::optional<AuthenticationSecrets> secrets = std::nullopt);
 
     int getFrameLength(const uint8_t* data, unsigned available) const override;
     bool supportsSsidScan() const override { return false; }

@@ -25,10 +25,8 @@ uint8_t AccessoryProtocolSonduS1G::regionCode(uint8_t subGhzRegion)
 
 int AccessoryProtocolSonduS1G::getFrameLength(const uint8_t* data, unsigned available) const
 {
-    if (data == nullptr || available < 2)
-        return FrameLength::needMore;
-    if (data[0] != wire::sync)
-        return FrameLength::noSync;
+    if (const int start = FrameLength::start(data, available, wire::sync); start != FrameLength::typeReadable)
+        return start;
     int length;
     switch (wire::packetType(data)) {
     case codeSettings:
@@ -48,7 +46,7 @@ int AccessoryProtocolSonduS1G::getFrameLength(const uint8_t* data, unsigned avai
     default:
         return FrameLength::unusedType;
     }
-    return available < static_cast<unsigned>(length) ? FrameLength::needMore : length;
+    return FrameLength::complete(length, available);
 }
 
 int AccessoryProtocolSonduS1G::parseDiscoverReply(const uint8_t* data, unsigned length, HardwareInfo* info)

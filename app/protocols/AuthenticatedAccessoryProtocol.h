@@ -17,6 +17,10 @@ public:
     int parseAuthenticationStatus(const uint8_t* data, unsigned length, bool* accepted) const override;
     int buildAuthenticationResponse(uint8_t* buffer, unsigned size) override;
     int getAuthenticationResponseSize() const override { return DeviceAuthentication::responseSize; }
+    void useAuthenticationSecrets(const std::optional<AuthenticationSecrets>& secrets) override
+    {
+        auth_.useSecrets(secrets);
+    }
 
     bool reorderSamples(float* values, unsigned count, const uint8_t* packetOrder, unsigned packets) const override;
 

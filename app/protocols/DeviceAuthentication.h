@@ -26,14 +26,6 @@ void decryptAuthenticationBlock(uint8_t* block, const AuthenticationSecrets& sec
 inline constexpr char authenticationSecretsEnvironment[] = "SCOUT_DEVICE_SECRETS_FILE";
 inline constexpr char authenticationSecretsKey[] = "DeviceSecretsFile";
 
-// Reads a secrets file of three lines, numbers decimal or 0x-prefixed:
-//   key = w0 w1 w2 w3 w4 w5 w6 w7
-//   round = c
-//   addend = a
-// Nothing when the file is missing or malformed (the reason goes to why,
-// without any of the file's values).
-std::optional<AuthenticationSecrets> loadAuthenticationSecrets(const std::string& path, std::string* why = nullptr);
-
 // The secrets file the environment or else the settings store names (store
 // may be null), and which of the two names it.
 struct AuthenticationSecretsSource {
@@ -43,14 +35,11 @@ struct AuthenticationSecretsSource {
 };
 AuthenticationSecretsSource configuredAuthenticationSecretsSource(SettingsStore* store = nullptr);
 
-// The secrets of the file the environment or the settings store names
-// (store may be null); nothing when neither names a readable file.
-std::optional<AuthenticationSecrets> configuredAuthenticationSecrets(SettingsStore* store = nullptr);
-
-// The challenge and response of families 10 and 12: keeps the decrypted
-// challenge of the latest discover reply and builds the answer from it.
-// Without secrets the challenge stays as received and the answer fails,
-// logging the reason once.
+// The challenge and response of families 10 and 12: keeps the challenge of
+// the latest discover reply and builds the answer from it. The secrets may
+// come after the challenge: the file that holds them is read only once an
+// instrument asks to be authenticated, and not on the thread that takes the
+// reply. Without secrets the answer fails, logging the reason once.
 class DeviceAuthentication {
 public:
     static constexpr unsigned challengeSize = 16;
@@ -58,9 +47,13 @@ public:
 
     explicit DeviceAuthentication(std::optional<AuthenticationSecrets> secrets);
 
-    // Copies the 16 challenge bytes and decrypts them when the key is known.
+    // The secrets the next answers are built with.
+    void useSecrets(const std::optional<AuthenticationSecrets>& secrets) { secrets_ = secrets; }
+
+    // Copies the 16 encrypted challenge bytes.
     void takeChallenge(const uint8_t* encrypted);
-    const std::array<uint8_t, challengeSize>& challenge() const { return challenge_; }
+    // The challenge decrypted with the secrets; as received without them.
+    std::array<uint8_t, challengeSize> challenge() const;
 
     // AA 14 00 00 and the two encrypted blocks of challenge + addend;
     // 20, or -1 for a missing or short buffer or without secrets.
@@ -73,6 +66,6 @@ public:
 
 private:
     std::optional<AuthenticationSecrets> secrets_;
-    std::array<uint8_t, challengeSize> challenge_{};
+    std::array<uint8_t, challengeSize> encryptedChallenge_{};
     bool reportedMissing_ = false;
 };

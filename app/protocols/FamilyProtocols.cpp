@@ -13,34 +13,28 @@
 namespace {
 
 template <typename Protocol>
-std::unique_ptr<AccessoryProtocol> make(SettingsStore*)
+std::unique_ptr<AccessoryProtocol> make()
 {
     return std::make_unique<Protocol>();
 }
 
-template <typename Protocol>
-std::unique_ptr<AccessoryProtocol> makeAuthenticated(SettingsStore* store)
-{
-    return std::make_unique<Protocol>(configuredAuthenticationSecrets(store));
-}
-
-using Factory = std::unique_ptr<AccessoryProtocol> (*)(SettingsStore*);
+using Factory = std::unique_ptr<AccessoryProtocol> (*)();
 
 constexpr std::array<std::pair<uint8_t, Factory>, 6> families{{
     {2, make<AccessoryProtocolSondu>},
     {6, make<AccessoryProtocolSondu2>},
     {7, make<AccessoryProtocolSondu25>},
-    {10, makeAuthenticated<AccessoryProtocolSondu25_v2>},
+    {10, make<AccessoryProtocolSondu25_v2>},
     {11, make<AccessoryProtocolSonduS1G>},
-    {12, makeAuthenticated<AccessoryProtocolSondu6E>},
+    {12, make<AccessoryProtocolSondu6E>},
 }};
 
 } // namespace
 
-std::unique_ptr<AccessoryProtocol> createFamilyProtocol(uint8_t familyCode, SettingsStore* store)
+std::unique_ptr<AccessoryProtocol> createFamilyProtocol(uint8_t familyCode)
 {
     for (const auto& [code, factory] : families)
         if (code == familyCode)
-            return factory(store);
+            return factory();
     return nullptr;
 }

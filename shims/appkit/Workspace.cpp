@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -41,8 +43,49 @@ bool isPlainFileName(const std::string& name)
 
 constexpr const char* mailCopyPrefix = "scout-mail-";
 
+// flock without waiting, again after a signal.
+bool lockWithoutWaiting(int fd)
+{
+    int locked = 0;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return locked == 0;
+}
+
+// The descriptors of this session's mail-copy folders, each holding its
+// folder's lock until the process ends, however it ends.
+struct HeldMailCopies {
+    std::mutex mutex;
+    std::vector<int> folders;
+};
+
+HeldMailCopies& heldMailCopies()
+{
+    static HeldMailCopies held;
+    return held;
+}
+
+// Locks the new folder at path for the rest of the session; false when it
+// cannot be locked, and so would be unprotected.
+bool holdMailCopyFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    if (!lockWithoutWaiting(fd)) {
+        ::close(fd);
+        return false;
+    }
+    HeldMailCopies& held = heldMailCopies();
+    const std::lock_guard lock(held.mutex);
+    held.folders.push_back(fd);
+    return true;
+}
+
 // Removes one folder of mail copies: only the plain files in it, by name
-// relative to the folder's own descriptor, so that no link is followed.
+// relative to the folder's own descriptor, so that no link is followed. A
+// folder another user owns, or whose lock a running session holds, stays.
 void removeMailCopyFolder(int parent, const char* name)
 {
     const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -50,7 +93,7 @@ void removeMailCopyFolder(int parent, const char* name)
         return;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid()) {
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid() || !lockWithoutWaiting(fd)) {
         ::close(fd);
         return;
     }
@@ -69,6 +112,12 @@ void removeMailCopyFolder(int parent, const char* name)
 }
 
 } // namespace
+
+std::string defaultMailCopyRoot()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] == '/' ? std::string(folder) : std::string("/tmp");
+}
 
 void removeMailCopiesLeftBehind(const std::string& root)
 {
@@ -136,14 +185,21 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
         return false;
     }
     const std::string folder = pattern;
-    // The mail program reads the file after xdg-email returns: it stays
-    // until the next launch removes it.
-    const std::string path = folder + "/" + attachmentName;
-    if (!writeNewFileAtPath(path, attachment, size)) {
+    // The mail program reads the file after xdg-email returns: it stays,
+    // locked while this session runs, until a later launch removes it.
+    // The folder goes; the system's reason for the failure stays in errno.
+    const auto giveUp = [&folder] {
         const int reason = errno;
         ::rmdir(folder.c_str());
         errno = reason;
         return false;
+    };
+    if (!holdMailCopyFolder(folder)) {
+        return giveUp();
+    }
+    const std::string path = folder + "/" + attachmentName;
+    if (!writeNewFileAtPath(path, attachment, size)) {
+        return giveUp();
     }
     std::vector<std::string> arguments = {"xdg-email", "--subject", subject, "--body", body, "--attach", path};
     if (!recipient.empty()) {

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "2d/Label.h"
 #include "2d/Scene.h"
+#include "CleanShutdownMark.h"
 #include "InstanceLock.h"
 #include "LaunchLines.h"
 #include "base/Director.h"
@@ -18,15 +19,19 @@
 #include "state/AppState.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
-#include "ui/menus/CaptureWorkLine.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
 
 #include "../engine/renderer/metal/MetalFixture.h"
+#include "../support/FakeMailProgram.h"
 #include "../support/FileEvents.h"
 #include "../support/FileModes.h"
+#include "../support/ScopedVariable.h"
 #include "AppDelegateTestSupport.h"
+#include "ProgramRun.h"
+#include "RunChecks.h"
 #include "controller/DemoFiles.h"
 #include "history/HistoryTestSupport.h"
 #include "history/ScratchMount.h"
@@ -1147,4 +1152,97 @@ TEST_F(AppDelegateTest, TheFirstLaunchWritesTheSettingsFileOnce)
     ASSERT_TRUE(launch());
     EXPECT_EQ(events.replacements(), 1);
     EXPECT_GE(state().storedAppVersion(3, *std::make_unique<UserDefaultStore>()), 11);
+}
+
+// Sessions of one user share the temporary folder where the copies handed
+// to the mail program are kept. A launch removes what sessions that ended
+// left there, and never the copy a running session has just handed to its
+// mail program: here a second program, on a home of its own, starts and
+// ends while this one runs.
+TEST_F(AppDelegateTest, ALaunchRemovesOnlyTheMailCopiesOfSessionsThatEnded)
+{
+    const kite::test::TempFolder mailRoot;
+    const kite::test::TempFolder otherHome;
+    const kite::test::FakeMailProgram mail(true);
+    const kite::test::ScopedVariable temporary("TMPDIR", mailRoot.path().c_str());
+    mailRoot.write("scout-mail-ended/log.csv", "ended");
+    ASSERT_TRUE(launch());
+    EXPECT_FALSE(std::filesystem::exists(mailRoot / "scout-mail-ended")) << "what an ended session left goes";
+
+    ASSERT_TRUE(app->sendEmail("", "Tobrelin", "", "a,b\n", 4, "text/csv", "log.csv"));
+    const std::string copy = mail.attachedPath();
+    ASSERT_EQ(copy.rfind(mailRoot.path() + "/scout-mail-", 0), 0u) << copy;
+    mailRoot.write("scout-mail-ended-meanwhile/log.csv", "ended");
+    ProgramRun other(otherHome.path(), 1, {}, "other");
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.wait(), 0) << other.output();
+    EXPECT_FALSE(std::filesystem::exists(mailRoot / "scout-mail-ended-meanwhile")) << other.output();
+    EXPECT_EQ(kite::test::TempFolder::read(copy), "a,b\n") << "the running session's copy stays";
+}
+
+// The live history's folder removed, or moved away, while the program runs:
+// the program says so on its screen and stops recording; a second start on
+// the same documents is kept out all the same (the folder made again at
+// the path holds none of the first one's locks); and the first one's clean
+// end leaves no mark in the folder now at the path, which would make a
+// crash of a later session there look like a clean end and lose what it
+// recorded.
+TEST_F(AppDelegateTest, AHistoryFolderRemovedOrMovedAwayStopsTheRecordingAndKeepsASecondStartOut)
+{
+    const std::string temp = home.folder / "Documents/Tobrelin/TEMP";
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved away" : "removed");
+        ASSERT_TRUE(launch());
+        kite::Director::getInstance()->mainLoop();
+        ASSERT_TRUE(state().liveHistory->isOpen());
+        if (moved)
+            std::filesystem::rename(temp, temp + "-moved");
+        else
+            std::filesystem::remove_all(temp);
+        const std::string gone = "The folder " + temp + "/ of this session's history was removed or moved away";
+        EXPECT_TRUE(run_checks::waitFor([&] {
+            kite::Director::getInstance()->mainLoop();
+            return linesContaining(state().screenLog.load()->lineTexts(), gone) == 1;
+        }));
+        EXPECT_FALSE(state().liveHistory->isOpen()) << "recording stops";
+
+        ProgramRun second(home.folder.path(), 1, {}, moved ? "second-after-move" : "second-after-removal");
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.wait(), AppDelegate::alreadyRunningExitStatus) << second.output();
+        EXPECT_NE(second.errors().find("Morvane Scout is already running"), std::string::npos) << second.output();
+        // What a later session would find at the path.
+        std::filesystem::create_directories(temp);
+        shutDown();
+        EXPECT_FALSE(std::filesystem::exists(temp + "/" + CleanShutdownMark::fileName));
+        EXPECT_FALSE(std::filesystem::exists(temp + "-moved/" + CleanShutdownMark::fileName));
+        std::filesystem::remove_all(temp + "-moved");
+    }
+}
+
+// A changed setting reaches the settings file within a second or so, while
+// the program runs; one that cannot be written there (a folder put in the
+// file's place, as on a home that turned read-only) is said on the screen
+// then, not only at the exit. Nothing is said while nothing changed.
+TEST_F(AppDelegateTest, AChangedSettingIsWrittenSoonOrSaidOnTheScreenToBeLost)
+{
+    ASSERT_TRUE(launch());
+    kite::Director::getInstance()->mainLoop();
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    ASSERT_TRUE(std::filesystem::is_regular_file(settings));
+    scheduler().update(0.0f);
+    const std::string before = kite::test::TempFolder::read(settings);
+    state().commonSettings.units = PowerUnits::watts;
+    scheduler().update(1.1f);
+    EXPECT_NE(kite::test::TempFolder::read(settings), before) << "the change is written";
+
+    std::filesystem::remove(settings);
+    std::filesystem::create_directory(settings);
+    const std::string lost = "The settings file " + settings + " cannot be written";
+    scheduler().update(1.1f);
+    EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(), lost), 0u) << "nothing changed";
+    state().commonSettings.units = PowerUnits::dBm;
+    scheduler().update(1.1f);
+    EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(), lost), 1u);
+    shutDown();
+    std::filesystem::remove(settings);
 }

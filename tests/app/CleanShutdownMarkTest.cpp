@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -83,6 +86,30 @@ TEST(CleanShutdownMarkTest, WhatStandsAtTheNameIsReplacedNeverWrittenThrough)
         EXPECT_TRUE(std::filesystem::is_regular_file(name));
         EXPECT_EQ(std::filesystem::file_size(name), 0u);
         EXPECT_EQ(kite::test::permissionBits(name), kite::test::FileMode(0600));
+    }
+}
+
+// Held by its descriptor, the folder takes the mark wherever it was moved;
+// a folder made since at its old path never gets it, and a removed folder
+// takes none.
+TEST(CleanShutdownMarkTest, AFolderHeldByItsDescriptorAloneTakesTheMark)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved away" : "removed");
+        const kite::test::TempFolder root;
+        const std::string folder = root / "TEMP";
+        std::filesystem::create_directory(folder);
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        if (moved)
+            std::filesystem::rename(folder, root / "moved");
+        else
+            std::filesystem::remove(folder);
+        std::filesystem::create_directory(folder);
+        EXPECT_EQ(CleanShutdownMark(folder + "/", descriptor).leaveAtExit(), moved);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + CleanShutdownMark::fileName));
+        EXPECT_EQ(std::filesystem::exists(root / "moved/" + CleanShutdownMark::fileName), moved);
+        ::close(descriptor);
     }
 }
 

@@ -92,6 +92,24 @@ TEST(CommandLineTest, HomeFolderHoldsTheStandardFolders)
     }
 }
 
+// A documents folder that is a link to nothing is left to the launch, which
+// names it on the screen with the window up, as it does for the same link
+// given through XDG_DOCUMENTS_DIR; the other folders are made as usual.
+TEST(CommandLineTest, ADocumentsLinkToNothingIsLeftForTheLaunchToName)
+{
+    kite::test::TempFolder folder;
+    std::filesystem::create_directory(folder / "home");
+    std::filesystem::create_directory_symlink(folder / "gone", folder / "home/Documents");
+    CommandLine line;
+    line.homeFolder = folder / "home";
+    ASSERT_EQ(line.applyHomeFolder(), "");
+    EXPECT_EQ(std::string(std::getenv("XDG_DOCUMENTS_DIR")), folder / "home/Documents");
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone")) << "nothing is made through the link";
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "home/config"));
+    for (const char* variable : {"XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        unsetenv(variable);
+}
+
 // An empty home folder that takes no new folder: the program says which
 // folder it could not make and why, not only that the home cannot be used.
 // Root ignores permission bits, so as root the folder is a read-only mount.

@@ -15,11 +15,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <list>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -174,6 +176,11 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndSt
     const std::string missing = home.folder / "no-such-secrets";
     const std::string malformed = home.folder / "malformed-secrets";
     const std::string valid = home.folder / "device-secrets";
+    const std::string fifo = home.folder / "secrets-fifo";
+    const std::string large = home.folder / "large-secrets";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(large).put('\0');
+    std::filesystem::resize_file(large, 100 * 1024 * 1024); // sparse: it takes no disk
     std::ofstream(malformed) << "key = 1 2\n";
     std::ofstream(valid) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
     const std::vector<unsigned char> discover{0xAA, 0x03, discoverCode};
@@ -190,8 +197,17 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndSt
          "or the setting DeviceSecretsFile"},
         {"a file that cannot be read", missing, "", 'S',
          "the secrets file " + missing +
-             " gives no device secrets (the secrets file cannot be read): mend it or "
+             " gives no device secrets (the secrets file cannot be read: No such file or directory): mend it or "
              "name another in SCOUT_DEVICE_SECRETS_FILE"},
+        // Neither blocks the launch nor is read whole: each is named with
+        // its reason when the instrument asks to be authenticated.
+        {"a FIFO", fifo, "", 'S',
+         "the secrets file " + fifo + " gives no device secrets (it is a FIFO, not a regular file)"},
+        {"a device", "", "/dev/zero", 'S',
+         "the secrets file /dev/zero gives no device secrets (it is a device, not a regular file)"},
+        {"a 100 MB file", large, "", 'S',
+         "the secrets file " + large +
+             " gives no device secrets (it holds 104857600 bytes, more than the 4096 a secrets file holds)"},
         {"a malformed file", "", malformed, 'S',
          "the secrets file " + malformed +
              " gives no device secrets (the key needs eight 16-bit words): mend it "

@@ -185,6 +185,24 @@ TEST(ProgramRunTest, ASecondInstanceOnTheSameFilesEndsWithoutTouchingThem)
     EXPECT_TRUE(capturesIn(documents).empty());
 }
 
+// --home FOLDER whose Documents is a link to nothing starts as the same link
+// given through XDG_DOCUMENTS_DIR does: the window comes up and the line
+// naming the link is said (on the screen and standard error), instead of an
+// exit before any window.
+TEST(ProgramRunTest, AHomeWhoseDocumentsIsALinkToNothingStartsAndNamesTheLink)
+{
+    kite::test::TempFolder home;
+    const std::string gone = home / "gone";
+    std::filesystem::create_directory_symlink(gone, home / "Documents");
+    ProgramRun run(home.path(), 2);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    EXPECT_NE(run.errors().find("The folder " + home / "Documents" + " is missing: it is a link to " + gone),
+              std::string::npos)
+        << run.output();
+    EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
 // A home partition filled to its last 200 KB: Mesa's on-disk shader cache
 // would die with SIGBUS on the first shader compile. The program starts,
 // plays its demo for its whole time, ends normally and says what it cannot

@@ -6,7 +6,7 @@
 // the top left; the window lies at the display's top left.
 
 #include "AppDelegate.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/ToolbarLayout.h"
 
 #include <array>

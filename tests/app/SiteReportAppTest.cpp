@@ -9,7 +9,7 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 #include "ui/scene/MainScene.h"
 
 #include "AppDelegateTestSupport.h"

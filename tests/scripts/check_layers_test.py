@@ -22,6 +22,8 @@ GOOD = {
     "app/state/AppState.cpp": '#include "AppState.h"\n#include "platform/Files.h"\n',
     "app/ui/scene/MainScene.h": '#include "ui/views/View.h"\n#include "state/AppState.h"\n',
     "app/ui/views/View.h": '#include "ui/scene/MainScene.h"\n#include "nrutil/nrutil.h"\n',
+    "app/ui/dialogs/MenuLayer.h": '#include "state/AppState.h"\n',
+    "app/ui/menus/SettingsMenu.h": '#include "ui/scene/MainScene.h"\n#include "ui/dialogs/MenuLayer.h"\n',
     "app/AppDelegate.h": '#include "ui/scene/MainScene.h"\n',
     "app/main.cpp": '#include "AppDelegate.h"\n',
     "engine/platform/Files.h": '#include "appkit/Folders.h"\n',
@@ -38,6 +40,8 @@ WRONG = [
     ("engine/platform/Files.h", '#include "state/AppState.h"', "the engine includes the application"),
     ("shims/appkit/Folders.h", '#include "platform/Files.h"', "a shim includes the engine"),
     ("shims/nrutil/nrutil.h", '#include "../../app/radio/AccessPoint.h"', "a shim includes the application"),
+    ("app/ui/scene/MainScene.h", '#include "ui/menus/SettingsMenu.h"', "app/ui/menus/ is above app/ui/scene/"),
+    ("app/ui/dialogs/MenuLayer.h", '#include "ui/views/View.h"', "app/ui/views/ is above app/ui/dialogs/"),
     ("app/extras/Extra.h", '#include "radio/AccessPoint.h"', "app/extras/ is not in the layer table"),
 ]
 
@@ -87,9 +91,10 @@ class LayeringCheckTest(unittest.TestCase):
             result = subprocess.run([sys.executable, str(SCRIPT), "--root", d, "--graph"],
                                     capture_output=True, text=True, timeout=60)
             edges = set(result.stdout.splitlines())
-            self.assertIn("app/ui -> app/state", edges)
-            self.assertIn("app -> app/ui", edges)
-            self.assertNotIn("app/ui -> app/ui", edges)
+            self.assertIn("app/ui/scene -> app/state", edges)
+            self.assertIn("app/ui/menus -> app/ui/dialogs", edges)
+            self.assertIn("app -> app/ui/scene", edges)
+            self.assertNotIn("app/ui/scene -> app/ui/scene", edges)
             self.assertNotIn("app/state -> app/state", edges)
 
 

@@ -3,7 +3,7 @@
 is minimised, and that the demo keeps recording meanwhile.
 
     idle_cost.py [--build build/plain] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
-                 [--demo-model M]
+                 [--capture-panel] [--demo-model M] [--screens DIR]
 
 Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
 --home <a new temporary folder>, waits for its window and --settle seconds
@@ -17,12 +17,18 @@ display's Xft.dpi before the program starts (192: content scale 2, on a
 screen twice as large). --states also measures, between shown and
 minimised, the shown window with the spectrum menu open (a press on the
 Spectrum button; a second one closes it) and, in the power view (a press
-on Switch), with the run paused (a press on Pause): only a model with a
-power view pauses there (the default, 6, has none and says so in an
-alert). --demo-model runs the program once, closes it and chooses that
-model with tools/settings_edit before the run that is measured. Only the
-Xvfb and the programs this script starts are ever stopped, by their
-process ids.
+on Switch), with the run going on and then paused (a press on Pause): only
+a model with a power view runs and pauses there (the default, 6, has none
+and says so in an alert). --capture-panel also measures, before the power
+view, the live spectrum with the capture panel open (a swipe to the left
+on Pause) and a replay playing in it: the live history saved through the
+history menu's Save Capture under a typed name, then opened from its file
+picker (tools/demo_session/layout.py gives the rows' places); Live and a
+swipe to the right close it again. --demo-model runs the program once,
+closes it and chooses that model with tools/settings_edit before the run
+that is measured. --screens keeps a screenshot of each shown state as its
+measurement begins. Only the Xvfb and the programs this script starts are
+ever stopped, by their process ids.
 """
 
 import argparse
@@ -37,9 +43,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-for tool in ("frame_times", "toolbar_layout", "x_close", "x_iconify", "x_presents"):
+for tool in ("demo_session", "frame_times", "toolbar_layout", "x_close", "x_iconify", "x_presents"):
     sys.path.insert(0, os.path.join(REPO, "tools", tool))
+sys.dont_write_bytecode = True  # no __pycache__ beside the tools' sources
 import frame_times  # noqa: E402
+import layout  # noqa: E402
 import toolbar_layout  # noqa: E402
 import x_close  # noqa: E402
 import x_iconify  # noqa: E402
@@ -101,9 +109,17 @@ def wait_for_window(xlib, display, pid, process, bound=60):
 
 
 SETTLE_SECONDS = 2.0  # a menu's slide or a view's switch; the tool's pacing
+SWIPE_SECONDS = 0.3
+FILE_SECONDS = 30  # bound on the wait for the saved capture
+CAPTURE = "idle-cost"
+SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
 
 
-def measure(title, seconds, app, xvfb, home, display_name):
+def measure(title, seconds, app, xvfb, home, display_name, screens=None):
+    if screens:
+        os.makedirs(screens, exist_ok=True)
+        subprocess.run(["import", "-display", display_name, "-window", "root", os.path.join(screens, title + ".png")],
+                       check=False, capture_output=True)
     start = time.monotonic()
     cpu, server, events, threads = process_cpu(app.pid), process_cpu(xvfb.pid), history_events(home), \
         thread_cpu(app.pid)
@@ -114,6 +130,42 @@ def measure(title, seconds, app, xvfb, home, display_name):
           f"{100 * (process_cpu(xvfb.pid) - server) / wall:6.2f} %  history events +{history_events(home) - events} "
           f"in {wall:.1f} s  presents {(presents or 0) / wall:.1f}/s  (load {os.getloadavg()[0]:.2f})")
     print(f"          busiest threads: {busiest_threads(threads, thread_cpu(app.pid), wall)}")
+
+
+def x_click(display_name, *arguments):
+    subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display_name,
+                    *arguments], check=True)
+
+
+def capture_panel(args, press, buttons, measure_state, home, display_name):
+    """The capture panel opened live and measured, the live history saved
+    and replayed in it and measured, then live again and the panel closed."""
+    places = layout.Layout(REPO, args.build)
+    pause, handle, capture = buttons["Pause"], buttons["Spectrum"], buttons["Switch"]
+    rows = places.history_menu(capture[0])
+    press(pause, SWIPE_SECONDS, (pause[0] - 300, pause[1]))
+    measure_state("panel")
+    press(capture)
+    press(rows["Save Capture"])
+    press(places.name_input_box())
+    x_click(display_name, "--type", CAPTURE)
+    press(places.outside_menus())
+    press(places.alert_button(*SAVED_ALERT))
+    saved = os.path.join(home, "Documents", "Tobrelin", CAPTURE + ".db")
+    deadline = time.monotonic() + FILE_SECONDS
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    if not os.path.exists(saved):
+        print(f"replay    the capture {saved} was not saved; not measured")
+    else:
+        press(rows["Open"])
+        press(places.picker_select())
+        press(capture)  # the history menu closes
+        measure_state("replay")
+        press(capture)
+        press(rows["Live"])
+        press(capture)
+    press(handle, SWIPE_SECONDS, (handle[0] + 300, handle[1]))
 
 
 def run(args):
@@ -152,20 +204,26 @@ def run(args):
         if not display or not wait_for_window(xlib, display, app.pid, app):
             sys.exit("idle_cost: the program's window did not appear")
         time.sleep(args.settle)
-        measure("shown", args.seconds, app, xvfb, home, display_name)
+        measure("shown", args.seconds, app, xvfb, home, display_name, args.screens)
 
-        def press(point):
-            subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display_name,
-                            str(round(point[0] * scale)), str(round(point[1] * scale))], check=True)
+        def press(point, hold=0.1, to=None):
+            ends = [point] + ([to] if to else [])
+            places = [str(round(v * scale)) for end in ends for v in end]
+            x_click(display_name, *places[:2], str(hold), *places[2:])
             time.sleep(SETTLE_SECONDS)
         if args.states:
             press(buttons["Spectrum"])
-            measure("menu", args.seconds, app, xvfb, home, display_name)
+            measure("menu", args.seconds, app, xvfb, home, display_name, args.screens)
             # A second press on the button closes its menu.
             press(buttons["Spectrum"])
+        if args.capture_panel:
+            capture_panel(args, press, buttons, lambda title: measure(title, args.seconds, app, xvfb, home,
+                                                                      display_name, args.screens), home, display_name)
+        if args.states:
             press(buttons["Switch"])
+            measure("power", args.seconds, app, xvfb, home, display_name, args.screens)
             press(buttons["Pause"])
-            measure("paused", args.seconds, app, xvfb, home, display_name)
+            measure("paused", args.seconds, app, xvfb, home, display_name, args.screens)
         for window in x_close.windows_of(xlib, display, app.pid):
             x_iconify.set_state(xlib, display, window, x_iconify.ICONIC_STATE)
         xlib.XFlush(display)
@@ -188,6 +246,9 @@ def main():
     parser.add_argument("--settle", type=float, default=10)
     parser.add_argument("--dots-per-inch", type=int, default=96, choices=(96, 192))
     parser.add_argument("--states", action="store_true", help="also with a menu open and with the run paused")
+    parser.add_argument("--screens", help="a folder for a screenshot of each state shown as it is measured")
+    parser.add_argument("--capture-panel", action="store_true",
+                        help="also with the capture panel open, live and with a replay playing")
     parser.add_argument("--demo-model", type=int, choices=range(7),
                         help="the demo model (tools/settings_edit numbers them); 0 or 1 has a power view to pause")
     args = parser.parse_args()

@@ -20,7 +20,7 @@
 // Exit status 0, or 2 for a wrong command line.
 
 #include "AppDelegate.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/ToolbarLayout.h"
 
 #include <charconv>

@@ -13,7 +13,7 @@
 #include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/MainScene.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "2d/Layer.h"
 #include "ui/accesspoints/MarkerGeometry.h"
-#include "ui/menus/AlertViewDelegate.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/dialogs/AlertViewDelegate.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 #include "ui/views/NetworkNames.h"
 #include "ui/views/PlotClip.h"
 

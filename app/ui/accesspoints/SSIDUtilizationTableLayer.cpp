@@ -14,7 +14,7 @@
 #include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 #include "ui/scene/MainScene.h"
 #include "ui/views/LayerFactory.h"
 

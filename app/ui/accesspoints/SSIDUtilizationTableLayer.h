@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/accesspoints/AccessPointPanel.h"
-#include "ui/menus/AlertViewDelegate.h"
+#include "ui/dialogs/AlertViewDelegate.h"
 
 #include <array>
 #include <cstdint>

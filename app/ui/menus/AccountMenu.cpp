@@ -10,12 +10,12 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/MenuRows.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AccountMenuRules.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/MenuRows.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "radio/AccessPoint.h"
-#include "ui/menus/AlertViewDelegate.h"
-#include "ui/menus/LabelInputMenuDelegate.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/dialogs/AlertViewDelegate.h"
+#include "ui/dialogs/LabelInputMenuDelegate.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 
 #include <array>
 #include <cstdint>

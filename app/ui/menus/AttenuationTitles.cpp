@@ -2,7 +2,7 @@
 
 #include "records/Format.h"
 #include "records/HardwareInfo.h"
-#include "ui/menus/PickerDigits.h"
+#include "ui/dialogs/PickerDigits.h"
 
 #include <algorithm>
 #include <cmath>

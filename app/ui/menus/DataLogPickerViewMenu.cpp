@@ -10,9 +10,9 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/MenuNotice.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/MenuNotice.h"
 #include "ui/menus/NameInput.h"
 #include "ui/menus/StoredFiles.h"
 

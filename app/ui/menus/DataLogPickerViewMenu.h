@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/menus/AlertViewDelegate.h"
-#include "ui/menus/FileListPickerMenu.h"
-#include "ui/menus/LabelInputMenuDelegate.h"
-#include "ui/menus/PickerViewDataSource.h"
+#include "ui/dialogs/AlertViewDelegate.h"
+#include "ui/dialogs/FileListPickerMenu.h"
+#include "ui/dialogs/LabelInputMenuDelegate.h"
+#include "ui/dialogs/PickerViewDataSource.h"
 
 #include <string>
 #include <vector>

@@ -9,11 +9,11 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuAppState.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/MenuRows.h"
+#include "ui/dialogs/MenuAppState.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/MenuRows.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/MenuScene.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
 #include <algorithm>

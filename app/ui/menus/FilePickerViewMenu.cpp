@@ -5,7 +5,7 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/menus/StoredFiles.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/menus/FileListPickerMenu.h"
-#include "ui/menus/PickerViewDataSource.h"
+#include "ui/dialogs/FileListPickerMenu.h"
+#include "ui/dialogs/PickerViewDataSource.h"
 
 #include <string>
 #include <vector>

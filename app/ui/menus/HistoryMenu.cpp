@@ -9,14 +9,14 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/MenuNotice.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
-#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/FilePickerViewMenu.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/MenuNotice.h"
 #include "ui/menus/NameInput.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MainScene.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/menus/LabelInputMenuDelegate.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/dialogs/LabelInputMenuDelegate.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "base/Director.h"
 #include "services/Localization.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/MenuController.h"
 
 LabelInputMenu* pushNameInput(LabelInputMenuDelegate* delegate, const std::string& text, const std::string& captionKey,
                               const std::string& placeholderKey)

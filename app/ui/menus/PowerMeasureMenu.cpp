@@ -6,8 +6,8 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
-#include "ui/menus/MenuRows.h"
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/MenuRows.h"
+#include "ui/dialogs/PickerViewMenu.h"
 
 #include <algorithm>
 #include <iterator>

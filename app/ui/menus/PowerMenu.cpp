@@ -7,9 +7,9 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/dialogs/MenuRows.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AttenuationTitles.h"
-#include "ui/menus/MenuRows.h"
-#include "ui/menus/PickerViewMenu.h"
 
 namespace {
 

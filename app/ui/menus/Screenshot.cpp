@@ -13,7 +13,7 @@
 #include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/ScreenLog.h"
 #include "ui/scene/SiteEvaluation.h"
 

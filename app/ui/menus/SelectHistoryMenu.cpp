@@ -5,7 +5,7 @@
 #include "renderer/Texture2D.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/views/SpriteTextureSize.h"
 
 namespace {

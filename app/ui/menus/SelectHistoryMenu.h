@@ -2,7 +2,7 @@
 
 #include "2d/Layer.h"
 #include "ui/LayoutParameter.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 namespace kite {
 class Sprite;

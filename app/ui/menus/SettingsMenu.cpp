@@ -8,7 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuAppState.h"
+#include "ui/dialogs/MenuAppState.h"
 #include "ui/menus/SettingBitChoices.h"
 
 #include <algorithm>

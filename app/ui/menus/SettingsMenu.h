@@ -3,7 +3,7 @@
 #include "base/Vector.h"
 #include "state/AppState.h"
 #include "ui/Slider.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 #include "ui/menus/SettingBitChoices.h"
 
 #include <functional>

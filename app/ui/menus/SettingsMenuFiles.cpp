@@ -8,10 +8,10 @@
 #include "records/UserDefaultStore.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
+#include "ui/dialogs/MenuAppState.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/menus/ConfigurationSlots.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
-#include "ui/menus/MenuAppState.h"
-#include "ui/menus/MenuController.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/Screenshot.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Vector.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 // The toolbar menu of the colour schemes (0 rainbow, 1 fire, 2 x-ray,
 // 3 green) through which the heat map and the waterfall turn levels into

@@ -6,7 +6,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuRows.h"
+#include "ui/dialogs/MenuRows.h"
 #include "ui/views/CursorDrag.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Vector.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <array>
 #include <cstdint>

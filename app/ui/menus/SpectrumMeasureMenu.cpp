@@ -8,10 +8,10 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/dialogs/MenuAppState.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AccountMenu.h"
-#include "ui/menus/MenuAppState.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/SpectrumMenu.h"
 
 #include <algorithm>

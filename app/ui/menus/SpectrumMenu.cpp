@@ -10,9 +10,9 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuAppState.h"
 #include "ui/menus/AttenuationTitles.h"
-#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/scene/MainScene.h"
 

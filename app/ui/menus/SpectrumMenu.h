@@ -3,10 +3,10 @@
 #include "base/Types.h"
 #include "records/SpectrumSettings.h"
 #include "ui/Slider.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/MenuRows.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/MenuRows.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 #include "ui/menus/SpectrumSliders.h"
 
 #include <array>

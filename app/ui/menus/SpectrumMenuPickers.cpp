@@ -8,10 +8,10 @@
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
+#include "ui/dialogs/MenuAppState.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AttenuationTitles.h"
-#include "ui/menus/MenuAppState.h"
 #include "ui/menus/MenuScene.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/SpectrumBandList.h"
 #include "ui/scene/MainScene.h"
 

@@ -11,10 +11,10 @@
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuRows.h"
+#include "ui/dialogs/MenuRows.h"
+#include "ui/dialogs/PickerDigits.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/MenuScene.h"
-#include "ui/menus/PickerDigits.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "base/Vector.h"
 #include "records/PowerSettings.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 
 #include <array>
 #include <cstdint>

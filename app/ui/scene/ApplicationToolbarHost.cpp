@@ -1,8 +1,8 @@
 #include "ui/scene/ApplicationToolbarHost.h"
 
 #include "controller/AccessoryCommunicationDelegate.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuController.h"
 
 ApplicationToolbarHost& ApplicationToolbarHost::instance()
 {

@@ -17,9 +17,9 @@
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
-#include "ui/menus/CaptureWorkLine.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/SceneGeometry.h"
 #include "ui/scene/ScreenLog.h"
@@ -49,6 +49,7 @@ MainScene::MainScene() : waitOneSecond_([] { std::this_thread::sleep_for(std::ch
 MainScene::~MainScene()
 {
     removePlotLayers();
+    removeToolbar();
     kite::releaseAndClear(scalingPopover_);
     kite::releaseAndClear(connectionPopover_);
     kite::releaseAndClear(siteEvaluationPreview_);
@@ -73,10 +74,21 @@ MainScene* MainScene::create()
 
 MenuBar* MainScene::menuBar() const
 {
-    // The menu controller keeps the one bar it puts into its scene: asked
-    // several times a frame, so not looked for among the children.
-    MenuBar* bar = MenuController::getInstance()->getMenuBar();
+    // Asked several times a frame, so not looked for among the children.
+    auto* bar = dynamic_cast<MenuBar*>(MenuController::getInstance()->getToolbar());
     return bar && bar->getParent() == this ? bar : nullptr;
+}
+
+void MainScene::placeToolbar()
+{
+    if (!menuBar())
+        MenuBar::placeOn(this);
+}
+
+void MainScene::removeToolbar()
+{
+    if (MenuBar* bar = menuBar())
+        bar->removeFromScene();
 }
 
 void MainScene::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
@@ -95,6 +107,7 @@ void MainScene::onEnter()
     UserDefaultStore store;
     hardwareSeen_ = state.hasHardwareEverConnected(store);
     MenuController::getInstance()->setScene(this);
+    placeToolbar();
     kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     setupLayers();
     needsRelayout_ = false;
@@ -268,6 +281,7 @@ void MainScene::onExit()
         stopInstrument_();
     kite::Scene::onExit();
     MenuController::getInstance()->setScene(nullptr);
+    removeToolbar();
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 

@@ -4,7 +4,7 @@
 #include "history/RecentStampFloor.h"
 #include "records/CommonSettings.h"
 #include "records/SpectrumSettings.h"
-#include "ui/menus/AlertViewDelegate.h"
+#include "ui/dialogs/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
 #include "ui/scene/ReadoutLayout.h"
 #include "ui/scene/Readouts.h"
@@ -224,8 +224,8 @@ public:
     void setReportFolder(std::string folder) { reportFolder_ = std::move(folder); }
     std::string reportFolder() const;
 
-    // The toolbar among the scene's children (the menu controller adds it);
-    // null before it exists.
+    // The toolbar among the scene's children, the one the menus stay above;
+    // null before the scene enters and after it leaves.
     MenuBar* menuBar() const;
     // Places the read-out labels in the toolbar's strip and fades them with
     // it: alpha 0 with the toolbar open, 1 with only its handle showing.
@@ -242,6 +242,10 @@ protected:
     ~MainScene() override;
 
 private:
+    // Builds the toolbar along the bottom for the current size and density
+    // and hands it to the menus, which stay above it; removeToolbar undoes it.
+    void placeToolbar();
+    void removeToolbar();
     // The plot layers of one set-up; every one is retained while set.
     struct PlotLayers {
         kite::LayerColor* background = nullptr;

@@ -4,7 +4,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 #include <string>
 #include <vector>

@@ -9,8 +9,8 @@
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/SceneGeometry.h"
@@ -66,7 +66,9 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
 
     MenuController* menus = MenuController::getInstance();
     menus->setScene(nullptr);
+    removeToolbar();
     menus->setScene(this);
+    placeToolbar();
     placeWatermarks(SceneGeometry::current());
     if (opening != 100.0f)
         if (MenuBar* bar = menuBar())

@@ -11,7 +11,7 @@
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/SiteEvaluation.h"
 

@@ -5,6 +5,7 @@
 #include "2d/MoveActions.h"
 #include "2d/Repeat.h"
 #include "2d/RotateActions.h"
+#include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "services/ListedImages.h"
@@ -13,8 +14,9 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/ApplicationToolbarHost.h"
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 #include "ui/scene/SpriteOrEmpty.h"
 #include "ui/scene/ToolbarLayout.h"
 #include "ui/views/ViewLabels.h"
@@ -80,6 +82,29 @@ MenuBar* MenuBar::create(int deviceClass)
     return nullptr;
 }
 
+MenuBar* MenuBar::placeOn(kite::Scene* scene)
+{
+    const kite::Director* director = kite::Director::getInstance();
+    const int cls = AppState::getInstance()->displayClass;
+    MenuBar* bar = scene ? create(cls) : nullptr;
+    if (!bar)
+        return nullptr;
+    bar->setContentSize(MenuController::menuBarSizeFor(director->getVisibleSize().width, cls));
+    bar->setPosition(director->getVisibleOrigin());
+    bar->recreateMenuBar();
+    scene->addChild(bar, MenuController::kMenuBarZOrder);
+    MenuController::getInstance()->setToolbar(bar);
+    return bar;
+}
+
+void MenuBar::removeFromScene()
+{
+    MenuController* menus = MenuController::getInstance();
+    if (menus->getToolbar() == this)
+        menus->setToolbar(nullptr);
+    removeFromParentAndCleanup(true);
+}
+
 bool MenuBar::init(int deviceClass)
 {
     if (!kite::Layer::init())
@@ -90,7 +115,15 @@ bool MenuBar::init(int deviceClass)
     return true;
 }
 
-MenuBar::~MenuBar() { tearDown(); }
+MenuBar::~MenuBar()
+{
+    // The menus hold the toolbar without a reference: a bar that goes with
+    // its scene leaves them none to reach.
+    MenuController* menus = MenuController::getInstance();
+    if (menus->getToolbar() == this)
+        menus->setToolbar(nullptr);
+    tearDown();
+}
 
 void MenuBar::tearDown()
 {

@@ -2,6 +2,7 @@
 
 #include "2d/Layer.h"
 #include "base/Types.h"
+#include "ui/dialogs/MenuToolbar.h"
 #include "ui/scene/ToolbarFaces.h"
 #include "ui/scene/ToolbarGestures.h"
 #include "ui/scene/ToolbarLayout.h"
@@ -10,6 +11,7 @@
 #include <string>
 
 namespace kite {
+class Scene;
 class Label;
 class LayerColor;
 class Sprite;
@@ -57,9 +59,15 @@ public:
 // The application's toolbar along the bottom of the window: the handle that
 // slides it, the menu buttons, the Pause button with the replay time bar
 // behind it, and the Switch button with the status area.
-class MenuBar : public kite::Layer {
+class MenuBar : public kite::Layer, public MenuToolbar {
 public:
     static MenuBar* create(int deviceClass);
+    // Builds the toolbar along the bottom of the scene for the current size
+    // and density, adds it to the scene and hands it to the menus, which
+    // stay above it; null when it cannot be built. The scene holds it.
+    static MenuBar* placeOn(kite::Scene* scene);
+    // Takes the bar off its scene and out of the menus' hands.
+    void removeFromScene();
     using kite::Layer::init;
     bool init(int deviceClass);
     ~MenuBar() override;
@@ -88,9 +96,10 @@ public:
     void hideLiveIndicator();
     void showBusyIndicator();
     void hideBusyIndicator();
-    void flyIn(bool animated);
-    void flyOut(bool animated);
-    void clearButtonHighlights();
+    float toolbarHeight() const override { return getContentSize().height; }
+    void flyIn(bool animated) override;
+    void flyOut(bool animated) override;
+    void clearButtonHighlights() override;
     void setRunState(RunState runState);
     RunState getRunState() const;
 

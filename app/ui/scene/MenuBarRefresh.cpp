@@ -8,7 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/scene/SceneGeometry.h"
 
 #include "base/Director.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 
 kite::Rect SceneGeometry::plot() const
 {

@@ -77,7 +77,8 @@ bool PowerLayer::init()
 {
     if (!kite::Layer::init())
         return false;
-    lastDeltaTime_ = 0.0f;
+    sinceTrace_ = 0.0f;
+    sinceDrawn_ = 0.0f;
     if (ShaderSources sources = loadShaderSources(powerShaderFiles.vertex, powerShaderFiles.fragment); sources.found) {
         vertexShaderSource_ = std::move(sources.vertex);
         fragmentShaderSource_ = std::move(sources.fragment);
@@ -98,15 +99,21 @@ void PowerLayer::update(float dt)
     kite::Node::update(dt);
     AppState& state = *AppState::getInstance();
     bool fading = false;
+    bool arrived = false;
     {
         PowerLocks locks(state);
+        arrived = state.liveChannel.dirty;
         updateTraces(state);
         fading = state.liveChannel.processedHistory.size() > 1;
     }
-    lastDeltaTime_ = dt;
-    // Older traces fade with time at every drawn frame, until only the
-    // newest is left.
-    if (fading && isShownOnStage())
+    sinceTrace_ = arrived ? 0.0f : sinceTrace_ + dt;
+    sinceDrawn_ += dt;
+    // Older traces fade with time in every drawn frame, until only the
+    // newest is left. An arriving trace draws its own frame; between
+    // traces the fade alone draws only once they are late, so that it
+    // ends at a bounded rate after the last one.
+    if (fading && isShownOnStage() &&
+        power::fadeStepDue(sinceTrace_, sinceDrawn_, state.hardware.powerTracePeriodSeconds))
         kite::Director::setNeedsDraw();
 }
 
@@ -125,6 +132,7 @@ void PowerLayer::draw(kite::Renderer* renderer, const kite::Mat4& transform, uin
     dots_ = state.commonSettings.traceStyle == TraceStyle::dots;
     drawLiveChannel(renderer, transform, state);
     drawReferenceChannel(renderer, transform, state);
+    sinceDrawn_ = 0.0f;
 }
 
 kite::Mat4 PowerLayer::modelView(const kite::Mat4& transform, View view, float offsetY) const
@@ -175,7 +183,7 @@ PowerLayer::View PowerLayer::referenceView(const AppState& state) const
 
 float PowerLayer::fadeStep(const AppState& state) const
 {
-    return power::fadeStep(lastDeltaTime_, state.powerSettings.persistenceSeconds,
+    return power::fadeStep(sinceDrawn_, state.powerSettings.persistenceSeconds,
                            state.liveChannel.processedHistory.size());
 }
 

@@ -71,7 +71,10 @@ private:
     void beginScissor(kite::Renderer* renderer);
     void endScissor(kite::Renderer* renderer);
 
-    float lastDeltaTime_ = 0.0f;
+    // Seconds since a trace last arrived and since the view last drew: the
+    // fade moves on by the time between drawn frames.
+    float sinceTrace_ = 0.0f;
+    float sinceDrawn_ = 0.0f;
     size_t commandCursor_ = 0;
     bool dots_ = false;
     std::string vertexShaderSource_;

@@ -106,13 +106,22 @@ void processTraces(PowerChannel& channel, bool rolling, int32_t rollPoints, floa
     channel.dirty = false;
 }
 
-float fadeStep(float lastDeltaSeconds, float persistenceSeconds, size_t traces)
+float fadeStep(float sinceDrawnSeconds, float persistenceSeconds, size_t traces)
 {
     if (traces <= 1)
         return 0.0f;
     const float p =
         persistenceSeconds < minimumPersistenceSeconds ? minimumPersistenceSeconds + 1e-5f : persistenceSeconds;
-    return lastDeltaSeconds / p;
+    return sinceDrawnSeconds / p;
+}
+
+bool fadeStepDue(float sinceTraceSeconds, float sinceDrawnSeconds, float tracePeriodSeconds)
+{
+    // A period that is not a number or out of bounds never holds the fade
+    // back for long.
+    const float period = tracePeriodSeconds > 0.0f ? std::min(tracePeriodSeconds, longestTracePeriodSeconds) : 0.0f;
+    const float late = lateTraceShare * period;
+    return sinceTraceSeconds >= late && sinceDrawnSeconds >= 1.0f / fadeStepsPerSecond;
 }
 
 Fade fadeTraces(PowerChannel& channel, float step)

@@ -29,8 +29,20 @@ std::vector<float> traceVertices(const std::vector<float>& samples, float width)
 // not yet processed (each with opacity 1).
 void processTraces(PowerChannel& channel, bool rolling, int32_t rollPoints, float width);
 
-// Alpha a trace loses per frame: none for a single trace.
-float fadeStep(float lastDeltaSeconds, float persistenceSeconds, size_t traces);
+// Alpha a trace loses over the time since the last drawn frame: none for a
+// single trace.
+float fadeStep(float sinceDrawnSeconds, float persistenceSeconds, size_t traces);
+
+// The fade steps with the traces: each arriving trace draws a frame, and
+// the fade moves on in those frames. Once a trace is late (half a trace
+// period past its time), the fade's last steps are drawn on their own, at
+// most this many a second.
+constexpr float fadeStepsPerSecond = 20.0f;
+constexpr float lateTraceShare = 1.5f;
+constexpr float longestTracePeriodSeconds = 1.0f;
+// Whether a frame is due for the fade alone, sinceTrace seconds after the
+// last trace arrived and sinceDrawn after the view was last drawn.
+bool fadeStepDue(float sinceTraceSeconds, float sinceDrawnSeconds, float tracePeriodSeconds);
 
 // One trace to draw: its index in processedHistory and its opacity.
 struct Draw {

@@ -1,12 +1,10 @@
 #include "protocols/DeviceAuthentication.h"
 #include "../../support/LoggedLines.h"
-#include "../../support/TempFolder.h"
 #include "console/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +80,26 @@ TEST(DeviceAuthentication, AnswerIsEncryptedChallengePlusAddend)
         EXPECT_EQ(first[4 + i], static_cast<uint8_t>(plain[i] + 0x21)) << i; // wraps past 0xFF
 }
 
+// The secrets file is read only once an instrument asks to be
+// authenticated, after its discover reply brought the challenge: secrets
+// given then answer that challenge as if they had been there from the start.
+TEST(DeviceAuthentication, SecretsGivenAfterTheChallengeAnswerIt)
+{
+    const AuthenticationSecrets s = madeUpSecrets();
+    std::array<uint8_t, 16> encrypted{};
+    for (int i = 0; i < 16; ++i)
+        encrypted[i] = static_cast<uint8_t>(3 * i + 1);
+    DeviceAuthentication early(s);
+    early.takeChallenge(encrypted.data());
+    DeviceAuthentication late(std::nullopt);
+    late.takeChallenge(encrypted.data());
+    late.useSecrets(s);
+    uint8_t expected[20], answer[20];
+    ASSERT_EQ(early.buildResponse(expected, 20), 20);
+    ASSERT_EQ(late.buildResponse(answer, 20), 20);
+    EXPECT_EQ(0, std::memcmp(expected, answer, 20));
+}
+
 TEST(DeviceAuthentication, ShortBufferWritesNothing)
 {
     DeviceAuthentication auth(madeUpSecrets());
@@ -131,54 +149,6 @@ TEST(DeviceAuthentication, StatusPackets)
     EXPECT_EQ(DeviceAuthentication::parseStatus(nullptr, 4, nullptr), -3);
     const uint8_t ok[] = {0xAA, 0x00, 0x53, 0x00};
     EXPECT_EQ(DeviceAuthentication::parseStatus(ok, 4, nullptr), 0);
-}
-
-class SecretsFile : public ::testing::Test {
-protected:
-    // CTest runs the file's tests at once in separate processes: each keeps its own folder.
-    kite::test::TempFolder folder;
-    std::string path = folder / "device-secrets.txt";
-    void write(const std::string& text) { folder.write("device-secrets.txt", text); }
-};
-
-TEST_F(SecretsFile, ReadsKeyRoundAndAddend)
-{
-    write("# made-up values\nkey = 0x1357 0x2468 0x9ABC 0xDEF0 0x0F1E 0x2D3C 0x4B5A 0x6978\n"
-          "round = 0x7C15\naddend = 33\n");
-    const auto s = loadAuthenticationSecrets(path);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->key, madeUpSecrets().key);
-    EXPECT_EQ(s->roundConstant, 0x7C15);
-    EXPECT_EQ(s->answerAddend, 0x21);
-
-    setenv(authenticationSecretsEnvironment, path.c_str(), 1);
-    const auto configured = configuredAuthenticationSecrets();
-    unsetenv(authenticationSecretsEnvironment);
-    ASSERT_TRUE(configured);
-    EXPECT_EQ(configured->key, s->key);
-}
-
-TEST_F(SecretsFile, RefusesMalformedFilesWithoutQuotingThem)
-{
-    const char* bad[] = {
-        "key = 1 2 3 4 5 6 7\nround = 1\naddend = 1\n",         // seven words
-        "key = 1 2 3 4 5 6 7 0x10000\nround = 1\naddend = 1\n", // word too large
-        "key = 1 2 3 4 5 6 7 8\nround = 1\n",                   // no addend
-        "key = 1 2 3 4 5 6 7 8\nround = 1\naddend = 256\n",     // addend too large
-        "key = 1 2 3 4 5 6 7 8\nround = 12ab\naddend = 1\n",    // not a number
-        "key = 1 2 3 4 5 6 7 8\nround = 1\naddend = 1\nsalt = 4\n",
-    };
-    for (const char* text : bad) {
-        write(text);
-        std::string why;
-        EXPECT_FALSE(loadAuthenticationSecrets(path, &why)) << text;
-        EXPECT_FALSE(why.empty());
-        EXPECT_EQ(why.find("0x10000"), std::string::npos);
-    }
-    std::string why;
-    EXPECT_FALSE(loadAuthenticationSecrets(path + ".absent", &why));
-    unsetenv(authenticationSecretsEnvironment);
-    EXPECT_FALSE(configuredAuthenticationSecrets());
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST(Requests, AreThreeBytesWhereTheFamilyHasThem)
 TEST(Requests, ReservedSlotsAreEmptyInEveryFamily)
 {
     for (uint8_t family : {2, 6, 7, 10, 11, 12}) {
-        std::unique_ptr<AccessoryProtocol> protocol = createFamilyProtocol(family, nullptr);
+        std::unique_ptr<AccessoryProtocol> protocol = createFamilyProtocol(family);
         ASSERT_NE(protocol, nullptr) << int(family);
         protocol->reservedHook();
         EXPECT_EQ(protocol->reservedQueryA(), 0) << int(family);

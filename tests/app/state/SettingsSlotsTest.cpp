@@ -1,6 +1,6 @@
 #include "SameBytes.h"
 
-#include "records/SettingsStore.h"
+#include "records/MemorySettingsStore.h"
 #include "state/AppState.h"
 #include "state/SettingsBlobs.h"
 #include "state/SettingsChecks.h"
@@ -16,41 +16,14 @@
 
 namespace {
 
-// A settings store in memory that also remembers each value's type.
-class MemoryStore : public SettingsStore {
+// A settings store in memory that counts its flushes.
+class MemoryStore : public MemorySettingsStore {
 public:
-    using Value = std::variant<int, bool, std::string, std::vector<uint8_t>>;
-
-    int getIntegerForKey(const std::string& key, int d) override { return get<int>(key, d); }
-    void setIntegerForKey(const std::string& key, int v) override { values[key] = v; }
-    bool getBoolForKey(const std::string& key, bool d) override { return get<bool>(key, d); }
-    void setBoolForKey(const std::string& key, bool v) override { values[key] = v; }
-    std::string getStringForKey(const std::string& key, const std::string& d) override
-    {
-        return get<std::string>(key, d);
-    }
-    void setStringForKey(const std::string& key, const std::string& v) override { values[key] = v; }
-    std::vector<uint8_t> getDataForKey(const std::string& key) override { return get<std::vector<uint8_t>>(key, {}); }
-    void setDataForKey(const std::string& key, std::span<const uint8_t> b) override
-    {
-        values[key] = std::vector<uint8_t>(b.begin(), b.end());
-    }
     void flush() override { ++flushes; }
 
     std::vector<uint8_t>& data(const std::string& key) { return std::get<std::vector<uint8_t>>(values.at(key)); }
 
-    std::map<std::string, Value> values;
     int flushes = 0;
-
-private:
-    template <typename T>
-    T get(const std::string& key, T fallback)
-    {
-        auto it = values.find(key);
-        if (it == values.end() || !std::holds_alternative<T>(it->second))
-            return fallback;
-        return std::get<T>(it->second);
-    }
 };
 
 using kite::test::sameBytes;

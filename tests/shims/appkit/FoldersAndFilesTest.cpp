@@ -7,29 +7,12 @@
 
 #include <cstdlib>
 
+#include "../../support/ScopedVariable.h"
 #include "../../support/TempFolder.h"
 
 using appkit::StandardFolder;
 
-namespace {
-
-// Sets an environment variable for one scope, restoring the old value.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : _name(name)
-    {
-        if (const char* old = std::getenv(name))
-            _old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedVariable() { _old.empty() ? unsetenv(_name) : setenv(_name, _old.c_str(), 1); }
-
-private:
-    const char* _name;
-    std::string _old;
-};
-
-} // namespace
+using kite::test::ScopedVariable;
 
 TEST(StandardFolders, FromVariablesHomeAndOverrides)
 {

@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "AccessPointStage.h"
 
 #include "2d/DrawNode.h"
@@ -5,8 +6,8 @@
 #include "base/Touch.h"
 #include "services/Localization.h"
 #include "ui/accesspoints/SSIDLayer.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/PickerViewMenu.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ protected:
         layer->setContentSize({100.0f, 100.0f});
         layer->setShows5GHzNetworks(false);
         stage.scene->addChild(layer);
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
     }
     bool touchAt(float x, float y)
     {

@@ -6,7 +6,7 @@
 #include "ui/Button.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 #include <algorithm>
 #include <string>

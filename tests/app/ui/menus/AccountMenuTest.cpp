@@ -1,12 +1,13 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "radio/AccessPoint.h"
 #include "ui/Button.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AccountMenu.h"
 #include "ui/menus/AccountMenuRules.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/PickerViewMenu.h"
 
 #include <cstring>
 #include <string>
@@ -150,7 +151,7 @@ class AccountMenuTest : public MenuStage {
 protected:
     void SetUp() override
     {
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         menu = AccountMenu::create();
         ASSERT_NE(menu, nullptr);
         controller->addMenu(menu, Rect::ZERO);

@@ -5,8 +5,8 @@
 #include "base/EventListenerTouch.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
-#include "ui/menus/AlertViewDelegate.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewDelegate.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "../../../support/FileModes.h"
+#include "../../../support/MenusOnScene.h"
 #include "../../history/HistoryTestSupport.h"
 #include "DataFolder.h"
 #include "MenuStage.h"
@@ -10,14 +11,14 @@
 #include "ui/Button.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
-#include "ui/menus/CaptureWorkLine.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/HistoryMenu.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/scene/CaptureWorkLine.h"
 #include "ui/scene/MainScene.h"
 
 #include "2d/Label.h"
@@ -143,7 +144,7 @@ class HistoryMenuTest : public ReplayStage {
 protected:
     void SetUp() override
     {
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         controller->showMenu(10, kite::Rect(400, 0, 100, 75));
         advance(0.6f);
         frame();

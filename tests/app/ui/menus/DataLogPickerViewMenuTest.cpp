@@ -1,11 +1,12 @@
+#include "../../../support/MenusOnScene.h"
 #include "DataFolder.h"
 #include "MenuStage.h"
 #include "ShownAlerts.h"
 
 #include "services/Localization.h"
 #include "ui/Button.h"
+#include "ui/dialogs/LabelInputMenu.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
-#include "ui/menus/LabelInputMenu.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +22,7 @@ protected:
     {
         folder.write("Tobrelin_20250101_101010.csv", "first");
         folder.write("Tobrelin_20250101_111111.csv", "second");
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         controller->showMenu(9, kite::Rect(400, 0, 100, 75));
         advance(0.6f);
         menu = DataLogPickerViewMenu::create();

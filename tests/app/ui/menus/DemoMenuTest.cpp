@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "MainSceneHooks.h"
 #include "MenuStage.h"
 
@@ -6,8 +7,8 @@
 #include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/DemoMenu.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
 #include <string>
@@ -76,7 +77,7 @@ protected:
         main->retain();
         menus_test::recordLinkRequests(*main, calls, false);
         stage.scene->addChild(main);
-        controller->setScene(main);
+        kite::test::showMenusOn(main);
         controller->showMenu(8, Rect(400, 0, 100, 75));
         advance(0.5f);
         menu = dynamic_cast<DemoMenu*>(controller->getMenus().front());
@@ -84,7 +85,7 @@ protected:
     void TearDown() override
     {
         controller->removeAllMenus();
-        controller->setScene(nullptr);
+        kite::test::hideMenus();
         stage.scene->removeChild(main, true);
         main->release();
         state.demoSettings = demoBefore;

@@ -11,6 +11,7 @@
 // it leads to, within a bound on the whole session. Without a display the
 // test runs itself again inside xvfb-run.
 
+#include "../../../support/MenusOnScene.h"
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
@@ -23,9 +24,9 @@
 #include "ui/EditBox.h"
 #include "ui/EditBoxImpl.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/LabelInputMenuDelegate.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/LabelInputMenuDelegate.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/MenuBar.h"
 
 #include "../../../support/RunWindowSession.h"
@@ -79,7 +80,7 @@ public:
         AppState::getInstance()->displayClass = 3;
         _scene = Scene::create();
         director->runWithScene(_scene);
-        MenuController::getInstance()->setScene(_scene);
+        kite::test::showMenusOn(_scene);
         buildSteps();
         director->getScheduler()->schedule([this](float) { frame(); }, this, 0.0f, false, "session");
         return true;
@@ -115,7 +116,7 @@ private:
         test::clickAt(_view->getWindow(), static_cast<int>(world.x), kHeight - static_cast<int>(world.y));
     }
     static Rect boxOf(const Node* node) { return Rect(node->convertToWorldSpace(Vec2::ZERO), node->getContentSize()); }
-    void pressSpectrum() { clickCentreOf(controller()->getMenuBar()->spectrumButton()); }
+    void pressSpectrum() { clickCentreOf(kite::test::shownToolbar()->spectrumButton()); }
     bool settled(const Node* node) const { return node->getNumberOfRunningActions() == 0; }
     bool spectrumMenuShown() const
     {
@@ -192,18 +193,18 @@ private:
             {[this] { textAtLimit = _menu->getText(); }, [] { return true; }},
             // The backdrop lies over the toolbar, so the press goes in as the
             // button's handler hands it on.
-            {[this] { controller()->showMenu(0, boxOf(controller()->getMenuBar()->spectrumButton())); },
+            {[this] { controller()->showMenu(0, boxOf(kite::test::shownToolbar()->spectrumButton())); },
              [this] { return closes.size() == 3 && controller()->getMenus().empty(); }},
 
             {[this] { pressSpectrum(); }, [this] { return spectrumMenuShown(); }},
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
             {[this] { clickCentreOf(_menu->getEditBox()); }, [this] { return editing(); }},
             {[this] { type("Z"); }, [this] { return _menu->getText() == "Z"; }},
-            {[this] { controller()->setScene(nullptr); },
+            {[this] { kite::test::hideMenus(); },
              [this] { return closes.size() == 4 && controller()->getMenus().empty(); }},
 
             {[this] {
-                 controller()->setScene(_scene);
+                 kite::test::showMenusOn(_scene);
                  _popover = ConnectionPopoverLayer::create();
                  _popover->setContentSize(Size(kWidth, kHeight));
                  _scene->addChild(_popover, 99);
@@ -230,7 +231,7 @@ private:
     void finish()
     {
         controller()->removeAllMenus();
-        controller()->setScene(nullptr);
+        kite::test::hideMenus();
         glfwSetWindowShouldClose(_view->getWindow(), GLFW_TRUE);
     }
 

@@ -1,11 +1,12 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "2d/LayerColor.h"
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/LabelInputMenu.h"
-#include "ui/menus/LabelInputMenuDelegate.h"
+#include "ui/dialogs/LabelInputMenu.h"
+#include "ui/dialogs/LabelInputMenuDelegate.h"
 
 #include <functional>
 #include <string>
@@ -35,7 +36,7 @@ class LabelInputMenuTest : public MenuStage {
 protected:
     void SetUp() override
     {
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         controller->showMenu(0, Rect(400, 0, 100, 75));
         advance(0.5f);
         closes.below = controller->getMenus().front();
@@ -107,7 +108,7 @@ TEST_F(LabelInputMenuTest, EveryWayOfClosingTellsTheDelegateOnceWithTheText)
     const std::vector<std::pair<const char*, std::function<void()>>> closers{
         {"a touch outside", [this] { tap(20, 580); }},
         {"a toolbar press", [this] { controller->showMenu(5, Rect(100, 0, 100, 75)); }},
-        {"the scene leaving", [this] { controller->setScene(nullptr); }},
+        {"the scene leaving", [this] { kite::test::hideMenus(); }},
         {"the program", [this] { controller->hideTopMenu(true); }},
     };
     for (const auto& [way, close] : closers) {

@@ -1,8 +1,9 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "2d/LayerColor.h"
 #include "ui/Layout.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 #include "ui/menus/SpectrumMenu.h"
 #include "ui/scene/MenuBar.h"
 
@@ -38,7 +39,7 @@ private:
 
 class MenuControllerTest : public MenuStage {
 protected:
-    void SetUp() override { controller->setScene(stage.scene); }
+    void SetUp() override { kite::test::showMenusOn(stage.scene); }
 };
 
 TEST_F(MenuControllerTest, ShowMenuPutsTheFirstSpectrumMenuOverTheDimBackdrop)
@@ -114,7 +115,7 @@ TEST_F(MenuControllerTest, PlacementKeepsTwoPointsFromTheEdgesWhenTheMenuFits)
 
 TEST_F(MenuControllerTest, TallMenuTakesTheHeightAboveTheMenuBar)
 {
-    ASSERT_NE(controller->getMenuBar(), nullptr);
+    ASSERT_NE(kite::test::shownToolbar(), nullptr);
     controller->addMenu(SizedMenu::create(384, 2000), Rect(400, 0, 100, 75));
     EXPECT_EQ(controller->getMenus().front()->getContentSize().height, 600.0f - 75.0f);
 }
@@ -209,17 +210,17 @@ TEST_F(MenuControllerTest, MenuAtAPointIsPlacedThereUnclampedAndLeavesTheAnchor)
 
 TEST_F(MenuControllerTest, SceneCarriesTheMenuBarAndTheSameSceneChangesNothing)
 {
-    MenuBar* bar = controller->getMenuBar();
+    MenuBar* bar = kite::test::shownToolbar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getParent(), stage.scene);
     EXPECT_EQ(bar->getLocalZOrder(), 70);
     EXPECT_EQ(bar->getContentSize(), Size(960, 75));
     EXPECT_EQ(bar->getPosition(), Vec2::ZERO);
     EXPECT_EQ(bar->getDeviceClass(), 3);
-    controller->setScene(stage.scene);
-    EXPECT_EQ(controller->getMenuBar(), bar);
-    controller->setScene(nullptr);
-    EXPECT_EQ(controller->getMenuBar(), nullptr);
+    kite::test::showMenusOn(stage.scene);
+    EXPECT_EQ(kite::test::shownToolbar(), bar);
+    kite::test::hideMenus();
+    EXPECT_EQ(kite::test::shownToolbar(), nullptr);
     EXPECT_EQ(controller->getScene(), nullptr);
     EXPECT_FALSE(stage.scene->getChildren().contains(bar));
 }
@@ -228,8 +229,8 @@ TEST_F(MenuControllerTest, LeavingTheSceneFadesTheMenusOutAndDropsTheBar)
 {
     controller->showMenu(0, Rect(400, 0, 100, 75));
     advance(0.5f);
-    controller->setScene(nullptr);
-    EXPECT_EQ(controller->getMenuBar(), nullptr);
+    kite::test::hideMenus();
+    EXPECT_EQ(kite::test::shownToolbar(), nullptr);
     EXPECT_EQ(controller->getMenus().size(), 1u) << "removed after the fade";
     advance(0.6f);
     EXPECT_TRUE(controller->getMenus().empty());

@@ -8,7 +8,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <functional>
 #include <string>

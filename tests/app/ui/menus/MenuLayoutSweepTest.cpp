@@ -23,11 +23,11 @@
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/accesspoints/SSIDUtilizationTableLayer.h"
+#include "ui/dialogs/FileListPickerMenu.h"
+#include "ui/dialogs/MenuRows.h"
 #include "ui/menus/AccountMenu.h"
 #include "ui/menus/DataLogPickerViewMenu.h"
-#include "ui/menus/FileListPickerMenu.h"
 #include "ui/menus/FilePickerViewMenu.h"
-#include "ui/menus/MenuRows.h"
 #include "ui/menus/SpectrumCursors.h"
 #include "ui/views/ChannelGuidePopoverLayer.h"
 

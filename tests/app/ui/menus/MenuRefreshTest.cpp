@@ -1,7 +1,8 @@
+#include "../../../support/MenusOnScene.h"
 #include "MainSceneHooks.h"
 #include "MenuStage.h"
 
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,7 @@ protected:
 // every stored setting as it was, unusual values included.
 TEST_F(MenuRefreshTest, OpeningAndRefreshingChangesNoSetting)
 {
-    controller->setScene(stage.scene);
+    kite::test::showMenusOn(stage.scene);
     state.spectrumSettings.waterfallColorScheme = 3;
     state.spectrumSettings.heatMapColorScheme = 1;
     state.demoSettings.demoModel = 6;

@@ -10,6 +10,7 @@
 #include "../../../engine/renderer/TestDevice.h"
 #include "../../../support/EnglishTexts.h"
 #include "../../../support/KeptSearchPaths.h"
+#include "../../../support/MenusOnScene.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
@@ -19,8 +20,8 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "state/AppState.h"
-#include "ui/menus/CaptureWorkLine.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/scene/CaptureWorkLine.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
         // A capture's save or open a test left running ends with it.
         capture_work::abandon();
         controller->removeAllMenus();
-        controller->setScene(nullptr);
+        kite::test::hideMenus();
         touch->release();
         stage.scene->removeAllChildren();
         stage.pool.clear();

@@ -1,12 +1,13 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "2d/DrawNode.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewDelegate.h"
+#include "ui/dialogs/PickerViewMenu.h"
 
 #include <cmath>
 #include <string>
@@ -37,7 +38,7 @@ class PickerViewMenuTest : public MenuStage {
 protected:
     void SetUp() override
     {
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         // The toolbar menu the pickers open over.
         controller->showMenu(0, Rect(400, 0, 100, 75));
         advance(0.5f);

@@ -5,14 +5,15 @@
 // not. The settings records, the reference channel and the instrument's
 // description are put back after each test.
 
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "../../AppDelegateTestSupport.h"
 
 #include "state/SettingsBlobs.h"
 #include "ui/Button.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/scene/MainScene.h"
 
 #include <cstdint>
@@ -29,13 +30,13 @@ protected:
             resends.push_back({resend, clear, keep});
         });
         stage.scene->addChild(main);
-        controller->setScene(main);
+        kite::test::showMenusOn(main);
         state.commonSettings.displayMode = DisplayMode::power;
     }
     ~PowerViewMenuStage() override
     {
         controller->removeAllMenus();
-        controller->setScene(nullptr);
+        kite::test::hideMenus();
         // No instrument to wait for as the scene leaves.
         state.deviceConnected = false;
         stage.scene->removeChild(main, true);

@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "2d/Sprite.h"
@@ -15,7 +16,7 @@ protected:
 
 TEST_F(SelectHistoryMenuTest, OverlayFillsTheMenuWithButtonsTopLeftAndBubblesRight)
 {
-    controller->setScene(stage.scene);
+    kite::test::showMenusOn(stage.scene);
     int first = 0;
     SelectHistoryMenu* menu = SelectHistoryMenu::create(&first, nullptr);
     ASSERT_NE(menu, nullptr);

@@ -1,6 +1,7 @@
 // The data log started and stopped from the settings menu while a scripted
 // sub-GHz instrument streams: the CSV file it leaves reads back with
 // Python's csv module.
+#include "../../../support/MenusOnScene.h"
 #include "DataFolder.h"
 #include "MenuStage.h"
 
@@ -95,7 +96,7 @@ TEST_F(SettingsMenuDataLogTest, ALogStartedFromTheMenuIsACsvFileThatPythonReads)
     ASSERT_TRUE(rig->stepUntil(LinkState::awaitingData)) << describe(rig->trace);
     ASSERT_TRUE(state.deviceConnected);
 
-    controller->setScene(stage.scene);
+    kite::test::showMenusOn(stage.scene);
     controller->showMenu(9, Rect(400, 0, 100, 75));
     frame();
     advance(0.6f);

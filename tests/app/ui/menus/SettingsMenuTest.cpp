@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "DataFolder.h"
 #include "MainSceneHooks.h"
 #include "MenuStage.h"
@@ -133,12 +134,12 @@ protected:
         main->retain();
         menus_test::recordLinkRequests(*main, calls, true);
         stage.scene->addChild(main);
-        controller->setScene(main);
+        kite::test::showMenusOn(main);
     }
     void TearDown() override
     {
         controller->removeAllMenus();
-        controller->setScene(nullptr);
+        kite::test::hideMenus();
         // Leaving, the scene waits for a connected instrument to go.
         state.deviceConnected = false;
         stage.scene->removeChild(main, true);

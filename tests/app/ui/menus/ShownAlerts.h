@@ -5,7 +5,7 @@
 
 #include "2d/Label.h"
 #include "2d/Node.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "ui/Button.h"
@@ -17,7 +18,7 @@ protected:
     {
         // A fresh state asks every band for a rebuild; these tests start from none pending.
         clearBandFlags();
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         controller->showMenu(5, Rect(400, 0, 100, 75));
         menu = dynamic_cast<SpectrumColorMenu*>(controller->getMenus().front());
         ASSERT_NE(menu, nullptr);

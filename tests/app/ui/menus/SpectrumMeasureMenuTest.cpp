@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "2d/Label.h"
@@ -7,7 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/SpectrumMeasureMenu.h"
 
 #include <cstring>
@@ -53,7 +54,7 @@ class SpectrumMeasureMenuTest : public MenuStage {
 protected:
     void SetUp() override
     {
-        controller->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
         state.spectrumSettings = SpectrumSettings{};
         state.hardware.supports2p4GHz = 1;
         state.hardware.supports6GHz = 1;

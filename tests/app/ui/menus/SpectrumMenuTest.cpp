@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "MenuStage.h"
 
 #include "../../AppDelegateTestSupport.h"
@@ -9,9 +10,9 @@
 #include "ui/Button.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AttenuationTitles.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/menus/SpectrumBandList.h"
 #include "ui/menus/SpectrumMenu.h"
 #include "ui/menus/SpectrumSliders.h"
@@ -182,12 +183,12 @@ protected:
         main->setSettingsChangeWithScanRequest([this](bool r, bool c, bool k) { record("scan", r, c, k); });
         main->setBatteryVoltageRequest([this] { calls.push_back("battery"); });
         stage.scene->addChild(main);
-        controller->setScene(main);
+        kite::test::showMenusOn(main);
     }
     void TearDown() override
     {
         controller->removeAllMenus();
-        controller->setScene(nullptr);
+        kite::test::hideMenus();
         stage.scene->removeChild(main, true);
         main->release();
         state.spectrumSettings = SpectrumSettings{};

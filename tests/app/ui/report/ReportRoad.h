@@ -8,9 +8,9 @@
 #include "../../../support/RunCommand.h"
 
 #include "radio/AccessPoint.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AccountMenu.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/PickerViewMenu.h"
 #include "ui/report/SiteEvaluationPreview.h"
 
 #include <gtest/gtest.h>

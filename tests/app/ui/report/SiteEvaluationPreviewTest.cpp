@@ -12,7 +12,7 @@
 #include "services/Localization.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 #include "ui/report/SiteEvaluationPreview.h"
 
 #include <algorithm>

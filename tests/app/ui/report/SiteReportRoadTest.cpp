@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "../scene/SceneStage.h"
 
 #include "ReportRoad.h"
@@ -6,7 +7,7 @@
 #include "../../AppDelegateTestSupport.h"
 
 #include "2d/ActionManager.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 #include <cstring>
 #include <filesystem>
@@ -24,12 +25,12 @@ protected:
     {
         scene->setReportFolder(home.folder.path() + "/");
         stage.scene->addChild(scene);
-        MenuController::getInstance()->setScene(stage.scene);
+        kite::test::showMenusOn(stage.scene);
     }
     ~SiteReportRoadTest() override
     {
         MenuController::getInstance()->removeAllMenus();
-        MenuController::getInstance()->setScene(nullptr);
+        kite::test::hideMenus();
         stage.scene->removeChild(scene, true);
         for (AlertViewLayer* alert : childrenOf<AlertViewLayer>(*stage.scene))
             alert->removeFromParentAndCleanup(true);

@@ -1,10 +1,11 @@
+#include "../../../support/MenusOnScene.h"
 #include "SceneStage.h"
 
 #include "2d/Sprite.h"
 #include "records/Time.h"
 #include "ui/Text.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/views/GridLayer.h"
 
@@ -28,11 +29,11 @@ protected:
         state.windowStart = now - 60'000;
         state.windowEnd = now;
         state.playPosition = now;
-        MenuController::getInstance()->setScene(scene);
+        kite::test::showMenusOn(scene);
     }
     ~MainSceneFrameTest() override
     {
-        MenuController::getInstance()->setScene(nullptr);
+        kite::test::hideMenus();
         state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
         state.batteryLowAlertShown = false;
         state.batteryAlertLevel = 0;

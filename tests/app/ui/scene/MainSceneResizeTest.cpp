@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "ui/scene/MainScene.h"
 #include "ui/scene/MenuBar.h"
 
@@ -7,8 +8,8 @@
 #include "platform/GLView.h"
 #include "state/AppState.h"
 #include "ui/accesspoints/SSIDTableLayer.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuController.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ protected:
         scene = MainScene::create();
         scene->retain();
         scene->setContentSize(designBefore);
-        MenuController::getInstance()->setScene(scene);
+        kite::test::showMenusOn(scene);
     }
     ~MainSceneResizeTest() override
     {
-        MenuController::getInstance()->setScene(nullptr);
+        kite::test::hideMenus();
         scene->removeAllChildrenWithCleanup(true);
         scene->release();
         view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);

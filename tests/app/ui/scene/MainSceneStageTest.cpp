@@ -1,3 +1,4 @@
+#include "../../../support/MenusOnScene.h"
 #include "SceneStage.h"
 
 #include "../../AppDelegateTestSupport.h"
@@ -11,8 +12,8 @@
 #include "services/Localization.h"
 #include "ui/ImageView.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/MenuBar.h"
 #include "ui/views/ScalingPopoverLayer.h"
@@ -67,7 +68,7 @@ protected:
 TEST_F(MainSceneStageTest, EnteringBuildsTheReadoutsPopoversWatermarksAndToolbar)
 {
     ASSERT_EQ(childrenOf<MenuBar>(*scene).size(), 1u);
-    EXPECT_EQ(MenuController::getInstance()->getMenuBar(), childrenOf<MenuBar>(*scene)[0]);
+    EXPECT_EQ(kite::test::shownToolbar(), childrenOf<MenuBar>(*scene)[0]);
 
     ScalingPopoverLayer* popover = scene->scalingPopover();
     ASSERT_NE(popover, nullptr);
@@ -138,7 +139,7 @@ TEST_F(MainSceneStageTest, ReadoutsFollowTheCursorsAndTheToolbar)
     const auto count = [](const std::vector<int>& opacities, int opacity) {
         return std::count(opacities.begin(), opacities.end(), opacity);
     };
-    MenuBar* bar = MenuController::getInstance()->getMenuBar();
+    MenuBar* bar = kite::test::shownToolbar();
     ASSERT_NE(bar, nullptr);
     bar->flyIn(false);
     state.commonSettings.displayMode = DisplayMode::spectrum;

@@ -1,6 +1,6 @@
 #include "ui/scene/MenuBar.h"
 #include "ui/scene/MainScene.h"
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 #include "ui/scene/ToolbarLayout.h"
 
 #include "../../../support/KeptSearchPaths.h"

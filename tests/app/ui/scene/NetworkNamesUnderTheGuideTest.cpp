@@ -4,6 +4,7 @@
 // size, in both views that draw a spectrum; where the networks are fewer,
 // every name is written.
 
+#include "../../../support/MenusOnScene.h"
 #include "SceneStage.h"
 
 #include "2d/Label.h"
@@ -12,7 +13,7 @@
 #include "platform/GLView.h"
 #include "radio/ChannelGuide.h"
 #include "ui/accesspoints/SSIDLayer.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/views/ChannelGuideButton.h"
 #include "ui/views/ChannelGuideGeometry.h"
 #include "ui/views/ChannelGuideLayer.h"
@@ -51,7 +52,7 @@ protected:
     ~NetworkNamesUnderTheGuideTest() override
     {
         // A change of size gave the scene a menu bar; it goes with the stage.
-        MenuController::getInstance()->setScene(nullptr);
+        kite::test::hideMenus();
         view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
         state.amplitudeBottom = bottomBefore;
         state.amplitudeTop = topBefore;

@@ -1,4 +1,4 @@
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 
 #include "../views/ViewResources.h"
 #include "ReplayTimes.h"
@@ -176,6 +176,27 @@ TEST_F(ReplayTimeBarTest, CancelledDragWritesNothing)
     EXPECT_EQ(state.playPosition, before);
     // A touch outside the bar is refused.
     EXPECT_FALSE(bar->beginDrag({700.0f, 10.0f}));
+}
+
+// The markers stand on whole pixels, but a drag of the play marker writes
+// the range back from where the clock put it: on a day-long track half a
+// pixel is more than a minute.
+TEST_F(ReplayTimeBarTest, APlayMarkerDragLeavesTheRangeWhereTheClockPutIt)
+{
+    state.windowStart = now - 24 * hour;
+    state.selectionStart = now - 17 * hour - 123'457;
+    state.selectionEnd = now - 3 * hour - 654'321;
+    state.followWindowStart = false;
+    state.followWindowEnd = false;
+    bar->update(0.0f);
+    const int64_t start = state.selectionStart;
+    const int64_t end = state.selectionEnd;
+    ASSERT_TRUE(bar->beginDrag(at(bar->playX())));
+    ASSERT_EQ(bar->drag(), PlayMenuBar::Drag::Play);
+    bar->moveDrag(-30.0f, bar->playX() - 30.0f);
+    bar->endDrag();
+    EXPECT_NEAR(static_cast<double>(state.selectionStart - start), 0.0, 1000.0);
+    EXPECT_NEAR(static_cast<double>(state.selectionEnd - end), 0.0, 1000.0);
 }
 
 TEST_F(ReplayTimeBarTest, ADragKeepsTheTrackOfItsStartWhileTheLiveWindowMoves)

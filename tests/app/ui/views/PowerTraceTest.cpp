@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -75,6 +76,20 @@ TEST(PowerTrace, FadingAndErasing)
     EXPECT_EQ(power::fadeStep(0.5f, 2.0f, 1), 0.0f) << "a single trace never fades";
     EXPECT_FLOAT_EQ(power::fadeStep(0.5f, 2.0f, 3), 0.25f);
     EXPECT_FLOAT_EQ(power::fadeStep(0.05f, 0.01f, 2), 0.05f / (0.1f + 1e-5f)) << "the minimum of 1 x 0.1 s";
+
+    // A frame for the fade alone once the trace is late, and not before the
+    // bounded rate allows; a period that is not a number never holds it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float sinceTrace, sinceDrawn, period;
+        bool due;
+    } steps[] = {
+        {0.10f, 0.10f, 0.1f, false}, {0.16f, 0.02f, 0.1f, false}, {0.16f, 0.06f, 0.1f, true},
+        {0.06f, 0.06f, nan, true},   {1.40f, 0.50f, 1e9f, false}, {1.60f, 0.50f, 1e9f, true},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(power::fadeStepDue(s.sinceTrace, s.sinceDrawn, s.period), s.due)
+            << s.sinceTrace << " s after the trace, " << s.sinceDrawn << " s after the frame, period " << s.period;
 
     PowerChannel channel;
     for (int i = 0; i < 3; ++i)

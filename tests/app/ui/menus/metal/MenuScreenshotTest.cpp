@@ -1,6 +1,7 @@
 #include "../../../../engine/2d/metal/NodeDrawing.h"
 #include "../../../../engine/base/DirectorStage.h"
 #include "../../../../support/KeptSearchPaths.h"
+#include "../../../../support/MenusOnScene.h"
 
 #include "../../../../support/FileModes.h"
 #include "../../../../support/RunCommand.h"
@@ -21,11 +22,11 @@
 #include "ui/ScrollViewBar.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
-#include "ui/menus/AlertViewLayer.h"
-#include "ui/menus/MenuController.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/AlertViewLayer.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/Screenshot.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/ScreenLog.h"
@@ -120,7 +121,7 @@ protected:
     void TearDown() override
     {
         controller->removeAllMenus();
-        controller->setScene(nullptr);
+        kite::test::hideMenus();
         kite::Director* director = kite::Director::getInstance();
         kite::FontAtlasCache::purgeCachedData();
         kite::FontFreeType::shutdownFreeType();
@@ -189,7 +190,7 @@ protected:
     // The settings menu, opened from its toolbar button's place.
     MenuLayer* openSettingsMenu()
     {
-        controller->setScene(scene);
+        kite::test::showMenusOn(scene);
         controller->showMenu(9, Rect(300, 0, 100, 40));
         advance(0.6f);
         return controller->getMenus().empty() ? nullptr : controller->getMenus().back();
@@ -206,7 +207,7 @@ protected:
 
 TEST_F(MenuScreenshotTest, MenuOverTheDimBackdrop)
 {
-    controller->setScene(scene);
+    kite::test::showMenusOn(scene);
     SampleMenu* menu = SampleMenu::create();
     ASSERT_NE(menu, nullptr);
     controller->addMenu(menu, Rect(200, 0, 80, 40));
@@ -258,7 +259,7 @@ struct SpanRows : PickerViewDataSource {
 
 TEST_F(MenuScreenshotTest, PickerOverItsMenu)
 {
-    controller->setScene(scene);
+    kite::test::showMenusOn(scene);
     controller->addMenu(SampleMenu::create(), Rect(200, 0, 80, 40));
     advance(0.6f);
     SpanRows rows;
@@ -362,7 +363,7 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     files->setWritablePath(home.path() + "/");
     const std::string folder = appDataDirectory();
     EXPECT_EQ(kite::test::permissionBits(folder), kite::test::FileMode(0700));
-    controller->setScene(scene);
+    kite::test::showMenusOn(scene);
     controller->showMenu(9, Rect(300, 0, 100, 40));
     advance(0.6f);
     auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());
@@ -426,7 +427,7 @@ TEST_F(MenuScreenshotTest, AScreenshotThatCannotBeWrittenIsSaidOnTheScreen)
     auto* log = new ScreenLog;
     log->setLevelMask(31);
     state.screenLog = log;
-    controller->setScene(scene);
+    kite::test::showMenusOn(scene);
     controller->showMenu(9, Rect(300, 0, 100, 40));
     advance(0.6f);
     auto* menu = dynamic_cast<SettingsMenu*>(controller->getMenus().back());

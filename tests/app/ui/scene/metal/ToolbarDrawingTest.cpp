@@ -7,7 +7,7 @@
 #include "2d/LayerColor.h"
 #include "renderer/Image.h"
 #include "ui/Button.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/scene/MenuBar.h"
 
 #include <algorithm>

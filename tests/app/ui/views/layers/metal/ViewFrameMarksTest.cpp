@@ -6,6 +6,7 @@
 // redraw forced afterwards, pixel for pixel.
 #include "../../../../../engine/2d/metal/NodeDrawing.h"
 #include "../../../../../engine/base/DirectorStage.h"
+#include "../../../../../support/MenusOnScene.h"
 #include "../../ViewResources.h"
 #include "DemoFeed.h"
 
@@ -19,23 +20,28 @@
 #include "base/EventTouch.h"
 #include "base/Touch.h"
 #include "radio/AccessPoint.h"
+#include "records/Time.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
 #include "ui/Button.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/MenuBar.h"
+#include "ui/scene/PlayMenuBar.h"
 #include "ui/scene/ScreenLog.h"
 #include "ui/views/PowerLayer.h"
+#include "ui/views/PowerTrace.h"
 #include "ui/views/RssiLayer.h"
 #include "ui/views/ScalingPopoverLayer.h"
 #include "ui/views/SpectrumMeasureLayer.h"
 #include "ui/views/WaterfallLayer.h"
 #include "ui/views/WaterfallThresholdAndTouchLayer.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -87,7 +93,7 @@ protected:
         kite::Director* director = kite::Director::getInstance();
         director->getEventDispatcher()->removeEventListener(afterVisit);
         MenuController::getInstance()->removeAllMenus();
-        MenuController::getInstance()->setScene(nullptr);
+        kite::test::hideMenus();
         scene->removeAllChildrenWithCleanup(true);
         feed.reset();
         tearDownWithTheDirector();
@@ -320,11 +326,11 @@ TEST_F(ViewFrameMarksTest, AMenuSettingIsOnScreenByTheNextPass)
     ASSERT_NE(spectrumOnStage(), nullptr);
     play(3'000);
     MenuController* menus = MenuController::getInstance();
-    menus->setScene(scene);
+    kite::test::showMenusOn(scene);
     // The main scene's frames show the toolbar's busy wheels only while
     // the monitor is busy; there is no monitor here.
-    ASSERT_NE(menus->getMenuBar(), nullptr);
-    menus->getMenuBar()->hideBusyIndicator();
+    ASSERT_NE(kite::test::shownToolbar(), nullptr);
+    kite::test::shownToolbar()->hideBusyIndicator();
     menus->showMenu(9, kite::Rect(300, 0, 100, 40));
     ASSERT_FALSE(menus->getMenus().empty());
     auto* settings = dynamic_cast<SettingsMenu*>(menus->getMenus().back());
@@ -391,16 +397,18 @@ TEST_F(ViewFrameMarksTest, AReadOutValueIsOnScreenByTheNextPass)
     state.bandNoiseFloorDbm = noiseFloorBefore;
 }
 
-// A new power trace is drawn by the next pass; the older traces then fade
-// out over the persistence time at the frame rate, and paused (no data
-// coming) the fade runs to its end with nothing else marking frames: what
-// is left is what a redraw shows.
-TEST_F(ViewFrameMarksTest, ANewPowerTraceIsDrawnAndItsFadeRunsToItsEndWhilePaused)
+// A new power trace is drawn by the next pass. Paused (no trace coming)
+// the older traces' last fade steps are drawn on their own, never faster
+// than the fade's bounded rate, with nothing else marking frames; what is
+// left is what a redraw shows.
+TEST_F(ViewFrameMarksTest, APowerTraceDrawsItsFrameAndTheFadeEndsAtABoundedRate)
 {
     state.commonSettings.displayMode = DisplayMode::power;
-    state.powerSettings.persistenceSeconds = 1.0f;
+    const float persistence = 1.0f;
+    state.powerSettings.persistenceSeconds = persistence;
     onStage(PowerLayer::create());
     feed->play(3'000, [this] { pass(0.05f); });
+    const float fastestGap = 1.0f / power::fadeStepsPerSecond;
     for (int trace = 0; trace < 2; ++trace) {
         SCOPED_TRACE(trace);
         if (trace > 0) {
@@ -413,18 +421,83 @@ TEST_F(ViewFrameMarksTest, ANewPowerTraceIsDrawnAndItsFadeRunsToItsEndWhilePause
         }
         ASSERT_GT(state.liveChannel.processedHistory.size(), 1u) << "older traces to fade";
         int drawnPasses = 0;
+        float sinceDrawn = 0.0f;
+        float shortestGap = persistence;
         Image last;
-        for (int i = 0; i < 600 && state.liveChannel.processedHistory.size() > 1; ++i)
+        for (int i = 0; i < 600 && state.liveChannel.processedHistory.size() > 1; ++i) {
+            sinceDrawn += kFrameStep;
             if (pass()) {
+                if (drawnPasses > 0)
+                    shortestGap = std::min(shortestGap, sinceDrawn);
                 ++drawnPasses;
+                sinceDrawn = 0.0f;
                 last = drawn;
             }
+        }
         EXPECT_EQ(state.liveChannel.processedHistory.size(), 1u) << "faded to the newest trace";
-        EXPECT_GT(drawnPasses, 30) << "the fade drew at the frame rate";
+        EXPECT_GE(drawnPasses, 5) << "the fade goes on in steps";
+        EXPECT_LE(drawnPasses, persistence * power::fadeStepsPerSecond + 2) << "at its bounded rate";
+        EXPECT_GE(shortestGap, fastestGap - 1e-4f) << "never faster than its bounded rate";
         ASSERT_TRUE(settle());
         EXPECT_EQ(differing(last, forcedRedraw()), 0u) << "the fade's last frame is what a redraw shows";
         EXPECT_FALSE(pass());
     }
+}
+
+// With the capture panel open and a replay playing, the clock moves the
+// play marker on every pass; on a day-long track a second is a small part
+// of a pixel. A move that keeps every marker on its device pixel draws
+// nothing; one of a whole pixel draws, and shows what a redraw shows.
+TEST_F(ViewFrameMarksTest, OnlyAPlayMarkerMovedByAPixelDrawsTheCapturePanel)
+{
+    constexpr int64_t day = 86'400'000;
+    const int64_t end = currentTimeMillis();
+    // The replay clock put back for the tests after this one.
+    struct KeptClock {
+        AppState& state;
+        const AppState::TimelineWindow window = state.timelineWindow();
+        const int64_t selectionStart = state.selectionStart;
+        const int64_t selectionEnd = state.selectionEnd;
+        ~KeptClock()
+        {
+            state.captureReplayMode = false;
+            state.setTimeline(window.start, window.end, true, window.spanMs);
+            state.playPosition = window.playPosition;
+            state.selectionStart = selectionStart;
+            state.selectionEnd = selectionEnd;
+        }
+    } keptClock{state};
+    state.captureReplayMode = true;
+    state.replayPaused = 0;
+    state.rangeEditing = false;
+    state.windowStart = end - day;
+    state.windowEnd = end;
+    state.selectionStart = end - day;
+    state.selectionEnd = end;
+    kite::test::showMenusOn(scene);
+    MenuBar* menuBar = kite::test::shownToolbar();
+    ASSERT_NE(menuBar, nullptr);
+    menuBar->hideBusyIndicator();
+    menuBar->openCapturePanel(false);
+    PlayMenuBar* bar = menuBar->playMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(settle());
+    const ReplayTrack& track = bar->track();
+    ASSERT_GT(track.width, 20.0f);
+    // The play marker on a whole pixel, mid-track: the view draws a point a
+    // pixel.
+    const float pixelX = std::round(track.x + track.width / 2.0f);
+    const auto playAt = [&](float x) { state.playPosition = track.timeAt(x); };
+    playAt(pixelX);
+    ASSERT_TRUE(settle());
+    const Image before = forcedRedraw();
+    for (const float offset : {0.1f, 0.25f, 0.45f, -0.3f, -0.45f, 0.0f}) {
+        playAt(pixelX + offset);
+        EXPECT_FALSE(pass()) << "a move of " << offset << " px draws nothing";
+    }
+    EXPECT_EQ(differing(before, forcedRedraw()), 0u) << "the screen held what a redraw shows";
+    const size_t changed = drawnByTheNextPass([&] { playAt(pixelX + 1.0f); });
+    EXPECT_GT(changed, 0u) << "the marker moved on screen";
 }
 
 // A screen-log line goes when its lifetime (on the steady clock, from its

@@ -1,4 +1,4 @@
-#include "ui/menus/LabelInputMenu.h"
+#include "ui/dialogs/LabelInputMenu.h"
 
 #include "base/Director.h"
 #include "base/RefHolding.h"
@@ -6,7 +6,7 @@
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 
 using kite::Size;
 

@@ -1,4 +1,4 @@
-#include "ui/menus/CaptureWorkLine.h"
+#include "ui/scene/CaptureWorkLine.h"
 
 #include "2d/Label.h"
 #include "2d/Scene.h"
@@ -7,7 +7,7 @@
 #include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "ui/Button.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/Vector.h"
-#include "ui/menus/DialogDelegate.h"
-#include "ui/menus/MenuLayer.h"
-#include "ui/menus/PickerViewDataSource.h"
-#include "ui/menus/PickerViewDelegate.h"
+#include "ui/dialogs/DialogDelegate.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/PickerViewDataSource.h"
+#include "ui/dialogs/PickerViewDelegate.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/menus/CaptureWork.h"
+#include "ui/scene/CaptureWork.h"
 
 #include "console/Log.h"
 

@@ -5,18 +5,19 @@
 
 #include <vector>
 
-class MenuBar;
 class MenuLayer;
+class MenuToolbar;
 namespace kite {
 class LayerColor;
 class Scene;
 } // namespace kite
 
 // The one owner of the open menus: a stack whose top is the visible menu,
-// the dimmed backdrop under them and the scene's toolbar. It places a menu
-// above the button that opened it, fades menus in and out, closes the top
-// menu on a touch outside it and knows which menu class each toolbar
-// button opens. Main thread only.
+// and the dimmed backdrop under them. It places a menu above the button
+// that opened it, keeps menus above the toolbar the scene hands in, fades
+// menus in and out and closes the top menu on a touch outside it. Which
+// menu each toolbar button opens is the menus' own table, handed in at
+// start-up (setToolbarMenus). Main thread only.
 //
 // A menu begins to close when its fade-out starts (or the fade of every
 // menu) and has gone once it is off the stack. The top menu goes first, so
@@ -34,6 +35,10 @@ public:
 
     static MenuController* getInstance();
 
+    // Makes the toolbar menu of a type, or null for a type that opens none.
+    using ToolbarMenuFactory = MenuLayer* (*)(int type);
+    void setToolbarMenus(ToolbarMenuFactory factory) { toolbarMenus_ = factory; }
+
     // Opens the toolbar menu of the type above the anchor (the button's
     // box in world coordinates), or closes every menu when one is open.
     void showMenu(int type, const kite::Rect& anchor);
@@ -50,7 +55,9 @@ public:
 
     void setScene(kite::Scene* scene);
     kite::Scene* getScene() const { return scene_; }
-    MenuBar* getMenuBar() const { return menuBar_; }
+    // The scene's toolbar while it shows one (not owned; null to forget it).
+    void setToolbar(MenuToolbar* toolbar) { toolbar_ = toolbar; }
+    MenuToolbar* getToolbar() const { return toolbar_; }
     float getMenuBarHeight() const;
 
     void hideForCapture();
@@ -87,7 +94,8 @@ private:
     std::vector<MenuLayer*> menus_;
     kite::Scene* scene_ = nullptr;
     kite::LayerColor* backdrop_ = nullptr;
-    MenuBar* menuBar_ = nullptr;
+    MenuToolbar* toolbar_ = nullptr;
+    ToolbarMenuFactory toolbarMenus_ = nullptr;
     int currentMenuType_ = kNoMenu;
     kite::Rect lastAnchor_;
     float fadeDuration_ = 0.5f;

@@ -1,4 +1,4 @@
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 #include "2d/FadeActions.h"
 #include "2d/InstantActions.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "2d/LayerColor.h"
-#include "ui/menus/AlertViewDelegate.h"
-#include "ui/menus/DialogDelegate.h"
+#include "ui/dialogs/AlertViewDelegate.h"
+#include "ui/dialogs/DialogDelegate.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 
 #include "2d/FadeActions.h"
 #include "2d/InstantActions.h"
@@ -10,18 +10,9 @@
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
 #include "state/AppState.h"
-#include "ui/menus/DemoMenu.h"
-#include "ui/menus/HistoryMenu.h"
-#include "ui/menus/MenuAppState.h"
-#include "ui/menus/PowerMeasureMenu.h"
-#include "ui/menus/PowerMenu.h"
-#include "ui/menus/SettingsMenu.h"
-#include "ui/menus/SpectrumColorMenu.h"
-#include "ui/menus/SpectrumCursors.h"
-#include "ui/menus/SpectrumMeasureMenu.h"
-#include "ui/menus/SpectrumMenu.h"
-#include "ui/menus/TriggerMenu.h"
-#include "ui/scene/MenuBar.h"
+#include "ui/dialogs/MenuAppState.h"
+#include "ui/dialogs/MenuLayer.h"
+#include "ui/dialogs/MenuToolbar.h"
 
 #include <algorithm>
 #include <array>
@@ -32,23 +23,6 @@ using kite::Size;
 using kite::Vec2;
 
 namespace {
-
-using MenuFactory = MenuLayer* (*)();
-
-// The menu each toolbar type opens; type 6 opens none.
-constexpr std::array<MenuFactory, MenuController::kNoMenu> kMenuFactories{{
-    []() -> MenuLayer* { return SpectrumMenu::create(); },
-    []() -> MenuLayer* { return PowerMenu::create(); },
-    []() -> MenuLayer* { return SpectrumCursors::create(); },
-    []() -> MenuLayer* { return SpectrumMeasureMenu::create(); },
-    []() -> MenuLayer* { return PowerMeasureMenu::create(); },
-    []() -> MenuLayer* { return SpectrumColorMenu::create(); },
-    nullptr,
-    []() -> MenuLayer* { return TriggerMenu::create(); },
-    []() -> MenuLayer* { return DemoMenu::create(); },
-    []() -> MenuLayer* { return SettingsMenu::create(); },
-    []() -> MenuLayer* { return HistoryMenu::create(); },
-}};
 
 constexpr std::array<MenuController::ClassMetrics, 4> kClassMetrics{{
     {49.0f, 5.0f, 16.0f},
@@ -93,10 +67,10 @@ void MenuController::showMenu(int type, const Rect& anchor)
         hideAllMenus(true);
         return;
     }
-    if (type < 0 || type >= kNoMenu || !kMenuFactories[static_cast<size_t>(type)]) {
+    if (type < 0 || type >= kNoMenu || !toolbarMenus_) {
         return;
     }
-    MenuLayer* menu = kMenuFactories[static_cast<size_t>(type)]();
+    MenuLayer* menu = toolbarMenus_(type);
     if (!menu) {
         return;
     }
@@ -168,7 +142,7 @@ bool MenuController::pushMenu(MenuLayer* menu, const Vec2& position, float width
         createBackdrop();
     }
     kite::Director* director = kite::Director::getInstance();
-    const float barHeight = menuBar_ ? menuBar_->getContentSize().height : 0.0f;
+    const float barHeight = toolbar_ ? toolbar_->toolbarHeight() : 0.0f;
     const float available = director->getVisibleSize().height - barHeight;
     const ClassMetrics metrics = metricsForClass(deviceClass());
 
@@ -271,8 +245,8 @@ void MenuController::removeAllMenus()
         backdrop->autorelease();
     }
     currentMenuType_ = kNoMenu;
-    if (menuBar_) {
-        menuBar_->clearButtonHighlights();
+    if (toolbar_) {
+        toolbar_->clearButtonHighlights();
     }
 }
 
@@ -285,31 +259,13 @@ void MenuController::setScene(kite::Scene* scene)
         if (!menus_.empty()) {
             hideAllMenus(true);
         }
-        if (menuBar_) {
-            menuBar_->removeFromParentAndCleanup(true);
-            menuBar_->release();
-            menuBar_ = nullptr;
-        }
         scene_->release();
         scene_ = nullptr;
     }
-    if (!scene) {
-        return;
+    if (scene) {
+        scene->retain();
+        scene_ = scene;
     }
-    scene->retain();
-    scene_ = scene;
-    kite::Director* director = kite::Director::getInstance();
-    const int cls = deviceClass();
-    menuBar_ = MenuBar::create(cls);
-    if (!menuBar_) {
-        return;
-    }
-    menuBar_->retain();
-    menuBar_->setLocalZOrder(kMenuBarZOrder);
-    menuBar_->setContentSize(menuBarSizeFor(director->getVisibleSize().width, cls));
-    menuBar_->setPosition(director->getVisibleOrigin());
-    menuBar_->recreateMenuBar();
-    scene_->addChild(menuBar_, kMenuBarZOrder);
 }
 
 void MenuController::hideForCapture()
@@ -318,8 +274,8 @@ void MenuController::hideForCapture()
         menus_.front()->setOpacity(0);
         backdrop_->setOpacity(0);
     }
-    if (menuBar_) {
-        menuBar_->flyIn(false);
+    if (toolbar_) {
+        toolbar_->flyIn(false);
     }
 }
 
@@ -329,7 +285,7 @@ void MenuController::restoreAfterCapture()
         menus_.front()->setOpacity(255);
         backdrop_->setOpacity(kBackdropAlpha);
     }
-    if (menuBar_) {
-        menuBar_->flyOut(false);
+    if (toolbar_) {
+        toolbar_->flyOut(false);
     }
 }

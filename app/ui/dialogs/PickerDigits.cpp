@@ -1,4 +1,4 @@
-#include "ui/menus/PickerDigits.h"
+#include "ui/dialogs/PickerDigits.h"
 
 #include "records/Format.h"
 

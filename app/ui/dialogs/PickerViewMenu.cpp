@@ -1,6 +1,6 @@
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/PickerViewMenu.h"
 
-#include "ui/menus/MenuController.h"
+#include "ui/dialogs/MenuController.h"
 
 #include "2d/DrawNode.h"
 #include "base/Director.h"
@@ -11,7 +11,7 @@
 #include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
-#include "ui/menus/FittedTitle.h"
+#include "ui/dialogs/FittedTitle.h"
 
 #include <algorithm>
 #include <cmath>

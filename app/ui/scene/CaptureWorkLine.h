@@ -1,7 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
-#include "ui/menus/CaptureWork.h"
+#include "ui/scene/CaptureWork.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <memory>
 

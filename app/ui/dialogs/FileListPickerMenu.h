@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/menus/PickerViewMenu.h"
+#include "ui/dialogs/PickerViewMenu.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/scene/ReplayTimeBar.h"
+#include "ui/scene/PlayMenuBar.h"
 
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
+#include "ui/scene/DevicePixels.h"
 #include "ui/scene/SpriteOrEmpty.h"
 #include "ui/views/ViewHost.h"
 #include "ui/views/ViewLabels.h"
@@ -136,9 +137,9 @@ bool PlayMenuBar::init()
     return true;
 }
 
-float PlayMenuBar::rangeStartX() const { return startMarker_->getPositionX(); }
-float PlayMenuBar::rangeEndX() const { return endMarker_->getPositionX(); }
-float PlayMenuBar::playX() const { return playMarker_->getPositionX(); }
+float PlayMenuBar::rangeStartX() const { return rangeStartX_; }
+float PlayMenuBar::rangeEndX() const { return rangeEndX_; }
+float PlayMenuBar::playX() const { return playX_; }
 
 ReplayTrack PlayMenuBar::trackFor(int64_t windowStart, int64_t windowEnd) const
 {
@@ -240,33 +241,32 @@ void PlayMenuBar::moveDrag(float dx, float localX)
     case Drag::RangeStart:
         if (localX < left || localX > right)
             break;
-        startMarker_->setPositionX(clampToTrack(rangeStartX() + dx));
-        if (rangeStartX() > rangeEndX())
-            endMarker_->setPositionX(rangeStartX());
+        rangeStartX_ = clampToTrack(rangeStartX_ + dx);
+        rangeEndX_ = std::max(rangeEndX_, rangeStartX_);
         break;
     case Drag::RangeEnd:
         if (localX < left || localX > right)
             break;
-        endMarker_->setPositionX(clampToTrack(rangeEndX() + dx));
-        if (rangeEndX() < rangeStartX())
-            startMarker_->setPositionX(rangeEndX());
+        rangeEndX_ = clampToTrack(rangeEndX_ + dx);
+        rangeStartX_ = std::min(rangeStartX_, rangeEndX_);
         break;
     case Drag::Play:
-        playMarker_->setPositionX(clampToTrack(playX() + dx));
+        playX_ = clampToTrack(playX_ + dx);
         break;
     case Drag::WholeRange: {
-        const float start = clampToTrack(rangeStartX() + dx);
-        const float end = clampToTrack(rangeEndX() + dx);
+        const float start = clampToTrack(rangeStartX_ + dx);
+        const float end = clampToTrack(rangeEndX_ + dx);
         if (dx < 0.0f) {
-            startMarker_->setPositionX(start);
-            endMarker_->setPositionX(std::min(end, start + rangeWidth_));
+            rangeStartX_ = start;
+            rangeEndX_ = std::min(end, start + rangeWidth_);
         } else {
-            endMarker_->setPositionX(end);
-            startMarker_->setPositionX(std::max(start, end - rangeWidth_));
+            rangeEndX_ = end;
+            rangeStartX_ = std::max(start, end - rangeWidth_);
         }
         break;
     }
     }
+    showMarkers();
 }
 
 void PlayMenuBar::endDrag()
@@ -338,15 +338,29 @@ void PlayMenuBar::update(float)
 void PlayMenuBar::placeMarkers()
 {
     const AppState& state = *AppState::getInstance();
-    startMarker_->setPositionX(track_.xOf(state.selectionStart));
-    endMarker_->setPositionX(track_.xOf(state.selectionEnd));
-    playMarker_->setPositionX(track_.xOf(state.playPosition));
+    rangeStartX_ = track_.xOf(state.selectionStart);
+    rangeEndX_ = track_.xOf(state.selectionEnd);
+    playX_ = track_.xOf(state.playPosition);
+    showMarkers();
+}
+
+void PlayMenuBar::showMarkers()
+{
+    // The clock moves the markers by fractions of a pixel on every pass (on
+    // a day-long track the play marker crawls 0.007 px a second): each
+    // stands on the nearest whole device pixel, so that a frame is drawn
+    // only when one of them moves on screen.
+    const float pixels = devicePixelsPerPoint(*this);
+    const auto shown = [pixels](float x) { return onDevicePixel(x, pixels); };
+    startMarker_->setPositionX(shown(rangeStartX_));
+    endMarker_->setPositionX(shown(rangeEndX_));
+    playMarker_->setPositionX(shown(playX_));
     // The first display marker stands at the track's start once the range
     // reaches it, just inside it otherwise; the second follows the end.
-    const bool atStart = rangeStartX() <= track_.x;
+    const bool atStart = rangeStartX_ <= track_.x;
     displayMarkers_[0]->setAnchorPoint({atStart ? 0.5f : 0.0f, 1.0f});
-    displayMarkers_[0]->setPositionX(atStart ? track_.x : rangeStartX());
-    displayMarkers_[1]->setPositionX(rangeEndX());
+    displayMarkers_[0]->setPositionX(shown(atStart ? track_.x : rangeStartX_));
+    displayMarkers_[1]->setPositionX(shown(rangeEndX_));
 }
 
 void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
@@ -365,9 +379,11 @@ void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
         shown.toRangeStart = (end - rangeStart) / 1000;
         shown.toRangeEnd = (end - rangeEnd) / 1000;
         shown.rangeLength = (rangeEnd - rangeStart) / 1000;
-        shown.rangeStartX = rangeStartX();
-        shown.rangeEndX = rangeEndX();
-        shown.playX = playX();
+        // Where the markers stand on screen, so that the labels move with
+        // them, pixel by pixel.
+        shown.rangeStartX = startMarker_->getPositionX();
+        shown.rangeEndX = endMarker_->getPositionX();
+        shown.playX = playMarker_->getPositionX();
     }
     if (labelsShown_ == shown)
         return;
@@ -415,14 +431,12 @@ void PlayMenuBar::tint(bool paused)
 void PlayMenuBar::drawRange(bool editing, bool paused)
 {
     const kite::Size size = getContentSize();
-    // Unedited, the strip spans the whole track whatever the range.
-    const RangeShown shown{editing,
-                           paused,
-                           track_.x,
-                           track_.width,
-                           size.height,
-                           editing ? rangeStartX() : 0.0f,
-                           editing ? rangeEndX() : 0.0f};
+    // Unedited, the strip spans the whole track whatever the range; edited,
+    // it is shaded up to the markers where they stand on screen.
+    const float startX = startMarker_->getPositionX();
+    const float endX = endMarker_->getPositionX();
+    const RangeShown shown{
+        editing, paused, track_.x, track_.width, size.height, editing ? startX : 0.0f, editing ? endX : 0.0f};
     if (rangeShown_ == shown)
         return;
     rangeShown_ = shown;
@@ -440,7 +454,7 @@ void PlayMenuBar::drawRange(bool editing, bool paused)
                                   paused ? pausedRangeColour : playingRangeColour);
         return;
     }
-    rangeNode_->drawSolidRect({track_.x, low}, {rangeStartX(), high}, shadeColour);
-    rangeNode_->drawSolidRect({rangeStartX(), low}, {rangeEndX(), high}, clearColour);
-    rangeNode_->drawSolidRect({rangeEndX(), low}, {right, high}, shadeColour);
+    rangeNode_->drawSolidRect({track_.x, low}, {startX, high}, shadeColour);
+    rangeNode_->drawSolidRect({startX, low}, {endX, high}, clearColour);
+    rangeNode_->drawSolidRect({endX, low}, {right, high}, shadeColour);
 }

@@ -1,7 +1,7 @@
-#include "ui/menus/MenuNotice.h"
+#include "ui/dialogs/MenuNotice.h"
 
 #include "services/Localization.h"
-#include "ui/menus/AlertViewLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 
 void showMenuNotice(const std::string& titleKey, const std::string& message)
 {

@@ -1,4 +1,4 @@
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include "2d/Label.h"
 #include "base/Director.h"
@@ -11,7 +11,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuAppState.h"
+#include "ui/dialogs/MenuAppState.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ui/menus/FileListPickerMenu.h"
+#include "ui/dialogs/FileListPickerMenu.h"
 
 #include "base/Director.h"
 #include "services/Localization.h"

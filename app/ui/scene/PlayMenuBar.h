@@ -23,8 +23,9 @@ class Text;
 // with markers for the display range and the play position, a play/pause
 // button and five small time labels. Dragging a marker rewrites the replay
 // clock and asks the running scene for a history reload; a frame whose
-// clock, window, range or drag moved redraws the bar from them, and one
-// where none did leaves it as it stands.
+// clock, window, range or drag moved a marker or label by a device pixel
+// redraws the bar from them, and one where none did leaves it as it
+// stands.
 class PlayMenuBar : public kite::Layer {
 public:
     enum class Drag : uint8_t { None = 0, RangeStart = 1, Play = 2, RangeEnd = 3, WholeRange = 4 };
@@ -82,6 +83,7 @@ private:
 
     void layout();
     void placeMarkers();
+    void showMarkers();
     void updateLabels(bool captureOpen, bool editing);
     void tint(bool paused);
     void drawRange(bool editing, bool paused);
@@ -94,6 +96,11 @@ private:
     float rightMargin_ = 0.0f;
     kite::Size labelGap_;
     float rangeWidth_ = 0.0f;
+    // Where the clock or a drag puts the markers, in points; each marker is
+    // drawn at the nearest device pixel to its place.
+    float rangeStartX_ = 0.0f;
+    float rangeEndX_ = 0.0f;
+    float playX_ = 0.0f;
     int64_t snapshotStart_ = -1;
     int64_t snapshotEnd_ = -1;
     bool needsLayout_ = true;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/EditBoxDelegate.h"
-#include "ui/menus/DialogDelegate.h"
-#include "ui/menus/LabelInputMenuDelegate.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/DialogDelegate.h"
+#include "ui/dialogs/LabelInputMenuDelegate.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <string>
 

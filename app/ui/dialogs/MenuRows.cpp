@@ -1,4 +1,4 @@
-#include "ui/menus/MenuRows.h"
+#include "ui/dialogs/MenuRows.h"
 
 #include "2d/Sprite.h"
 #include "platform/FontDefinition.h"
@@ -6,7 +6,7 @@
 #include "ui/Layout.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Text.h"
-#include "ui/menus/MenuLayer.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <algorithm>
 

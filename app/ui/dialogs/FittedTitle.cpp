@@ -1,7 +1,7 @@
-#include "ui/menus/FittedTitle.h"
+#include "ui/dialogs/FittedTitle.h"
 
 #include "records/Utf8.h"
-#include "ui/menus/MenuRows.h"
+#include "ui/dialogs/MenuRows.h"
 
 namespace {
 
