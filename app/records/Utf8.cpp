@@ -95,3 +95,8 @@ std::string displayableSsid(const uint8_t* bytes, size_t length)
     }
     return text;
 }
+
+bool isHiddenSsid(const uint8_t* bytes, size_t length)
+{
+    return std::all_of(bytes, bytes + length, [](uint8_t byte) { return byte == 0; });
+}

@@ -18,3 +18,7 @@ std::string utf8Substring(const std::string& text, size_t first, size_t count);
 // one, or is a control character, becomes U+FFFD, so a label always takes
 // the text.
 std::string displayableSsid(const uint8_t* bytes, size_t length);
+
+// Whether an SSID names no network: a hidden network sends none (length 0)
+// or, as many access points do, as many zero bytes as its name is long.
+bool isHiddenSsid(const uint8_t* bytes, size_t length);

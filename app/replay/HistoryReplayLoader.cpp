@@ -129,10 +129,7 @@ HistoryReplayLoader::HistoryReplayLoader(AppState& state, HistoryDatabase* liveH
     : state_(state), liveHistory_(liveHistory), captureHistory_(captureHistory), analysis_(analysis)
 {}
 
-void HistoryReplayLoader::setUnreadableEventsNotice(std::function<void()> notice)
-{
-    unreadableEventsNotice_ = std::move(notice);
-}
+void HistoryReplayLoader::setNotice(std::function<void(Notice)> notice) { notice_ = std::move(notice); }
 
 void HistoryReplayLoader::setHistories(HistoryDatabase* liveHistory, HistoryDatabase* captureHistory)
 {
@@ -180,6 +177,8 @@ void HistoryReplayLoader::update()
         reportedRows_.clear();
         restoredSettings_.reset();
     }
+    if (lastCaptureMode_ != captureMode)
+        calibrationToldFor_ = {};
     const std::vector<HistoryEvent> sweeps = database->readEventsWithIds(selection.sweepIds());
     lastStep_.eventsRead = sweeps.size();
     const std::vector<int64_t> scans = selection.scanIds();
@@ -207,8 +206,8 @@ void HistoryReplayLoader::update()
                 analysis_->updateChannelUtilization(true);
         }
     }
-    if (database->takeUnreadableEventsNotice() && unreadableEventsNotice_)
-        unreadableEventsNotice_();
+    if (database->takeUnreadableEventsNotice() && notice_)
+        notice_(Notice::unreadableEvents);
 
     lastCaptureMode_ = captureMode;
     if (fullReload)
@@ -315,7 +314,7 @@ const HistoryReplayLoader::Rows& HistoryReplayLoader::rowsFor(HistoryDatabase* d
     return rows;
 }
 
-void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
+void HistoryReplayLoader::reportSkippedSweeps(HistoryDatabase* database, int64_t appStateId)
 {
     if (std::find(reportedRows_.begin(), reportedRows_.end(), appStateId) != reportedRows_.end())
         return;
@@ -323,6 +322,14 @@ void HistoryReplayLoader::reportSkippedSweeps(int64_t appStateId)
     kite::logWarning(
         "History replay: the sweeps of settings row %lld are skipped, the calibration of their band is unusable",
         static_cast<long long>(appStateId));
+    // A blank view with the reason only on stderr looks like a broken
+    // replay: the person hears it once for the file.
+    std::pair<const HistoryDatabase*, std::string> file{database, database->path()};
+    if (file == calibrationToldFor_)
+        return;
+    calibrationToldFor_ = std::move(file);
+    if (notice_)
+        notice_(Notice::unusableCalibration);
 }
 
 void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events)
@@ -344,7 +351,7 @@ void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const s
             continue;
         anyUsable = true;
         if (!rows.calibrationUsable) {
-            reportSkippedSweeps(rows.appStateId);
+            reportSkippedSweeps(database, rows.appStateId);
             continue;
         }
         const SweepTarget target = targetOf(rows.bandCode);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,16 @@ public:
     void requestFullReload() { fullReloadPending_ = true; }
     bool isFullReloadPending() const { return fullReloadPending_; }
 
-    // Called on the loader's thread once per opened file, after a step
-    // left out events of it that could not be read.
-    void setUnreadableEventsNotice(std::function<void()> notice);
+    // What the person is told of a file the replay cannot show whole.
+    enum class Notice {
+        // A step left out events that could not be read.
+        unreadableEvents,
+        // Sweeps were left out: the calibration of their band, written by
+        // the instrument's description in the file, cannot scale them.
+        unusableCalibration,
+    };
+    // Called on the loader's thread at most once per opened file and kind.
+    void setNotice(std::function<void(Notice)> notice);
 
     // One loading step. It reads the ids, times and kinds of its window's
     // events first and then the data of only what the views show
@@ -75,8 +83,9 @@ private:
         bool usable() const { return appState.id >= 0 && hardware.id >= 0 && appState.spectrumMode; }
     };
     const Rows& rowsFor(HistoryDatabase* database, int64_t appStateId);
-    // One log line per settings row whose sweeps cannot be scaled.
-    void reportSkippedSweeps(int64_t appStateId);
+    // One log line per settings row whose sweeps cannot be scaled, and
+    // one notice per file.
+    void reportSkippedSweeps(HistoryDatabase* database, int64_t appStateId);
     void resetAmplitudeAxis();
     // The records of the newest usable scans of these, within what one
     // step takes in, oldest scan first.
@@ -110,5 +119,9 @@ private:
     std::optional<std::pair<int64_t, ReplayedSettings>> restoredSettings_;
     ReplayStepLimits stepLimits_;
     StepFigures lastStep_;
-    std::function<void()> unreadableEventsNotice_;
+    std::function<void(Notice)> notice_;
+    // The file whose unusable calibration was told, so it is told once per
+    // file however many reloads follow; forgotten when the replay mode
+    // changes, as a capture is opened or closed.
+    std::pair<const HistoryDatabase*, std::string> calibrationToldFor_;
 };

@@ -12,6 +12,7 @@
 #include "renderer/Renderer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <unordered_map>
@@ -28,6 +29,8 @@ struct ScreenCapture {
     CaptureScreenCallbackCommand command;
     std::atomic<bool> running{false};
     std::atomic<bool> lastSaveSucceeded{false};
+    // The system's reason (errno) when the last save failed, else 0.
+    std::atomic<int> lastSaveError{0};
 };
 
 ScreenCapture& screenCapture()
@@ -47,12 +50,16 @@ std::unordered_map<Node*, EventListenerCustom*>& nodeCaptures()
 }
 
 // Completions always run on the main thread, whichever thread failed.
-void completeOnMainThread(const Completion& completion, bool saved, const std::string& path)
+// The completion is called with errno set to the reason of a failure.
+void completeOnMainThread(const Completion& completion, bool saved, const std::string& path, int error = 0)
 {
     if (!completion) {
         return;
     }
-    Director::getInstance()->getScheduler()->postToMainThread([completion, saved, path] { completion(saved, path); });
+    Director::getInstance()->getScheduler()->postToMainThread([completion, saved, path, error] {
+        errno = error;
+        completion(saved, path);
+    });
 }
 
 // Draws the node into a new render texture of its content size; null when
@@ -142,7 +149,7 @@ void onCaptureScreen(const Completion& completion, const std::string& fileName, 
     }
     auto* image = new (std::nothrow) Image;
     if (!image) {
-        completeOnMainThread(completion, false, std::string());
+        completeOnMainThread(completion, false, std::string(), ENOMEM);
         capture.running = false;
         return;
     }
@@ -150,11 +157,14 @@ void onCaptureScreen(const Completion& completion, const std::string& fileName, 
     FileUtils* files = FileUtils::getInstance();
     const std::string outputPath = files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
     const auto save = [image, outputPath, placing] {
-        screenCapture().lastSaveSucceeded = image->saveToFile(outputPath, true, placing);
+        const bool saved = image->saveToFile(outputPath, true, placing);
+        screenCapture().lastSaveError = saved ? 0 : errno;
+        screenCapture().lastSaveSucceeded = saved;
         image->release();
     };
     const auto finish = [completion, outputPath](void*) {
         if (completion) {
+            errno = screenCapture().lastSaveError;
             completion(screenCapture().lastSaveSucceeded, outputPath);
         }
         screenCapture().running = false;

@@ -22,9 +22,10 @@ namespace utils {
 // drawn it and saved as a PNG or JPEG (by the extension) at the file name,
 // which is used as given when absolute and below the writable path
 // otherwise. The completion gets (saved, output path) on the main thread,
-// whether the capture succeeded or not; a request made while another is
-// scheduled for the same frame is dropped without a call, and false tells
-// the caller so. The file takes its name as placing says (Image::saveToFile):
+// whether the capture succeeded or not, with errno set to the system's
+// reason when it did not (0 when none was given); a request made while
+// another is scheduled for the same frame is dropped without a call, and
+// false tells the caller so. The file takes its name as placing says (Image::saveToFile):
 // a file saved for a person never replaces one. Main thread.
 bool captureScreen(const std::function<void(bool, const std::string&)>& completion, const std::string& fileName,
                    FilePlacing placing = FilePlacing::replacing);

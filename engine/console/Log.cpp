@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -38,6 +39,9 @@ void tellListeners(const std::string& line)
 
 void writeLine(FILE* stream, const char* format, va_list args)
 {
+    // A failure is logged before it is returned: the caller's errno, the
+    // system's reason, must reach the person as it was.
+    const int reason = errno;
     char small[512];
     std::string line;
     va_list again;
@@ -63,6 +67,7 @@ void writeLine(FILE* stream, const char* format, va_list args)
     if (LogForwarder forwarder = logForwarder.load()) {
         forwarder(line.c_str());
     }
+    errno = reason;
 }
 
 } // namespace

@@ -15,6 +15,16 @@ class PhysicsShape;
 // Hears the contacts of the physics worlds. The answers of begin and
 // pre-solve decide whether the pair collides: the last listener called wins.
 // Set a callback before adding the listener, or the dispatcher refuses it.
+//
+// A separation caused by a removal outside a step (a body leaving its world,
+// its node leaving the scene, the scene ending) is told at the start of the
+// world's next update. Until it has been told, each shape keeps its body and
+// each body its node, even when the removal dropped their last reference
+// elsewhere: a handler may reach contact.getShapeA()->getBody()->getNode()
+// without a check. (A node destroyed with its body still in the world takes
+// the body out as it goes; that body then has no node.) A separation whose
+// shape was taken off its body before the update is not told at all, so no
+// handler ever meets a shape without a body.
 class EventListenerPhysicsContact : public EventListenerCustom {
 public:
     static EventListenerPhysicsContact* create();

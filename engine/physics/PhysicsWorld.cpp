@@ -75,8 +75,8 @@ PhysicsWorld::~PhysicsWorld()
     // their shapes cannot change bodies while they are in a space.
     applyPendingBodies();
     // No update is left to report them in.
-    for (PhysicsContact* contact : std::exchange(_heldSeparations, {})) {
-        dropSeparation(contact);
+    for (HeldSeparation& held : std::exchange(_heldSeparations, {})) {
+        dropSeparation(held);
     }
     if (_space) {
         cpHastySpaceFree(_space);

@@ -20,6 +20,7 @@ class PhysicsContact;
 class PhysicsJoint;
 class PhysicsShape;
 class PhysicsWorld;
+class Ref;
 class Scene;
 
 // One hit of a ray cast; fraction is the hit's place along the ray (0 at
@@ -144,7 +145,8 @@ public:
     virtual void collisionPostSolveCallback(PhysicsContact& contact);
     virtual void collisionSeparateCallback(PhysicsContact& contact);
     // Takes a separation that came outside a step, to report at the next
-    // update; the contact keeps both shapes meanwhile.
+    // update; the shapes, their bodies and the bodies' nodes are kept
+    // meanwhile.
     void holdSeparation(PhysicsContact* contact);
     // Whether the library is in a step (the space is also locked while it
     // filters the contacts of a shape being removed).
@@ -184,7 +186,16 @@ private:
     // Takes a joint that is going away out of the space and every list.
     void forgetJoint(PhysicsJoint* joint);
     void reportHeldSeparations();
-    static void dropSeparation(PhysicsContact* contact);
+
+    // A separation heard outside a step (a body or shape leaving the
+    // space), told at the next update. It keeps alive what a handler
+    // reaches from the contact until then: both shapes, their bodies and
+    // the bodies' nodes, released in the reverse order.
+    struct HeldSeparation {
+        PhysicsContact* contact = nullptr;
+        std::vector<Ref*> kept;
+    };
+    static void dropSeparation(HeldSeparation& held);
 
     Vec2 _gravity{0.0f, -98.0f};
     float _speed = 1.0f;
@@ -206,8 +217,7 @@ private:
     Vector<PhysicsBody*> _pendingRemoveBodies;
     std::vector<PhysicsJoint*> _pendingAddJoints;
     std::vector<PhysicsJoint*> _pendingRemoveJoints;
-    // Owned, each retaining its two shapes.
-    std::vector<PhysicsContact*> _heldSeparations;
+    std::vector<HeldSeparation> _heldSeparations;
     std::function<void()> _preUpdateCallback;
     std::function<void()> _postUpdateCallback;
 };

@@ -1,5 +1,6 @@
 #include "physics/PhysicsWorld.h"
 
+#include "2d/Node.h"
 #include "base/EventDispatcher.h"
 #include "physics/ChipmunkConvert.h"
 #include "physics/PhysicsBody.h"
@@ -83,26 +84,54 @@ void PhysicsWorld::holdSeparation(PhysicsContact* contact)
 {
     // The library frees the arbiter once this returns.
     contact->setArbiter(nullptr);
-    contact->getShapeA()->retain();
-    contact->getShapeB()->retain();
-    _heldSeparations.push_back(contact);
+    HeldSeparation& held = _heldSeparations.emplace_back();
+    held.contact = contact;
+    const auto keep = [&held](Ref* object) {
+        object->retain();
+        held.kept.push_back(object);
+    };
+    for (PhysicsShape* shape : {contact->getShapeA(), contact->getShapeB()}) {
+        keep(shape);
+        PhysicsBody* body = shape->getBody();
+        if (!body) {
+            continue;
+        }
+        // The body's node or the node's parent may hold the last reference
+        // to the body, and the handler reaches the body from the shape: a
+        // body freed before the report would leave the shape without one.
+        keep(body);
+        // A node being destroyed takes its body out as it goes; it cannot
+        // be kept, and its body then has no node.
+        Node* node = body->getNode();
+        if (node && node->getReferenceCount() > 0) {
+            keep(node);
+        }
+    }
 }
 
 void PhysicsWorld::reportHeldSeparations()
 {
     // Separations the handlers cause wait for the next update.
-    const std::vector<PhysicsContact*> held = std::exchange(_heldSeparations, {});
-    for (PhysicsContact* contact : held) {
-        collisionSeparateCallback(*contact);
-        dropSeparation(contact);
+    std::vector<HeldSeparation> held = std::exchange(_heldSeparations, {});
+    for (HeldSeparation& separation : held) {
+        PhysicsContact& contact = *separation.contact;
+        // A shape taken off its body meanwhile is told nothing: a handler
+        // reaches the body from the shape.
+        if (contact.getShapeA()->getBody() && contact.getShapeB()->getBody()) {
+            collisionSeparateCallback(contact);
+        }
+        dropSeparation(separation);
     }
 }
 
-void PhysicsWorld::dropSeparation(PhysicsContact* contact)
+void PhysicsWorld::dropSeparation(HeldSeparation& held)
 {
-    contact->getShapeA()->release();
-    contact->getShapeB()->release();
-    delete contact;
+    for (auto object = held.kept.rbegin(); object != held.kept.rend(); ++object) {
+        (*object)->release();
+    }
+    held.kept.clear();
+    delete held.contact;
+    held.contact = nullptr;
 }
 
 void PhysicsWorld::dispatchContact(PhysicsContact& contact, int eventCode)

@@ -111,7 +111,8 @@ public:
     virtual bool removeFile(const std::string& filePath) const;
     virtual void removeFile(const std::string& filePath, std::function<void(bool)> callback) const;
     // Renames dirPath + oldName to dirPath + newName. Refuses names that are
-    // not safe file names and an existing target.
+    // not safe file names (errno EINVAL) and an existing target (EEXIST);
+    // any other failure leaves the system's errno.
     virtual bool renameFile(const std::string& dirPath, const std::string& oldName, const std::string& newName) const;
     virtual void renameFile(const std::string& dirPath, const std::string& oldName, const std::string& newName,
                             std::function<void(bool)> callback) const;

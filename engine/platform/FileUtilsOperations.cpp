@@ -256,6 +256,7 @@ bool FileUtils::renameFile(const std::string& dirPath, const std::string& oldNam
 {
     if (!isSafeFileName(oldName) || !isSafeFileName(newName)) {
         logError("renameFile: refusing unsafe file name");
+        errno = EINVAL;
         return false;
     }
     const std::string target = dirPath + newName;

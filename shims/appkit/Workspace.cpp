@@ -176,6 +176,7 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
                   const std::string& mailCopyRoot)
 {
     if (!isPlainFileName(attachmentName)) {
+        errno = EINVAL;
         return false;
     }
     std::string pattern = mailCopyRoot + "/" + mailCopyPrefix + "XXXXXX";
@@ -186,14 +187,19 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
     const std::string folder = pattern;
     // The mail program reads the file after xdg-email returns: it stays,
     // locked while this session runs, until a later launch removes it.
-    if (!holdMailCopyFolder(folder)) {
+    // The folder goes; the system's reason for the failure stays in errno.
+    const auto giveUp = [&folder] {
+        const int reason = errno;
         ::rmdir(folder.c_str());
+        errno = reason;
         return false;
+    };
+    if (!holdMailCopyFolder(folder)) {
+        return giveUp();
     }
     const std::string path = folder + "/" + attachmentName;
     if (!writeNewFileAtPath(path, attachment, size)) {
-        ::rmdir(folder.c_str());
-        return false;
+        return giveUp();
     }
     std::vector<std::string> arguments = {"xdg-email", "--subject", subject, "--body", body, "--attach", path};
     if (!recipient.empty()) {
@@ -212,6 +218,8 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
     if (!sent) {
         std::remove(path.c_str());
         std::remove(folder.c_str());
+        // No mail program took the message: the system has no reason to give.
+        errno = 0;
     }
     return sent;
 }

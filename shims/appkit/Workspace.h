@@ -26,8 +26,9 @@ std::string defaultMailCopyRoot();
 // may read (0600). The folder stays locked (flock on the folder itself)
 // until this process ends, so that no other session's launch removes a
 // copy the mail program may still be reading. True when xdg-email reports
-// success; false when the name is not a plain file name, the file cannot be
-// written or locked, or no mail program answers (the copy is then removed).
+// success; false, with errno set, when the name is not a plain file name
+// (EINVAL), the copy cannot be written or locked (the system's reason), or
+// no mail program answers (0; the copy is then removed).
 bool composeEmail(const std::string& recipient, const std::string& subject, const std::string& body,
                   const char* attachment, size_t size, const std::string& attachmentName,
                   const std::string& mailCopyRoot = defaultMailCopyRoot());

@@ -2,6 +2,7 @@
 
 #include "radio/AccessPoint.h"
 #include "records/Format.h"
+#include "records/Utf8.h"
 #include "services/Localization.h"
 #include "ui/views/SpectrumMeasureTexts.h"
 #include "ui/views/SsidText.h"
@@ -81,7 +82,8 @@ std::string modeText(uint8_t protocols)
 std::string ssidText(const AccessPoint& ap)
 {
     const size_t length = std::min<size_t>(ap.ssidLength, ap.ssid.size());
-    return length == 0 ? LOCALIZE("SSID_LAYER_HIDDEN_SSID") : displayableSsid(ap.ssid.data(), length);
+    return isHiddenSsid(ap.ssid.data(), length) ? LOCALIZE("SSID_LAYER_HIDDEN_SSID")
+                                                : displayableSsid(ap.ssid.data(), length);
 }
 
 std::string bracketedBssid(const std::array<uint8_t, 6>& bssid)

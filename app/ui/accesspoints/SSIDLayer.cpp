@@ -75,6 +75,11 @@ std::string shownSsid(const std::string& raw)
     return displayableSsid(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
 }
 
+bool isHiddenName(const std::string& raw)
+{
+    return isHiddenSsid(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+}
+
 } // namespace
 
 SSIDLayer* SSIDLayer::create() { return LayerFactory::make<SSIDLayer>(); }
@@ -202,7 +207,7 @@ void SSIDLayer::rebuildMarkers()
                             height,
                             shape->bottomWidth,
                             shape->topWidth};
-        if (!record.ssid.empty()) {
+        if (!isHiddenName(record.ssid)) {
             if (kite::Label* label = nameLabel(labels, shownSsid(record.ssid))) {
                 ++labels;
                 if (label->getTextColor() != colour)
@@ -286,7 +291,7 @@ bool SSIDLayer::onTouchBegan(kite::Touch* touch, kite::Event*)
         if (chosen)
             return true;
         const std::string ssid = candidates_.front().ssid;
-        const std::string name = ssid.empty() ? LOCALIZE("SSID_LAYER_HIDDEN_SSID") : shownSsid(ssid);
+        const std::string name = isHiddenName(ssid) ? LOCALIZE("SSID_LAYER_HIDDEN_SSID") : shownSsid(ssid);
         AlertViewLayer* alert =
             AlertViewLayer::create(LOCALIZE("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_TITLE"),
                                    LOCALIZE_FORMAT("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_MSG", "%s", name.c_str()),
@@ -318,7 +323,7 @@ int SSIDLayer::numberOfRowsInComponent(int) { return 1 + static_cast<int>(candid
 std::string SSIDLayer::candidateTitle(const MarkerRecord& record)
 {
     const std::string text =
-        record.ssid.empty() ? accesspoint_texts::bracketedBssid(record.bssid) : shownSsid(record.ssid);
+        isHiddenName(record.ssid) ? accesspoint_texts::bracketedBssid(record.bssid) : shownSsid(record.ssid);
     const size_t length = utf8Length(text);
     if (length < longTitle)
         return text;

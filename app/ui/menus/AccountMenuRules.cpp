@@ -30,7 +30,8 @@ std::string accessPointButtonTitle(const std::string& text) { return shortenChar
 std::string accessPointRowTitle(const AccessPoint& ap, const std::string& hiddenName)
 {
     const size_t length = std::min<size_t>(ap.ssidLength, ap.ssid.size());
-    const std::string ssid = length == 0 ? hiddenName : displayableSsid(ap.ssid.data(), length);
+    const std::string ssid =
+        isHiddenSsid(ap.ssid.data(), length) ? hiddenName : displayableSsid(ap.ssid.data(), length);
     const std::string title = ssid + " [" + bssidText(ap.bssid) + "]";
     return shortenCharacters(title, 29, 4, 23);
 }

@@ -1,13 +1,13 @@
 #include "ui/menus/CaptureSave.h"
 
 #include "history/HistoryDatabase.h"
+#include "services/FailureReason.h"
 #include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "ui/menus/StoredFiles.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace capture_save {
@@ -34,13 +34,7 @@ std::string captureFileName(const std::string& name) { return hasExtension(name,
 
 std::string failureMessage(int error)
 {
-    if (error == ENOSPC || error == EDQUOT) {
-        return localize("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG");
-    }
-    if (error == 0) {
-        return localize("CAPTURE_MENU_SAVE_FAILED_NO_REASON_ALERT_MSG");
-    }
-    return LOCALIZE_FORMAT("CAPTURE_MENU_SAVE_FAILED_REASON_ALERT_MSG", "%s", std::strerror(error));
+    return failureReason(error, localize("CAPTURE_MENU_SAVE_FAILED_NO_REASON_ALERT_MSG"));
 }
 
 bool hasHistory(const HistoryDatabase* source) { return source && source->isOpen(); }

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "services/AppFiles.h"
+#include "services/FailureReason.h"
 #include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "services/UsageCounters.h"
@@ -112,11 +113,12 @@ void DataLogPickerViewMenu::pressEmail()
     if (!name.empty()) {
         const kite::Data bytes = kite::FileUtils::getInstance()->getDataFromFile(appDataDirectory() + name);
         kite::Application* application = kite::Application::getInstance();
+        errno = 0;
         const bool sent =
             application && application->sendEmail("", "Tobrelin", "", reinterpret_cast<const char*>(bytes.getBytes()),
                                                   static_cast<size_t>(bytes.getSize()), "", name);
         if (!sent) {
-            showMenuNotice("EMAIL_FAIL_ALERT_TITLE", localize("EMAIL_FAIL_ALERT_MSG"));
+            showMenuNotice("EMAIL_FAIL_ALERT_TITLE", emailFailureMessage(errno));
         }
     }
     pendingAction_ = none;
@@ -182,11 +184,12 @@ void DataLogPickerViewMenu::confirmedRename()
         return;
     }
     if (!renameTarget_.empty()) {
+        errno = 0;
         if (kite::FileUtils::getInstance()->renameFile(appDataDirectory(), renameSource_, renameTarget_)) {
             showMenuNotice("DATALOG_RENAME_SUCCESS_ALERT_TITLE", localize("DATALOG_RENAME_SUCCESS_ALERT_MSG"));
             reloadAllComponents();
         } else {
-            showMenuNotice("DATALOG_RENAME_ERROR_ALERT_TITLE", localize("DATALOG_RENAME_ERROR_ALERT_MSG"));
+            showMenuNotice("DATALOG_RENAME_ERROR_ALERT_TITLE", renameFailureMessage(errno));
         }
     }
     pendingAction_ = none;

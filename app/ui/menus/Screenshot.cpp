@@ -9,6 +9,7 @@
 #include "console/Log.h"
 #include "platform/FileUtils.h"
 #include "services/AppFiles.h"
+#include "services/FailureReason.h"
 #include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -99,17 +101,15 @@ namespace {
 constexpr uint32_t framesHiddenBeforeCapture = 2;
 constexpr float retrySeconds = 1.0f / 60.0f;
 
-// A shot that was not written is said where the person looks, or they
-// would take it for taken (a full disk writes no file and shows nothing
-// else).
-void sayScreenshotNotWritten(const std::string& folder)
+// A shot that was not written is said where the person looks, with the
+// system's reason, or they would take it for taken (a full disk writes no
+// file and shows nothing else).
+void sayScreenshotNotWritten(const std::string& folder, int error)
 {
-    kite::logError("The screenshot could not be saved in %s", folder.c_str());
+    kite::logError("The screenshot could not be saved in %s: %s", folder.c_str(),
+                   error ? std::strerror(error) : "no reason given");
     if (ScreenLog* log = AppState::getInstance()->screenLog.load())
-        log->log(ScreenLogLevel::error, "%s",
-                 LOCALIZE_FORMAT_OR("SETTINGS_SCREENSHOT_FAILED_MSG", "The screenshot could not be saved in %s",
-                                    folder.c_str())
-                     .c_str());
+        log->log(ScreenLogLevel::error, "%s", screenshotFailureMessage(folder, error).c_str());
 }
 
 void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
@@ -123,10 +123,11 @@ void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
     const std::string folder = appDataDirectory();
     const auto written = [folder](bool saved) {
         if (!saved)
-            sayScreenshotNotWritten(folder);
+            sayScreenshotNotWritten(folder, errno);
     };
+    errno = 0;
     if (!captureScreenshot(folder, std::time(nullptr), written))
-        sayScreenshotNotWritten(folder);
+        sayScreenshotNotWritten(folder, errno);
     scene->runAction(kite::Sequence::create(
         kite::DelayTime::create(captureDelaySeconds),
         kite::CallFunc::create([] { MenuController::getInstance()->restoreAfterCapture(); }), nullptr));

@@ -11,6 +11,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "services/AppFiles.h"
+#include "services/FailureReason.h"
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -376,7 +378,7 @@ bool SiteEvaluationPreview::ensureWritten()
 void SiteEvaluationPreview::save()
 {
     if (!ensureWritten()) {
-        showAlert("SITE_EVALUATION_FAIL_ALERT_TITLE", localize("SITE_EVALUATION_FAIL_ALERT_MSG"));
+        showAlert("SITE_EVALUATION_FAIL_ALERT_TITLE", reportFailureMessage(errno));
         return;
     }
     showAlert("SITE_EVALUATION_SUCCESS_ALERT_TITLE",
@@ -387,17 +389,18 @@ void SiteEvaluationPreview::save()
 void SiteEvaluationPreview::email()
 {
     if (!ensureWritten()) {
-        showAlert("SITE_EVALUATION_FAIL_ALERT_TITLE", localize("SITE_EVALUATION_FAIL_ALERT_MSG"));
+        showAlert("SITE_EVALUATION_FAIL_ALERT_TITLE", reportFailureMessage(errno));
         return;
     }
     const kite::Data bytes = kite::FileUtils::getInstance()->getDataFromFile(writtenPath_);
     kite::Application* application = kite::Application::getInstance();
+    errno = 0;
     const bool sent =
         application && !bytes.isNull() &&
         application->sendEmail("", "Tobrelin", "", reinterpret_cast<const char*>(bytes.getBytes()),
                                static_cast<size_t>(bytes.getSize()), "application/pdf", data_.displayFileName);
     if (!sent) {
-        showAlert("EMAIL_FAIL_ALERT_TITLE", localize("EMAIL_FAIL_ALERT_MSG"));
+        showAlert("EMAIL_FAIL_ALERT_TITLE", emailFailureMessage(errno));
         return;
     }
     close();

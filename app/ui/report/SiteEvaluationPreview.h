@@ -47,7 +47,9 @@ public:
     // nothing for a null page or a scale that is not positive.
     void buildPage(kite::Node* page, double scale);
 
-    // Writes the report to path (created new, never replacing a file).
+    // Writes the report to path (created new, never replacing a file);
+    // false with errno set to the system's reason (0 when the report could
+    // not be composed).
     bool writePdf(const std::string& path);
     // Where the fonts and the logo are found, with the screenshot given.
     static SiteReportFiles reportFiles(const std::string& screenshotPath);
@@ -72,7 +74,7 @@ private:
     // lines they take.
     size_t addFooter(kite::Node* page, float s) const;
     // Writes the report unless this preview wrote it already; true when it
-    // is on disk.
+    // is on disk, else false with errno as writePdf leaves it.
     bool ensureWritten();
     // Takes the preview off the scene and tells the main scene.
     void close();

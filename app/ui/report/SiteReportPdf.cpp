@@ -327,15 +327,21 @@ bool ReportPage::compose(std::vector<unsigned char>& bytes)
 
 bool writeSiteReportPdf(const SiteEvaluationData& data, const SiteReportFiles& files, const std::string& path)
 {
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
+    }
     std::vector<unsigned char> bytes;
+    bool composed = false;
     {
         ReportPage page(data, files);
-        if (!page.compose(bytes)) {
-            kite::logError("The site report %s could not be composed", path.c_str());
-            return false;
-        }
+        composed = page.compose(bytes);
+    }
+    if (!composed) {
+        kite::logError("The site report %s could not be composed", path.c_str());
+        // A page that could not be made has no reason of the system's.
+        errno = 0;
+        return false;
     }
     // Written whole under a temporary name for its owner only, then given
     // its name without replacing anything there.

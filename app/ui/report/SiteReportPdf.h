@@ -18,6 +18,7 @@ struct SiteReportFiles {
 // two fonts are embedded; the footer's texts wrap inside the border. The
 // file is created new and readable by its owner only: an existing one is
 // refused and left as it was. False when anything fails (an empty path, a
-// font, image or folder that cannot be read or written); then no file is
-// left behind.
+// font, image or folder that cannot be read or written), with errno set to
+// the system's reason for a file that could not be written and 0 for a
+// page that could not be composed; then no file is left behind.
 bool writeSiteReportPdf(const SiteEvaluationData& data, const SiteReportFiles& files, const std::string& path);

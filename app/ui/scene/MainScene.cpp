@@ -37,9 +37,12 @@ MainScene::MainScene() : waitOneSecond_([] { std::this_thread::sleep_for(std::ch
     channelAnalysis_ = std::make_unique<ChannelUtilisation>(state);
     historyReplayLoader_ = std::make_unique<HistoryReplayLoader>(state, state.liveHistory.get(),
                                                                  state.captureHistory.get(), channelAnalysis_.get());
-    historyReplayLoader_->setUnreadableEventsNotice([] {
+    historyReplayLoader_->setNotice([](HistoryReplayLoader::Notice notice) {
+        const char* key = notice == HistoryReplayLoader::Notice::unusableCalibration
+                              ? "CAPTURE_REPLAY_UNUSABLE_CALIBRATION_MSG"
+                              : "CAPTURE_REPLAY_UNREADABLE_EVENTS_MSG";
         if (ScreenLog* log = AppState::getInstance()->screenLog.load())
-            log->log(ScreenLogLevel::warning, "%s", localize("CAPTURE_REPLAY_UNREADABLE_EVENTS_MSG").c_str());
+            log->log(ScreenLogLevel::warning, "%s", localize(key).c_str());
     });
 }
 

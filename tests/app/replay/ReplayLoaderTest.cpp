@@ -293,7 +293,10 @@ TEST_F(ReplayLoaderTest, AnOversizeRowIsSkippedAndSaidOnce)
         sweep(10'000 + i, 256, 10);
     sql->run("UPDATE EVENTS SET data = zeroblob(5000000) WHERE timestamp = 10049");
     int said = 0;
-    loader.setUnreadableEventsNotice([&said] { ++said; });
+    loader.setNotice([&said](HistoryReplayLoader::Notice notice) {
+        EXPECT_EQ(notice, HistoryReplayLoader::Notice::unreadableEvents);
+        ++said;
+    });
     loader.update();
     EXPECT_EQ(band24().sweeps.size(), 99u);
     EXPECT_EQ(band24().sweeps.timeMs(98), 10'099);
@@ -470,6 +473,42 @@ TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLin
         ASSERT_TRUE(sql->run("UPDATE HARDWARE_INFO SET calib_2p4GHz_multiplier = 1, calib_2p4GHz_offset = 0"));
     }
     kite::setLogForwarder(nullptr);
+}
+
+// Sweeps left out for an unusable calibration would leave a blank view with
+// the reason only on stderr: the person is told once for the file, whatever
+// reloads follow, and again for the next file replayed.
+TEST_F(ReplayLoaderTest, AnUnusableCalibrationIsToldOncePerFile)
+{
+    std::vector<HistoryReplayLoader::Notice> told;
+    loader.setNotice([&told](HistoryReplayLoader::Notice notice) { told.push_back(notice); });
+    ASSERT_TRUE(sql->run("UPDATE HARDWARE_INFO SET calib_2p4GHz_multiplier = 1e999 WHERE id = 1"));
+    sweep(1000, 256);
+    sweep(2000, 256);
+    loader.update();
+    EXPECT_TRUE(band24().sweeps.empty());
+    EXPECT_EQ(told, (std::vector{HistoryReplayLoader::Notice::unusableCalibration}));
+    for (int reload = 0; reload < 3; ++reload) {
+        sweep(3000 + reload, 256);
+        loader.requestFullReload();
+        loader.update();
+    }
+    EXPECT_EQ(told.size(), 1u) << "once for the file";
+
+    // The file replayed as a capture: another opening, told again.
+    loader.setHistories(&live, &live);
+    state->captureReplayMode = true;
+    loader.update();
+    EXPECT_TRUE(band24().sweeps.empty());
+    EXPECT_EQ(told, (std::vector(2, HistoryReplayLoader::Notice::unusableCalibration)));
+
+    // A usable calibration tells nothing.
+    state->captureReplayMode = false;
+    ASSERT_TRUE(sql->run("UPDATE HARDWARE_INFO SET calib_2p4GHz_multiplier = 1 WHERE id = 1"));
+    loader.requestFullReload();
+    loader.update();
+    EXPECT_FALSE(band24().sweeps.empty());
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(ReplayLoaderTest, OnlyAFullReloadOfACaptureRebuildsTheInstrument)

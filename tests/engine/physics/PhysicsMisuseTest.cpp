@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a game on the engine may do wrongly or in an awkward order: each case
@@ -842,5 +843,77 @@ TEST_P(PhysicsMisuseTest, LeavesTheLibraryIntactAndTheWorldSimulating)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhysicsMisuseTest, ::testing::ValuesIn(kMisuses),
                          [](const ::testing::TestParamInfo<MisuseCase>& info) { return std::string(info.param.name); });
+
+// A removal that parts the ball from the paddle outside a step, made when
+// the scene's tree holds the last reference to the ball's node and body,
+// and whether the separation it causes is told at the next update.
+struct RemovalCase {
+    const char* name;
+    std::function<void(Misuse&)> remove;
+    bool told;
+};
+
+const RemovalCase kRemovals[] = {
+    {"TheBallsNodeLeavesItsParent", [](Misuse& m) { m.ball->getNode()->removeFromParent(); }, true},
+    {"TheSceneIsCleared", [](Misuse& m) { m.stage.scene->removeAllChildren(); }, true},
+    {"TheBodyLeavesTheWorld",
+     [](Misuse& m) {
+         m.stage.world->removeBody(m.ball);
+         m.ball->getNode()->removeFromParent();
+     },
+     true},
+    {"TheBodyIsDisabledAndItsNodeLeaves",
+     [](Misuse& m) {
+         m.ball->setEnabled(false);
+         m.ball->getNode()->removeFromParent();
+     },
+     true},
+    // The shape has no body by the update: nothing is told.
+    {"TheShapeLeavesTheBody", [](Misuse& m) { m.ball->removeAllShapes(); }, false},
+};
+
+class PhysicsRemovalSeparationTest : public ::testing::TestWithParam<RemovalCase> {};
+
+constexpr int ballTag = 11;
+constexpr int paddleTag = 12;
+
+// A game's separate handler reaches the nodes through the shapes' bodies
+// without checking the bodies, as games write it; it must meet a body on
+// every shape it is given, and the removed ball's node as it was.
+TEST_P(PhysicsRemovalSeparationTest, TheHandlerReachesEachShapesBodyAndNode)
+{
+    const RemovalCase& removal = GetParam();
+    kite::test::expectCleanRunInOwnProcess([&removal] {
+        Misuse m;
+        EventListenerPhysicsContact* listener = m.onThePaddle();
+        m.ball->getNode()->setTag(ballTag);
+        m.paddle->getNode()->setTag(paddleTag);
+        std::vector<std::pair<int, int>> told;
+        listener->onContactSeparate = [&told](PhysicsContact& contact) {
+            Node* a = contact.getShapeA()->getBody()->getNode();
+            Node* b = contact.getShapeB()->getBody()->getNode();
+            if (a && b) {
+                told.emplace_back(std::min(a->getTag(), b->getTag()), std::max(a->getTag(), b->getTag()));
+            }
+        };
+        m.untilTouching();
+        m.stage.pool.clear();
+        removal.remove(m);
+        ASSERT_TRUE(told.empty()) << "told at the next update, not inside the removal";
+        // The other ball may part from the paddle too (the scene cleared).
+        const auto ballAndPaddle = [&told] {
+            return std::count(told.begin(), told.end(), std::pair<int, int>(ballTag, paddleTag));
+        };
+        m.stage.frames(1);
+        EXPECT_EQ(ballAndPaddle(), removal.told ? 1 : 0);
+        m.stage.frames(1);
+        EXPECT_EQ(ballAndPaddle(), removal.told ? 1 : 0) << "told once";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, PhysicsRemovalSeparationTest, ::testing::ValuesIn(kRemovals),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

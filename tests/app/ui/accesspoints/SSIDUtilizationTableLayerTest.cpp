@@ -73,13 +73,34 @@ TEST_F(SSIDUtilizationTableLayerTest, AnEmptyOptimisationListShowsOnlyThePressEd
     EXPECT_EQ(cellAt(3)->getSecurityLabel()->getOpacity(), 0);
 }
 
-// A hidden network's row reads as one rather than blank.
+// A hidden network's row reads as one rather than blank, whether its beacon
+// carries no SSID or as many zero bytes as the name is long; a name with a
+// zero byte among others is a name.
 TEST_F(SSIDUtilizationTableLayerTest, AHiddenNetworkIsNamedAsOne)
 {
-    add(network("", 1));
-    reload(*table);
-    ASSERT_EQ(table->numberOfCellsInTableView(table->getTableView()), 4);
-    EXPECT_EQ(textAt(3), LOCALIZE("SSID_LAYER_HIDDEN_SSID"));
+    const std::string hidden = LOCALIZE("SSID_LAYER_HIDDEN_SSID");
+    const struct {
+        std::string ssid;
+        std::string shown;
+    } cases[] = {
+        {"", hidden},
+        {std::string(1, '\0'), hidden},
+        {std::string(7, '\0'), hidden},
+        {std::string(32, '\0'), hidden},
+        {std::string("a\0b", 3), "a\xEF\xBF\xBD"
+                                 "b"},
+        {std::string("\0\0z", 3), "\xEF\xBF\xBD\xEF\xBF\xBDz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ssid.size());
+        lockMutexPolling(state.accessPointMutex);
+        state.clearAccessPoints();
+        state.accessPointMutex.unlock();
+        add(network(c.ssid, 1));
+        reload(*table);
+        ASSERT_EQ(table->numberOfCellsInTableView(table->getTableView()), 4);
+        EXPECT_EQ(textAt(3), c.shown);
+    }
 }
 
 TEST_F(SSIDUtilizationTableLayerTest, TheBandHeaderAndTheRowsFollowTheSpectrumBand)

@@ -9,6 +9,8 @@
 #include "ui/menus/DataLogPickerViewMenu.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -159,6 +161,39 @@ TEST_F(DataLogPickerViewMenuTest, ARenameMakesNoHiddenFile)
     menu->alertViewButtonClicked(nullptr, 0);
     EXPECT_FALSE(folder.exists(".kitchen.csv"));
     EXPECT_EQ(folder.read("_kitchen.csv"), bytes);
+}
+
+// A rename the system refuses says the system's reason: a taken name only
+// when the name is taken, and a file gone meanwhile as gone.
+TEST_F(DataLogPickerViewMenuTest, AFailedRenameSaysTheSystemsReason)
+{
+    const auto alertTexts = [this] { return menus_test::shownAlertTexts(*stage.scene); };
+    const struct {
+        const char* what;
+        std::function<void(const std::string& target)> meanwhile;
+        std::string words;
+    } cases[] = {
+        {"the name is taken", [this](const std::string& target) { folder.write(target, "taken"); },
+         "The file could not be renamed: a file with that name already exists."},
+        {"the file is gone", [this](const std::string&) { std::filesystem::remove(folder.file(renamed)); },
+         "The system says: No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame();
+        renamed = nameAt(0);
+        menu->pressRename();
+        typeNewName("kitchen");
+        ASSERT_EQ(menu->getPendingAction(), DataLogPickerViewMenu::renameFile);
+        c.meanwhile("kitchen.csv");
+        menu->alertViewButtonClicked(nullptr, 0);
+        const std::vector<std::string> texts = alertTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), localize("DATALOG_RENAME_ERROR_ALERT_TITLE")), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.words), texts.end()) << testing::PrintToString(texts);
+        menus_test::answerShownAlerts(*stage.scene, -1);
+        std::filesystem::remove(folder.file("kitchen.csv"));
+        menu->reloadAllComponents();
+    }
 }
 
 TEST_F(DataLogPickerViewMenuTest, AnsweringNoLeavesTheFile)

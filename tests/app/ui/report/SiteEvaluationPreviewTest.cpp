@@ -2,6 +2,8 @@
 
 #include "../../../support/RunCommand.h"
 #include "../../AppDelegateTestSupport.h"
+#include "../../history/ScratchMount.h"
+#include "../menus/ShownAlerts.h"
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,45 @@ TEST_F(SiteEvaluationPreviewTest, AFailedSaveSaysSoAndStaysOpenAndCancelWritesNo
     EXPECT_FALSE(std::filesystem::exists(data.reportPath));
     EXPECT_EQ(alertsShown(), 1u);
     preview->release();
+}
+
+// A report the disk refuses says why the system refused it: the free disk
+// space only for a full disk.
+TEST_F(SiteEvaluationPreviewTest, AReportThatCannotBeWrittenSaysTheSystemsReason)
+{
+    const struct {
+        const char* what;
+        std::function<bool(ScratchMount&)> refuse;
+        std::string words;
+    } cases[] = {
+        {"a full disk",
+         [](ScratchMount& disk) {
+             disk.fill("filler");
+             return true;
+         },
+         "The PDF could not be written. Check the free disk space and try again."},
+        {"a read-only disk", [](ScratchMount& disk) { return disk.makeReadOnly(); },
+         "The PDF could not be written. The system says: Read-only file system."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = home.folder.path() + "/" + std::to_string(&c - cases);
+        ScratchMount disk(folder, 256 << 10);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.reason();
+        scene->setReportFolder(folder + "/");
+        SiteEvaluationPreview* preview = open(true);
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(c.refuse(disk));
+        preview->save();
+        EXPECT_EQ(scene->siteEvaluationPreview(), preview) << "the preview stays open";
+        const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.words), texts.end()) << testing::PrintToString(texts);
+        EXPECT_FALSE(std::filesystem::exists(preview->reportData().reportPath));
+        preview->cancel();
+        for (AlertViewLayer* alert : childrenOf<AlertViewLayer>(*stage.scene))
+            alert->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(SiteEvaluationPreviewTest, AnEmailAfterTheReportWasWrittenSendsThatFileRatherThanFailOnItsName)

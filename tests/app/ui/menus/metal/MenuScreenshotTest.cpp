@@ -410,8 +410,8 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
 }
 
 // A screenshot that cannot be written (a full disk) is said on the
-// on-screen log, naming the folder, so that no one takes it for taken; no
-// file is left behind.
+// on-screen log, naming the folder and the system's reason, so that no one
+// takes it for taken; no file is left behind.
 TEST_F(MenuScreenshotTest, AScreenshotThatCannotBeWrittenIsSaidOnTheScreen)
 {
     kite::test::TempFolder home;
@@ -439,7 +439,8 @@ TEST_F(MenuScreenshotTest, AScreenshotThatCannotBeWrittenIsSaidOnTheScreen)
     log->release();
     files->setWritablePath(writableBefore);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front(), "The screenshot could not be saved in " + folder);
+    EXPECT_EQ(shown.front(),
+              "The screenshot could not be saved in " + folder + ". Check the free disk space and try again.");
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename(), "filler") << "nothing is left but the filler";
 }
