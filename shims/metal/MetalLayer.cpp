@@ -188,6 +188,12 @@ bool MetalLayer::present(Texture* texture)
 
 bool MetalLayer::showQueuedFrame()
 {
+    if (!_sharedImage->load()) {
+        return false;
+    }
+    // After the wait for the frame's drawing and its copy: the frame is
+    // shown on the pacer's deadline, and the pacer's sleep is told from
+    // the waits for the drawing.
     if (_presentWait) {
         _presentWait();
     }

@@ -98,7 +98,8 @@ private:
     Texture* reusableTexture(uint32_t width, uint32_t height);
     // Draws the texture into the window surface's back buffer and swaps.
     bool presentThroughSurface(Texture* texture);
-    // Waits for the present's deadline and shows the queued frame.
+    // Copies the queued frame once drawn, waits for the present's deadline
+    // and shows it.
     bool showQueuedFrame();
 
     Device* _device = nullptr;

@@ -203,7 +203,7 @@ bool SharedImagePresenter::frameIsDrawn() const
     return status != GL_TIMEOUT_EXPIRED;
 }
 
-bool SharedImagePresenter::show()
+bool SharedImagePresenter::load()
 {
     if (!_image || !_queued) {
         return false;
@@ -214,15 +214,24 @@ bool SharedImagePresenter::show()
         GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
         glClientWaitSync(fenceOf(_drawn), GL_SYNC_FLUSH_COMMANDS_BIT, kDrawingWaitNanoseconds);
     }
-    auto* display = static_cast<Display*>(_display);
     XImage* image = _image->image;
-    const auto width = static_cast<unsigned>(image->width);
-    const auto height = static_cast<unsigned>(image->height);
     // The image was fitted to the frame when it was queued; a window that
     // changed size since gets a frame of its own size next.
-    _queued->getBytes(image->data, static_cast<size_t>(image->bytes_per_line), {0, 0, width, height});
+    _queued->getBytes(image->data, static_cast<size_t>(image->bytes_per_line),
+                      {0, 0, static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height)});
     dropFrame();
-    const bool put = XShmPutImage(display, _window, static_cast<GC>(_context), image, 0, 0, 0, 0, width, height, False);
+    return true;
+}
+
+bool SharedImagePresenter::show()
+{
+    if (!_image) {
+        return false;
+    }
+    auto* display = static_cast<Display*>(_display);
+    XImage* image = _image->image;
+    const bool put = XShmPutImage(display, _window, static_cast<GC>(_context), image, 0, 0, 0, 0,
+                                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), False);
     XSync(display, False);
     return put;
 }

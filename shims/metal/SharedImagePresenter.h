@@ -34,9 +34,10 @@ public:
     // Whether the held frame's drawing is complete, so show would not wait.
     bool frameIsDrawn() const;
     // Copies the held frame into the image once its drawing is complete
-    // (waiting for it), puts the image in the window and waits until the
-    // server has read it, so the next copy cannot tear it. False when no
-    // frame is held or it cannot be shown.
+    // (waiting for it) and lets go of it; false when no frame is held.
+    bool load();
+    // Puts the loaded image in the window and waits until the server has
+    // read it, so the next load cannot tear it.
     bool show();
 
 private:
