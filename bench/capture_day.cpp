@@ -2,10 +2,11 @@
 // judged by, in one run: Sondu 6E's 11.2 sweeps a second for 24 hours, about
 // 970,000 events and 285 MB, made from one recorded hour's rows repeated at
 // shifted times in the program's own schema.
-//   SaveDay  - the save of the whole day as a new capture (seconds, MB/s,
-//              process CPU), from the live history (replayed:0) and from a
-//              replayed capture (replayed:1), beside the sqlite3 shell's
-//              .backup of the same file; ratio = save / backup.
+//   SaveDay  - the save of the whole day as a new capture (median seconds
+//              and process CPU), from the live history and from a replayed
+//              capture, beside the sqlite3 shell's .backup of the same
+//              file, the three taken in turn in each iteration;
+//              live_ratio and replayed_ratio = save / backup.
 //   OpenDay  - the open of the day's capture for replay with its checks and
 //              its span, beside one PRAGMA quick_check of it; ratio =
 //              open / quick_check.
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,39 +138,97 @@ double shellBackup(const std::string& from, const std::string& to)
     return status == 0 ? seconds : -1.0;
 }
 
-// The day as the live history (access update) or as a replayed capture.
+// What one save costs: wall and process CPU seconds.
+struct SaveCost {
+    double seconds = -1;
+    double cpu = 0;
+};
+
+SaveCost timedSave(HistoryDatabase& source, const std::string& saved)
+{
+    removeQuietly(saved);
+    const double cpuBefore = processCpuSeconds();
+    const auto start = Clock::now();
+    const bool done = source.exportRange(saved, -1, -1);
+    return {done ? secondsSince(start) : -1.0, processCpuSeconds() - cpuBefore};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The save from the live history (the day opened for update, in its
+// write-ahead log mode) and from a replayed capture (a copy opened for
+// replay), beside the shell's .backup of the day, all three in each
+// iteration in a turning order, so that each ratio is taken under the load
+// its reference had: ratio = median save / median backup.
 void SaveDay(benchmark::State& state)
 {
     const std::string& day = dayFile();
+    const std::string copy = scratch.file("replayed.db");
+    if (shellBackup(day, copy) < 0) {
+        state.SkipWithError("the copy for replay failed");
+        return;
+    }
     Records records;
     HistoryDatabase live(records.sources());
-    live.open(day, state.range(0) ? HistoryFileAccess::replay : HistoryFileAccess::update);
-    const std::string saved = scratch.file("saved.db");
-    double save = 0;
-    double cpu = 0;
-    double backup = 0;
-    for (auto _ : state) {
-        removeQuietly(saved);
-        const double cpuBefore = processCpuSeconds();
-        const auto start = Clock::now();
-        const bool done = live.exportRange(saved, -1, -1);
-        save = secondsSince(start);
-        cpu = processCpuSeconds() - cpuBefore;
-        state.SetIterationTime(save);
-        if (!done) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-        backup = shellBackup(day, scratch.file("backup.db"));
+    HistoryDatabase replayed(records.sources());
+    if (!live.open(day, HistoryFileAccess::update) || !replayed.open(copy, HistoryFileAccess::replay)) {
+        state.SkipWithError("the day did not open");
+        return;
     }
-    state.counters["save_s"] = save;
-    state.counters["save_cpu_s"] = cpu;
-    state.counters["save_MB_per_s"] = fileMegabytes(day) / save;
+    const std::string saved = scratch.file("saved.db");
+    std::vector<double> backups;
+    std::vector<SaveCost> fromLive;
+    std::vector<SaveCost> fromReplayed;
+    int turn = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+            case 0:
+                backups.push_back(shellBackup(day, scratch.file("backup.db")));
+                break;
+            case 1:
+                fromLive.push_back(timedSave(live, saved));
+                break;
+            default:
+                fromReplayed.push_back(timedSave(replayed, saved));
+                break;
+            }
+        }
+        ++turn;
+        state.SetIterationTime(secondsSince(start));
+        if (fromLive.back().seconds < 0 || fromReplayed.back().seconds < 0 || backups.back() < 0) {
+            state.SkipWithError("a save or the backup failed");
+            return;
+        }
+    }
+    const auto seconds = [](const std::vector<SaveCost>& costs, double SaveCost::*field) {
+        std::vector<double> values;
+        for (const SaveCost& cost : costs) {
+            values.push_back(cost.*field);
+        }
+        return median(values);
+    };
+    const double backup = median(backups);
+    const double liveSeconds = seconds(fromLive, &SaveCost::seconds);
+    const double replayedSeconds = seconds(fromReplayed, &SaveCost::seconds);
     state.counters["backup_s"] = backup;
-    state.counters["ratio"] = backup > 0 ? save / backup : 0;
+    state.counters["live_save_s"] = liveSeconds;
+    state.counters["live_cpu_s"] = seconds(fromLive, &SaveCost::cpu);
+    state.counters["live_ratio"] = liveSeconds / backup;
+    state.counters["replayed_save_s"] = replayedSeconds;
+    state.counters["replayed_cpu_s"] = seconds(fromReplayed, &SaveCost::cpu);
+    state.counters["replayed_ratio"] = replayedSeconds / backup;
     state.counters["day_MB"] = fileMegabytes(day);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load_1min"] = load[0];
 }
-BENCHMARK(SaveDay)->ArgName("replayed")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(SaveDay)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 double quickCheck(const std::string& path)
 {

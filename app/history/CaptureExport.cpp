@@ -77,6 +77,16 @@ std::string renumberBatch()
 // a cancel is seen between steps as well as inside one.
 constexpr int64_t exportStepIds = 16384;
 constexpr const char* exportCacheSizes = "PRAGMA source.cache_size = -32768; PRAGMA main.cache_size = -32768;";
+// The capture's pages, set before its first table: a quarter as many
+// pages to build and write as the live history's 4 KB ones, for the same
+// rows; any reader takes the size from the file.
+constexpr const char* capturePageSize = "PRAGMA main.page_size = 16384;";
+// The live history is read through a map of the file rather than one read
+// call per page, which cost the save about as much as its copying. Only
+// the program's own file, in its private folder, which nothing truncates
+// while the save holds it open: a replayed capture may come from anywhere,
+// and a file cut short under a map ends the process.
+constexpr const char* liveHistoryMap = "PRAGMA source.mmap_size = 1073741824;";
 
 std::string withClause(const std::string& clause, const char* more)
 {
@@ -251,7 +261,9 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
     // holds the whole capture or, rolled back, nothing of it; and so that
     // every read of the source sees the one snapshot its first read takes,
     // while the source's writer goes on appending and pruning.
-    if (!attachSource(db_, sourcePath, sourceAccess) || runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
+    if (runHistoryBatch(db_, capturePageSize) != SQLITE_OK || !attachSource(db_, sourcePath, sourceAccess) ||
+        (sourceAccess == HistoryFileAccess::update && runHistoryBatch(db_, liveHistoryMap) != SQLITE_OK) ||
+        runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
         return false;
     }
     // Caches that hold a block of events on either side: the block's second

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "base/Director.h"
+#include "metal/CommandBuffer.h"
 #include "metal/MetalLayer.h"
 #include "platform/ApplicationHeap.h"
 #include "platform/GLView.h"
@@ -23,6 +24,16 @@ void setPresentWait(mtl::MetalLayer::PresentWait wait)
 {
     if (mtl::MetalLayer* layer = backend::DeviceMTL::getMetalLayer()) {
         layer->setPresentWait(std::move(wait));
+    }
+}
+
+// Every pass, drawn or not: the frames whose drawing has ended complete,
+// and the window gets the last one even when no pass draws after it.
+void finishDrawnFrames()
+{
+    mtl::serviceCompletedCommandBuffers();
+    if (mtl::MetalLayer* layer = backend::DeviceMTL::getMetalLayer()) {
+        layer->showDrawnFrame();
     }
 }
 
@@ -55,6 +66,7 @@ int Application::run()
         _pacer.beginFrame();
         setPresentWait([this] { _pacer.waitForPresent(_animationInterval); });
         director->mainLoop();
+        finishDrawnFrames();
         if (director->isValid()) {
             // The next pass takes the window's events as it starts, before
             // its updates: taking them here too, before the sleep, would

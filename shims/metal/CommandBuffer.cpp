@@ -4,6 +4,7 @@
 #include "metal/CommandQueue.h"
 #include "metal/Drawable.h"
 #include "metal/GLContext.h"
+#include "metal/MetalLayer.h"
 #include "metal/RenderCommandEncoder.h"
 
 #include "metal/GL.h"
@@ -211,15 +212,26 @@ void CommandBuffer::commit()
     }
     _status = Status::Committed;
     GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
+    for (Drawable* drawable : _drawables) {
+        drawable->layer()->showQueuedFrameNow();
+    }
     for (CommandEncoder* encoder : _encoders) {
         encoder->execute();
     }
+    bool shownOnceDrawn = false;
     for (Drawable* drawable : _drawables) {
         drawable->present();
+        shownOnceDrawn = shownOnceDrawn || drawable->layer()->holdsQueuedFrame();
     }
     GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
     CompletionList::shared().add(this);
-    // The GPU work is finished before commit returns, so handlers run here
+    if (shownOnceDrawn) {
+        // A frame its layer shows once drawn completes when next serviced:
+        // its drawing goes on while the committing thread works.
+        CompletionList::shared().service(false);
+        return;
+    }
+    // Other work is finished before commit returns, so handlers run here
     // unless a test holds them back.
     waitForAllCommandBuffers();
 }

@@ -16,7 +16,10 @@ class RenderCommandEncoder;
 
 // Work recorded for the GPU. Nothing runs before commit(); then the passes
 // run in order, the drawables are presented, and commit waits for the GPU
-// (its fence) and runs the completion handlers, on the committing thread.
+// (its fence) and runs the completion handlers, on the committing thread;
+// a buffer whose drawable its layer shows once drawn is not waited for, and
+// completes when the committing thread next services or waits for
+// completions.
 // A test hook can hold completions back; held ones complete, in commit
 // order, when released and next serviced or waited for.
 class CommandBuffer : public Object {

@@ -174,13 +174,53 @@ bool MetalLayer::present(Texture* texture)
     // First: reading and writing the texture leaves the context without
     // the window's surface.
     compositeOverlays(texture);
-    if (_sharedImage && _sharedImage->load(*texture)) {
-        if (_presentWait) {
-            _presentWait();
+    if (_sharedImage) {
+        // Frames reach the window in the order drawn, none skipped: the
+        // one before is shown (after its drawing, which has had this
+        // frame's work to overlap with) before this one is queued.
+        showQueuedFrameNow();
+        if (_sharedImage->queue(*texture)) {
+            return true;
         }
-        return _sharedImage->show();
     }
     return presentThroughSurface(texture);
+}
+
+bool MetalLayer::showQueuedFrame()
+{
+    if (!_sharedImage->load()) {
+        return false;
+    }
+    // After the wait for the frame's drawing and its copy: the frame is
+    // shown on the pacer's deadline, and the pacer's sleep is told from
+    // the waits for the drawing.
+    if (_presentWait) {
+        _presentWait();
+    }
+    return _sharedImage->show();
+}
+
+void MetalLayer::showQueuedFrameNow()
+{
+    if (holdsQueuedFrame()) {
+        showQueuedFrame();
+    }
+}
+
+bool MetalLayer::holdsQueuedFrame() const
+{
+    return _sharedImage && _sharedImage->holdsFrame();
+}
+
+bool MetalLayer::showDrawnFrame()
+{
+    if (!holdsQueuedFrame()) {
+        return false;
+    }
+    if (_sharedImage->frameIsDrawn()) {
+        showQueuedFrame();
+    }
+    return _sharedImage->holdsFrame();
 }
 
 bool MetalLayer::presentThroughSurface(Texture* texture)

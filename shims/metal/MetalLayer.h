@@ -71,8 +71,22 @@ public:
     void setPresentWait(PresentWait wait) { _presentWait = std::move(wait); }
 
     // Lays the overlays over the texture, copies it into the window, top
-    // row at the top, and shows it.
+    // row at the top, and shows it. Through a shared image the frame is
+    // only queued behind its drawing: it is shown by a later call of
+    // showDrawnFrame once drawn, or by the next present, which shows it
+    // first, so the caller never waits for the rasteriser while there is
+    // other work.
     bool present(Texture* texture);
+    // Shows a queued frame whose drawing is complete; the owner of the run
+    // loop calls it every pass, so that the last frame reaches the window
+    // with no present after it. Whether a frame is still queued after it.
+    bool showDrawnFrame();
+    // Shows a queued frame now, waiting for its drawing. The next frame's
+    // commit calls it before that frame's drawing is handed over: read after
+    // it, the queued frame would wait for the new frame's drawing as well.
+    void showQueuedFrameNow();
+    // Whether a presented frame waits for its drawing to be shown.
+    bool holdsQueuedFrame() const;
     // Lays the overlays over the texture (what present does first).
     void compositeOverlays(Texture* texture);
 
@@ -84,6 +98,9 @@ private:
     Texture* reusableTexture(uint32_t width, uint32_t height);
     // Draws the texture into the window surface's back buffer and swaps.
     bool presentThroughSurface(Texture* texture);
+    // Copies the queued frame once drawn, waits for the present's deadline
+    // and shows it.
+    bool showQueuedFrame();
 
     Device* _device = nullptr;
     PixelFormat _pixelFormat = PixelFormat::BGRA8Unorm;

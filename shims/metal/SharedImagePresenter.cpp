@@ -1,7 +1,10 @@
 #include "metal/SharedImagePresenter.h"
 
+#include "metal/GLContext.h"
 #include "metal/PixelFormat.h"
 #include "metal/Texture.h"
+
+#include "metal/GL.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,6 +33,15 @@ int noteAttachError(Display*, XErrorEvent*)
 {
     attachFailed = true;
     return 0;
+}
+
+// How long show waits for a frame's drawing before it reads the texture,
+// which then waits on its own: a bound, not a pace.
+constexpr GLuint64 kDrawingWaitNanoseconds = 5'000'000'000;
+
+GLsync fenceOf(void* fence)
+{
+    return static_cast<GLsync>(fence);
 }
 
 } // namespace
@@ -64,6 +76,7 @@ SharedImagePresenter::SharedImagePresenter(void* x11Display, unsigned long x11Wi
 
 SharedImagePresenter::~SharedImagePresenter()
 {
+    dropFrame();
     dropImage();
     if (_context) {
         XFreeGC(static_cast<Display*>(_display), static_cast<GC>(_context));
@@ -136,7 +149,20 @@ bool SharedImagePresenter::fit(uint32_t width, uint32_t height)
     return true;
 }
 
-bool SharedImagePresenter::load(const Texture& texture)
+void SharedImagePresenter::dropFrame()
+{
+    if (_drawn) {
+        GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
+        glDeleteSync(fenceOf(_drawn));
+        _drawn = nullptr;
+    }
+    if (_queued) {
+        _queued->release();
+        _queued = nullptr;
+    }
+}
+
+bool SharedImagePresenter::queue(Texture& texture)
 {
     if (texture.pixelFormat() != PixelFormat::BGRA8Unorm) {
         return false;
@@ -152,8 +178,48 @@ bool SharedImagePresenter::load(const Texture& texture)
         width != texture.width() || height != texture.height() || !fit(width, height)) {
         return false;
     }
-    const XImage* image = _image->image;
-    texture.getBytes(image->data, static_cast<size_t>(image->bytes_per_line), {0, 0, width, height});
+    dropFrame();
+    // The fence follows the frame's drawing; the flush hands that drawing to
+    // the rasteriser now instead of at the read.
+    GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
+    _drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    texture.retain();
+    _queued = &texture;
+    return true;
+}
+
+bool SharedImagePresenter::frameIsDrawn() const
+{
+    if (!_queued) {
+        return false;
+    }
+    if (!_drawn) {
+        return true;
+    }
+    GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
+    const GLenum status = glClientWaitSync(fenceOf(_drawn), 0, 0);
+    // A failed wait is answered as drawn: the read then waits on its own.
+    return status != GL_TIMEOUT_EXPIRED;
+}
+
+bool SharedImagePresenter::load()
+{
+    if (!_image || !_queued) {
+        return false;
+    }
+    if (_drawn) {
+        // Waited for here rather than inside the read, so that the read
+        // itself is only the copy.
+        GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
+        glClientWaitSync(fenceOf(_drawn), GL_SYNC_FLUSH_COMMANDS_BIT, kDrawingWaitNanoseconds);
+    }
+    XImage* image = _image->image;
+    // The image was fitted to the frame when it was queued; a window that
+    // changed size since gets a frame of its own size next.
+    _queued->getBytes(image->data, static_cast<size_t>(image->bytes_per_line),
+                      {0, 0, static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height)});
+    dropFrame();
     return true;
 }
 

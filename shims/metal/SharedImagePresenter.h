@@ -22,10 +22,20 @@ public:
     SharedImagePresenter(const SharedImagePresenter&) = delete;
     SharedImagePresenter& operator=(const SharedImagePresenter&) = delete;
 
-    // Copies the texture into the image; false when the texture's format or
+    // Takes the texture as the next frame to show: false when its format or
     // size (the window's, which a window surface would stretch to) do not
-    // fit, and the frame must be shown another way.
-    bool load(const Texture& texture);
+    // fit, and the frame must be shown another way. Its drawing is not
+    // waited for here: the frame is held (and its texture kept from reuse)
+    // until show reads it, so the caller goes on while the rasteriser
+    // finishes it. A frame still held is shown first, so none is skipped.
+    bool queue(Texture& texture);
+    // Whether a queued frame waits to be shown.
+    bool holdsFrame() const { return _queued != nullptr; }
+    // Whether the held frame's drawing is complete, so show would not wait.
+    bool frameIsDrawn() const;
+    // Copies the held frame into the image once its drawing is complete
+    // (waiting for it) and lets go of it; false when no frame is held.
+    bool load();
     // Puts the loaded image in the window and waits until the server has
     // read it, so the next load cannot tear it.
     bool show();
@@ -34,6 +44,8 @@ private:
     struct Image;
     SharedImagePresenter(void* x11Display, unsigned long x11Window, void* visual, int depth);
 
+    // Lets go of the held frame without showing it.
+    void dropFrame();
     // An image of that size, made anew when the size changed.
     bool fit(uint32_t width, uint32_t height);
     void dropImage();
@@ -44,6 +56,9 @@ private:
     int _depth = 0;
     void* _context = nullptr;
     std::unique_ptr<Image> _image;
+    // The frame queued and the fence set behind its drawing.
+    Texture* _queued = nullptr;
+    void* _drawn = nullptr;
 };
 
 } // namespace mtl

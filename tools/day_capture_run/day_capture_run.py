@@ -7,10 +7,11 @@ measures the frames a person sees meanwhile.
 
 1. Makes a home folder, sets the demo to Sondu 6E with settings-edit and
    lets the program record its live history for --record-seconds.
-2. Makes the day's capture from that recording, as a person's day would
-   look: the recorded events (the demo's own settings and hardware rows,
-   Sondu 6E's sweeps) repeated at shifted times until they cover 24 hours,
-   in HOME/Documents/Tobrelin/day.db.
+2. Makes the day's capture from that recording, as a recorded day is: the
+   demo's own settings and hardware rows and the one clear at the
+   recording's start, then Sondu 6E's sweeps repeated at shifted times,
+   their stamps continuous, until they cover 24 hours, in
+   HOME/Documents/Tobrelin/day.db.
 3. Starts its own Xvfb on --display and the program on it, both pinned to
    --cores with taskset, the program with tools/frame_times' LD_PRELOAD
    library recording every pass of its run loop. Through the window, as a
@@ -62,6 +63,9 @@ from layout import MARKER_BAND, Layout  # noqa: E402
 import x_click  # noqa: E402
 
 DAY_MS = 86_400_000
+# The stored event types (app/history/HistoryEvent.h).
+SETTINGS_EVENT = 0
+CLEAR_EVENT = 1
 SWEEP_EVENT = 2
 SONDU_6E = 6
 CAPTURE = "day"
@@ -173,14 +177,20 @@ def integrity(path):
 
 
 def make_day(history, day):
-    """day.db from the recorded history: its events repeated at shifted
-    times over 24 hours, in id and time order."""
+    """day.db from the recorded history as a recorded day is: the
+    recording's own settings rows and its one clear at its start, then its
+    measurements (sweeps, power traces, access-point lists) repeated at
+    shifted times until they cover 24 hours, in id and time order, the
+    stamps going on at the recording's pace across each copy's seam. The
+    settings changes and the clear are never repeated: a clear ends what a
+    replay step holds."""
     source = sqlite3.connect(f"file:{history}?mode=ro", uri=True)
     target = sqlite3.connect(day)
     source.backup(target)
     source.close()
+    measured = f"event_type NOT IN ({SETTINGS_EVENT}, {CLEAR_EVENT})"
     first_id, last_id, start, end, sweeps = target.execute(
-        "SELECT MIN(id), MAX(id), MIN(timestamp), MAX(timestamp), SUM(event_type = ?) FROM EVENTS",
+        f"SELECT MIN(id), MAX(id), MIN(timestamp), MAX(timestamp), SUM(event_type = ?) FROM EVENTS WHERE {measured}",
         (SWEEP_EVENT,)).fetchone()
     if not sweeps:
         raise RuntimeError(f"the recording {history} holds no sweeps")
@@ -191,13 +201,27 @@ def make_day(history, day):
     for k in range(1, DAY_MS // period + 1):
         target.execute("INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
                        "SELECT timestamp + ?, event_type, appstate_index, data FROM EVENTS "
-                       "WHERE id BETWEEN ? AND ? AND timestamp + ? < ? ORDER BY id",
+                       f"WHERE id BETWEEN ? AND ? AND {measured} AND timestamp + ? < ? ORDER BY id",
                        (k * period, first_id, last_id, k * period, start + DAY_MS))
     target.execute("COMMIT")
     target.execute("PRAGMA wal_checkpoint(TRUNCATE)")
     target.execute("PRAGMA journal_mode=DELETE")
     target.close()
     os.chmod(day, 0o600)
+
+
+def day_shape(path):
+    """(clear events, the longest step between two stamps in ms, whether the
+    stamps never go back in id order) of a day's capture."""
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        clears = db.execute("SELECT COUNT(*) FROM EVENTS WHERE event_type = ?", (CLEAR_EVENT,)).fetchone()[0]
+        longest, backwards = db.execute(
+            "SELECT MAX(step), SUM(step < 0) FROM (SELECT timestamp - LAG(timestamp) OVER (ORDER BY id) AS step "
+            "FROM EVENTS WHERE event_type = ?)", (SWEEP_EVENT,)).fetchone()
+        return clears, longest or 0, not backwards
+    finally:
+        db.close()
 
 
 def read_frames(path):
@@ -240,7 +264,8 @@ def describe_pass(frame):
     parts = {"cpu": frame["cpu"], "waiting for a core": frame["run_wait"],
              "lock waits": frame["lock_wait"] + (frame["lock_sleep"] if frame["draws"] else 0),
              "asleep with nothing to draw": 0 if frame["draws"] else frame["lock_sleep"],
-             "texture uploads": frame["upload"], "swap": frame["swap"], "event polling": frame["poll"]}
+             "texture uploads": frame["upload"], "waits for the frame's drawing": frame["fence_wait"],
+             "frame read-back": frame["readback"], "swap": frame["swap"], "event polling": frame["poll"]}
     return f"{work:.1f} ms (" + ", ".join(f"{name} {value / 1e6:.1f} ms" for name, value in parts.items()) + ")"
 
 
@@ -418,7 +443,10 @@ class Run:
         day = os.path.join(self.data, CAPTURE + ".db")
         saved = os.path.join(self.data, SAVED + ".db")
         source_events = events_of(day)
-        lines.append(f"{CAPTURE}.db: {os.path.getsize(day) / 1e6:.0f} MB, events, first, last: {source_events}")
+        clears, longest_step, in_order = day_shape(day)
+        lines.append(f"{CAPTURE}.db: {os.path.getsize(day) / 1e6:.0f} MB, events, first, last: {source_events}; "
+                     f"{clears} clear events, longest step between sweeps {longest_step} ms, stamps "
+                     f"{'in order' if in_order else 'out of order'}")
         passed = os.path.exists(saved)
         if passed:
             check = integrity(saved)

@@ -11,9 +11,12 @@
 //
 // One pass of the run loop is: glfwWindowShouldClose, then the director's
 // frame (which polls events, updates, draws, waits for the pacer's deadline
-// and presents with eglSwapBuffers, or XShmPutImage where the frame goes
-// through a shared image), then, when the pass presented nothing, the
-// pacer's sleep for the rest of the interval. So a pass ends where the
+// and presents with eglSwapBuffers), then, when the pass presented nothing,
+// the pacer's sleep for the rest of the interval. Where frames go through a
+// shared image, a frame is queued behind its drawing and put in the window
+// with XShmPutImage by a later pass that finds it drawn, or by the next
+// frame's commit, which waits for it in glClientWaitSync (fence_wait); its
+// read-back (readback) is then only the copy. So a pass ends where the
 // next one asks glfwWindowShouldClose, less a sleep that ended just before
 // (its pacing); a sleep that ends right before the swap is the pacer's wait
 // for the present, and a frame is the passes up to and with the one that
@@ -30,8 +33,8 @@
 //   server_cpu, server_wait           the same for the X server, whose process
 //                                     id FRAME_TIMES_SERVER_PID gives
 //   swap, fence_wait, make_current    time in eglSwapBuffers (or XShmPutImage),
-//                                     glClientWaitSync,
-//                                     eglMakeCurrent
+//                                     glClientWaitSync (the waits for a
+//                                     frame's drawing), eglMakeCurrent
 //   upload, upload_bytes, uploads     texture and buffer uploads
 //   readback                          glGetTextureSubImage
 //   lock_wait, lock_waits             pthread_mutex_lock calls that blocked

@@ -29,6 +29,7 @@
 #include "renderer/backend/VertexLayout.h"
 #include "renderer/backend/metal/DeviceMTL.h"
 
+#include "../../support/RunWindowSession.h"
 #include "../../support/SavePNG.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,11 @@ class SessionApplication : public Application {
 public:
     bool applicationDidFinishLaunching() override
     {
-        GLViewImpl* view = GLViewImpl::createWithRect("Morvane Scout", Rect(0, 0, 960, 640), 1.0f, true);
+        GLViewImpl* view = test::openSessionWindow();
         if (!view) {
             return false;
         }
         Director* director = Director::getInstance();
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
-        director->setAnimationInterval(1.0f / 60);
         _view = view;
         if (!prepareBand()) {
             return false;

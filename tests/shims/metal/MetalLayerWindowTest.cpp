@@ -1,4 +1,5 @@
 #include "metal/Device.h"
+#include "metal/Drawable.h"
 #include "metal/MetalLayer.h"
 #include "metal/Texture.h"
 
@@ -15,7 +16,8 @@
 
 // What the X server shows once the layer presents into a window: the
 // drawable's own colours, its top row at the window's top, the latest
-// frame, at any window size.
+// frame, at any window size; a frame shown once drawn, as the run loop
+// asks at every pass, keeps its pixels until then.
 
 namespace {
 
@@ -29,11 +31,12 @@ constexpr Bgra kBlue{255, 0, 0, 255};
 constexpr Bgra kGreen{0, 255, 0, 255};
 constexpr Bgra kGrey{40, 80, 120, 255};
 
-// A BGRA texture, its top half `top`, its bottom half `bottom` and its
-// first column green.
-mtl::Texture* halvesTexture(mtl::Device* device, uint32_t width, uint32_t height, Bgra top, Bgra bottom)
+// Fills a BGRA texture: its top half `top`, its bottom half `bottom` and
+// its first column green.
+void paintHalves(mtl::Texture* texture, Bgra top, Bgra bottom)
 {
-    mtl::Texture* texture = device->newTexture({mtl::PixelFormat::BGRA8Unorm, width, height});
+    const uint32_t width = texture->width();
+    const uint32_t height = texture->height();
     std::vector<uint8_t> bytes;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -42,6 +45,14 @@ mtl::Texture* halvesTexture(mtl::Device* device, uint32_t width, uint32_t height
         }
     }
     texture->replaceRegion({0, 0, width, height}, bytes.data(), width * 4);
+}
+
+mtl::Texture* halvesTexture(mtl::Device* device, uint32_t width, uint32_t height, Bgra top, Bgra bottom)
+{
+    mtl::Texture* texture = device->newTexture({mtl::PixelFormat::BGRA8Unorm, width, height});
+    if (texture) {
+        paintHalves(texture, top, bottom);
+    }
     return texture;
 }
 
@@ -99,6 +110,19 @@ protected:
                 static_cast<int>(pixel & 0xff)};
     }
 
+    // Asks the layer to show its drawn frame, as the run loop does at
+    // every pass, until the window's top right pixel is `top`.
+    void waitUntilShown(Bgra top, int windowWidth)
+    {
+        // A frame the GL surface presents reaches the server on the driver's
+        // own time; the shared image's once drawn and shown.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown(windowWidth - 1, 0) != rgbOf(top) && std::chrono::steady_clock::now() < deadline) {
+            layer->showDrawnFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     // Presents a texture of that size and checks the window's corners and
     // its first column.
     void presentAndCheck(uint32_t width, uint32_t height, Bgra top, Bgra bottom, int windowWidth, int windowHeight)
@@ -107,12 +131,7 @@ protected:
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(layer->present(texture));
         texture->release();
-        // A frame the GL surface presents reaches the server on the driver's
-        // own time; the shared image's is there once the put returns.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (shown(windowWidth - 1, 0) != rgbOf(top) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        waitUntilShown(top, windowWidth);
         EXPECT_EQ(shown(windowWidth - 1, 0), rgbOf(top)) << "top right";
         EXPECT_EQ(shown(windowWidth - 1, windowHeight - 1), rgbOf(bottom)) << "bottom right";
         EXPECT_EQ(shown(windowWidth / 2, windowHeight / 4), rgbOf(top)) << "inside the top half";
@@ -141,6 +160,38 @@ TEST_F(MetalLayerWindowTest, PresentedFramesShowAsDrawnAtEverySize)
     presentAndCheck(24, 12, kBlue, kGrey, 24, 12);
     SCOPED_TRACE("a drawable of half the window's size, stretched");
     presentAndCheck(12, 6, kRed, kGrey, 24, 12);
+}
+
+TEST_F(MetalLayerWindowTest, AFrameShownOnceDrawnKeepsItsPixelsAndNeedsNoLaterPresent)
+{
+    if (!kite::test::inWindowSession(kSession)) {
+        EXPECT_EQ(kite::test::runUnderVirtualDisplay(kSession, "MetalLayerWindowTest.*"), 0)
+            << "the window session under xvfb-run failed";
+        return;
+    }
+    layer->setDrawableSize({16, 8});
+    mtl::Drawable* first = layer->nextDrawable();
+    ASSERT_NE(first, nullptr);
+    mtl::Texture* firstTexture = first->texture();
+    paintHalves(firstTexture, kRed, kBlue);
+    first->present();
+    first->release();
+    // The next frame is drawn before the first is shown: the pool must not
+    // hand it the first frame's texture, or the window would show the
+    // second frame's pixels for the first.
+    mtl::Drawable* second = layer->nextDrawable();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->texture(), firstTexture);
+    paintHalves(second->texture(), kGrey, kGreen);
+    waitUntilShown(kRed, 16);
+    EXPECT_EQ(shown(15, 0), rgbOf(kRed)) << "the first frame, with no present after it";
+    EXPECT_EQ(shown(15, 7), rgbOf(kBlue));
+    EXPECT_FALSE(layer->showDrawnFrame()) << "nothing is left to show";
+    second->present();
+    second->release();
+    waitUntilShown(kGrey, 16);
+    EXPECT_EQ(shown(15, 0), rgbOf(kGrey)) << "the second frame";
+    EXPECT_EQ(shown(15, 7), rgbOf(kGreen));
 }
 
 } // namespace
