@@ -276,6 +276,20 @@ void AlertViewLayer::show()
     }
 }
 
+void AlertViewLayer::fitToWindow()
+{
+    const kite::Director* director = kite::Director::getInstance();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    setContentSize(director->getWinSize());
+    const Vec2 centre(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f);
+    for (int tag : {kContentTag, kSpotlightTag, kBackgroundTag}) {
+        if (kite::Node* child = getChildByTag(tag)) {
+            child->setPosition(centre);
+        }
+    }
+}
+
 void AlertViewLayer::dismiss(int buttonIndex)
 {
     if (dismissed_) {

@@ -53,6 +53,9 @@ public:
     // Tells the delegate and fades out. Acts once: a press while the alert
     // fades out must not confirm a second time.
     void dismiss(int buttonIndex);
+    // Keeps a shown alert over a window of a new size: the dimming covers
+    // the whole window and the panel stays at its centre.
+    void fitToWindow();
     bool isDismissed() const { return dismissed_; }
     // The button Return or Escape presses; none (kNoButton) for a key that
     // presses nothing here.

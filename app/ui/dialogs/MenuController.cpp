@@ -276,6 +276,30 @@ void MenuController::setScene(kite::Scene* scene)
     }
 }
 
+void MenuController::fitToWindow()
+{
+    if (!backdrop_) {
+        return;
+    }
+    kite::Director* director = kite::Director::getInstance();
+    backdrop_->setContentSize(scene_ ? scene_->getContentSize() : director->getWinSize());
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    const float bottom = origin.y + (toolbar_ ? toolbar_->toolbarHeight() : 0.0f);
+    const float top = origin.y + visible.height;
+    for (MenuLayer* menu : menus_) {
+        const float width = menu->getContentSize().width;
+        const float height = std::min(menu->getContentHeight(), top - bottom);
+        if (height != menu->getContentSize().height) {
+            menu->setContentSize(Size(width, height));
+        }
+        Vec2 position = menu->getPosition();
+        position.x = std::max(origin.x + kEdgeGap, std::min(position.x, origin.x + visible.width - kEdgeGap - width));
+        position.y = std::max(bottom, std::min(position.y, top - height));
+        menu->setPosition(position);
+    }
+}
+
 void MenuController::hideForCapture()
 {
     if (!menus_.empty()) {

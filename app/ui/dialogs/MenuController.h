@@ -60,6 +60,11 @@ public:
     MenuToolbar* getToolbar() const { return toolbar_; }
     float getMenuBarHeight() const;
 
+    // Keeps the open menus over a window of a new size: the backdrop covers
+    // it all and each menu stays where it was, moved and shortened only as
+    // far as it must to stay inside the window above the toolbar.
+    void fitToWindow();
+
     void hideForCapture();
     void restoreAfterCapture();
 

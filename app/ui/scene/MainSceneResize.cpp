@@ -52,23 +52,17 @@ void MainScene::adaptToDesignSize(const kite::Size& design)
         popover->setPosition(centre);
     }
 
-    // Alerts laid out for the old size go, as their cancel button would.
-    std::vector<AlertViewLayer*> alerts;
+    // Open alerts and menus stay as they were, fitted to the new size; the
+    // toolbar is built anew for it, its capture panel open if it was.
     for (kite::Node* child : getChildren())
-        if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
-            alert->retain();
-            alerts.push_back(alert);
-        }
-    for (AlertViewLayer* alert : alerts) {
-        alert->dismiss(-1);
-        alert->release();
-    }
-
-    MenuController* menus = MenuController::getInstance();
-    menus->setScene(nullptr);
+        if (auto* alert = dynamic_cast<AlertViewLayer*>(child))
+            alert->fitToWindow();
+    const bool capturePanelOpen = oldBar && oldBar->isCapturePanelOpen();
     removeToolbar();
-    menus->setScene(this);
     placeToolbar();
+    if (MenuBar* bar = menuBar(); bar && capturePanelOpen)
+        bar->openCapturePanel(false);
+    MenuController::getInstance()->fitToWindow();
     placeWatermarks(SceneGeometry::current());
     if (opening != 100.0f)
         if (MenuBar* bar = menuBar())

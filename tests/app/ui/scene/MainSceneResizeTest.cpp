@@ -10,6 +10,7 @@
 #include "ui/accesspoints/SSIDTableLayer.h"
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/MenuLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ protected:
     }
 
     void visit() { scene->visit(stage.director->getRenderer(), kite::Mat4::IDENTITY, 0); }
+    // One frame of actions: a slide without animation lands on it.
+    void step() { stage.director->getScheduler()->update(1.0f / 60.0f); }
 
     AppState& state = *AppState::getInstance();
     kite::GLView* view = nullptr;
@@ -59,7 +62,7 @@ TEST_F(MainSceneResizeTest, UnchangedSizeOnlyVisits)
     bar->release();
 }
 
-TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
+TEST_F(MainSceneResizeTest, ResizeKeepsAlertsAndRebuildsTheToolbarFlownIn)
 {
     MenuBar* oldBar = scene->menuBar();
     ASSERT_NE(oldBar, nullptr);
@@ -84,7 +87,9 @@ TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
     view->setDesignResolutionSize(800.0f, 500.0f, policy);
     visit();
     EXPECT_EQ(scene->getContentSize().width, 800.0f);
-    EXPECT_TRUE(alert->isDismissed());
+    EXPECT_FALSE(alert->isDismissed());
+    EXPECT_EQ(alert->getParent(), scene);
+    EXPECT_EQ(alert->getContentSize(), stage.director->getWinSize());
     MenuBar* bar = scene->menuBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_NE(bar, oldBar);
@@ -109,6 +114,43 @@ TEST_F(MainSceneResizeTest, ResizeDismissesAlertsAndRebuildsTheToolbarFlownIn)
     EXPECT_FLOAT_EQ(scene->menuBar()->getFlyPercent(), 100.0f);
     alert->release();
     oldBar->release();
+}
+
+// A person who resizes the window keeps what they had open: the menu, where
+// it was as far as the smaller window allows, and the capture panel.
+TEST_F(MainSceneResizeTest, ResizeKeepsTheOpenMenuAndTheCapturePanel)
+{
+    // The toolbar's slides run only on a scene that runs.
+    scene->onEnter();
+    MenuController* menus = MenuController::getInstance();
+    MenuBar* oldBar = scene->menuBar();
+    ASSERT_NE(oldBar, nullptr);
+    oldBar->openCapturePanel(false);
+    step();
+    ASSERT_TRUE(oldBar->isCapturePanelOpen());
+    menus->showMenu(9, kite::Rect(designBefore.width - 100.0f, 0.0f, 100.0f, 75.0f));
+    ASSERT_EQ(menus->getMenus().size(), 1u);
+    MenuLayer* menu = menus->getMenus().front();
+    menu->retain();
+
+    view->setDesignResolutionSize(730.0f, 400.0f, policy);
+    visit();
+    step();
+    ASSERT_EQ(menus->getMenus().size(), 1u);
+    EXPECT_EQ(menus->getMenus().front(), menu);
+    EXPECT_FALSE(menu->isClosing());
+    ASSERT_NE(menus->getBackdrop(), nullptr);
+    EXPECT_EQ(menus->getBackdrop()->getContentSize(), scene->getContentSize());
+    const kite::Rect box(menu->getPosition(), menu->getContentSize());
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), 730.0f);
+    EXPECT_GE(box.getMinY(), scene->menuBar()->getContentSize().height);
+    EXPECT_LE(box.getMaxY(), 400.0f);
+    ASSERT_NE(scene->menuBar(), nullptr);
+    EXPECT_TRUE(scene->menuBar()->isCapturePanelOpen());
+    menus->removeAllMenus();
+    menu->release();
+    scene->onExit();
 }
 
 } // namespace
