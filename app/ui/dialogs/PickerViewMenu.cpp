@@ -447,11 +447,14 @@ void PickerViewMenu::onDialogKey(DialogKey key)
     if (key == DialogKey::none) {
         return;
     }
+    // Return takes the rows in the band, as Select does; Escape puts the
+    // wheels back where they opened, so that the close chooses nothing.
+    chosen_ = key == DialogKey::confirm;
     if (key == DialogKey::cancel) {
-        const size_t columns = std::min(selectedRows_.size(), static_cast<size_t>(columnLists_.size()));
+        const size_t columns = std::min(openedRows_.size(), static_cast<size_t>(columnLists_.size()));
         for (size_t c = 0; c < columns; ++c) {
             columnLists_.at(static_cast<ssize_t>(c))->stopAutoScroll();
-            selectRow(static_cast<int>(c), selectedRows_[c], false);
+            selectRow(static_cast<int>(c), openedRows_[c], false);
         }
     }
     MenuController::getInstance()->hideTopMenu(true);

@@ -203,7 +203,7 @@ TEST_F(DialogKeysTest, ReturnAndEscapeOnPickersAndMenus)
     EXPECT_EQ(picker->getCurrentRows(), std::vector<int>{5});
     press(Key::KEY_ESCAPE);
     advance(0.6f);
-    EXPECT_EQ(rows.closed, (std::vector<std::vector<int>>{{3}})) << "Escape chooses nothing";
+    EXPECT_EQ(rows.closed, std::vector<std::vector<int>>(1)) << "Escape chooses nothing";
     picker = openPicker(3);
     turnPicker(picker, 1);
     turnPicker(picker, -1);

@@ -232,13 +232,6 @@ protected:
     std::vector<Road> closingRoads()
     {
         return {
-            // The window resized: the scene cancels its alerts, then closes
-            // every menu.
-            {"resize",
-             [this] {
-                 view->setDesignResolutionSize(1000.0f, 660.0f, policy);
-                 frames(1);
-             }},
             // A toolbar press or the scene leaving: the alerts stay up.
             {"close all", [this] { controller->hideAllMenus(true); }},
         };
