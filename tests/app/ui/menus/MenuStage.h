@@ -23,6 +23,7 @@
 #include "ui/ListView.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/dialogs/PickerViewMenu.h"
+#include "ui/menus/ToolbarMenus.h"
 #include "ui/scene/CaptureWorkLine.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ protected:
         files->addSearchPath(SCOUT_RESOURCE_ROOT);
         kite::test::loadEnglishTexts();
         state.displayClass = 3;
+        // As start-up does: the toolbar's buttons open the menus.
+        installToolbarMenus();
     }
     ~MenuStage() override
     {

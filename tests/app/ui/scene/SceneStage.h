@@ -8,6 +8,7 @@
 
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
+#include "ui/menus/ToolbarMenus.h"
 #include "ui/scene/MainScene.h"
 
 #include <vector>
@@ -31,6 +32,8 @@ protected:
     {
         state.displayClass = 3;
         scene->retain();
+        // As start-up does: the toolbar's buttons open the menus.
+        installToolbarMenus();
     }
     ~SceneStage() override
     {
