@@ -102,6 +102,7 @@ foreach(t
         tsan_app_ui_views
         test_app_ui_views_layers
         test_app_ui_views_layers_metal
+        test_app_ui_dialogs
         test_app_ui_menus
         test_app_ui_menus_metal
         test_app_ui_report

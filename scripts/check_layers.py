@@ -159,7 +159,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 
 def unit(root: Path, path: Path):
     """The (tree, folder) a file belongs to: ("app", "state"), ("app", "app")
-    for the files at the top of app/, ("engine", "2d"), ("shims", "appkit")."""
+    for the files at the top of app/, ("engine", "2d"), ("shims", "appkit").
+    A ui folder's own sub-folders (ui/scene/toolbar) belong to it."""
     parts = path.relative_to(root).parts
     tree = parts[0]
     if tree == "app":

@@ -19,9 +19,9 @@
 #include "state/AppState.h"
 #include "ui/menus/CaptureReplay.h"
 #include "ui/menus/CaptureSave.h"
-#include "ui/scene/CaptureWorkLine.h"
-#include "ui/scene/MainScene.h"
-#include "ui/scene/ScreenLog.h"
+#include "ui/scene/capture/CaptureWorkLine.h"
+#include "ui/scene/main/MainScene.h"
+#include "ui/scene/main/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
 
 #include "../engine/renderer/metal/MetalFixture.h"

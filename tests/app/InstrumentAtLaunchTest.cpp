@@ -5,7 +5,7 @@
 #include "protocols/DeviceAuthentication.h"
 #include "records/UserDefaultStore.h"
 #include "state/AppState.h"
-#include "ui/scene/ScreenLog.h"
+#include "ui/scene/main/ScreenLog.h"
 #include "usb/AccessoryCommunication.h"
 
 #include "AppDelegateTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "AppDelegate.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/scene/ToolbarLayout.h"
+#include "ui/scene/toolbar/ToolbarLayout.h"
 
 #include <array>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/dialogs/AlertViewLayer.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include "AppDelegateTestSupport.h"
 #include "controller/ControllerHarness.h"

@@ -13,18 +13,19 @@ SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check_layers.py"
 
 # A tree that keeps to every rule, including the allowed edge cases: a
 # layer using the ones below, ui sub-folders using each other both ways, a
-# same-folder bare include, the top including everything, the app reaching
+# same-folder bare include, a ui folder's own sub-folder counted as that
+# folder, the top including everything, the app reaching
 # shims/nrutil, the engine reaching a shim.
 GOOD = {
     "app/radio/AccessPoint.h": "",
     "app/records/Time.h": '#include "radio/AccessPoint.h"\n',
     "app/state/AppState.h": '#include "records/Time.h"\n#include <vector>\n',
     "app/state/AppState.cpp": '#include "AppState.h"\n#include "platform/Files.h"\n',
-    "app/ui/scene/MainScene.h": '#include "ui/views/View.h"\n#include "state/AppState.h"\n',
-    "app/ui/views/View.h": '#include "ui/scene/MainScene.h"\n#include "nrutil/nrutil.h"\n',
+    "app/ui/scene/main/MainScene.h": '#include "ui/views/View.h"\n#include "state/AppState.h"\n',
+    "app/ui/views/View.h": '#include "ui/scene/main/MainScene.h"\n#include "nrutil/nrutil.h"\n',
     "app/ui/dialogs/MenuLayer.h": '#include "state/AppState.h"\n',
-    "app/ui/menus/SettingsMenu.h": '#include "ui/scene/MainScene.h"\n#include "ui/dialogs/MenuLayer.h"\n',
-    "app/AppDelegate.h": '#include "ui/scene/MainScene.h"\n',
+    "app/ui/menus/SettingsMenu.h": '#include "ui/scene/main/MainScene.h"\n#include "ui/dialogs/MenuLayer.h"\n',
+    "app/AppDelegate.h": '#include "ui/scene/main/MainScene.h"\n',
     "app/main.cpp": '#include "AppDelegate.h"\n',
     "engine/platform/Files.h": '#include "appkit/Folders.h"\n',
     "shims/appkit/Folders.h": "",
@@ -36,11 +37,11 @@ GOOD = {
 WRONG = [
     ("app/records/Time.h", '#include "state/AppState.h"', "app/state/ is above app/records/"),
     ("app/state/AppState.cpp", '#include "AppDelegate.h"', "app/ is above app/state/"),
-    ("app/ui/scene/MainScene.h", '#include "appkit/Folders.h"', "reaches shims/appkit"),
+    ("app/ui/scene/main/MainScene.h", '#include "appkit/Folders.h"', "reaches shims/appkit"),
     ("engine/platform/Files.h", '#include "state/AppState.h"', "the engine includes the application"),
     ("shims/appkit/Folders.h", '#include "platform/Files.h"', "a shim includes the engine"),
     ("shims/nrutil/nrutil.h", '#include "../../app/radio/AccessPoint.h"', "a shim includes the application"),
-    ("app/ui/scene/MainScene.h", '#include "ui/menus/SettingsMenu.h"', "app/ui/menus/ is above app/ui/scene/"),
+    ("app/ui/scene/main/MainScene.h", '#include "ui/menus/SettingsMenu.h"', "app/ui/menus/ is above app/ui/scene/"),
     ("app/ui/dialogs/MenuLayer.h", '#include "ui/views/View.h"', "app/ui/views/ is above app/ui/dialogs/"),
     ("app/extras/Extra.h", '#include "radio/AccessPoint.h"', "app/extras/ is not in the layer table"),
 ]

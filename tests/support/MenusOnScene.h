@@ -7,7 +7,7 @@
 #include "2d/Scene.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/menus/ToolbarMenus.h"
-#include "ui/scene/MenuBar.h"
+#include "ui/scene/toolbar/MenuBar.h"
 
 namespace kite::test {
 

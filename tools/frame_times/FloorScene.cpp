@@ -16,7 +16,7 @@
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLViewImpl.h"
-#include "ui/scene/HelloWorld.h"
+#include "ui/scene/main/HelloWorld.h"
 
 #include <GLFW/glfw3.h>
 

@@ -14,7 +14,7 @@
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <algorithm>
 #include <numeric>

@@ -11,7 +11,7 @@
 #include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 #include "ui/views/LayerFactory.h"
 
 #include <algorithm>

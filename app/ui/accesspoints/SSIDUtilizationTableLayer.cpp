@@ -15,7 +15,7 @@
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/dialogs/AlertViewLayer.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 #include "ui/views/LayerFactory.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "ui/dialogs/MenuRows.h"
 #include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/AccountMenuRules.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "history/HistoryDatabase.h"
 #include "state/AppState.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 namespace capture_replay {
 

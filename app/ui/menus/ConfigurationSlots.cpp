@@ -2,7 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/StateLocks.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <functional>
 

@@ -16,8 +16,8 @@
 #include "ui/menus/CaptureSave.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/NameInput.h"
-#include "ui/scene/CaptureWorkLine.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/capture/CaptureWorkLine.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <memory>
 

@@ -14,8 +14,8 @@
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/scene/ScreenLog.h"
-#include "ui/scene/SiteEvaluation.h"
+#include "ui/scene/main/ScreenLog.h"
+#include "ui/scene/site/SiteEvaluation.h"
 
 #include <sys/stat.h>
 

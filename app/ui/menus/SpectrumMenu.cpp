@@ -14,7 +14,7 @@
 #include "ui/dialogs/MenuAppState.h"
 #include "ui/menus/AttenuationTitles.h"
 #include "ui/menus/MenuScene.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <algorithm>
 #include <limits>

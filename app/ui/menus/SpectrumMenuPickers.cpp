@@ -13,7 +13,7 @@
 #include "ui/menus/AttenuationTitles.h"
 #include "ui/menus/MenuScene.h"
 #include "ui/menus/SpectrumBandList.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <algorithm>
 #include <array>

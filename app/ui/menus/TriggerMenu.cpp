@@ -15,7 +15,7 @@
 #include "ui/dialogs/PickerDigits.h"
 #include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/MenuScene.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <algorithm>
 #include <cmath>

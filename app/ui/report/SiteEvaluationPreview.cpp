@@ -21,7 +21,7 @@
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuLayer.h"
 #include "ui/report/SiteReportTexts.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 #include "ui/views/LayerFactory.h"
 
 #include <algorithm>

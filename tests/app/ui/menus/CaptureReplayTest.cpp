@@ -18,8 +18,8 @@
 #include "ui/menus/CaptureSave.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/HistoryMenu.h"
-#include "ui/scene/CaptureWorkLine.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/capture/CaptureWorkLine.h"
+#include "ui/scene/main/MainScene.h"
 
 #include "2d/Label.h"
 #include "base/AffineTransform.h"

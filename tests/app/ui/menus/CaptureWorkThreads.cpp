@@ -11,7 +11,7 @@
 
 #include "../../history/HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
-#include "ui/scene/CaptureWork.h"
+#include "ui/scene/capture/CaptureWork.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui/Text.h"
 #include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/DemoMenu.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <string>
 #include <tuple>

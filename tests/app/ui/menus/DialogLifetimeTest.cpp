@@ -30,7 +30,7 @@
 #include "ui/menus/SpectrumMeasureMenu.h"
 #include "ui/menus/SpectrumMenu.h"
 #include "ui/menus/TriggerMenu.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <functional>
 #include <string>

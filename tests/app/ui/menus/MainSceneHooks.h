@@ -6,7 +6,7 @@
 
 #include "state/AppState.h"
 #include "state/SettingsBlobs.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <cstdint>
 #include <string>

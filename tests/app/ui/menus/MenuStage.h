@@ -24,7 +24,7 @@
 #include "ui/dialogs/MenuController.h"
 #include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/ToolbarMenus.h"
-#include "ui/scene/CaptureWorkLine.h"
+#include "ui/scene/capture/CaptureWorkLine.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "ui/Button.h"
 #include "ui/dialogs/MenuLayer.h"
 #include "ui/dialogs/PickerViewMenu.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <cstdint>
 #include <vector>

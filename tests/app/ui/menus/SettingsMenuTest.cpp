@@ -20,7 +20,7 @@
 
 #include "ui/menus/SettingBitChoices.h"
 #include "ui/menus/SettingsMenu.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 #include <unistd.h>
 
 #include <cstddef>

@@ -16,7 +16,7 @@
 #include "ui/menus/SpectrumBandList.h"
 #include "ui/menus/SpectrumMenu.h"
 #include "ui/menus/SpectrumSliders.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <cmath>
 #include <string>

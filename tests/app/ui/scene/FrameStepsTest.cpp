@@ -1,4 +1,4 @@
-#include "ui/scene/FrameSteps.h"
+#include "ui/scene/main/FrameSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItemSprite.h"
 #include "2d/Sprite.h"
-#include "ui/scene/HelloWorld.h"
+#include "ui/scene/main/HelloWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ui/Text.h"
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/scene/MenuBar.h"
+#include "ui/scene/toolbar/MenuBar.h"
 #include "ui/views/GridLayer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "../../../support/MenusOnScene.h"
-#include "ui/scene/MainScene.h"
-#include "ui/scene/MenuBar.h"
+#include "ui/scene/main/MainScene.h"
+#include "ui/scene/toolbar/MenuBar.h"
 
 #include "../views/ViewResources.h"
 

@@ -15,7 +15,7 @@
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
-#include "ui/scene/MenuBar.h"
+#include "ui/scene/toolbar/MenuBar.h"
 #include "ui/views/ScalingPopoverLayer.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
 #include "records/Time.h"

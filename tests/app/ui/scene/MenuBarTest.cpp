@@ -1,7 +1,7 @@
-#include "ui/scene/MenuBar.h"
-#include "ui/scene/MainScene.h"
-#include "ui/scene/PlayMenuBar.h"
-#include "ui/scene/ToolbarLayout.h"
+#include "ui/scene/toolbar/MenuBar.h"
+#include "ui/scene/main/MainScene.h"
+#include "ui/scene/replay/PlayMenuBar.h"
+#include "ui/scene/toolbar/ToolbarLayout.h"
 
 #include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"

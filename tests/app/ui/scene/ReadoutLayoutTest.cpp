@@ -1,4 +1,4 @@
-#include "ui/scene/ReadoutLayout.h"
+#include "ui/scene/readouts/ReadoutLayout.h"
 
 #include <gtest/gtest.h>
 

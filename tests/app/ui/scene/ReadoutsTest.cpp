@@ -1,4 +1,4 @@
-#include "ui/scene/Readouts.h"
+#include "ui/scene/readouts/Readouts.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/views/TraceCursors.h"

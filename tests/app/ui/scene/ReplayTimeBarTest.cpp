@@ -1,4 +1,4 @@
-#include "ui/scene/PlayMenuBar.h"
+#include "ui/scene/replay/PlayMenuBar.h"
 
 #include "../views/ViewResources.h"
 #include "ReplayTimes.h"

@@ -1,6 +1,6 @@
 #include "ReplayTimes.h"
 
-#include "ui/scene/ReplayTrack.h"
+#include "ui/scene/replay/ReplayTrack.h"
 
 #include <gtest/gtest.h>
 

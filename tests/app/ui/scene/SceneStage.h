@@ -9,7 +9,7 @@
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
 #include "ui/menus/ToolbarMenus.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <vector>
 

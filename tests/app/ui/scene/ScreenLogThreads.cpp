@@ -1,4 +1,4 @@
-#include "ui/scene/ScreenLog.h"
+#include "ui/scene/main/ScreenLog.h"
 
 #include "VisibleArea.h"
 

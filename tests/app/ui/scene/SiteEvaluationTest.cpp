@@ -1,4 +1,4 @@
-#include "ui/scene/SiteEvaluation.h"
+#include "ui/scene/site/SiteEvaluation.h"
 #include "platform/FileUtils.h"
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"

@@ -1,5 +1,5 @@
-#include "ui/scene/ToolbarGestures.h"
-#include "ui/scene/ToolbarFaces.h"
+#include "ui/scene/toolbar/ToolbarGestures.h"
+#include "ui/scene/toolbar/ToolbarFaces.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include "ui/dialogs/PickerViewMenu.h"
 #include "ui/menus/Screenshot.h"
 #include "ui/menus/SettingsMenu.h"
-#include "ui/scene/ScreenLog.h"
+#include "ui/scene/main/ScreenLog.h"
 
 #include <chrono>
 #include <ctime>

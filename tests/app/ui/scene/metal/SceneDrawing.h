@@ -14,7 +14,7 @@
 #include "renderer/backend/Device.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
-#include "ui/scene/MainScene.h"
+#include "ui/scene/main/MainScene.h"
 
 #include <memory>
 #include <string>

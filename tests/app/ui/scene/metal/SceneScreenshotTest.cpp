@@ -8,7 +8,7 @@
 #include "records/Time.h"
 #include "services/Localization.h"
 #include "ui/report/SiteEvaluationPreview.h"
-#include "ui/scene/ScreenLog.h"
+#include "ui/scene/main/ScreenLog.h"
 
 #include <algorithm>
 

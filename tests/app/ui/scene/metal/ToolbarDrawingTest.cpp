@@ -8,7 +8,7 @@
 #include "renderer/Image.h"
 #include "ui/Button.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/scene/MenuBar.h"
+#include "ui/scene/toolbar/MenuBar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,111 @@
+#include "ui/scene/capture/CaptureWork.h"
+
+#include "console/Log.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// The log's words for each kind of work, in Kind order.
+constexpr const char* kindNames[] = {"save", "open"};
+
+// A save or an open is work the person waits for while the window goes on
+// drawing: on a busy machine the window's threads come first, and the work
+// still has what the machine has to spare.
+constexpr int workNiceness = 10;
+constexpr int lowestPriority = 19;
+
+void yieldToTheWindow()
+{
+    // A thread starts at its creator's niceness; only ever lowered from it.
+    const auto self = static_cast<id_t>(gettid());
+    setpriority(PRIO_PROCESS, self, std::min(getpriority(PRIO_PROCESS, self) + workNiceness, lowestPriority));
+}
+
+const char* outcomeName(bool succeeded, bool cancelled)
+{
+    return succeeded ? "done" : cancelled ? "cancelled" : "failed";
+}
+
+} // namespace
+
+CaptureWork::~CaptureWork() { abandon(); }
+
+bool CaptureWork::start(Kind kind, Work work, Finish finish)
+{
+    if (busy_ || !work) {
+        return false;
+    }
+    control_ = std::make_unique<HistoryWorkControl>();
+    ended_ = false;
+    succeeded_ = false;
+    HistoryWorkControl* control = control_.get();
+    try {
+        thread_ = std::thread([this, control, work = std::move(work)] {
+            yieldToTheWindow();
+            succeeded_ = work(*control);
+            ended_ = true;
+        });
+    } catch (const std::system_error&) {
+        control_.reset();
+        return false;
+    }
+    kind_ = kind;
+    started_ = std::chrono::steady_clock::now();
+    finish_ = std::move(finish);
+    busy_ = true;
+    return true;
+}
+
+double CaptureWork::share() const { return busy_ && control_ ? control_->share() : 0.0; }
+
+void CaptureWork::cancel()
+{
+    if (busy_ && control_) {
+        control_->cancelled = true;
+    }
+}
+
+bool CaptureWork::cancelRequested() const { return busy_ && control_ && control_->cancelled; }
+
+bool CaptureWork::poll()
+{
+    if (!busy_ || !ended_) {
+        return false;
+    }
+    thread_.join();
+    // A cancel that came after the work completed changes nothing.
+    const bool succeeded = succeeded_;
+    const bool cancelled = !succeeded && control_->cancelled;
+    // How long a save or an open of a large file takes is worth knowing
+    // when a person finds it slow.
+    kite::log("Capture %s %s after %.2f s", kindNames[static_cast<int>(kind_)], outcomeName(succeeded, cancelled),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count());
+    Finish finish = std::move(finish_);
+    finish_ = nullptr;
+    control_.reset();
+    // Free before the finish runs: a finish may start the next work (the
+    // open that follows a trimmed save).
+    busy_ = false;
+    if (finish) {
+        finish(succeeded, cancelled);
+    }
+    return true;
+}
+
+void CaptureWork::abandon()
+{
+    if (!busy_) {
+        return;
+    }
+    control_->cancelled = true;
+    thread_.join();
+    control_.reset();
+    finish_ = nullptr;
+    busy_ = false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "2d/Layer.h"
+#include "ui/scene/capture/CaptureWork.h"
+
+#include <string>
+
+namespace kite {
+class Label;
+namespace ui {
+class Button;
+}
+} // namespace kite
+
+// The line on screen while a capture is saved or opened: what runs, the
+// share of a save's events written, and a button that cancels it.
+class CaptureWorkLine : public kite::Layer {
+public:
+    // Above the views and tables, below the alerts, pickers and previews.
+    static constexpr int sceneZOrder = 97;
+
+    static CaptureWorkLine* create(CaptureWork& work);
+    bool init() override;
+    // Writes the line for the work's state.
+    void refresh();
+    kite::Label* label() const { return label_; }
+    kite::ui::Button* cancelButton() const { return cancel_; }
+
+    // The line's text: "Opening…", or the save with its share in percent
+    // (a cancel asked for is said).
+    static std::string textOf(const CaptureWork& work);
+
+protected:
+    explicit CaptureWorkLine(CaptureWork& work) : work_(work) {}
+
+private:
+    // Centred at its height over the views, or above the open menus that
+    // would cover it there.
+    void placeClearOfMenus();
+
+    CaptureWork& work_;
+    kite::Label* label_ = nullptr;
+    kite::ui::Button* cancel_ = nullptr;
+    std::string shown_;
+};
+
+// The program's one capture work, with its line in the running scene.
+namespace capture_work {
+
+CaptureWork& shared();
+// Starts the work and shows its line, polled every frame until the finish
+// has run; false, with nothing started, while another work runs.
+bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish finish);
+// The line while a work runs, else null.
+CaptureWorkLine* shownLine();
+// The program leaves: a running work is cancelled and waited for, without
+// its finish, and its line goes.
+void abandon();
+
+} // namespace capture_work

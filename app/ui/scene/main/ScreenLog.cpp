@@ -1,0 +1,315 @@
+#include "ui/scene/main/ScreenLog.h"
+
+#include "records/Time.h"
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "base/Scheduler.h"
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+float visibleHeight() { return kite::Director::getInstance()->getVisibleSize().height; }
+
+} // namespace
+
+screenLogMessage::screenLogMessage(ScreenLog* owner, int level, std::string text, int64_t timestamp)
+    : owner(owner), level(level), text(std::move(text)), timestamp(timestamp)
+{}
+
+void screenLogMessage::setText(const std::string& newText)
+{
+    std::lock_guard lock(owner->mutex);
+    text = newText;
+    dirty = true;
+}
+
+bool screenLogMessage::refreshLabel()
+{
+    const bool hadNone = label == nullptr;
+    int madeRows = 1;
+    kite::Label* made = owner->makeLabel(level, text, madeRows);
+    if (!made) {
+        return hadNone;
+    }
+    rows = madeRows;
+    made->setPosition(hadNone ? ScreenLog::bottomLinePosition() : label->getPosition());
+    if (!hadNone) {
+        owner->dropLabel(*this);
+    }
+    owner->addChild(made);
+    label = made;
+    dirty = false;
+    return hadNone;
+}
+
+ScreenLog::ScreenLog()
+{
+    kite::Director::getInstance()->getScheduler()->scheduleUpdate(this, updatePriority, false);
+    // Never claims the touch: the tap that dismisses the kept lines also
+    // reaches the views below.
+    auto* taps = kite::EventListenerTouchOneByOne::create();
+    taps->onTouchBegan = [this](kite::Touch*, kite::Event*) {
+        dropKeptLines();
+        return false;
+    };
+    getEventDispatcher()->addEventListenerForNode(taps, this);
+}
+
+ScreenLog::~ScreenLog()
+{
+    kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    std::lock_guard lock(mutex);
+    messages.clear();
+}
+
+void ScreenLog::setFontFile(const std::string& path)
+{
+    std::lock_guard lock(mutex);
+    fontFile = path;
+}
+
+std::string ScreenLog::getFontFile() const
+{
+    std::lock_guard lock(mutex);
+    return fontFile;
+}
+
+void ScreenLog::setLevelMask(int mask)
+{
+    std::lock_guard lock(mutex);
+    levelMask = mask;
+}
+
+int ScreenLog::getLevelMask() const
+{
+    std::lock_guard lock(mutex);
+    return levelMask;
+}
+
+void ScreenLog::setLifetime(float seconds)
+{
+    std::lock_guard lock(mutex);
+    lifetimeMs = seconds * 1000.0f;
+}
+
+float ScreenLog::getLifetimeMs() const
+{
+    std::lock_guard lock(mutex);
+    return lifetimeMs;
+}
+
+void ScreenLog::attachToScene(kite::Scene* scene)
+{
+    retain(); // the old parent may hold the only reference
+    if (getParent()) {
+        removeFromParentAndCleanup(false);
+    }
+    scene->addChild(this, sceneZOrder);
+    release();
+}
+
+screenLogMessage* ScreenLog::log(ScreenLogLevel logLevel, const char* format, ...)
+{
+    const int level = screenLogBit(logLevel);
+    std::lock_guard lock(mutex);
+    if (!format || (level & levelMask) == 0) {
+        return nullptr;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string text = formatLocked(format, args);
+    va_end(args);
+    messages.push_back(std::make_unique<screenLogMessage>(this, level, std::move(text), 0));
+    return messages.back().get();
+}
+
+bool ScreenLog::updateMessage(screenLogMessage* message, const char* format, ...)
+{
+    std::lock_guard lock(mutex);
+    if (!format) {
+        return false;
+    }
+    if (!heldLocked(message)) {
+        return false;
+    }
+    va_list args;
+    va_start(args, format);
+    message->setText(formatLocked(format, args));
+    va_end(args);
+    // A line not drawn yet has its whole lifetime ahead of it anyway.
+    message->timestamp = message->label ? monotonicMillis() : 0;
+    return true;
+}
+
+void ScreenLog::keepUntilTap(screenLogMessage* message)
+{
+    std::lock_guard lock(mutex);
+    if (screenLogMessage* held = heldLocked(message)) {
+        held->keptUntilTap = true;
+    }
+}
+
+void ScreenLog::dropKeptLines()
+{
+    std::lock_guard lock(mutex);
+    for (auto it = messages.begin(); it != messages.end();) {
+        if ((*it)->keptUntilTap) {
+            dropLabel(**it);
+            it = messages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+screenLogMessage* ScreenLog::heldLocked(const screenLogMessage* message) const
+{
+    for (const auto& held : messages) {
+        if (held.get() == message) {
+            return held.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ScreenLog::expiredLocked(const screenLogMessage& message, int64_t nowMs) const
+{
+    return message.label && !message.keptUntilTap && static_cast<float>(nowMs - message.timestamp) > lifetimeMs;
+}
+
+std::string ScreenLog::formatLocked(const char* format, va_list args)
+{
+    const int n = std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    if (n < 0) {
+        return {};
+    }
+    // At most 8190 characters survive: the buffer keeps one spare byte.
+    return std::string(formatBuffer, std::min<size_t>(static_cast<size_t>(n), formatBufferSize - 2));
+}
+
+kite::Color3B ScreenLog::colorForLevel(int level)
+{
+    switch (level) {
+    case 4:
+        return {255, 127, 32};
+    case 8:
+        return {32, 255, 32};
+    case 16:
+    case 32:
+        return {255, 255, 255};
+    default:
+        return {255, 32, 32};
+    }
+}
+
+float ScreenLog::lineHeight() { return visibleHeight() / 50.0f - 1.0f; }
+
+kite::Vec2 ScreenLog::bottomLinePosition() { return kite::Vec2(2.0f, 0.2f * visibleHeight()); }
+
+kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows) const
+{
+    const float size = lineHeight();
+    kite::Label* label = !fontFile.empty() && kite::FileUtils::getInstance()->isFileExist(fontFile)
+                             ? kite::Label::createWithTTF(text, fontFile, size)
+                             : kite::Label::createWithSystemFont(text, fontFile, size);
+    rows = 1;
+    if (!label) {
+        return nullptr;
+    }
+    label->setAnchorPoint(kite::Vec2(0.0f, 0.0f));
+    label->setColor(colorForLevel(level));
+    // A line past the window's edge would be cut there: it wraps, and its
+    // rows are counted from its height against that of one row.
+    const float width = kite::Director::getInstance()->getVisibleSize().width - 2.0f * bottomLinePosition().x;
+    const float oneRow = label->getContentSize().height;
+    if (width > 0.0f && oneRow > 0.0f && label->getContentSize().width > width) {
+        label->setDimensions(width, 0.0f);
+        rows = std::max(1, static_cast<int>(std::lround(label->getContentSize().height / oneRow)));
+    }
+    return label;
+}
+
+void ScreenLog::dropLabel(screenLogMessage& message)
+{
+    if (message.label) {
+        removeChild(message.label, true);
+        message.label = nullptr;
+    }
+}
+
+void ScreenLog::clear()
+{
+    std::lock_guard lock(mutex);
+    for (const auto& message : messages) {
+        dropLabel(*message);
+    }
+    messages.clear();
+}
+
+void ScreenLog::moveLinesUp(size_t n, int rows)
+{
+    std::lock_guard lock(mutex);
+    const float step = lineHeight() * static_cast<float>(rows);
+    auto it = messages.begin();
+    for (size_t i = 0; i < n && it != messages.end(); ++i, ++it) {
+        if (kite::Label* label = (*it)->label) {
+            label->setPosition(label->getPosition() + kite::Vec2(0.0f, step));
+        }
+    }
+}
+
+void ScreenLog::update(float) { updateAt(monotonicMillis()); }
+
+void ScreenLog::updateAt(int64_t nowMs)
+{
+    std::lock_guard lock(mutex);
+    size_t i = 0;
+    for (const auto& message : messages) {
+        if (!message->label || message->dirty) {
+            // A new line takes the bottom place and the ones before it climb
+            // by its rows; a changed line that wraps anew moves them by the
+            // rows it gained or lost.
+            const int rowsBefore = message->label ? message->rows : 0;
+            if (message->refreshLabel() && message->label) {
+                message->timestamp = nowMs;
+            }
+            if (message->label && message->rows != rowsBefore) {
+                moveLinesUp(i, message->rows - rowsBefore);
+            }
+        }
+        ++i;
+    }
+    size_t k = 0;
+    for (auto it = messages.end(); it != messages.begin(); ++k) {
+        --it;
+        if (expiredLocked(**it, nowMs) || k >= maxLines) {
+            dropLabel(**it);
+            it = messages.erase(it);
+        }
+    }
+}
+
+size_t ScreenLog::lineCount() const
+{
+    std::lock_guard lock(mutex);
+    return messages.size();
+}
+
+std::list<std::string> ScreenLog::lineTexts() const
+{
+    std::lock_guard lock(mutex);
+    std::list<std::string> texts;
+    for (const auto& message : messages) {
+        texts.push_back(message->text);
+    }
+    return texts;
+}
