@@ -497,6 +497,12 @@ bool HistoryDatabase::eventsInOrder()
     return state_->reader && state_->reader->eventsInOrder();
 }
 
+uint64_t HistoryDatabase::readSteps()
+{
+    Held held(state_->readMutex);
+    return state_->reader ? state_->reader->stepsRun() : 0;
+}
+
 int HistoryDatabase::checkpoints() const
 {
     Held held(state_->writeMutex);

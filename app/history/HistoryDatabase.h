@@ -135,6 +135,11 @@ public:
     // run of rising times (by scanning when the times follow no order), with
     // the same results.
     bool eventsInOrder();
+    // SQLite's virtual-machine steps the reads of the open file have run
+    // since it opened, its checks included (0 without a file): what they
+    // cost, counted alike on any machine at any load, so that a window read
+    // by a scan of the day rather than by bisection shows.
+    uint64_t readSteps();
     // Checkpoints of the live file's log run off the writer's thread.
     int checkpoints() const;
 

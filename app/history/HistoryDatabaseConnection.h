@@ -76,6 +76,9 @@ public:
     // True when windows are found by bisection: every stored event lies in
     // the ordered part.
     bool eventsInOrder();
+    // SQLite's virtual-machine steps run by the connection's statements over
+    // its life: the work its reads and writes cost.
+    uint64_t stepsRun() const { return statements_.stepsRun(); }
     // Commits call hook(context, frames in the log) instead of checkpointing
     // the log themselves.
     void setCommitHook(int (*hook)(void*, sqlite3*, const char*, int), void* context);

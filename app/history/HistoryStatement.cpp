@@ -10,10 +10,10 @@ HistoryStatement::HistoryStatement(sqlite3* db, const char* sql) { prepare(db, s
 
 HistoryStatement::HistoryStatement(HistoryStatementCache& cache, const std::string& sql)
 {
+    cache_ = &cache;
     statement_ = cache.take(sql, &prepareStatus_);
-    if (statement_) {
-        cache_ = &cache;
-    } else if (prepareStatus_ == SQLITE_OK) {
+    kept_ = statement_ != nullptr;
+    if (!kept_ && prepareStatus_ == SQLITE_OK) {
         prepare(cache.db(), sql.c_str());
     }
 }
@@ -32,9 +32,12 @@ void HistoryStatement::prepare(sqlite3* db, const char* sql)
 
 HistoryStatement::~HistoryStatement()
 {
-    if (cache_) {
+    if (kept_) {
         cache_->give(statement_);
     } else {
+        if (cache_) {
+            cache_->countSteps(statement_);
+        }
         sqlite3_finalize(statement_);
     }
 }

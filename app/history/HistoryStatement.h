@@ -58,7 +58,10 @@ private:
     void prepare(sqlite3* db, const char* sql);
 
     sqlite3_stmt* statement_ = nullptr;
-    HistoryStatementCache* cache_ = nullptr; // set when the statement is the cache's
+    // The cache of the connection, which counts the statement's steps; null
+    // for a statement compiled on a bare connection.
+    HistoryStatementCache* cache_ = nullptr;
+    bool kept_ = false; // the statement is the cache's, handed back at the end
     int prepareStatus_ = 0;
 };
 

@@ -56,7 +56,15 @@ void HistoryStatementCache::give(sqlite3_stmt* statement)
     if (found == byStatement_.end()) {
         return;
     }
+    countSteps(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     found->second->inUse = false;
+}
+
+void HistoryStatementCache::countSteps(sqlite3_stmt* statement)
+{
+    if (statement) {
+        stepsRun_ += static_cast<uint64_t>(sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1));
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -26,9 +27,19 @@ public:
     // when it does not compile (its status in *status) and when the one
     // kept is already in use (status SQLITE_OK; the caller compiles its own).
     sqlite3_stmt* take(const std::string& sql, int* status);
-    // Back from use: reset, bindings cleared, so that it holds no read
-    // snapshot of the file and no pointer to the caller's buffers.
+    // Back from use: its steps counted, reset, bindings cleared, so that it
+    // holds no read snapshot of the file and no pointer to the caller's
+    // buffers.
     void give(sqlite3_stmt* statement);
+
+    // Adds the virtual-machine steps a statement compiled on the connection
+    // for one use ran, as that use ends.
+    void countSteps(sqlite3_stmt* statement);
+    // SQLite's virtual-machine steps run by the connection's statements over
+    // its life: the work they cost, the same on any machine at any load. A
+    // table scanned shows as steps for every row, where a look-up by row id
+    // runs a few dozen.
+    uint64_t stepsRun() const { return stepsRun_; }
 
 private:
     struct Entry {
@@ -36,6 +47,7 @@ private:
         bool inUse = false;
     };
     sqlite3* db_ = nullptr;
+    uint64_t stepsRun_ = 0;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<sqlite3_stmt*, Entry*> byStatement_;
 };

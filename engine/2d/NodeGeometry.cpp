@@ -238,6 +238,11 @@ void Node::setRotation3D(const Vec3& rotation)
 
 void Node::setRotationQuat(const Quaternion& quat)
 {
+    // A camera aims itself again at every projection change: the same
+    // rotation moves nothing on screen.
+    if (_rotationQuat == quat) {
+        return;
+    }
     _rotationQuat = quat;
     updateRotation3D();
     markTransformDirty();

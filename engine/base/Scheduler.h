@@ -158,6 +158,9 @@ public:
     // Any thread: the function runs on the main thread in the posted-function
     // phase of a coming step, in posting order.
     void postToMainThread(std::function<void()> function);
+    // Any thread: the functions posted and not yet run, all of which the
+    // coming step runs.
+    size_t getPostedFunctionCount() const { return _postedCount.load(std::memory_order_acquire); }
     void clearPostedFunctions();
     // Runs what was posted so far; a step does it after its timers, and a
     // paused director, which skips the step, still does it each frame.

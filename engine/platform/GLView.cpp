@@ -139,12 +139,19 @@ void GLView::setFrameSize(float width, float height)
     if (!_screenSize.equals(Size(width, height)) || !_designResolutionSize.equals(Size(width, height))) {
         Director::setNeedsDraw();
     }
+    takeFrameSize(width, height);
+}
+
+void GLView::takeFrameSize(float width, float height)
+{
     _screenSize = Size(width, height);
     _designResolutionSize = _screenSize;
     Director* director = Director::getInstance();
     if (director && director->getOpenGLView()) {
         director->setWindowSizeInPoints(getDesignResolutionSize());
-        director->createStatsLabel();
+        // Made again when next shown: while the statistics are hidden, a
+        // new frame size makes no texture, and so asks for no frame.
+        director->setStatsLabelsDirty();
         director->applyDefaultRenderState();
     }
 }

@@ -72,7 +72,8 @@ public:
     }
 
     virtual Size getFrameSize() const { return _screenSize; }
-    // Sets the frame and makes the design canvas the same size.
+    // Sets the frame and makes the design canvas the same size; a change
+    // marks the frame to be drawn.
     virtual void setFrameSize(float width, float height);
     virtual void setFrameZoomFactor(float) {}
     virtual float getFrameZoomFactor() const { return 1.0f; }
@@ -138,6 +139,9 @@ protected:
     ~GLView() override = default;
 
     void updateDesignResolutionSize();
+    // What setFrameSize does but the mark, for a caller that marks the
+    // frame itself.
+    void takeFrameSize(float width, float height);
     // Runs the density-change handler, if one is set.
     static void densityChanged();
     void handleTouchesOfEndOrCancel(int eventCode, int num, intptr_t ids[], float xs[], float ys[]);

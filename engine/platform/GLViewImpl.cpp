@@ -369,6 +369,11 @@ mtl::MetalLayer* GLViewImpl::getMetalLayer() const
 void GLViewImpl::setFrameSize(float width, float height)
 {
     GLView::setFrameSize(width, height);
+    fitWindowToFrame(width, height);
+}
+
+void GLViewImpl::fitWindowToFrame(float width, float height)
+{
     if (_nativeWindow) {
         // Text controls are placed in frame points, as the engine's views.
         _nativeWindow->contentView()->setFrameSize({width, height});
@@ -775,9 +780,16 @@ void GLViewImpl::onGLFWWindowPosCallback(GLFWwindow*, int, int)
     }
 }
 
+// The one mark of a resize: whatever the size in points, the window's
+// pixels and its drawable are new, and only a frame fills them.
 void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height)
 {
     Director::setNeedsDraw();
+    takeWindowSize(window, width, height);
+}
+
+void GLViewImpl::takeWindowSize(GLFWwindow* window, int width, int height)
+{
     // An iconified window may report no size at all; that is no resize.
     const bool shown = width > 0 && height > 0;
     if (shown && window && !isFullscreen() && (heldWidth(width) != width || heldHeight(height) != height)) {
@@ -787,7 +799,10 @@ void GLViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int 
     const float frameWidth = static_cast<float>(width) / getPixelFactor();
     const float frameHeight = static_cast<float>(height) / getPixelFactor();
     const ResolutionPolicy policy = _resolutionPolicy;
-    setFrameSize(frameWidth, frameHeight);
+    takeFrameSize(frameWidth, frameHeight);
+    fitWindowToFrame(frameWidth, frameHeight);
+    // The canvas already is the frame's, under the same policy, so this
+    // marks nothing: it lays out the policy's scale and viewport again.
     setDesignResolutionSize(frameWidth, frameHeight, policy);
     if (Director* director = Director::getInstance()) {
         director->setViewport();
@@ -836,6 +851,8 @@ void GLViewImpl::onGLFWWindowContentScaleCallback(GLFWwindow*, float xscale, flo
     if (factor == _retinaFactor) {
         return;
     }
+    // The one mark of a density change: the frame is drawn at the new
+    // density, however the window's size follows.
     Director::setNeedsDraw();
     _retinaFactor = factor;
     _isInRetinaMonitor = _retinaFactor > 1.0f;
@@ -848,7 +865,7 @@ void GLViewImpl::onGLFWWindowContentScaleCallback(GLFWwindow*, float xscale, flo
         int width = 0;
         int height = 0;
         glfwGetWindowSize(_mainWindow, &width, &height);
-        onGLFWWindowSizeFunCallback(_mainWindow, width, height);
+        takeWindowSize(_mainWindow, width, height);
     } else {
         // The window takes the frame's size at the new density, within the
         // minimum at that density; its size callback then resizes the

@@ -119,7 +119,13 @@ protected:
     ~GLViewImpl() override;
 
 private:
+    // The window takes the frame's size: its text controls in points, its
+    // size in pixels.
+    void fitWindowToFrame(float width, float height);
     void updateFrameSize();
+    // What a new window size changes, but the mark of the frame: the frame
+    // and the design canvas in points, the viewport and the drawable.
+    void takeWindowSize(GLFWwindow* window, int width, int height);
     // The window size in pixels raised to the minimum.
     int heldWidth(int width) const;
     int heldHeight(int height) const;

@@ -14,9 +14,10 @@
 #include "replay/HistoryReplayLoader.h"
 #include "state/StateLocks.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -180,17 +181,18 @@ TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACa
 // same events, whatever their ids.
 const std::string eventSums = "SELECT COUNT(*), SUM(timestamp), SUM(event_type), SUM(length(data)) FROM EVENTS";
 
-double secondsOf(const std::function<void()>& work)
+// The file's identity on its file system, kept by a rename and new for a
+// copy; 0 when it cannot be read.
+ino_t inodeOf(const std::string& path)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-// A long recording (here a third of a day's sweeps, 70 MB) costs a new
-// connection no more than a short one: the live file is kept by a move,
-// where a copy of it takes a time that grows with it. The copy is timed
-// on the same file, machine and build as the reference.
+// A long recording costs a new connection no more than a short one: the
+// live file is kept by a move, where a copy of it takes a time that grows
+// with it. The capture is the live file itself, the same inode: a rename,
+// whose cost no size changes, whatever the machine's load.
 TEST_F(RecordingInstrument, ANewConnectionIsNotHeldForTheLengthOfTheRecording)
 {
     measure(4);
@@ -199,25 +201,23 @@ TEST_F(RecordingInstrument, ANewConnectionIsNotHeldForTheLengthOfTheRecording)
     {
         HistorySql sql(live.path());
         const int64_t settingsRow = std::stoll(sql.value("SELECT MAX(id) FROM APP_STATE"));
-        ASSERT_TRUE(sql.insertSweeps(300'000, live.latestTimestamp() + 1, 89, settingsRow, 224));
+        ASSERT_TRUE(sql.insertSweeps(3'000, live.latestTimestamp() + 1, 89, settingsRow, 224));
         // Folded into the file, as the live history's checkpoints keep it.
         ASSERT_TRUE(sql.run("PRAGMA wal_checkpoint(TRUNCATE);"));
         recordedSums = sql.rows(eventSums).at(0);
     }
-    const std::filesystem::path copy = folder.path / "copy.db";
-    const double copySeconds = secondsOf([&] { ASSERT_TRUE(live.exportRange(copy.string(), -1, -1)); });
+    const ino_t recording = inodeOf(live.path());
+    ASSERT_NE(recording, 0u);
 
-    bool kept = false;
-    const double keepSeconds = secondsOf([&] { kept = rig.controller->resetLiveHistory(); });
-    ASSERT_TRUE(kept);
-    EXPECT_LT(keepSeconds, copySeconds / 2) << "kept in " << keepSeconds << " s, a copy takes " << copySeconds << " s";
+    ASSERT_TRUE(rig.controller->resetLiveHistory());
 
     const std::vector<std::filesystem::path> captures = filesInFolder(rig.documents.path);
     ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(inodeOf(captures[0].string()), recording) << "the recording was moved, not copied";
     EXPECT_EQ(HistorySql(captures[0].string()).rows(eventSums).at(0), recordedSums) << "every event is kept";
     HistoryDatabase capture;
     ASSERT_TRUE(capture.open(captures[0].string())) << capture.lastOpenError();
-    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 300'004u);
+    EXPECT_EQ(recordedSweeps(capture.readAllEvents(false)), 3'004u);
     capture.close();
     EXPECT_EQ(recordedSweeps(recorded()), 0u) << "the new session's history starts empty";
     EXPECT_FALSE(rig.controller->controllerState().instrumentRecorded);

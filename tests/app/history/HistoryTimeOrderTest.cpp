@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 #include <utility>
@@ -285,8 +284,10 @@ TEST_F(HistoryTimeOrderTest, RandomStepsBackMatchAScan)
 
 // A day's capture whose clock stepped back five minutes halfway through
 // costs about what the same day in order costs to read a window of: each
-// run of rising stamps is bisected rather than the whole day scanned.
-TEST_F(HistoryTimeOrderTest, ADayWithAStepBackReadsWindowsAsFastAsADayInOrder)
+// run of rising stamps is bisected rather than the whole day scanned. The
+// cost is SQLite's own count of the steps the reads ran, which a scan shows
+// on any machine; bench_day_history times the same windows.
+TEST_F(HistoryTimeOrderTest, ADayWithAStepBackReadsWindowsAsCheaplyAsADayInOrder)
 {
     constexpr int events = 200'000;
     constexpr int64_t stepMs = 89;
@@ -315,26 +316,40 @@ TEST_F(HistoryTimeOrderTest, ADayWithAStepBackReadsWindowsAsFastAsADayInOrder)
     ASSERT_TRUE(inOrder.eventsInOrder());
     ASSERT_FALSE(outOfOrder.eventsInOrder());
 
+    // What visiting every event once costs: the steps of a scan of the day.
+    const uint64_t beforeScan = inOrder.readSteps();
+    ASSERT_GT(inOrder.readAllEvents(false).size(), static_cast<size_t>(events));
+    const uint64_t dayScan = inOrder.readSteps() - beforeScan;
+
     // Five-minute windows across the day, the step's own among them.
+    struct Cost {
+        uint64_t steps = 0;
+        uint64_t mostForAWindow = 0;
+        size_t read = 0;
+    };
     const int64_t dayMs = events * stepMs;
     const auto readWindows = [&](HistoryDatabase& day) {
-        size_t read = 0;
-        const auto start = std::chrono::steady_clock::now();
+        Cost cost;
         for (int64_t from = 0; from < dayMs; from += dayMs / 40) {
-            read += day.readEventsBetween(from, from + 300'000, false).size();
+            const uint64_t before = day.readSteps();
+            cost.read += day.readEventsBetween(from, from + 300'000, false).size();
+            const uint64_t steps = day.readSteps() - before;
+            cost.steps += steps;
+            cost.mostForAWindow = std::max(cost.mostForAWindow, steps);
         }
-        EXPECT_GT(read, 0u);
-        return std::chrono::steady_clock::now() - start;
+        return cost;
     };
-    auto fastestInOrder = std::chrono::steady_clock::duration::max();
-    auto fastestOutOfOrder = fastestInOrder;
-    for (int round = 0; round < 5; ++round) {
-        fastestInOrder = std::min(fastestInOrder, readWindows(inOrder));
-        fastestOutOfOrder = std::min(fastestOutOfOrder, readWindows(outOfOrder));
-    }
-    EXPECT_LE(fastestOutOfOrder, 2 * fastestInOrder)
-        << std::chrono::duration<double, std::milli>(fastestOutOfOrder).count() << " ms out of order, "
-        << std::chrono::duration<double, std::milli>(fastestInOrder).count() << " ms in order";
+    const Cost ordersCost = readWindows(inOrder);
+    const Cost steppedCost = readWindows(outOfOrder);
+    ASSERT_GT(dayScan, 0u);
+    EXPECT_GT(ordersCost.read, 0u);
+    EXPECT_GT(steppedCost.read, ordersCost.read) << "the step's window holds both runs' events";
+    EXPECT_LE(steppedCost.steps, 2 * ordersCost.steps)
+        << steppedCost.steps << " steps out of order, " << ordersCost.steps << " in order";
+    // A window holds under 4% of the day (both runs' part of it at the
+    // step); a scan of the day for it would cost the whole scan.
+    EXPECT_LT(steppedCost.mostForAWindow, dayScan / 10)
+        << steppedCost.mostForAWindow << " steps for a window, " << dayScan << " for the day";
     const Window acrossTheStep{events / 2 * stepMs - 200'000, events / 2 * stepMs};
     EXPECT_EQ(outOfOrder.readEventsBetween(acrossTheStep.first, acrossTheStep.second, false).size(),
               scannedIdsOf(stepped, acrossTheStep).size());

@@ -193,15 +193,18 @@ TEST_F(ReplayLoaderTest, NetworksAreGradedAfterEnoughSweeps)
 
 TEST_F(ReplayLoaderTest, AStepTakesInABoundedShareOfTheLargestScans)
 {
-    // Five scans of the most networks an event holds, with enough sweeps
-    // for the analysis, which compares every pair of networks: unbounded,
-    // the step held the access-point lock (and the window) for hours. The
-    // list's own cap would hide an unbounded step: what the step hands to
-    // the merge is what must stay within four scans' worth.
+    // Five scans of three times the networks the list holds, with enough
+    // sweeps for the analysis, which compares every pair of networks:
+    // unbounded, a step over the largest scans an event holds kept the
+    // access-point lock (and the window) for hours. The list's own cap
+    // would hide an unbounded step: what the step hands to the merge is
+    // what must stay within four scans' worth, each cut to the list's
+    // size. Scans this size show both bounds; the work counted is the same
+    // on any machine, however loaded.
     for (int i = 0; i < 100; ++i)
         sweep(10'000 + i, 256, 10);
     for (int64_t age : {5000, 4000, 3000, 2000, 1000})
-        largeScan(65535, state->playPosition - age);
+        largeScan(3 * AppState::accessPointLimit, state->playPosition - age);
     loader.update();
     EXPECT_EQ(loader.lastStep().networksMerged, 4 * AppState::accessPointLimit);
     EXPECT_LE(loader.lastStep().scansMerged, 5u);

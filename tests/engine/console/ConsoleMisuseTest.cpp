@@ -3,6 +3,7 @@
 // stops sending before its answers came, and sends from the wrong thread.
 #include "ConsoleClient.h"
 #include "console/Console.h"
+#include "console/ConsoleClients.h"
 #include "console/ConsoleUpload.h"
 #include "console/Log.h"
 
@@ -149,11 +150,15 @@ TEST_F(ConsoleMisuseTest, WhatTheConsoleCannotServeIsRefusedOrBounded)
              for (int i = 0; i < 300; ++i) {
                  swipes += "touch swipe 0 0 16384 0\n";
              }
+             client->setStepping(false);
              ASSERT_TRUE(client->send(swipes + "version\n"));
              // Unstepped, the main thread answers nothing: the console runs
              // the lines whose work fits the client's bound and holds the
-             // rest, so their prompts cannot all come, however long it runs.
-             client->setStepping(false);
+             // rest, so their prompts cannot all come.
+             kite::Scheduler* scheduler = kite::Director::getInstance()->getScheduler();
+             const size_t bound = kite::ConsoleClients::kMaxWaitingWork;
+             ASSERT_TRUE(client->waitUntil(
+                 [&](const std::string&) { return scheduler->getPostedFunctionCount() >= bound; }, 30s));
              const auto prompts = [](const std::string& received) {
                  size_t count = 0;
                  for (size_t at = received.find("> "); at != std::string::npos; at = received.find("> ", at + 2)) {
@@ -161,17 +166,20 @@ TEST_F(ConsoleMisuseTest, WhatTheConsoleCannotServeIsRefusedOrBounded)
                  }
                  return count;
              };
-             EXPECT_FALSE(client->waitUntil([&](const std::string& received) { return prompts(received) >= 300; }, 2s))
-                 << "every swipe was posted at once";
-             EXPECT_LE(prompts(client->received()), 64u);
-             kite::Scheduler* scheduler = kite::Director::getInstance()->getScheduler();
-             std::chrono::steady_clock::duration longest{};
+             EXPECT_LE(prompts(client->received()), bound) << "every swipe was posted at once";
+             // What waits as a frame begins the frame runs, the client's
+             // commands and nothing else here; the console posts no more
+             // of them before some have answered.
+             size_t mostInAFrame = 0;
+             size_t framesWithWork = 0;
              EXPECT_TRUE(client->waitFor("kite-1.0\n> ", 30s, [&] {
-                 const auto begin = std::chrono::steady_clock::now();
+                 const size_t waiting = scheduler->getPostedFunctionCount();
+                 mostInAFrame = std::max(mostInAFrame, waiting);
+                 framesWithWork += waiting > 0 ? 1 : 0;
                  scheduler->update(0);
-                 longest = std::max(longest, std::chrono::steady_clock::now() - begin);
              }));
-             EXPECT_LT(longest, 500ms) << "one frame ran a client's whole backlog";
+             EXPECT_LE(mostInAFrame, bound) << "one frame ran a client's whole backlog";
+             EXPECT_GE(framesWithWork, 300 / bound) << "the swipes took a few frames";
          }},
         {"touches at no finite point are refused",
          [&] {

@@ -20,11 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 
 using namespace kite;
 using kite::test::buildFloorTileCacheFile;
@@ -85,6 +86,90 @@ protected:
             mesh->getTileCache()->getObstacleByRef(static_cast<dtObstacleRef>(obstacle->getObstacleId()))->cylinder.pos;
         const Vec3 node = obstacle->getOwner()->getPosition3D();
         return at[0] == node.x && at[1] == node.y && at[2] == node.z;
+    }
+
+    // The box the mesh's tiles fill, and its diagonal.
+    struct MeshBox {
+        float low[3] = {};
+        float high[3] = {};
+        float diagonal() const
+        {
+            return std::sqrt(dtSqr(high[0] - low[0]) + dtSqr(high[1] - low[1]) + dtSqr(high[2] - low[2]));
+        }
+    };
+    MeshBox meshBox() const
+    {
+        const dtTileCache* cache = mesh->getTileCache();
+        MeshBox box;
+        bool first = true;
+        for (int i = 0; i < cache->getTileCount(); ++i) {
+            const dtTileCacheLayerHeader* header = cache->getTile(i)->header;
+            if (!header) {
+                continue;
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                box.low[axis] = first ? header->bmin[axis] : std::min(box.low[axis], header->bmin[axis]);
+                box.high[axis] = first ? header->bmax[axis] : std::max(box.high[axis], header->bmax[axis]);
+            }
+            first = false;
+        }
+        return box;
+    }
+
+    // The tile coordinates the tile cache walks for a box, whether a tile
+    // is there or not: the work of taking, rebuilding around or removing an
+    // obstacle of that box.
+    double tileCoordinatesOf(const float* low, const float* high) const
+    {
+        const dtTileCacheParams* params = mesh->getTileCache()->getParams();
+        double count = 1.0;
+        for (const auto& [axis, cells] : {std::pair{0, params->width}, std::pair{2, params->height}}) {
+            const double tile = static_cast<double>(cells) * params->cs;
+            count *= std::floor((high[axis] - params->orig[axis]) / tile) -
+                     std::floor((low[axis] - params->orig[axis]) / tile) + 1.0;
+        }
+        return count;
+    }
+
+    // What the tile cache walks for the obstacle as it holds it.
+    double tileCoordinatesWalked(const NavMeshObstacle* obstacle) const
+    {
+        dtTileCache* cache = mesh->getTileCache();
+        float low[3];
+        float high[3];
+        cache->getObstacleBounds(cache->getObstacleByRef(static_cast<dtObstacleRef>(obstacle->getObstacleId())), low,
+                                 high);
+        return tileCoordinatesOf(low, high);
+    }
+
+    // The most an obstacle fitted to the mesh may cost: the coordinates of
+    // the mesh's box grown by kFittedReach diagonals on every side (a
+    // cylinder centred far off keeps its edge over the mesh from a few
+    // dozen diagonals away).
+    double fittedObstacleBound() const
+    {
+        MeshBox grown = meshBox();
+        const float reach = kFittedReach * grown.diagonal();
+        for (int axis = 0; axis < 3; ++axis) {
+            grown.low[axis] -= reach;
+            grown.high[axis] += reach;
+        }
+        return tileCoordinatesOf(grown.low, grown.high);
+    }
+    static constexpr float kFittedReach = 40.0f;
+
+    // The sizes and ranges whose boxes the crowd walks cell by cell each
+    // update reach no further than the mesh's diagonal (or the tile cache's
+    // own walkable radius, when larger).
+    void expectCrowdWithinTheMesh(const NavMeshAgent* agent) const
+    {
+        const dtCrowdAgent* crowdAgent = mesh->getCrowd()->getAgent(agent->getAgentId());
+        ASSERT_NE(crowdAgent, nullptr);
+        const float reach = std::max(meshBox().diagonal(), mesh->getTileCache()->getParams()->walkableRadius);
+        const float tolerance = reach * 1e-5f;
+        EXPECT_LE(crowdAgent->params.radius, reach + tolerance);
+        EXPECT_LE(crowdAgent->params.collisionQueryRange, reach + tolerance);
+        EXPECT_LE(crowdAgent->params.pathOptimizationRange, reach + tolerance);
     }
 
     bool logged(const std::string& part) const
@@ -399,10 +484,6 @@ TEST_F(NavMeshMisuseTest, AFileWhoseTilesDoNotDecompressFailsTheCreationWithALog
     EXPECT_NE(NavMesh::create(files.tilePath, files.geometryPath), nullptr);
 }
 
-// Bounds on a few frames that cost milliseconds; Detour walking every
-// tile coordinate of a box a hundred thousand units wide takes seconds.
-constexpr std::chrono::seconds kFewFramesBound{3};
-
 struct NavMeshMisuseRow {
     const char* name;
     std::function<void()> run;
@@ -424,11 +505,6 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
     const auto connectionsOf = [&](const char* geometry) {
         NavMesh* loaded = NavMesh::createWithData(floor.data(), floor.size(), geometry);
         return loaded ? loaded->getOffMeshConnections().count : -1;
-    };
-    const auto timeFrames = [this](int count) {
-        const auto start = std::chrono::steady_clock::now();
-        frames(count);
-        return std::chrono::steady_clock::now() - start;
     };
     const auto walker = [this](const NavMeshAgentParameters& parameters, const Vec3& at) {
         NavMeshAgent* agent = NavMeshAgent::create(parameters);
@@ -454,8 +530,9 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
          [&] {
              NavMeshObstacle* wide = NavMeshObstacle::create(1e6f, 1.0f);
              Node* node = nodeWith(wide, Vec3(5, 0, 5));
-             EXPECT_LT(timeFrames(kSettleFrames), kFewFramesBound);
-             EXPECT_TRUE(inTileCache(wide));
+             frames(kSettleFrames);
+             ASSERT_TRUE(inTileCache(wide));
+             EXPECT_LE(tileCoordinatesWalked(wide), fittedObstacleBound());
              EXPECT_EQ(node->getPosition3D(), Vec3(5, 0, 5));
              EXPECT_EQ(wide->getRadius(), 1e6f) << "the obstacle keeps its own size";
              std::vector<Vec3> path;
@@ -466,8 +543,9 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
          [&] {
              NavMeshObstacle* far = NavMeshObstacle::create(1e7f + 2.0f, 1.0f);
              nodeWith(far, Vec3(-1e7f, 0, 5));
-             EXPECT_LT(timeFrames(kSettleFrames), kFewFramesBound);
-             EXPECT_TRUE(inTileCache(far)) << "its edge reaches the floor";
+             frames(kSettleFrames);
+             ASSERT_TRUE(inTileCache(far)) << "its edge reaches the floor";
+             EXPECT_LE(tileCoordinatesWalked(far), fittedObstacleBound());
          }},
         {"an agent far wider than the mesh with a far query range costs what the mesh holds",
          [&] {
@@ -475,9 +553,11 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
              huge.radius = 3e4f;
              huge.collisionQueryRange = 3e4f;
              huge.pathOptimizationRange = 3e4f;
-             walker(huge, Vec3(2, 0, 5));
+             const NavMeshAgent* wide = walker(huge, Vec3(2, 0, 5));
              walker(NavMeshAgentParameters{}, Vec3(2, 0, 2));
-             EXPECT_LT(timeFrames(kSettleFrames), kFewFramesBound);
+             frames(kSettleFrames);
+             expectCrowdWithinTheMesh(wide);
+             EXPECT_EQ(wide->getParameters().radius, huge.radius) << "the agent keeps its own size";
          }},
         {"agents with a NaN radius or an infinite speed are refused, and the others walk",
          [&] {
@@ -556,20 +636,17 @@ TEST_F(NavMeshMisuseTest, ValuesPastWhatTheMeshHoldsAreRefusedOrFittedToIt)
              const char* geometry = "c 1 0 1  9 0 9 0.5 1 0 1\n";
              ASSERT_NE(NavMesh::createWithData(floor.data(), floor.size(), geometry), nullptr);
              // Where the file keeps the tile width, the cell size and height.
+             // Each is refused by the header's check, before any tile is
+             // read or the mesh is made: no query ever walks its tiles.
              for (const std::size_t offset : {std::size_t{24}, std::size_t{52}, std::size_t{56}}) {
+                 SCOPED_TRACE("a size of 3e-9 at byte " + std::to_string(offset));
+                 kite::test::loggedLines.clear();
                  std::vector<unsigned char> tiny = floor;
                  const float size = 3e-9f;
                  std::memcpy(tiny.data() + offset, &size, sizeof size);
-                 const auto start = std::chrono::steady_clock::now();
-                 NavMesh* loaded = NavMesh::createWithData(tiny.data(), tiny.size(), geometry);
-                 if (loaded) {
-                     std::vector<Vec3> path;
-                     loaded->computePath(Vec3(2, 0, 2), Vec3(8, 0, 8), path);
-                 }
-                 EXPECT_EQ(loaded, nullptr) << "a size of 3e-9 at byte " << offset;
-                 EXPECT_LT(std::chrono::steady_clock::now() - start, kFewFramesBound);
+                 EXPECT_EQ(NavMesh::createWithData(tiny.data(), tiny.size(), geometry), nullptr);
+                 EXPECT_TRUE(logged("counts or sizes no usable mesh is built from"));
              }
-             EXPECT_TRUE(logged("counts or sizes no usable mesh is built from"));
          }},
         {"an obstacle of radius 0 is logged",
          [&] {
