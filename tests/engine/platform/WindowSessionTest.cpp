@@ -49,6 +49,12 @@ constexpr const char* kSessionVariable = "KITE_WINDOW_SESSION";
 constexpr int kFrames = 90;
 constexpr uint32_t kMarkedRows = 8;
 constexpr int kCapturedFrame = 60;
+// The pass's clear colour and the band's, as the X server shows them.
+constexpr unsigned long kShownClear = 0x0080FF;
+constexpr unsigned long kShownBand = 0xFF0000;
+// How long the frames already presented may take to reach the server on a
+// loaded machine.
+constexpr std::chrono::seconds kShownBound{20};
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr float kRed[4] = {1, 0, 0, 1};
 
@@ -248,13 +254,20 @@ private:
             test::sendPointerEvent(window, ButtonPress, 130, 220, Button3);
             test::sendPointerEvent(window, ButtonRelease, 130, 220, Button3);
             break;
-        case kCapturedFrame:
-            XSync(glfwGetX11Display(), False);
-            shownPixel = screenPixel(window, 480, 320);
-            topPixel = screenPixel(window, 480, 2);
+        case kCapturedFrame: {
+            // The server shows them once it has taken the GL library's
+            // requests, which a loaded machine delays: look until they show.
+            const auto deadline = std::chrono::steady_clock::now() + kShownBound;
+            do {
+                XSync(glfwGetX11Display(), False);
+                shownPixel = screenPixel(window, 480, 320);
+                topPixel = screenPixel(window, 480, 2);
+            } while ((shownPixel != kShownClear || topPixel != kShownBand) &&
+                     std::chrono::steady_clock::now() < deadline);
             title = _view->getViewName();
             frameSize = _view->getFrameSize();
             break;
+        }
         case 70:
             glfwSetWindowSize(window, 800, 500);
             break;
@@ -323,8 +336,8 @@ TEST(WindowSessionTest, WindowRunsPacedFramesTakesInputAndClosesCleanly)
     };
     EXPECT_EQ(rgbAt(480, kMarkedRows - 1), 0xFF0000ul) << "the band's last row";
     EXPECT_EQ(rgbAt(480, kMarkedRows), 0x0080FFul) << "the first row below the band";
-    EXPECT_EQ(application.shownPixel, 0x0080FFul) << "the presented frame shows the pass's clear colour";
-    EXPECT_EQ(application.topPixel, 0xFF0000ul) << "the band drawn at the drawable's top is the window's top";
+    EXPECT_EQ(application.shownPixel, kShownClear) << "the presented frame shows the pass's clear colour";
+    EXPECT_EQ(application.topPixel, kShownBand) << "the band drawn at the drawable's top is the window's top";
     EXPECT_EQ(application.touches, (std::vector<std::string>{"began 0 at 100,200", "moved 130,220", "ended 0"}));
     EXPECT_EQ(application.mouse, (std::vector<std::string>{"down 0", "up 0", "down 1", "up 1"}));
 }
