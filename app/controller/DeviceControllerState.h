@@ -121,6 +121,13 @@ struct DeviceControllerState {
         std::lock_guard<std::mutex> lock(protocolMutex);
         protocol.swap(next);
     }
+    // Asks the next data handler call to empty the receive buffer and the
+    // assemblies; any thread.
+    void requestBufferResets()
+    {
+        resetReceiveBuffer = true;
+        resetAssemblies = true;
+    }
     // The five assemblies and the decimation counter, emptied at once;
     // only the feeding thread calls it.
     void clearAssemblies()
