@@ -22,29 +22,39 @@ class VarnelAccessoryDevice;
 
 // The device controller: knows which instrument is attached, which family
 // it belongs to and how far the conversation with it has got. It is the
-// façade that the USB link, the menus, the main scene and the tests use,
-// and it owns the record (DeviceControllerState) and the parts that work
-// on it, each with its own header:
+// façade that the USB link, the menus, the main scene and the tests use. It
+// owns the services, the record that every part shares
+// (DeviceControllerState) and the parts, each in its own header, which it
+// builds in this order from the services and the record, handing each the
+// parts it calls:
 //
-//   ConnectionStateMachine   the connection thread's loop and tick
-//     ├─ DemoReplay          the tick's path without an instrument
-//     └─ StreamStartSteps    trace, live-history and timeline resets of a
-//                            stream start (the demo's too)
-//   PacketDataHandler        reassembly and dispatch of what is received
-//     └─ MeasurementPacketHandler   power and spectrum packets
-//          └─ DataLogWriter         the CSV data log
-//   ControllerSteering       the menus' operations
+//   part                      its job                              calls
+//   DataLogWriter             the CSV data log                     -
+//   MeasurementPacketHandler  power and spectrum packets           DataLogWriter
+//   PacketDataHandler         reassembly and dispatch of what is   MeasurementPacketHandler
+//                             received, discover replies, SSID
+//   StreamStartSteps          a stream start's trace, live-history -
+//                             and timeline resets
+//   DemoReplay                the tick without an instrument,      PacketDataHandler,
+//                             owning the demo files and cursors    StreamStartSteps
+//   ControllerSteering        the menus' operations                -
+//   ConnectionStateMachine    the connection thread's loop and     DemoReplay, StreamStartSteps,
+//                             tick with an instrument              DataLogWriter
 //
-// The parts are built in that order from the services and the record (and
-// the parts they call, by reference); none holds the delegate. The link's
-// six callbacks, bound here, stay with the delegate, as do the thread's
-// start and stop.
+// None of them holds the delegate. The state machine and the steering
+// queue commands through CommandQueue.h; the link callbacks and the state
+// machine's replay reset share LinkResets.h. The delegate keeps the link's
+// six callbacks, the thread's start and stop, and forwards its public
+// operations to the parts.
 //
-// Threads: the callbacks run on the USB I/O thread, the data handler on
-// the thread that feeds it (the USB I/O thread for an instrument, the
-// connection thread for the demo), the state machine and the demo on the
-// connection thread, the steering on the main thread. The record is shared
-// by all three with no lock around it: see DeviceControllerState.h.
+// Threads: the callbacks run on the USB I/O thread; the data handler (and
+// the measurement packets and data log under it) on the thread that feeds
+// it, the USB I/O thread for an instrument and the connection thread for
+// the demo, one at a time under the record's feedMutex; the state machine,
+// the demo and the stream-start steps on the connection thread; the
+// steering on the main thread. The record is shared by all three with no
+// lock around it (see DeviceControllerState.h); each part's header says
+// what it touches.
 class AccessoryCommunicationDelegate {
 public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
@@ -101,12 +111,16 @@ public:
     const DeviceControllerState& controllerState() const { return *controller; }
 
     // The parts' entry points that tests, the benchmarks and the site
-    // report reach through the delegate.
+    // report reach through the delegate. Packet types 1 and 5
+    // (MeasurementPacketHandler):
     void handlePowerPacket(const unsigned char* packet, int length);
     void handleSpectrumPacket(const unsigned char* packet, int length);
+    // The demo path of the tick (DemoReplay::tick), and what it has read.
     void runDemoTick();
     const DemoReplay& demoReplay() const { return demo; }
+    // StreamStartSteps::resetLiveHistory.
     bool resetLiveHistory();
+    // PacketDataHandler::updateAccessPoints.
     void updateAccessPoints(const std::vector<AccessPoint*>* scanned);
 
 private:
