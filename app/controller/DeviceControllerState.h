@@ -65,7 +65,7 @@ struct DeviceControllerState {
     // 5"), written when it is attached, for the lines that name it.
     std::string usbPlace;
     mutable std::mutex usbPlaceMutex;
-    // This record's times are on the monotonic clock (the controller's now()).
+    // This record's times are on the monotonic clock (ControllerServices::now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};
     std::atomic<int64_t> lastSsidPacketTime{0};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 struct ControllerServices;
 struct DeviceControllerState;
 class HistoryDatabase;
