@@ -1,11 +1,9 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 
 #include "console/Log.h"
-#include "controller/ConnectionEnvironment.h"
+#include "controller/LinkResets.h"
 #include "protocols/AccessoryProtocol.h"
-#include "records/UserDefaultStore.h"
 #include "services/Analytics.h"
-#include "services/DataLogFile.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "usb/AccessoryCommunication.h"
@@ -13,7 +11,6 @@
 #include "usb/VarnelAccessoryDevice.h"
 
 #include <cstdio>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -28,9 +25,8 @@ std::string openFailureLine(const std::string& where, int error)
     return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where.c_str(), usbErrorText(error));
 }
 
-} // namespace
-
-std::string AccessoryCommunicationDelegate::usbPlaceOf(const VarnelAccessoryDevice& device)
+// "USB 26ae:000c, bus 1, device 5".
+std::string usbPlaceOf(const VarnelAccessoryDevice& device)
 {
     char where[64];
     std::snprintf(where, sizeof where, "USB %04x:%04x, bus %d, device %d", device.getVendorId(), device.getProductId(),
@@ -38,27 +34,18 @@ std::string AccessoryCommunicationDelegate::usbPlaceOf(const VarnelAccessoryDevi
     return where;
 }
 
-ControllerServices
-ControllerServices::application(std::function<void()> reloadHistory,
-                                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog)
-{
-    static UserDefaultStore store;
-    ControllerServices services;
-    services.appState = AppState::getInstance();
-    services.analytics = Analytics::getInstance();
-    services.dataLog = DataLogFile::getInstance();
-    services.settingsStore = &store;
-    services.environment = systemConnectionEnvironment(std::move(reloadHistory));
-    services.screenLog = std::move(screenLog);
-    return services;
-}
+} // namespace
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate()
     : AccessoryCommunicationDelegate(ControllerServices::application())
 {}
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(ControllerServices services_)
-    : services(std::move(services_)), controller(new DeviceControllerState), deviceSecrets(services.settingsStore)
+    : services(std::move(services_)), controller(std::make_unique<DeviceControllerState>()),
+      dataLog(services, *controller), measurements(services, *controller, dataLog),
+      dataHandler(services, *controller, measurements), streamStart(services, *controller),
+      demo(services, *controller, dataHandler, streamStart), steering(services, *controller),
+      stateMachine(services, *controller, streamStart, demo, dataLog)
 {
     controller->receiveBuffer.resize(initialReceiveCapacity);
     controller->receiveCapacity = initialReceiveCapacity;
@@ -66,11 +53,7 @@ AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(ControllerService
         startThread();
 }
 
-AccessoryCommunicationDelegate::~AccessoryCommunicationDelegate()
-{
-    stopThread();
-    delete controller;
-}
+AccessoryCommunicationDelegate::~AccessoryCommunicationDelegate() { stopThread(); }
 
 void AccessoryCommunicationDelegate::registerCallbacks(AccessoryCommunication& link)
 {
@@ -96,18 +79,18 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
-    requestBufferResets();
+    c.requestBufferResets();
     c.newlyAttached = true;
     c.state = LinkState::discover;
     state.deviceConnected = true;
-    clearScanState();
+    clearScanState(c, state);
     c.ssidRequestOutstanding = false;
     state.connectionChanged = true;
     if (services.settingsStore)
         state.recordHardwareFirstConnect(*services.settingsStore);
     c.ssidRequestTime = 0;
     c.lastBatteryQueryTime = 0;
-    clearBatteryState();
+    clearBatteryState(state);
     state.connecting = true;
     {
         std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
@@ -131,7 +114,7 @@ void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication
     resetLinkSide();
     c.ssidRequestTime = 0;
     c.lastBatteryQueryTime = 0;
-    clearBatteryState();
+    clearBatteryState(state);
 }
 
 void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*, VarnelAccessoryDevice* device,
@@ -156,46 +139,15 @@ void AccessoryCommunicationDelegate::resetLinkSide()
     DeviceControllerState& c = *controller;
     c.communication = nullptr;
     c.device = nullptr;
-    requestBufferResets();
+    c.requestBufferResets();
     c.state = LinkState::discover;
     c.identified = false;
     state.deviceConnected = false;
-    clearScanState();
+    clearScanState(c, state);
     c.ssidRequestOutstanding = false;
-    closeDataLogAndStop();
+    dataLog.closeAndStop();
     state.connectionChanged = true;
     state.connecting = false;
-}
-
-void AccessoryCommunicationDelegate::requestBufferResets()
-{
-    controller->resetReceiveBuffer = true;
-    controller->resetAssemblies = true;
-}
-
-void AccessoryCommunicationDelegate::clearScanState()
-{
-    DeviceControllerState& c = *controller;
-    c.scanPhaseStart = 0;
-    c.lastSsidPacketTime = 0;
-    c.ssidScanActive = false;
-    c.ssidPacketCount = 0;
-    appState().ssidScanPending = false;
-}
-
-void AccessoryCommunicationDelegate::closeDataLogAndStop()
-{
-    closeDataLog();
-    appState().dataLogState = DataLogState::idle;
-}
-
-void AccessoryCommunicationDelegate::clearBatteryState()
-{
-    AppState& state = appState();
-    state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
-    state.batteryAlertLevel = 0;
-    state.batteryLowAlertShown = false;
-    state.batteryCriticalAlertShown = false;
 }
 
 std::string AccessoryCommunicationDelegate::getDeviceDescription() const
@@ -208,34 +160,7 @@ bool AccessoryCommunicationDelegate::isDeviceAttached() const { return controlle
 
 LinkState AccessoryCommunicationDelegate::getConnectionState() const { return controller->state; }
 
-void AccessoryCommunicationDelegate::setDeviceConnectedFlag(bool connected) { appState().deviceConnected = connected; }
-
-void AccessoryCommunicationDelegate::closeDataLog()
-{
-    if (services.dataLog)
-        services.dataLog->close();
-    controller->dataLogTime = 0;
-}
-
-void AccessoryCommunicationDelegate::setCountdown(int ticks) { controller->countdown = ticks; }
-
-bool AccessoryCommunicationDelegate::tickCountdown(bool step)
-{
-    int ticks = controller->countdown;
-    if (ticks == 0)
-        return true;
-    if (step) {
-        controller->countdown = --ticks;
-        return ticks == 0;
-    }
-    return false;
-}
-
-int64_t AccessoryCommunicationDelegate::now() const { return services.environment->monotonicNow(); }
-
-int64_t AccessoryCommunicationDelegate::wallClockNow() const { return services.environment->wallClockNow(); }
-
-void AccessoryCommunicationDelegate::threadEntry(AccessoryCommunicationDelegate* delegate) { delegate->threadBody(); }
+void AccessoryCommunicationDelegate::runTick() { stateMachine.tick(); }
 
 void AccessoryCommunicationDelegate::startThread()
 {
@@ -249,7 +174,7 @@ void AccessoryCommunicationDelegate::startThread()
     // it as it ends, and must not find it set again afterwards.
     c.threadRunning = true;
     try {
-        c.thread = std::thread(&AccessoryCommunicationDelegate::threadEntry, this);
+        c.thread = std::thread(&ConnectionStateMachine::runThread, &stateMachine);
     } catch (const std::system_error& error) {
         c.threadRunning = false;
         kite::logError("Device controller: the connection thread could not be started: %s", error.what());
@@ -262,4 +187,61 @@ void AccessoryCommunicationDelegate::stopThread()
     c.threadStopRequested = true;
     if (c.thread.joinable())
         c.thread.join();
+}
+
+void AccessoryCommunicationDelegate::onDataReceived(AccessoryCommunication*, VarnelAccessoryDevice* device,
+                                                    unsigned char* data, unsigned length)
+{
+    dataHandler.onData(device, data, length);
+}
+
+void AccessoryCommunicationDelegate::setConnectionState(LinkState state) { steering.setConnectionState(state); }
+
+void AccessoryCommunicationDelegate::pauseStreaming() { steering.pauseStreaming(); }
+
+void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints)
+{
+    steering.resumeStreaming(restart, clearTraces, keepAccessPoints);
+}
+
+void AccessoryCommunicationDelegate::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
+{
+    steering.requestSettingsChange(resendSettings, clearTraces, keepAccessPoints);
+}
+
+void AccessoryCommunicationDelegate::requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces,
+                                                                       bool keepAccessPoints)
+{
+    steering.requestSettingsChangeWithSsidScan(resendSettings, clearTraces, keepAccessPoints);
+}
+
+void AccessoryCommunicationDelegate::requestBatteryVoltage() { steering.requestBatteryVoltage(); }
+
+void AccessoryCommunicationDelegate::sendSsidScanRequest2p4GHz() { steering.sendSsidScanRequest2p4GHz(); }
+
+void AccessoryCommunicationDelegate::sendSsidScanRequest5GHz() { steering.sendSsidScanRequest5GHz(); }
+
+void AccessoryCommunicationDelegate::sendSsidScanRequestAllChannels() { steering.sendSsidScanRequestAllChannels(); }
+
+void AccessoryCommunicationDelegate::sendStreamControlStop() { steering.sendStreamControlStop(); }
+
+void AccessoryCommunicationDelegate::sendStreamControlStart() { steering.sendStreamControlStart(); }
+
+void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* packet, int length)
+{
+    measurements.handlePowerPacket(packet, length);
+}
+
+void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* packet, int length)
+{
+    measurements.handleSpectrumPacket(packet, length);
+}
+
+void AccessoryCommunicationDelegate::runDemoTick() { demo.tick(); }
+
+bool AccessoryCommunicationDelegate::resetLiveHistory() { return streamStart.resetLiveHistory(); }
+
+void AccessoryCommunicationDelegate::updateAccessPoints(const std::vector<AccessPoint*>* scanned)
+{
+    dataHandler.updateAccessPoints(scanned);
 }

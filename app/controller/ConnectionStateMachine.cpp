@@ -1,7 +1,14 @@
-#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/ConnectionStateMachine.h"
 
 #include "console/Log.h"
+#include "controller/CommandQueue.h"
 #include "controller/ConnectionEnvironment.h"
+#include "controller/ControllerServices.h"
+#include "controller/DataLogWriter.h"
+#include "controller/DemoReplay.h"
+#include "controller/DeviceControllerState.h"
+#include "controller/LinkResets.h"
+#include "controller/StreamStartSteps.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/AccessoryProtocolSondu.h"
@@ -54,17 +61,23 @@ int buildDiscover(uint8_t* buffer, unsigned size)
 
 } // namespace
 
-void AccessoryCommunicationDelegate::threadBody()
+ConnectionStateMachine::ConnectionStateMachine(const ControllerServices& services, DeviceControllerState& controller,
+                                               StreamStartSteps& streamStart, DemoReplay& demo, DataLogWriter& dataLog)
+    : services_(services), controller_(controller), streamStart_(streamStart), demo_(demo), dataLog_(dataLog),
+      deviceSecrets_(services_.settingsStore)
+{}
+
+void ConnectionStateMachine::runThread()
 {
-    ConnectionEnvironment& environment = *services.environment;
-    DeviceControllerState& c = *controller;
+    ConnectionEnvironment& environment = *services_.environment;
+    DeviceControllerState& c = controller_;
     while (!c.threadStopRequested) {
         const int64_t t0 = environment.monotonicNow();
         if (!environment.isSceneRunning()) {
             environment.sleepMs(noSceneSleepMs);
             continue;
         }
-        runTick();
+        tick();
         const int64_t tickMs = (c.communication && c.device) ? deviceTickMs : demoTickMs;
         const int64_t elapsed = environment.monotonicNow() - t0;
         if (elapsed < tickMs && !c.threadStopRequested)
@@ -73,112 +86,126 @@ void AccessoryCommunicationDelegate::threadBody()
     c.threadRunning = false;
 }
 
-void AccessoryCommunicationDelegate::runTick()
+void ConnectionStateMachine::tick()
 {
-    tickTime = now();
-    DeviceControllerState& c = *controller;
-    if (appState().captureReplayMode)
+    tickTime_ = services_.now();
+    DeviceControllerState& c = controller_;
+    if (services_.appState->captureReplayMode)
         runReplayReset();
     else if (c.communication && c.device)
         runDevicePath();
     else
-        runDemoTick();
+        demo_.tick();
 }
 
-void AccessoryCommunicationDelegate::runReplayReset()
+void ConnectionStateMachine::runReplayReset()
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     c.state = LinkState::discover;
     c.resumeAfterReplay = true;
-    requestBufferResets();
-    clearScanState();
-    closeDataLogAndStop();
+    c.requestBufferResets();
+    clearScanState(c, state);
+    dataLog_.closeAndStop();
     c.ssidRequestTime = 0;
     c.lastBatteryQueryTime = 0;
-    clearBatteryState();
+    clearBatteryState(state);
     state.connecting = false;
     // The instrument is not asked anything while a capture replays.
-    c.awaitingAnswerSince = tickTime;
+    c.awaitingAnswerSince = tickTime_;
 }
 
-bool AccessoryCommunicationDelegate::moveState(LinkState from, LinkState to)
+bool ConnectionStateMachine::moveState(LinkState from, LinkState to)
 {
     // A reply or a steering operation that changed the state meanwhile
     // wins over the tick's own step.
-    return controller->state.compare_exchange_strong(from, to);
+    return controller_.state.compare_exchange_strong(from, to);
 }
 
-void AccessoryCommunicationDelegate::runWaitingState(LinkState waiting, LinkState onExpiry)
+void ConnectionStateMachine::setCountdown(int ticks) { controller_.countdown = ticks; }
+
+bool ConnectionStateMachine::tickCountdown(bool step)
+{
+    int ticks = controller_.countdown;
+    if (ticks == 0)
+        return true;
+    if (step) {
+        controller_.countdown = --ticks;
+        return ticks == 0;
+    }
+    return false;
+}
+
+void ConnectionStateMachine::runWaitingState(LinkState waiting, LinkState onExpiry)
 {
     if (tickCountdown(true))
         moveState(waiting, onExpiry);
 }
 
-bool AccessoryCommunicationDelegate::sendAndAwait(LinkState sending, LinkState waiting, int size,
-                                                  const std::function<int(uint8_t*, unsigned)>& build)
+bool ConnectionStateMachine::sendAndAwait(LinkState sending, LinkState waiting, int size,
+                                          const std::function<int(uint8_t*, unsigned)>& build)
 {
     // Waiting before sending: some replies are taken only in the waiting
     // state, and may come back before this thread runs again.
     setCountdown(replyTicks);
-    if (moveState(sending, waiting) && !queueCommand(size, build, tagSettings)) {
+    if (moveState(sending, waiting) && !queueCommand(controller_, size, build, tagSettings)) {
         moveState(waiting, sending);
         return false;
     }
     return true;
 }
 
-void AccessoryCommunicationDelegate::haltAuthentication(bool refused)
+void ConnectionStateMachine::haltAuthentication(bool refused)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     c.authenticationHalted = true;
     c.ready = false;
     c.state = LinkState::discover;
-    appState().connecting = false;
-    if (services.screenLog)
-        services.screenLog(ScreenLogLevel::error, authenticationFailureLine(refused));
+    services_.appState->connecting = false;
+    if (services_.screenLog)
+        services_.screenLog(ScreenLogLevel::error, authenticationFailureLine(refused));
 }
 
-bool AccessoryCommunicationDelegate::authenticationStaysHalted()
+bool ConnectionStateMachine::authenticationStaysHalted()
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     if (!c.authenticationHalted)
         return false;
     // A look at the name, not a reading: the file is read again only when
     // the conversation comes back to the authentication.
-    if (deviceSecrets.unchanged())
+    if (deviceSecrets_.unchanged())
         return true;
     c.authenticationHalted = false;
     c.state = LinkState::discover;
-    appState().connecting = true;
+    services_.appState->connecting = true;
     return false;
 }
 
-std::string AccessoryCommunicationDelegate::authenticationFailureLine(bool refused) const
+std::string ConnectionStateMachine::authenticationFailureLine(bool refused) const
 {
-    const AuthenticationSecretsSource& source = deviceSecrets.source();
+    const AuthenticationSecretsSource& source = deviceSecrets_.source();
     if (source.path.empty())
         return LOCALIZE_FORMAT("DEVICE_SECRETS_MISSING_MSG", "%s %s", authenticationSecretsEnvironment,
                                authenticationSecretsKey);
     if (refused)
         return LOCALIZE_FORMAT("DEVICE_AUTHENTICATION_REFUSED_MSG", "%s %s", source.path.c_str(), source.namedBy);
-    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), deviceSecrets.why().c_str(),
+    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), deviceSecrets_.why().c_str(),
                            source.namedBy);
 }
 
-void AccessoryCommunicationDelegate::noteInstrumentSilence(bool attachedThisTick)
+void ConnectionStateMachine::noteInstrumentSilence(bool attachedThisTick)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     if (attachedThisTick || c.ready || c.authenticationHalted) {
-        c.awaitingAnswerSince = tickTime;
+        c.awaitingAnswerSince = tickTime_;
         c.silenceReported = false;
         return;
     }
-    const int64_t waited = tickTime - c.awaitingAnswerSince;
+    const int64_t waited = tickTime_ - c.awaitingAnswerSince;
     if (c.silenceReported || waited < instrumentSilenceBoundMs)
         return;
     c.silenceReported = true;
-    appState().connecting = false;
+    services_.appState->connecting = false;
     std::string where;
     {
         std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
@@ -187,14 +214,14 @@ void AccessoryCommunicationDelegate::noteInstrumentSilence(bool attachedThisTick
     const std::string seconds = std::to_string(instrumentSilenceBoundMs / 1000);
     const std::string line = LOCALIZE_FORMAT("INSTRUMENT_NOT_ANSWERING_MSG", "%s %s", where.c_str(), seconds.c_str());
     kite::logWarning("Device controller: %s", line.c_str());
-    if (services.screenLog)
-        services.screenLog(ScreenLogLevel::error, line);
+    if (services_.screenLog)
+        services_.screenLog(ScreenLogLevel::error, line);
 }
 
-void AccessoryCommunicationDelegate::runDevicePath()
+void ConnectionStateMachine::runDevicePath()
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     const bool attached = c.newlyAttached.exchange(false);
     if (attached) {
         c.state = LinkState::discover;
@@ -208,15 +235,15 @@ void AccessoryCommunicationDelegate::runDevicePath()
     runSsidScanTiming();
     const SpectrumSettings& spectrum = state.spectrumSettings;
     if (spectrum.viewMode == ViewMode::waterfall && spectrum.ssidScanOn && !state.hardware.ssidWithoutScanPhases)
-        c.scanPhaseStart = tickTime;
+        c.scanPhaseStart = tickTime_;
     runBatteryQuery(attached);
     runDeviceState();
 }
 
-void AccessoryCommunicationDelegate::runSsidScanTiming()
+void ConnectionStateMachine::runSsidScanTiming()
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     const HardwareInfo& hardware = state.hardware;
     const SpectrumSettings& spectrum = state.spectrumSettings;
     const LinkState current = c.state;
@@ -230,7 +257,7 @@ void AccessoryCommunicationDelegate::runSsidScanTiming()
         c.state = LinkState::stopStream;
         c.changePending = true;
     };
-    const int64_t t = tickTime;
+    const int64_t t = tickTime_;
     const int64_t sincePhase = t - c.scanPhaseStart;
     const int64_t sincePacket = t - c.lastSsidPacketTime;
     const bool active = c.ssidScanActive;
@@ -265,28 +292,28 @@ void AccessoryCommunicationDelegate::runSsidScanTiming()
         changeScan(false);
 }
 
-void AccessoryCommunicationDelegate::runBatteryQuery(bool attachedThisTick)
+void ConnectionStateMachine::runBatteryQuery(bool attachedThisTick)
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     // Identification first: the hardware record is complete only then.
     if (attachedThisTick || !c.identified || !c.ready || !state.hardware.hasBattery || c.ssidRequestOutstanding)
         return;
     const int64_t last = c.lastBatteryQueryTime;
-    if (last != 0 && tickTime - last < batteryQueryIntervalMs)
+    if (last != 0 && tickTime_ - last < batteryQueryIntervalMs)
         return;
     if (std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol())
         queueCommand(
-            protocol->getBatteryVoltageRequestSize(),
+            c, protocol->getBatteryVoltageRequestSize(),
             [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); },
             tagSettings);
-    c.lastBatteryQueryTime = tickTime;
+    c.lastBatteryQueryTime = tickTime_;
 }
 
-void AccessoryCommunicationDelegate::runDeviceState()
+void ConnectionStateMachine::runDeviceState()
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     const LinkState current = c.state;
     std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
     switch (current) {
@@ -299,7 +326,7 @@ void AccessoryCommunicationDelegate::runDeviceState()
         // Waiting before asking: the reply is taken only while awaiting it and may
         // come back before this thread runs again.
         if (moveState(LinkState::discover, LinkState::awaitingDiscoverReply))
-            queueCommand(3, buildDiscover, tagDiscoverOrStreamControl);
+            queueCommand(c, 3, buildDiscover, tagDiscoverOrStreamControl);
         break;
     case LinkState::awaitingDiscoverReply:
         if (!c.identified)
@@ -319,8 +346,8 @@ void AccessoryCommunicationDelegate::runDeviceState()
             c.ready = true;
             state.connecting = false;
             c.firstStreamAfterConnect = true;
-            if (services.analytics)
-                services.analytics->start(true);
+            if (services_.analytics)
+                services_.analytics->start(true);
             moveState(LinkState::identified, LinkState::sendSettings);
         }
         break;
@@ -332,7 +359,7 @@ void AccessoryCommunicationDelegate::runDeviceState()
             moveState(LinkState::authenticate, LinkState::discover);
             break;
         }
-        protocol->useAuthenticationSecrets(deviceSecrets.current());
+        protocol->useAuthenticationSecrets(deviceSecrets_.current());
         if (!sendAndAwait(
                 LinkState::authenticate, LinkState::awaitingAuthentication, protocol->getAuthenticationResponseSize(),
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildAuthenticationResponse(buffer, size); }))
@@ -344,8 +371,8 @@ void AccessoryCommunicationDelegate::runDeviceState()
     case LinkState::authenticationAccepted:
         state.connecting = false;
         c.firstStreamAfterConnect = true;
-        if (services.analytics)
-            services.analytics->start(true);
+        if (services_.analytics)
+            services_.analytics->start(true);
         moveState(LinkState::authenticationAccepted, LinkState::sendSettings);
         break;
     case LinkState::authenticationRejected:
@@ -367,19 +394,19 @@ void AccessoryCommunicationDelegate::runDeviceState()
         runStreamStart();
         break;
     case LinkState::queryBattery:
-        c.scanPhaseStart = now();
-        c.lastBatteryQueryTime = tickTime;
+        c.scanPhaseStart = services_.now();
+        c.lastBatteryQueryTime = tickTime_;
         if (protocol)
             sendAndAwait(
                 LinkState::queryBattery, LinkState::awaitingBatteryReply, protocol->getBatteryVoltageRequestSize(),
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildBatteryVoltageRequest(buffer, size); });
         break;
     case LinkState::awaitingBatteryReply:
-        c.scanPhaseStart = now();
+        c.scanPhaseStart = services_.now();
         runWaitingState(LinkState::awaitingBatteryReply, LinkState::queryBattery);
         break;
     case LinkState::batteryAnswered:
-        c.scanPhaseStart = now();
+        c.scanPhaseStart = services_.now();
         moveState(LinkState::batteryAnswered, LinkState::requestStream);
         break;
     case LinkState::requestStream:
@@ -400,7 +427,7 @@ void AccessoryCommunicationDelegate::runDeviceState()
         } else {
             setCountdown(replyTicks);
             queueCommand(
-                protocol->getStreamControlCommandSize(),
+                c, protocol->getStreamControlCommandSize(),
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildStreamControlCommand(buffer, size); },
                 tagDiscoverOrStreamControl);
             c.ssidRequestOutstanding = false;
@@ -432,44 +459,46 @@ void AccessoryCommunicationDelegate::runDeviceState()
     }
 }
 
-void AccessoryCommunicationDelegate::runStreamStart()
+void ConnectionStateMachine::runStreamStart()
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     const SpectrumSettings& spectrum = state.spectrumSettings;
     const bool spectrumMode = state.commonSettings.displayMode == DisplayMode::spectrum;
     c.dataLogHeaderPending = true;
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
-    const bool resumed = c.firstStreamAfterConnect && resumesLiveHistory(StreamSource::instrument);
+    const bool resumed =
+        c.firstStreamAfterConnect && streamStart_.resumesLiveHistory(StreamStartSteps::StreamSource::instrument);
     if (c.firstStreamAfterConnect) {
-        if (!spectrumMode || resetLiveHistory())
-            resetTimeline();
+        if (!spectrumMode || streamStart_.resetLiveHistory())
+            streamStart_.resetTimeline();
         c.firstStreamAfterConnect = false;
     } else {
-        recordSettingsInHistory();
+        streamStart_.recordSettingsInHistory();
         if (c.clearTracesOnStart)
-            services.environment->requestHistoryReload();
+            services_.environment->requestHistoryReload();
     }
     if (c.clearTracesOnStart)
-        resetTracesForStreamStart(resumed ? TraceReset::resumed : TraceReset::cleared);
+        streamStart_.resetTracesForStreamStart(resumed ? StreamStartSteps::TraceReset::resumed
+                                                       : StreamStartSteps::TraceReset::cleared);
     state.triggerStatus = 2;
-    c.lastTriggerTime = now();
+    c.lastTriggerTime = services_.now();
 
     const bool scan = spectrumMode && spectrum.ssidScanOn && ssidCapable(state.hardware) &&
                       spectrum.viewMode != ViewMode::waterfall &&
                       (spectrum.ssidRefreshSeconds == 0.0f || starts == 1 || c.forceSsidScan);
-    c.scanPhaseStart = now();
+    c.scanPhaseStart = services_.now();
     c.ssidScanActive = scan;
     c.forceSsidScan = false;
     if (scan && state.hardware.hasBattery)
         moveState(LinkState::requestStream, LinkState::queryBattery);
 }
 
-void AccessoryCommunicationDelegate::runStreamingRequests()
+void ConnectionStateMachine::runStreamingRequests()
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
     if (!protocol)
         return;
@@ -487,7 +516,7 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
 
     auto spectrumRequest = [&] {
         queueCommand(
-            protocol->getSpectrumRequestSize(),
+            c, protocol->getSpectrumRequestSize(),
             [&](uint8_t* buffer, unsigned size) { return protocol->buildSpectrumRequest(buffer, size); }, tagRequest);
     };
     const DisplayMode displayMode = state.commonSettings.displayMode;
@@ -496,7 +525,7 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
             if (c.spectrumRequestPending.exchange(false))
                 spectrumRequest();
             queueCommand(
-                protocol->getPowerRequestSize(),
+                c, protocol->getPowerRequestSize(),
                 [&](uint8_t* buffer, unsigned size) { return protocol->buildPowerRequest(buffer, size); }, tagRequest);
         }
         state.ssidScanPending = false;
@@ -508,11 +537,11 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
              (ssidCapable(hardware) && (c.ssidScanActive || spectrum.ssidRefreshSeconds == 0.0f)))) {
             scan = true;
             sweep = hardware.ssidWithoutScanPhases;
-            c.scanPhaseStart = now();
+            c.scanPhaseStart = services_.now();
             c.lastSsidPacketTime = 0;
         }
         if (spectrum.viewMode == ViewMode::waterfall) {
-            c.scanPhaseStart = now();
+            c.scanPhaseStart = services_.now();
             c.lastSsidPacketTime = 0;
             scan = false;
         }
@@ -528,10 +557,10 @@ void AccessoryCommunicationDelegate::runStreamingRequests()
     moveState(LinkState::requestStream, LinkState::awaitingData);
 }
 
-void AccessoryCommunicationDelegate::sendSsidScanRequests(AccessoryProtocol& protocol)
+void ConnectionStateMachine::sendSsidScanRequests(AccessoryProtocol& protocol)
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     int mode = 0;
     std::vector<uint8_t> channels;
     if (!state.ssidTableShown) {
@@ -555,15 +584,15 @@ void AccessoryCommunicationDelegate::sendSsidScanRequests(AccessoryProtocol& pro
     };
     const int size = protocol.getSsidScanRequestSize();
     c.ssidRequestOutstanding = true;
-    if (!queueCommand(size, build, tagRequest)) {
+    if (!queueCommand(c, size, build, tagRequest)) {
         c.ssidRequestOutstanding = false;
         return;
     }
     c.ssidPacketCount = 0;
-    c.ssidRequestTime = now();
+    c.ssidRequestTime = services_.now();
     if (state.hardware.product == familySondu25 && !state.hardware.ssidWithoutScanPhases) {
         // This family is sent the request a second time, a second later.
-        services.environment->sleepMs(secondSsidRequestDelayMs);
-        queueCommand(size, build, tagSecondSsidRequest);
+        services_.environment->sleepMs(secondSsidRequestDelayMs);
+        queueCommand(c, size, build, tagSecondSsidRequest);
     }
 }

@@ -1,10 +1,11 @@
-#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/ControllerSteering.h"
 
+#include "controller/CommandQueue.h"
+#include "controller/ControllerServices.h"
+#include "controller/DeviceControllerState.h"
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/AccessoryProtocolSondu25_v2.h"
-#include "usb/AccessoryCommunication.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -17,26 +18,13 @@ constexpr int scan5GHz = 2;
 
 } // namespace
 
-bool AccessoryCommunicationDelegate::queueCommand(int size, const std::function<int(uint8_t*, unsigned)>& build,
-                                                  int tag)
-{
-    AccessoryCommunication* link = controller->communication;
-    if (size < 1 || !link)
-        return false;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
-    if (!buffer)
-        return false;
-    const int length = build(buffer, static_cast<unsigned>(size));
-    if (length < 1 || !link->queueWrite(buffer, length, tag, true)) {
-        std::free(buffer);
-        return false;
-    }
-    return true;
-}
+ControllerSteering::ControllerSteering(const ControllerServices& services, DeviceControllerState& controller)
+    : services_(services), controller_(controller)
+{}
 
-void AccessoryCommunicationDelegate::setConnectionState(LinkState state)
+void ControllerSteering::setConnectionState(LinkState state)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     std::lock_guard<std::mutex> steering(c.steeringMutex);
     if (state == LinkState::discover) {
         c.identified = false;
@@ -46,9 +34,9 @@ void AccessoryCommunicationDelegate::setConnectionState(LinkState state)
     c.state = state;
 }
 
-void AccessoryCommunicationDelegate::pauseStreaming()
+void ControllerSteering::pauseStreaming()
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     std::lock_guard<std::mutex> steering(c.steeringMutex);
     if (!c.ready)
         return;
@@ -56,9 +44,9 @@ void AccessoryCommunicationDelegate::pauseStreaming()
     c.state = LinkState::stopStream;
 }
 
-void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints)
+void ControllerSteering::resumeStreaming(bool restart, bool clearTraces, bool keepAccessPoints)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     std::lock_guard<std::mutex> steering(c.steeringMutex);
     if (!c.ready)
         return;
@@ -71,21 +59,19 @@ void AccessoryCommunicationDelegate::resumeStreaming(bool restart, bool clearTra
     }
 }
 
-void AccessoryCommunicationDelegate::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
+void ControllerSteering::requestSettingsChange(bool resendSettings, bool clearTraces, bool keepAccessPoints)
 {
     requestChange(resendSettings, clearTraces, keepAccessPoints, false);
 }
 
-void AccessoryCommunicationDelegate::requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces,
-                                                                       bool keepAccessPoints)
+void ControllerSteering::requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints)
 {
     requestChange(resendSettings, clearTraces, keepAccessPoints, true);
 }
 
-void AccessoryCommunicationDelegate::requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints,
-                                                   bool withSsidScan)
+void ControllerSteering::requestChange(bool resendSettings, bool clearTraces, bool keepAccessPoints, bool withSsidScan)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     std::lock_guard<std::mutex> steering(c.steeringMutex);
     if (!c.ready)
         return;
@@ -105,11 +91,11 @@ void AccessoryCommunicationDelegate::requestChange(bool resendSettings, bool cle
     c.state = LinkState::stopStream;
 }
 
-void AccessoryCommunicationDelegate::requestBatteryVoltage() { controller->lastBatteryQueryTime = 0; }
+void ControllerSteering::requestBatteryVoltage() { controller_.lastBatteryQueryTime = 0; }
 
-void AccessoryCommunicationDelegate::sendFamily10Command(const Family10Builder& build, int size, bool recordTime)
+void ControllerSteering::sendFamily10Command(const Family10Builder& build, int size, bool recordTime)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     if (!c.communication || !c.device)
         return;
     std::shared_ptr<AccessoryProtocol> protocol = c.currentProtocol();
@@ -117,20 +103,20 @@ void AccessoryCommunicationDelegate::sendFamily10Command(const Family10Builder& 
     if (!family10 || !family10->supportsSsidScan())
         return;
     auto buildWith = [&](uint8_t* buffer, unsigned length) { return build(*family10, buffer, length); };
-    if (queueCommand(size, buildWith, tagRequest) && recordTime)
-        c.ssidRequestTime = now();
+    if (queueCommand(c, size, buildWith, tagRequest) && recordTime)
+        c.ssidRequestTime = services_.now();
 }
 
 namespace {
 
-AccessoryCommunicationDelegate::Family10Builder scanRequest(int mode)
+ControllerSteering::Family10Builder scanRequest(int mode)
 {
     return [mode](AccessoryProtocolSondu25_v2& protocol, uint8_t* buffer, unsigned size) {
         return protocol.buildSsidScanRequest(buffer, size, mode, {});
     };
 }
 
-AccessoryCommunicationDelegate::Family10Builder streamControl(uint8_t argument)
+ControllerSteering::Family10Builder streamControl(uint8_t argument)
 {
     return [argument](AccessoryProtocolSondu25_v2&, uint8_t* buffer, unsigned size) {
         if (size < 4)
@@ -147,27 +133,21 @@ constexpr int scanRequestLength = AccessoryProtocolSondu25_v2::ssidScanRequestLe
 
 } // namespace
 
-void AccessoryCommunicationDelegate::sendSsidScanRequest2p4GHz()
+void ControllerSteering::sendSsidScanRequest2p4GHz()
 {
     sendFamily10Command(scanRequest(scan2p4GHz), scanRequestLength, true);
 }
 
-void AccessoryCommunicationDelegate::sendSsidScanRequest5GHz()
+void ControllerSteering::sendSsidScanRequest5GHz()
 {
     sendFamily10Command(scanRequest(scan5GHz), scanRequestLength, true);
 }
 
-void AccessoryCommunicationDelegate::sendSsidScanRequestAllChannels()
+void ControllerSteering::sendSsidScanRequestAllChannels()
 {
     sendFamily10Command(scanRequest(scanAllChannels), scanRequestLength, true);
 }
 
-void AccessoryCommunicationDelegate::sendStreamControlStop()
-{
-    sendFamily10Command(streamControl(streamControlStop), 4, false);
-}
+void ControllerSteering::sendStreamControlStop() { sendFamily10Command(streamControl(streamControlStop), 4, false); }
 
-void AccessoryCommunicationDelegate::sendStreamControlStart()
-{
-    sendFamily10Command(streamControl(streamControlStart), 4, false);
-}
+void ControllerSteering::sendStreamControlStart() { sendFamily10Command(streamControl(streamControlStart), 4, false); }

@@ -1,9 +1,10 @@
-// The demo path of the connection tick: without an instrument, the packet
-// files of one demo model go through the same states and the same data
-// handler as a real instrument's replies and stream.
-#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/DemoReplay.h"
 
+#include "controller/ControllerServices.h"
 #include "controller/DemoFiles.h"
+#include "controller/DeviceControllerState.h"
+#include "controller/PacketDataHandler.h"
+#include "controller/StreamStartSteps.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/AccessoryProtocolSondu.h"
@@ -37,10 +38,13 @@ bool elapsed(int64_t now, int64_t since, float seconds)
     return since == 0 || now - since >= static_cast<int64_t>(seconds * 1000.0f);
 }
 
-class DemoTick {
+} // namespace
+
+class DemoReplay::Tick {
 public:
-    DemoTick(AccessoryCommunicationDelegate& d, const DemoModel& model)
-        : d_(d), c_(d.controllerState()), app_(d.appState()), model_(model), now_(d.now())
+    Tick(DemoReplay& replay, const DemoModel& model)
+        : d_(replay), f_(replay.feeds_), c_(replay.controller_), app_(*replay.services_.appState), model_(model),
+          now_(replay.services_.now())
     {}
 
     void run()
@@ -92,7 +96,7 @@ public:
     }
 
 private:
-    void feed(unsigned char* bytes, unsigned length) { d_.onDataReceived(nullptr, nullptr, bytes, length); }
+    void feed(unsigned char* bytes, unsigned length) { d_.dataHandler_.onData(nullptr, bytes, length); }
 
     // Discover and settings replies are read afresh every time.
     void feedWholeFile(const std::string& path)
@@ -160,20 +164,22 @@ private:
 
     void startStream()
     {
-        using Delegate = AccessoryCommunicationDelegate;
-        const bool resumed = c_.firstStreamAfterConnect && d_.resumesLiveHistory(Delegate::StreamSource::demo);
+        StreamStartSteps& steps = d_.streamStart_;
+        const bool resumed =
+            c_.firstStreamAfterConnect && steps.resumesLiveHistory(StreamStartSteps::StreamSource::demo);
         if (c_.firstStreamAfterConnect) {
-            if (d_.resetLiveHistory())
-                d_.resetTimeline();
+            if (steps.resetLiveHistory())
+                steps.resetTimeline();
             c_.firstStreamAfterConnect = false;
         } else {
-            d_.recordSettingsInHistory();
+            steps.recordSettingsInHistory();
         }
         c_.dataLogHeaderPending = true;
         ++c_.streamStartCount;
         c_.state = LinkState::requestStream;
         if (c_.clearTracesOnStart)
-            d_.resetTracesForStreamStart(resumed ? Delegate::TraceReset::resumed : Delegate::TraceReset::cleared);
+            steps.resetTracesForStreamStart(resumed ? StreamStartSteps::TraceReset::resumed
+                                                    : StreamStartSteps::TraceReset::cleared);
         app_.triggerStatus = 2;
         c_.lastTriggerTime = now_;
 
@@ -184,13 +190,13 @@ private:
         c_.forceSsidScan = false;
 
         // Every file is read again from its start.
-        for (kite::Data* data : {&d_.demoPowerData, &d_.demoSsidData, &d_.demoSpectrum24Data, &d_.demoSpectrum5Data,
-                                 &d_.demoSpectrum6Data, &d_.demoSubGhzData})
+        for (kite::Data* data : {&f_.power.data, &f_.ssid.data, &f_.spectrum24.data, &f_.spectrum5.data,
+                                 &f_.spectrum6.data, &f_.subGhz.data})
             data->clear();
-        for (int* offset : {&d_.demoPowerOffset, &d_.demoSsidOffset, &d_.demoSpectrum24Offset, &d_.demoSpectrum5Offset,
-                            &d_.demoSpectrum6Offset, &d_.demoSubGhzOffset})
+        for (int* offset : {&f_.power.offset, &f_.ssid.offset, &f_.spectrum24.offset, &f_.spectrum5.offset,
+                            &f_.spectrum6.offset, &f_.subGhz.offset})
             *offset = 0;
-        d_.demoLastPowerFeed = d_.demoLastSpectrumFeed = d_.demoSsidPhaseStart = d_.demoLastSsidFeed = 0;
+        f_.lastPowerFeed = f_.lastSpectrumFeed = f_.ssidPhaseStart = f_.lastSsidFeed = 0;
     }
 
     void stream()
@@ -228,24 +234,23 @@ private:
                                          : region == 6 ? h.supports315MHz
                                          : region == 7 ? h.supports433MHz
                                                        : false;
-            return {h.supportsSubGhz && regionSupported, d_.demoSubGhzData, d_.demoSubGhzOffset};
+            return {h.supportsSubGhz && regionSupported, f_.subGhz.data, f_.subGhz.offset};
         }
         case BandSlot::Ghz5:
-            return {h.supports5GHz != 0, d_.demoSpectrum5Data, d_.demoSpectrum5Offset};
+            return {h.supports5GHz != 0, f_.spectrum5.data, f_.spectrum5.offset};
         case BandSlot::Ghz6:
-            return {h.supports6GHz != 0, d_.demoSpectrum6Data, d_.demoSpectrum6Offset};
+            return {h.supports6GHz != 0, f_.spectrum6.data, f_.spectrum6.offset};
         case BandSlot::Ghz2p4:
             break;
         }
-        return {h.supports2p4GHz != 0, d_.demoSpectrum24Data, d_.demoSpectrum24Offset};
+        return {h.supports2p4GHz != 0, f_.spectrum24.data, f_.spectrum24.offset};
     }
 
     void feedSelectedBand()
     {
         const BandSlot slot = bandSlotOf(app_.spectrumSettings.band);
         BandFeed band = bandFeed(slot);
-        if (!band.supported ||
-            !elapsed(now_, d_.demoLastSpectrumFeed, app_.hardware.sweepPeriodSeconds[slotIndex(slot)]))
+        if (!band.supported || !elapsed(now_, f_.lastSpectrumFeed, app_.hardware.sweepPeriodSeconds[slotIndex(slot)]))
             return;
         const unsigned chunk = demoChunkFor(model_, slot);
         if (app_.demoSettings.demoActive == 0 && chunk != 0) {
@@ -255,7 +260,7 @@ private:
                 if (unsigned char* at = nextDemoChunk(band.data, band.offset, chunk))
                     feed(at, chunk);
         }
-        d_.demoLastSpectrumFeed = now_;
+        f_.lastSpectrumFeed = now_;
     }
 
     void feedSsid()
@@ -263,23 +268,23 @@ private:
         const DemoSettings& demo = app_.demoSettings;
         if (!DemoView(app_).ssidTable || !(demo.demoActive || (demo.demoScenario == 1 && demo.demoOption)))
             return;
-        if (d_.demoSsidPhaseStart == 0)
-            d_.demoSsidPhaseStart = now_;
+        if (f_.ssidPhaseStart == 0)
+            f_.ssidPhaseStart = now_;
         const float firstDelay = demo.demoActive ? 0.0f : app_.hardware.ssidFirstDelaySeconds;
-        if (now_ - d_.demoSsidPhaseStart < static_cast<int64_t>(firstDelay * 1000.0f) ||
-            !elapsed(now_, d_.demoLastSsidFeed, app_.hardware.ssidNextDelaySeconds))
+        if (now_ - f_.ssidPhaseStart < static_cast<int64_t>(firstDelay * 1000.0f) ||
+            !elapsed(now_, f_.lastSsidFeed, app_.hardware.ssidNextDelaySeconds))
             return;
-        d_.demoLastSsidFeed = now_;
+        f_.lastSsidFeed = now_;
         if (demo.demoActive) {
-            d_.demoSsidOffset = 0;
+            f_.ssid.offset = 0;
             return;
         }
-        kite::Data& data = d_.demoSsidData;
+        kite::Data& data = f_.ssid.data;
         if (!loadDemoFile(data, demoSsidFile(model_)))
             return;
         const std::shared_ptr<AccessoryProtocol> protocol = c_.currentProtocol();
         const int64_t size = data.getSize();
-        int& offset = d_.demoSsidOffset;
+        int& offset = f_.ssid.offset;
         const int n = protocol && offset >= 0 && offset < size
                           ? protocol->getFrameLength(data.getBytes() + offset, static_cast<unsigned>(size - offset))
                           : 0;
@@ -293,13 +298,13 @@ private:
 
     void feedPower()
     {
-        if (!elapsed(now_, d_.demoLastPowerFeed, app_.hardware.powerTracePeriodSeconds))
+        if (!elapsed(now_, f_.lastPowerFeed, app_.hardware.powerTracePeriodSeconds))
             return;
         if (model_.powerChunk != 0 &&
-            loadDemoFile(d_.demoPowerData, demoPowerFile(model_, app_.demoSettings.demoScenario)))
-            if (unsigned char* at = nextDemoChunk(d_.demoPowerData, d_.demoPowerOffset, model_.powerChunk))
+            loadDemoFile(f_.power.data, demoPowerFile(model_, app_.demoSettings.demoScenario)))
+            if (unsigned char* at = nextDemoChunk(f_.power.data, f_.power.offset, model_.powerChunk))
                 feed(at, model_.powerChunk);
-        d_.demoLastPowerFeed = now_;
+        f_.lastPowerFeed = now_;
     }
 
     // No stream control in the demo: a change resends the settings or
@@ -317,18 +322,23 @@ private:
         c_.changePending = false;
     }
 
-    AccessoryCommunicationDelegate& d_;
+    DemoReplay& d_;
+    Feeds& f_;
     DeviceControllerState& c_;
     AppState& app_;
     const DemoModel& model_;
     const int64_t now_;
 };
 
-} // namespace
+DemoReplay::DemoReplay(const ControllerServices& services, DeviceControllerState& controller,
+                       PacketDataHandler& dataHandler, StreamStartSteps& streamStart)
+    : services_(services), controller_(controller), dataHandler_(dataHandler), streamStart_(streamStart)
+{}
 
-void AccessoryCommunicationDelegate::runDemoTick()
+void DemoReplay::tick()
 {
-    appState().ssidScanPending = false;
-    if (const DemoModel* model = demoModelFor(appState().demoSettings.demoModel))
-        DemoTick(*this, *model).run();
+    AppState& app = *services_.appState;
+    app.ssidScanPending = false;
+    if (const DemoModel* model = demoModelFor(app.demoSettings.demoModel))
+        Tick(*this, *model).run();
 }

@@ -65,7 +65,7 @@ struct DeviceControllerState {
     // 5"), written when it is attached, for the lines that name it.
     std::string usbPlace;
     mutable std::mutex usbPlaceMutex;
-    // This record's times are on the monotonic clock (the controller's now()).
+    // This record's times are on the monotonic clock (ControllerServices::now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};
     std::atomic<int64_t> lastSsidPacketTime{0};
@@ -120,6 +120,13 @@ struct DeviceControllerState {
     {
         std::lock_guard<std::mutex> lock(protocolMutex);
         protocol.swap(next);
+    }
+    // Asks the next data handler call to empty the receive buffer and the
+    // assemblies; any thread.
+    void requestBufferResets()
+    {
+        resetReceiveBuffer = true;
+        resetAssemblies = true;
     }
     // The five assemblies and the decimation counter, emptied at once;
     // only the feeding thread calls it.

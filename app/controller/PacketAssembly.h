@@ -21,7 +21,7 @@ struct PacketAssembly {
 
     // Adds the values of packet packetIndex of a sweep of packetsPerSweep
     // packets; true once the sweep is complete, values then holding it in
-    // bin order. Defined with the measurement packet handling.
+    // bin order. The measurement packet handling calls it.
     bool add(const float* packetValues, unsigned count, uint8_t packetIndex, unsigned packetsPerSweep,
              const AccessoryProtocol& protocol);
 };

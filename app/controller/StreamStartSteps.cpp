@@ -1,11 +1,12 @@
-#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/StreamStartSteps.h"
 
 #include "controller/ConnectionEnvironment.h"
+#include "controller/ControllerServices.h"
+#include "controller/DeviceControllerState.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryFileMove.h"
 #include "radio/AccessPoint.h"
-#include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
@@ -52,10 +53,14 @@ bool keepAsCapture(HistoryDatabase& history, const std::string& path)
 
 } // namespace
 
-void AccessoryCommunicationDelegate::resetTracesForStreamStart(TraceReset reset)
+StreamStartSteps::StreamStartSteps(const ControllerServices& services, DeviceControllerState& controller)
+    : services_(services), controller_(controller)
+{}
+
+void StreamStartSteps::resetTracesForStreamStart(TraceReset reset)
 {
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     const bool keep = c.keepAccessPoints;
     {
         StateLocks locks(state, StateLocks::all);
@@ -81,33 +86,33 @@ void AccessoryCommunicationDelegate::resetTracesForStreamStart(TraceReset reset)
     // reload comes after the reset, so that the reset cannot empty what the
     // reload brought back.
     if (reset == TraceReset::resumed)
-        services.environment->requestHistoryReload();
+        services_.environment->requestHistoryReload();
     else if (liveHistoryOpen(state))
         state.liveHistory->insertClearEvent();
 }
 
-bool AccessoryCommunicationDelegate::resetLiveHistory()
+bool StreamStartSteps::resetLiveHistory()
 {
-    AppState& state = appState();
+    AppState& state = *services_.appState;
     if (liveHistoryOpen(state)) {
         // What the instrument recorded is never thrown away: when it could
         // not be kept as a capture the live history goes on with it (and
         // the next connection tries again to keep it).
-        if (!controller->instrumentRecorded) {
+        if (!controller_.instrumentRecorded) {
             state.liveHistory->reset();
         } else if (!keepInstrumentRecording(*state.liveHistory)) {
-            services.environment->requestHistoryReload();
+            services_.environment->requestHistoryReload();
             return false;
         }
-        controller->instrumentRecorded = false;
+        controller_.instrumentRecorded = false;
     }
-    services.environment->requestHistoryReload();
+    services_.environment->requestHistoryReload();
     return true;
 }
 
-bool AccessoryCommunicationDelegate::resumesLiveHistory(StreamSource source)
+bool StreamStartSteps::resumesLiveHistory(StreamSource source)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     // Only a recording of the same kind goes on: the demo's data never
     // joins an instrument's measurements, nor an instrument's the demo's.
     if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != (source == StreamSource::instrument))
@@ -116,36 +121,33 @@ bool AccessoryCommunicationDelegate::resumesLiveHistory(StreamSource source)
     return true;
 }
 
-bool AccessoryCommunicationDelegate::keepInstrumentRecording(HistoryDatabase& history)
+bool StreamStartSteps::keepInstrumentRecording(HistoryDatabase& history)
 {
-    const std::string folder = documentsFolder();
+    const std::string folder = services_.documentsFolder();
     const std::optional<std::string> name =
         freeFileName(folder, crashedHistoryCaptureName(history.latestTimestamp()), "_");
     const std::string path = name ? folder + *name : std::string();
     errno = 0;
     const bool kept = name && keepAsCapture(history, path);
     const int error = errno;
-    if (!services.screenLog)
+    if (!services_.screenLog)
         return kept;
     if (kept)
-        services.screenLog(ScreenLogLevel::warning, LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
+        services_.screenLog(ScreenLogLevel::warning,
+                            LOCALIZE_FORMAT("CONNECTION_HISTORY_KEPT_MSG", "%s", path.c_str()));
     else
-        services.screenLog(ScreenLogLevel::error,
-                           LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s%s", folder.c_str(),
-                                           error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str() : ""));
+        services_.screenLog(
+            ScreenLogLevel::error,
+            LOCALIZE_FORMAT("CONNECTION_HISTORY_NOT_KEPT_MSG", "%s%s", folder.c_str(),
+                            error != 0 ? (std::string(" (") + std::strerror(error) + ")").c_str() : ""));
     return kept;
 }
 
-std::string AccessoryCommunicationDelegate::documentsFolder() const
-{
-    return services.dataLogDirectory.empty() ? appDataDirectory() : services.dataLogDirectory;
-}
+void StreamStartSteps::resetTimeline() { services_.appState->resetTimeline(services_.wallClockNow()); }
 
-void AccessoryCommunicationDelegate::resetTimeline() { appState().resetTimeline(wallClockNow()); }
-
-void AccessoryCommunicationDelegate::recordSettingsInHistory()
+void StreamStartSteps::recordSettingsInHistory()
 {
-    AppState& state = appState();
+    AppState& state = *services_.appState;
     if (liveHistoryOpen(state))
         state.liveHistory->insertAppState(true);
 }

@@ -26,17 +26,18 @@ TEST(DemoReplay, Model6FeedsChunksOfThe5GHzWifiFileEvery5GHzPeriod)
     ASSERT_EQ(period, 1250);
 
     rig.tick();
-    EXPECT_TRUE(holdsFile(rig.delegate->demoSpectrum5Data, "packets/Sondu6E/Sondu6E_spectrum5GHzWifi.bin"));
-    EXPECT_EQ(rig.delegate->demoSpectrum5Offset, 772);
-    EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, start);
+    EXPECT_TRUE(
+        holdsFile(rig.delegate->demoReplay().feeds().spectrum5.data, "packets/Sondu6E/Sondu6E_spectrum5GHzWifi.bin"));
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().spectrum5.offset, 772);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed, start);
     while (rig.clock->nowMs < start + period)
         rig.tick();
-    EXPECT_EQ(rig.delegate->demoSpectrum5Offset, 772);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().spectrum5.offset, 772);
     rig.tick();
-    EXPECT_EQ(rig.delegate->demoSpectrum5Offset, 2 * 772);
-    EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, start + period);
-    EXPECT_TRUE(rig.delegate->demoSpectrum24Data.isNull());
-    EXPECT_TRUE(rig.delegate->demoSpectrum6Data.isNull());
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().spectrum5.offset, 2 * 772);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed, start + period);
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().spectrum24.data.isNull());
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().spectrum6.data.isNull());
 }
 
 TEST(DemoReplay, ModelWithoutTheBandReadsNoFileButAdvancesTheFeedTime)
@@ -45,9 +46,9 @@ TEST(DemoReplay, ModelWithoutTheBandReadsNoFileButAdvancesTheFeedTime)
     rig.streamAs(2); // hardware that has the 5 GHz band, model 0 has no files for it
     rig.app.spectrumSettings.band = SpectrumBand::Ghz5;
     rig.tick();
-    EXPECT_TRUE(rig.delegate->demoSpectrum5Data.isNull());
-    EXPECT_TRUE(rig.delegate->demoSpectrum24Data.isNull());
-    EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, rig.clock->nowMs - 50);
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().spectrum5.data.isNull());
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().spectrum24.data.isNull());
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed, rig.clock->nowMs - 50);
 }
 
 TEST(DemoReplay, ChunksNeverStraddleTheEndOfAFile)
@@ -80,10 +81,10 @@ TEST(DemoReplay, A600ByteFileWrapsAfterTwoChunks)
     std::vector<int> offsets;
     for (int feed = 0; feed < 4; ++feed) {
         rig.tick();
-        offsets.push_back(rig.delegate->demoSpectrum24Offset);
+        offsets.push_back(rig.delegate->demoReplay().feeds().spectrum24.offset);
         rig.tick(4); // the 0.25 s 2.4 GHz period
     }
-    EXPECT_EQ(rig.delegate->demoSpectrum24Data.getSize(), 600);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().spectrum24.data.getSize(), 600);
     EXPECT_EQ(offsets, (std::vector<int>{260, 520, 260, 520}));
 }
 
@@ -95,7 +96,7 @@ TEST(DemoReplay, Model7DoesNothing)
     EXPECT_EQ(rig.controller().state, LinkState::awaitingDiscoverReply);
     EXPECT_FALSE(rig.app.ssidScanPending);
     EXPECT_FALSE(rig.controller().identified);
-    EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed, 0);
 }
 
 TEST(DemoReplay, SubGhzFeedsOnlyRegionsTheInstrumentSupports)
@@ -111,9 +112,9 @@ TEST(DemoReplay, SubGhzFeedsOnlyRegionsTheInstrumentSupports)
         rig.app.spectrumSettings.band = SpectrumBand::SubGhz;
         rig.app.spectrumSettings.subGhzRegion = c.region;
         rig.tick(3);
-        EXPECT_EQ(rig.delegate->demoSubGhzData.isNull(), !c.fed);
-        EXPECT_EQ(rig.delegate->demoSubGhzOffset, c.fed ? 260 : 0);
-        EXPECT_EQ(rig.delegate->demoLastSpectrumFeed != 0, c.fed);
+        EXPECT_EQ(rig.delegate->demoReplay().feeds().subGhz.data.isNull(), !c.fed);
+        EXPECT_EQ(rig.delegate->demoReplay().feeds().subGhz.offset, c.fed ? 260 : 0);
+        EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed != 0, c.fed);
     }
 }
 
@@ -127,7 +128,7 @@ TEST(DemoReplay, SsidPacketsComeOneWholePacketPerDelayAndWrap)
     std::vector<int> offsets;
     for (int feed = 0; feed < 5; ++feed) {
         rig.tick();
-        offsets.push_back(rig.delegate->demoSsidOffset);
+        offsets.push_back(rig.delegate->demoReplay().feeds().ssid.offset);
         rig.tick(static_cast<int>(delay / 50) - 1);
     }
     const int packet = static_cast<int>(size / 3);
@@ -140,18 +141,18 @@ TEST(DemoReplay, SsidStepNeedsTheWifiScenarioOrTheActiveFlag)
     rig.streamAs(2);
     rig.app.demoSettings.demoScenario = 0;
     rig.tick(3);
-    EXPECT_TRUE(rig.delegate->demoSsidData.isNull());
-    EXPECT_FALSE(rig.delegate->demoSpectrum24Data.isNull());
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().ssid.data.isNull());
+    EXPECT_FALSE(rig.delegate->demoReplay().feeds().spectrum24.data.isNull());
 
     // The active flag stops every file and keeps the SSID cursor at 0.
     DemoRig active(2);
     active.streamAs(2);
     active.app.demoSettings.demoActive = 1;
     active.tick();
-    EXPECT_TRUE(active.delegate->demoSsidData.isNull());
-    EXPECT_TRUE(active.delegate->demoSpectrum24Data.isNull());
-    EXPECT_EQ(active.delegate->demoLastSsidFeed, active.clock->nowMs - 50);
-    EXPECT_EQ(active.delegate->demoLastSpectrumFeed, active.clock->nowMs - 50);
+    EXPECT_TRUE(active.delegate->demoReplay().feeds().ssid.data.isNull());
+    EXPECT_TRUE(active.delegate->demoReplay().feeds().spectrum24.data.isNull());
+    EXPECT_EQ(active.delegate->demoReplay().feeds().lastSsidFeed, active.clock->nowMs - 50);
+    EXPECT_EQ(active.delegate->demoReplay().feeds().lastSpectrumFeed, active.clock->nowMs - 50);
 }
 
 TEST(DemoReplay, PowerModeFeedsPowerChunksAtTheTracePeriod)
@@ -161,9 +162,9 @@ TEST(DemoReplay, PowerModeFeedsPowerChunksAtTheTracePeriod)
     rig.app.commonSettings.displayMode = DisplayMode::power;
     rig.app.demoSettings.demoScenario = 1;
     rig.tick(3); // 0.1 s period: fed at 0 and 100 ms
-    EXPECT_TRUE(holdsFile(rig.delegate->demoPowerData, "packets/Sondu2/Sondu2_powerWifi.bin"));
-    EXPECT_EQ(rig.delegate->demoPowerOffset, 2 * 1254);
-    EXPECT_TRUE(rig.delegate->demoSpectrum24Data.isNull());
+    EXPECT_TRUE(holdsFile(rig.delegate->demoReplay().feeds().power.data, "packets/Sondu2/Sondu2_powerWifi.bin"));
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().power.offset, 2 * 1254);
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().spectrum24.data.isNull());
 }
 
 TEST(DemoReplay, PauseAndBackgroundStopTheStream)
@@ -173,7 +174,7 @@ TEST(DemoReplay, PauseAndBackgroundStopTheStream)
     rig.app.inBackground = true;
     rig.tick();
     EXPECT_EQ(rig.controller().state, LinkState::requestStream);
-    EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed, 0);
     rig.app.inBackground = false;
     rig.app.runState = RunState::paused;
     rig.tick();
@@ -188,15 +189,15 @@ TEST(DemoReplay, PauseAndBackgroundStopTheStream)
 // monotonic clock and go on as before.
 TEST(DemoReplay, AWallClockSetBackKeepsEveryFeedGoing)
 {
-    using Delegate = AccessoryCommunicationDelegate;
+    using Feeds = DemoReplay::Feeds;
     const struct {
         const char* name;
         int model;
         DisplayMode displayMode;
-        int64_t Delegate::*lastFeed;
-    } feeds[] = {{"spectrum", 2, DisplayMode::spectrum, &Delegate::demoLastSpectrumFeed},
-                 {"access points", 2, DisplayMode::spectrum, &Delegate::demoLastSsidFeed},
-                 {"power", 1, DisplayMode::power, &Delegate::demoLastPowerFeed}};
+        int64_t Feeds::*lastFeed;
+    } feeds[] = {{"spectrum", 2, DisplayMode::spectrum, &Feeds::lastSpectrumFeed},
+                 {"access points", 2, DisplayMode::spectrum, &Feeds::lastSsidFeed},
+                 {"power", 1, DisplayMode::power, &Feeds::lastPowerFeed}};
     for (const auto& f : feeds) {
         SCOPED_TRACE(f.name);
         DemoRig rig(f.model);
@@ -204,11 +205,11 @@ TEST(DemoReplay, AWallClockSetBackKeepsEveryFeedGoing)
         rig.app.demoSettings.demoScenario = 1;
         rig.app.commonSettings.displayMode = f.displayMode;
         rig.tick(100);
-        const int64_t before = (*rig.delegate).*f.lastFeed;
+        const int64_t before = rig.delegate->demoReplay().feeds().*f.lastFeed;
         ASSERT_NE(before, 0);
         rig.clock->wallClockStepMs = -180'000;
         rig.tick(100);
-        EXPECT_GT((*rig.delegate).*f.lastFeed, before);
+        EXPECT_GT(rig.delegate->demoReplay().feeds().*f.lastFeed, before);
     }
 }
 
@@ -233,9 +234,9 @@ TEST(DemoReplay, StreamStartEmptiesTheBuffersSoFilesAreReadFromTheirStart)
     rig.streamAs(2);
     rig.app.demoSettings.demoScenario = 1;
     rig.tick(6);
-    ASSERT_FALSE(rig.delegate->demoSpectrum24Data.isNull());
-    ASSERT_NE(rig.delegate->demoSpectrum24Offset, 0);
-    ASSERT_NE(rig.delegate->demoSsidOffset, 0);
+    ASSERT_FALSE(rig.delegate->demoReplay().feeds().spectrum24.data.isNull());
+    ASSERT_NE(rig.delegate->demoReplay().feeds().spectrum24.offset, 0);
+    ASSERT_NE(rig.delegate->demoReplay().feeds().ssid.offset, 0);
 
     rig.controller().state = LinkState::startStream;
     rig.app.triggerStatus = 0;
@@ -245,12 +246,12 @@ TEST(DemoReplay, StreamStartEmptiesTheBuffersSoFilesAreReadFromTheirStart)
     EXPECT_EQ(rig.controller().streamStartCount, starts + 1);
     EXPECT_EQ(rig.app.triggerStatus, 2);
     EXPECT_TRUE(rig.controller().dataLogHeaderPending);
-    EXPECT_TRUE(rig.delegate->demoSpectrum24Data.isNull());
-    EXPECT_TRUE(rig.delegate->demoSsidData.isNull());
-    EXPECT_EQ(rig.delegate->demoSpectrum24Offset, 0);
-    EXPECT_EQ(rig.delegate->demoSsidOffset, 0);
-    EXPECT_EQ(rig.delegate->demoLastSpectrumFeed, 0);
-    EXPECT_EQ(rig.delegate->demoLastSsidFeed, 0);
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().spectrum24.data.isNull());
+    EXPECT_TRUE(rig.delegate->demoReplay().feeds().ssid.data.isNull());
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().spectrum24.offset, 0);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().ssid.offset, 0);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSpectrumFeed, 0);
+    EXPECT_EQ(rig.delegate->demoReplay().feeds().lastSsidFeed, 0);
 }
 
 TEST(DemoReplay, IdentityTakesThePowerDefaultsOfTheFamily)

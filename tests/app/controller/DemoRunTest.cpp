@@ -109,7 +109,7 @@ TEST(DemoRun, SettingsChangeResendsSettingsAndRereadsEveryFile)
     demo.run(1000);
     ASSERT_GE(demo.rig.controller().state, LinkState::requestStream);
     ASSERT_LE(demo.rig.controller().state, LinkState::streaming);
-    ASSERT_NE(demo.rig.delegate->demoSpectrum24Offset, 0);
+    ASSERT_NE(demo.rig.delegate->demoReplay().feeds().spectrum24.offset, 0);
 
     demo.rig.delegate->requestSettingsChange(true, false, false);
     std::vector<LinkState> states{demo.rig.controller().state};
@@ -121,9 +121,9 @@ TEST(DemoRun, SettingsChangeResendsSettingsAndRereadsEveryFile)
     EXPECT_EQ(states, (std::vector<LinkState>{LinkState::stopStream, LinkState::stopped, LinkState::sendSettings,
                                               LinkState::startStream, LinkState::requestStream}));
     // The stream started again from the start of each file.
-    EXPECT_EQ(demo.rig.delegate->demoSpectrum24Offset, 0);
+    EXPECT_EQ(demo.rig.delegate->demoReplay().feeds().spectrum24.offset, 0);
     demo.run(50);
-    EXPECT_EQ(demo.rig.delegate->demoSpectrum24Offset, 260);
+    EXPECT_EQ(demo.rig.delegate->demoReplay().feeds().spectrum24.offset, 260);
 }
 
 } // namespace

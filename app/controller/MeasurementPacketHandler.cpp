@@ -1,5 +1,8 @@
-#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/MeasurementPacketHandler.h"
 
+#include "controller/ControllerServices.h"
+#include "controller/DataLogWriter.h"
+#include "controller/DeviceControllerState.h"
 #include "controller/PowerMeasurements.h"
 #include "history/HistoryBandCode.h"
 #include "history/HistoryDatabase.h"
@@ -52,11 +55,12 @@ const SpectrumRoute* routeOf(int bandCode)
 
 // The protocol to parse a measurement packet with; null while the run
 // state drops measurements (paused, or a single sweep captured).
-std::shared_ptr<AccessoryProtocol> measurementProtocol(AccessoryCommunicationDelegate& delegate, int length)
+std::shared_ptr<AccessoryProtocol> measurementProtocol(const AppState& state, DeviceControllerState& controller,
+                                                       int length)
 {
-    if (!isRunningOrArmed(delegate.appState().runState) || length <= 0)
+    if (!isRunningOrArmed(state.runState) || length <= 0)
         return nullptr;
-    return delegate.controllerState().currentProtocol();
+    return controller.currentProtocol();
 }
 
 // Seconds between two samples of a power trace: the time scale is per
@@ -133,53 +137,54 @@ void updateTriggerStatus(AppState& state, DeviceControllerState& controller, boo
 
 // The data-log step before a block's rows: opens, continues or stops the
 // log and writes the header the block needs. False when no rows follow.
-bool beginLogBlock(AccessoryCommunicationDelegate& delegate, bool spectrum, SpectrumBand band, SubGhzRegion region,
-                   bool& absoluteFirstRow)
+bool beginLogBlock(AppState& state, DeviceControllerState& controller, DataLogWriter& log, bool spectrum,
+                   SpectrumBand band, SubGhzRegion region, bool& absoluteFirstRow)
 {
-    AppState& state = delegate.appState();
-    DeviceControllerState& controller = delegate.controllerState();
     DataLogState logState = state.dataLogState;
     if (logState == DataLogState::stopRequested) {
-        delegate.closeDataLog();
+        log.close();
         state.dataLogState.compare_exchange_strong(logState, DataLogState::idle);
         return false;
     }
     std::string header;
     if (logState == DataLogState::startRequested) {
-        delegate.openDataLog();
+        log.open();
         state.dataLogState.compare_exchange_strong(logState, DataLogState::logging);
-        header = delegate.buildDataLogHeader(true, spectrum, band, region);
+        header = log.buildHeader(true, spectrum, band, region);
         absoluteFirstRow = true;
     } else if (logState == DataLogState::logging) {
-        if (delegate.isDataLogModeChanged())
-            header = delegate.buildDataLogHeader(controller.dataLogHeaderPending, spectrum, band, region);
+        if (log.isModeChanged())
+            header = log.buildHeader(controller.dataLogHeaderPending, spectrum, band, region);
         else if (controller.dataLogHeaderPending)
-            header = delegate.buildDataLogInfoLine();
+            header = log.buildInfoLine();
         absoluteFirstRow = false;
     } else {
         return false;
     }
     if (!header.empty())
-        delegate.writeDataLog(header);
+        log.write(header);
     return true;
 }
 
-void writeLogRow(AccessoryCommunicationDelegate& delegate, bool absolute, int64_t offsetMs, const float* values,
-                 size_t count)
+void writeLogRow(DataLogWriter& log, bool absolute, int64_t offsetMs, const float* values, size_t count)
 {
-    delegate.writeDataLog(delegate.formatDataLogTimestamp(absolute, offsetMs) +
-                          delegate.formatDataLogValues(values, count, logDecimals));
+    log.write(log.formatTimestamp(absolute, offsetMs) + log.formatValues(values, count, logDecimals));
 }
 
 } // namespace
 
-void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* packet, int length)
+MeasurementPacketHandler::MeasurementPacketHandler(const ControllerServices& services,
+                                                   DeviceControllerState& controller, DataLogWriter& dataLog)
+    : services_(services), controller_(controller), dataLog_(dataLog)
+{}
+
+void MeasurementPacketHandler::handlePowerPacket(const unsigned char* packet, int length)
 {
-    const std::shared_ptr<AccessoryProtocol> protocol = measurementProtocol(*this, length);
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
+    const std::shared_ptr<AccessoryProtocol> protocol = measurementProtocol(state, c, length);
     if (!protocol)
         return;
-    AppState& state = appState();
-    DeviceControllerState& c = controllerState();
 
     std::array<float, powerCapacity> values;
     unsigned count = 0;
@@ -195,7 +200,7 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
         c.lastDataBlockKind = powerBlockKind;
         return;
     }
-    updateTriggerStatus(state, c, triggered, now());
+    updateTriggerStatus(state, c, triggered, services_.now());
     // In normal trigger mode a trace is shown only when it triggered.
     if (state.powerSettings.triggerAuto == TriggerMode::normal && !rolling && !triggered) {
         c.lastDataBlockKind = powerBlockKind;
@@ -233,13 +238,13 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
         }
 
         bool absolute = false;
-        if (beginLogBlock(*this, false, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, absolute)) {
+        if (beginLogBlock(state, c, dataLog_, false, SpectrumBand::Ghz2p4, SubGhzRegion::Usa, absolute)) {
             if (rolling) {
                 const int64_t stepMs = static_cast<int64_t>(dt * 1000.0f);
                 for (size_t k = 0; k < keptCount; ++k)
-                    writeLogRow(*this, absolute && k == 0, static_cast<int64_t>(k) * stepMs, &kept[k], 1);
+                    writeLogRow(dataLog_, absolute && k == 0, static_cast<int64_t>(k) * stepMs, &kept[k], 1);
             } else {
-                writeLogRow(*this, absolute, 0, trace.data(), trace.size());
+                writeLogRow(dataLog_, absolute, 0, trace.data(), trace.size());
             }
             c.dataLogHeaderPending = false;
         }
@@ -260,13 +265,13 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const unsigned char* pack
     c.lastDataBlockKind = powerBlockKind;
 }
 
-void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* packet, int length)
+void MeasurementPacketHandler::handleSpectrumPacket(const unsigned char* packet, int length)
 {
-    const std::shared_ptr<AccessoryProtocol> protocol = measurementProtocol(*this, length);
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
+    const std::shared_ptr<AccessoryProtocol> protocol = measurementProtocol(state, c, length);
     if (!protocol)
         return;
-    AppState& state = appState();
-    DeviceControllerState& c = controllerState();
 
     std::array<float, spectrumCapacity> values;
     unsigned count = 0;
@@ -313,9 +318,9 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const unsigned char* p
         recordedBandCode = historyBandCodeOf(route->band, region);
 
         bool absolute = false;
-        if (beginLogBlock(*this, true, route->band, region, absolute)) {
+        if (beginLogBlock(state, c, dataLog_, true, route->band, region, absolute)) {
             const int32_t points = state.hardware.bandPoints[slotIndex(route->slot)];
-            writeLogRow(*this, absolute, 0, sweep.data(), std::min(kept, static_cast<size_t>(std::max(points, 0))));
+            writeLogRow(dataLog_, absolute, 0, sweep.data(), std::min(kept, static_cast<size_t>(std::max(points, 0))));
             c.dataLogHeaderPending = false;
         }
         // A sub-GHz region without a log format leaves the kind as it was.

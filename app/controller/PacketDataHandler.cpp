@@ -1,6 +1,9 @@
-#include "controller/AccessoryCommunicationDelegate.h"
+#include "controller/PacketDataHandler.h"
 
 #include "console/Log.h"
+#include "controller/ControllerServices.h"
+#include "controller/DeviceControllerState.h"
+#include "controller/MeasurementPacketHandler.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/AccessoryProtocolSondu25_v2.h"
@@ -46,12 +49,16 @@ void leaveWaiting(std::atomic<LinkState>& state, LinkState sending, LinkState wa
 
 } // namespace
 
-void AccessoryCommunicationDelegate::onDataReceived(AccessoryCommunication*, VarnelAccessoryDevice* device,
-                                                    unsigned char* data, unsigned length)
+PacketDataHandler::PacketDataHandler(const ControllerServices& services, DeviceControllerState& controller,
+                                     MeasurementPacketHandler& measurements)
+    : services_(services), controller_(controller), measurements_(measurements)
+{}
+
+void PacketDataHandler::onData(VarnelAccessoryDevice* device, unsigned char* data, unsigned length)
 {
     if (!data || length == 0)
         return;
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     std::lock_guard<std::mutex> feeding(c.feedMutex);
     if (c.resetAssemblies.exchange(false))
         c.clearAssemblies();
@@ -61,9 +68,9 @@ void AccessoryCommunicationDelegate::onDataReceived(AccessoryCommunication*, Var
         frameReceived(device);
 }
 
-bool AccessoryCommunicationDelegate::appendReceived(const unsigned char* data, unsigned length)
+bool PacketDataHandler::appendReceived(const unsigned char* data, unsigned length)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     const uint64_t needed = uint64_t(c.receiveLength) + length;
     if (needed > c.receiveCapacity) {
         try {
@@ -83,9 +90,9 @@ bool AccessoryCommunicationDelegate::appendReceived(const unsigned char* data, u
     return true;
 }
 
-void AccessoryCommunicationDelegate::frameReceived(VarnelAccessoryDevice* device)
+void PacketDataHandler::frameReceived(VarnelAccessoryDevice* device)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     unsigned char* bytes = c.receiveBuffer.data();
     const uint32_t held = c.receiveLength;
     uint32_t p = 0;
@@ -145,24 +152,24 @@ void AccessoryCommunicationDelegate::frameReceived(VarnelAccessoryDevice* device
     c.receiveLength = held - stop;
 }
 
-bool AccessoryCommunicationDelegate::createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device)
+bool PacketDataHandler::createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device)
 {
     std::unique_ptr<AccessoryProtocol> created = createFamilyProtocol(packet[2]);
     if (!created) {
-        controller->replaceProtocol(nullptr);
+        controller_.replaceProtocol(nullptr);
         return false;
     }
     if (device && packet[2] == AccessoryProtocolSondu25_v2::familyCode && isPartnerEdition(*device))
         static_cast<AccessoryProtocolSondu25_v2&>(*created).setPartnerEdition(true);
-    created->setScreenLog(services.screenLog);
-    controller->replaceProtocol(std::move(created));
+    created->setScreenLog(services_.screenLog);
+    controller_.replaceProtocol(std::move(created));
     return true;
 }
 
-void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol, const unsigned char* packet,
-                                                    int length, bool fromDevice)
+void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length,
+                                       bool fromDevice)
 {
-    DeviceControllerState& c = *controller;
+    DeviceControllerState& c = controller_;
     const unsigned size = static_cast<unsigned>(length);
     const int type = packetType(packet);
     if (fromDevice && (type == codePower || type == codeSpectrum || type == codeSsid))
@@ -180,7 +187,7 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
         break;
     }
     case codePower:
-        handlePowerPacket(packet, length);
+        measurements_.handlePowerPacket(packet, length);
         break;
     case codeSettings:
         if (protocol.checkSettingsAck(packet, size) == ParseStatus::ok) {
@@ -195,13 +202,13 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
     case codeBattery: {
         float volts = 0.0f;
         if (protocol.parseBatteryVoltage(packet, size, &volts) == ParseStatus::ok) {
-            appState().batteryVoltage = volts;
+            services_.appState->batteryVoltage = volts;
             leaveWaiting(c.state, LinkState::queryBattery, LinkState::awaitingBatteryReply, LinkState::batteryAnswered);
         }
         break;
     }
     case codeSpectrum:
-        handleSpectrumPacket(packet, length);
+        measurements_.handleSpectrumPacket(packet, length);
         break;
     case codeStreamControl:
         if (protocol.checkStreamControlAck(packet, size) == ParseStatus::ok)
@@ -213,14 +220,14 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryProtocol& protocol,
     }
 }
 
-void AccessoryCommunicationDelegate::handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet,
-                                                         int length, bool fromDevice)
+void PacketDataHandler::handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet, int length,
+                                            bool fromDevice)
 {
     HardwareInfo info;
     if (protocol.parseDiscoverReply(packet, static_cast<unsigned>(length), &info) != ParseStatus::ok)
         return;
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     {
         // The views read the hardware record while they draw; replace it
         // while they are kept out.
@@ -254,8 +261,7 @@ void AccessoryCommunicationDelegate::handleDiscoverReply(AccessoryProtocol& prot
     }
 }
 
-void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet,
-                                                      int length)
+void PacketDataHandler::handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length)
 {
     bool startFlag = false;
     bool scanComplete = false;
@@ -263,8 +269,8 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
     if (protocol.parseSsidRecords(packet, static_cast<unsigned>(length), &startFlag, &scanComplete, &records) !=
         ParseStatus::ok)
         return;
-    AppState& state = appState();
-    DeviceControllerState& c = *controller;
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
     const SpectrumSettings& spectrum = state.spectrumSettings;
     if (startFlag) {
         LinkState expected = LinkState::awaitingData;
@@ -274,7 +280,7 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
         ++c.ssidPacketCount;
         if (spectrum.ssidScanOn && state.hardware.ssidWithoutScanPhases && state.ssidScanPending)
             state.ssidScanPending = false;
-        c.lastSsidPacketTime = now();
+        c.lastSsidPacketTime = services_.now();
         if (scanComplete && state.commonSettings.displayMode == DisplayMode::spectrum &&
             (spectrum.viewMode == ViewMode::waterfall || (spectrum.ssidScanOn && spectrum.ssidRefreshSeconds > 0)) &&
             !state.hardware.ssidWithoutScanPhases) {
@@ -297,10 +303,11 @@ void AccessoryCommunicationDelegate::handleSsidPacket(AccessoryProtocol& protoco
     ++state.ssidScanCount;
 }
 
-void AccessoryCommunicationDelegate::updateAccessPoints(const std::vector<AccessPoint*>* scanned)
+void PacketDataHandler::updateAccessPoints(const std::vector<AccessPoint*>* scanned)
 {
     if (!scanned)
         return;
-    StateLocks locks(appState(), StateLocks::accessPoint);
-    appState().mergeAccessPoints(scanned, false);
+    AppState& state = *services_.appState;
+    StateLocks locks(state, StateLocks::accessPoint);
+    state.mergeAccessPoints(scanned, false);
 }
