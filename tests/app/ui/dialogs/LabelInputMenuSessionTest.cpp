@@ -201,7 +201,7 @@ private:
             {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
             {[] {}, [this] { return editing(); }},
             {[this] { type("Z"); }, [this] { return _menu->getText() == "Z"; }},
-            {[this] { kite::test::hideMenus(); },
+            {[] { kite::test::hideMenus(); },
              [this] { return closes.size() == 4 && controller()->getMenus().empty(); }},
 
             {[this] {

@@ -108,7 +108,7 @@ TEST_F(LabelInputMenuTest, EveryWayOfClosingTellsTheDelegateOnceWithTheText)
     const std::vector<std::pair<const char*, std::function<void()>>> closers{
         {"a touch outside", [this] { tap(20, 580); }},
         {"a toolbar press", [this] { controller->showMenu(5, Rect(100, 0, 100, 75)); }},
-        {"the scene leaving", [this] { kite::test::hideMenus(); }},
+        {"the scene leaving", [] { kite::test::hideMenus(); }},
         {"the program", [this] { controller->hideTopMenu(true); }},
     };
     for (const auto& [way, close] : closers) {
