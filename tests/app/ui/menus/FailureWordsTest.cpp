@@ -14,6 +14,8 @@ namespace {
 
 const std::string kShotFolder = "/home/surveyor/Documents/Tobrelin/";
 
+std::string shotFailureMessage(int error) { return screenshotFailureMessage(kShotFolder, error); }
+
 // What each file operation says, by the system's reason: the words of a
 // full disk only for a full disk or quota, a taken name only for EEXIST,
 // the mail account only when no mail program took the message, and
@@ -37,18 +39,17 @@ const Words kWords[] = {
      "ディスクの空き容量を確認して、もう一度お試しください。"},
     {"rename", renameFailureMessage, 0, "The file could not be renamed. Try again.",
      "ファイル名を変更できませんでした。もう一度お試しください。"},
-    {"screenshot", [](int error) { return screenshotFailureMessage(kShotFolder, error); }, ENOSPC,
+    {"screenshot", shotFailureMessage, ENOSPC,
      "The screenshot could not be saved in /home/surveyor/Documents/Tobrelin/. Check the free disk space and try "
      "again.",
      "スクリーンショットを /home/surveyor/Documents/Tobrelin/ "
      "に保存できませんでした。ディスクの空き容量を確認して、もう一度お試しください。"},
-    {"screenshot", [](int error) { return screenshotFailureMessage(kShotFolder, error); }, EROFS,
+    {"screenshot", shotFailureMessage, EROFS,
      "The screenshot could not be saved in /home/surveyor/Documents/Tobrelin/. The system says: Read-only file "
      "system.",
      "スクリーンショットを /home/surveyor/Documents/Tobrelin/ "
      "に保存できませんでした。システムからの理由: 読み取り専用のファイルシステムです。"},
-    {"screenshot", [](int error) { return screenshotFailureMessage(kShotFolder, error); }, 0,
-     "The screenshot could not be saved in /home/surveyor/Documents/Tobrelin/",
+    {"screenshot", shotFailureMessage, 0, "The screenshot could not be saved in /home/surveyor/Documents/Tobrelin/",
      "スクリーンショットを /home/surveyor/Documents/Tobrelin/ に保存できませんでした"},
     {"report", reportFailureMessage, ENOSPC, "The PDF could not be written. Check the free disk space and try again.",
      "PDFを書き込めませんでした。ディスクの空き容量を確認して、もう一度お試しください。"},
