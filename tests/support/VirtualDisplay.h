@@ -4,6 +4,8 @@
 // its own program again inside xvfb-run with only itself, and input is sent
 // to the window as the X server would deliver it.
 
+#include "PrivateHome.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -39,9 +41,11 @@ inline int runUnderVirtualDisplay(const char* sessionVariable, const std::string
     }
     argv.push_back(nullptr);
     setenv(sessionVariable, "1", 1);
+    setenv(ownDisplayVariable, "1", 1);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, "xvfb-run", nullptr, nullptr, argv.data(), environ);
     unsetenv(sessionVariable);
+    unsetenv(ownDisplayVariable);
     if (spawned != 0) {
         return -1;
     }
@@ -111,24 +115,31 @@ inline void sendPointerEvent(GLFWwindow* window, int type, int x, int y, unsigne
     XFlush(display);
 }
 
-// A key press and release as the server sends them for the key symbol,
-// with the modifier state (ShiftMask for a capital).
-inline void sendKeyEvent(GLFWwindow* window, KeySym symbol, unsigned state = 0)
+// One half of a key stroke (KeyPress or KeyRelease) for the key symbol,
+// with the modifier state (ShiftMask for a capital). A key held down is a
+// press the server sends again at its repeat rate, with no release between.
+inline void sendKeyHalf(GLFWwindow* window, KeySym symbol, int type, unsigned state = 0)
 {
     Display* display = glfwGetX11Display();
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event{};
-        event.xkey.type = type;
-        event.xkey.display = display;
-        event.xkey.window = glfwGetX11Window(window);
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.keycode = XKeysymToKeycode(display, symbol);
-        event.xkey.state = state;
-        event.xkey.same_screen = True;
-        event.xkey.time = CurrentTime;
-        XSendEvent(display, event.xkey.window, False, 0, &event);
-    }
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = glfwGetX11Window(window);
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.keycode = XKeysymToKeycode(display, symbol);
+    event.xkey.state = state;
+    event.xkey.same_screen = True;
+    event.xkey.time = CurrentTime;
+    XSendEvent(display, event.xkey.window, False, 0, &event);
     XFlush(display);
+}
+
+// A key press and release as the server sends them for the key symbol.
+inline void sendKeyEvent(GLFWwindow* window, KeySym symbol, unsigned state = 0)
+{
+    for (int type : {KeyPress, KeyRelease}) {
+        sendKeyHalf(window, symbol, type, state);
+    }
 }
 
 // The window as the X server shows it, RGBA rows from the top; empty when
