@@ -2,6 +2,7 @@
 
 #include "console/Log.h"
 #include "controller/LinkResets.h"
+#include "platform/FileUtils.h"
 #include "protocols/AccessoryProtocol.h"
 #include "services/Analytics.h"
 #include "services/Localization.h"
@@ -15,13 +16,22 @@
 
 namespace {
 
+// The rule as this program has it, so that an installed program names the
+// installed file (a person who installed it has no source tree): the copy in
+// its resource folder, else the source tree's.
+std::string udevRulePath()
+{
+    const std::string found = kite::FileUtils::getInstance()->fullPathForFilename(instrumentUdevRuleResource);
+    return found.empty() ? std::string(instrumentUdevRule) : found;
+}
+
 // Which instrument was found and why it cannot be opened; for a missing
 // permission, the rule that gives it.
 std::string openFailureLine(const std::string& where, int error)
 {
     if (error == UsbErrorAccess)
         return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where.c_str(), usbErrorText(error),
-                               instrumentUdevRule);
+                               udevRulePath().c_str());
     return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where.c_str(), usbErrorText(error));
 }
 
@@ -45,7 +55,7 @@ AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(ControllerService
       dataLog(services, *controller), measurements(services, *controller, dataLog),
       dataHandler(services, *controller, measurements), streamStart(services, *controller),
       demo(services, *controller, dataHandler, streamStart), steering(services, *controller),
-      stateMachine(services, *controller, streamStart, demo, dataLog)
+      linkWatch(services, *controller), stateMachine(services, *controller, streamStart, demo, dataLog, linkWatch)
 {
     controller->receiveBuffer.resize(initialReceiveCapacity);
     controller->receiveCapacity = initialReceiveCapacity;
@@ -91,7 +101,11 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     c.ssidRequestTime = 0;
     c.lastBatteryQueryTime = 0;
     clearBatteryState(state);
-    state.connecting = true;
+    // An instrument reopened after its reads failed was connected a moment
+    // ago: the window stays usable while it comes back.
+    state.connecting = !c.linkReopening;
+    if (!c.linkReopening)
+        c.streamPeriodMs = 0;
     {
         std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
         c.usbPlace = device ? usbPlaceOf(*device) : std::string();
@@ -102,10 +116,21 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     c.device = device;
 }
 
-void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication*, VarnelAccessoryDevice*, int)
+void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication*, VarnelAccessoryDevice* device,
+                                                          int reason)
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
+    noteDeparture();
+    if (device && reason != AccessoryCommunication::deviceGone && (c.identified || c.linkReopening)) {
+        holdLinkForReopen(reason);
+        return;
+    }
+    if (!device || reason == AccessoryCommunication::deviceGone) {
+        // Unplugged, while connected or while being reopened.
+        c.linkReopening = false;
+        linkWatch.forget();
+    }
     if (services.analytics) {
         if (state.deviceConnected && c.identified && c.ready)
             services.analytics->queueUsagePacket();
@@ -115,6 +140,29 @@ void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication
     c.ssidRequestTime = 0;
     c.lastBatteryQueryTime = 0;
     clearBatteryState(state);
+}
+
+void AccessoryCommunicationDelegate::holdLinkForReopen(int reason)
+{
+    // Said before the device goes from the record: whoever sees it gone
+    // finds the reason said.
+    controller->linkReopening = true;
+    appState().linkInterrupted = true;
+    if (reason < 0)
+        linkWatch.readsFailed(reason);
+    resetLinkSide(true);
+}
+
+void AccessoryCommunicationDelegate::noteDeparture()
+{
+    DeviceControllerState& c = *controller;
+    // While the link reopens it the instrument may leave again before it
+    // has identified itself anew: the hardware record is still its own.
+    if (!(c.identified || c.linkReopening) || !c.instrumentRecorded)
+        return;
+    std::lock_guard<std::mutex> lock(c.departureMutex);
+    c.departedInstrument = instrumentIdentity(appState().hardware);
+    c.departedAt = services.now();
 }
 
 void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*, VarnelAccessoryDevice* device,
@@ -133,7 +181,7 @@ void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*,
 
 void AccessoryCommunicationDelegate::onWriteCompleted(AccessoryCommunication*, VarnelAccessoryDevice*, int, int) {}
 
-void AccessoryCommunicationDelegate::resetLinkSide()
+void AccessoryCommunicationDelegate::resetLinkSide(bool stillConnected)
 {
     AppState& state = appState();
     DeviceControllerState& c = *controller;
@@ -142,10 +190,13 @@ void AccessoryCommunicationDelegate::resetLinkSide()
     c.requestBufferResets();
     c.state = LinkState::discover;
     c.identified = false;
-    state.deviceConnected = false;
+    state.deviceConnected = stillConnected;
     clearScanState(c, state);
     c.ssidRequestOutstanding = false;
-    dataLog.closeAndStop();
+    // A data log a person started goes on in the same file across a
+    // reopen of the same instrument.
+    if (!stillConnected)
+        dataLog.closeAndStop();
     state.connectionChanged = true;
     state.connecting = false;
 }

@@ -6,6 +6,7 @@
 #include "controller/DataLogWriter.h"
 #include "controller/DemoReplay.h"
 #include "controller/DeviceControllerState.h"
+#include "controller/LinkWatch.h"
 #include "controller/MeasurementPacketHandler.h"
 #include "controller/PacketDataHandler.h"
 #include "controller/StreamStartSteps.h"
@@ -38,8 +39,9 @@ class VarnelAccessoryDevice;
 //   DemoReplay                the tick without an instrument,      PacketDataHandler,
 //                             owning the demo files and cursors    StreamStartSteps
 //   ControllerSteering        the menus' operations                -
+//   LinkWatch                 failing reads and a stopped stream   -
 //   ConnectionStateMachine    the connection thread's loop and     DemoReplay, StreamStartSteps,
-//                             tick with an instrument              DataLogWriter
+//                             tick with an instrument              DataLogWriter, LinkWatch
 //
 // None of them holds the delegate. The state machine and the steering
 // queue commands through CommandQueue.h; the link callbacks and the state
@@ -125,8 +127,16 @@ public:
 
 private:
     AppState& appState() const { return *services.appState; }
-    // Link callbacks' shared reset.
-    void resetLinkSide();
+    // Link callbacks' shared reset; stillConnected for an instrument the
+    // link is opening again, whose data log goes on.
+    void resetLinkSide(bool stillConnected = false);
+    // The link closed an instrument that was connected to open it again
+    // (its reads failed with reason, or a reopen was asked): it keeps its
+    // place as connected, with no "Connecting…" notice, while it comes back.
+    void holdLinkForReopen(int reason);
+    // An identified instrument whose stream is in the live history leaves:
+    // what it is and when, for its return to go on with that history.
+    void noteDeparture();
 
     // Built in this order, destroyed in the reverse; the thread, started
     // last, is joined before any of them goes.
@@ -138,5 +148,6 @@ private:
     StreamStartSteps streamStart;
     DemoReplay demo;
     ControllerSteering steering;
+    LinkWatch linkWatch;
     ConnectionStateMachine stateMachine;
 };

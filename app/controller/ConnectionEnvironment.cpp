@@ -1,6 +1,7 @@
 #include "controller/ConnectionEnvironment.h"
 
 #include "base/Director.h"
+#include "records/RecordingClock.h"
 #include "records/Time.h"
 
 #include <chrono>
@@ -13,7 +14,7 @@ class SystemConnectionEnvironment : public ConnectionEnvironment {
 public:
     explicit SystemConnectionEnvironment(std::function<void()> reloadHistory) : reloadHistory(std::move(reloadHistory))
     {}
-    int64_t wallClockNow() override { return currentTimeMillis(); }
+    int64_t wallClockNow() override { return recordingTimeMillis(); }
     int64_t monotonicNow() override { return monotonicMillis(); }
     void sleepMs(int64_t milliseconds) override
     {

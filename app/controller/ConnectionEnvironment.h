@@ -12,7 +12,9 @@ class ConnectionEnvironment {
 public:
     virtual ~ConnectionEnvironment() = default;
 
-    // Milliseconds since the Unix epoch: what the timeline is stamped with.
+    // Milliseconds since the Unix epoch, what the timeline is stamped
+    // with: the system's is the recording clock (records/RecordingClock.h),
+    // the wall clock's time that never steps back.
     virtual int64_t wallClockNow() = 0;
     // Milliseconds on a monotonic clock: every interval, countdown and
     // pacing of the link, which a wall clock set back must not hold up.

@@ -1,13 +1,14 @@
 #include "controller/ConnectionStateMachine.h"
 
-#include "console/Log.h"
 #include "controller/CommandQueue.h"
 #include "controller/ConnectionEnvironment.h"
 #include "controller/ControllerServices.h"
 #include "controller/DataLogWriter.h"
 #include "controller/DemoReplay.h"
 #include "controller/DeviceControllerState.h"
+#include "controller/InstrumentChecks.h"
 #include "controller/LinkResets.h"
+#include "controller/LinkWatch.h"
 #include "controller/StreamStartSteps.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,9 +64,10 @@ int buildDiscover(uint8_t* buffer, unsigned size)
 } // namespace
 
 ConnectionStateMachine::ConnectionStateMachine(const ControllerServices& services, DeviceControllerState& controller,
-                                               StreamStartSteps& streamStart, DemoReplay& demo, DataLogWriter& dataLog)
+                                               StreamStartSteps& streamStart, DemoReplay& demo, DataLogWriter& dataLog,
+                                               LinkWatch& linkWatch)
     : services_(services), controller_(controller), streamStart_(streamStart), demo_(demo), dataLog_(dataLog),
-      deviceSecrets_(services_.settingsStore)
+      linkWatch_(linkWatch), deviceSecrets_(services_.settingsStore)
 {}
 
 void ConnectionStateMachine::runThread()
@@ -90,12 +93,25 @@ void ConnectionStateMachine::tick()
 {
     tickTime_ = services_.now();
     DeviceControllerState& c = controller_;
-    if (services_.appState->captureReplayMode)
+    const bool demoWasShown = std::exchange(demoShown_, false);
+    if (services_.appState->captureReplayMode) {
         runReplayReset();
-    else if (c.communication && c.device)
+    } else if (c.communication && c.device) {
+        if (demoWasShown)
+            clearDemoFromViews();
         runDevicePath();
-    else
+    } else if (!c.linkReopening) {
         demo_.tick();
+        demoShown_ = true;
+    }
+}
+
+void ConnectionStateMachine::clearDemoFromViews()
+{
+    // The demo's sweeps left on screen would pass for the instrument's
+    // measurements until it streams, and it may never: found but silent,
+    // refused, or not authenticated.
+    streamStart_.resetTracesForStreamStart(StreamStartSteps::TraceReset::cleared);
 }
 
 void ConnectionStateMachine::runReplayReset()
@@ -189,14 +205,15 @@ std::string ConnectionStateMachine::authenticationFailureLine(bool refused) cons
                                authenticationSecretsKey);
     if (refused)
         return LOCALIZE_FORMAT("DEVICE_AUTHENTICATION_REFUSED_MSG", "%s %s", source.path.c_str(), source.namedBy);
-    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(), deviceSecrets_.why().c_str(),
-                           source.namedBy);
+    return LOCALIZE_FORMAT("DEVICE_SECRETS_UNUSABLE_MSG", "%s %s %s", source.path.c_str(),
+                           deviceSecrets_.whyShown().c_str(), source.namedBy);
 }
 
 void ConnectionStateMachine::noteInstrumentSilence(bool attachedThisTick)
 {
     DeviceControllerState& c = controller_;
-    if (attachedThisTick || c.ready || c.authenticationHalted) {
+    // A link in trouble has said so already.
+    if (attachedThisTick || c.ready || c.authenticationHalted || c.linkTroubleShown) {
         c.awaitingAnswerSince = tickTime_;
         c.silenceReported = false;
         return;
@@ -206,16 +223,31 @@ void ConnectionStateMachine::noteInstrumentSilence(bool attachedThisTick)
         return;
     c.silenceReported = true;
     services_.appState->connecting = false;
-    std::string where;
-    {
-        std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
-        where = c.usbPlace;
-    }
+    const std::string where = c.currentUsbPlace();
     const std::string seconds = std::to_string(instrumentSilenceBoundMs / 1000);
-    const std::string line = LOCALIZE_FORMAT("INSTRUMENT_NOT_ANSWERING_MSG", "%s %s", where.c_str(), seconds.c_str());
-    kite::logWarning("Device controller: %s", line.c_str());
-    if (services_.screenLog)
-        services_.screenLog(ScreenLogLevel::error, line);
+    services_.tell(ScreenLogLevel::error,
+                   LOCALIZE_FORMAT("INSTRUMENT_NOT_ANSWERING_MSG", "%s %s", where.c_str(), seconds.c_str()));
+}
+
+void ConnectionStateMachine::noteRefusedReply(bool attachedThisTick)
+{
+    DeviceControllerState& c = controller_;
+    RefusedReply refused;
+    {
+        std::lock_guard<std::mutex> lock(c.refusedReplyMutex);
+        if (attachedThisTick) {
+            c.refusedReply = {};
+            c.refusalSaid = false;
+        }
+        refused = c.refusedReply;
+    }
+    if (refused.reason == RefusedReply::Reason::none || c.refusalSaid.exchange(true))
+        return;
+    // What it answered is said at once: waiting for it to answer otherwise
+    // would only end in a line that says it has not answered.
+    c.silenceReported = true;
+    services_.appState->connecting = false;
+    services_.tell(ScreenLogLevel::error, refusedReplyLine(refused, c.currentUsbPlace()));
 }
 
 void ConnectionStateMachine::runDevicePath()
@@ -228,6 +260,8 @@ void ConnectionStateMachine::runDevicePath()
         c.authenticationHalted = false;
     }
     noteInstrumentSilence(attached);
+    noteRefusedReply(attached);
+    linkWatch_.watch(tickTime_);
     if (authenticationStaysHalted())
         return;
     if (!c.identified && isIdentifiedOrLater(c.state))
@@ -469,7 +503,8 @@ void ConnectionStateMachine::runStreamStart()
     const uint32_t starts = ++c.streamStartCount;
     moveState(LinkState::startStream, LinkState::requestStream);
     const bool resumed =
-        c.firstStreamAfterConnect && streamStart_.resumesLiveHistory(StreamStartSteps::StreamSource::instrument);
+        c.firstStreamAfterConnect && (streamStart_.resumesLiveHistory(StreamStartSteps::StreamSource::instrument) ||
+                                      streamStart_.continuesDepartedInstrument());
     if (c.firstStreamAfterConnect) {
         if (!spectrumMode || streamStart_.resetLiveHistory())
             streamStart_.resetTimeline();

@@ -11,6 +11,7 @@ class AccessoryProtocol;
 struct ControllerServices;
 class DataLogWriter;
 class DemoReplay;
+class LinkWatch;
 struct DeviceControllerState;
 class StreamStartSteps;
 
@@ -37,18 +38,23 @@ public:
     static constexpr int64_t instrumentSilenceBoundMs = 15000;
 
     ConnectionStateMachine(const ControllerServices& services, DeviceControllerState& controller,
-                           StreamStartSteps& streamStart, DemoReplay& demo, DataLogWriter& dataLog);
+                           StreamStartSteps& streamStart, DemoReplay& demo, DataLogWriter& dataLog,
+                           LinkWatch& linkWatch);
 
     // The thread's body: ticks, each paced to 100 ms with an instrument and
     // 50 ms without, until the record's threadStopRequested; idles while the
     // interface runs no scene. Clears threadRunning as it ends.
     void runThread();
     // One tick without its pacing sleep: the replay reset, or the device
-    // path with a link and device, else the demo path.
+    // path with a link and device, else the demo path (which waits while
+    // the link reopens an instrument).
     void tick();
 
 private:
     void runReplayReset();
+    // The demo's traces cleared from the views and the live history's
+    // replay, as the demo stops for an instrument.
+    void clearDemoFromViews();
     void runDevicePath();
     void runSsidScanTiming();
     void runBatteryQuery(bool attachedThisTick);
@@ -81,6 +87,11 @@ private:
     // that the window can be used; the link keeps asking, and an answer
     // that comes later connects as usual.
     void noteInstrumentSilence(bool attachedThisTick);
+    // An instrument whose discover reply was not taken (a family this
+    // program does not know, a calibration that cannot be used) is told
+    // once per plug-in, on screen and on stderr, naming what it gave; the
+    // "Connecting…" notice goes, and the link keeps asking.
+    void noteRefusedReply(bool attachedThisTick);
     void sendSsidScanRequests(AccessoryProtocol& protocol);
 
     const ControllerServices& services_;
@@ -88,6 +99,9 @@ private:
     StreamStartSteps& streamStart_;
     DemoReplay& demo_;
     DataLogWriter& dataLog_;
+    LinkWatch& linkWatch_;
     ConfiguredDeviceSecrets deviceSecrets_;
     int64_t tickTime_ = 0; // start of the running tick
+    // Whether the last tick ran the demo.
+    bool demoShown_ = false;
 };

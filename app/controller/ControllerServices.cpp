@@ -1,5 +1,7 @@
 #include "controller/ControllerServices.h"
 
+#include "console/Log.h"
+
 #include "controller/ConnectionEnvironment.h"
 #include "records/UserDefaultStore.h"
 #include "services/Analytics.h"
@@ -9,7 +11,8 @@
 
 ControllerServices
 ControllerServices::application(std::function<void()> reloadHistory,
-                                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog)
+                                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog,
+                                std::function<void(const std::string& line)> linkTrouble)
 {
     static UserDefaultStore store;
     ControllerServices services;
@@ -19,12 +22,20 @@ ControllerServices::application(std::function<void()> reloadHistory,
     services.settingsStore = &store;
     services.environment = systemConnectionEnvironment(std::move(reloadHistory));
     services.screenLog = std::move(screenLog);
+    services.linkTrouble = std::move(linkTrouble);
     return services;
 }
 
 int64_t ControllerServices::now() const { return environment->monotonicNow(); }
 
 int64_t ControllerServices::wallClockNow() const { return environment->wallClockNow(); }
+
+void ControllerServices::tell(ScreenLogLevel level, const std::string& line) const
+{
+    kite::logWarning("Device controller: %s", line.c_str());
+    if (screenLog)
+        screenLog(level, line);
+}
 
 std::string ControllerServices::documentsFolder() const
 {

@@ -28,6 +28,10 @@ struct ControllerServices {
     // Where the protocols write their on-screen lines (the access points an
     // SSID scan found); null drops them.
     std::function<void(ScreenLogLevel level, const std::string& line)> screenLog;
+    // The one line that says the link to the instrument is in trouble (its
+    // reads fail, its stream stopped), shown until it is called with an
+    // empty line once data comes again; null: the line goes to screenLog.
+    std::function<void(const std::string& line)> linkTrouble;
     bool startThread = true;
 
     // The monotonic clock in milliseconds: every interval the controller
@@ -36,6 +40,8 @@ struct ControllerServices {
     int64_t now() const;
     // The wall clock in milliseconds since the Unix epoch, for the timeline.
     int64_t wallClockNow() const;
+    // A line about the instrument, once: on stderr and on the screen.
+    void tell(ScreenLogLevel level, const std::string& line) const;
     // Where data logs and kept recordings go, ending with "/".
     std::string documentsFolder() const;
 
@@ -44,5 +50,6 @@ struct ControllerServices {
     // scene's history reload and the on-screen log.
     static ControllerServices
     application(std::function<void()> reloadHistory = {},
-                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog = {});
+                std::function<void(ScreenLogLevel level, const std::string& line)> screenLog = {},
+                std::function<void(const std::string& line)> linkTrouble = {});
 };

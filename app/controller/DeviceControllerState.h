@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/InstrumentChecks.h"
 #include "controller/LinkState.h"
 #include "controller/PacketAssembly.h"
 
@@ -61,10 +62,53 @@ struct DeviceControllerState {
     // was said to be silent since: connection thread only.
     std::atomic<int64_t> awaitingAnswerSince{0};
     std::atomic<bool> silenceReported{false};
+    // The link reopens an instrument whose reads failed while it stayed
+    // plugged in: the window stays usable (no "Connecting…" notice), the
+    // demo waits, and the instrument keeps its place as connected.
+    std::atomic<bool> linkReopening{false};
+    // The stream's watch: when the instrument last sent a sweep, power
+    // trace or access points (monotonic; 0: not since the watch began), the
+    // interval at which it sends them, and, on the connection thread, when
+    // the watched wait began, whether its failure was said, and the next
+    // time the link asks again and how often it has.
+    std::atomic<int64_t> lastStreamDataAt{0};
+    std::atomic<int64_t> streamPeriodMs{0};
+    std::atomic<int64_t> streamWatchSince{0};
+    std::atomic<bool> stallReported{false};
+    std::atomic<int64_t> nextStallRequestAt{0};
+    std::atomic<int> stallRequests{0};
+    // A line said that the link is in trouble (reads failing, a stream
+    // stopped), cleared when data comes after linkTroubleSince.
+    std::atomic<bool> linkTroubleShown{false};
+    std::atomic<int64_t> linkTroubleSince{0};
+    // The instrument that last left while its recording was in the live
+    // history (its family and identity) and when it left, for a stream of
+    // the same instrument to go on with that history.
+    std::string departedInstrument;
+    std::atomic<int64_t> departedAt{0};
+    mutable std::mutex departureMutex;
     // Where the attached instrument sits ("USB 26ae:000c, bus 1, device
     // 5"), written when it is attached, for the lines that name it.
     std::string usbPlace;
     mutable std::mutex usbPlaceMutex;
+    std::string currentUsbPlace() const
+    {
+        std::lock_guard<std::mutex> lock(usbPlaceMutex);
+        return usbPlace;
+    }
+    // A discover reply the link cannot take, found by the I/O thread: one
+    // of a family this program does not know, or one whose calibration
+    // cannot turn the instrument's bytes into levels. The connection thread
+    // says it once per plug-in (refusalSaid); the link keeps asking, and a
+    // reply that can be taken connects as usual.
+    RefusedReply refusedReply;
+    std::mutex refusedReplyMutex;
+    std::atomic<bool> refusalSaid{false};
+    // The spectrum sweeps an instrument sends beyond what it can measure
+    // are not recorded: the I/O thread's bound, started again with every
+    // discover reply taken, and whether the excess was said.
+    SweepRateBound sweepRate;
+    std::atomic<bool> floodSaid{false};
     // This record's times are on the monotonic clock (ControllerServices::now()).
     std::atomic<int64_t> scanPhaseStart{0};
     std::atomic<int64_t> lastTriggerTime{0};

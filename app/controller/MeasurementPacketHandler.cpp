@@ -3,6 +3,7 @@
 #include "controller/ControllerServices.h"
 #include "controller/DataLogWriter.h"
 #include "controller/DeviceControllerState.h"
+#include "controller/InstrumentChecks.h"
 #include "controller/PowerMeasurements.h"
 #include "history/HistoryBandCode.h"
 #include "history/HistoryDatabase.h"
@@ -265,7 +266,7 @@ void MeasurementPacketHandler::handlePowerPacket(const unsigned char* packet, in
     c.lastDataBlockKind = powerBlockKind;
 }
 
-void MeasurementPacketHandler::handleSpectrumPacket(const unsigned char* packet, int length)
+void MeasurementPacketHandler::handleSpectrumPacket(const unsigned char* packet, int length, bool fromDevice)
 {
     AppState& state = *services_.appState;
     DeviceControllerState& c = controller_;
@@ -309,7 +310,7 @@ void MeasurementPacketHandler::handleSpectrumPacket(const unsigned char* packet,
                 return;
             sweep = assembly.values;
         }
-        if (sweep.empty())
+        if (sweep.empty() || (fromDevice && !admitSweep(slotIndex(route->slot))))
             return;
 
         const SubGhzRegion region = state.spectrumSettings.subGhzRegion;
@@ -331,4 +332,15 @@ void MeasurementPacketHandler::handleSpectrumPacket(const unsigned char* packet,
     // frame, and a write may wait for the disk.
     if (state.liveHistory && state.liveHistory->isOpen())
         state.liveHistory->insertSpectrumEvent(recorded.data(), static_cast<int>(recorded.size()), recordedBandCode);
+}
+
+bool MeasurementPacketHandler::admitSweep(size_t slot)
+{
+    DeviceControllerState& c = controller_;
+    if (c.sweepRate.admit(slot, services_.now()))
+        return true;
+    if (c.floodSaid.exchange(true))
+        return false;
+    services_.tell(ScreenLogLevel::warning, floodLine(c.currentUsbPlace(), c.sweepRate.ratePerSecond(slot)));
+    return false;
 }

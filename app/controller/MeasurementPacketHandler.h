@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct ControllerServices;
 class DataLogWriter;
 struct DeviceControllerState;
@@ -23,9 +25,14 @@ public:
                              DataLogWriter& dataLog);
 
     void handlePowerPacket(const unsigned char* packet, int length);
-    void handleSpectrumPacket(const unsigned char* packet, int length);
+    // An instrument's sweeps (fromDevice) are recorded at most at a few
+    // times its own sweep rate; the excess is dropped and said once.
+    void handleSpectrumPacket(const unsigned char* packet, int length, bool fromDevice = false);
 
 private:
+    // Whether this sweep of the slot is within the instrument's rate.
+    bool admitSweep(size_t slot);
+
     const ControllerServices& services_;
     DeviceControllerState& controller_;
     DataLogWriter& dataLog_;

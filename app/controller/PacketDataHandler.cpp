@@ -3,6 +3,8 @@
 #include "console/Log.h"
 #include "controller/ControllerServices.h"
 #include "controller/DeviceControllerState.h"
+#include "controller/InstrumentChecks.h"
+#include "controller/LinkWatch.h"
 #include "controller/MeasurementPacketHandler.h"
 #include "history/HistoryDatabase.h"
 #include "protocols/AccessoryProtocol.h"
@@ -157,6 +159,8 @@ bool PacketDataHandler::createProtocolForReply(const unsigned char* packet, Varn
     std::unique_ptr<AccessoryProtocol> created = createFamilyProtocol(packet[2]);
     if (!created) {
         controller_.replaceProtocol(nullptr);
+        if (device)
+            refuseReply({RefusedReply::Reason::unknownFamily, packet[2]});
         return false;
     }
     if (device && packet[2] == AccessoryProtocolSondu25_v2::familyCode && isPartnerEdition(*device))
@@ -172,8 +176,10 @@ void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsign
     DeviceControllerState& c = controller_;
     const unsigned size = static_cast<unsigned>(length);
     const int type = packetType(packet);
-    if (fromDevice && (type == codePower || type == codeSpectrum || type == codeSsid))
+    if (fromDevice && (type == codePower || type == codeSpectrum || type == codeSsid)) {
         c.instrumentRecorded = true;
+        noteStreamData(c, services_.now());
+    }
     switch (type) {
     case codeAuthentication: {
         bool accepted = false;
@@ -190,7 +196,10 @@ void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsign
         measurements_.handlePowerPacket(packet, length);
         break;
     case codeSettings:
-        if (protocol.checkSettingsAck(packet, size) == ParseStatus::ok) {
+        // Only the acknowledgement the link waits for starts the stream:
+        // bytes that happen to look like one while it streams would start
+        // it again and record the settings once more each time.
+        if (c.state == LinkState::awaitingSettingsAck && protocol.checkSettingsAck(packet, size) == ParseStatus::ok) {
             c.clearAssemblies();
             c.state = LinkState::startStream;
         }
@@ -208,7 +217,7 @@ void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsign
         break;
     }
     case codeSpectrum:
-        measurements_.handleSpectrumPacket(packet, length);
+        measurements_.handleSpectrumPacket(packet, length, fromDevice);
         break;
     case codeStreamControl:
         if (protocol.checkStreamControlAck(packet, size) == ParseStatus::ok)
@@ -226,8 +235,20 @@ void PacketDataHandler::handleDiscoverReply(AccessoryProtocol& protocol, const u
     HardwareInfo info;
     if (protocol.parseDiscoverReply(packet, static_cast<unsigned>(length), &info) != ParseStatus::ok)
         return;
+    // Levels from a calibration that cannot be used are all NaN, all the
+    // same or all saturated: such an instrument is not taken, so nothing
+    // derived from it is shown or recorded.
+    if (const RefusedReply refused = unusableCalibrationOf(info); refused.reason != RefusedReply::Reason::none) {
+        if (fromDevice)
+            refuseReply(refused);
+        return;
+    }
     AppState& state = *services_.appState;
     DeviceControllerState& c = controller_;
+    if (fromDevice)
+        refuseReply({});
+    c.sweepRate.reset(info);
+    c.floodSaid = false;
     {
         // The views read the hardware record while they draw; replace it
         // while they are kept out.
@@ -259,6 +280,13 @@ void PacketDataHandler::handleDiscoverReply(AccessoryProtocol& protocol, const u
         c.identified = true;
         c.state = LinkState::identified;
     }
+}
+
+void PacketDataHandler::refuseReply(const RefusedReply& refused)
+{
+    DeviceControllerState& c = controller_;
+    std::lock_guard<std::mutex> lock(c.refusedReplyMutex);
+    c.refusedReply = refused;
 }
 
 void PacketDataHandler::handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length)

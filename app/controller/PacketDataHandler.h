@@ -7,6 +7,7 @@ struct AccessPoint;
 struct ControllerServices;
 struct DeviceControllerState;
 class MeasurementPacketHandler;
+struct RefusedReply;
 class VarnelAccessoryDevice;
 
 // The data handler: the bytes an instrument (or the demo) sends, gathered in
@@ -47,6 +48,9 @@ private:
     void handleDiscoverReply(AccessoryProtocol& protocol, const unsigned char* packet, int length, bool fromDevice);
     void handleSsidPacket(AccessoryProtocol& protocol, const unsigned char* packet, int length);
     bool createProtocolForReply(const unsigned char* packet, VarnelAccessoryDevice* device);
+    // Keeps why an instrument's discover reply was not taken, for the
+    // connection thread to say.
+    void refuseReply(const RefusedReply& refused);
 
     const ControllerServices& services_;
     DeviceControllerState& controller_;

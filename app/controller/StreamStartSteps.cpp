@@ -3,6 +3,7 @@
 #include "controller/ConnectionEnvironment.h"
 #include "controller/ControllerServices.h"
 #include "controller/DeviceControllerState.h"
+#include "controller/LinkWatch.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryFileMove.h"
@@ -116,6 +117,23 @@ bool StreamStartSteps::resumesLiveHistory(StreamSource source)
     // Only a recording of the same kind goes on: the demo's data never
     // joins an instrument's measurements, nor an instrument's the demo's.
     if (!c.resumeAfterReplay.exchange(false) || c.instrumentRecorded != (source == StreamSource::instrument))
+        return false;
+    c.firstStreamAfterConnect = false;
+    return true;
+}
+
+bool StreamStartSteps::continuesDepartedInstrument()
+{
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
+    std::string departed;
+    {
+        std::lock_guard<std::mutex> lock(c.departureMutex);
+        departed.swap(c.departedInstrument);
+    }
+    const int64_t away = services_.now() - c.departedAt;
+    if (departed.empty() || departed != instrumentIdentity(state.hardware) || away < 0 || away > reconnectionBoundMs ||
+        !c.instrumentRecorded || !liveHistoryOpen(state))
         return false;
     c.firstStreamAfterConnect = false;
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct ControllerServices;
 struct DeviceControllerState;
 class HistoryDatabase;
@@ -37,6 +39,15 @@ public:
     // of source as the live history holds, which then goes on with its
     // earlier events.
     bool resumesLiveHistory(StreamSource source);
+    // How long an instrument may be away and its stream still go on with
+    // the live history it left.
+    static constexpr int64_t reconnectionBoundMs = 120000;
+    // At the first stream after a connection: true, consuming the mark and
+    // the first-stream flag, when the instrument is the one that last left
+    // while its stream was in the live history (the same family and
+    // identity) and came back within reconnectionBoundMs: its stream goes
+    // on with that history, with a gap in time, no clear and no capture.
+    bool continuesDepartedInstrument();
     // The five timeline times to now, a 300 s span, following the data.
     void resetTimeline();
     // Settings recorded as a history event when the live history is open.

@@ -10,13 +10,21 @@ const std::optional<AuthenticationSecrets>& ConfiguredDeviceSecrets::current()
     source_ = configuredAuthenticationSecretsSource(store_);
     secrets_.reset();
     why_.clear();
+    whyShown_.clear();
     identity_ = {};
-    if (source_.path.empty())
+    if (source_.path.empty()) {
+        // Only when no file is named: a file that gives no secrets is said
+        // below with its reason, and the variable named it.
+        kite::logWarning("Device authentication: no device key configured (set %s or the %s setting to a "
+                         "secrets file); the instrument cannot be authenticated",
+                         authenticationSecretsEnvironment, authenticationSecretsKey);
         return secrets_;
+    }
     SecretsFileReading reading = readSecretsFile(source_.path);
     identity_ = reading.identity;
     secrets_ = reading.secrets;
     why_ = std::move(reading.why);
+    whyShown_ = std::move(reading.whyShown);
     if (!secrets_)
         kite::logWarning("Device authentication: secrets file %s not used: %s", source_.path.c_str(), why_.c_str());
     return secrets_;

@@ -28,6 +28,8 @@ public:
     // secrets (empty when it gave some or no file is named).
     const AuthenticationSecretsSource& source() const { return source_; }
     const std::string& why() const { return why_; }
+    // The same reason in the person's language.
+    const std::string& whyShown() const { return whyShown_; }
 
 private:
     SettingsStore* store_;
@@ -36,4 +38,5 @@ private:
     SecretsFileIdentity identity_;
     std::optional<AuthenticationSecrets> secrets_;
     std::string why_;
+    std::string whyShown_;
 };

@@ -1,6 +1,5 @@
 #include "protocols/DeviceAuthentication.h"
 
-#include "console/Log.h"
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/WireFormat.h"
 #include "records/SettingsStore.h"
@@ -93,14 +92,10 @@ int DeviceAuthentication::buildResponse(uint8_t* buffer, unsigned size)
 {
     if (buffer == nullptr || size < responseSize)
         return buildFailed;
-    if (!secrets_) {
-        if (!reportedMissing_)
-            kite::logWarning("Device authentication: no device key configured (set %s or the %s setting to a "
-                             "secrets file); the instrument cannot be authenticated",
-                             authenticationSecretsEnvironment, authenticationSecretsKey);
-        reportedMissing_ = true;
+    // Without secrets nothing half-made is sent; whoever hands the secrets
+    // over says why there are none.
+    if (!secrets_)
         return buildFailed;
-    }
     buffer[0] = wire::sync;
     buffer[1] = responseSize;
     buffer[2] = 0;

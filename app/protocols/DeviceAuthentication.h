@@ -67,5 +67,4 @@ public:
 private:
     std::optional<AuthenticationSecrets> secrets_;
     std::array<uint8_t, challengeSize> encryptedChallenge_{};
-    bool reportedMissing_ = false;
 };

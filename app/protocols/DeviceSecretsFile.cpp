@@ -1,5 +1,7 @@
 #include "protocols/DeviceSecretsFile.h"
 
+#include "services/Localization.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,31 +28,60 @@ SecretsFileIdentity identityOf(const struct stat& st)
     return identity;
 }
 
-std::string systemReason(const char* what, int error)
+// A reason's text in English, for the log, and its key, for the person's
+// language; each "%s" takes a text.
+struct ReasonText {
+    const char* key;
+    const char* english;
+};
+
+constexpr ReasonText cannotBeRead{"SECRETS_FILE_CANNOT_BE_READ", "the secrets file cannot be read: %s"};
+constexpr ReasonText isFifo{"SECRETS_FILE_IS_FIFO", "it is a FIFO, not a regular file"};
+constexpr ReasonText isDevice{"SECRETS_FILE_IS_DEVICE", "it is a device, not a regular file"};
+constexpr ReasonText isFolder{"SECRETS_FILE_IS_FOLDER", "it is a folder, not a regular file"};
+constexpr ReasonText notRegular{"SECRETS_FILE_NOT_REGULAR", "it is not a regular file"};
+constexpr ReasonText oversizedFile{"SECRETS_FILE_OVERSIZED",
+                                   "it holds %s bytes, more than the %s a secrets file holds"};
+constexpr ReasonText lineTooLong{"SECRETS_FILE_LINE_TOO_LONG", "a line is longer than %s characters"};
+constexpr ReasonText notNameValue{"SECRETS_FILE_NOT_NAME_VALUE", "a line is not 'name = value'"};
+constexpr ReasonText keyWords{"SECRETS_FILE_KEY_WORDS", "the key needs eight 16-bit words"};
+constexpr ReasonText roundNumber{"SECRETS_FILE_ROUND", "the round constant is not a 16-bit number"};
+constexpr ReasonText addendNumber{"SECRETS_FILE_ADDEND", "the answer addend is not an 8-bit number"};
+constexpr ReasonText unknownValue{"SECRETS_FILE_UNKNOWN_VALUE", "a line names an unknown value"};
+constexpr ReasonText extraValues{"SECRETS_FILE_EXTRA_VALUES", "a line has more values than it should"};
+constexpr ReasonText missingValues{"SECRETS_FILE_MISSING_VALUES", "key, round and addend must all be given"};
+
+void giveReason(SecretsFileReading& reading, const ReasonText& reason, const std::vector<std::string>& texts = {})
 {
-    return std::string(what) + ": " + std::system_category().message(error);
+    reading.why = fillTexts(reason.english, texts).value_or(reason.english);
+    reading.whyShown = localizeTextsOr(reason.key, reason.english, texts);
+}
+
+// The system's own words stay as it gives them.
+void systemReason(SecretsFileReading& reading, int error)
+{
+    giveReason(reading, cannotBeRead, {std::system_category().message(error)});
 }
 
 // Why something that is not a regular file is not read.
-const char* notARegularFile(mode_t type)
+const ReasonText& notARegularFile(mode_t type)
 {
     switch (type) {
     case S_IFIFO:
-        return "it is a FIFO, not a regular file";
+        return isFifo;
     case S_IFCHR:
     case S_IFBLK:
-        return "it is a device, not a regular file";
+        return isDevice;
     case S_IFDIR:
-        return "it is a folder, not a regular file";
+        return isFolder;
     default:
-        return "it is not a regular file";
+        return notRegular;
     }
 }
 
-std::string oversized(off_t size)
+void oversized(SecretsFileReading& reading, off_t size)
 {
-    return "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSecretsFileBytes) +
-           " a secrets file holds";
+    giveReason(reading, oversizedFile, {std::to_string(size), std::to_string(maxSecretsFileBytes)});
 }
 
 // Reads one number of the secrets file that must fit in limit.
@@ -73,39 +105,39 @@ struct SecretsFound {
 };
 
 // One line of the file; nullptr when it is well formed, else why not.
-const char* parseLine(std::string_view text, SecretsFound& found)
+const ReasonText* parseLine(std::string_view text, SecretsFound& found)
 {
     std::istringstream fields{std::string(text)};
     std::string name, equals;
     if (!(fields >> name) || name[0] == '#')
         return nullptr;
     if (!(fields >> equals) || equals != "=")
-        return "a line is not 'name = value'";
+        return &notNameValue;
     unsigned long v = 0;
     AuthenticationSecrets& s = found.secrets;
     if (name == "key") {
         for (uint16_t& word : s.key) {
             if (!readNumber(fields, 0xFFFF, &v))
-                return "the key needs eight 16-bit words";
+                return &keyWords;
             word = static_cast<uint16_t>(v);
         }
         found.key = true;
     } else if (name == "round") {
         if (!readNumber(fields, 0xFFFF, &v))
-            return "the round constant is not a 16-bit number";
+            return &roundNumber;
         s.roundConstant = static_cast<uint16_t>(v);
         found.round = true;
     } else if (name == "addend") {
         if (!readNumber(fields, 0xFF, &v))
-            return "the answer addend is not an 8-bit number";
+            return &addendNumber;
         s.answerAddend = static_cast<uint8_t>(v);
         found.addend = true;
     } else {
-        return "a line names an unknown value";
+        return &unknownValue;
     }
     std::string extra;
     if (fields >> extra)
-        return "a line has more values than it should";
+        return &extraValues;
     return nullptr;
 }
 
@@ -116,17 +148,17 @@ void parseSecrets(std::string_view text, SecretsFileReading& reading)
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         if (line.size() > maxSecretsLineLength) {
-            reading.why = "a line is longer than " + std::to_string(maxSecretsLineLength) + " characters";
+            giveReason(reading, lineTooLong, {std::to_string(maxSecretsLineLength)});
             return;
         }
-        if (const char* why = parseLine(line, found)) {
-            reading.why = why;
+        if (const ReasonText* why = parseLine(line, found)) {
+            giveReason(reading, *why);
             return;
         }
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     if (!found.key || !found.round || !found.addend) {
-        reading.why = "key, round and addend must all be given";
+        giveReason(reading, missingValues);
         return;
     }
     reading.secrets = found.secrets;
@@ -134,7 +166,7 @@ void parseSecrets(std::string_view text, SecretsFileReading& reading)
 
 // Up to maxSecretsFileBytes + 1 bytes of the open file, so that a file
 // that grew past the bound since it was looked at shows it.
-bool readBounded(int fd, std::string& text, std::string& why)
+bool readBounded(int fd, std::string& text, SecretsFileReading& reading)
 {
     text.resize(maxSecretsFileBytes + 1);
     size_t held = 0;
@@ -143,7 +175,7 @@ bool readBounded(int fd, std::string& text, std::string& why)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            why = systemReason("the secrets file cannot be read", errno);
+            systemReason(reading, errno);
             return false;
         }
         if (n == 0)
@@ -152,7 +184,7 @@ bool readBounded(int fd, std::string& text, std::string& why)
     }
     text.resize(held);
     if (held > maxSecretsFileBytes) {
-        why = oversized(static_cast<off_t>(held));
+        oversized(reading, static_cast<off_t>(held));
         return false;
     }
     return true;
@@ -185,29 +217,29 @@ SecretsFileReading readSecretsFile(const std::string& path)
     reading.identity = secretsFileIdentity(path);
     const SecretsFileIdentity& seen = reading.identity;
     if (seen.error != 0) {
-        reading.why = systemReason("the secrets file cannot be read", seen.error);
+        systemReason(reading, seen.error);
         return reading;
     }
     if (seen.type != S_IFREG) {
-        reading.why = notARegularFile(seen.type);
+        giveReason(reading, notARegularFile(seen.type));
         return reading;
     }
     if (seen.size > static_cast<off_t>(maxSecretsFileBytes)) {
-        reading.why = oversized(seen.size);
+        oversized(reading, seen.size);
         return reading;
     }
     // Without blocking, and no terminal taken as the controlling one, in
     // case something else was put at the name since it was looked at.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        reading.why = systemReason("the secrets file cannot be read", errno);
+        systemReason(reading, errno);
         return reading;
     }
     struct stat opened {};
     std::string text;
     if (::fstat(fd, &opened) != 0 || (opened.st_mode & S_IFMT) != S_IFREG)
-        reading.why = notARegularFile(opened.st_mode & S_IFMT);
-    else if (readBounded(fd, text, reading.why))
+        giveReason(reading, notARegularFile(opened.st_mode & S_IFMT));
+    else if (readBounded(fd, text, reading))
         parseSecrets(text, reading);
     ::close(fd);
     return reading;

@@ -32,11 +32,13 @@ struct SecretsFileIdentity {
 SecretsFileIdentity secretsFileIdentity(const std::string& path);
 
 // What reading a secrets file gave: the secrets, or why none (a reason in
-// words that quotes none of the file's values), and what the name pointed
-// at just before it was read.
+// words that quotes none of the file's values: in English for the log, and
+// in the person's language for the screen), and what the name pointed at
+// just before it was read.
 struct SecretsFileReading {
     std::optional<AuthenticationSecrets> secrets;
     std::string why;
+    std::string whyShown;
     SecretsFileIdentity identity;
 };
 

@@ -20,13 +20,20 @@ std::unique_ptr<AccessoryProtocol> make()
 
 using Factory = std::unique_ptr<AccessoryProtocol> (*)();
 
+// Each protocol names its own family code, so a code is stated once.
+template <typename Protocol>
+constexpr std::pair<uint8_t, Factory> family()
+{
+    return {Protocol::familyCode, make<Protocol>};
+}
+
 constexpr std::array<std::pair<uint8_t, Factory>, 6> families{{
-    {2, make<AccessoryProtocolSondu>},
-    {6, make<AccessoryProtocolSondu2>},
-    {7, make<AccessoryProtocolSondu25>},
-    {10, make<AccessoryProtocolSondu25_v2>},
-    {11, make<AccessoryProtocolSonduS1G>},
-    {12, make<AccessoryProtocolSondu6E>},
+    family<AccessoryProtocolSondu>(),
+    family<AccessoryProtocolSondu2>(),
+    family<AccessoryProtocolSondu25>(),
+    family<AccessoryProtocolSondu25_v2>(),
+    family<AccessoryProtocolSonduS1G>(),
+    family<AccessoryProtocolSondu6E>(),
 }};
 
 } // namespace

@@ -103,6 +103,8 @@ void AccessoryCommunication::ioThreadMain()
         if (device_) {
             if (dropDevice_.exchange(false) || paused_) {
                 dropDevice();
+            } else if (reopenDevice_.exchange(false)) {
+                closeForReopen(reopenAsked, std::chrono::milliseconds(0));
             } else if (device_->isOpen()) {
                 writeOldest(device_.get());
                 readOnce(device_.get());
@@ -146,10 +148,59 @@ void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device)
     unsigned char buffer[kReadBufferSize];
     int count = device->read(buffer, kReadBufferSize, kReadTimeoutMs);
     if (count < 0) {
-        dropDevice();
-    } else if (count > 0 && dataReceived_) {
-        dataReceived_(this, device, buffer, static_cast<unsigned>(count));
+        readFailed(count);
+        return;
     }
+    if (count > 0) {
+        readSinceOpen_ = true;
+        if (dataReceived_) {
+            dataReceived_(this, device, buffer, static_cast<unsigned>(count));
+        }
+    }
+}
+
+AccessoryCommunication::DevicePlace AccessoryCommunication::placeOf(const VarnelAccessoryDevice& device)
+{
+    return {device.getVendorId(), device.getProductId(), device.busNumber(), device.deviceAddress()};
+}
+
+void AccessoryCommunication::readFailed(int error)
+{
+    // libusb says NO_DEVICE for a device that reset itself as well as for
+    // one unplugged: only the list tells them apart.
+    const DevicePlace place = placeOf(*device_);
+    std::vector<std::unique_ptr<VarnelAccessoryDevice>> devices;
+    const int listed = context_ ? context_->enumerateDevices(devices) : -1;
+    const bool stillListed =
+        listed > 0 && std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return placeOf(*d) == place; });
+    if (!stillListed) {
+        reopen_.reset();
+        dropDevice();
+        return;
+    }
+    // Reads that fail again right after a reopen wait longer each time;
+    // a reopen that brought data starts the pauses over.
+    std::chrono::milliseconds delay = kFirstReopenDelay;
+    if (reopen_ && reopen_->place == place && !readSinceOpen_) {
+        delay = std::min(reopen_->delay * 2, kLongestReopenDelay);
+    }
+    closeForReopen(error, delay);
+}
+
+void AccessoryCommunication::closeForReopen(int reason, std::chrono::milliseconds delay)
+{
+    const DevicePlace place = placeOf(*device_);
+    reopen_ = Reopen{place, std::chrono::steady_clock::now() + delay, std::max(delay, kFirstReopenDelay)};
+    if (disconnected_) {
+        disconnected_(this, device_.get(), reason);
+    }
+    currentDevice_ = nullptr;
+    device_.reset();
+}
+
+bool AccessoryCommunication::reopenWaits(VarnelAccessoryDevice& candidate) const
+{
+    return reopen_ && placeOf(candidate) == reopen_->place && std::chrono::steady_clock::now() < reopen_->due;
 }
 
 void AccessoryCommunication::scanForDevice()
@@ -159,22 +210,37 @@ void AccessoryCommunication::scanForDevice()
     if (listed == 0) {
         refused_.clear();
     }
+    if (listed >= 0 && reopen_ &&
+        std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return placeOf(*d) == reopen_->place; })) {
+        // The device being reopened was unplugged meanwhile.
+        reopen_.reset();
+        if (disconnected_) {
+            disconnected_(this, nullptr, deviceGone);
+        }
+    }
     if (listed <= 0 || !deviceFilter_) {
         return;
     }
     std::vector<RefusedDevice> stillRefused;
     for (std::unique_ptr<VarnelAccessoryDevice>& candidate : devices) {
-        if (!deviceFilter_(this, candidate.get())) {
+        if (reopenWaits(*candidate) || !deviceFilter_(this, candidate.get())) {
             continue;
         }
         int result = candidate->open();
         if (result == 0) {
+            readSinceOpen_ = false;
             device_ = std::move(candidate);
             currentDevice_ = device_.get();
             if (connected_) {
                 connected_(this, device_.get());
             }
             return;
+        }
+        // A device being reopened that will not open waits longer each
+        // time, as one whose reads fail does.
+        if (reopen_ && placeOf(*candidate) == reopen_->place) {
+            reopen_->delay = std::min(reopen_->delay * 2, kLongestReopenDelay);
+            reopen_->due = std::chrono::steady_clock::now() + reopen_->delay;
         }
         // Tried again at every scan (a udev rule installed meanwhile opens
         // it), reported once each time it is plugged in or its reason
@@ -192,7 +258,7 @@ void AccessoryCommunication::scanForDevice()
 void AccessoryCommunication::dropDevice()
 {
     if (disconnected_) {
-        disconnected_(this, device_.get(), 0);
+        disconnected_(this, device_.get(), deviceGone);
     }
     currentDevice_ = nullptr;
     device_.reset();

@@ -4,10 +4,12 @@
 #include "usb/VarnelAccessoryDevice.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,12 +18,23 @@
 // of the protocol and reports everything through callbacks, all of which run
 // on the I/O thread. A device that cannot be opened is tried again at every
 // scan and reported once for each time it is plugged in.
+//
+// A read that fails while the device is still listed (a worn cable, an
+// endpoint that stays halted) is not a device gone: the link closes it and
+// opens the same device again after a pause that grows from 1 s to 8 s
+// while the reads keep failing, and starts again at 1 s once data came.
+// Reopening without a pause would open it again every few hundred
+// milliseconds, each time a new connection.
 class AccessoryCommunication {
 public:
     using DeviceFilter = std::function<bool(AccessoryCommunication*, VarnelAccessoryDevice*)>;
     using Connected = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*)>;
     using OpenFailed = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int)>;
-    using Disconnected = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int)>;
+    // reason: deviceGone when the device left the list or was dropped (a
+    // null device: the device being reopened left the list); reopenAsked
+    // when requestReopen closed it; otherwise the (negative) USB error its
+    // reads failed with, the device still listed: it is opened again.
+    using Disconnected = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int reason)>;
     using DataReceived =
         std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, unsigned char* data, unsigned length)>;
     // result 0: written; -1: failed or discarded.
@@ -30,6 +43,10 @@ public:
     static constexpr int kReadBufferSize = 20000;
     static constexpr unsigned kReadTimeoutMs = 300;
     static constexpr unsigned kWriteTimeoutMs = 1000;
+    static constexpr int deviceGone = 0;
+    static constexpr int reopenAsked = 1;
+    static constexpr std::chrono::milliseconds kFirstReopenDelay{1000};
+    static constexpr std::chrono::milliseconds kLongestReopenDelay{8000};
 
     explicit AccessoryCommunication(UsbDeviceContext* context = UsbDeviceContext::getInstance());
     ~AccessoryCommunication();
@@ -57,6 +74,9 @@ public:
     void setPaused(bool paused) { paused_ = paused; }
     bool isPaused() const { return paused_; }
     void requestDisconnect() { dropDevice_ = true; }
+    // Closes the open device and opens it again at once, for an instrument
+    // that stopped sending; the disconnection is reported as reopenAsked.
+    void requestReopen() { reopenDevice_ = true; }
     bool reportConnectedWithoutDevice();
 
 private:
@@ -67,6 +87,20 @@ private:
         int address;
         int error;
         bool operator==(const RefusedDevice&) const = default;
+    };
+
+    // Where a device sits and what it is: the device a reopen waits for.
+    struct DevicePlace {
+        int vendorId;
+        int productId;
+        int bus;
+        int address;
+        bool operator==(const DevicePlace&) const = default;
+    };
+    struct Reopen {
+        DevicePlace place;
+        std::chrono::steady_clock::time_point due;
+        std::chrono::milliseconds delay;
     };
 
     struct PendingWrite {
@@ -81,6 +115,15 @@ private:
     void readOnce(VarnelAccessoryDevice* device);
     void scanForDevice();
     void dropDevice();
+    // A failed read: the device closed, and opened again later when it is
+    // still listed, else dropped as gone.
+    void readFailed(int error);
+    // Closes the open device to open it again after delay, reporting reason.
+    void closeForReopen(int reason, std::chrono::milliseconds delay);
+    // Whether the listed device may be opened now: false while it is the
+    // one a reopen waits for and its time has not come.
+    bool reopenWaits(VarnelAccessoryDevice& candidate) const;
+    static DevicePlace placeOf(const VarnelAccessoryDevice& device);
     void finish(const PendingWrite& write, int result);
 
     UsbDeviceContext* context_;
@@ -89,6 +132,9 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> paused_{false};
     std::atomic<bool> dropDevice_{false};
+    std::atomic<bool> reopenDevice_{false};
+    std::optional<Reopen> reopen_; // I/O thread only
+    bool readSinceOpen_ = false;   // I/O thread only
     std::unique_ptr<VarnelAccessoryDevice> device_;
     std::vector<RefusedDevice> refused_; // I/O thread only
     std::atomic<VarnelAccessoryDevice*> currentDevice_{nullptr};

@@ -22,9 +22,12 @@ constexpr std::array<InstrumentUsbId, 5> kInstrumentUsbIds = {{{kInstrumentVendo
                                                                {kInstrumentVendorId, 12},
                                                                kPartnerEditionUsbId}};
 
-// The udev rule that lets the person at the seat open them, as the README
-// installs it.
+// The udev rule that lets the person at the seat open them: its place in the
+// source tree, and in the program's resource folder, which `cmake --install`
+// puts in PREFIX/share/morvane-scout (so the installed rule is
+// PREFIX/share/morvane-scout/udev/60-morvane-scout.rules).
 inline constexpr const char* instrumentUdevRule = "res/udev/60-morvane-scout.rules";
+inline constexpr const char* instrumentUdevRuleResource = "udev/60-morvane-scout.rules";
 
 inline bool isPartnerEditionUsbId(int vendorId, int productId)
 {

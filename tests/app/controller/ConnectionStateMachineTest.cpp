@@ -189,6 +189,34 @@ TEST(ConnectionStateMachine, SilentInstrumentIsAskedToDiscoverEveryFiftyTicks)
     EXPECT_EQ(rig.written().size(), 12u);
 }
 
+// A replay is no silence of the instrument: the clock that says a silent
+// instrument does not answer starts again as the replay ends, however long
+// the replay ran, instead of saying so the moment it ends.
+TEST(ConnectionStateMachine, AReplayRestartsTheSilenceClock)
+{
+    ControllerRig rig{7};
+    ASSERT_TRUE(rig.attach());
+    const auto run = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            rig.controller->runTick();
+            rig.environment->time += 100;
+        }
+        rig.settle();
+    };
+    const auto said = [&] {
+        std::lock_guard lock(rig.screenLinesMutex);
+        return rig.screenLines.size();
+    };
+    run(5);
+    rig.state.captureReplayMode = true;
+    run(200); // 20 s of replay, past the 15 s bound
+    rig.state.captureReplayMode = false;
+    run(100);
+    EXPECT_EQ(said(), 0u) << "10 s after the replay";
+    run(60);
+    EXPECT_EQ(said(), 1u) << "16 s after the replay";
+}
+
 int authenticationLogLines = 0;
 
 void countAuthenticationLines(const char* line)

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,7 +52,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(realSleepMs));
     }
     bool isSceneRunning() override { return sceneRunning; }
-    void requestHistoryReload() override { ++historyReloads; }
+    void requestHistoryReload() override
+    {
+        ++historyReloads;
+        if (onHistoryReload)
+            onHistoryReload();
+    }
+    // Heard on the controller's thread as each reload is asked for.
+    std::function<void()> onHistoryReload;
 };
 
 // The command codes (byte 2 of what is written) the tests answer for.
@@ -118,6 +126,12 @@ struct ControllerRig {
             std::lock_guard<std::mutex> lock(screenLinesMutex);
             screenLines.push_back(line);
         };
+        services.linkTrouble = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(screenLinesMutex);
+            troubleLine = line;
+            if (!line.empty())
+                troubleSaid.push_back(line);
+        };
         services.startThread = startThread;
         controller = std::make_unique<AccessoryCommunicationDelegate>(services);
         controller->registerCallbacks(link);
@@ -167,6 +181,28 @@ struct ControllerRig {
             waitUntil([&] { return instrument->with([&] { return instrument->reads.empty(); }); });
             const int calls = instrument->with([&] { return instrument->readCalls; });
             waitUntil([&] { return instrument->with([&] { return instrument->readCalls; }) >= calls + 4; });
+        }
+    }
+
+    // Waits until the I/O thread has read more times (while the link opens
+    // the device again, until it has).
+    void waitForReads(int more)
+    {
+        const int calls = instrument->with([&] { return instrument->readCalls; });
+        waitUntil([&] { return instrument->with([&] { return instrument->readCalls; }) >= calls + more; });
+    }
+
+    // One tick of 100 ms, the instrument's replies handled as they come:
+    // after it the I/O thread writes what was queued, then reads what the
+    // instrument answered. Lighter than step(), for runs of many seconds.
+    void tickAnswered()
+    {
+        controller->runTick();
+        environment->time += 100;
+        waitForReads(2);
+        if (instrument->with([&] { return !answers->held.empty(); })) {
+            releaseAnswers();
+            waitForReads(2);
         }
     }
 
@@ -230,6 +266,10 @@ struct ControllerRig {
     // What the controller said on screen.
     std::mutex screenLinesMutex;
     std::vector<std::string> screenLines;
+    // The line that says the link is in trouble (empty: none shown), and
+    // every such line said.
+    std::string troubleLine;
+    std::vector<std::string> troubleSaid;
     DataLogFile dataLog;
     std::unique_ptr<AccessoryCommunicationDelegate> controller;
     std::vector<LinkState> trace;

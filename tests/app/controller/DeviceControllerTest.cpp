@@ -89,22 +89,27 @@ TEST_F(AwaitingDiscover, LaterDiscoverRepliesAndStrayStatusesAreIgnored)
     EXPECT_EQ(rig.controller->getConnectionState(), LinkState::identified);
 }
 
-TEST_F(AwaitingDiscover, SettingsAcknowledgementInAnyStateStartsTheStream)
+// Only the acknowledgement the link waits for starts the stream: bytes that
+// look like one in any other state (a garbled stream) would start it again
+// and record the settings once more each time.
+TEST_F(AwaitingDiscover, OnlyAnAwaitedSettingsAcknowledgementStartsTheStream)
 {
     deliver(subGhzDiscoverReply());
-    for (LinkState state : {LinkState::awaitingDiscoverReply, LinkState::identified, LinkState::awaitingSettingsAck,
-                            LinkState::requestStream, LinkState::streaming, LinkState::stopped}) {
+    for (LinkState state : {LinkState::awaitingSettingsAck, LinkState::awaitingDiscoverReply, LinkState::identified,
+                            LinkState::sendSettings, LinkState::requestStream, LinkState::awaitingData,
+                            LinkState::streaming, LinkState::stopped}) {
         SCOPED_TRACE(state);
+        const bool awaited = state == LinkState::awaitingSettingsAck;
         rig.controller->setConnectionState(state);
         record().identified = true;
         record().band24Assembly.values = {1.0f, 2.0f};
         record().band24Assembly.packetIndices = {0};
         record().powerDecimationCountdown = 3;
         deliver(settingsAck);
-        EXPECT_EQ(rig.controller->getConnectionState(), LinkState::startStream);
-        EXPECT_TRUE(record().band24Assembly.values.empty());
-        EXPECT_TRUE(record().band24Assembly.packetIndices.empty());
-        EXPECT_EQ(record().powerDecimationCountdown, 0);
+        EXPECT_EQ(rig.controller->getConnectionState(), awaited ? LinkState::startStream : state);
+        EXPECT_EQ(record().band24Assembly.values.empty(), awaited);
+        EXPECT_EQ(record().band24Assembly.packetIndices.empty(), awaited);
+        EXPECT_EQ(record().powerDecimationCountdown, awaited ? 0 : 3);
     }
 }
 

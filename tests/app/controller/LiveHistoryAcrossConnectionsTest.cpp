@@ -146,6 +146,50 @@ TEST_F(RecordingInstrument, LiveAfterAReplayGoesOnWithTheEarlierEventsAndTheirId
     expectTheWholeHistoryOffered(offerAfterLive(rig.state, folder.path), 10u);
 }
 
+// Live again after a replay, the replay loader is asked to reload the
+// resumed history after the traces were reset for the new stream: the
+// menu's own reload runs on another thread and may land before that reset,
+// which would then empty what it brought back.
+TEST_F(RecordingInstrument, LiveAfterAReplayReloadsTheHistoryAfterTheTraceReset)
+{
+    measure(5);
+    int reloads = 0;
+    bool lastAfterReset = false;
+    // Heard on the controller's thread, which clears the flag as it resets.
+    rig.environment->onHistoryReload = [&] {
+        ++reloads;
+        lastAfterReset = !rig.controller->controllerState().clearTracesOnStart;
+    };
+    rig.state.captureReplayMode = true;
+    for (int i = 0; i < 3; ++i)
+        rig.step();
+    rig.state.captureReplayMode = false;
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    rig.settle();
+    rig.environment->onHistoryReload = nullptr;
+    EXPECT_FALSE(rig.controller->controllerState().clearTracesOnStart) << "the traces were reset";
+    EXPECT_GE(reloads, 1) << "the resumed history is reloaded";
+    EXPECT_TRUE(lastAfterReset) << "the last reload came before the reset";
+    EXPECT_EQ(recordedSweeps(recorded()), 5u) << "resumed, with the earlier sweeps";
+}
+
+// A restart asked for after a replay (the connection popover's) is a new
+// connection, even though the replay left the history to be resumed: the
+// instrument's recording is kept as a capture and the live history starts
+// again, as at any new connection.
+TEST_F(RecordingInstrument, ARestartAskedForAfterAReplayIsANewConnection)
+{
+    measure(5);
+    rig.state.captureReplayMode = true;
+    for (int i = 0; i < 3; ++i)
+        rig.step();
+    rig.state.captureReplayMode = false;
+    rig.controller->setConnectionState(LinkState::discover);
+    ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData)) << describe(rig.trace);
+    EXPECT_EQ(recordedSweeps(recorded()), 0u) << "the live history starts again";
+    EXPECT_EQ(filesInFolder(rig.documents.path).size(), 1u) << "the recording is kept as a capture";
+}
+
 TEST_F(RecordingInstrument, ANewConnectionFirstKeepsTheInstrumentsRecordingAsACapture)
 {
     measure(4);

@@ -27,27 +27,11 @@ struct SilentInstrument {
     }
     ~SilentInstrument() { kite::setLogForwarder(nullptr); }
 
-    // Ticks of 100 ms, the instrument's replies handled as they come: after
-    // each tick the I/O thread writes what was queued, then reads what the
-    // instrument answered.
     void tickFor(int64_t milliseconds)
     {
-        for (int64_t t = 0; t < milliseconds; t += 100) {
-            rig.controller->runTick();
-            rig.environment->time += 100;
-            waitForReads(2);
-            if (rig.instrument->with([&] { return !rig.answers->held.empty(); })) {
-                rig.releaseAnswers();
-                waitForReads(2);
-            }
-        }
+        for (int64_t t = 0; t < milliseconds; t += 100)
+            rig.tickAnswered();
         rig.settle();
-    }
-    void waitForReads(int more)
-    {
-        const int calls = rig.instrument->with([&] { return rig.instrument->readCalls; });
-        ControllerRig::waitUntil(
-            [&] { return rig.instrument->with([&] { return rig.instrument->readCalls; }) >= calls + more; });
     }
     size_t linesWith(const std::string& part)
     {
@@ -68,49 +52,40 @@ struct SilentInstrument {
 
 constexpr int64_t silenceBound = AccessoryCommunicationDelegate::instrumentSilenceBoundMs;
 
-// Silent from the start (no reply to discover) and a reply naming a family
-// this program does not know: the notice stays while a slow instrument may
-// still answer, then goes with one line, on screen and on stderr, naming
-// the instrument's USB place and what to try; the link keeps asking every
-// 5 s, says it no more, and connects when the instrument answers.
+// Silent from the start (no reply to discover): the notice stays while a
+// slow instrument may still answer, then goes with one line, on screen and
+// on stderr, naming the instrument's USB place and what to try; the link
+// keeps asking every 5 s, says it no more, and connects when the
+// instrument answers. (A reply of a family not known is told at once, as
+// what it answered.)
 TEST(SilentInstrument, IsSaidOnceAfterTheBoundAndConnectsWhenItAnswers)
 {
     const std::string said = "The analyzer found on USB (USB 26ae:000b, bus 1, device 5) has not answered for 15 s. "
                              "Unplug it and plug it in again";
-    Packet unknownFamily(40, {0xAA, 0x60, 5, 4, 2});
-    const struct {
-        const char* name;
-        std::vector<unsigned char> reply; // empty: none
-    } cases[] = {{"no reply", {}}, {"a family not known", unknownFamily.bytes}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SilentInstrument s{11};
-        if (!c.reply.empty())
-            s.rig.answer(discoverCode, c.reply);
-        ASSERT_TRUE(s.rig.attach());
-        ASSERT_TRUE(s.rig.state.connecting);
-        s.tickFor(silenceBound - 200);
-        EXPECT_TRUE(s.rig.state.connecting) << "a slow instrument is given its time";
-        EXPECT_EQ(s.linesWith("has not answered"), 0u);
-        s.tickFor(300);
-        EXPECT_FALSE(s.rig.state.connecting) << "the window is usable again";
-        EXPECT_EQ(s.linesWith(said), 1u);
-        EXPECT_EQ(SilentInstrument::loggedWith(said), 1u) << "also on stderr";
-        const int discovers = s.sent(discoverCommand);
-        EXPECT_EQ(discovers, 3) << "every 5 s";
+    SilentInstrument s{11};
+    ASSERT_TRUE(s.rig.attach());
+    ASSERT_TRUE(s.rig.state.connecting);
+    s.tickFor(silenceBound - 200);
+    EXPECT_TRUE(s.rig.state.connecting) << "a slow instrument is given its time";
+    EXPECT_EQ(s.linesWith("has not answered"), 0u);
+    s.tickFor(300);
+    EXPECT_FALSE(s.rig.state.connecting) << "the window is usable again";
+    EXPECT_EQ(s.linesWith(said), 1u);
+    EXPECT_EQ(SilentInstrument::loggedWith(said), 1u) << "also on stderr";
+    const int discovers = s.sent(discoverCommand);
+    EXPECT_EQ(discovers, 3) << "every 5 s";
 
-        s.tickFor(silenceBound);
-        EXPECT_EQ(s.sent(discoverCommand), discovers + 3) << "the link keeps asking every 5 s";
-        EXPECT_EQ(s.linesWith("has not answered"), 1u) << "said once";
-        EXPECT_FALSE(s.rig.state.connecting);
+    s.tickFor(silenceBound);
+    EXPECT_EQ(s.sent(discoverCommand), discovers + 3) << "the link keeps asking every 5 s";
+    EXPECT_EQ(s.linesWith("has not answered"), 1u) << "said once";
+    EXPECT_FALSE(s.rig.state.connecting);
 
-        s.rig.answer(discoverCode, subGhzDiscoverReply());
-        s.rig.answer(settingsCode, settingsAck);
-        s.rig.answer(streamControlCode, streamControlAck);
-        EXPECT_TRUE(s.rig.stepUntil(LinkState::awaitingData, 80)) << describe(s.rig.trace);
-        EXPECT_TRUE(s.rig.controller->controllerState().ready);
-        EXPECT_EQ(s.linesWith("has not answered"), 1u);
-    }
+    s.rig.answer(discoverCode, subGhzDiscoverReply());
+    s.rig.answer(settingsCode, settingsAck);
+    s.rig.answer(streamControlCode, streamControlAck);
+    EXPECT_TRUE(s.rig.stepUntil(LinkState::awaitingData, 80)) << describe(s.rig.trace);
+    EXPECT_TRUE(s.rig.controller->controllerState().ready);
+    EXPECT_EQ(s.linesWith("has not answered"), 1u);
 }
 
 // A family-12 instrument that identifies and never answers its

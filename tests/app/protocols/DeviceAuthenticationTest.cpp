@@ -111,7 +111,10 @@ TEST(DeviceAuthentication, ShortBufferWritesNothing)
         EXPECT_EQ(b, 0x5A);
 }
 
-TEST(DeviceAuthentication, WithoutSecretsOnlyTheAnswerFailsAndLogsOnce)
+// Why there are no secrets is said by what reads them (no file named, or
+// the named file's reason): the answer alone says nothing that could
+// contradict it.
+TEST(DeviceAuthentication, WithoutSecretsOnlyTheAnswerFailsAndSaysNothing)
 {
     const uint8_t challenge[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     DeviceAuthentication auth(std::nullopt);
@@ -124,8 +127,7 @@ TEST(DeviceAuthentication, WithoutSecretsOnlyTheAnswerFailsAndLogsOnce)
     EXPECT_EQ(auth.buildResponse(buffer, 20), -1);
     EXPECT_EQ(auth.buildResponse(buffer, 20), -1);
     kite::setLogForwarder(nullptr);
-    ASSERT_EQ(loggedLines.size(), 1u);
-    EXPECT_NE(loggedLines[0].find("no device key"), std::string::npos);
+    EXPECT_TRUE(loggedLines.empty());
 }
 
 TEST(DeviceAuthentication, StatusPackets)

@@ -1,4 +1,5 @@
 #include "protocols/DeviceSecretsFile.h"
+#include "../../support/FileEvents.h"
 #include "../../support/LoggedLines.h"
 #include "../../support/TempFolder.h"
 #include "console/Log.h"
@@ -126,6 +127,20 @@ TEST_F(SecretsFile, NamesWhatIsNotASmallRegularFile)
         EXPECT_FALSE(reading.secrets);
         EXPECT_EQ(reading.why, c.why);
     }
+}
+
+// What is not a regular file is told from a look at the name and never
+// opened: opening a FIFO takes a writer's data from whoever waits for it,
+// and opening a device node can act on the device.
+TEST_F(SecretsFile, OpensNoSpecialFileItIsNamed)
+{
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    kite::test::FileEvents events(folder.path(), "fifo");
+    ASSERT_TRUE(events.watching());
+    const SecretsFileReading reading = readWithinBound(fifo);
+    EXPECT_EQ(reading.why, "it is a FIFO, not a regular file");
+    EXPECT_EQ(events.opens(), 0) << "the FIFO was opened";
 }
 
 // Making a protocol reads no file: a FIFO named as the secrets file, which

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 // The real I/O thread over scripted instruments, recording every callback as
@@ -33,13 +34,18 @@ struct LinkHarness {
                 return isInstrumentUsbId(device->getVendorId(), device->getProductId());
             },
             [this, product](AccessoryCommunication*, VarnelAccessoryDevice* device) {
-                record("connected " + product(device));
+                std::lock_guard<std::mutex> lock(mutex);
+                events.push_back("connected " + product(device));
+                connectedAt.push_back(std::chrono::steady_clock::now());
             },
             [this, product](AccessoryCommunication*, VarnelAccessoryDevice* device, int error) {
                 record("openFailed " + product(device) + " " + std::to_string(error));
             },
-            [this, product](AccessoryCommunication*, VarnelAccessoryDevice* device, int) {
-                record("disconnected " + product(device));
+            [this, product](AccessoryCommunication*, VarnelAccessoryDevice* device, int reason) {
+                std::lock_guard<std::mutex> lock(mutex);
+                events.push_back("disconnected " + product(device));
+                disconnectReasons.push_back(reason);
+                disconnectedAt.push_back(std::chrono::steady_clock::now());
             });
         link.setDataCallbacks(
             [this](AccessoryCommunication*, VarnelAccessoryDevice*, unsigned char* data, unsigned length) {
@@ -56,6 +62,14 @@ struct LinkHarness {
     {
         std::lock_guard<std::mutex> lock(mutex);
         events.push_back(line);
+    }
+
+    // Runs f under the harness's lock, for a look at what was recorded.
+    template <typename F>
+    auto with(F f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return f();
     }
 
     std::vector<std::string> log()
@@ -107,6 +121,11 @@ struct LinkHarness {
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<unsigned char> received;
+    // When each connection and disconnection was reported, and why each
+    // disconnection was.
+    std::vector<std::chrono::steady_clock::time_point> connectedAt;
+    std::vector<std::chrono::steady_clock::time_point> disconnectedAt;
+    std::vector<int> disconnectReasons;
     UsbDeviceContext context;
     AccessoryCommunication link;
 };

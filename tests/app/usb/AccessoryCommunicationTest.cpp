@@ -60,6 +60,7 @@ TEST(AccessoryCommunication, UnpluggedInstrumentIsDroppedOnceAndFoundAgain)
     int listings = *h.listings;
     ASSERT_TRUE(h.waitFor([&] { return *h.listings >= listings + 2; })) << "enumeration resumes";
     EXPECT_EQ(h.count("disconnected 11"), 1);
+    EXPECT_EQ(h.with([&] { return h.disconnectReasons; }), std::vector<int>{AccessoryCommunication::deviceGone});
     EXPECT_EQ(instrument->with([&] { return instrument->closes; }), 1);
     instrument->with([&] {
         instrument->unplugged = false;
@@ -82,8 +83,47 @@ TEST(AccessoryCommunication, StalledReadIsClearedAndRetriedOnce)
 
     instrument->queueRead(UsbErrorPipe);
     instrument->queueRead(UsbErrorPipe);
-    ASSERT_TRUE(h.waitForEvent("disconnected 12")) << "a stall that persists drops the device";
+    ASSERT_TRUE(h.waitForEvent("disconnected 12")) << "a stall that persists closes the device";
     EXPECT_EQ(instrument->with([&] { return instrument->clearHalts; }), 2);
+    EXPECT_EQ(h.with([&] { return h.disconnectReasons; }), std::vector<int>{UsbErrorPipe}) << "to be opened again";
+}
+
+// Reads that fail while the device stays listed close it and open the same
+// device again, after 1 s and then twice as long while they keep failing
+// right after each reopen; once data came the pause starts over at 1 s. A
+// device unplugged while it waits is reported gone.
+TEST(AccessoryCommunication, FailingReadsReopenTheListedDeviceAtGrowingIntervals)
+{
+    using namespace std::chrono;
+    auto instrument = instrumentWithProduct(11);
+    LinkHarness h({instrument});
+    h.link.start();
+    ASSERT_TRUE(h.waitForEvent("connected 11"));
+    instrument->queueRead(UsbErrorIo);
+    instrument->queueRead(UsbErrorNoDevice);
+    ASSERT_TRUE(h.waitForEvent("connected 11", 3));
+    instrument->queueRead(UsbSuccess, {0xAA, 1, 2});
+    ASSERT_TRUE(h.waitForEvent("data 3"));
+    instrument->queueRead(UsbErrorIo);
+    ASSERT_TRUE(h.waitForEvent("connected 11", 4));
+
+    const auto [connected, disconnected, reasons] =
+        h.with([&] { return std::tuple(h.connectedAt, h.disconnectedAt, h.disconnectReasons); });
+    EXPECT_EQ(reasons, (std::vector<int>{UsbErrorIo, UsbErrorNoDevice, UsbErrorIo}));
+    // Clang 14 takes no structured binding into a lambda: capture them by name.
+    const auto pause = [&connectedAt = connected, &disconnectedAt = disconnected](size_t k) {
+        return duration_cast<milliseconds>(connectedAt[k + 1] - disconnectedAt[k]);
+    };
+    EXPECT_GE(pause(0), milliseconds(950)) << "not at the next scan";
+    EXPECT_GE(pause(1), milliseconds(1950)) << "longer while the reads keep failing";
+    EXPECT_LT(pause(2), milliseconds(3500)) << "back to 1 s once data came";
+
+    instrument->queueRead(UsbErrorIo);
+    ASSERT_TRUE(h.waitForEvent("disconnected 11", 4));
+    instrument->unplug();
+    ASSERT_TRUE(h.waitForEvent("disconnected -1")) << "gone while it waited";
+    EXPECT_EQ(h.with([&] { return h.disconnectReasons.back(); }), AccessoryCommunication::deviceGone);
+    EXPECT_EQ(h.count("connected 11"), 4);
 }
 
 TEST(AccessoryCommunication, ReadTimeOutsKeepTheDeviceOpenWithoutData)
