@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "history/HistoryDatabaseConnection.h"
+
 namespace {
 
 std::filesystem::path folderOf(const std::string& path)
@@ -49,6 +51,11 @@ int HistoryCheckpointer::onCommit(void* checkpointer, sqlite3* db, const char* s
     // Here and now, between two commits: a checkpoint of this thread's that
     // ran while the writer appended would never catch up with the log, and
     // the log starts over only once all of it is in the file.
+    if (frames >= framesForcingFold && !self->foldRequested_.exchange(true)) {
+        self->requested_ = true;
+        self->requested_.notify_one();
+        return SQLITE_OK;
+    }
     if (frames >= framesWhenSpaceIsShort && frames < framesPerCheckpoint && self->spaceIsShort()) {
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         ++self->checkpoints_;
@@ -75,9 +82,27 @@ void HistoryCheckpointer::run()
             return;
         }
         requested_ = false;
+        if (foldRequested_.exchange(false)) {
+            fold();
+            continue;
+        }
         // Passive: copies what no reader still needs and never blocks the
         // writer; the writer starts the log over once it has all been copied.
+        std::lock_guard<std::mutex> lock(checkpointMutex_);
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         ++checkpoints_;
     }
+}
+
+int HistoryCheckpointer::fold()
+{
+    std::lock_guard<std::mutex> lock(checkpointMutex_);
+    // The writer's lock as well as the readers are waited for, each briefly:
+    // a writer that never lets go leaves the log to the next checkpoint.
+    sqlite3_busy_timeout(db_, HistoryDatabaseConnection::foldReaderWaitMs);
+    const int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, 0);
+    ++checkpoints_;
+    // A reader still in the log leaves it to the next checkpoint: no fault.
+    return status == SQLITE_BUSY ? SQLITE_OK : status;
 }

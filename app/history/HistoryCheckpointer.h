@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,12 @@ public:
     // itself, a short wait for a disk that is nearly full anyway.
     static constexpr int framesWhenSpaceIsShort = 64;
     static constexpr unsigned long long shortSpaceBytes = 16ull << 20;
+    // A log this many pages long (about 32 MB) has outrun the passive
+    // checkpoints, which a reader that always holds a part of it keeps from
+    // ever finishing: the writer then folds it in whole and cuts it back,
+    // waiting a moment for the readers, so that the log stays bounded
+    // whatever the readers do.
+    static constexpr int framesForcingFold = 8000;
 
     // Opens its connection on the file and starts its thread; throws
     // std::system_error when the thread cannot start.
@@ -36,8 +43,14 @@ public:
     // The writer connection's commit hook (sqlite3_wal_hook, context this):
     // asks for a checkpoint once the log holds framesPerCheckpoint pages,
     // never waiting; on a disk short of space it checkpoints itself once the
-    // log holds framesWhenSpaceIsShort pages.
+    // log holds framesWhenSpaceIsShort pages, and once it holds
+    // framesForcingFold pages it folds the log in whole.
     static int onCommit(void* checkpointer, sqlite3* db, const char* schema, int frames);
+
+    // Copies the whole log into the file and cuts the log file to nothing,
+    // waiting a moment for the readers and for the checkpoint under way, if
+    // any; the caller holds the writers back meanwhile. The SQLite status.
+    int fold();
 
     // False when the file could not be opened: nothing is checkpointed here.
     bool ready() const { return db_ != nullptr; }
@@ -51,6 +64,10 @@ private:
     std::filesystem::path folder_;
     sqlite3* db_ = nullptr;
     std::atomic<bool> requested_{false};
+    std::atomic<bool> foldRequested_{false};
+    // One checkpoint at a time on the connection: the thread's, or a fold
+    // asked for from another thread. A second one at once would be refused.
+    std::mutex checkpointMutex_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> checkpoints_{0};
     std::thread thread_;

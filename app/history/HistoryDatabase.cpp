@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "console/Log.h"
 #include "history/HistoryCheckpointer.h"
@@ -108,7 +109,7 @@ void HistoryDatabase::State::reportWrite(int status, const std::string& message,
     }
     lastReport = now;
     if (observer) {
-        observer(HistoryWriteStatus{true, message});
+        observer(HistoryWriteStatus{true, message, status});
     }
 }
 
@@ -314,7 +315,7 @@ HistoryFileMove HistoryDatabase::moveAndStartAgain(const std::string& destinatio
 }
 
 template <typename Write>
-void HistoryDatabase::write(Write write)
+void HistoryDatabase::write(Write write, bool successIsRecovery)
 {
     int status = SQLITE_MISUSE;
     std::string message;
@@ -333,7 +334,7 @@ void HistoryDatabase::write(Write write)
             file = state_->path;
         }
     }
-    if (writeFailed(status) || state_->writeFailing) {
+    if (writeFailed(status) || (successIsRecovery && state_->writeFailing)) {
         state_->reportWrite(status, message, file.empty() ? path() : file);
     }
 }
@@ -387,6 +388,66 @@ void HistoryDatabase::deleteEvents(int64_t fromMs, int64_t toMs)
     write([&](HistoryDatabaseConnection& c) { return c.deleteEventsBetween(fromMs, toMs); });
 }
 
+uint64_t HistoryDatabase::deleteEventsInSteps(int64_t toMs, int64_t idsPerStep, const HistoryWorkControl* control)
+{
+    std::vector<HistoryIdRange> ranges;
+    {
+        Held held(state_->writeMutex);
+        if (!state_->writer || idsPerStep <= 0) {
+            return 0;
+        }
+        ranges = state_->writer->idRangesBetween(0, toMs);
+    }
+    uint64_t deleted = 0;
+    uint64_t folded = 0;
+    for (const HistoryIdRange& range : ranges) {
+        for (int64_t first = range.first; first <= range.last && isOpen() && !(control && control->cancelled);) {
+            const int64_t last = range.last - first < idsPerStep ? range.last : first + idsPerStep - 1;
+            // A delete frees pages rather than taking them: its success says
+            // nothing of a full disk's recovery.
+            write(
+                [&](HistoryDatabaseConnection& c) {
+                    return c.deleteEventsWithin({first, last}, 0, toMs, deleted);
+                },
+                false);
+            // The pages a delete frees are written to the log: folded in as
+            // the delete goes, the log never grows to the size of it all.
+            if (deleted - folded >= largeDeleteEvents) {
+                foldLog();
+                folded = deleted;
+            }
+            if (last == range.last) {
+                break;
+            }
+            first = last + 1;
+            // Long enough for a writer polling for the lock to take it: one
+            // that is let go and taken again at once would starve it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    write(
+        [](HistoryDatabaseConnection& c) {
+            c.forgetBreaksBelowOldest();
+            return SQLITE_OK;
+        },
+        false);
+    if (deleted >= largeDeleteEvents && deleted > folded) {
+        foldLog();
+    }
+    return deleted;
+}
+
+void HistoryDatabase::foldLog()
+{
+    write(
+        [this](HistoryDatabaseConnection& c) {
+            // Under the write lock: the writers wait while the checkpoint
+            // takes the file's write lock from another connection.
+            return state_->checkpointer ? state_->checkpointer->fold() : c.foldLog();
+        },
+        false);
+}
+
 int64_t HistoryDatabase::latestTimestamp()
 {
     if (!isOpen()) {
@@ -427,6 +488,12 @@ std::vector<HistoryEvent> HistoryDatabase::readEventsBetween(int64_t fromMs, int
 {
     Held held(state_->readMutex);
     return state_->reader ? state_->reader->readEventsBetween(fromMs, toMs, withData) : std::vector<HistoryEvent>{};
+}
+
+bool HistoryDatabase::holdsRecordedEventsBetween(int64_t fromMs, int64_t toMs)
+{
+    Held held(state_->readMutex);
+    return state_->reader && state_->reader->holdsRecordedEventsBetween(fromMs, toMs);
 }
 
 void HistoryDatabase::visitEventsBetween(int64_t fromMs, int64_t toMs,

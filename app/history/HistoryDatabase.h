@@ -21,6 +21,9 @@ struct HistoryWorkControl;
 struct HistoryWriteStatus {
     bool failing = false;
     std::string message;
+    // SQLite's result code of the failed write, whose words are said in
+    // the person's language where known.
+    int code = 0;
 };
 using HistoryStatusObserver = std::function<void(const HistoryWriteStatus&)>;
 
@@ -105,12 +108,24 @@ public:
     void insertPowerEvent(const float* samples, int count, int flag);
     void insertAccessPointEvent(const std::vector<AccessPoint*>& accessPoints);
     void deleteEvents(int64_t fromMs, int64_t toMs);
+    // Deletes the events stamped at or before toMs in steps of at most
+    // idsPerStep ids, each a transaction of its own with the write lock
+    // given up between them, so that the recording never waits for more
+    // than one step whatever the number deleted. After a large delete the
+    // log is folded into the file and cut back. A control, when given,
+    // stops the delete at the next step once cancelled. Returns how many
+    // went.
+    uint64_t deleteEventsInSteps(int64_t toMs, int64_t idsPerStep, const HistoryWorkControl* control = nullptr);
+    static constexpr uint64_t largeDeleteEvents = 20'000;
 
     int64_t latestTimestamp();
     int64_t earliestTimestamp();
     HardwareInfoRow readHardwareInfo(int64_t id);
     AppStateRow readAppState(int64_t id);
     std::vector<HistoryEvent> readEventsBetween(int64_t fromMs, int64_t toMs, bool withData);
+    // Whether fromMs..toMs (everything when either is negative) holds a
+    // sweep, a power trace or a network list, the events a replay shows.
+    bool holdsRecordedEventsBetween(int64_t fromMs, int64_t toMs);
     // The events of a window without their data, one at a time in id order
     // and none held, so that a window of any size costs no memory. Read in
     // parts, each under the read lock (visit must not use the handle), so
@@ -144,11 +159,15 @@ public:
     int checkpoints() const;
 
 private:
+    // Folds the log of the file into it and cuts it back.
+    void foldLog();
     // Create (fresh) or open: false when a file is already open.
     bool connect(const std::string& path, bool fresh, HistoryFileAccess access, const HistoryWorkControl* control);
-    // Runs one write on the writer connection and reports its outcome.
+    // Runs one write on the writer connection and reports its outcome: a
+    // failure always, a success as a recovery only when it says the file
+    // takes writes again (a trim's step that deleted nothing wrote nothing).
     template <typename Write>
-    void write(Write write);
+    void write(Write write, bool successIsRecovery = true);
 
     struct State;
     std::unique_ptr<State> state_;

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "console/Log.h"
 #include "history/HistoryBandCode.h"
@@ -28,7 +30,6 @@
 using namespace historySchema;
 
 namespace {
-constexpr int busyTimeoutMs = 2000;
 
 // The longest string, blob or row a connection handles: the largest event
 // the history writes is an access-point list of 65535 records (4 + 68 bytes
@@ -242,12 +243,42 @@ void HistoryDatabaseConnection::setCommitHook(int (*hook)(void*, sqlite3*, const
 
 int HistoryDatabaseConnection::useWriteAheadLog()
 {
-    return db_ ? runHistoryBatch(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") : SQLITE_MISUSE;
+    if (!db_) {
+        return SQLITE_MISUSE;
+    }
+    const std::string pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                                std::to_string(logSizeLimitBytes) + ";";
+    return runHistoryBatch(db_, pragmas);
 }
 
 int HistoryDatabaseConnection::checkpointLog()
 {
     return db_ ? sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) : SQLITE_MISUSE;
+}
+
+int HistoryDatabaseConnection::foldLog()
+{
+    if (!db_) {
+        return SQLITE_MISUSE;
+    }
+    // Readers read in short parts; one that holds on (an export's long read)
+    // is not waited for long, with the writers waiting behind this. The
+    // checkpoint thread's passive checkpoint, when one runs, refuses this
+    // at once: tried again until it ends, within the same wait.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(foldReaderWaitMs);
+    sqlite3_busy_timeout(db_, foldReaderWaitMs);
+    int status = SQLITE_BUSY;
+    while (true) {
+        status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (status != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // A reader still in the log leaves it whole: it is folded at the next
+    // checkpoint, which is no fault of the file.
+    return status == SQLITE_BUSY ? SQLITE_OK : status;
 }
 
 bool HistoryDatabaseConnection::leaveWriteAheadLog()

@@ -88,6 +88,18 @@ public:
     // Copies into the file what the log holds that no reader still needs,
     // never waiting for one.
     int checkpointLog();
+    // The size the write-ahead log file is cut back to each time it starts
+    // over: without a limit it keeps the size of its largest transaction (a
+    // large delete) for the rest of the session.
+    static constexpr long long logSizeLimitBytes = 8ll << 20;
+    // How long a statement waits for another connection's lock, and how long
+    // folding the log waits for the readers to leave it.
+    static constexpr int busyTimeoutMs = 2000;
+    static constexpr int foldReaderWaitMs = 250;
+    // Copies the whole log into the file and cuts the log file to nothing,
+    // waiting a moment for readers: after a large delete, whose pages would
+    // otherwise stay in a log of its size. The SQLite status.
+    int foldLog();
     // Folds the whole log into the file and goes back to a rollback journal,
     // so that the file stands alone as an exported capture does; possible
     // only while no other connection has the file open. False when the log
@@ -137,6 +149,9 @@ public:
     // events of fromMs..toMs within one of them, as visitEventsBetween does:
     // a caller may read a large window in parts.
     std::vector<HistoryIdRange> idRangesBetween(int64_t fromMs, int64_t toMs);
+    // Whether fromMs..toMs (everything when either is negative) holds a
+    // sweep, a power trace or a network list: what a replay shows.
+    bool holdsRecordedEventsBetween(int64_t fromMs, int64_t toMs);
     void visitEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
                            const std::function<void(const HistoryEvent&)>& visit);
     // The events of these ids with their data, in the order given; absent
@@ -155,6 +170,12 @@ public:
 
     // The SQLite status: 0 when the events were deleted.
     int deleteEventsBetween(int64_t fromMs, int64_t toMs);
+    // Deletes the events of fromMs..toMs among the ids of one range, adding
+    // how many went to deleted; the range is what bounds the work of one
+    // call. The SQLite status.
+    int deleteEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs, uint64_t& deleted);
+    // After a delete: the steps before the oldest event left start no run.
+    void forgetBreaksBelowOldest();
     // -1 when closed, on failure and for an empty EVENTS table.
     int64_t latestTimestamp();
     int64_t earliestTimestamp();

@@ -252,6 +252,29 @@ std::vector<HistoryIdRange> HistoryDatabaseConnection::idRangesBetween(int64_t f
     return idRangesOf(fromMs, toMs);
 }
 
+bool HistoryDatabaseConnection::holdsRecordedEventsBetween(int64_t fromMs, int64_t toMs)
+{
+    if (fromMs < 0 || toMs < 0) {
+        fromMs = 0;
+        toMs = INT64_MAX;
+    }
+    static const std::string query = std::string("SELECT 1 FROM ") + eventsTable +
+                                     " WHERE id >= ?1 AND id <= ?2 AND timestamp >= ?3 AND timestamp <= ?4 AND " +
+                                     historyFileCheck::recordedEventsCondition() + " LIMIT 1;";
+    HistoryReadSnapshot snapshot(db_);
+    for (const HistoryIdRange& ids : idRangesOf(fromMs, toMs)) {
+        HistoryStatement statement(db_, query.c_str());
+        statement.bindInt64(1, ids.first);
+        statement.bindInt64(2, ids.last);
+        statement.bindInt64(3, fromMs);
+        statement.bindInt64(4, toMs);
+        if (statement.step() == SQLITE_ROW) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void HistoryDatabaseConnection::visitEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
                                                   const std::function<void(const HistoryEvent&)>& visit)
 {

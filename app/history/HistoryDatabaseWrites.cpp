@@ -23,6 +23,7 @@
 #include "history/HistoryStatement.h"
 #include "history/HistoryWorkControl.h"
 #include "records/HardwareInfo.h"
+#include "records/RecordingClock.h"
 #include "records/Time.h"
 
 using namespace historySchema;
@@ -130,7 +131,7 @@ int HistoryDatabaseConnection::insertEvent(uint8_t type, const void* data, int s
     if (!insert.prepared()) {
         return insert.prepareStatus();
     }
-    const int64_t timestamp = sources_.clock ? sources_.clock() : currentTimeMillis();
+    const int64_t timestamp = sources_.clock ? sources_.clock() : recordingTimeMillis();
     insert.bindInt64(1, timestamp);
     insert.bindInt(2, type);
     insert.bindInt64(3, appStateId_);
@@ -191,20 +192,41 @@ int HistoryDatabaseConnection::insertAccessPointEvent(const std::vector<AccessPo
 int HistoryDatabaseConnection::deleteEventsBetween(int64_t fromMs, int64_t toMs)
 {
     int status = SQLITE_OK;
-    forEachIdRange(fromMs, toMs, [&](const std::vector<int64_t>& bounds) {
-        HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable +
-                                                 " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
-        for (size_t i = 0; i < bounds.size(); ++i) {
-            remove.bindInt64(static_cast<int>(i + 1), bounds[i]);
-        }
-        if (const int removed = remove.run(); status == SQLITE_OK) {
+    uint64_t deleted = 0;
+    for (const HistoryIdRange& ids : idRangesOf(fromMs, toMs)) {
+        if (const int removed = deleteEventsWithin(ids, fromMs, toMs, deleted); status == SQLITE_OK) {
             status = removed;
         }
-    });
-    // The steps before the oldest event left start no stored run.
-    HistoryStatement lowest(statements_, std::string("SELECT MIN(id) FROM ") + eventsTable + ";");
-    if (status == SQLITE_OK && lowest.step() == SQLITE_ROW && !lowest.columnIsNull(0)) {
-        order_->dropBreaksUpTo(lowest.columnInt64(0));
+    }
+    if (status == SQLITE_OK) {
+        forgetBreaksBelowOldest();
     }
     return status;
+}
+
+int HistoryDatabaseConnection::deleteEventsWithin(const HistoryIdRange& ids, int64_t fromMs, int64_t toMs,
+                                                  uint64_t& deleted)
+{
+    if (!db_) {
+        return SQLITE_MISUSE;
+    }
+    HistoryStatement remove(statements_, std::string("DELETE from ") + eventsTable +
+                                             " where id >= ? and id <= ? and timestamp >= ? and timestamp <=?;");
+    const int64_t bounds[] = {ids.first, ids.last, fromMs, toMs};
+    for (int i = 0; i < 4; ++i) {
+        remove.bindInt64(i + 1, bounds[i]);
+    }
+    const int status = remove.run();
+    if (status == SQLITE_OK) {
+        deleted += static_cast<uint64_t>(sqlite3_changes64(db_));
+    }
+    return status;
+}
+
+void HistoryDatabaseConnection::forgetBreaksBelowOldest()
+{
+    HistoryStatement lowest(statements_, std::string("SELECT MIN(id) FROM ") + eventsTable + ";");
+    if (lowest.step() == SQLITE_ROW && !lowest.columnIsNull(0)) {
+        order_->dropBreaksUpTo(lowest.columnInt64(0));
+    }
 }

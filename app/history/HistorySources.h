@@ -15,7 +15,7 @@ struct HistorySources {
     const CommonSettings* common = nullptr;
     const SpectrumSettings* spectrum = nullptr;
     const PowerSettings* power = nullptr;
-    // The clock events are stamped with; null: currentTimeMillis.
+    // The clock events are stamped with; null: recordingTimeMillis.
     int64_t (*clock)() = nullptr;
 
     bool complete() const { return hardware && common && spectrum && power; }

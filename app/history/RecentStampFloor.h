@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <deque>
 
-// The lowest wall-clock stamp an event recorded within the last span (by the
-// monotonic clock) can carry, whatever the wall clock did meanwhile: pruning
-// the live history below it never deletes a recent event.
+// The lowest stamp an event recorded within the last span (by the monotonic
+// clock) can carry, whatever the stamping clock did meanwhile: pruning the
+// live history below it never deletes a recent event. The scene stamps by the
+// recording clock (records/RecordingClock.h), so that this is also the first
+// stamp of the last day of recording, where the live window starts.
 //
-// Between two steps of the wall clock, a stamp is the monotonic time plus a
+// Between two steps of the clock, a stamp is the monotonic time plus a
 // fixed offset; so every event of the last span is stamped at or after the
 // monotonic time a span ago plus the lowest offset seen within the span. The
 // offsets are watched once a frame; offsets within a second of each other

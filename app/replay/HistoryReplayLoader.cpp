@@ -5,6 +5,7 @@
 #include "history/HistoryBandCode.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
+#include "records/CalibrationCheck.h"
 #include "replay/HistoryReplayLoaderHardware.h"
 #include "replay/ReplayStepSelection.h"
 #include "state/AppState.h"
@@ -72,13 +73,9 @@ AmplitudeRange rangeOf(const HardwareInfo& hardware, BandSlot slot)
     return hardware.range2p4GHz;
 }
 
-// A calibration that can turn bytes into levels: a zero or NaN multiplier
-// would flatten or poison every level (a negative one is a valid inverted
-// scale).
-bool usableCalibration(const HistoryCalibration& c)
-{
-    return std::isfinite(c.multiplier) && c.multiplier != 0.0f && std::isfinite(c.offset);
-}
+// The same check as an instrument's discover reply gets: a file's
+// description may carry what no instrument would be taken with.
+bool usableCalibration(const HistoryCalibration& c) { return calibrationUsable(c.multiplier, c.offset); }
 
 // Density of the band's newest sweeps over its amplitude range, one
 // counter per (row, point); row 0 is the bottom of the range.

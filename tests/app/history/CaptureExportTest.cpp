@@ -5,10 +5,16 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include "../../support/OwnProcess.h"
 #include "../../support/RefusedRenameFlag.h"
 #include "HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryWorkControl.h"
 
 namespace {
 
@@ -62,6 +68,46 @@ TEST_F(CaptureExportTest, CopiesTheRangeWithItsRowsRenumberedFromOne)
     EXPECT_EQ(replay.earliestTimestamp(), 1000);
     EXPECT_EQ(replay.latestTimestamp(), 2000);
     EXPECT_EQ(replay.readAppState(3).hardwareId, 2);
+}
+
+// A capture is written in 16 KB pages, where its large events take fewer
+// overflow pages than in SQLite's usual 4 KB ones.
+TEST_F(CaptureExportTest, ACaptureIsWrittenIn16KBPages)
+{
+    ASSERT_TRUE(source.exportRange(capturePath, 1000, 2000));
+    EXPECT_EQ(HistorySql(capturePath).value("PRAGMA page_size"), "16384");
+    EXPECT_EQ(HistorySql(sourcePath).value("PRAGMA page_size"), "4096") << "the live history keeps its own";
+}
+
+// A replayed capture is anyone's file: one cut short while a save of it runs
+// fails the save. Read through a map it would end the program with SIGBUS at
+// the first mapped page past the new end; so it is read through calls.
+TEST_F(CaptureExportTest, ACaptureCutShortDuringASaveOfItFailsTheSave)
+{
+    // More events than an export's step of ids and than its caches hold, so
+    // that the save reads the file again after its first step.
+    HistorySql sql(sourcePath);
+    ASSERT_TRUE(sql.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48000) "
+                        "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) "
+                        "SELECT 3000 + i, 2, 9, randomblob(1024) FROM n;"));
+    ASSERT_TRUE(source.exportRange(capturePath, -1, -1));
+    kite::test::expectCleanRunInOwnProcess([&] {
+        HistoryDatabase replayed(records.sources());
+        ASSERT_TRUE(replayed.open(capturePath));
+        HistoryWorkControl control;
+        const std::string again = folder.file("again.db");
+        bool saved = true;
+        std::thread save([&] { saved = replayed.exportRange(again, -1, -1, &control); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (control.done.load() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_GT(control.done.load(), 0) << "the save's first step never ended";
+        EXPECT_LT(control.done.load(), control.total.load()) << "the save ended before the cut";
+        EXPECT_EQ(::truncate(capturePath.c_str(), 16384), 0);
+        save.join();
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(std::filesystem::exists(again)) << "a failed save leaves nothing";
+    });
 }
 
 TEST_F(CaptureExportTest, NegativeBoundExportsEveryEventAndEveryRowTheyReferTo)

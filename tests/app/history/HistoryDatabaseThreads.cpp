@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HistoryTestSupport.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryTrimmer.h"
 #include "radio/AccessPoint.h"
 #include "records/Time.h"
 
@@ -25,14 +27,20 @@ HistorySources countingSources(const HistoryTestRecords& records)
     return sources;
 }
 
-// The device thread writes, the monitor thread reads windows, the main
-// thread prunes, exports and finally closes, all on one handle at once.
+// The device thread writes, the monitor thread reads windows, the trim's
+// thread deletes in small steps and folds the log, the main thread prunes,
+// exports and finally closes, all on one handle at once.
 TEST(HistoryDatabaseThreads, WritersReadersPruningAndExportShareOneHandle)
 {
     HistoryScratchFolder folder;
     HistoryTestRecords records;
     HistoryDatabase history(records.sources());
     ASSERT_TRUE(history.create(folder.file("history.db")));
+    HistoryTrimmer::Timing timing{40, 0, 0};
+    timing.lookPeriod = std::chrono::milliseconds(5);
+    timing.idsPerStep = 8;
+    HistoryTrimmer trimmer(history, timing);
+    ASSERT_TRUE(trimmer.start());
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
 
@@ -73,11 +81,13 @@ TEST(HistoryDatabaseThreads, WritersReadersPruningAndExportShareOneHandle)
         EXPECT_TRUE(history.exportRange(folder.file("capture-" + std::to_string(i) + ".db"), -1, -1));
         EXPECT_EQ(history.path(), folder.file("history.db"));
     }
+    EXPECT_GT(trimmer.lastBound(), 0) << "the trim's thread ran";
     history.close();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop = true;
     device.join();
     monitor.join();
+    trimmer.stop();
 
     EXPECT_GT(written.load(), 0);
     EXPECT_EQ(HistorySql(folder.file("capture-9.db")).value("PRAGMA integrity_check"), "ok");

@@ -61,6 +61,9 @@ TEST_F(HistoryWriteFailureTest, AFullDiskIsSaidOnceRemindedAndItsEndSaid)
         insertSweep();
     }
     EXPECT_EQ(seen.size(), 1u);
+    // A trim that finds nothing to delete writes nothing: no recovery.
+    EXPECT_EQ(history.deleteEventsInSteps(0, 1024), 0u);
+    EXPECT_EQ(seen.size(), 1u) << "a trim said the full disk takes writes again";
 
     // A reminder once the failure has lasted a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(HistoryDatabase::failureReminderMs + 100));

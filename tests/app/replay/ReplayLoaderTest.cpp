@@ -458,6 +458,9 @@ TEST_F(ReplayLoaderTest, SweepsUnderAnUnusableCalibrationAreSkippedWithOneLogLin
         "calib_2p4GHz_multiplier = NULL", // reads as 0
         "calib_2p4GHz_multiplier = 1e999",
         "calib_2p4GHz_offset = -1e999",
+        // Finite, but every level saturates: no analyzer measures them.
+        "calib_2p4GHz_multiplier = 3e38",
+        "calib_2p4GHz_offset = -3e38",
     };
     kite::setLogForwarder(keepLoggedLine);
     for (const char* setting : bad) {
