@@ -1,7 +1,9 @@
 // Reads the fuzzer's bytes as the settings file, the way a launch does: the
 // store's property-list reader (which sets an unreadable file aside), then
 // every configuration slot's load with the checks that keep a field out of
-// range from being used or written back.
+// range from being used or written back; then as the same file written
+// again by another program while the store is open: read again at the next
+// lookup, and written back with the store's own change.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         state.loadConfiguration(slot, store);
     }
     kite::UserDefault::getStoreTrouble();
+    home.place(data, size);
+    state.loadConfiguration(0, store);
+    store.setIntegerForKey("FuzzedWhileOpen", 1);
+    store.flush();
     return 0;
 }

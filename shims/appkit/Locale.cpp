@@ -39,6 +39,10 @@ bool isAlpha(const std::string& text)
 
 std::string preferredLocaleIdentifier()
 {
+    // The first variable set decides, as the help says: "C" and "POSIX"
+    // (with any encoding, "C.UTF-8") are how a person in another locale
+    // asks a program for English, so they choose English rather than let a
+    // later variable speak.
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (!value || !*value) {
@@ -47,9 +51,10 @@ std::string preferredLocaleIdentifier()
         std::string identifier(value);
         identifier = identifier.substr(0, identifier.find(':'));
         identifier = identifier.substr(0, identifier.find_first_of(".@"));
-        if (!identifier.empty() && identifier != "C" && identifier != "POSIX") {
-            return identifier;
+        if (identifier.empty() || identifier == "C" || identifier == "POSIX") {
+            return "en_US";
         }
+        return identifier;
     }
     return "en_US";
 }

@@ -4,9 +4,9 @@
 
 namespace appkit {
 
-// The user's first preferred locale, from LANGUAGE (its first entry),
-// LC_ALL, LC_MESSAGES and LANG, the first one set and not "C" or "POSIX";
-// "en_US" when none is. Encoding and modifier are dropped: "ja_JP.UTF-8"
+// The user's first preferred locale, from the first of LANGUAGE (its first
+// entry), LC_ALL, LC_MESSAGES and LANG that is set; "en_US" when none is or
+// that one is "C" or "POSIX". Encoding and modifier are dropped: "ja_JP.UTF-8"
 // gives "ja_JP".
 std::string preferredLocaleIdentifier();
 

@@ -129,6 +129,27 @@ void Window::endEditing(TextEditingView* view, TextMovement movement)
     view->didEndEditing(movement);
 }
 
+bool Window::selectNextKeyView(TextEditingView* view, bool backwards)
+{
+    const std::vector<TextEditingView*>& views = _contentView._subviews;
+    const auto at = std::find(views.begin(), views.end(), view);
+    if (!view || view != _firstResponder || at == views.end()) {
+        return false;
+    }
+    const size_t count = views.size();
+    const size_t start = static_cast<size_t>(at - views.begin());
+    for (size_t step = 1; step < count; ++step) {
+        TextEditingView* next = views[(backwards ? start + count - step : start + step) % count];
+        if (next->isHidden()) {
+            continue;
+        }
+        endEditing(view, backwards ? TextMovement::Backtab : TextMovement::Tab);
+        // The delegate may have chosen a responder of its own meanwhile.
+        return _firstResponder || makeFirstResponder(next);
+    }
+    return false;
+}
+
 TextEditingView* Window::activeResponder() const
 {
     TextEditingView* view = _firstResponder;

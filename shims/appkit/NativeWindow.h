@@ -82,6 +82,11 @@ public:
     // begins it in the view; null only ends. False when the view is not in
     // this window or refuses.
     bool makeFirstResponder(TextEditingView* view);
+    // Tab in the view: editing moves to the next shown text control of the
+    // window (the one before with backwards), the view's editing ending with
+    // Tab or Backtab; false, and the view keeps editing, when it is the only
+    // one.
+    bool selectNextKeyView(TextEditingView* view, bool backwards);
     // A first responder that is shown in this window takes keys now.
     bool hasActiveResponder() const { return activeResponder() != nullptr; }
 

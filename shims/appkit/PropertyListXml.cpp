@@ -27,10 +27,12 @@ std::string encodeData(const PlistValue::Bytes& bytes)
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t count = std::min<size_t>(3, bytes.size() - i);
         uint32_t group = static_cast<uint32_t>(bytes[i]) << 16;
-        if (count > 1)
+        if (count > 1) {
             group |= static_cast<uint32_t>(bytes[i + 1]) << 8;
-        if (count > 2)
+        }
+        if (count > 2) {
             group |= bytes[i + 2];
+        }
         for (size_t k = 0; k < 4; ++k) {
             text += k <= count ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
         }
@@ -82,10 +84,12 @@ std::optional<PlistValue::Bytes> decodeData(std::string_view text)
 std::string_view trimmed(const char* text)
 {
     std::string_view view(text == nullptr ? "" : text);
-    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.front())))
+    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.front()))) {
         view.remove_prefix(1);
-    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.back())))
+    }
+    while (!view.empty() && std::isspace(static_cast<unsigned char>(view.back()))) {
         view.remove_suffix(1);
+    }
     return view;
 }
 
@@ -162,22 +166,30 @@ Parsed parseObject(const tinyxml2::XMLElement* element, int depth)
     }
     const std::string_view name = element->Name();
     const char* text = element->GetText();
-    if (name == "string")
+    if (name == "string") {
         return Parsed(std::in_place, std::string(text == nullptr ? "" : text));
-    if (name == "true")
+    }
+    if (name == "true") {
         return Parsed(std::in_place, true);
-    if (name == "false")
+    }
+    if (name == "false") {
         return Parsed(std::in_place, false);
-    if (name == "integer")
+    }
+    if (name == "integer") {
         return parseInteger(trimmed(text));
-    if (name == "real")
+    }
+    if (name == "real") {
         return parseReal(trimmed(text));
-    if (name == "date")
+    }
+    if (name == "date") {
         return Parsed(std::in_place, PlistValue::Date{std::string(trimmed(text))});
-    if (name == "array")
+    }
+    if (name == "array") {
         return parseArray(element, depth);
-    if (name == "dict")
+    }
+    if (name == "dict") {
         return parseDictionary(element, depth);
+    }
     if (name == "data") {
         auto bytes = decodeData(text == nullptr ? "" : text);
         return bytes ? Parsed(std::in_place, std::move(*bytes)) : std::nullopt;
@@ -212,10 +224,12 @@ void appendEscaped(std::string& out, const std::string& text)
 
 std::string realText(double number)
 {
-    if (std::isnan(number))
+    if (std::isnan(number)) {
         return "nan";
-    if (std::isinf(number))
+    }
+    if (std::isinf(number)) {
         return number > 0 ? "+infinity" : "-infinity";
+    }
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     return std::string(buffer, result.ptr);

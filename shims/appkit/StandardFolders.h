@@ -5,7 +5,9 @@
 namespace appkit {
 
 // The user's standard folders, as absolute paths without a trailing "/".
-// Documents comes from $XDG_DOCUMENTS_DIR or ~/Documents, Caches from
+// Documents comes from $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line
+// of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), else
+// ~/Documents, as xdg-user-dir reads them; Caches from
 // $XDG_CACHE_HOME or ~/.cache, Config from $XDG_CONFIG_HOME or ~/.config;
 // an empty or relative variable counts as unset.
 enum class StandardFolder { Documents, Caches, Config };

@@ -181,7 +181,11 @@ void TextEditingView::keyDown(Key key, unsigned modifiers)
         }
         break;
     case Key::Tab:
-        endEditing((modifiers & kShiftKeyMask) ? TextMovement::Backtab : TextMovement::Tab);
+        // Tab moves the keyboard to the window's next text control; the only
+        // one keeps it, as a lone field does on a desktop.
+        if (Window* owner = window()) {
+            owner->selectNextKeyView(this, (modifiers & kShiftKeyMask) != 0);
+        }
         break;
     case Key::Escape:
         endEditing(TextMovement::Cancel);
@@ -202,7 +206,10 @@ void TextEditingView::setCaret(size_t caret)
 
 void TextEditingView::insertText(const std::string& utf8)
 {
-    const std::u16string text = utf16FromUTF8(utf8);
+    // A paste may carry what no field shows (a line break in a one-line
+    // field, an escape sequence): it is dropped, so the field shows the very
+    // text it holds.
+    const std::u16string text = withoutControlCharacters(utf16FromUTF8(utf8), insertsLineBreaks());
     if (!text.empty()) {
         edit({_caret, 0}, text);
     }

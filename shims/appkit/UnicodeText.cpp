@@ -134,4 +134,23 @@ size_t characterCount(const std::u16string& text)
     return count;
 }
 
+bool isControlCharacter(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::u16string withoutControlCharacters(const std::u16string& text, bool keepLineBreaksAndTabs)
+{
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (char16_t unit : text) {
+        // Every control character is a single unit below the surrogates.
+        if (isControlCharacter(unit) && !(keepLineBreaksAndTabs && (unit == u'\n' || unit == u'\t'))) {
+            continue;
+        }
+        kept.push_back(unit);
+    }
+    return kept;
+}
+
 } // namespace appkit

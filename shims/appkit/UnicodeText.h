@@ -22,4 +22,10 @@ size_t nextCharacterBoundary(const std::u16string& text, size_t index);
 // Whole characters (a surrogate pair counts once).
 size_t characterCount(const std::u16string& text);
 
+// The control characters (C0, DEL, C1) a line of text cannot show.
+bool isControlCharacter(char32_t c);
+// The text without its control characters, keeping line breaks and tabs
+// when asked (a text view shows them; a one-line field does not).
+std::u16string withoutControlCharacters(const std::u16string& text, bool keepLineBreaksAndTabs);
+
 } // namespace appkit

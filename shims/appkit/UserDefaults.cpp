@@ -3,7 +3,9 @@
 #include "appkit/FileManager.h"
 #include "appkit/StandardFolders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,11 @@ bool isRegularFile(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Renames the file to the first free name of "<path>.unreadable",
@@ -63,27 +70,114 @@ void UserDefaults::resetStandard()
     standardStore.reset();
 }
 
+bool UserDefaults::FileStamp::operator==(const FileStamp& other) const
+{
+    return present == other.present && device == other.device && inode == other.inode && size == other.size &&
+           sameTime(modified, other.modified) && sameTime(changed, other.changed);
+}
+
+UserDefaults::FileStamp UserDefaults::stampOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+std::optional<PlistValue::Dictionary> UserDefaults::readFile(FileStamp& stamp) const
+{
+    // Opened without blocking and looked at through the descriptor, so the
+    // stamp is that of the bytes read, and a FIFO put at the name holds
+    // nothing up.
+    const int fd = ::open(_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        stamp = stampOf(_path);
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string text;
+    bool whole = false;
+    if (::fstat(fd, &status) == 0) {
+        stamp = {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+        if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) <= maxUserDefaultsFileBytes) {
+            char buffer[16384];
+            ssize_t got = 0;
+            while (text.size() <= maxUserDefaultsFileBytes && (got = ::read(fd, buffer, sizeof buffer)) > 0) {
+                text.append(buffer, static_cast<size_t>(got));
+            }
+            whole = got == 0 && text.size() <= maxUserDefaultsFileBytes;
+        }
+    }
+    ::close(fd);
+    if (!whole) {
+        return std::nullopt;
+    }
+    auto root = parsePropertyList(text.data(), text.size());
+    if (!root || root->type() != PlistValue::Type::Dictionary) {
+        return std::nullopt;
+    }
+    return std::move(root->dictionary());
+}
+
 UserDefaults::UserDefaults(std::string path) : _path(std::move(path))
 {
     if (!isRegularFile(_path)) {
         sayUnlessAbsent();
+        _stamp = stampOf(_path);
         return;
     }
-    const auto text = contentsAtPath(_path);
-    auto root = text ? parsePropertyList(text->data(), text->size()) : std::nullopt;
-    if (root && root->type() == PlistValue::Type::Dictionary) {
-        _entries = std::move(root->dictionary());
+    if (auto entries = readFile(_stamp)) {
+        _entries = std::move(*entries);
         return;
     }
     // The next write would replace the file, and with it every setting a
     // user might still recover from it by hand.
     const std::string kept = setAside(_path);
+    _stamp = stampOf(_path);
     if (kept.empty()) {
         _writable = false;
         say(_path + " cannot be read nor moved aside; starting on defaults and not writing it");
         return;
     }
     say(_path + " cannot be read; it is kept as " + kept + ", starting on defaults");
+}
+
+void UserDefaults::refreshLocked() const
+{
+    if (stampOf(_path) == _stamp) {
+        return;
+    }
+    FileStamp stamp;
+    const bool regular = isRegularFile(_path);
+    std::optional<PlistValue::Dictionary> read = regular ? readFile(stamp) : std::nullopt;
+    if (!read) {
+        // Gone, or not a settings file now (another program may be half
+        // way through writing it): the values already read stay, and the
+        // next change on disk is read again. Only a file is set aside
+        // before a write; a folder put there makes the write fail.
+        _stamp = stamp.present ? stamp : stampOf(_path);
+        _unreadableOnDisk = regular;
+        if (_unreadableOnDisk) {
+            std::fprintf(stderr,
+                         "user defaults: %s changed on disk and cannot be read; keeping the settings read before\n",
+                         _path.c_str());
+        }
+        return;
+    }
+    // What this program changed and has not written yet is newer than the
+    // file; everything else is the file's.
+    for (const std::string& key : _changedKeys) {
+        const auto mine = _entries.find(key);
+        if (mine == _entries.end()) {
+            read->erase(key);
+        } else {
+            read->insert_or_assign(key, mine->second);
+        }
+    }
+    _entries = std::move(*read);
+    _stamp = stamp;
+    _unreadableOnDisk = false;
 }
 
 void UserDefaults::sayUnlessAbsent()
@@ -112,6 +206,7 @@ UserDefaults::~UserDefaults()
 std::optional<PlistValue> UserDefaults::objectForKey(const std::string& key) const
 {
     std::lock_guard lock(_mutex);
+    refreshLocked();
     const auto found = _entries.find(key);
     if (found == _entries.end()) {
         return std::nullopt;
@@ -140,34 +235,51 @@ std::optional<PlistValue::Bytes> UserDefaults::dataForKey(const std::string& key
 void UserDefaults::setObject(const std::string& key, PlistValue value)
 {
     std::lock_guard lock(_mutex);
+    refreshLocked();
     _entries.insert_or_assign(key, std::move(value));
-    _dirty = true;
+    _changedKeys.insert(key);
 }
 
 void UserDefaults::removeObject(const std::string& key)
 {
     std::lock_guard lock(_mutex);
+    refreshLocked();
     if (_entries.erase(key) > 0) {
-        _dirty = true;
+        _changedKeys.insert(key);
     }
 }
 
 bool UserDefaults::synchronize()
 {
     std::lock_guard lock(_mutex);
-    if (!_dirty) {
+    if (_changedKeys.empty()) {
         return true;
     }
     if (!_writable) {
         return false;
     }
-    const std::string text = serializePropertyList(PlistValue(_entries));
+    refreshLocked();
     const std::string folder = folderOf(_path);
-    if ((!folder.empty() && !createDirectoryAtPath(folder, 0700)) ||
-        !writeFileAtomically(_path, text.data(), text.size(), 0600)) {
+    if (!folder.empty() && !createDirectoryAtPath(folder, 0700)) {
         return false;
     }
-    _dirty = false;
+    if (_unreadableOnDisk) {
+        // Written over, whatever another program put there would be lost.
+        const std::string kept = setAside(_path);
+        if (kept.empty()) {
+            return false;
+        }
+        std::fprintf(stderr, "user defaults: %s cannot be read; it is kept as %s\n", _path.c_str(), kept.c_str());
+        _unreadableOnDisk = false;
+    }
+    const std::string text = serializePropertyList(PlistValue(_entries));
+    if (!writeFileAtomically(_path, text.data(), text.size(), 0600)) {
+        return false;
+    }
+    // Taken after the rename: a change another program makes from here on
+    // differs from it and is read at the next lookup.
+    _stamp = stampOf(_path);
+    _changedKeys.clear();
     return true;
 }
 

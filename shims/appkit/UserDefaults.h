@@ -2,21 +2,35 @@
 
 #include "appkit/PropertyList.h"
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace appkit {
 
 // A typed key-value store kept as an XML property list (a dictionary at the
-// root). The file is read when the store is made; changes stay in memory
-// until synchronize writes the whole dictionary atomically with mode 0600.
-// A file that cannot be read as such a dictionary is renamed to
-// "<path>.unreadable" (or ".unreadable.2", … when that exists) and the store
-// starts empty; when it cannot be renamed, the store never writes over it.
-// Safe to use from any thread.
+// root). The file is read when the store is made, and again at the next
+// lookup or write once it changed on disk (its identity, size or times):
+// another program may set a key while this one runs. Changes stay in memory
+// until synchronize writes the dictionary atomically with mode 0600; a write
+// starts from the file as it is then, so that only the keys this store set
+// or removed replace what is there, and a key another program added stays.
+// A file that cannot be read as such a dictionary (or is larger than
+// maxUserDefaultsFileBytes) is renamed to "<path>.unreadable" (or
+// ".unreadable.2", … when that exists): when the store is made, before it
+// starts empty; while it runs, before a write would replace it, the values
+// read before staying. When it cannot be renamed, the store never writes
+// over it. Safe to use from any thread.
 class UserDefaults {
 public:
+    // Settings are some hundred short values; a file far beyond that is
+    // not this program's, and is not read into memory.
+    static constexpr size_t maxUserDefaultsFileBytes = 8 * 1024 * 1024;
+
     // The process's store: $XDG_CONFIG_HOME/morvane-scout/defaults.plist,
     // or the same below the Config folder override.
     static UserDefaults& standard();
@@ -49,16 +63,39 @@ public:
     bool synchronize();
 
 private:
+    // What tells one state of the file on disk from another.
+    struct FileStamp {
+        bool present = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const FileStamp& other) const;
+    };
+    static FileStamp stampOf(const std::string& path);
+    // The dictionary in the file, or nullopt when it is not one (or too
+    // large); stamp is what was read.
+    std::optional<PlistValue::Dictionary> readFile(FileStamp& stamp) const;
+
     // Says that something other than a file is at the path.
     void sayUnlessAbsent();
     // Writes the trouble to standard error and keeps it.
     void say(std::string trouble);
+    // Reads the file again when it is no longer the one last read or
+    // written, keeping the keys changed here and not yet written.
+    void refreshLocked() const;
 
     std::string _path;
     std::string _trouble;
     mutable std::mutex _mutex;
-    PlistValue::Dictionary _entries;
-    bool _dirty = false;
+    mutable PlistValue::Dictionary _entries;
+    // The keys set or removed since the last write.
+    std::set<std::string> _changedKeys;
+    // The file as last read or written; and whether that reading failed
+    // (a file a write sets aside before replacing it).
+    mutable FileStamp _stamp;
+    mutable bool _unreadableOnDisk = false;
     bool _writable = true;
 };
 

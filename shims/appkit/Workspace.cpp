@@ -86,14 +86,14 @@ bool holdMailCopyFolder(const std::string& path)
 // Removes one folder of mail copies: only the plain files in it, by name
 // relative to the folder's own descriptor, so that no link is followed. A
 // folder another user owns, or whose lock a running session holds, stays.
-void removeMailCopyFolder(int parent, const char* name)
+void removeMailCopyFolder(int parent, const char* name, uid_t owner)
 {
     const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid() || !lockWithoutWaiting(fd)) {
+    if (::fstat(fd, &status) != 0 || status.st_uid != owner || !lockWithoutWaiting(fd)) {
         ::close(fd);
         return;
     }
@@ -121,6 +121,11 @@ std::string defaultMailCopyRoot()
 
 void removeMailCopiesLeftBehind(const std::string& root)
 {
+    removeMailCopiesLeftBehind(root, ::getuid());
+}
+
+void removeMailCopiesLeftBehind(const std::string& root, uid_t owner)
+{
     const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return;
@@ -133,7 +138,7 @@ void removeMailCopiesLeftBehind(const std::string& root)
     const size_t prefixLength = std::strlen(mailCopyPrefix);
     while (const dirent* entry = ::readdir(entries)) {
         if (std::strncmp(entry->d_name, mailCopyPrefix, prefixLength) == 0) {
-            removeMailCopyFolder(::dirfd(entries), entry->d_name);
+            removeMailCopyFolder(::dirfd(entries), entry->d_name, owner);
         }
     }
     ::closedir(entries);

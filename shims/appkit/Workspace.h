@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -38,5 +40,7 @@ bool composeEmail(const std::string& recipient, const std::string& subject, cons
 // take (a running session holds its own), their files never followed as
 // links. The mail program has read them by then, and they hold survey data.
 void removeMailCopiesLeftBehind(const std::string& mailCopyRoot = defaultMailCopyRoot());
+// The same for the user `owner`: what another user would remove there.
+void removeMailCopiesLeftBehind(const std::string& mailCopyRoot, uid_t owner);
 
 } // namespace appkit

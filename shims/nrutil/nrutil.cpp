@@ -16,11 +16,13 @@ constexpr long spare = 1;
 // than memory can hold or runs backwards by more than an empty range.
 size_t elements(long low, long high, size_t size)
 {
-    if (high < low - 1)
+    if (high < low - 1) {
         return 0;
+    }
     const auto count = static_cast<unsigned long>(high) - static_cast<unsigned long>(low) + 1 + spare;
-    if (count > std::numeric_limits<size_t>::max() / size)
+    if (count > std::numeric_limits<size_t>::max() / size) {
         return 0;
+    }
     return count;
 }
 
@@ -36,8 +38,9 @@ float* vector(long nl, long nh)
 {
     const size_t count = elements(nl, nh, sizeof(float));
     auto* v = count ? static_cast<float*>(std::malloc(count * sizeof(float))) : nullptr;
-    if (!v)
+    if (!v) {
         nrerror("allocation failure in vector()");
+    }
     return v + spare - nl;
 }
 
@@ -52,8 +55,9 @@ float** matrix(long nrl, long nrh, long ncl, long nch)
     // one block of cells.
     const size_t rows = nrh >= nrl ? elements(nrl, nrh, sizeof(float*)) : 0;
     auto** m = rows ? static_cast<float**>(std::malloc(rows * sizeof(float*))) : nullptr;
-    if (!m)
+    if (!m) {
         nrerror("allocation failure 1 in matrix()");
+    }
     m += spare - nrl;
     const size_t columns = nch >= ncl ? elements(ncl, nch, sizeof(float)) - spare : 0;
     const size_t cells =
@@ -66,8 +70,9 @@ float** matrix(long nrl, long nrh, long ncl, long nch)
         nrerror("allocation failure 2 in matrix()");
     }
     m[nrl] += spare - ncl;
-    for (long i = nrl + 1; i <= nrh; ++i)
+    for (long i = nrl + 1; i <= nrh; ++i) {
         m[i] = m[i - 1] + columns;
+    }
     return m;
 }
 

@@ -32,6 +32,63 @@ TEST(StandardFolders, FromVariablesHomeAndOverrides)
     }
 }
 
+// The desktop's own documents folder, as xdg-user-dir finds it: the
+// environment, then user-dirs.dirs below the config folder (its "$HOME/…"
+// and absolute forms), then ~/Documents. All in a temporary home.
+TEST(StandardFolders, DocumentsFolderFromUserDirsFile)
+{
+    kite::test::TempFolder home;
+    ScopedVariable homeVariable("HOME", home.path().c_str());
+    ScopedVariable documents("XDG_DOCUMENTS_DIR", nullptr);
+    ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+    const std::string dirs = "user-dirs.dirs";
+    const std::string fallback = home / "Documents";
+    const struct {
+        const char* name;
+        std::string contents; // empty: no file
+        std::string documents;
+    } cases[] = {
+        {"no file", "", fallback},
+        {"the desktop's own form",
+         "# This file is written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\nXDG_MUSIC_DIR=\"$HOME/音楽\"\n",
+         home / "ドキュメント"},
+        {"absolute, escaped, trailing slash", "XDG_DOCUMENTS_DIR=\"/srv/my \\\"docs\\\"/\"\n", "/srv/my \"docs\""},
+        {"the last line wins", "XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", home / "b"},
+        {"only other folders", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", fallback},
+        {"relative", "XDG_DOCUMENTS_DIR=\"Docs\"\n", fallback},
+        {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", fallback},
+        {"unclosed", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", fallback},
+        {"commented out", "# XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", fallback},
+        {"another name that starts the same", "XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\n", fallback},
+        {"larger than any such file", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n" + std::string(100000, '#'), fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / ".config");
+        if (!c.contents.empty()) {
+            home.write(".config/" + dirs, c.contents);
+        }
+        EXPECT_EQ(appkit::standardFolder(StandardFolder::Documents), c.documents);
+    }
+
+    // The environment comes first; XDG_CONFIG_HOME moves the file.
+    home.write(".config/" + dirs, "XDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n");
+    home.write("elsewhere/" + dirs, "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n");
+    {
+        ScopedVariable named("XDG_DOCUMENTS_DIR", "/srv/named");
+        EXPECT_EQ(appkit::standardFolder(StandardFolder::Documents), "/srv/named");
+    }
+    {
+        ScopedVariable moved("XDG_CONFIG_HOME", (home / "elsewhere").c_str());
+        EXPECT_EQ(appkit::standardFolder(StandardFolder::Documents), home / "Elsewhere");
+    }
+    // A FIFO in the file's place neither blocks nor names anything.
+    std::filesystem::remove(home / (".config/" + dirs));
+    ASSERT_EQ(::mkfifo((home / (".config/" + dirs)).c_str(), 0600), 0);
+    EXPECT_EQ(appkit::standardFolder(StandardFolder::Documents), fallback);
+}
+
 TEST(Bundle, ResourcesUnderTheOverriddenRoot)
 {
     kite::test::TempFolder root;

@@ -94,16 +94,27 @@ TEST(MailCopiesTest, ALaunchRemovesOnlyTheCopiesOfSessionsThatEnded)
 }
 
 // A folder named like a copy's that another user owns is theirs, even in a
-// shared temporary folder where this user could remove its files.
+// shared temporary folder where this user could remove its files. A plain
+// user cannot give a folder away, so the same look is made as another user
+// makes it, on a folder of this one's; as root, on a folder given away too.
 TEST(MailCopiesTest, AnotherUsersCopyFolderStays)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "making a folder another user owns needs root";
+    {
+        SCOPED_TRACE("this user's copy, as another user sees it");
+        TempFolder root;
+        root.write("scout-mail-theirs/their.csv", "theirs");
+        appkit::removeMailCopiesLeftBehind(root.path(), ::getuid() + 1);
+        EXPECT_EQ(TempFolder::read(root / "scout-mail-theirs/their.csv"), "theirs");
+        appkit::removeMailCopiesLeftBehind(root.path(), ::getuid());
+        EXPECT_FALSE(std::filesystem::exists(root / "scout-mail-theirs")) << "its owner's look removes it";
     }
-    TempFolder root;
-    root.write("scout-mail-theirs/their.csv", "theirs");
-    constexpr uid_t nobody = 65534;
-    ASSERT_EQ(::chown((root / "scout-mail-theirs").c_str(), nobody, nobody), 0);
-    appkit::removeMailCopiesLeftBehind(root.path());
-    EXPECT_EQ(TempFolder::read(root / "scout-mail-theirs/their.csv"), "theirs");
+    if (::geteuid() == 0) {
+        SCOPED_TRACE("a folder given to nobody");
+        TempFolder root;
+        root.write("scout-mail-theirs/their.csv", "theirs");
+        constexpr uid_t nobody = 65534;
+        ASSERT_EQ(::chown((root / "scout-mail-theirs").c_str(), nobody, nobody), 0);
+        appkit::removeMailCopiesLeftBehind(root.path());
+        EXPECT_EQ(TempFolder::read(root / "scout-mail-theirs/their.csv"), "theirs");
+    }
 }

@@ -39,18 +39,45 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
 };
 
-TEST(SystemServicesTest, PreferredLocaleFollowsTheVariablesInOrder)
+// The first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set chooses,
+// and C or POSIX there (the usual way to ask for English in a Japanese
+// locale) is English, never a pass to the next variable.
+TEST(SystemServicesTest, TheFirstLocaleVariableSetChoosesTheLanguage)
 {
-    LocaleEnvironment environment;
-    EXPECT_EQ(appkit::preferredLocaleIdentifier(), "en_US");
-    setenv("LANG", "ja_JP.UTF-8", 1);
-    EXPECT_EQ(appkit::preferredLocaleIdentifier(), "ja_JP");
-    setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(appkit::preferredLocaleIdentifier(), "ja_JP") << "C names no language";
-    setenv("LC_MESSAGES", "fr_CA.UTF-8@euro", 1);
-    EXPECT_EQ(appkit::preferredLocaleIdentifier(), "fr_CA");
-    setenv("LANGUAGE", "de_AT:en", 1);
-    EXPECT_EQ(appkit::preferredLocaleIdentifier(), "de_AT");
+    struct Case {
+        const char* language; // nullptr: unset
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "en_US"},
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "ja_JP"},
+        {nullptr, "C", nullptr, "ja_JP.UTF-8", "en_US"},
+        {nullptr, "C.UTF-8", nullptr, "ja_JP.UTF-8", "en_US"},
+        {"C", nullptr, nullptr, "ja_JP.UTF-8", "en_US"},
+        {nullptr, nullptr, "POSIX", "ja_JP.UTF-8", "en_US"},
+        {nullptr, nullptr, nullptr, "C", "en_US"},
+        {nullptr, "ja_JP.UTF-8", "C", "C", "ja_JP"},
+        {"", "", "", "ja_JP.eucJP", "ja_JP"}, // empty is unset
+        {nullptr, nullptr, "fr_CA.UTF-8@euro", "ja_JP.UTF-8", "fr_CA"},
+        {"de_AT:en", "C", "fr_CA", "ja_JP", "de_AT"},
+        {"ja:en", "C", nullptr, nullptr, "ja"},
+    };
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const Case& c : cases) {
+        LocaleEnvironment environment;
+        const char* values[] = {c.language, c.all, c.messages, c.lang};
+        std::string shown;
+        for (size_t i = 0; i < 4; ++i) {
+            if (values[i] != nullptr) {
+                setenv(names[i], values[i], 1);
+                shown += std::string(names[i]) + "=" + values[i] + " ";
+            }
+        }
+        EXPECT_EQ(appkit::preferredLocaleIdentifier(), c.identifier) << shown;
+    }
 }
 
 TEST(SystemServicesTest, LocaleIdentifierParts)

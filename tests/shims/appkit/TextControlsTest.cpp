@@ -137,8 +137,8 @@ TEST_F(TextControlsTest, FieldTakesKeysOnlyWhileFocusedAndShown)
     EXPECT_EQ(recorder.events, expected);
 }
 
-// Return, Tab, Shift-Tab, Escape and a click elsewhere each end editing
-// with their movement; a click inside keeps it.
+// Return, Escape and a click elsewhere each end editing with their
+// movement; a click inside keeps it.
 TEST_F(TextControlsTest, EndsOfEditingCarryTheirMovement)
 {
     struct Case {
@@ -149,8 +149,6 @@ TEST_F(TextControlsTest, EndsOfEditingCarryTheirMovement)
     };
     const Case cases[] = {
         {"return", [](appkit::Window& w) { return w.keyDown(Key::Return, 0); }, 16, true},
-        {"tab", [](appkit::Window& w) { return w.keyDown(Key::Tab, 0); }, 17, true},
-        {"back-tab", [](appkit::Window& w) { return w.keyDown(Key::Tab, appkit::kShiftKeyMask); }, 18, true},
         {"escape", [](appkit::Window& w) { return w.keyDown(Key::Escape, 0); }, 0x17, true},
         {"click elsewhere",
          [](appkit::Window& w) {
@@ -234,12 +232,72 @@ TEST_F(TextControlsTest, TextViewBreaksLinesAndAsksItsDelegate)
     recorder.allowChange = false;
     window.insertText("b");
     recorder.allowChange = true;
-    window.keyDown(Key::Tab, 0);
+    window.keyDown(Key::Escape, 0);
     EXPECT_EQ(view.string(), "a\n");
     const std::vector<std::string> expected = {
         "should begin",         "should begin", "should change 0+0 a", "change a",
-        "should change 1+0 \n", "change a\n",   "should change 2+0 b", "end a\n 17"};
+        "should change 1+0 \n", "change a\n",   "should change 2+0 b", "end a\n 23"};
     EXPECT_EQ(recorder.events, expected);
+}
+
+// Tab moves the keyboard to the window's next shown text control, Shift-Tab
+// to the one before, passing hidden ones; the only control keeps it, and
+// what was typed before and after the Tab stays together in it.
+TEST_F(TextControlsTest, TabMovesToTheNextShownControlAndALoneOneKeepsIt)
+{
+    appkit::TextField lone(Rect(0, 0, 100, 20));
+    lone.setDelegate(&recorder);
+    window.contentView()->addSubview(&lone);
+    ASSERT_TRUE(lone.becomeFirstResponder());
+    window.insertText("ta");
+    EXPECT_TRUE(window.keyDown(Key::Tab, 0));
+    EXPECT_TRUE(window.keyDown(Key::Tab, appkit::kShiftKeyMask));
+    window.insertText("tb");
+    EXPECT_EQ(window.firstResponder(), &lone);
+    EXPECT_EQ(lone.stringValue(), "tatb");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"begin", "change ta", "change tatb"}));
+    lone.removeFromSuperview();
+
+    appkit::TextField first(Rect(0, 0, 100, 20));
+    appkit::TextField hidden(Rect(0, 30, 100, 20));
+    appkit::TextField third(Rect(0, 60, 100, 20));
+    hidden.setHidden(true);
+    for (appkit::TextField* field : {&first, &hidden, &third})
+        window.contentView()->addSubview(field);
+    first.setDelegate(&recorder);
+    third.setDelegate(&recorder);
+    ASSERT_TRUE(first.becomeFirstResponder());
+    recorder.events.clear();
+    window.keyDown(Key::Tab, 0);
+    EXPECT_EQ(window.firstResponder(), &third);
+    window.keyDown(Key::Tab, 0);
+    EXPECT_EQ(window.firstResponder(), &first) << "round to the first";
+    window.keyDown(Key::Tab, appkit::kShiftKeyMask);
+    EXPECT_EQ(window.firstResponder(), &third);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"end  17", "begin", "end  17", "begin", "end  18", "begin"}));
+}
+
+// A paste keeps no control character a field cannot show: a one-line field
+// drops them all (C0, DEL, C1), a text view keeps its line breaks and tabs.
+TEST_F(TextControlsTest, PastedControlCharactersAreDropped)
+{
+    // "ab", a line break, "cd", a tab, "ef", an escape sequence, DEL, the
+    // C1 control CSI (U+009B), "g", and the first character past C1.
+    const std::string pasted = "ab\ncd\tef\x1b[31m\x7F\xC2\x9Bg\xC2\xA0";
+    appkit::TextField field(Rect(0, 0, 200, 20));
+    window.contentView()->addSubview(&field);
+    ASSERT_TRUE(field.becomeFirstResponder());
+    window.insertText(pasted);
+    EXPECT_EQ(field.stringValue(), "abcdef[31mg\xC2\xA0");
+    window.insertText("\r\x1b");
+    EXPECT_EQ(field.stringValue(), "abcdef[31mg\xC2\xA0") << "nothing left to insert";
+    field.removeFromSuperview();
+
+    appkit::TextView view(Rect(0, 0, 200, 100));
+    window.contentView()->addSubview(&view);
+    ASSERT_TRUE(view.becomeFirstResponder());
+    window.insertText(pasted);
+    EXPECT_EQ(view.string(), "ab\ncd\tef[31mg\xC2\xA0");
 }
 
 // The delegate may move the focus while it hears of an end; the window

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "../../support/TempFolder.h"
@@ -142,6 +145,127 @@ TEST(UserDefaults, FailedWriteKeepsChangesPending)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
         ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+namespace {
+
+// Runs body in a child process, as another program editing the settings
+// while this one runs would, and waits for it.
+template <typename Body>
+void inAnotherProcess(Body body)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+PlistValue::Dictionary onDisk(const std::string& path)
+{
+    const std::string text = kite::test::TempFolder::read(path);
+    auto root = appkit::parsePropertyList(text.data(), text.size());
+    return root && root->type() == PlistValue::Type::Dictionary ? root->dictionary() : PlistValue::Dictionary{};
+}
+
+} // namespace
+
+// A key another program writes while the store is open is read at the next
+// lookup, and the store's own writes replace only the keys it changed: the
+// other program's key, and its change to a key this one left alone, stay;
+// a key this one changed meanwhile keeps this one's value.
+TEST(UserDefaults, KeysWrittenByAnotherProgramAreReadAndKept)
+{
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    UserDefaults store(path);
+    store.setObject("volume", PlistValue(int64_t{5}));
+    store.setObject("theme", PlistValue("dark"));
+    store.setObject("gone", PlistValue("soon"));
+    ASSERT_TRUE(store.synchronize());
+
+    store.setObject("volume", PlistValue(int64_t{6})); // pending when the other writes
+    inAnotherProcess([&] {
+        UserDefaults other(path);
+        other.setObject("DeviceSecretsFile", PlistValue("/srv/secrets"));
+        other.setObject("volume", PlistValue(int64_t{1}));
+        other.setObject("theme", PlistValue("light"));
+        other.removeObject("gone");
+        other.synchronize();
+    });
+    EXPECT_EQ(store.stringForKey("DeviceSecretsFile"), "/srv/secrets");
+    EXPECT_EQ(store.stringForKey("theme"), "light");
+    EXPECT_FALSE(store.objectForKey("gone"));
+    EXPECT_EQ(store.objectForKey("volume")->integerValue(), 6) << "a change not yet written is newer";
+
+    ASSERT_TRUE(store.synchronize());
+    store.setObject("name", PlistValue("Scout"));
+    ASSERT_TRUE(store.synchronize());
+    PlistValue::Dictionary written = onDisk(path);
+    EXPECT_EQ(written.at("DeviceSecretsFile").string(), "/srv/secrets");
+    EXPECT_EQ(written.at("theme").string(), "light");
+    EXPECT_EQ(written.at("volume").integerValue(), 6);
+    EXPECT_EQ(written.at("name").string(), "Scout");
+    EXPECT_EQ(written.count("gone"), 0u);
+
+    // The same file edited in place, as a text editor would.
+    {
+        const std::string text = kite::test::TempFolder::read(path);
+        const std::string from = "<string>/srv/secrets</string>";
+        std::string edited = text;
+        edited.replace(edited.find(from), from.size(), "<string>/srv/other-secrets</string>");
+        inAnotherProcess([&] {
+            FILE* file = std::fopen(path.c_str(), "r+");
+            std::fwrite(edited.data(), 1, edited.size(), file);
+            std::fclose(file);
+        });
+    }
+    EXPECT_EQ(store.stringForKey("DeviceSecretsFile"), "/srv/other-secrets");
+}
+
+// A file another program leaves unreadable (half written, or not a property
+// list) costs none of the values read before; the store's next write keeps
+// it aside rather than replace it.
+TEST(UserDefaults, AFileBrokenWhileOpenIsKeptAsideBeforeTheNextWrite)
+{
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    UserDefaults store(path);
+    store.setObject("volume", PlistValue(int64_t{5}));
+    ASSERT_TRUE(store.synchronize());
+
+    testing::internal::CaptureStderr();
+    folder.write("defaults.plist", "<?xml version=\"1.0\"?><plist><dict><key>half");
+    EXPECT_EQ(store.objectForKey("volume")->integerValue(), 5);
+    EXPECT_EQ(store.objectForKey("volume")->integerValue(), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "user defaults: " + path + " changed on disk and cannot be read; keeping the settings read before\n")
+        << "said once for one change";
+
+    store.setObject("name", PlistValue("Scout"));
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(kite::test::TempFolder::read(path + ".unreadable"), "<?xml version=\"1.0\"?><plist><dict><key>half");
+    const PlistValue::Dictionary written = onDisk(path);
+    EXPECT_EQ(written.at("volume").integerValue(), 5);
+    EXPECT_EQ(written.at("name").string(), "Scout");
+
+    // A file far larger than any settings file is not read into memory,
+    // at a launch nor while the store is open.
+    const std::string large = folder / "large.plist";
+    {
+        std::ofstream(large) << "<plist><dict>";
+    }
+    std::filesystem::resize_file(large, UserDefaults::maxUserDefaultsFileBytes + 1);
+    std::filesystem::rename(large, path);
+    EXPECT_EQ(store.objectForKey("volume")->integerValue(), 5);
+    EXPECT_EQ(store.stringForKey("name"), "Scout");
+    UserDefaults launched(path);
+    EXPECT_FALSE(launched.objectForKey("volume"));
+    EXPECT_EQ(std::filesystem::file_size(path + ".unreadable.2"), UserDefaults::maxUserDefaultsFileBytes + 1);
 }
 
 TEST(UserDefaults, StandardStoreLivesInTheConfigFolder)

@@ -194,4 +194,43 @@ TEST_F(MetalLayerWindowTest, AFrameShownOnceDrawnKeepsItsPixelsAndNeedsNoLaterPr
     EXPECT_EQ(shown(15, 7), rgbOf(kGreen));
 }
 
+// A frame said to differ from the one before only in part is copied and
+// put only there, in place (rows from the top): where its texture differs
+// outside that part, the window keeps the frame before. A whole frame,
+// and any frame after the window's size changed, is put whole.
+TEST_F(MetalLayerWindowTest, AFrameChangedInPartIsPutOnlyThere)
+{
+    if (!kite::test::inWindowSession(kSession)) {
+        EXPECT_EQ(kite::test::runUnderVirtualDisplay(kSession, "MetalLayerWindowTest.*"), 0)
+            << "the window session under xvfb-run failed";
+        return;
+    }
+    presentAndCheck(16, 8, kRed, kBlue, 16, 8);
+    const auto presentInPart = [this](uint32_t width, uint32_t height, Bgra top, Bgra bottom,
+                                      const mtl::Region& changed) {
+        mtl::Texture* texture = halvesTexture(device, width, height, top, bottom);
+        EXPECT_TRUE(layer->present(texture, 0, &changed));
+        texture->release();
+    };
+    // The top right quarter: columns 8 to 15, rows 0 to 3.
+    presentInPart(16, 8, kGrey, kGreen, {8, 0, 8, 4});
+    waitUntilShown(kGrey, 16);
+    EXPECT_EQ(shown(15, 0), rgbOf(kGrey)) << "inside the part";
+    EXPECT_EQ(shown(8, 3), rgbOf(kGrey)) << "its bottom left corner";
+    EXPECT_EQ(shown(7, 0), rgbOf(kRed)) << "left of it, the frame before";
+    EXPECT_EQ(shown(15, 4), rgbOf(kBlue)) << "below it, the frame before";
+    EXPECT_EQ(shown(0, 0), rgbOf(kGreen)) << "the first column, the frame before";
+
+    SCOPED_TRACE("a whole frame after it");
+    presentAndCheck(16, 8, kBlue, kRed, 16, 8);
+    EXPECT_EQ(shown(7, 0), rgbOf(kBlue));
+
+    SCOPED_TRACE("a frame in part after the window grew, put whole");
+    resize(24, 12);
+    presentInPart(24, 12, kGrey, kRed, {0, 0, 2, 2});
+    waitUntilShown(kGrey, 24);
+    EXPECT_EQ(shown(23, 11), rgbOf(kRed)) << "the bottom right, far from the part";
+    EXPECT_EQ(shown(12, 2), rgbOf(kGrey));
+}
+
 } // namespace
