@@ -154,6 +154,17 @@ void LayerColor::draw(Renderer* renderer, const Mat4&, uint32_t)
         _vertexData[i].position = Vec3(corner.x / corner.w, corner.y / corner.w, corner.z / corner.w);
     }
     updateVertexBuffer();
+    float left = _squareVertices[0].x;
+    float right = left;
+    float bottom = _squareVertices[0].y;
+    float top = bottom;
+    for (const Vec2& v : _squareVertices) {
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+        bottom = std::min(bottom, v.y);
+        top = std::max(top, v.y);
+    }
+    noteDrawnArea(_modelViewTransform, Rect(left, bottom, right - left, top - bottom));
 }
 
 } // namespace kite

@@ -9,9 +9,12 @@
 #include "base/EventDispatcher.h"
 #include "base/RefHolding.h"
 #include "base/StringUtils.h"
+#include "renderer/Renderer.h"
 #include "renderer/backend/ProgramState.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kite {
 
@@ -177,9 +180,73 @@ bool Node::isShownOnStage() const
 void Node::markFrameChanged() const
 {
     // A childless node faded out entirely draws nothing, wherever it is.
-    if (isShownOnStage() && (_displayedOpacity > 0 || !_children.empty())) {
-        Director::setNeedsDraw();
+    if (!isShownOnStage() || (_displayedOpacity == 0 && _children.empty())) {
+        return;
     }
+    markDrawingChanged();
+}
+
+void Node::markDrawingChanged() const
+{
+    // Children move with their parent without a mark of their own, and a
+    // node that never said where it draws may draw anywhere.
+    if (!_drawnAreaKnown || !_children.empty()) {
+        Director::setNeedsDraw();
+        return;
+    }
+    _changedSinceDrawn = true;
+    Director::setNeedsDrawIn(_drawnArea);
+}
+
+void Node::noteDrawnArea(const Mat4& transform, const Rect& local)
+{
+    Director* director = Director::getInstance();
+    const Renderer::Viewport& viewport = director->getRenderer()->getViewport();
+    const Mat4 toClip = director->getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION) * transform;
+    const float xs[] = {local.getMinX(), local.getMaxX()};
+    const float ys[] = {local.getMinY(), local.getMaxY()};
+    float left = std::numeric_limits<float>::max();
+    float bottom = left;
+    float right = -left;
+    float top = -left;
+    bool placed = true;
+    for (float x : xs) {
+        for (float y : ys) {
+            Vec4 corner(x, y, 0.0f, 1.0f);
+            toClip.transformVector(&corner);
+            // Behind the eye the corner has no place on screen.
+            placed = placed && corner.w > 0.0f && std::isfinite(corner.x) && std::isfinite(corner.y);
+            if (!placed) {
+                break;
+            }
+            const float px = static_cast<float>(viewport.x) + (corner.x / corner.w + 1.0f) * 0.5f * viewport.width;
+            const float py = static_cast<float>(viewport.y) + (corner.y / corner.w + 1.0f) * 0.5f * viewport.height;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            bottom = std::min(bottom, py);
+            top = std::max(top, py);
+        }
+    }
+    if (!placed) {
+        // Drawn where no area says: every later change redraws the frame.
+        _drawnAreaKnown = false;
+        Director::getInstance()->addToFrameChange(Rect(), true);
+        return;
+    }
+    // A pixel beyond each edge: rasterising and filtering reach the pixels
+    // an edge crosses, and the rounding of the mapping is not the GPU's.
+    const Rect area(std::floor(left) - 1.0f, std::floor(bottom) - 1.0f, std::ceil(right) - std::floor(left) + 2.0f,
+                    std::ceil(top) - std::floor(bottom) + 2.0f);
+    if (_drawnAreaKnown && !_changedSinceDrawn && area.equals(_drawnArea)) {
+        return;
+    }
+    if (_drawnAreaKnown) {
+        director->addToFrameChange(_drawnArea, false);
+    }
+    director->addToFrameChange(area, false);
+    _drawnArea = area;
+    _drawnAreaKnown = true;
+    _changedSinceDrawn = false;
 }
 
 void Node::insertChild(Node* child, int localZOrder)

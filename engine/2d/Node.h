@@ -353,7 +353,9 @@ public:
     bool isShownOnStage() const;
     // Raises the director's frame mark when the node is shown on stage and
     // draws something (has children, or is not faded out entirely); every
-    // change to what a node draws goes through here.
+    // change to what a node draws goes through here. A childless node whose
+    // drawing notes where it lands (noteDrawnArea) marks only that part of
+    // the frame: where it was drawn last, and where it is drawn next.
     void markFrameChanged() const;
 
 protected:
@@ -422,6 +424,12 @@ protected:
     void setDisplayedOpacity(uint8_t opacity) { _displayedOpacity = opacity; }
     void setDisplayedColor(const Color3B& color) { _displayedColor = color; }
 
+    // Called by a draw whose pixels all lie inside the local rectangle,
+    // drawn through the transform and the current projection into the
+    // renderer's viewport: the frame being drawn then includes where the
+    // node was drawn and where it is, when it moved or was marked since.
+    void noteDrawnArea(const Mat4& transform, const Rect& local);
+
     bool _running = false;
     bool _transitionFinished = false;
     Mat4 _modelViewTransform;
@@ -431,6 +439,9 @@ private:
     void updateRotationQuat();
     void updateRotation3D();
     void rebuildNodeToParentTransform() const;
+    // Marks the frame for a change to what the node draws, shown or not:
+    // only where it was and will be drawn when its draw notes that.
+    void markDrawingChanged() const;
 
     static uint32_t globalOrderOfArrival;
     static int attachedNodeCount;
@@ -487,6 +498,11 @@ private:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
     unsigned short _cameraMask = 1;
+    // Where the node was last drawn, in frame-buffer pixels, once a draw
+    // noted it; and whether it changed since.
+    Rect _drawnArea;
+    bool _drawnAreaKnown = false;
+    mutable bool _changedSinceDrawn = false;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

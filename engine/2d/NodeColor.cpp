@@ -26,7 +26,7 @@ void Node::setOpacity(uint8_t opacity)
 {
     // Faded out or in, the node is part of the frame on one side.
     if (opacity != _realOpacity && isShownOnStage()) {
-        Director::setNeedsDraw();
+        markDrawingChanged();
     }
     _displayedOpacity = _realOpacity = opacity;
     updateCascadeOpacity();

@@ -177,7 +177,7 @@ void Node::setVisible(bool visible)
     // Shown or hidden, the node was or becomes part of the screen when its
     // ancestors are shown.
     if (_parent ? _parent->isShownOnStage() : _running) {
-        Director::setNeedsDraw();
+        markDrawingChanged();
     }
     _visible = visible;
     if (visible) {

@@ -74,6 +74,9 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     Director::Projection savedProjection = Director::Projection::_3D;
     const bool capturing = hasActiveGrid();
     if (capturing) {
+        // The children land on screen through the grid's picture, not
+        // where their own draws say: the frame is drawn whole.
+        director->addToFrameChange(Rect(), true);
         savedProjection = director->getProjection();
         _nodeGrid->set2DProjection();
         _nodeGrid->beforeDraw();

@@ -1081,6 +1081,22 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
     _trianglesCommand.init(getGlobalZOrder(), _texture, _blendFunc, _polyInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);
+    // Every pixel the sprite draws lies inside its triangles.
+    const TrianglesCommand::Triangles& triangles = _polyInfo.triangles;
+    if (triangles.vertCount > 0 && triangles.verts) {
+        float left = triangles.verts[0].vertices.x;
+        float right = left;
+        float bottom = triangles.verts[0].vertices.y;
+        float top = bottom;
+        for (unsigned i = 1; i < triangles.vertCount; ++i) {
+            const Vec3& v = triangles.verts[i].vertices;
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::min(bottom, v.y);
+            top = std::max(top, v.y);
+        }
+        noteDrawnArea(transform, Rect(left, bottom, right - left, top - bottom));
+    }
 }
 
 } // namespace kite

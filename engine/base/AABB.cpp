@@ -33,8 +33,9 @@ bool AABB::containPoint(const Vec3& p) const
 
 void AABB::updateMinMax(const Vec3* points, int count)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         merge(AABB(points[i], points[i]));
+    }
 }
 
 void AABB::merge(const AABB& box)
@@ -45,12 +46,14 @@ void AABB::merge(const AABB& box)
 
 void AABB::transform(const Mat4& mat)
 {
-    if (isEmpty())
+    if (isEmpty()) {
         return;
+    }
     Vec3 corners[8];
     getCorners(corners);
-    for (Vec3& c : corners)
+    for (Vec3& c : corners) {
         mat.transformVector(c.x, c.y, c.z, 1.0f, &c);
+    }
     *this = AABB();
     updateMinMax(corners, 8);
 }

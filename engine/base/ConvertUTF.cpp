@@ -47,8 +47,9 @@ UTF32 readUtf8(const UTF8*& source, int extraBytes)
 {
     UTF32 ch = 0;
     for (int i = 0; i <= extraBytes; ++i) {
-        if (i > 0)
+        if (i > 0) {
             ch <<= 6;
+        }
         ch += *source++;
     }
     return ch - kOffsetsFromUtf8[extraBytes];
@@ -56,12 +57,15 @@ UTF32 readUtf8(const UTF8*& source, int extraBytes)
 
 int utf8LengthOf(UTF32 ch)
 {
-    if (ch < 0x80)
+    if (ch < 0x80) {
         return 1;
-    if (ch < 0x800)
+    }
+    if (ch < 0x800) {
         return 2;
-    if (ch < 0x10000)
+    }
+    if (ch < 0x10000) {
         return 3;
+    }
     return 4;
 }
 
@@ -110,8 +114,9 @@ Result decodeUtf8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** target
             result = step == Store::Full ? Result::TARGET_EXHAUSTED : Result::SOURCE_ILLEGAL;
             break;
         }
-        if (step == Store::WrittenIllegal)
+        if (step == Store::WrittenIllegal) {
             result = Result::SOURCE_ILLEGAL;
+        }
     }
     *sourceStart = source;
     *targetStart = target;
@@ -163,8 +168,9 @@ Result decodeUtf16(const UTF16** sourceStart, const UTF16* sourceEnd, Unit** tar
 
 bool storeUtf32(UTF32 ch, UTF32*& target, UTF32* targetEnd)
 {
-    if (target >= targetEnd)
+    if (target >= targetEnd) {
         return false;
+    }
     *target++ = ch;
     return true;
 }
@@ -172,8 +178,9 @@ bool storeUtf32(UTF32 ch, UTF32*& target, UTF32* targetEnd)
 bool storeUtf8(UTF32 ch, UTF8*& target, UTF8* targetEnd)
 {
     int length = utf8LengthOf(ch);
-    if (length > targetEnd - target)
+    if (length > targetEnd - target) {
         return false;
+    }
     writeUtf8(target, ch, length);
     return true;
 }
@@ -182,56 +189,66 @@ bool storeUtf8(UTF32 ch, UTF8*& target, UTF8* targetEnd)
 
 bool isWellFormedUtf8Sequence(const UTF8* source, int length)
 {
-    if (length < 1 || length > 4)
+    if (length < 1 || length > 4) {
         return false;
+    }
     for (int i = 2; i < length; ++i) {
-        if (source[i] < 0x80 || source[i] > 0xBF)
+        if (source[i] < 0x80 || source[i] > 0xBF) {
             return false;
+        }
     }
     UTF8 lead = source[0];
     if (length >= 2) {
         UTF8 a = source[1];
-        if (a < 0x80 || a > 0xBF)
+        if (a < 0x80 || a > 0xBF) {
             return false;
+        }
         switch (lead) {
         case 0xE0:
-            if (a < 0xA0)
+            if (a < 0xA0) {
                 return false;
+            }
             break;
         case 0xED:
-            if (a > 0x9F)
+            if (a > 0x9F) {
                 return false;
+            }
             break;
         case 0xF0:
-            if (a < 0x90)
+            if (a < 0x90) {
                 return false;
+            }
             break;
         case 0xF4:
-            if (a > 0x8F)
+            if (a > 0x8F) {
                 return false;
+            }
             break;
         default:
             break;
         }
     }
-    if (lead >= 0x80 && lead < 0xC2)
+    if (lead >= 0x80 && lead < 0xC2) {
         return false;
+    }
     return lead <= 0xF4;
 }
 
 bool isWellFormedUtf8At(const UTF8* source, const UTF8* sourceEnd)
 {
     int length = kTrailingBytes.v[*source] + 1;
-    if (length > sourceEnd - source)
+    if (length > sourceEnd - source) {
         return false;
+    }
     return isWellFormedUtf8Sequence(source, length);
 }
 
 bool isWellFormedUtf8Range(const UTF8** source, const UTF8* sourceEnd)
 {
     while (*source != sourceEnd) {
-        if (!isWellFormedUtf8At(*source, sourceEnd))
+        if (!isWellFormedUtf8At(*source, sourceEnd)) {
             return false;
+        }
         *source += kTrailingBytes.v[**source] + 1;
     }
     return true;
@@ -247,8 +264,9 @@ int utf8CharacterCount(const UTF8* utf8)
     const UTF8* end = utf8 + std::strlen(reinterpret_cast<const char*>(utf8));
     int count = 0;
     while (utf8 < end) {
-        if (!isWellFormedUtf8At(utf8, end))
+        if (!isWellFormedUtf8At(utf8, end)) {
             return 0;
+        }
         utf8 += kTrailingBytes.v[*utf8] + 1;
         ++count;
     }
@@ -261,18 +279,21 @@ UTFConversionResult convertUtf8ToUtf16(const UTF8** sourceStart, const UTF8* sou
     const bool strict = flags == UTFConversionFlags::STRICT;
     auto store = [strict](UTF32 ch, UTF16*& out, UTF16* outEnd) {
         if (ch <= kMaxBmp || ch > kMaxLegalUtf32) {
-            if (out >= outEnd)
+            if (out >= outEnd) {
                 return Store::Full;
+            }
             if (isSurrogate(ch) || ch > kMaxLegalUtf32) {
-                if (strict)
+                if (strict) {
                     return Store::Refused;
+                }
                 ch = kReplacementChar;
             }
             *out++ = static_cast<UTF16>(ch);
             return Store::Written;
         }
-        if (outEnd - out < 2)
+        if (outEnd - out < 2) {
             return Store::Full;
+        }
         ch -= kHalfBase;
         *out++ = static_cast<UTF16>((ch >> kHalfShift) + kHighSurrogateStart);
         *out++ = static_cast<UTF16>((ch & kHalfMask) + kLowSurrogateStart);
@@ -286,11 +307,13 @@ UTFConversionResult convertUtf8ToUtf32(const UTF8** sourceStart, const UTF8* sou
 {
     const bool strict = flags == UTFConversionFlags::STRICT;
     auto store = [strict](UTF32 ch, UTF32*& out, UTF32* outEnd) {
-        if (out >= outEnd)
+        if (out >= outEnd) {
             return Store::Full;
+        }
         if (isSurrogate(ch)) {
-            if (strict)
+            if (strict) {
                 return Store::Refused;
+            }
             ch = kReplacementChar;
         }
         if (ch > kMaxLegalUtf32) {
@@ -328,8 +351,9 @@ UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* s
             break;
         }
         bool legal = ch <= kMaxLegalUtf32;
-        if (!legal)
+        if (!legal) {
             ch = kReplacementChar;
+        }
         int length = utf8LengthOf(ch);
         if (length > targetEnd - target) {
             result = Result::TARGET_EXHAUSTED;
@@ -337,8 +361,9 @@ UTFConversionResult convertUtf32ToUtf8(const UTF32** sourceStart, const UTF32* s
         }
         writeUtf8(target, ch, length);
         ++source;
-        if (!legal)
+        if (!legal) {
             result = Result::SOURCE_ILLEGAL;
+        }
     }
     *sourceStart = source;
     *targetStart = target;

@@ -153,6 +153,20 @@ public:
     // frame.
     static void setNeedsDraw();
     static bool needsDraw();
+    // The same mark for a change that stays inside the rectangle (in
+    // frame-buffer pixels from the bottom-left corner), such as where a
+    // node was drawn before it moved: a frame whose marks all say where
+    // they are is drawn and shown only there, the rest of the last frame
+    // kept. Any other mark draws the frame whole.
+    static void setNeedsDrawIn(const Rect& pixels);
+    // While the frame is visited (on the engine thread): a part of it, in
+    // frame-buffer pixels, that differs from the frame before, or (whole)
+    // a change that the frame must be drawn whole for.
+    void addToFrameChange(const Rect& pixels, bool whole);
+    // Whether the frame last drawn was drawn whole, and the part drawn
+    // otherwise (frame-buffer pixels from the bottom-left corner).
+    bool lastFrameWasWhole() const { return _frameChange.whole; }
+    const Rect& lastFrameChange() const { return _frameChange.area; }
     // Within its scope on the engine thread, what a node changes while it
     // is visited to bring itself up to date for the frame being drawn (a
     // label laying out its new text) belongs to that frame and marks no
@@ -256,6 +270,10 @@ private:
     void calculateDeltaTime();
     // Clears the mark and answers whether it was raised.
     static bool takeNeedsDraw();
+    // Takes the marks' part of the frame as the frame's change so far.
+    void takeMarkedChange();
+    // Hands the frame's change, once visited, to the renderer.
+    void limitFrameToChange();
     // A frame's steps: the renderer's frame begun and announced, the scene
     // turned into render commands, the commands executed and presented.
     void beginDrawing();
@@ -331,6 +349,12 @@ private:
     float _contentScaleFactor = 1.0f;
 
     Node* _notificationNode = nullptr;
+    // What the frame being drawn (or last drawn) changes.
+    struct FrameChange {
+        bool whole = true;
+        Rect area;
+    };
+    FrameChange _frameChange;
     Renderer* _renderer = nullptr;
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     Console* _console = nullptr;

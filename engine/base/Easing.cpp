@@ -67,8 +67,9 @@ constexpr Curve kCurves[] = {
 float evaluate(float t, EasingType type, const float* parameters)
 {
     int index = static_cast<int>(type) + 1;
-    if (index < 0 || index >= static_cast<int>(std::size(kCurves)))
+    if (index < 0 || index >= static_cast<int>(std::size(kCurves))) {
         return sineInOut(t);
+    }
     return kCurves[index](t, parameters);
 }
 
@@ -105,8 +106,9 @@ float quadOut(float t)
 float quadInOut(float t)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return 0.5f * u * u;
+    }
     float v = u - 1.0f;
     return -0.5f * (v * (v - 2.0f) - 1.0f);
 }
@@ -125,8 +127,9 @@ float cubicOut(float t)
 float cubicInOut(float t)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return 0.5f * u * u * u;
+    }
     float v = u - 2.0f;
     return 0.5f * (v * v * v + 2.0f);
 }
@@ -145,8 +148,9 @@ float quarticOut(float t)
 float quarticInOut(float t)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return 0.5f * u * u * u * u;
+    }
     float v = u - 2.0f;
     return -0.5f * (v * v * v * v - 2.0f);
 }
@@ -165,8 +169,9 @@ float quinticOut(float t)
 float quinticInOut(float t)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return 0.5f * u * u * u * u * u;
+    }
     float v = u - 2.0f;
     return 0.5f * (v * v * v * v * v + 2.0f);
 }
@@ -183,11 +188,13 @@ float exponentialOut(float t)
 
 float exponentialInOut(float t)
 {
-    if (t == 0.0f || t == 1.0f)
+    if (t == 0.0f || t == 1.0f) {
         return t;
+    }
     float v = 2.0f * t - 1.0f;
-    if (t < 0.5f)
+    if (t < 0.5f) {
         return 0.5f * std::exp2(10.0f * v);
+    }
     return 0.5f * (2.0f - std::exp2(-10.0f * v));
 }
 
@@ -205,16 +212,18 @@ float circleOut(float t)
 float circleInOut(float t)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return -0.5f * (std::sqrt(1.0f - u * u) - 1.0f);
+    }
     float v = u - 2.0f;
     return 0.5f * (std::sqrt(1.0f - v * v) + 1.0f);
 }
 
 float elasticIn(float t, float period)
 {
-    if (t == 0.0f || t == 1.0f)
+    if (t == 0.0f || t == 1.0f) {
         return t;
+    }
     period = periodOr(period, kDefaultElasticPeriod);
     float v = t - 1.0f;
     float s = period / 4.0f;
@@ -223,8 +232,9 @@ float elasticIn(float t, float period)
 
 float elasticOut(float t, float period)
 {
-    if (t == 0.0f || t == 1.0f)
+    if (t == 0.0f || t == 1.0f) {
         return t;
+    }
     period = periodOr(period, kDefaultElasticPeriod);
     float s = period / 4.0f;
     return std::exp2(-10.0f * t) * std::sin((t - s) * kPi * 2.0f / period) + 1.0f;
@@ -232,14 +242,16 @@ float elasticOut(float t, float period)
 
 float elasticInOut(float t, float period)
 {
-    if (t == 0.0f || t == 1.0f)
+    if (t == 0.0f || t == 1.0f) {
         return t;
+    }
     period = periodOr(period, kElasticInOutPeriod);
     float s = period / 4.0f;
     float v = 2.0f * t - 1.0f;
     float wave = std::sin((v - s) * kPi * 2.0f / period);
-    if (v < 0.0f)
+    if (v < 0.0f) {
         return -0.5f * std::exp2(10.0f * v) * wave;
+    }
     return 0.5f * std::exp2(-10.0f * v) * wave + 1.0f;
 }
 
@@ -257,8 +269,9 @@ float backOut(float t)
 float backInOut(float t)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return 0.5f * u * u * (3.5949094f * u - kOvershootInOut);
+    }
     float v = u - 2.0f;
     return 0.5f * v * v * (3.5949094f * v + kOvershootInOut) + 1.0f;
 }
@@ -276,8 +289,9 @@ float bounceTime(float t)
         {INFINITY, 0.954545438f, 0.984375f},
     };
     const Segment* s = kSegments;
-    while (!(t < s->below) && s != std::end(kSegments) - 1)
+    while (!(t < s->below) && s != std::end(kSegments) - 1) {
         ++s;
+    }
     float d = t - s->offset;
     return 7.5625f * d * d + s->top;
 }
@@ -294,15 +308,17 @@ float bounceOut(float t)
 
 float bounceInOut(float t)
 {
-    if (t < 0.5f)
+    if (t < 0.5f) {
         return (1.0f - bounceTime(1.0f - t * 2.0f)) * 0.5f;
+    }
     return bounceTime(t * 2.0f - 1.0f) * 0.5f + 0.5f;
 }
 
 float customEase(float t, const float* p)
 {
-    if (!p)
+    if (!p) {
         return t;
+    }
     float r = 1.0f - t;
     return p[1] * r * r * r + 3.0f * p[3] * t * r * r + 3.0f * p[5] * t * t * r + p[7] * t * t * t;
 }
@@ -320,8 +336,9 @@ float powerOut(float t, float rate)
 float powerInOut(float t, float rate)
 {
     float u = t * 2.0f;
-    if (u < 1.0f)
+    if (u < 1.0f) {
         return 0.5f * std::pow(u, rate);
+    }
     return 1.0f - 0.5f * std::pow(2.0f - u, rate);
 }
 

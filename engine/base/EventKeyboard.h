@@ -154,14 +154,30 @@ public:
         KEY_PLAY = 165,
     };
 
-    EventKeyboard(KeyCode keyCode, bool pressed) : Event(Type::KEYBOARD), _keyCode(keyCode), _pressed(pressed) {}
+    // A repeat is a press that the desktop's key repeat sends while the key
+    // is held.
+    EventKeyboard(KeyCode keyCode, bool pressed, bool repeat = false)
+        : Event(Type::KEYBOARD), _keyCode(keyCode), _pressed(pressed), _repeat(pressed && repeat)
+    {}
 
     KeyCode getKeyCode() const { return _keyCode; }
     bool isPressed() const { return _pressed; }
+    bool isRepeat() const { return _repeat; }
+
+    // A focused text field that the key reaches takes it: nothing below
+    // hears it, and the window hands it to the field's native control.
+    void takeForTextControl()
+    {
+        _forTextControl = true;
+        stopPropagation();
+    }
+    bool isForTextControl() const { return _forTextControl; }
 
 private:
     KeyCode _keyCode;
     bool _pressed;
+    bool _repeat;
+    bool _forTextControl = false;
 };
 
 } // namespace kite

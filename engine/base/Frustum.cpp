@@ -26,23 +26,26 @@ bool Frustum::initFrustum(const Camera* camera)
 
 bool Frustum::isOutOfFrustum(const AABB& box) const
 {
-    if (!_initialized)
+    if (!_initialized) {
         return false;
+    }
     for (int i = 0; i < testedPlanes(); ++i) {
         const Vec3& n = _planes[i].getNormal();
         // The corner least far along the normal.
         Vec3 p(n.x < 0.0f ? box.max.x : box.min.x, n.y < 0.0f ? box.max.y : box.min.y,
                n.z < 0.0f ? box.max.z : box.min.z);
-        if (_planes[i].getSide(p) == PlaneSide::FRONT)
+        if (_planes[i].getSide(p) == PlaneSide::FRONT) {
             return true;
+        }
     }
     return false;
 }
 
 bool Frustum::isOutOfFrustum(const OBB& box) const
 {
-    if (!_initialized)
+    if (!_initialized) {
         return false;
+    }
     const Vec3 axes[3] = {box.xAxis, box.yAxis, box.zAxis};
     const Vec3 extents[3] = {box.getExtentX(), box.getExtentY(), box.getExtentZ()};
     for (int i = 0; i < testedPlanes(); ++i) {
@@ -55,8 +58,9 @@ bool Frustum::isOutOfFrustum(const OBB& box) const
                 p += extents[a];
             }
         }
-        if (_planes[i].getSide(p) == PlaneSide::FRONT)
+        if (_planes[i].getSide(p) == PlaneSide::FRONT) {
             return true;
+        }
     }
     return false;
 }

@@ -30,8 +30,9 @@ constexpr uint32_t rotl(uint32_t x, int n)
 
 void writeLE32(unsigned char* p, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<unsigned char>(v >> (8 * i));
+    }
 }
 
 } // namespace
@@ -48,8 +49,9 @@ void md5Init(MD5Context* context)
 void md5ProcessBlock(MD5Context* context, const unsigned char block[64])
 {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         x[i] = bytes::readLE32(block + 4 * i);
+    }
 
     uint32_t a = context->abcd[0], b = context->abcd[1], c = context->abcd[2], d = context->abcd[3];
     for (int i = 0; i < 64; ++i) {
@@ -88,8 +90,9 @@ void md5ProcessBlock(MD5Context* context, const unsigned char block[64])
 
 void md5Append(MD5Context* context, const unsigned char* data, int length)
 {
-    if (length <= 0)
+    if (length <= 0) {
         return;
+    }
     const unsigned char* p = data;
     int left = length;
     int offset = static_cast<int>((context->count[0] >> 3) & 63);
@@ -97,22 +100,26 @@ void md5Append(MD5Context* context, const unsigned char* data, int length)
 
     context->count[1] += static_cast<uint32_t>(length) >> 29;
     context->count[0] += bits;
-    if (context->count[0] < bits)
+    if (context->count[0] < bits) {
         context->count[1]++;
+    }
 
     if (offset != 0) {
         int copy = offset + left > 64 ? 64 - offset : left;
         std::memcpy(context->buffer + offset, p, static_cast<size_t>(copy));
-        if (offset + copy < 64)
+        if (offset + copy < 64) {
             return;
+        }
         p += copy;
         left -= copy;
         md5ProcessBlock(context, context->buffer);
     }
-    for (; left >= 64; p += 64, left -= 64)
+    for (; left >= 64; p += 64, left -= 64) {
         md5ProcessBlock(context, p);
-    if (left > 0)
+    }
+    if (left > 0) {
         std::memcpy(context->buffer, p, static_cast<size_t>(left));
+    }
 }
 
 void md5Finish(MD5Context* context, unsigned char digest[16])
@@ -123,8 +130,9 @@ void md5Finish(MD5Context* context, unsigned char digest[16])
     writeLE32(count + 4, context->count[1]);
     md5Append(context, kPad, static_cast<int>(((55 - (context->count[0] >> 3)) & 63) + 1));
     md5Append(context, count, 8);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         writeLE32(digest + 4 * i, context->abcd[i]);
+    }
 }
 
 } // namespace kite

@@ -86,8 +86,9 @@ void Mat4::createPerspective(float fieldOfViewDegrees, float aspectRatio, float 
 {
     float theta = fieldOfViewDegrees * kDegreesToRadians * 0.5f;
     // At a multiple of pi/2 the tangent is zero or undefined.
-    if (std::fabs(std::fmod(theta, kHalfPi)) < math::kNearZero)
+    if (std::fabs(std::fmod(theta, kHalfPi)) < math::kNearZero) {
         return;
+    }
     float fn = 1.0f / (zFar - zNear);
     float factor = 1.0f / std::tan(theta);
     *dst = ZERO;
@@ -124,13 +125,15 @@ namespace {
 void billboard(const Vec3& object, const Vec3& target, const Vec3& up, bool aim, Mat4* dst)
 {
     Mat4::createTranslation(object, dst);
-    if (!aim)
+    if (!aim) {
         return;
+    }
     Mat4 lookAt;
     Mat4::createLookAt(object, target, up, &lookAt);
     for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r)
+        for (int r = 0; r < 3; ++r) {
             dst->m[c * 4 + r] = lookAt.m[r * 4 + c];
+        }
     }
 }
 
@@ -414,8 +417,9 @@ bool Mat4::inverse()
 {
     Minors k(m);
     float det = k.determinant();
-    if (std::fabs(det) <= kTinyScale)
+    if (std::fabs(det) <= kTinyScale) {
         return false;
+    }
     Mat4 adj(m[5] * k.b5 - m[6] * k.b4 + m[7] * k.b3, -m[4] * k.b5 + m[6] * k.b2 - m[7] * k.b1,
              m[4] * k.b4 - m[5] * k.b2 + m[7] * k.b0, -m[4] * k.b3 + m[5] * k.b1 - m[6] * k.b0,
              -m[1] * k.b5 + m[2] * k.b4 - m[3] * k.b3, m[0] * k.b5 - m[2] * k.b2 + m[3] * k.b1,
@@ -442,10 +446,12 @@ bool Mat4::isIdentity() const
 
 bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
 {
-    if (translation)
+    if (translation) {
         *translation = Vec3(m[12], m[13], m[14]);
-    if (!scale && !rotation)
+    }
+    if (!scale && !rotation) {
         return true;
+    }
 
     Vec3 xaxis(m[0], m[1], m[2]);
     Vec3 yaxis(m[4], m[5], m[6]);
@@ -454,14 +460,18 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
     float sy = yaxis.length();
     float sz = zaxis.length();
     // A mirrored matrix is reported with its mirror on z, whichever axis it was on.
-    if (determinant() < 0.0f)
+    if (determinant() < 0.0f) {
         sz = -sz;
-    if (scale)
+    }
+    if (scale) {
         *scale = Vec3(sx, sy, sz);
-    if (!rotation)
+    }
+    if (!rotation) {
         return true;
-    if (sx < kTinyScale || sy < kTinyScale || std::fabs(sz) < kTinyScale)
+    }
+    if (sx < kTinyScale || sy < kTinyScale || std::fabs(sz) < kTinyScale) {
         return false;
+    }
 
     xaxis = xaxis * (1.0f / sx);
     yaxis = yaxis * (1.0f / sy);
@@ -591,8 +601,9 @@ Mat4 Mat4::operator-(const Mat4& mat) const
 bool Mat4::operator==(const Mat4& mat) const
 {
     for (int i = 0; i < 16; ++i) {
-        if (m[i] != mat.m[i])
+        if (m[i] != mat.m[i]) {
             return false;
+        }
     }
     return true;
 }

@@ -6,11 +6,13 @@ namespace kite::math {
 
 float normalizeFactor(float lengthSquared)
 {
-    if (lengthSquared == 1.0f)
+    if (lengthSquared == 1.0f) {
         return 1.0f;
+    }
     float n = std::sqrt(lengthSquared);
-    if (n < kNormalizeTolerance)
+    if (n < kNormalizeTolerance) {
         return 1.0f;
+    }
     return 1.0f / n;
 }
 

@@ -21,10 +21,12 @@ float normalizeFactor(float lengthSquared);
 // Min first, then max, so that an inverted range gives max.
 constexpr float clampComponent(float value, float lo, float hi)
 {
-    if (value < lo)
+    if (value < lo) {
         value = lo;
-    if (value > hi)
+    }
+    if (value > hi) {
         value = hi;
+    }
     return value;
 }
 

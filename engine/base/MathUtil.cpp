@@ -10,10 +10,12 @@ template <typename Op>
 void elementwise(float* dst, Op op)
 {
     alignas(16) float out[16];
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         out[i] = op(i);
-    for (int i = 0; i < 16; ++i)
+    }
+    for (int i = 0; i < 16; ++i) {
         dst[i] = out[i];
+    }
 }
 
 } // namespace
@@ -57,27 +59,32 @@ void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst)
             out[c * 4 + r] = m1[r] * b[0] + m1[4 + r] * b[1] + m1[8 + r] * b[2] + m1[12 + r] * b[3];
         }
     }
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         dst[i] = out[i];
+    }
 }
 
 void MathUtil::transformVec4(const float* m, const float* v, float* dst)
 {
     float x = v[0], y = v[1], z = v[2], w = v[3];
     float out[4];
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 4; ++r) {
         out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] * w;
-    for (int r = 0; r < 4; ++r)
+    }
+    for (int r = 0; r < 4; ++r) {
         dst[r] = out[r];
+    }
 }
 
 void MathUtil::transformVec4(const float* m, float x, float y, float z, float w, float* dst)
 {
     float out[3];
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r) {
         out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] * w;
-    for (int r = 0; r < 3; ++r)
+    }
+    for (int r = 0; r < 3; ++r) {
         dst[r] = out[r];
+    }
 }
 
 void MathUtil::crossVec3(const float* a, const float* b, float* dst)
@@ -92,8 +99,9 @@ void MathUtil::crossVec3(const float* a, const float* b, float* dst)
 
 void MathUtil::smooth(float* x, float target, float elapsedTime, float responseTime)
 {
-    if (elapsedTime > 0.0f)
+    if (elapsedTime > 0.0f) {
         *x += (target - *x) * elapsedTime / (elapsedTime + responseTime);
+    }
 }
 
 void MathUtil::smooth(float* x, float target, float elapsedTime, float riseTime, float fallTime)

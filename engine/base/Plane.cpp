@@ -54,10 +54,12 @@ float Plane::dist2Plane(const Vec3& point) const
 PlaneSide Plane::getSide(const Vec3& point) const
 {
     float d = dist2Plane(point);
-    if (d > 0.0f)
+    if (d > 0.0f) {
         return PlaneSide::FRONT;
-    if (d < 0.0f)
+    }
+    if (d < 0.0f) {
         return PlaneSide::BEHIND;
+    }
     return PlaneSide::NONE;
 }
 

@@ -101,8 +101,9 @@ bool Quaternion::inverse()
         conjugate();
         return true;
     }
-    if (n < math::kNearZero)
+    if (n < math::kNearZero) {
         return false;
+    }
     n = 1.0f / n;
     *this = Quaternion(-x * n, -y * n, -z * n, w * n);
     return true;
@@ -140,11 +141,13 @@ Quaternion& Quaternion::operator*=(const Quaternion& q)
 void Quaternion::normalize()
 {
     float n = lengthSquared(*this);
-    if (n == 1.0f)
+    if (n == 1.0f) {
         return;
+    }
     n = std::sqrt(n);
-    if (n < math::kNearZero)
+    if (n < math::kNearZero) {
         return;
+    }
     n = 1.0f / n;
     *this = Quaternion(x * n, y * n, z * n, w * n);
 }

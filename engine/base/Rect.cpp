@@ -25,10 +25,12 @@ bool Rect::intersectsCircle(const Vec2& centre, float radius) const
 {
     Vec2 half(size.width * 0.5f, size.height * 0.5f);
     Vec2 d(std::fabs(centre.x - (origin.x + half.x)), std::fabs(centre.y - (origin.y + half.y)));
-    if (d.x > radius + half.x || d.y > radius + half.y)
+    if (d.x > radius + half.x || d.y > radius + half.y) {
         return false;
-    if (d.x <= half.x || d.y <= half.y)
+    }
+    if (d.x <= half.x || d.y <= half.y) {
         return true;
+    }
     float ex = d.x - half.x;
     float ey = d.y - half.y;
     return ex * ex + ey * ey <= radius * radius;

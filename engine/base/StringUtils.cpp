@@ -77,8 +77,9 @@ template <typename Unit>
 void trimTrailing(std::vector<Unit>& str)
 {
     size_t end = str.size();
-    while (end > 0 && isUnicodeSpace(static_cast<char32_t>(str[end - 1])))
+    while (end > 0 && isUnicodeSpace(static_cast<char32_t>(str[end - 1]))) {
         --end;
+    }
     str.erase(str.begin() + static_cast<std::ptrdiff_t>(end), str.end());
 }
 
@@ -90,8 +91,9 @@ template <size_t N>
 bool inRanges(const Range (&ranges)[N], char32_t ch)
 {
     for (const Range& r : ranges) {
-        if (ch >= r.first && ch <= r.last)
+        if (ch >= r.first && ch <= r.last) {
             return true;
+        }
     }
     return false;
 }
@@ -200,8 +202,9 @@ void trimTrailingSpaces(std::vector<char32_t>& str)
 int lastIndexNotEqual(const std::vector<char16_t>& str, char16_t ch)
 {
     for (size_t i = str.size(); i > 0; --i) {
-        if (str[i - 1] != ch)
+        if (str[i - 1] != ch) {
             return static_cast<int>(i - 1);
+        }
     }
     return -1;
 }
@@ -220,8 +223,9 @@ void UTF8CharList::assign(const std::string& text)
 {
     _chars.clear();
     auto* p = reinterpret_cast<const UTF8*>(text.c_str());
-    if (utf8CharacterCount(p) == 0)
+    if (utf8CharacterCount(p) == 0) {
         return;
+    }
     while (*p != 0) {
         int length = utf8SequenceLength(*p);
         _chars.push_back({std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(length))});
@@ -232,15 +236,17 @@ void UTF8CharList::assign(const std::string& text)
 std::string UTF8CharList::toString(size_t pos, size_t count) const
 {
     std::string result;
-    for (size_t i = pos; i < _chars.size() && i - pos < count; ++i)
+    for (size_t i = pos; i < _chars.size() && i - pos < count; ++i) {
         result += _chars[i]._char;
+    }
     return result;
 }
 
 bool UTF8CharList::eraseChar(size_t pos)
 {
-    if (pos >= _chars.size())
+    if (pos >= _chars.size()) {
         return false;
+    }
     _chars.erase(_chars.begin() + static_cast<std::ptrdiff_t>(pos));
     return true;
 }
@@ -252,10 +258,12 @@ bool UTF8CharList::insert(size_t pos, const std::string& text)
 
 bool UTF8CharList::insert(size_t pos, const UTF8CharList& other)
 {
-    if (pos > _chars.size())
+    if (pos > _chars.size()) {
         return false;
-    if (&other == this)
+    }
+    if (&other == this) {
         return insert(pos, UTF8CharList(*this));
+    }
     _chars.insert(_chars.begin() + static_cast<std::ptrdiff_t>(pos), other._chars.begin(), other._chars.end());
     return true;
 }

@@ -94,29 +94,35 @@ void Vec2::rotate(const Vec2& pivot, float angle)
 
 bool Vec2::isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D, float* S, float* T)
 {
-    if (degenerate(A, B, C, D))
+    if (degenerate(A, B, C, D)) {
         return false;
+    }
     float denom = crossOf(A, B, C, D);
-    if (denom == 0.0f)
+    if (denom == 0.0f) {
         return false;
-    if (S)
+    }
+    if (S) {
         *S = crossOf(C, D, C, A) / denom;
-    if (T)
+    }
+    if (T) {
         *T = crossOf(A, B, C, A) / denom;
+    }
     return true;
 }
 
 bool Vec2::isLineParallel(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D)
 {
-    if (degenerate(A, B, C, D))
+    if (degenerate(A, B, C, D)) {
         return false;
+    }
     return crossOf(A, B, C, D) == 0.0f && crossOf(C, D, C, A) != 0.0f && crossOf(A, B, C, A) != 0.0f;
 }
 
 bool Vec2::isLineOverlap(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D)
 {
-    if (degenerate(A, B, C, D))
+    if (degenerate(A, B, C, D)) {
         return false;
+    }
     return crossOf(A, B, C, D) == 0.0f && (crossOf(C, D, C, A) == 0.0f || crossOf(A, B, C, A) == 0.0f);
 }
 
@@ -124,8 +130,9 @@ bool Vec2::overlapOnAxis(float a, float b, float c, float d, float* start, float
 {
     float lo1 = std::min(a, b), hi1 = std::max(a, b);
     float lo2 = std::min(c, d), hi2 = std::max(c, d);
-    if (hi1 < lo2 || hi2 < lo1)
+    if (hi1 < lo2 || hi2 < lo1) {
         return false;
+    }
     if (lo2 <= lo1 && lo1 <= hi2) {
         *start = lo1;
         *end = std::min(hi2, hi1);
@@ -141,8 +148,9 @@ bool Vec2::overlapOnAxis(float a, float b, float c, float d, float* start, float
 
 bool Vec2::isSegmentOverlap(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D, Vec2* S, Vec2* E)
 {
-    if (!isLineOverlap(A, B, C, D))
+    if (!isLineOverlap(A, B, C, D)) {
         return false;
+    }
     return overlapOnAxis(A.x, B.x, C.x, D.x, &S->x, &E->x) && overlapOnAxis(A.y, B.y, C.y, D.y, &S->y, &E->y);
 }
 
@@ -155,8 +163,9 @@ bool Vec2::isSegmentIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const
 Vec2 Vec2::getIntersectPoint(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D)
 {
     float s = 0.0f;
-    if (!isLineIntersect(A, B, C, D, &s, nullptr))
+    if (!isLineIntersect(A, B, C, D, &s, nullptr)) {
         return Vec2::ZERO;
+    }
     return Vec2(A.x + s * (B.x - A.x), A.y + s * (B.y - A.y));
 }
 

@@ -70,8 +70,9 @@ Vec3 Vec3::getNormalized() const
 
 void Vec3::smooth(const Vec3& target, float elapsedTime, float responseTime)
 {
-    if (elapsedTime > 0.0f)
+    if (elapsedTime > 0.0f) {
         *this += (target - *this) * (elapsedTime / (elapsedTime + responseTime));
+    }
 }
 
 } // namespace kite

@@ -101,7 +101,9 @@ std::string fileUtilsReport()
 int describeTree(const Node* node, int depth, std::string* text)
 {
     text->append(static_cast<size_t>(depth), '-');
-    *text += " " + node->getDescription() + "\n";
+    // Appended piece by piece: GCC 12 warns of a bogus overlap (-Wrestrict)
+    // in a literal plus a temporary string once this is inlined.
+    text->append(" ").append(node->getDescription()).append("\n");
     int count = 1;
     for (const Node* child : node->getChildren()) {
         count += describeTree(child, depth + 1, text);

@@ -31,6 +31,20 @@ public:
     static void requestClose();
     static bool isCloseRequested();
 
+    // The status the process ends with when its display went away (the X
+    // server ended or the connection to it broke).
+    static constexpr int displayLostExitStatus = 4;
+    // What runs, once, when the display goes away: on the thread whose
+    // windowing call found it, which never returns there. The windowing
+    // library would end the process with exit(), running the static
+    // destructors under threads still at work; instead the handler stops
+    // what must stop (it must not draw or touch the window), and the
+    // process then ends at once with displayLostExitStatus, no destructor
+    // run. displayName names the display that went.
+    using DisplayLostHandler = void (*)(const char* displayName);
+    static void setDisplayLostHandler(DisplayLostHandler handler);
+    static DisplayLostHandler displayLostHandler();
+
     // Stored in whole milliseconds, truncated: 1/60 s is 16 ms.
     void setAnimationInterval(float interval) override;
     int64_t getAnimationIntervalMilliseconds() const { return _animationInterval; }

@@ -18,8 +18,9 @@ constexpr size_t kBlockPixelBytes = 4 * 4 * 4;
 inline uint64_t readBlockLE(const uint8_t* p, int bytes)
 {
     uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
+    for (int i = bytes - 1; i >= 0; --i) {
         v = v << 8 | p[i];
+    }
     return v;
 }
 
@@ -31,11 +32,13 @@ inline void interpolatedAlphaTable(unsigned a0, unsigned a1, bool sixStepsWhenEq
     table[0] = a0;
     table[1] = a1;
     if (a0 > a1 || (sixStepsWhenEqual && a0 == a1)) {
-        for (unsigned i = 1; i <= 6; ++i)
+        for (unsigned i = 1; i <= 6; ++i) {
             table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+        }
     } else {
-        for (unsigned i = 1; i <= 4; ++i)
+        for (unsigned i = 1; i <= 4; ++i) {
             table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        }
         table[6] = 0;
         table[7] = 255;
     }
@@ -44,8 +47,9 @@ inline void interpolatedAlphaTable(unsigned a0, unsigned a1, bool sixStepsWhenEq
 // Bytes of blocks a width × height image needs; 0 for an empty one.
 inline size_t blockImageBytes(int width, int height, size_t blockBytes)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         return 0;
+    }
     return size_t((width + 3) / 4) * size_t((height + 3) / 4) * blockBytes;
 }
 
@@ -56,10 +60,12 @@ template <class DecodeBlock>
 bool decodeBlockImage(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, size_t blockBytes,
                       DecodeBlock decodeBlock)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         return true;
-    if (in == nullptr || inLength < blockImageBytes(width, height, blockBytes))
+    }
+    if (in == nullptr || inLength < blockImageBytes(width, height, blockBytes)) {
         return false;
+    }
     uint8_t block[kBlockPixelBytes];
     const size_t stride = size_t(width) * 4;
     for (int y = 0; y < height; y += 4) {

@@ -24,8 +24,9 @@ constexpr int kDeltaTable[8] = {0, 1, 2, 3, -4, -3, -2, -1};
 
 void writeBE32(uint8_t* p, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    }
 }
 
 uint8_t clamp255(int v)
@@ -81,8 +82,9 @@ void etc1DecodeSubblock(uint8_t* out, const uint8_t base[3], const int* modifier
         int index = static_cast<int>(((low >> k) & 1) | ((low >> (k + 15)) & 2));
         int delta = modifiers[index];
         uint8_t* q = out + 3 * (x + 4 * y);
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             q[c] = clamp255(base[c] + delta);
+        }
     }
 }
 
@@ -94,13 +96,16 @@ void etc1AverageSubblockColor(const uint8_t* in, uint32_t inMask, uint8_t* colou
         int x, y;
         halfBlockPixel(i, second, flipped, &x, &y);
         int at = x + 4 * y;
-        if ((inMask & (1u << at)) == 0)
+        if ((inMask & (1u << at)) == 0) {
             continue;
-        for (int c = 0; c < 3; ++c)
+        }
+        for (int c = 0; c < 3; ++c) {
             sum[c] += in[3 * at + c];
+        }
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         colour[c] = static_cast<uint8_t>((sum[c] + 4) >> 3);
+    }
 }
 
 // Tries the eight codewords for one half block, starting from `start`.
@@ -112,8 +117,9 @@ ETC1Candidate bestCodeword(const uint8_t* in, uint32_t inMask, const ETC1Candida
     for (uint32_t i = 0; i < 8; ++i) {
         ETC1Candidate candidate{start.high | (i << shift), start.low, start.score};
         etc1SubblockError(in, inMask, &candidate, second, flipped, baseColors, kModifierTable[i]);
-        if (candidate.score < best.score)
+        if (candidate.score < best.score) {
             best = candidate;
+        }
     }
     return best;
 }
@@ -123,11 +129,13 @@ ETC1Candidate etc1EncodeBlockOrientation(const uint8_t* in, uint32_t inMask, con
     uint32_t high = flipped ? 1 : 0;
     uint8_t baseColors[6];
     uint32_t c5[6];
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 6; ++c) {
         c5[c] = reduce(colours[c], 31);
+    }
     int d[3];
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         d[c] = static_cast<int>(c5[c + 3]) - static_cast<int>(c5[c]);
+    }
     bool differential = std::all_of(d, d + 3, [](int v) { return v >= -4 && v <= 3; });
     if (differential) {
         high |= 2;
@@ -177,14 +185,17 @@ void etc1DecodeBlock(const uint8_t* in, uint8_t* out)
 int etc1DecodeImage(const uint8_t* in, size_t inLength, uint8_t* out, uint32_t width, uint32_t height,
                     uint32_t pixelSize, uint32_t stride)
 {
-    if (pixelSize < 2 || pixelSize > 3)
+    if (pixelSize < 2 || pixelSize > 3) {
         return -1;
+    }
     const uint32_t encodedWidth = (width + 3) & ~3u;
     const uint32_t encodedHeight = (height + 3) & ~3u;
-    if (encodedWidth == 0 || encodedHeight == 0)
+    if (encodedWidth == 0 || encodedHeight == 0) {
         return 0;
-    if (in == nullptr || inLength < etc1GetEncodedDataSize(width, height))
+    }
+    if (in == nullptr || inLength < etc1GetEncodedDataSize(width, height)) {
         return -1;
+    }
 
     uint8_t block[kDecodedBlockBytes];
     for (uint32_t y = 0; y < encodedHeight; y += 4) {
@@ -219,8 +230,9 @@ void etc1SubblockError(const uint8_t* in, uint32_t inMask, ETC1Candidate* candid
         int x, y;
         halfBlockPixel(i, second, flipped, &x, &y);
         const int at = x + 4 * y;
-        if ((inMask & (1u << at)) == 0)
+        if ((inMask & (1u << at)) == 0) {
             continue;
+        }
         const uint8_t* pixel = in + 3 * at;
         uint32_t bestError = std::numeric_limits<uint32_t>::max();
         int bestIndex = 0;
@@ -235,10 +247,12 @@ void etc1SubblockError(const uint8_t* in, uint32_t inMask, ETC1Candidate* candid
             }
         }
         const int bit = x * 4 + y;
-        if ((bestIndex & 1) != 0)
+        if ((bestIndex & 1) != 0) {
             candidate->low |= 1u << bit;
-        if ((bestIndex & 2) != 0)
+        }
+        if ((bestIndex & 2) != 0) {
             candidate->low |= 1u << (bit + 16);
+        }
         score += bestError;
     }
     candidate->score = score;
@@ -253,8 +267,9 @@ void etc1EncodeBlock(const uint8_t* in, uint32_t inMask, uint8_t* out)
     etc1AverageSubblockColor(in, inMask, flippedColours + 3, true, true);
     ETC1Candidate best = etc1EncodeBlockOrientation(in, inMask, colours, false);
     ETC1Candidate flipped = etc1EncodeBlockOrientation(in, inMask, flippedColours, true);
-    if (flipped.score < best.score)
+    if (flipped.score < best.score) {
         best = flipped;
+    }
     writeBE32(out, best.high);
     writeBE32(out + 4, best.low);
 }
@@ -262,14 +277,16 @@ void etc1EncodeBlock(const uint8_t* in, uint32_t inMask, uint8_t* out)
 int etc1EncodeImage(const uint8_t* in, uint32_t width, uint32_t height, uint32_t pixelSize, uint32_t stride,
                     uint8_t* out)
 {
-    if (pixelSize < 2 || pixelSize > 3)
+    if (pixelSize < 2 || pixelSize > 3) {
         return -1;
+    }
     static constexpr uint32_t kRowMask[5] = {0, 0xF, 0xFF, 0xFFF, 0xFFFF};
     static constexpr uint32_t kColumnMask[5] = {0, 0x1111, 0x3333, 0x7777, 0xFFFF};
     const uint32_t encodedWidth = (width + 3) & ~3u;
     const uint32_t encodedHeight = (height + 3) & ~3u;
-    if (encodedWidth == 0 || encodedHeight == 0)
+    if (encodedWidth == 0 || encodedHeight == 0) {
         return 0;
+    }
 
     uint8_t block[kDecodedBlockBytes];
     for (uint32_t y = 0; y < encodedHeight; y += 4) {

@@ -57,8 +57,19 @@ void FileUtils::replaceInstance(FileUtils* instance)
 
 bool FileUtils::isSafeFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        return false;
+    }
+    // No control character (C0 with NUL, DEL, C1 as UTF-8): a list of files
+    // could not show the name, and a terminal would obey it.
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 FileUtils::~FileUtils() = default;

@@ -21,7 +21,10 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -34,6 +37,24 @@ const char* const GLViewImpl::EVENT_WINDOW_FOCUSED = "glview_window_focused";
 const char* const GLViewImpl::EVENT_WINDOW_UNFOCUSED = "glview_window_unfocused";
 
 namespace {
+
+// Xlib's handler of a lost connection: it must not return, or Xlib ends the
+// process with exit(). A second thread that finds the loss meanwhile waits
+// for the first one's end.
+int endOnDisplayLoss(Display* display)
+{
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;) {
+            pause();
+        }
+    }
+    const char* name = display ? DisplayString(display) : "";
+    if (Application::DisplayLostHandler handler = Application::displayLostHandler()) {
+        handler(name ? name : "");
+    }
+    _exit(Application::displayLostExitStatus);
+}
 
 constexpr Rect kDefaultRect(0, 0, 960, 640);
 
@@ -111,6 +132,32 @@ constexpr TextControlKey kTextControlKeys[] = {
     {GLFW_KEY_TAB, appkit::Key::Tab},
     {GLFW_KEY_ESCAPE, appkit::Key::Escape},
 };
+
+// Held, these step what they move (the waterfall's span, a list's row) at
+// the desktop's key-repeat rate; other keys act once however long they are
+// held.
+bool stepsWhenHeld(EventKeyboard::KeyCode code)
+{
+    using Code = EventKeyboard::KeyCode;
+    switch (code) {
+    case Code::KEY_UP:
+    case Code::KEY_DOWN:
+    case Code::KEY_LEFT:
+    case Code::KEY_RIGHT:
+    case Code::KEY_PAGE_UP:
+    case Code::KEY_PAGE_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// In a field, a held key edits or moves the caret again and again; one that
+// ends the editing acts once.
+bool repeatsInTextControl(appkit::Key key)
+{
+    return key != appkit::Key::Return && key != appkit::Key::Tab && key != appkit::Key::Escape;
+}
 
 unsigned textControlModifiers(int mods)
 {
@@ -193,6 +240,9 @@ GLViewImpl::GLViewImpl(bool initGlfw)
     if (initGlfw) {
         glfwSetErrorCallback(GLFWEventHandler::onGLFWError);
         glfwInit();
+        // Every connection of the process, the window library's and the
+        // presenter's alike.
+        XSetIOErrorHandler(endOnDisplayLoss);
     }
 }
 
@@ -548,29 +598,26 @@ bool GLViewImpl::offerTextControlsMouse(int action)
     return action == GLFW_RELEASE && _nativeWindow->mouseUp(location);
 }
 
-bool GLViewImpl::offerTextControlsKey(GLFWwindow* window, int key, int action, int mods)
+void GLViewImpl::handKeyToTextControl(GLFWwindow* window, int key, int action, int mods)
 {
-    if (!_nativeWindow || !_nativeWindow->hasActiveResponder()) {
-        return false;
-    }
-    // A focused control takes every key, as the field editor does; only
-    // presses and repeats edit.
-    if (action == GLFW_RELEASE) {
-        return true;
+    // Only presses and repeats edit; a held Return, Tab or Escape acts once.
+    if (action == GLFW_RELEASE || !_nativeWindow) {
+        return;
     }
     if (key == GLFW_KEY_V && (mods & GLFW_MOD_CONTROL)) {
-        if (const char* pasted = window ? glfwGetClipboardString(window) : nullptr) {
+        if (const char* pasted = window && action == GLFW_PRESS ? glfwGetClipboardString(window) : nullptr) {
             _nativeWindow->insertText(pasted);
         }
-        return true;
+        return;
     }
     for (const TextControlKey& entry : kTextControlKeys) {
         if (entry.glfwKey == key) {
-            _nativeWindow->keyDown(entry.key, textControlModifiers(mods));
+            if (action == GLFW_PRESS || repeatsInTextControl(entry.key)) {
+                _nativeWindow->keyDown(entry.key, textControlModifiers(mods));
+            }
             break;
         }
     }
-    return true;
 }
 
 void GLViewImpl::onGLFWMouseCallBack(GLFWwindow*, int button, int action, int)
@@ -727,15 +774,27 @@ void GLViewImpl::onGLFWKeyCallback(GLFWwindow* window, int key, int, int action,
             liftWheelPinch();
         }
     }
-    if (offerTextControlsKey(window, key, action, mods)) {
+    const EventKeyboard::KeyCode code = _keyCodes.lookup(key);
+    const bool repeat = action == GLFW_REPEAT;
+    // A focused field hears a key only when nothing drawn over it (an
+    // alert, a menu, a picker) ends the key first: the scene is asked
+    // before the field's native control, and the field's box takes what
+    // reaches it.
+    const bool fieldFocused = _nativeWindow && _nativeWindow->hasActiveResponder();
+    bool forTextControl = false;
+    if (!repeat || fieldFocused || stepsWhenHeld(code)) {
+        EventKeyboard event(code, action != GLFW_RELEASE, repeat);
+        dispatch(event);
+        forTextControl = event.isForTextControl();
+    }
+    if (action != GLFW_RELEASE) {
+        _keysReachTextControl = forTextControl;
+    }
+    if (forTextControl) {
+        handKeyToTextControl(window, key, action, mods);
         return;
     }
-    const EventKeyboard::KeyCode code = _keyCodes.lookup(key);
-    if (action != GLFW_REPEAT) {
-        EventKeyboard event(code, action == GLFW_PRESS);
-        dispatch(event);
-    }
-    if (action == GLFW_RELEASE) {
+    if (fieldFocused || action == GLFW_RELEASE) {
         return;
     }
     IMEDispatcher* ime = IMEDispatcher::getInstance();
@@ -767,7 +826,12 @@ void GLViewImpl::onGLFWCharCallback(GLFWwindow*, unsigned int character)
     if (!StringUtils::UTF32ToUTF8(std::u32string(1, static_cast<char32_t>(character)), text) || text.empty()) {
         return;
     }
-    if (_nativeWindow && _nativeWindow->insertText(text)) {
+    // A character follows its key: where the key went to a layer over the
+    // focused field, the character goes nowhere.
+    if (_nativeWindow && _nativeWindow->hasActiveResponder()) {
+        if (_keysReachTextControl) {
+            _nativeWindow->insertText(text);
+        }
         return;
     }
     IMEDispatcher::getInstance()->dispatchInsertText(text.c_str(), text.size());

@@ -135,7 +135,7 @@ private:
     // Input goes first to a focused text control of the native window;
     // true when the control took it.
     bool offerTextControlsMouse(int action);
-    bool offerTextControlsKey(GLFWwindow* window, int key, int action, int mods);
+    void handKeyToTextControl(GLFWwindow* window, int key, int action, int mods);
     // A turn of the wheel with Control held that nothing took as a scroll,
     // made the two-finger pinch a touch screen gives: apart for a turn
     // away, together for one towards.
@@ -160,6 +160,9 @@ private:
     double _wheelPinchTurn = 0.0;
     bool _controlHeld = false;
     bool _shiftHeld = false;
+    // Whether the last key pressed reached the focused field, which its
+    // character follows.
+    bool _keysReachTextControl = false;
     bool _isInRetinaMonitor = false;
     float _retinaFactor = 1.0f;
     float _frameZoomFactor = 1.0f;

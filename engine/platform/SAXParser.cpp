@@ -66,8 +66,9 @@ private:
 bool SAXReader::parse(const char* xmlData, size_t length)
 {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(xmlData, length) != tinyxml2::XML_SUCCESS)
+    if (document.Parse(xmlData, length) != tinyxml2::XML_SUCCESS) {
         return false;
+    }
     XmlSaxHander handler(this);
     return document.Accept(&handler);
 }
@@ -75,8 +76,9 @@ bool SAXReader::parse(const char* xmlData, size_t length)
 bool SAXReader::parse(const std::string& filename)
 {
     Data data = FileUtils::getInstance()->getDataFromFile(filename);
-    if (data.isNull())
+    if (data.isNull()) {
         return false;
+    }
     return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 

@@ -31,8 +31,9 @@ size_t pixelCount(const TGAImage* info)
 // Files store B, G, R (A); deliver R, G, B (A).
 void swapRedBlue(unsigned char* pixel, size_t bpp)
 {
-    if (bpp >= 3)
+    if (bpp >= 3) {
         std::swap(pixel[0], pixel[2]);
+    }
 }
 
 // Decodes the run-length packets; when the data ends early the remaining
@@ -53,14 +54,16 @@ void readRunLengthPixels(const unsigned char* buffer, size_t length, TGAImage* i
                 continue;
             }
         } else {
-            if (pos >= length)
+            if (pos >= length) {
                 return;
+            }
             unsigned char header = buffer[pos++];
             remaining = header & 0x7F;
             run = (header & 0x80) != 0;
         }
-        if (bpp > length - pos)
+        if (bpp > length - pos) {
             return;
+        }
         std::memcpy(pixel, buffer + pos, bpp);
         swapRedBlue(pixel, bpp);
         pos += bpp;
@@ -78,8 +81,9 @@ bool widen16BitPixels(TGAImage* info, bool alphaBit)
 {
     const size_t count = pixelCount(info);
     auto* wide = static_cast<unsigned char*>(std::malloc(std::max<size_t>(count * 4, 1)));
-    if (wide == nullptr)
+    if (wide == nullptr) {
         return false;
+    }
     for (size_t i = 0; i < count; ++i) {
         const unsigned word = info->imageData[2 * i] | info->imageData[2 * i + 1] << 8;
         unsigned char* p = wide + 4 * i;
@@ -98,16 +102,19 @@ bool widen16BitPixels(TGAImage* info, bool alphaBit)
 
 bool tgaReadHeader(const unsigned char* buffer, size_t length, TGAImage* info)
 {
-    if (length < 3)
+    if (length < 3) {
         return false;
+    }
     info->type = buffer[2];
-    if (length < 17)
+    if (length < 17) {
         return false;
+    }
     info->width = static_cast<int16_t>(buffer[12] | buffer[13] << 8);
     info->height = static_cast<int16_t>(buffer[14] | buffer[15] << 8);
     info->pixelDepth = buffer[16];
-    if (length == 17)
+    if (length == 17) {
         return false;
+    }
     info->flipped = (buffer[17] & kTopFirstBit) != 0 ? 1 : 0;
     return true;
 }
@@ -116,12 +123,14 @@ bool tgaReadRawPixels(const unsigned char* buffer, size_t length, TGAImage* info
 {
     const size_t bpp = bytesPerPixel(info);
     const size_t size = pixelCount(info) * bpp;
-    if (length < kPixelDataOffset || size > length - kPixelDataOffset)
+    if (length < kPixelDataOffset || size > length - kPixelDataOffset) {
         return false;
+    }
     std::memcpy(info->imageData, buffer + kPixelDataOffset, size);
     if (bpp >= 3) {
-        for (size_t i = 0; i < size; i += bpp)
+        for (size_t i = 0; i < size; i += bpp) {
             swapRedBlue(info->imageData + i, bpp);
+        }
     }
     return true;
 }
@@ -147,11 +156,13 @@ void tgaFlipRows(TGAImage* info)
 
 TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length)
 {
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
         return nullptr;
+    }
     auto* info = static_cast<TGAImage*>(std::calloc(1, sizeof(TGAImage)));
-    if (info == nullptr)
+    if (info == nullptr) {
         return nullptr;
+    }
 
     if (!tgaReadHeader(buffer, length, info)) {
         info->status = TGA_ERROR_MEMORY;
@@ -194,28 +205,32 @@ TGAImage* tgaLoadBuffer(const unsigned char* buffer, size_t length)
         return info;
     }
     info->status = TGA_OK;
-    if (info->flipped != 0)
+    if (info->flipped != 0) {
         tgaFlipRows(info);
+    }
     return info;
 }
 
 TGAImage* tgaLoadFile(const char* path)
 {
     Data data = FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull())
+    if (data.isNull()) {
         return nullptr;
+    }
     return tgaLoadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
 void tgaToGreyscale(TGAImage* info)
 {
     const size_t bpp = bytesPerPixel(info);
-    if (bpp != 3 && bpp != 4)
+    if (bpp != 3 && bpp != 4) {
         return;
+    }
     const size_t count = pixelCount(info);
     auto* grey = static_cast<unsigned char*>(std::malloc(std::max<size_t>(count, 1)));
-    if (grey == nullptr)
+    if (grey == nullptr) {
         return;
+    }
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = info->imageData + i * bpp;
         grey[i] = static_cast<unsigned char>(static_cast<int>(p[0] * 0.3 + p[1] * 0.59 + p[2] * 0.11));
@@ -228,8 +243,9 @@ void tgaToGreyscale(TGAImage* info)
 
 void tgaDestroy(TGAImage* info)
 {
-    if (info == nullptr)
+    if (info == nullptr) {
         return;
+    }
     std::free(info->imageData);
     std::free(info);
 }

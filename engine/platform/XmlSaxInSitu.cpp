@@ -41,14 +41,16 @@ void skipPast(char*& p, const char* marker)
 {
     for (;;) {
         int i = 0;
-        while (marker[i] != 0 && p[i] == marker[i])
+        while (marker[i] != 0 && p[i] == marker[i]) {
             ++i;
+        }
         if (marker[i] == 0) {
             p += i;
             return;
         }
-        if (*p == 0)
+        if (*p == 0) {
             fail("unexpected end of data", p);
+        }
         ++p;
     }
 }
@@ -58,8 +60,9 @@ void skipPast(char*& p, const char* marker)
 bool startsWith(const char* p, const char* word)
 {
     for (; *word != 0; ++p, ++word) {
-        if (*p != *word)
+        if (*p != *word) {
             return false;
+        }
     }
     return true;
 }
@@ -77,12 +80,15 @@ constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 
 int digitValue(char c, bool hex)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (hex && c >= 'a' && c <= 'f')
+    }
+    if (hex && c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F')
+    }
+    if (hex && c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -119,8 +125,9 @@ bool expandReference(char*& src, char*& dest)
             return true;
         }
     }
-    if (src[1] != '#')
+    if (src[1] != '#') {
         return false;
+    }
     bool hex = src[2] == 'x';
     char* p = src + (hex ? 3 : 2);
     uint32_t code = 0;
@@ -128,12 +135,14 @@ bool expandReference(char*& src, char*& dest)
     // is refused instead of wrapping round to a valid value.
     for (int d; (d = digitValue(*p, hex)) >= 0; ++p) {
         code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-        if (code > kMaxCodePoint)
+        if (code > kMaxCodePoint) {
             code = kMaxCodePoint + 1;
+        }
     }
     writeUtf8(dest, code, src);
-    if (*p != ';')
+    if (*p != ';') {
         fail("expected ;", p);
+    }
     src = p + 1;
     return true;
 }
@@ -145,10 +154,12 @@ char* expand(char*& src, char stop)
     char* dest = src;
     for (;;) {
         char c = *src;
-        if (c == stop || c == 0)
+        if (c == stop || c == 0) {
             return dest;
-        if (c == '&' && expandReference(src, dest))
+        }
+        if (c == '&' && expandReference(src, dest)) {
             continue;
+        }
         *dest++ = *src++;
     }
 }
@@ -157,45 +168,54 @@ char* expand(char*& src, char stop)
 
 void xml_sax3_reader::skipWhitespace(char*& p) const
 {
-    while ((_end == nullptr || p < _end) && is(*p, kWhitespace))
+    while ((_end == nullptr || p < _end) && is(*p, kWhitespace)) {
         ++p;
+    }
 }
 
 char* xml_sax3_reader::skipElementName(char* p) const
 {
-    while ((_end == nullptr || p < _end) && is(*p, kElementName))
+    while ((_end == nullptr || p < _end) && is(*p, kElementName)) {
         ++p;
+    }
     return p;
 }
 
 char* xml_sax3_reader::skipAttributeName(char* p) const
 {
-    while ((_end == nullptr || p < _end) && is(*p, kAttributeName))
+    while ((_end == nullptr || p < _end) && is(*p, kAttributeName)) {
         ++p;
+    }
     return p;
 }
 
 void xml_sax3_reader::parse(char* text, int length)
 {
     _open.clear();
-    if (length < 1)
+    if (length < 1) {
         return;
+    }
     _end = text + length;
     char* p = text;
-    if (startsWith(p, "\xEF\xBB\xBF"))
+    if (startsWith(p, "\xEF\xBB\xBF")) {
         p += 3;
+    }
     for (;;) {
         skipWhitespace(p);
-        if (p >= _end || *p == 0)
+        if (p >= _end || *p == 0) {
             return;
-        if (*p != '<')
+        }
+        if (*p != '<') {
             fail("expected <", p);
+        }
         ++p;
-        if (!parseNode(p))
+        if (!parseNode(p)) {
             continue;
+        }
         while (!_open.empty()) {
-            if (parseContentStep(p))
+            if (parseContentStep(p)) {
                 closeElement();
+            }
         }
     }
 }
@@ -220,12 +240,15 @@ bool xml_sax3_reader::parseNode(char*& p)
             p += 9;
             int depth = 0;
             while (*p != '>' || depth > 0) {
-                if (*p == 0)
+                if (*p == 0) {
                     fail("unexpected end of data", p);
-                if (*p == '[')
+                }
+                if (*p == '[') {
                     ++depth;
-                if (*p == ']' && depth > 0)
+                }
+                if (*p == ']' && depth > 0) {
                     --depth;
+                }
                 ++p;
             }
             ++p;
@@ -242,8 +265,9 @@ bool xml_sax3_reader::parseElement(char*& p)
 {
     char* name = p;
     char* nameEnd = skipElementName(p);
-    if (nameEnd == name)
+    if (nameEnd == name) {
         fail("expected element name", p);
+    }
     auto length = static_cast<size_t>(nameEnd - name);
     _handler->sax3ElementName(name, length);
     p = nameEnd;
@@ -251,15 +275,17 @@ bool xml_sax3_reader::parseElement(char*& p)
     parseAttributes(p);
     _handler->sax3AttributesEnd();
     if (p[0] == '/') {
-        if (p[1] != '>')
+        if (p[1] != '>') {
             fail("expected >", p + 1);
+        }
         p += 2;
         *nameEnd = 0;
         _handler->sax3ElementEnd(name, length);
         return false;
     }
-    if (p[0] != '>')
+    if (p[0] != '>') {
         fail("expected >", p);
+    }
     ++p;
     _open.push_back({name, length});
     return true;
@@ -272,19 +298,22 @@ void xml_sax3_reader::parseAttributes(char*& p)
         char* nameEnd = skipAttributeName(p);
         p = nameEnd;
         skipWhitespace(p);
-        if (*p != '=')
+        if (*p != '=') {
             fail("expected =", p);
+        }
         ++p;
         *nameEnd = 0;
         skipWhitespace(p);
         char quote = *p;
-        if (quote != '\'' && quote != '"')
+        if (quote != '\'' && quote != '"') {
             fail("expected ' or \"", p);
+        }
         ++p;
         char* value = p;
         char* valueEnd = expand(p, quote);
-        if (*p != quote)
+        if (*p != quote) {
             fail("expected ' or \"", p);
+        }
         ++p;
         *valueEnd = 0;
         _handler->sax3Attribute(name, static_cast<size_t>(nameEnd - name), value,
@@ -297,8 +326,9 @@ bool xml_sax3_reader::parseContentStep(char*& p)
 {
     char* start = p;
     skipWhitespace(p);
-    if (*p == 0)
+    if (*p == 0) {
         fail("unexpected end of data", p);
+    }
     if (*p != '<') {
         p = start;
         char* textEnd = expand(p, '<');
@@ -307,14 +337,16 @@ bool xml_sax3_reader::parseContentStep(char*& p)
         bool ended = *p == 0;
         *textEnd = 0;
         _handler->sax3Text(start, static_cast<size_t>(textEnd - start));
-        if (ended)
+        if (ended) {
             fail("unexpected end of data", p);
+        }
     }
     if (p[1] == '/') {
         p = skipElementName(p + 2);
         skipWhitespace(p);
-        if (*p != '>')
+        if (*p != '>') {
             fail("expected >", p);
+        }
         ++p;
         return true;
     }

@@ -36,8 +36,9 @@ struct ZipFilePrivate {
 
     void close()
     {
-        if (zipFile != nullptr)
+        if (zipFile != nullptr) {
             unzClose(zipFile);
+        }
         zipFile = nullptr;
         fileList.clear();
     }
@@ -65,8 +66,9 @@ unsigned char* readCurrentEntry(unzFile zip, uint64_t expected)
         }
         auto chunk = static_cast<unsigned>(std::min<uint64_t>(capacity - total, std::numeric_limits<int>::max()));
         int n = unzReadCurrentFile(zip, buffer + total, chunk);
-        if (n <= 0)
+        if (n <= 0) {
             break;
+        }
         total += static_cast<uint64_t>(n);
     }
     int closed = unzCloseCurrentFile(zip);
@@ -96,28 +98,32 @@ ZipFile::~ZipFile()
 ZipFile* ZipFile::createWithBuffer(const void* buffer, uint64_t size)
 {
     auto* zip = new (std::nothrow) ZipFile;
-    if (zip != nullptr && zip->initWithBuffer(buffer, size))
+    if (zip != nullptr && zip->initWithBuffer(buffer, size)) {
         return zip;
+    }
     delete zip;
     return nullptr;
 }
 
 bool ZipFile::initWithBuffer(const void* buffer, uint64_t size)
 {
-    if (buffer == nullptr || size == 0)
+    if (buffer == nullptr || size == 0) {
         return false;
+    }
     _data->close();
     _data->zipFile = unzOpenBuffer(buffer, size);
-    if (_data->zipFile == nullptr)
+    if (_data->zipFile == nullptr) {
         return false;
+    }
     setFilter(std::string());
     return true;
 }
 
 bool ZipFile::setFilter(const std::string& filter)
 {
-    if (_data == nullptr || _data->zipFile == nullptr)
+    if (_data == nullptr || _data->zipFile == nullptr) {
         return false;
+    }
     _data->fileList.clear();
     char name[kIndexNameLength + 1];
     unz_file_info64 info;
@@ -144,16 +150,19 @@ bool ZipFile::fileExists(const std::string& fileName) const
 std::vector<std::string> ZipFile::listFiles(const std::string& directory) const
 {
     std::string prefix = directory;
-    if (prefix.empty() || prefix.back() != '/')
+    if (prefix.empty() || prefix.back() != '/') {
         prefix += '/';
+    }
     std::set<std::string> names;
     for (const auto& [name, info] : _data->fileList) {
-        if (name.compare(0, prefix.size(), prefix) != 0)
+        if (name.compare(0, prefix.size(), prefix) != 0) {
             continue;
+        }
         std::string rest = name.substr(prefix.size());
         size_t slash = rest.find('/');
-        if (slash != std::string::npos)
+        if (slash != std::string::npos) {
             rest.resize(slash + 1);
+        }
         names.insert(rest);
     }
     return {names.begin(), names.end()};
@@ -161,20 +170,26 @@ std::vector<std::string> ZipFile::listFiles(const std::string& directory) const
 
 unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size)
 {
-    if (size != nullptr)
+    if (size != nullptr) {
         *size = 0;
-    if (_data->zipFile == nullptr || fileName.empty())
+    }
+    if (_data->zipFile == nullptr || fileName.empty()) {
         return nullptr;
+    }
     auto it = _data->fileList.find(fileName);
-    if (it == _data->fileList.end())
+    if (it == _data->fileList.end()) {
         return nullptr;
-    if (unzGoToFilePos64(_data->zipFile, &it->second.position) != UNZ_OK)
+    }
+    if (unzGoToFilePos64(_data->zipFile, &it->second.position) != UNZ_OK) {
         return nullptr;
-    if (unzOpenCurrentFile(_data->zipFile) != UNZ_OK)
+    }
+    if (unzOpenCurrentFile(_data->zipFile) != UNZ_OK) {
         return nullptr;
+    }
     unsigned char* buffer = readCurrentEntry(_data->zipFile, it->second.uncompressedSize);
-    if (buffer != nullptr && size != nullptr)
+    if (buffer != nullptr && size != nullptr) {
         *size = static_cast<ssize_t>(it->second.uncompressedSize);
+    }
     return buffer;
 }
 
@@ -187,24 +202,27 @@ bool ZipFile::getFileData(const std::string& fileName, ResizableBuffer* buffer)
         return false;
     }
     bool stored = buffer->resize(static_cast<size_t>(size));
-    if (stored && size > 0)
+    if (stored && size > 0) {
         std::memcpy(buffer->buffer(), bytes, static_cast<size_t>(size));
+    }
     std::free(bytes);
     return stored;
 }
 
 std::string ZipFile::getFirstFilename()
 {
-    if (unzGoToFirstFile(_data->zipFile) != UNZ_OK)
+    if (unzGoToFirstFile(_data->zipFile) != UNZ_OK) {
         return std::string();
+    }
     std::string name;
     return getCurrentFileInfo(&name, nullptr) == UNZ_OK ? name : std::string();
 }
 
 std::string ZipFile::getNextFilename()
 {
-    if (unzGoToNextFile(_data->zipFile) != UNZ_OK)
+    if (unzGoToNextFile(_data->zipFile) != UNZ_OK) {
         return std::string();
+    }
     std::string name;
     return getCurrentFileInfo(&name, nullptr) == UNZ_OK ? name : std::string();
 }
@@ -214,13 +232,16 @@ int ZipFile::getCurrentFileInfo(std::string* filename, unz_file_info64_s* info)
     char name[kWalkNameLength + 1];
     unz_file_info64 current;
     int status = unzGetCurrentFileInfo64(_data->zipFile, &current, name, sizeof name, nullptr, 0, nullptr, 0);
-    if (status != UNZ_OK)
+    if (status != UNZ_OK) {
         return status;
+    }
     name[kWalkNameLength] = 0;
-    if (filename != nullptr)
+    if (filename != nullptr) {
         filename->assign(name);
-    if (info != nullptr)
+    }
+    if (info != nullptr) {
         *info = current;
+    }
     return UNZ_OK;
 }
 

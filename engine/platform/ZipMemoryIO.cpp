@@ -23,13 +23,15 @@ struct MemoryFile {
 
 voidpf ZCALLBACK memoryOpen(voidpf, const char* name, int mode)
 {
-    if (name == nullptr)
+    if (name == nullptr) {
         return nullptr;
+    }
     char* rest = nullptr;
     uint64_t base = std::strtoull(name, &rest, 16);
     uint64_t size = std::strtoul(rest, nullptr, 16);
-    if (base == 0 || size == 0)
+    if (base == 0 || size == 0) {
         return nullptr;
+    }
     auto* file = new (std::nothrow) MemoryFile{base, size, (mode & kCreateFlag) != 0 ? 0 : size, 0};
     return file;
 }
@@ -80,8 +82,9 @@ long ZCALLBACK memorySeek(voidpf, voidpf stream, uLong distance, int origin)
     default:
         return -1;
     }
-    if (target > file->size)
+    if (target > file->size) {
         return 1;
+    }
     if (target > file->limit) {
         std::memset(reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(file->base + file->limit)), 0,
                     target - file->limit);
@@ -103,12 +106,14 @@ int ZCALLBACK memoryError(voidpf, voidpf)
 
 int readCurrentInfo(unzFile file, int status, unz_file_info64* info, char* name, uLong nameSize)
 {
-    if (status != UNZ_OK)
+    if (status != UNZ_OK) {
         return status;
+    }
     unz_file_info64 current;
     status = unzGetCurrentFileInfo64(file, &current, name, nameSize, nullptr, 0, nullptr, 0);
-    if (status == UNZ_OK && info != nullptr)
+    if (status == UNZ_OK && info != nullptr) {
         *info = current;
+    }
     return status;
 }
 
@@ -138,15 +143,17 @@ unzFile unzOpenBuffer(const void* buffer, uint64_t size)
 
 int unzGoToFirstFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLong nameSize)
 {
-    if (file == nullptr)
+    if (file == nullptr) {
         return UNZ_PARAMERROR;
+    }
     return readCurrentInfo(file, unzGoToFirstFile(file), info, name, nameSize);
 }
 
 int unzGoToNextFileWithInfo(unzFile file, unz_file_info64* info, char* name, uLong nameSize)
 {
-    if (file == nullptr)
+    if (file == nullptr) {
         return UNZ_PARAMERROR;
+    }
     return readCurrentInfo(file, unzGoToNextFile(file), info, name, nameSize);
 }
 

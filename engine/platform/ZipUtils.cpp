@@ -33,8 +33,9 @@ struct CCZKey {
 
     void set(int index, uint32_t value)
     {
-        if (index < 0 || index > 3)
+        if (index < 0 || index > 3) {
             return;
+        }
         if (parts[index] != value) {
             parts[index] = value;
             current = false;
@@ -75,8 +76,9 @@ void decipherBytes(unsigned char* bytes, size_t length)
     }
     ZipUtils::decipherCCZWords(words.data(), words.size());
     for (size_t i = 0; i < words.size(); ++i) {
-        for (int b = 0; b < 4; ++b)
+        for (int b = 0; b < 4; ++b) {
             bytes[4 * i + b] = static_cast<unsigned char>(words[i] >> (8 * b));
+        }
     }
 }
 
@@ -92,8 +94,9 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
     }
     size_t size = static_cast<size_t>(std::clamp<ssize_t>(outLengthHint, 1, std::numeric_limits<uInt>::max()));
     auto* buffer = static_cast<unsigned char*>(std::malloc(size));
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
         return Z_MEM_ERROR;
+    }
     *out = buffer;
 
     z_stream stream{};
@@ -102,8 +105,9 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
     stream.next_out = buffer;
     stream.avail_out = static_cast<uInt>(size);
     int status = inflateInit2(&stream, 15 + 32);
-    if (status != Z_OK)
+    if (status != Z_OK) {
         return status;
+    }
 
     for (;;) {
         status = inflate(&stream, Z_NO_FLUSH);
@@ -111,8 +115,9 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
             *outLength = static_cast<ssize_t>(size - stream.avail_out);
             return inflateEnd(&stream);
         }
-        if (status == Z_NEED_DICT)
+        if (status == Z_NEED_DICT) {
             status = Z_DATA_ERROR;
+        }
         if (status != Z_OK && status != Z_BUF_ERROR) {
             inflateEnd(&stream);
             return status;
@@ -161,8 +166,9 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
 {
     *out = nullptr;
     gzFile file = gzopen(FileUtils::getInstance()->getPathForFileOpen(path).c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
         return -1;
+    }
     size_t chunk = kGZipChunk;
     size_t total = chunk;
     size_t length = 0;
@@ -175,8 +181,9 @@ int ZipUtils::inflateGZipFile(const char* path, unsigned char** out)
             break;
         }
         length += static_cast<size_t>(n);
-        if (n == 0 || static_cast<size_t>(n) < chunk)
+        if (n == 0 || static_cast<size_t>(n) < chunk) {
             break;
+        }
         chunk *= 2;
         total += chunk;
         if (total > static_cast<size_t>(std::numeric_limits<int>::max())) {
@@ -219,8 +226,9 @@ int ZipUtils::inflateCCZFile(const char* path, unsigned char** out)
 {
     *out = nullptr;
     Data data = FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull())
+    if (data.isNull()) {
         return -1;
+    }
     return inflateCCZBuffer(data.getBytes(), static_cast<ssize_t>(data.getSize()), out);
 }
 
@@ -238,13 +246,15 @@ bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length)
 int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out)
 {
     *out = nullptr;
-    if (!isCCZBuffer(buffer, length))
+    if (!isCCZBuffer(buffer, length)) {
         return -1;
+    }
     uint16_t type = bytes::readBE16(buffer + 4);
     uint16_t version = bytes::readBE16(buffer + 6);
     bool enciphered = buffer[3] == 'p';
-    if (type != 0 || version > (enciphered ? 0 : kCCZMaxPlainVersion))
+    if (type != 0 || version > (enciphered ? 0 : kCCZMaxPlainVersion)) {
         return -1;
+    }
 
     // Enciphered data is deciphered in a copy, so the caller's bytes stay as
     // they were and a second attempt sees the same input.
@@ -262,8 +272,9 @@ int ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsi
         return -1;
     }
     auto* result = static_cast<unsigned char*>(std::malloc(std::max<size_t>(expected, 1)));
-    if (result == nullptr)
+    if (result == nullptr) {
         return -1;
+    }
     uLongf produced = expected;
     int status = uncompress(result, &produced, body + (kCCZHeaderSize - kCCZCipherStart), compressedLength);
     if (status != Z_OK || produced != expected) {
@@ -291,10 +302,12 @@ void ZipUtils::setCCZKey(uint32_t part0, uint32_t part1, uint32_t part2, uint32_
 void ZipUtils::decipherCCZWords(uint32_t* words, size_t count)
 {
     CCZKey& key = cczKey();
-    if (!key.current)
+    if (!key.current) {
         key.rebuild();
-    for (size_t i = 0; i < count; ++i)
+    }
+    for (size_t i = 0; i < count; ++i) {
         words[i] ^= key.stream[i % CCZKey::kStreamWords];
+    }
 }
 
 } // namespace kite

@@ -54,26 +54,30 @@ void CustomCommand::createIndexBuffer(backend::IndexFormat format, std::size_t c
 // Without a device there are no buffers: the data has nowhere to go.
 void CustomCommand::updateVertexBuffer(const void* data, std::size_t length)
 {
-    if (_vertexBuffer)
+    if (_vertexBuffer) {
         _vertexBuffer->updateData(data, length);
+    }
 }
 
 void CustomCommand::updateVertexBuffer(const void* data, std::size_t offset, std::size_t length)
 {
-    if (_vertexBuffer)
+    if (_vertexBuffer) {
         _vertexBuffer->updateSubData(data, offset, length);
+    }
 }
 
 void CustomCommand::updateIndexBuffer(const void* data, std::size_t length)
 {
-    if (_indexBuffer)
+    if (_indexBuffer) {
         _indexBuffer->updateData(data, length);
+    }
 }
 
 void CustomCommand::updateIndexBuffer(const void* data, std::size_t offset, std::size_t length)
 {
-    if (_indexBuffer)
+    if (_indexBuffer) {
         _indexBuffer->updateSubData(data, offset, length);
+    }
 }
 
 void CustomCommand::setVertexBuffer(backend::Buffer* buffer)

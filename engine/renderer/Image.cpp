@@ -34,8 +34,9 @@ Image::~Image()
 void Image::releaseData()
 {
     if (_unpack) {
-        for (int i = 0; i < _numberOfMipmaps; ++i)
+        for (int i = 0; i < _numberOfMipmaps; ++i) {
             std::free(_mipmaps[i].address);
+        }
     } else {
         std::free(_data);
     }
@@ -43,8 +44,9 @@ void Image::releaseData()
     _dataLen = 0;
     _unpack = false;
     _numberOfMipmaps = 0;
-    for (MipmapInfo& level : _mipmaps)
+    for (MipmapInfo& level : _mipmaps) {
         level = MipmapInfo{};
+    }
 }
 
 void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
@@ -68,8 +70,9 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath)
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < 1)
+    if (data == nullptr || dataLen < 1) {
         return false;
+    }
     unsigned char* unpacked = nullptr;
     ssize_t unpackedLen = 0;
     if (ZipUtils::isCCZBuffer(data, dataLen)) {
@@ -164,8 +167,9 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen)
         {isPvr, Format::PVR}, {isEtc, Format::ETC}, {isS3TC, Format::S3TC}, {isATITC, Format::ATITC},
     };
     for (const auto& entry : kRecognisers) {
-        if (entry.recognises(data, dataLen))
+        if (entry.recognises(data, dataLen)) {
             return entry.format;
+        }
     }
     return Format::UNKNOWN;
 }
@@ -176,11 +180,13 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
         return false;
     }
     const size_t size = size_t(width) * size_t(height) * 4;
-    if (dataLen < 0 || size_t(dataLen) < size)
+    if (dataLen < 0 || size_t(dataLen) < size) {
         return false;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(size));
-    if (pixels == nullptr)
+    if (pixels == nullptr) {
         return false;
+    }
     std::memcpy(pixels, data, size);
     releaseData();
     _data = pixels;
@@ -194,19 +200,23 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
 
 bool Image::initWithTGAData(TGAImage* tga)
 {
-    if (tga == nullptr || tga->imageData == nullptr || tga->width <= 0 || tga->height <= 0)
+    if (tga == nullptr || tga->imageData == nullptr || tga->width <= 0 || tga->height <= 0) {
         return false;
+    }
     backend::PixelFormat format = PF::NONE;
     if (tga->type == 2 || tga->type == 10) {
-        if (tga->pixelDepth == 32)
+        if (tga->pixelDepth == 32) {
             format = PF::RGBA8888;
-        if (tga->pixelDepth == 24)
+        }
+        if (tga->pixelDepth == 24) {
             format = PF::RGB888;
+        }
     } else if (tga->type == 3 && tga->pixelDepth == 8) {
         format = PF::I8;
     }
-    if (format == PF::NONE)
+    if (format == PF::NONE) {
         return false;
+    }
     _pixelFormat = format;
     _width = tga->width;
     _height = tga->height;
@@ -219,13 +229,15 @@ bool Image::initWithTGAData(TGAImage* tga)
 
 void Image::premultiplyAlpha()
 {
-    if (_pixelFormat != PF::RGBA8888 || _data == nullptr)
+    if (_pixelFormat != PF::RGBA8888 || _data == nullptr) {
         return;
+    }
     const size_t pixels = size_t(_width) * size_t(_height);
     for (unsigned char* p = _data; p < _data + pixels * 4; p += 4) {
         const unsigned alpha = p[3] + 1u;
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             p[c] = static_cast<unsigned char>((p[c] * alpha) >> 8);
+        }
     }
     _hasPremultipliedAlpha = true;
 }
@@ -246,8 +258,9 @@ int Image::getBitPerPixel() const
 bool Image::isCompressed() const
 {
     const PixelFormatInfo* info = pixelFormatInfo(_pixelFormat);
-    if (info != nullptr)
+    if (info != nullptr) {
         return info->compressed;
+    }
     return _pixelFormat >= PF::PVRTC4 && _pixelFormat <= PF::ATC_INTERPOLATED_ALPHA;
 }
 
@@ -265,11 +278,13 @@ bool Image::saveToFile(const std::string& path, bool isToRGB, FilePlacing placin
     FileUtils* files = FileUtils::getInstance();
     const std::string extension = files->getFileExtension(path);
     const bool png = extension == ".png";
-    if (!png && extension != ".jpg")
+    if (!png && extension != ".jpg") {
         return false;
+    }
     NewFile file(files->getPathForFileOpen(path), placing);
-    if (file.stream() == nullptr)
+    if (file.stream() == nullptr) {
         return false;
+    }
     const bool encoded = png ? savePNG(file.stream(), isToRGB) : saveJPG(file.stream());
     return encoded && file.place() && file.close();
 }
@@ -278,10 +293,12 @@ unsigned char* Image::copyWithoutAlpha() const
 {
     const size_t pixels = size_t(_width) * size_t(_height);
     auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
-    if (rgb == nullptr)
+    if (rgb == nullptr) {
         return nullptr;
-    for (size_t i = 0; i < pixels; ++i)
+    }
+    for (size_t i = 0; i < pixels; ++i) {
         std::memcpy(rgb + 3 * i, _data + 4 * i, 3);
+    }
     return rgb;
 }
 

@@ -73,13 +73,15 @@ bool decodeATITCLevel(const unsigned char* in, size_t inLength, unsigned char* o
 
 bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < ssize_t(kPKMHeaderSize) || !pkmIsValid(data))
+    if (data == nullptr || dataLen < ssize_t(kPKMHeaderSize) || !pkmIsValid(data)) {
         return false;
+    }
     const uint32_t width = pkmGetWidth(data), height = pkmGetHeight(data);
     const unsigned char* payload = data + kPKMHeaderSize;
     const size_t payloadLength = size_t(dataLen) - kPKMHeaderSize;
-    if (!isSaneImageSize(width, height, 4) || payloadLength < etc1GetEncodedDataSize(width, height))
+    if (!isSaneImageSize(width, height, 4) || payloadLength < etc1GetEncodedDataSize(width, height)) {
         return false;
+    }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     if (Configuration::getInstance()->supportsETC1()) {
@@ -100,8 +102,9 @@ bool Image::initWithBlockLevels(const unsigned char* payload, size_t payloadLeng
                                 uint32_t levelCount, size_t gap, size_t blockBytes, PixelFormat gpuFormat,
                                 bool gpuSamples, LevelDecoder decodeLevel, int decoderMode)
 {
-    if (!isSaneImageSize(width, height, 4) || levelCount > uint32_t(kMaxTextureLevels))
+    if (!isSaneImageSize(width, height, 4) || levelCount > uint32_t(kMaxTextureLevels)) {
         return false;
+    }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     TextureLevel levels[kMaxTextureLevels];
@@ -112,8 +115,9 @@ bool Image::initWithBlockLevels(const unsigned char* payload, size_t payloadLeng
             return TextureLevelSize{bytes, bytes};
         },
         levels);
-    if (count == 0)
+    if (count == 0) {
         return false;
+    }
     if (gpuSamples) {
         _pixelFormat = gpuFormat;
         return keepLevels(payload, payloadLength, levels, count);
@@ -125,11 +129,13 @@ bool Image::initWithBlockLevels(const unsigned char* payload, size_t payloadLeng
 // A file whose pixel format is none of DXT1, DXT3 and DXT5 is refused.
 bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < ssize_t(kDDSHeaderSize))
+    if (data == nullptr || dataLen < ssize_t(kDDSHeaderSize)) {
         return false;
+    }
     for (const DDSFormat& entry : kDDSFormats) {
-        if (std::memcmp(data + 84, entry.fourCC, 4) != 0)
+        if (std::memcmp(data + 84, entry.fourCC, 4) != 0) {
             continue;
+        }
         const uint32_t levels = std::max<uint32_t>(1, bytes::readLE32(data + 28));
         return initWithBlockLevels(data + kDDSHeaderSize, size_t(dataLen) - kDDSHeaderSize, bytes::readLE32(data + 16),
                                    bytes::readLE32(data + 12), levels, 0, entry.format.blockBytes,
@@ -143,14 +149,17 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
 // format is not one of the three ATITC formats is refused.
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < ssize_t(kKTXHeaderSize))
+    if (data == nullptr || dataLen < ssize_t(kKTXHeaderSize)) {
         return false;
+    }
     const uint64_t payloadStart = kKTXHeaderSize + uint64_t(bytes::readLE32(data + 60)) + kKTXLevelSizeWord;
-    if (payloadStart > uint64_t(dataLen))
+    if (payloadStart > uint64_t(dataLen)) {
         return false;
+    }
     for (const KTXFormat& entry : kKTXFormats) {
-        if (bytes::readLE32(data + 28) != entry.internalFormat)
+        if (bytes::readLE32(data + 28) != entry.internalFormat) {
             continue;
+        }
         const uint32_t levels = std::max<uint32_t>(1, bytes::readLE32(data + 56));
         return initWithBlockLevels(
             data + payloadStart, size_t(dataLen) - size_t(payloadStart), bytes::readLE32(data + 36),

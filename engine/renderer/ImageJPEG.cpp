@@ -54,8 +54,9 @@ struct JpegWriteState {
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen <= 0)
+    if (data == nullptr || dataLen <= 0) {
         return false;
+    }
     jpeg_decompress_struct info{};
     JpegErrorManager errors;
     info.err = jpegErrors(&errors);
@@ -125,8 +126,9 @@ bool Image::saveJPG(std::FILE* file) const
     if (_pixelFormat == PF::RGBA8888) {
         state.rgb = copyWithoutAlpha();
         source = state.rgb;
-        if (source == nullptr)
+        if (source == nullptr) {
             ERREXIT(&info, JERR_OUT_OF_MEMORY);
+        }
     }
     jpeg_start_compress(&info, TRUE);
     const size_t rowBytes = size_t(_width) * 3;

@@ -12,12 +12,14 @@ namespace kite {
 bool Image::keepLevels(const unsigned char* payload, size_t payloadLength, const TextureLevel* levels, int count)
 {
     _data = static_cast<unsigned char*>(std::malloc(payloadLength > 0 ? payloadLength : 1));
-    if (_data == nullptr)
+    if (_data == nullptr) {
         return false;
+    }
     std::memcpy(_data, payload, payloadLength);
     _dataLen = static_cast<ssize_t>(payloadLength);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         _mipmaps[i] = MipmapInfo{_data + levels[i].offset, static_cast<int>(levels[i].size)};
+    }
     _numberOfMipmaps = count;
     return true;
 }
@@ -26,11 +28,13 @@ bool Image::decodeLevels(const unsigned char* payload, const TextureLevel* level
                          bool separateBuffers, LevelDecoder decodeLevel, int variant)
 {
     size_t total = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         total += size_t(levels[i].width) * size_t(levels[i].height) * bytesPerPixel;
+    }
     unsigned char* shared = separateBuffers ? nullptr : static_cast<unsigned char*>(std::calloc(total, 1));
-    if (!separateBuffers && shared == nullptr)
+    if (!separateBuffers && shared == nullptr) {
         return false;
+    }
     _unpack = separateBuffers;
     _data = shared;
     size_t offset = 0;
@@ -40,8 +44,9 @@ bool Image::decodeLevels(const unsigned char* payload, const TextureLevel* level
         unsigned char* out = separateBuffers ? static_cast<unsigned char*>(std::calloc(size, 1)) : shared + offset;
         if (out == nullptr ||
             !decodeLevel(payload + level.offset, level.size, out, level.width, level.height, variant)) {
-            if (separateBuffers)
+            if (separateBuffers) {
                 std::free(out);
+            }
             releaseData();
             return false;
         }
@@ -49,8 +54,9 @@ bool Image::decodeLevels(const unsigned char* payload, const TextureLevel* level
         _numberOfMipmaps = i + 1;
         offset += size;
     }
-    if (separateBuffers)
+    if (separateBuffers) {
         _data = _mipmaps[0].address;
+    }
     _dataLen = static_cast<ssize_t>(separateBuffers ? size_t(_mipmaps[0].len) : total);
     return true;
 }

@@ -38,8 +38,9 @@ struct PngReadState {
 void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
-    if (length > state->size - state->offset)
+    if (length > state->size - state->offset) {
         png_error(png, "pngReaderCallback failed");
+    }
     std::memcpy(out, state->data + state->offset, length);
     state->offset += length;
 }
@@ -66,8 +67,9 @@ backend::PixelFormat pngPixelFormat(int colourType)
 [[gnu::noinline]] unsigned char* unpremultipliedCopy(const unsigned char* data, size_t pixels)
 {
     auto* straight = static_cast<unsigned char*>(std::malloc(pixels * 4));
-    if (straight == nullptr)
+    if (straight == nullptr) {
         return nullptr;
+    }
     for (size_t i = 0; i < pixels; ++i) {
         const unsigned char* p = data + 4 * i;
         unsigned char* q = straight + 4 * i;
@@ -90,11 +92,13 @@ struct PngWriteState {
 
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < 8 || png_sig_cmp(data, 0, 8) != 0)
+    if (data == nullptr || dataLen < 8 || png_sig_cmp(data, 0, 8) != 0) {
         return false;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
-    if (png == nullptr)
+    if (png == nullptr) {
         return false;
+    }
     png_infop info = png_create_info_struct(png);
     PngReadState state{data, static_cast<size_t>(dataLen), 0, nullptr};
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -122,12 +126,15 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
     if (!isSaneImageSize(png_get_image_width(png, info), png_get_image_height(png, info), 4)) {
         png_error(png, "image too large");
     }
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) {
         png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0)
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
         png_set_tRNS_to_alpha(png);
+    }
     if (bitDepth == 16) {
         png_set_strip_16(png);
     } else if (bitDepth < 8) {
@@ -137,23 +144,27 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
     png_read_update_info(png, info);
 
     _pixelFormat = pngPixelFormat(png_get_color_type(png, info));
-    if (_pixelFormat == PF::NONE)
+    if (_pixelFormat == PF::NONE) {
         png_error(png, "unexpected colour type");
+    }
     const size_t rowBytes = png_get_rowbytes(png, info);
     _dataLen = static_cast<ssize_t>(rowBytes * size_t(_height));
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));
     state.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(_height)));
-    if (_data == nullptr || state.rows == nullptr)
+    if (_data == nullptr || state.rows == nullptr) {
         png_error(png, "out of memory");
-    for (int i = 0; i < _height; ++i)
+    }
+    for (int i = 0; i < _height; ++i) {
         state.rows[i] = _data + size_t(i) * rowBytes;
+    }
     png_read_image(png, state.rows);
     png_read_end(png, nullptr);
     std::free(state.rows);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    if (_pixelFormat == PF::RGBA8888)
+    if (_pixelFormat == PF::RGBA8888) {
         premultiplyAlpha();
+    }
     return true;
 }
 
@@ -185,8 +196,9 @@ bool Image::savePNG(std::FILE* file, bool isToRGB) const
         return false;
     }
     const size_t rowBytes = size_t(_width) * (writeAlpha ? 4 : 3);
-    for (int i = 0; i < _height; ++i)
+    for (int i = 0; i < _height; ++i) {
         state.rows[i] = const_cast<png_bytep>(source) + size_t(i) * rowBytes;
+    }
 
     png_init_io(png, state.file);
     png_set_IHDR(png, info, png_uint_32(_width), png_uint_32(_height), 8,

@@ -74,10 +74,12 @@ Support gpuSupport()
 // What the levels become when the GPU cannot sample the container's format.
 PixelFormat fallbackFormat(PixelFormat source, const Support& support)
 {
-    if ((isPVRTC2(source) || isPVRTC4(source)) && !support.pvrtc)
+    if ((isPVRTC2(source) || isPVRTC4(source)) && !support.pvrtc) {
         return PF::RGBA8888;
-    if (source == PF::ETC && !support.etc1)
+    }
+    if (source == PF::ETC && !support.etc1) {
         return PF::RGB888;
+    }
     return source;
 }
 
@@ -122,35 +124,42 @@ bool Image::initWithPVRLevels(const unsigned char* payload, size_t payloadLength
     const int count = walkTextureLevels(
         _width, _height, maxLevels, levelBytes, 0, [&](int w, int h) { return pvrLevelSize(source, rate, w, h); },
         levels);
-    if (count == 0)
+    if (count == 0) {
         return false;
+    }
     _pixelFormat = format;
-    if (format == source)
+    if (format == source) {
         return keepLevels(payload, payloadLength, levels, count);
-    if (source == PF::ETC)
+    }
+    if (source == PF::ETC) {
         return decodeLevels(payload, levels, count, 3, true, decodeETC1Level, 0);
+    }
     return decodeLevels(payload, levels, count, 4, true, decodePVRTCLevel, isPVRTC2(source) ? 1 : 0);
 }
 
 bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < ssize_t(kPvrHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0)
+    if (data == nullptr || dataLen < ssize_t(kPvrHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0) {
         return false;
+    }
     _hasPremultipliedAlpha = _pvrImagesHavePremultipliedAlpha;
     const Support support = gpuSupport();
     const uint32_t height = bytes::readLE32(data + 4), width = bytes::readLE32(data + 8);
-    if (!support.npot && (!std::has_single_bit(width) || !std::has_single_bit(height)))
+    if (!support.npot && (!std::has_single_bit(width) || !std::has_single_bit(height))) {
         return false;
+    }
     const uint32_t type = bytes::readLE32(data + 16) & 0xFF;
     const auto found = kVersion2Formats.find(type);
-    if (found == kVersion2Formats.end() || (type == kVersion2BGRA8888 && !support.bgra8888))
+    if (found == kVersion2Formats.end() || (type == kVersion2BGRA8888 && !support.bgra8888)) {
         return false;
+    }
     const PixelFormat format = fallbackFormat(found->second, support);
     const PixelFormatInfo* info = pixelFormatInfo(format);
     const size_t payloadLength = size_t(dataLen) - kPvrHeaderSize;
     const uint32_t levelBytes = bytes::readLE32(data + 20);
-    if (info == nullptr || !isSaneImageSize(width, height, 4) || levelBytes > payloadLength)
+    if (info == nullptr || !isSaneImageSize(width, height, 4) || levelBytes > payloadLength) {
         return false;
+    }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     return initWithPVRLevels(data + kPvrHeaderSize, payloadLength, levelBytes, kMaxTextureLevels, found->second, format,
@@ -159,19 +168,23 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen < ssize_t(kPvrHeaderSize) || bytes::readLE32(data) != kVersion3)
+    if (data == nullptr || dataLen < ssize_t(kPvrHeaderSize) || bytes::readLE32(data) != kVersion3) {
         return false;
+    }
     const Support support = gpuSupport();
     const uint64_t code = uint64_t(bytes::readLE32(data + 8)) | uint64_t(bytes::readLE32(data + 12)) << 32;
     const auto found = kVersion3Formats.find(code);
-    if (found == kVersion3Formats.end() || (found->second == PF::BGRA8888 && !support.bgra8888))
+    if (found == kVersion3Formats.end() || (found->second == PF::BGRA8888 && !support.bgra8888)) {
         return false;
+    }
     const PixelFormat format = fallbackFormat(found->second, support);
     const PixelFormatInfo* info = pixelFormatInfo(format);
-    if (info == nullptr)
+    if (info == nullptr) {
         return false;
-    if ((bytes::readLE32(data + 4) & kVersion3Premultiplied) != 0)
+    }
+    if ((bytes::readLE32(data + 4) & kVersion3Premultiplied) != 0) {
         _hasPremultipliedAlpha = true;
+    }
 
     const uint32_t height = bytes::readLE32(data + 24), width = bytes::readLE32(data + 28);
     const uint32_t levels = bytes::readLE32(data + 44);

@@ -24,8 +24,9 @@ constexpr size_t kMaxReadChunk = size_t(1) << 31;
 tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t size)
 {
     auto* file = static_cast<TIFFMemoryFile*>(handle);
-    if (size < 0 || uint64_t(size) > file->size - file->offset)
+    if (size < 0 || uint64_t(size) > file->size - file->offset) {
         return 0;
+    }
     auto* target = static_cast<unsigned char*>(out);
     for (size_t left = size_t(size); left > 0;) {
         const size_t chunk = std::min(left, kMaxReadChunk);
@@ -76,32 +77,38 @@ int tiffQuiet(TIFF*, void*, const char*, const char*, va_list)
 int64_t TIFFMemoryFile::seek(int64_t offset, int whence)
 {
     int64_t base = 0;
-    if (whence == SEEK_CUR)
+    if (whence == SEEK_CUR) {
         base = static_cast<int64_t>(this->offset);
-    if (whence == SEEK_END)
+    }
+    if (whence == SEEK_END) {
         base = static_cast<int64_t>(size);
-    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0 || uint64_t(base + offset) > size)
+    }
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0 || uint64_t(base + offset) > size) {
         return -1;
+    }
     this->offset = static_cast<uint64_t>(base + offset);
     return base + offset;
 }
 
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen <= 0)
+    if (data == nullptr || dataLen <= 0) {
         return false;
+    }
     TIFFMemoryFile file{data, static_cast<uint64_t>(dataLen), 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (options == nullptr)
+    if (options == nullptr) {
         return false;
+    }
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecodedImageBytes));
     TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
                                    tiffUnmap, options);
     TIFFOpenOptionsFree(options);
-    if (tiff == nullptr)
+    if (tiff == nullptr) {
         return false;
+    }
 
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);

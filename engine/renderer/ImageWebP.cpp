@@ -14,17 +14,21 @@ using PF = backend::PixelFormat;
 
 bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen <= 0)
+    if (data == nullptr || dataLen <= 0) {
         return false;
+    }
     WebPDecoderConfig config;
-    if (WebPInitDecoderConfig(&config) == 0)
+    if (WebPInitDecoderConfig(&config) == 0) {
         return false;
+    }
     const size_t size = static_cast<size_t>(dataLen);
-    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK)
+    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) {
         return false;
+    }
     const WebPBitstreamFeatures& features = config.input;
-    if (!isSaneImageSize(uint64_t(features.width), uint64_t(features.height), 4))
+    if (!isSaneImageSize(uint64_t(features.width), uint64_t(features.height), 4)) {
         return false;
+    }
 
     _width = features.width;
     _height = features.height;
@@ -34,8 +38,9 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
     _hasPremultipliedAlpha = alpha;
     _dataLen = static_cast<ssize_t>(size_t(_width) * size_t(_height) * bytesPerPixel);
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));
-    if (_data == nullptr)
+    if (_data == nullptr) {
         return false;
+    }
 
     config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
     config.output.is_external_memory = 1;

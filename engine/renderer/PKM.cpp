@@ -21,8 +21,9 @@ void writeBE16(uint8_t* p, uint32_t v)
 
 bool pkmIsValid(const uint8_t* header)
 {
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || bytes::readBE16(header + 6) != kETC1NoMipmaps)
+    if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || bytes::readBE16(header + 6) != kETC1NoMipmaps) {
         return false;
+    }
     const uint32_t encodedWidth = bytes::readBE16(header + 8), encodedHeight = bytes::readBE16(header + 10);
     const uint32_t width = pkmGetWidth(header), height = pkmGetHeight(header);
     return encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height && encodedHeight - height < 4;

@@ -28,8 +28,9 @@ int widen4To5(uint32_t v)
 Colour colourA(uint32_t word)
 {
     const uint32_t c = word & 0xFFFE;
-    if ((c & 0x8000) != 0)
+    if ((c & 0x8000) != 0) {
         return {{int((c >> 10) & 31), int((c >> 5) & 31), widen4To5((c >> 1) & 15), 15}};
+    }
     const uint32_t b3 = (c >> 1) & 7;
     return {
         {widen4To5((c >> 8) & 15), widen4To5((c >> 4) & 15), int((b3 << 2) | (b3 >> 1)), int(((c >> 12) & 7) << 1)}};
@@ -39,8 +40,9 @@ Colour colourA(uint32_t word)
 Colour colourB(uint32_t word)
 {
     const uint32_t c = word >> 16;
-    if ((c & 0x8000) != 0)
+    if ((c & 0x8000) != 0) {
         return {{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
+    }
     return {{widen4To5((c >> 8) & 15), widen4To5((c >> 4) & 15), widen4To5(c & 15), int(((c >> 12) & 7) << 1)}};
 }
 
@@ -111,8 +113,9 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
     if (width <= 0 || height <= 0 || !std::has_single_bit(unsigned(width)) || !std::has_single_bit(unsigned(height))) {
         return false;
     }
-    if (in == nullptr || inLength < pvrtcDataBytes(width, height, twoBit))
+    if (in == nullptr || inLength < pvrtcDataBytes(width, height, twoBit)) {
         return false;
+    }
     const int blockWidth = twoBit ? 8 : 4;
     const int half = blockWidth / 2;
     const int blocksAcross = std::max(2, width / blockWidth);
@@ -132,8 +135,9 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                     twiddle(bx, by, blocksAcross, blocksDown), twiddle(bx1, by, blocksAcross, blocksDown),
                     twiddle(bx, by1, blocksAcross, blocksDown), twiddle(bx1, by1, blocksAcross, blocksDown)};
                 for (int q = 0; q < 4; ++q) {
-                    if (around.blocks[q] == blocks[q])
+                    if (around.blocks[q] == blocks[q]) {
                         continue;
+                    }
                     around.blocks[q] = blocks[q];
                     around.unpack(in, q, blockWidth, twoBit);
                 }
@@ -155,8 +159,9 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                         value >>= twoBit ? 2 : 1;
                         value += value >> 5;
                     } else {
-                        if (twoBit)
+                        if (twoBit) {
                             value >>= 1;
+                        }
                         value += value >> 4;
                     }
                     channels[s][c] = value;
@@ -181,8 +186,9 @@ bool pvrtcDecompress(const uint8_t* in, size_t inLength, int width, int height, 
                 const int a = channels[0][c];
                 p[c] = static_cast<uint8_t>((8 * a + weight * (channels[1][c] - a)) >> 3);
             }
-            if (punchThrough)
+            if (punchThrough) {
                 p[3] = 0;
+            }
         }
     }
     return true;

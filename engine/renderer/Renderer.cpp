@@ -53,6 +53,13 @@ void Renderer::beginFrame()
     }
 }
 
+void Renderer::setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height)
+{
+    if (_commandBuffer) {
+        _commandBuffer->setChangedArea(x, y, width, height);
+    }
+}
+
 void Renderer::endFrame()
 {
     if (_commandBuffer) {

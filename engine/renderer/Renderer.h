@@ -101,6 +101,10 @@ public:
     void beginFrame();
     // Ends the command buffer's frame and rewinds the buffer pool.
     void endFrame();
+    // Before endFrame: the part of the frame that differs from the frame
+    // before, in frame-buffer pixels from the bottom-left corner, for a
+    // backend that can keep the rest to draw and show only that part.
+    void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height);
 
     // Render queues and commands.
     void addCommand(RenderCommand* command);

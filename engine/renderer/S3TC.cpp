@@ -58,19 +58,23 @@ void s3tcDecodeBlock(const uint8_t* colourBlock, uint8_t* out, uint64_t alpha, S
     for (int i = 0; i < 16; ++i) {
         const unsigned* colour = colours[(indices >> (2 * i)) & 3];
         uint8_t* p = out + 4 * i;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4; ++c) {
             p[c] = static_cast<uint8_t>(colour[c]);
-        if (mode == S3TCDecodeFlag::DXT3)
+        }
+        if (mode == S3TCDecodeFlag::DXT3) {
             p[3] = static_cast<uint8_t>(p[3] + ((alpha >> (4 * i)) & 0xF) * 17);
-        if (mode == S3TCDecodeFlag::DXT5)
+        }
+        if (mode == S3TCDecodeFlag::DXT5) {
             p[3] = static_cast<uint8_t>(alphas[(alpha >> (16 + 3 * i)) & 7]);
+        }
     }
 }
 
 bool s3tcDecode(const uint8_t* in, size_t inLength, uint8_t* out, int width, int height, S3TCDecodeFlag mode)
 {
-    if (mode != S3TCDecodeFlag::DXT1 && mode != S3TCDecodeFlag::DXT3 && mode != S3TCDecodeFlag::DXT5)
+    if (mode != S3TCDecodeFlag::DXT1 && mode != S3TCDecodeFlag::DXT3 && mode != S3TCDecodeFlag::DXT5) {
         return false;
+    }
     const bool alphaBlock = mode != S3TCDecodeFlag::DXT1;
     return decodeBlockImage(in, inLength, out, width, height, s3tcBlockBytes(mode),
                             [&](const uint8_t* block, uint8_t* pixels) {

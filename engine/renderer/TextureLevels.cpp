@@ -12,14 +12,16 @@ int walkTextureLevels(int width, int height, int maxLevels, size_t available, si
     int count = 0;
     for (; count < std::min(maxLevels, kMaxTextureLevels) && offset < available; ++count) {
         if (count > 0) {
-            if (gap >= available - offset)
+            if (gap >= available - offset) {
                 break;
+            }
             offset += gap;
         }
         const TextureLevelSize size = sizeOf(width, height);
         const size_t bytes = std::min(size.bytes, available - offset);
-        if (bytes < size.needed)
+        if (bytes < size.needed) {
             break;
+        }
         levels[count] = TextureLevel{offset, bytes, width, height};
         offset += bytes;
         width = std::max(1, width / 2);

@@ -2,6 +2,9 @@
 
 #include "2d/SpriteFrame.h"
 #include "base/AffineTransform.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventListenerKeyboard.h"
 #include "base/ObjectFactory.h"
 #include "base/ScriptSupport.h"
 #include "ui/EditBoxImplMac.h"
@@ -116,6 +119,7 @@ bool EditBox::initWithImages(const Size& size, const std::string& normalImage, c
     _impl.reset(EditBoxImplMac::create(this));
     _impl->initWithSize(size);
     _impl->setInputMode(InputMode::ANY);
+    listenForKeys();
     loadTextures(normalImage, pressedImage, disabledImage, texType);
     setContentSize(size);
     setTouchEnabled(true);
@@ -134,6 +138,7 @@ bool EditBox::initWithSprites(const Size& size, Scale9Sprite* normalSprite, Scal
     _impl.reset(EditBoxImplMac::create(this));
     _impl->initWithSize(size);
     _impl->setInputMode(InputMode::ANY);
+    listenForKeys();
     loadTextureNormal(normalSprite->getResourceName(), resourceTypeOf(normalSprite));
     if (pressedSprite) {
         loadTexturePressed(pressedSprite->getResourceName(), resourceTypeOf(pressedSprite));
@@ -144,6 +149,23 @@ bool EditBox::initWithSprites(const Size& size, Scale9Sprite* normalSprite, Scal
     setContentSize(size);
     setTouchEnabled(true);
     return true;
+}
+
+// The box hears keys where it stands among the scene's layers: an alert,
+// menu or picker drawn over it ends a key before it gets here, so typing
+// goes to what is on top. While the box edits, every key that does get here
+// is its native control's.
+void EditBox::listenForKeys()
+{
+    auto* keys = EventListenerKeyboard::create();
+    const auto take = [this](EventKeyboard::KeyCode, Event* event) {
+        if (_impl && _impl->isEditing() && event && event->getType() == Event::Type::KEYBOARD) {
+            static_cast<EventKeyboard*>(event)->takeForTextControl();
+        }
+    };
+    keys->onKeyPressed = take;
+    keys->onKeyReleased = take;
+    getEventDispatcher()->addEventListenerForNode(keys, this);
 }
 
 void EditBox::initRenderer()

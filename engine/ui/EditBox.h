@@ -145,6 +145,7 @@ private:
     void loadTextureFromFrame(State& state, SpriteFrame* frame);
     void setCapInsets(State& state, const Rect& capInsets);
     void updatePosition(float dt);
+    void listenForKeys();
 
     Scale9Sprite* _normalRenderer = nullptr;
     Scale9Sprite* _pressedRenderer = nullptr;

@@ -20,7 +20,25 @@ Drawable::~Drawable()
 void Drawable::present()
 {
     _presented = true;
-    _layer->present(_texture);
+    if (_partial) {
+        _layer->present(_texture, _frame, &_changed);
+    } else {
+        _layer->present(_texture, _frame, nullptr);
+    }
+}
+
+uint64_t Drawable::contentFrame() const
+{
+    return _layer->contentFrameOf(_texture);
+}
+
+void Drawable::setFrame(uint64_t number, const Region* changed)
+{
+    _frame = number;
+    _partial = changed != nullptr;
+    if (changed) {
+        _changed = *changed;
+    }
 }
 
 } // namespace mtl

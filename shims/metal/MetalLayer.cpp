@@ -53,10 +53,10 @@ void MetalLayer::setDevice(Device* device)
 
 Texture* MetalLayer::reusableTexture(uint32_t width, uint32_t height)
 {
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        Texture* texture = *it;
+    for (size_t i = 0; i < _textures.size();) {
+        Texture* texture = _textures[i];
         if (texture->referenceCount() > 1) {
-            ++it;
+            ++i;
             continue;
         }
         if (texture->width() == width && texture->height() == height && texture->pixelFormat() == _pixelFormat) {
@@ -64,7 +64,8 @@ Texture* MetalLayer::reusableTexture(uint32_t width, uint32_t height)
         }
         // Left over from an older drawable size or format.
         texture->release();
-        it = _textures.erase(it);
+        _textures.erase(_textures.begin() + static_cast<std::ptrdiff_t>(i));
+        _contentFrames.erase(_contentFrames.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return nullptr;
 }
@@ -86,6 +87,7 @@ Drawable* MetalLayer::nextDrawable()
         if (_textures.size() < kMaximumDrawables) {
             texture->retain();
             _textures.push_back(texture);
+            _contentFrames.push_back(0);
         }
     }
     auto* drawable = new (std::nothrow) Drawable(this, texture);
@@ -124,11 +126,18 @@ void MetalLayer::detachFromWindow()
     }
 }
 
-void MetalLayer::compositeOverlays(Texture* texture)
+uint64_t MetalLayer::contentFrameOf(const Texture* texture) const
+{
+    const auto found = std::find(_textures.begin(), _textures.end(), texture);
+    return found == _textures.end() ? 0 : _contentFrames[static_cast<size_t>(found - _textures.begin())];
+}
+
+bool MetalLayer::compositeOverlays(Texture* texture)
 {
     if (!_overlaySource || !texture) {
-        return;
+        return false;
     }
+    bool laid = false;
     std::vector<LayerOverlay> overlays;
     _overlaySource(overlays, texture->width(), texture->height());
     const bool swapsRedBlue = texture->pixelFormat() == PixelFormat::BGRA8Unorm;
@@ -163,23 +172,39 @@ void MetalLayer::compositeOverlays(Texture* texture)
             }
         }
         texture->replaceRegion(region, area.data(), rowBytes);
+        laid = true;
     }
+    return laid;
 }
 
-bool MetalLayer::present(Texture* texture)
+bool MetalLayer::present(Texture* texture, uint64_t frame, const Region* changed)
 {
-    if (!_surface || !texture) {
+    if (!texture) {
         return false;
     }
     // First: reading and writing the texture leaves the context without
-    // the window's surface.
-    compositeOverlays(texture);
+    // the window's surface. Without a window nothing is laid over the
+    // frame, which stays as drawn.
+    const bool overlaid = _surface && compositeOverlays(texture);
+    // A texture with overlays blended in no longer holds the frame drawn
+    // into it: the next frame drawn there is drawn whole, and this one is
+    // shown whole, as overlays come and go without the drawer's knowledge.
+    const auto pooled = std::find(_textures.begin(), _textures.end(), texture);
+    if (pooled != _textures.end()) {
+        _contentFrames[static_cast<size_t>(pooled - _textures.begin())] = overlaid ? 0 : frame;
+    }
+    if (overlaid) {
+        changed = nullptr;
+    }
+    if (!_surface) {
+        return false;
+    }
     if (_sharedImage) {
         // Frames reach the window in the order drawn, none skipped: the
         // one before is shown (after its drawing, which has had this
         // frame's work to overlap with) before this one is queued.
         showQueuedFrameNow();
-        if (_sharedImage->queue(*texture)) {
+        if (_sharedImage->queue(*texture, changed)) {
             return true;
         }
     }

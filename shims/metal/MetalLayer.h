@@ -2,6 +2,7 @@
 
 #include "metal/Object.h"
 #include "metal/PixelFormat.h"
+#include "metal/Texture.h"
 
 #include <cstdint>
 #include <functional>
@@ -76,7 +77,14 @@ public:
     // showDrawnFrame once drawn, or by the next present, which shows it
     // first, so the caller never waits for the rasteriser while there is
     // other work.
-    bool present(Texture* texture);
+    bool present(Texture* texture) { return present(texture, 0, nullptr); }
+    // The same for a frame its drawer numbered (0 for none) of which only
+    // the changed part (rows from the top; null for the whole) differs
+    // from the frame presented before: only that part is copied into the
+    // window where the layer can keep the rest.
+    bool present(Texture* texture, uint64_t frame, const Region* changed);
+    // The number of the frame a pooled texture holds, 0 when unknown.
+    uint64_t contentFrameOf(const Texture* texture) const;
     // Shows a queued frame whose drawing is complete; the owner of the run
     // loop calls it every pass, so that the last frame reaches the window
     // with no present after it. Whether a frame is still queued after it.
@@ -87,8 +95,9 @@ public:
     void showQueuedFrameNow();
     // Whether a presented frame waits for its drawing to be shown.
     bool holdsQueuedFrame() const;
-    // Lays the overlays over the texture (what present does first).
-    void compositeOverlays(Texture* texture);
+    // Lays the overlays over the texture (what present does first); whether
+    // any was laid.
+    bool compositeOverlays(Texture* texture);
 
 private:
     MetalLayer() = default;
@@ -107,6 +116,8 @@ private:
     bool _framebufferOnly = true;
     DrawableSize _drawableSize;
     std::vector<Texture*> _textures;
+    // The frame each pooled texture holds, beside it; 0 when unknown.
+    std::vector<uint64_t> _contentFrames;
     OverlaySource _overlaySource;
     PresentWait _presentWait;
     void* _surface = nullptr;

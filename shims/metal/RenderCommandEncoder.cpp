@@ -10,6 +10,7 @@
 
 #include "metal/GL.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mtl {
@@ -113,9 +114,30 @@ struct RenderCommandEncoder::State {
     uint32_t stencilBack = 0;
     Viewport viewport;
     BoundBuffer vertexBuffers[kVertexBuffers];
+    // The area the pass is limited to, or the whole target.
+    ScissorRect limit;
 };
 
 namespace {
+
+// The part two rectangles share; empty (at the first's corner) when none.
+ScissorRect intersectScissors(const ScissorRect& a, const ScissorRect& b)
+{
+    const uint32_t left = std::max(a.x, b.x);
+    const uint32_t top = std::max(a.y, b.y);
+    const uint64_t right = std::min(uint64_t{a.x} + a.width, uint64_t{b.x} + b.width);
+    const uint64_t bottom = std::min(uint64_t{a.y} + a.height, uint64_t{b.y} + b.height);
+    if (right <= left || bottom <= top) {
+        return {a.x, a.y, 0, 0};
+    }
+    return {left, top, static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)};
+}
+
+void applyScissor(const ScissorRect& rect)
+{
+    glScissor(static_cast<GLint>(rect.x), static_cast<GLint>(rect.y), static_cast<GLsizei>(rect.width),
+              static_cast<GLsizei>(rect.height));
+}
 
 // Depth and stencil as the held state says; depth writes without a test
 // still need OpenGL's test on, passing always.
@@ -237,10 +259,7 @@ void RenderCommandEncoder::setViewport(const Viewport& viewport)
 void RenderCommandEncoder::setScissorRect(const ScissorRect& rect)
 {
     _scissor = rect;
-    record(_calls, Call([rect](State&) {
-               glScissor(static_cast<GLint>(rect.x), static_cast<GLint>(rect.y), static_cast<GLsizei>(rect.width),
-                         static_cast<GLsizei>(rect.height));
-           }));
+    record(_calls, Call([rect](State& s) { applyScissor(intersectScissors(rect, s.limit)); }));
 }
 
 void RenderCommandEncoder::setCullMode(CullMode mode)
@@ -372,6 +391,17 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, size_t inde
            }));
 }
 
+void RenderCommandEncoder::limitTo(const ScissorRect& area)
+{
+    _limited = true;
+    _limit = intersectScissors(area, {0, 0, _targetWidth, _targetHeight});
+}
+
+void RenderCommandEncoder::startFromCopyOf(Texture* source)
+{
+    _copySource = hold(source);
+}
+
 void RenderCommandEncoder::execute()
 {
     GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
@@ -397,9 +427,23 @@ void RenderCommandEncoder::execute()
             glNamedFramebufferTexture(_framebuffer, GL_STENCIL_ATTACHMENT, stencil.texture->glName(), 0);
         }
     }
+    const Texture* target = _descriptor.colorAttachments[0].texture;
+    if (_copySource && target && _copySource != target && _copySource->width() == target->width() &&
+        _copySource->height() == target->height() && _copySource->pixelFormat() == target->pixelFormat()) {
+        glCopyImageSubData(_copySource->glName(), GL_TEXTURE_2D, 0, 0, 0, 0, target->glName(), GL_TEXTURE_2D, 0, 0, 0,
+                           0, static_cast<GLsizei>(target->width()), static_cast<GLsizei>(target->height()), 1);
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _framebuffer);
-    // Load actions clear whole attachments, whatever the last pass left.
-    glDisable(GL_SCISSOR_TEST);
+    // Load actions clear whole attachments, whatever the last pass left,
+    // or only the area a limited pass draws in.
+    const ScissorRect whole{0, 0, _targetWidth, _targetHeight};
+    const ScissorRect area = _limited ? _limit : whole;
+    if (_limited) {
+        glEnable(GL_SCISSOR_TEST);
+        applyScissor(area);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     for (int i = 0; i < RenderPassDescriptor::kColorAttachments; ++i) {
         const ColorAttachment& attachment = _descriptor.colorAttachments[i];
         if (attachment.texture && attachment.loadAction == LoadAction::Clear) {
@@ -421,13 +465,15 @@ void RenderCommandEncoder::execute()
         glClearNamedFramebufferiv(_framebuffer, GL_STENCIL, 0, &value);
     }
     // The state a new Metal encoder starts with; the scissor test stays on,
-    // covering the whole target until a rectangle is set.
+    // covering the whole target (or the pass's area) until a rectangle is
+    // set.
     State state;
+    state.limit = area;
     const Viewport initial{0, 0, static_cast<double>(_targetWidth), static_cast<double>(_targetHeight), 0, 1};
     state.viewport = initial;
     glViewportIndexedf(0, 0, 0, static_cast<GLfloat>(initial.width), static_cast<GLfloat>(initial.height));
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, static_cast<GLsizei>(initial.width), static_cast<GLsizei>(initial.height));
+    applyScissor(area);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glDisable(GL_DEPTH_TEST);

@@ -33,7 +33,8 @@ struct ScissorRect {
 };
 
 // One render pass into a framebuffer object over the pass's textures. At
-// commit its load actions run (unscissored), then its calls in order. A new
+// commit its load actions run (unscissored unless the pass is limited to an
+// area), then its calls in order. A new
 // encoder starts as Metal's does: full-target viewport and scissor, no depth
 // or stencil test, no culling, clockwise front faces. Objects it is handed
 // are retained until the command buffer is gone.
@@ -68,6 +69,17 @@ public:
     Winding frontFacingWinding() const { return _winding; }
     size_t drawCount() const { return _drawCount; }
 
+    // Keeps the whole pass, its load actions included, inside the area (rows
+    // from the top): every scissor set is cut to it. Set before commit; the
+    // frame outside it keeps what the target held.
+    void limitTo(const ScissorRect& area);
+    bool isLimited() const { return _limited; }
+    const ScissorRect& limit() const { return _limit; }
+    // Has the pass start by copying the whole of the texture (of the
+    // target's size and format) into its first colour target, before its
+    // load actions: a frame drawn in part over the frame before it.
+    void startFromCopyOf(Texture* source);
+
     void execute() override;
 
     struct State;
@@ -86,6 +98,9 @@ private:
     std::vector<std::shared_ptr<void>> _held;
     Viewport _viewport;
     ScissorRect _scissor;
+    bool _limited = false;
+    ScissorRect _limit;
+    Texture* _copySource = nullptr;
     CullMode _cullMode = CullMode::None;
     Winding _winding = Winding::Clockwise;
     size_t _drawCount = 0;

@@ -12,6 +12,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
+
 namespace mtl {
 
 namespace {
@@ -146,6 +148,7 @@ bool SharedImagePresenter::fit(uint32_t width, uint32_t height)
         return false;
     }
     _image = std::move(made);
+    _holdsShownFrame = false;
     return true;
 }
 
@@ -162,7 +165,22 @@ void SharedImagePresenter::dropFrame()
     }
 }
 
-bool SharedImagePresenter::queue(Texture& texture)
+namespace {
+
+// The changed part cut to an image of that size; the whole image without one.
+Region clippedToImage(const Region* changed, uint32_t width, uint32_t height)
+{
+    if (!changed) {
+        return {0, 0, width, height};
+    }
+    const uint32_t left = std::min(changed->x, width);
+    const uint32_t top = std::min(changed->y, height);
+    return {left, top, std::min(changed->width, width - left), std::min(changed->height, height - top)};
+}
+
+} // namespace
+
+bool SharedImagePresenter::queue(Texture& texture, const Region* changed)
 {
     if (texture.pixelFormat() != PixelFormat::BGRA8Unorm) {
         return false;
@@ -176,9 +194,17 @@ bool SharedImagePresenter::queue(Texture& texture)
     unsigned depth = 0;
     if (!XGetGeometry(static_cast<Display*>(_display), _window, &root, &x, &y, &width, &height, &border, &depth) ||
         width != texture.width() || height != texture.height() || !fit(width, height)) {
+        // Shown another way, the frame leaves the image behind the window.
+        _holdsShownFrame = false;
         return false;
     }
+    if (_queued) {
+        // Dropped unshown: the image no longer holds the frame before the
+        // next one.
+        _holdsShownFrame = false;
+    }
     dropFrame();
+    _changed = clippedToImage(_holdsShownFrame ? changed : nullptr, width, height);
     // The fence follows the frame's drawing; the flush hands that drawing to
     // the rasteriser now instead of at the read.
     GLContext::shared()->makeCurrent(EGL_NO_SURFACE);
@@ -217,9 +243,13 @@ bool SharedImagePresenter::load()
     XImage* image = _image->image;
     // The image was fitted to the frame when it was queued; a window that
     // changed size since gets a frame of its own size next.
-    _queued->getBytes(image->data, static_cast<size_t>(image->bytes_per_line),
-                      {0, 0, static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height)});
+    const auto stride = static_cast<size_t>(image->bytes_per_line);
+    _loaded = clippedToImage(&_changed, static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height));
+    if (_loaded.width > 0 && _loaded.height > 0) {
+        _queued->getBytes(image->data + _loaded.y * stride + size_t{_loaded.x} * 4, stride, _loaded);
+    }
     dropFrame();
+    _holdsShownFrame = true;
     return true;
 }
 
@@ -230,9 +260,19 @@ bool SharedImagePresenter::show()
     }
     auto* display = static_cast<Display*>(_display);
     XImage* image = _image->image;
-    const bool put = XShmPutImage(display, _window, static_cast<GC>(_context), image, 0, 0, 0, 0,
-                                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), False);
+    if (_loaded.width == 0 || _loaded.height == 0) {
+        // Nothing on screen changed.
+        return true;
+    }
+    const auto x = static_cast<int>(_loaded.x);
+    const auto y = static_cast<int>(_loaded.y);
+    const bool put = XShmPutImage(display, _window, static_cast<GC>(_context), image, x, y, x, y, _loaded.width,
+                                  _loaded.height, False);
     XSync(display, False);
+    if (!put) {
+        // The window missed this frame: the next is put whole.
+        _holdsShownFrame = false;
+    }
     return put;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "metal/Texture.h"
+
 #include <cstdint>
 #include <memory>
 
 namespace mtl {
-
-class Texture;
 
 // Shows frames in an X11 window by copying their pixels into an image the
 // X server shares with us and asking it to put that image in the window.
@@ -28,7 +28,10 @@ public:
     // waited for here: the frame is held (and its texture kept from reuse)
     // until show reads it, so the caller goes on while the rasteriser
     // finishes it. A frame still held is shown first, so none is skipped.
-    bool queue(Texture& texture);
+    // With a changed part (rows from the top), only that part differs from
+    // the frame shown before: only it is copied and put, while the image
+    // holds that frame; otherwise the whole frame is.
+    bool queue(Texture& texture, const Region* changed = nullptr);
     // Whether a queued frame waits to be shown.
     bool holdsFrame() const { return _queued != nullptr; }
     // Whether the held frame's drawing is complete, so show would not wait.
@@ -36,9 +39,12 @@ public:
     // Copies the held frame into the image once its drawing is complete
     // (waiting for it) and lets go of it; false when no frame is held.
     bool load();
-    // Puts the loaded image in the window and waits until the server has
-    // read it, so the next load cannot tear it.
+    // Puts the loaded image (the part load copied) in the window and waits
+    // until the server has read it, so the next load cannot tear it.
     bool show();
+    // The part of the window the last load copied, and so the next show
+    // puts; the whole image after a whole frame.
+    const Region& loadedArea() const { return _loaded; }
 
 private:
     struct Image;
@@ -59,6 +65,12 @@ private:
     // The frame queued and the fence set behind its drawing.
     Texture* _queued = nullptr;
     void* _drawn = nullptr;
+    // The part of the queued frame to copy.
+    Region _changed;
+    Region _loaded;
+    // Whether the image holds the frame shown last, so a frame that
+    // changes part of it needs only that part copied.
+    bool _holdsShownFrame = false;
 };
 
 } // namespace mtl

@@ -59,6 +59,18 @@ public:
     virtual void setDepthStencilState(DepthStencilState* state) = 0;
     // Reads back the frame's image once presented and hands it to callback.
     virtual void captureScreen(PixelsCallback callback) = 0;
+    // Says, before endFrame, which part of the frame differs from the frame
+    // before, in render-target pixels from the bottom-left corner. A
+    // backend that keeps the last frame on screen and in its targets draws
+    // and shows only that part (and what its target missed since); one
+    // that cannot, and any frame without the call, is drawn whole.
+    virtual void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height)
+    {
+        static_cast<void>(x);
+        static_cast<void>(y);
+        static_cast<void>(width);
+        static_cast<void>(height);
+    }
 
 protected:
     CommandBuffer() = default;

@@ -101,12 +101,19 @@ TEST_F(FileUtilsTest, RenameJoinsFolderAndSafeNamesWithoutReplacing)
     EXPECT_EQ(kite::test::TempFolder::read(root / "xc"), "outside");
 
     for (const std::string& bad :
-         std::vector<std::string>{"", ".", "..", "../escape", "sub/name", std::string("nul\0x", 5)}) {
+         std::vector<std::string>{"", ".", "..", "../escape", "sub/name", std::string("nul\0x", 5), "ab\ncd",
+                                  "tab\tbed", "ab\x1b[31mg.db", "del\x7F",
+                                  "csi\xC2\x9B"
+                                  "2J",
+                                  "next\xC2\x85line"}) {
         EXPECT_FALSE(files->renameFile(folder, "b", bad)) << bad;
         EXPECT_FALSE(files->renameFile(folder, bad, "fresh")) << bad;
         EXPECT_FALSE(kite::FileUtils::isSafeFileName(bad)) << bad;
     }
     EXPECT_TRUE(kite::FileUtils::isSafeFileName("Tobrelin_2026-12-15.csv"));
+    // Past the controls: a no-break space, Japanese.
+    EXPECT_TRUE(kite::FileUtils::isSafeFileName("a\xC2\xA0"
+                                                "b \xE5\xAE\x9F\xE9\xA8\x93.db"));
     EXPECT_FALSE(files->renameFile(folder, "b", "taken"));
     EXPECT_EQ(kite::test::TempFolder::read(root / "x/taken"), "T");
     EXPECT_EQ(kite::test::TempFolder::read(root / "x/b"), "A");

@@ -17,6 +17,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -298,6 +299,24 @@ TEST_F(WheelPinchTest, EachNotchMovesTheFingersTheSameTravelEitherWay)
     heard.clear();
     view->onGLFWMouseScrollCallback(nullptr, 0.0, 1.0);
     EXPECT_EQ(touchLines(), Lines{"scroll 0,-1"});
+}
+
+// A free-spinning wheel or a flung touchpad sends many notches in one turn:
+// the pinch takes at most four steps of it, so one flick cannot zoom the
+// view from one end of its range to the other.
+TEST_F(WheelPinchTest, OneTurnStepsAtMostFourNotches)
+{
+    view->setFrameSize(960, 640);
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+    view->onGLFWMouseMoveCallBack(nullptr, 480, 240);
+    for (const double notches : {40.0, -40.0}) {
+        SCOPED_TRACE(notches);
+        const std::vector<std::string> lines = wheel(true, false, 0.0, notches);
+        const auto moves = std::count_if(lines.begin(), lines.end(),
+                                         [](const std::string& line) { return line.rfind("moved", 0) == 0; });
+        EXPECT_EQ(moves, 4) << ::testing::PrintToString(lines);
+        view->onGLFWKeyCallback(nullptr, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0);
+    }
 }
 
 TEST_F(WindowInputTest, HeldKeySendsOnePressRepeatedEditsAndOneRelease)

@@ -16,9 +16,11 @@
 #include "metal/CommandBuffer.h"
 #include "metal/CommandQueue.h"
 #include "metal/Drawable.h"
+#include "metal/MetalLayer.h"
 #include "metal/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace kite::backend {
@@ -168,12 +170,14 @@ void CommandBufferMTL::beginFrame()
         _renderEncoder = nullptr;
     }
     ::mtl::RenderPassDescriptor pass;
+    bool intoDrawable = false;
     if (descriptor.needColorAttachment) {
         ::mtl::ColorAttachment& colour = pass.colorAttachments[0];
         if (descriptor.colorAttachmentTexture) {
             colour.texture = metalTextureOf(descriptor.colorAttachmentTexture);
         } else if (::mtl::Drawable* drawable = DeviceMTL::currentDrawable()) {
             colour.texture = drawable->texture();
+            intoDrawable = colour.texture != nullptr;
         }
         colour.loadAction = descriptor.needClearColor ? ::mtl::LoadAction::Clear : ::mtl::LoadAction::Load;
         colour.clearColor = {descriptor.clearColorValue[0], descriptor.clearColorValue[1],
@@ -199,7 +203,98 @@ void CommandBufferMTL::beginFrame()
     _renderTargetHeight = target ? target->height() : 0;
     // The frame's buffer owns its encoders; ours is a pointer into it.
     _renderEncoder = _mtlCommandBuffer ? _mtlCommandBuffer->renderCommandEncoder(pass) : nullptr;
+    if (_renderEncoder && intoDrawable) {
+        _drawableEncoders.push_back(_renderEncoder);
+        if (_partial) {
+            _renderEncoder->limitTo(_drawnArea);
+        }
+    }
     return _renderEncoder;
+}
+
+namespace {
+
+// The last number given to a frame presented into a drawable.
+std::atomic<uint64_t> framesNumbered{0};
+
+// The smallest rectangle holding both; an empty one adds nothing.
+::mtl::ScissorRect unionOfAreas(const ::mtl::ScissorRect& a, const ::mtl::ScissorRect& b)
+{
+    if (a.width == 0 || a.height == 0) {
+        return b;
+    }
+    if (b.width == 0 || b.height == 0) {
+        return a;
+    }
+    const uint32_t left = std::min(a.x, b.x);
+    const uint32_t top = std::min(a.y, b.y);
+    const uint32_t right = std::max(a.x + a.width, b.x + b.width);
+    const uint32_t bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace
+
+void CommandBufferMTL::setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height)
+{
+    ::mtl::Drawable* drawable = DeviceMTL::currentDrawable();
+    ::mtl::Texture* target = drawable ? drawable->texture() : nullptr;
+    if (!target || !_mtlCommandBuffer) {
+        return;
+    }
+    const ::mtl::ScissorRect area =
+        clampScissor(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                     static_cast<float>(height), target->width(), target->height());
+    // Known, the frame's change is shown alone even when the texture is
+    // drawn whole, and brings later frames' textures up to date.
+    _changeKnown = true;
+    _changedArea = area;
+    // The texture holds an older frame (the others are still on their way
+    // to the window): what changed since is drawn too. A texture of
+    // unknown content, or a change not remembered, draws the frame whole.
+    // Frames are numbered across every command buffer, so a texture last
+    // drawn by another holds a frame this one never drew, and is drawn whole.
+    const uint64_t drawing = framesNumbered.load(std::memory_order_relaxed) + 1;
+    ::mtl::ScissorRect drawn = area;
+    if (!changesSince(drawable->contentFrame(), drawing, drawn)) {
+        // Otherwise the frame before, still held here, is copied in whole
+        // (a copy costs far less than drawing it), and only this frame's
+        // change drawn over it.
+        // The layer may have laid overlays over that texture since.
+        const bool copies = _drawableTexture && _drawableTexture != target && _drawableTextureFrame + 1 == drawing &&
+                            drawable->layer()->contentFrameOf(_drawableTexture) == _drawableTextureFrame &&
+                            _drawableTexture->width() == target->width() &&
+                            _drawableTexture->height() == target->height() &&
+                            _drawableTexture->pixelFormat() == target->pixelFormat() && !_drawableEncoders.empty();
+        if (!copies) {
+            return;
+        }
+        _drawableEncoders.front()->startFromCopyOf(_drawableTexture);
+        drawn = area;
+    }
+    _partial = true;
+    _drawnArea = drawn;
+    for (::mtl::RenderCommandEncoder* encoder : _drawableEncoders) {
+        encoder->limitTo(_drawnArea);
+    }
+}
+
+bool CommandBufferMTL::changesSince(uint64_t held, uint64_t drawing, ::mtl::ScissorRect& area) const
+{
+    if (held == 0 || held >= drawing || drawing - held > kRememberedFrames) {
+        return false;
+    }
+    for (uint64_t frame = held; frame < drawing; ++frame) {
+        const auto change = std::find_if(_frameChanges.begin(), _frameChanges.end(),
+                                         [frame](const FrameChange& c) { return c.frame == frame; });
+        if (change == _frameChanges.end() || (frame > held && change->whole)) {
+            return false;
+        }
+        if (frame > held) {
+            area = unionOfAreas(area, change->area);
+        }
+    }
+    return true;
 }
 
 void CommandBufferMTL::beginRenderPass(const RenderPassDescriptor& descriptor)
@@ -360,6 +455,22 @@ void CommandBufferMTL::endFrame()
         return;
     }
     ::mtl::Drawable* drawable = DeviceMTL::currentDrawable();
+    if (drawable) {
+        FrameChange change{framesNumbered.fetch_add(1, std::memory_order_relaxed) + 1, !_changeKnown, _changedArea};
+        const ::mtl::Region changed{_changedArea.x, _changedArea.y, _changedArea.width, _changedArea.height};
+        drawable->setFrame(change.frame, _changeKnown ? &changed : nullptr);
+        _frameChanges.push_back(change);
+        if (_frameChanges.size() > kRememberedFrames) {
+            _frameChanges.erase(_frameChanges.begin());
+        }
+        _lastFrameDrawnWhole = !_partial;
+        _lastFrameDrawnArea = _drawnArea;
+    }
+    _changeKnown = false;
+    _partial = false;
+    _changedArea = {};
+    _drawnArea = {};
+    _drawableEncoders.clear();
     _mtlCommandBuffer->presentDrawable(drawable);
     ::mtl::Texture* texture = drawable ? drawable->texture() : nullptr;
     if (texture) {
@@ -367,6 +478,7 @@ void CommandBufferMTL::endFrame()
     }
     releaseMetal(_drawableTexture);
     _drawableTexture = texture;
+    _drawableTextureFrame = drawable ? _frameChanges.back().frame : 0;
     for (PixelsCallback& callback : _captures) {
         if (texture) {
             texture->retain();

@@ -54,6 +54,16 @@ public:
     void setScissorRect(bool isEnabled, float x, float y, float width, float height) override;
     void setDepthStencilState(DepthStencilState* depthStencilState) override;
     void captureScreen(PixelsCallback callback) override;
+    void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height) override;
+
+    // Whether the frame being drawn is limited to part of the drawable, and
+    // that part (rows from the top): the changed area with what the
+    // drawable's texture missed since it was last drawn into.
+    bool drawsPartOfFrame() const { return _partial; }
+    const ::mtl::ScissorRect& drawnArea() const { return _drawnArea; }
+    // The same for the frame last presented into a drawable.
+    bool lastFrameDrawnWhole() const { return _lastFrameDrawnWhole; }
+    const ::mtl::ScissorRect& lastFrameDrawnArea() const { return _lastFrameDrawnArea; }
 
     // The current encoder and frame, for callers that check what was sent.
     ::mtl::RenderCommandEncoder* getRenderCommandEncoder() const { return _renderEncoder; }
@@ -70,12 +80,17 @@ private:
     void applyUniforms();
     void applyTextures();
     void releaseIndexBuffer();
+    // Widens the area by what the frames after the held one up to the one
+    // being drawn changed; false when one of them is unknown or whole.
+    bool changesSince(uint64_t held, uint64_t drawing, ::mtl::ScissorRect& area) const;
 
     ::mtl::CommandQueue* _mtlCommandQueue = nullptr;
     ::mtl::CommandBuffer* _mtlCommandBuffer = nullptr;
     ::mtl::RenderCommandEncoder* _renderEncoder = nullptr;
     ::mtl::Buffer* _mtlIndexBuffer = nullptr;
     ::mtl::Texture* _drawableTexture = nullptr;
+    // The number of the frame drawn into it.
+    uint64_t _drawableTextureFrame = 0;
     RenderPipelineMTL* _renderPipeline = nullptr;
     ProgramState* _programState = nullptr;
     ::mtl::DepthStencilState* _mtlDepthStencilState = nullptr;
@@ -85,6 +100,27 @@ private:
     std::shared_ptr<dispatch::Semaphore> _frameSemaphore;
     RenderPassDescriptor _prevRenderPassDescriptor;
     std::vector<PixelsCallback> _captures;
+
+    // The last frames presented into drawables (numbered from 1 across
+    // every command buffer) and what each changed: a texture holding frame
+    // k is brought up to the frame being drawn by drawing the areas of
+    // frames k + 1 onwards.
+    struct FrameChange {
+        uint64_t frame = 0;
+        bool whole = true;
+        ::mtl::ScissorRect area;
+    };
+    static constexpr size_t kRememberedFrames = 4;
+    std::vector<FrameChange> _frameChanges;
+    // The frame being drawn: limited or whole, its own change, the area
+    // drawn, and its passes into the drawable.
+    bool _changeKnown = false;
+    bool _partial = false;
+    ::mtl::ScissorRect _changedArea;
+    ::mtl::ScissorRect _drawnArea;
+    std::vector<::mtl::RenderCommandEncoder*> _drawableEncoders;
+    bool _lastFrameDrawnWhole = true;
+    ::mtl::ScissorRect _lastFrameDrawnArea;
     bool _loggedMissingIndexBuffer = false;
 };
 

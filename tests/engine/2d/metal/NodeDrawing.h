@@ -85,17 +85,24 @@ protected:
         }
         std::vector<unsigned char> captured;
         CaptureScreenCallbackCommand capture;
-        capture.init(FLT_MAX);
-        capture.func = [&](const unsigned char* pixels, int width, int height) {
-            if (pixels && width == width_ && height == height_) {
-                captured.assign(pixels, pixels + width * height * 4);
-            }
-        };
-        renderer->addCommand(&capture);
+        readBackInto(*renderer, capture, captured);
         renderer->render();
         renderer->endFrame();
         ::mtl::waitForAllCommandBuffers();
         return captured;
+    }
+
+    // Queues, last in the renderer's frame, the read-back of the drawable in
+    // use into the image (left empty when the frame is not drawn).
+    void readBackInto(Renderer& drawing, CaptureScreenCallbackCommand& capture, std::vector<unsigned char>& image)
+    {
+        capture.init(FLT_MAX);
+        capture.func = [this, &image](const unsigned char* pixels, int width, int height) {
+            if (pixels && width == width_ && height == height_) {
+                image.assign(pixels, pixels + width * height * 4);
+            }
+        };
+        drawing.addCommand(&capture);
     }
 
     // The pixel at (x, y) of a square drawable counted from the bottom left,

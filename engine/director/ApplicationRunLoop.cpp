@@ -37,7 +37,19 @@ void finishDrawnFrames()
     }
 }
 
+std::atomic<Application::DisplayLostHandler> displayLost{nullptr};
+
 } // namespace
+
+void Application::setDisplayLostHandler(DisplayLostHandler handler)
+{
+    displayLost.store(handler);
+}
+
+Application::DisplayLostHandler Application::displayLostHandler()
+{
+    return displayLost.load();
+}
 
 void Application::requestClose()
 {

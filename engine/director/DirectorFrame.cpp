@@ -11,8 +11,11 @@
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace kite {
 
@@ -25,6 +28,27 @@ std::atomic<bool> frameNeedsDraw{true};
 // node up to date for the frame it visits: what it changes meanwhile is in
 // that frame.
 thread_local bool drawingOnThisThread = false;
+// Whether this thread is visiting a frame: what is marked meanwhile shows
+// in the frame being visited as well as in the next.
+thread_local bool visitingOnThisThread = false;
+
+// The part of the next frame the marks so far change: whole until each
+// mark says where it is.
+std::mutex markedChangeMutex;
+bool markedWhole = true;
+Rect markedArea;
+
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect uniteAreas(const Rect& a, const Rect& b)
+{
+    if (a.size.width <= 0 || a.size.height <= 0) {
+        return b;
+    }
+    if (b.size.width <= 0 || b.size.height <= 0) {
+        return a;
+    }
+    return a.unionWithRect(b);
+}
 } // namespace
 
 void Director::mainLoop()
@@ -75,8 +99,70 @@ void Director::calculateDeltaTime()
 void Director::setNeedsDraw()
 {
     if (!drawingOnThisThread) {
+        {
+            const std::lock_guard<std::mutex> lock(markedChangeMutex);
+            markedWhole = true;
+        }
         frameNeedsDraw.store(true, std::memory_order_release);
     }
+    if (visitingOnThisThread) {
+        getInstance()->addToFrameChange(Rect(), true);
+    }
+}
+
+void Director::setNeedsDrawIn(const Rect& pixels)
+{
+    if (!drawingOnThisThread) {
+        {
+            const std::lock_guard<std::mutex> lock(markedChangeMutex);
+            if (!markedWhole) {
+                markedArea = uniteAreas(markedArea, pixels);
+            }
+        }
+        frameNeedsDraw.store(true, std::memory_order_release);
+    }
+    if (visitingOnThisThread) {
+        getInstance()->addToFrameChange(pixels, false);
+    }
+}
+
+void Director::addToFrameChange(const Rect& pixels, bool whole)
+{
+    if (whole) {
+        _frameChange.whole = true;
+    } else if (!_frameChange.whole) {
+        _frameChange.area = uniteAreas(_frameChange.area, pixels);
+    }
+}
+
+void Director::takeMarkedChange()
+{
+    {
+        const std::lock_guard<std::mutex> lock(markedChangeMutex);
+        _frameChange.whole = markedWhole;
+        _frameChange.area = markedArea;
+        markedWhole = false;
+        markedArea = Rect();
+    }
+    // A new scene, and the statistics, which change every frame they show,
+    // draw everything.
+    if (_nextScene || _displayStats) {
+        _frameChange.whole = true;
+    }
+}
+
+void Director::limitFrameToChange()
+{
+    if (_frameChange.whole) {
+        return;
+    }
+    const Rect& area = _frameChange.area;
+    const float left = std::max(0.0f, std::floor(area.getMinX()));
+    const float bottom = std::max(0.0f, std::floor(area.getMinY()));
+    const float right = std::max(left, std::ceil(area.getMaxX()));
+    const float top = std::max(bottom, std::ceil(area.getMaxY()));
+    _renderer->setChangedArea(static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+                              static_cast<uint32_t>(right - left), static_cast<uint32_t>(top - bottom));
 }
 
 Director::ChangesForThisFrame::ChangesForThisFrame() : _outer(drawingOnThisThread)
@@ -134,8 +220,12 @@ void Director::drawScene()
         _renderer->clearQueues();
         return;
     }
+    takeMarkedChange();
+    visitingOnThisThread = true;
     beginDrawing();
     visitFrame();
+    visitingOnThisThread = false;
+    limitFrameToChange();
     drawingOnThisThread = true;
     presentFrame();
     drawingOnThisThread = false;

@@ -1,0 +1,258 @@
+#include "NodeDrawing.h"
+
+#include "../../base/DirectorStage.h"
+
+#include "2d/DrawNode.h"
+#include "2d/Grid.h"
+#include "2d/LayerColor.h"
+#include "2d/NodeGrid.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "renderer/Texture2D.h"
+#include "renderer/backend/metal/CommandBufferMTL.h"
+
+#include "metal/Drawable.h"
+#include "metal/Texture.h"
+
+#include <functional>
+#include <string>
+
+namespace kite::test {
+
+namespace {
+
+// A scene the director draws into a 160 x 120 drawable, frame by frame as
+// a window does: each frame's texture is held until the next one is drawn,
+// so frames alternate between two textures, each a frame behind.
+class PartialFrameDrawingTest : public NodeDrawingOf<160, 120> {
+protected:
+    void SetUp() override
+    {
+        NodeDrawingOf::SetUp();
+        Director* director = Director::getInstance();
+        director->setOpenGLView(HeadlessView::create(kWidth, kHeight));
+        scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(20, 30, 90, 255), kWidth, kHeight));
+        // Straight lines and a fan through the whole window, which every
+        // partial frame cuts through.
+        lines = DrawNode::create();
+        lines->drawLine(Vec2(0, 0), Vec2(kWidth, kHeight), Color4F(0.9f, 0.8f, 0.1f, 1));
+        lines->drawSolidCircle(Vec2(100, 60), 30, 0, 24, Color4F(0.2f, 0.8f, 0.3f, 0.5f));
+        scene->addChild(lines);
+        bar = LayerColor::create(Color4B(200, 60, 40, 180), 22, 9);
+        bar->setPosition(30, 20);
+        scene->addChild(bar);
+        picture = Sprite::createWithTexture(checkerTexture());
+        picture->setScale(6.0f);
+        picture->setPosition(60.3f, 70.7f);
+        scene->addChild(picture);
+        // The marker stands over the picture's edge, half transparent:
+        // what it leaves behind and what it covers are both in view.
+        marker = Sprite::createWithTexture(checkerTexture());
+        marker->setScale(3.0f, 4.0f);
+        marker->setOpacity(220);
+        marker->setPosition(80.0f, 64.0f);
+        scene->addChild(marker);
+        director->runWithScene(scene);
+        frame();
+        frame();
+    }
+
+    void TearDown() override
+    {
+        if (held) {
+            held->release();
+            held = nullptr;
+        }
+        tearDownWithTheDirector();
+    }
+
+    // A 4 x 4 texture of distinct colours, filtered linearly when scaled,
+    // so that a sprite's edges blend into what is under it.
+    static Texture2D* checkerTexture()
+    {
+        unsigned char pixels[4 * 4 * 4];
+        for (int i = 0; i < 16; ++i) {
+            pixels[i * 4 + 0] = static_cast<unsigned char>(40 + i * 13);
+            pixels[i * 4 + 1] = static_cast<unsigned char>((i % 2) ? 230 : 50);
+            pixels[i * 4 + 2] = static_cast<unsigned char>(255 - i * 11);
+            pixels[i * 4 + 3] = static_cast<unsigned char>(i == 5 ? 90 : 255);
+        }
+        auto* texture = new Texture2D;
+        texture->initWithData(pixels, sizeof pixels, backend::PixelFormat::RGBA8888, backend::PixelFormat::RGBA8888, 4,
+                              4, Size(4, 4));
+        texture->autorelease();
+        return texture;
+    }
+
+    // Runs the director's frame and reads back what it drew: empty when it
+    // drew nothing.
+    std::vector<unsigned char> frame()
+    {
+        Director* director = Director::getInstance();
+        ::mtl::Texture* target = backend::DeviceMTL::currentDrawable()->texture();
+        target->retain();
+        std::vector<unsigned char> captured;
+        CaptureScreenCallbackCommand capture;
+        readBackInto(*director->getRenderer(), capture, captured);
+        director->drawScene();
+        ::mtl::waitForAllCommandBuffers();
+        // The frame before is let go only now, as a window's shared image
+        // lets go of it once the next frame is queued.
+        if (held) {
+            held->release();
+        }
+        held = target;
+        return captured;
+    }
+
+    static const backend::CommandBufferMTL& commands()
+    {
+        return *static_cast<backend::CommandBufferMTL*>(Director::getInstance()->getRenderer()->getCommandBuffer());
+    }
+
+    // The pixels the two images differ in.
+    static int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        int count = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            count += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3]) ? 1 : 0;
+        }
+        return count;
+    }
+
+    Scene* scene = nullptr;
+    DrawNode* lines = nullptr;
+    LayerColor* bar = nullptr;
+    Sprite* picture = nullptr;
+    Sprite* marker = nullptr;
+    ::mtl::Texture* held = nullptr;
+};
+
+// A change to one small node, made in three steps: the first frame after
+// a whole one starts from a copy of it (its own texture is a frame behind),
+// the next ones are drawn where the node was and is, each on a texture two
+// frames behind, brought up to date with both frames' changes; the last
+// lands on the texture the copy filled.
+struct SmallChange {
+    const char* name;
+    std::function<void(Sprite* marker, LayerColor* bar, int step)> apply;
+};
+
+TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWholeFrame)
+{
+    const SmallChange changes[] = {
+        {"moved by whole pixels", [](Sprite* m, LayerColor*, int) { m->setPositionX(m->getPositionX() + 7.0f); }},
+        {"moved by a fraction of a pixel",
+         [](Sprite* m, LayerColor*, int) { m->setPosition(m->getPosition() + Vec2(0.35f, -0.6f)); }},
+        {"rotated", [](Sprite* m, LayerColor*, int) { m->setRotation(m->getRotation() + 20.0f); }},
+        {"scaled", [](Sprite* m, LayerColor*, int) { m->setScale(m->getScaleX() * 1.3f, m->getScaleY() * 0.8f); }},
+        {"tinted", [](Sprite* m, LayerColor*, int step) { m->setColor(Color3B(255, step ? 90 : 160, 120)); }},
+        {"faded", [](Sprite* m, LayerColor*, int step) { m->setOpacity(step ? 100 : 160); }},
+        {"hidden, moved while hidden, shown",
+         [](Sprite* m, LayerColor*, int step) {
+             if (step == 1) {
+                 m->setVisible(false);
+                 m->setPositionX(m->getPositionX() - 11.0f);
+             } else {
+                 m->setVisible(true);
+                 m->setPositionY(m->getPositionY() + 5.0f);
+             }
+         }},
+        {"anchored elsewhere",
+         [](Sprite* m, LayerColor*, int step) { m->setAnchorPoint(Vec2(step ? 0.0f : 1.0f, 0.3f)); }},
+        {"cut to part of its texture",
+         [](Sprite* m, LayerColor*, int step) { m->setTextureRect(Rect(step ? 1.0f : 0.0f, 0, 3, 3)); }},
+        {"a layer moved under the picture",
+         [](Sprite*, LayerColor* b, int) { b->setPosition(b->getPosition() + Vec2(9.0f, 11.0f)); }},
+        {"a layer resized", [](Sprite*, LayerColor* b, int step) { b->setContentSize(Size(step ? 14 : 30, 12)); }},
+    };
+    const size_t window = static_cast<size_t>(kWidth) * kHeight;
+    Director::setNeedsDraw();
+    std::vector<unsigned char> before = frame();
+    for (const SmallChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        std::vector<unsigned char> partial;
+        for (const int step : {0, 1, 0}) {
+            change.apply(marker, bar, step);
+            partial = frame();
+            ASSERT_FALSE(partial.empty());
+            EXPECT_FALSE(Director::getInstance()->lastFrameWasWhole());
+            ASSERT_FALSE(commands().lastFrameDrawnWhole()) << "the frame is drawn only where it changed";
+            const ::mtl::ScissorRect drawn = commands().lastFrameDrawnArea();
+            EXPECT_LT(static_cast<size_t>(drawn.width) * drawn.height, window / 4);
+        }
+        EXPECT_GT(differing(partial, before), 0) << "the change shows";
+
+        Director::setNeedsDraw();
+        const std::vector<unsigned char> whole = frame();
+        ASSERT_TRUE(commands().lastFrameDrawnWhole());
+        EXPECT_EQ(differing(partial, whole), 0) << "the partial frame and a whole redraw agree pixel for pixel";
+        if (differing(partial, whole) != 0) {
+            savePNG(std::string("partial_frame_") + change.name, partial.data(), kWidth, kHeight);
+            savePNG(std::string("whole_frame_") + change.name, whole.data(), kWidth, kHeight);
+        }
+        // The next case starts after a whole frame that changed more than
+        // this one's texture shows: the frame after it that is drawn in
+        // part starts from that frame, whichever texture it is drawn in.
+        const float across = 9.0f * static_cast<float>(&change - changes);
+        lines->drawLine(Vec2(0, kHeight - across), Vec2(kWidth, across), Color4F(0.1f, 0.5f, 0.9f, 1));
+        before = frame();
+        ASSERT_TRUE(commands().lastFrameDrawnWhole());
+    }
+    savePNG("partial_frames_after_every_change", before.data(), kWidth, kHeight);
+}
+
+TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
+{
+    Node* group = Node::create();
+    Sprite* member = Sprite::createWithTexture(checkerTexture());
+    member->setPosition(20, 90);
+    group->addChild(member);
+    scene->addChild(group);
+    DrawNode* shape = DrawNode::create();
+    scene->addChild(shape);
+    // A sprite drawn through a grid's picture, which lands elsewhere.
+    NodeGrid* gridded = NodeGrid::create();
+    Grid3D* grid = Grid3D::create(Size(2, 2));
+    gridded->setGrid(grid);
+    grid->setActive(true);
+    Sprite* warped = Sprite::createWithTexture(checkerTexture());
+    warped->setPosition(120, 30);
+    gridded->addChild(warped);
+    scene->addChild(gridded);
+    frame();
+    frame();
+    // A parent moves its children without their marks; a draw node's
+    // shapes may lie anywhere; a mark that says nothing of where it is; a
+    // grid shows its children's picture where it puts it.
+    const SmallChange whole[] = {
+        {"a group moved", [group](Sprite*, LayerColor*, int) { group->setPositionX(group->getPositionX() + 5); }},
+        {"a draw node's shapes",
+         [shape](Sprite*, LayerColor*, int step) {
+             shape->clear();
+             shape->drawDot(Vec2(10.0f + step * 30.0f, 10), 4, Color4F(1, 1, 1, 1));
+         }},
+        {"a mark without a place", [](Sprite*, LayerColor*, int) { Director::setNeedsDraw(); }},
+        {"a sprite under an active grid",
+         [warped](Sprite*, LayerColor*, int) { warped->setPositionX(warped->getPositionX() + 2); }},
+    };
+    for (const SmallChange& change : whole) {
+        SCOPED_TRACE(change.name);
+        frame();
+        change.apply(marker, bar, 1);
+        ASSERT_FALSE(frame().empty());
+        EXPECT_TRUE(Director::getInstance()->lastFrameWasWhole());
+        EXPECT_TRUE(commands().lastFrameDrawnWhole());
+    }
+    // A small change in the same frame as one of these is drawn whole too.
+    frame();
+    marker->setPositionX(marker->getPositionX() + 3);
+    group->setPositionX(group->getPositionX() + 3);
+    ASSERT_FALSE(frame().empty());
+    EXPECT_TRUE(commands().lastFrameDrawnWhole());
+}
+
+} // namespace
+
+} // namespace kite::test
