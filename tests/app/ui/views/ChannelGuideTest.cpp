@@ -4,14 +4,17 @@
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "2d/Sprite.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
 #include "base/Touch.h"
 #include "radio/ChannelGuide.h"
 #include "state/AppState.h"
-#include "ui/views/ChannelGuideButton.h"
-#include "ui/views/ChannelGuideGeometry.h"
-#include "ui/views/ChannelGuideLayer.h"
-#include "ui/views/ChannelGuidePopoverLayer.h"
-#include "ui/views/SpectrumMeasureLayer.h"
+#include "ui/views/guide/ChannelGuideButton.h"
+#include "ui/views/guide/ChannelGuideGeometry.h"
+#include "ui/views/guide/ChannelGuideLayer.h"
+#include "ui/views/guide/ChannelGuidePopoverLayer.h"
+#include "ui/views/spectrum/SpectrumMeasureLayer.h"
 
 #include <cstring>
 #include <memory>
@@ -272,6 +275,23 @@ TEST_F(ChannelGuideTest, ThePopoverClosesNearItsButtonAndKeepsOtherTouches)
     EXPECT_TRUE(popover->onTouchBegan(touchAt(nearClose), nullptr));
     EXPECT_EQ(guide->selectedChannel(), -1);
     EXPECT_EQ(popover->getParent(), nullptr);
+}
+
+// Escape closes the popover as its close button does, from the keyboard.
+TEST_F(ChannelGuideTest, EscapeClosesThePopover)
+{
+    ASSERT_NE(guide, nullptr);
+    select(11);
+    ChannelGuidePopoverLayer* popover = guide->popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_NE(popover->getParent(), nullptr);
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventKeyboard down(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    dispatcher->dispatchEvent(&down);
+    EventKeyboard up(EventKeyboard::KeyCode::KEY_ESCAPE, false);
+    dispatcher->dispatchEvent(&up);
+    EXPECT_EQ(popover->getParent(), nullptr);
+    EXPECT_EQ(guide->selectedChannel(), -1);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/views/ColorMap.h"
+#include "ui/views/common/ColorMap.h"
 
 #include "../../../support/RunCommand.h"
 

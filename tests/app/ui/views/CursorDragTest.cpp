@@ -1,4 +1,4 @@
-#include "ui/views/CursorDrag.h"
+#include "ui/views/cursors/CursorDrag.h"
 #include "records/CursorSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ui/views/CursorDrawing.h"
+#include "ui/views/cursors/CursorDrawing.h"
 #include "state/AppState.h"
-#include "ui/views/TraceCursors.h"
+#include "ui/views/cursors/TraceCursors.h"
 
 #include <gtest/gtest.h>
 

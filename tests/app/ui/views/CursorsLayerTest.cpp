@@ -1,6 +1,6 @@
 #include "ViewStage.h"
 
-#include "ui/views/CursorsLayer.h"
+#include "ui/views/cursors/CursorsLayer.h"
 
 #include "2d/DrawNode.h"
 #include "base/Touch.h"

@@ -1,4 +1,4 @@
-#include "ui/views/GridGeometry.h"
+#include "ui/views/overlay/GridGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ViewStage.h"
 
-#include "ui/views/GridLayer.h"
+#include "ui/views/overlay/GridLayer.h"
 
 #include "2d/DrawNode.h"
 

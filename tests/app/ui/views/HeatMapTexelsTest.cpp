@@ -1,6 +1,6 @@
-#include "ui/views/HeatMapTexels.h"
+#include "ui/views/spectrum/HeatMapTexels.h"
 #include "state/SpectrumBandData.h"
-#include "ui/views/ColorMap.h"
+#include "ui/views/common/ColorMap.h"
 
 #include <gtest/gtest.h>
 

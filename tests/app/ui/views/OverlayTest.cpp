@@ -3,9 +3,9 @@
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "state/AppState.h"
-#include "ui/views/DisplayTimeSpans.h"
-#include "ui/views/OverlayAxis.h"
-#include "ui/views/OverlayLayer.h"
+#include "ui/views/common/DisplayTimeSpans.h"
+#include "ui/views/overlay/OverlayAxis.h"
+#include "ui/views/overlay/OverlayLayer.h"
 
 #include <cmath>
 #include <memory>

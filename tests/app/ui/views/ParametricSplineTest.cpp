@@ -1,4 +1,4 @@
-#include "ui/views/ParametricSpline.h"
+#include "ui/views/common/ParametricSpline.h"
 #include "nrutil/nrutil.h"
 
 #include <gsl/gsl_errno.h>

@@ -5,9 +5,9 @@
 #include "base/Touch.h"
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
-#include "ui/views/PowerGesture.h"
-#include "ui/views/PowerUIAndTouchLayer.h"
-#include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
+#include "ui/views/power/PowerGesture.h"
+#include "ui/views/power/PowerUIAndTouchLayer.h"
 
 #include <memory>
 

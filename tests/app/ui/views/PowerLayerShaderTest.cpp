@@ -9,7 +9,7 @@
 #include "renderer/backend/RenderPipeline.h"
 #include "renderer/backend/VertexLayout.h"
 #include "renderer/backend/metal/ProgramMTL.h"
-#include "ui/views/ShaderFiles.h"
+#include "ui/views/common/ShaderFiles.h"
 
 #include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"

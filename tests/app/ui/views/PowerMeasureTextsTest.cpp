@@ -1,6 +1,6 @@
 #include "ViewResources.h"
 
-#include "ui/views/PowerMeasureTexts.h"
+#include "ui/views/power/PowerMeasureTexts.h"
 
 #include <gtest/gtest.h>
 

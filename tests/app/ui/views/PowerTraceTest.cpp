@@ -1,4 +1,4 @@
-#include "ui/views/PowerTrace.h"
+#include "ui/views/power/PowerTrace.h"
 #include "state/PowerChannel.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "../../../support/KeptSearchPaths.h"
 
-#include "ui/views/RssiLayer.h"
+#include "ui/views/spectrum/RssiLayer.h"
 
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"

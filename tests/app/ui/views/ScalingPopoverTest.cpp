@@ -3,7 +3,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "state/AppState.h"
-#include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ui/views/SpectrumComputation.h"
+#include "ui/views/spectrum/SpectrumComputation.h"
 #include "state/AppState.h"
-#include "ui/views/TraceCursors.h"
+#include "ui/views/cursors/TraceCursors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ui/views/SpectrumDrawing.h"
+#include "ui/views/spectrum/SpectrumDrawing.h"
 #include "records/HardwareInfo.h"
 #include "records/SpectrumSettings.h"
-#include "ui/views/SpectrumComputation.h"
+#include "ui/views/spectrum/SpectrumComputation.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "base/StringUtils.h"
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
-#include "ui/views/SpectrumMeasureLayer.h"
-#include "ui/views/SpectrumMeasureTexts.h"
-#include "ui/views/SsidText.h"
+#include "ui/views/common/SsidText.h"
+#include "ui/views/spectrum/SpectrumMeasureLayer.h"
+#include "ui/views/spectrum/SpectrumMeasureTexts.h"
 
 #include <cmath>
 #include <cstring>
@@ -187,6 +187,33 @@ TEST_F(SpectrumMeasureTest, TheBlockHangsFromTheTopRightCornerOnItsBox)
     state->spectrumSettings.ssidInfoShown = 1;
     layer->draw(&renderer, Mat4::IDENTITY, 0);
     EXPECT_NE(layer->background(), nullptr);
+}
+
+TEST_F(SpectrumMeasureTest, AReadOutWithoutTextDrawsNoBox)
+{
+    // The Sondu cannot scan: no network, no line to show.
+    state->siteEvaluationTarget = {};
+    state->hardware.product = 6;
+    state->hardware.ssid2p4GHz = 0;
+    SpectrumMeasureLayer* layer = SpectrumMeasureLayer::create(*state);
+    ASSERT_NE(layer, nullptr);
+    stage.scene->addChild(layer);
+    layer->setContentSize(Size(600, 300));
+    layer->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(layer->background(), nullptr) << "an empty box in the corner";
+
+    // A model that scans asks for a network, on its box.
+    state->hardware.ssid2p4GHz = 1;
+    state->hardware.product = 2;
+    layer->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(layer->networkLabel()->getString(), "No network selected");
+    EXPECT_NE(layer->background(), nullptr);
+    EXPECT_EQ(layer->networkLabel()->getOpacity(), 255);
+
+    // And the box goes when the line does.
+    state->channelGuideSelectionActive = true;
+    layer->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(layer->background(), nullptr);
 }
 
 TEST_F(SpectrumMeasureTest, AnSsidOfAnyBytesReachesTheLabel)

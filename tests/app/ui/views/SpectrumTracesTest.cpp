@@ -1,4 +1,4 @@
-#include "ui/views/SpectrumTraces.h"
+#include "ui/views/spectrum/SpectrumTraces.h"
 #include "state/SpectrumBandData.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "2d/Scene.h"
 #include "platform/FileUtils.h"
 #include "services/Localization.h"
-#include "ui/views/ViewHost.h"
+#include "ui/views/common/ViewHost.h"
 
 #include <array>
 #include <string>

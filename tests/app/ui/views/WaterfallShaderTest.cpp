@@ -5,8 +5,8 @@
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/metal/ProgramMTL.h"
 #include "state/SpectrumBandData.h"
-#include "ui/views/ColorMap.h"
-#include "ui/views/HeatMapTexels.h"
+#include "ui/views/common/ColorMap.h"
+#include "ui/views/spectrum/HeatMapTexels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "state/AppState.h"
 #include "state/SweepHistory.h"
-#include "ui/views/ColorMap.h"
-#include "ui/views/WaterfallComputation.h"
-#include "ui/views/WaterfallTexels.h"
-#include "ui/views/WaterfallTiming.h"
+#include "ui/views/common/ColorMap.h"
+#include "ui/views/waterfall/WaterfallComputation.h"
+#include "ui/views/waterfall/WaterfallTexels.h"
+#include "ui/views/waterfall/WaterfallTiming.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,9 @@
 #include "2d/Sprite.h"
 #include "base/EventKeyboard.h"
 #include "base/Touch.h"
-#include "renderer/Texture2D.h"
 #include "state/AppState.h"
-#include "ui/views/ScalingPopoverLayer.h"
-#include "ui/views/WaterfallThresholdAndTouchLayer.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
+#include "ui/views/waterfall/WaterfallThresholdAndTouchLayer.h"
 
 #include <memory>
 
@@ -104,39 +103,66 @@ TEST_F(WaterfallThresholdTest, DraggingAThresholdCarriesTheOtherAlong)
     ASSERT_TRUE(layer->onTouchBegan(u, nullptr));
     EXPECT_EQ(layer->dragMode(), WaterfallDragMode::UpperMarker) << "overlapping markers: the upper one";
     moveBy(u, {0, -1000});
-    EXPECT_FLOAT_EQ(state->spectrumSettings.waterfallHighDbm, -125.0f) << "not limited to the range";
-    EXPECT_FLOAT_EQ(state->spectrumSettings.waterfallLowDbm, -125.0f);
+    EXPECT_FLOAT_EQ(state->spectrumSettings.waterfallHighDbm, -90.0f) << "held at the foot of the scale";
+    EXPECT_FLOAT_EQ(state->spectrumSettings.waterfallLowDbm, -90.0f);
     frame();
-    const Size tex = layer->upperMarker()->getTexture()->getContentSize();
-    EXPECT_TRUE(layer->upperMarker()->getTextureRect().equals(Rect(tex.width / 2, 0, tex.width / 2, tex.height / 2)));
-    EXPECT_EQ(layer->upperMarker()->getPositionY(), 0.0f) << "pinned at the bottom";
+    EXPECT_EQ(layer->upperMarker()->getPositionY(), 0.0f) << "at the foot of the plot";
     layer->onTouchEnded(u, nullptr);
     for (int i = 0; i < 11; ++i)
         frame();
     EXPECT_EQ(layer->lowerLabel()->getOpacity(), 0) << "gone a second after the release";
 }
 
-// However far a marker is dragged past the axis, its threshold stops at the
-// limit the settings check keeps, so what a drag stores loads again.
-TEST_F(WaterfallThresholdTest, ADragFarPastTheAxisStopsAtTheThresholdLimit)
+// However far a marker is dragged past the axis (off the window), its
+// threshold stops at the end of the plot's level scale, and a drag back
+// moves it from there at once.
+TEST_F(WaterfallThresholdTest, AMarkerDraggedOutAndBackStaysOnTheScale)
 {
     ASSERT_NE(layer, nullptr);
-    Touch* up = touchAt(layer->upperMarker()->getPosition() + Vec2(-10, 0));
-    ASSERT_TRUE(layer->onTouchBegan(up, nullptr));
-    ASSERT_EQ(layer->dragMode(), WaterfallDragMode::UpperMarker);
-    for (int i = 0; i < 3; ++i)
-        moveBy(up, {0, 1e6f});
-    EXPECT_EQ(state->spectrumSettings.waterfallHighDbm, waterfallThresholdLimitDbm);
-    layer->onTouchEnded(up, nullptr);
-    frame();
+    struct Case {
+        const char* what;
+        bool upper;
+        float out;  // points travelled off the plot
+        float back; // then back towards it
+        float atEnd;
+        float afterBack;
+    };
+    // 10 points per dB over the 800 point plot of -90 ... -10 dBm.
+    const Case cases[] = {
+        {"upper, up and down", true, 1e6f, -160.0f, -10.0f, -26.0f},
+        {"lower, down and up", false, -1e7f, 160.0f, -90.0f, -74.0f},
+        {"upper, down and up", true, -5000.0f, 100.0f, -90.0f, -80.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->spectrumSettings.waterfallHighDbm = -37.0f;
+        state->spectrumSettings.waterfallLowDbm = -85.0f;
+        frame();
+        Sprite* marker = c.upper ? layer->upperMarker() : layer->lowerMarker();
+        float& threshold = c.upper ? state->spectrumSettings.waterfallHighDbm : state->spectrumSettings.waterfallLowDbm;
+        Touch* t = touchAt(marker->getPosition() + Vec2(-10, 0));
+        ASSERT_TRUE(layer->onTouchBegan(t, nullptr));
+        ASSERT_EQ(layer->dragMode(), c.upper ? WaterfallDragMode::UpperMarker : WaterfallDragMode::LowerMarker);
+        for (int i = 0; i < 3; ++i)
+            moveBy(t, {0, c.out / 3});
+        EXPECT_FLOAT_EQ(threshold, c.atEnd);
+        moveBy(t, {0, c.back});
+        EXPECT_NEAR(threshold, c.afterBack, 0.01f) << "moved from where it stood";
+        EXPECT_LE(state->spectrumSettings.waterfallLowDbm, state->spectrumSettings.waterfallHighDbm);
+        layer->onTouchEnded(t, nullptr);
+    }
 
-    Touch* down = touchAt(layer->lowerMarker()->getPosition() + Vec2(-10, 0));
-    ASSERT_TRUE(layer->onTouchBegan(down, nullptr));
-    ASSERT_EQ(layer->dragMode(), WaterfallDragMode::LowerMarker);
-    moveBy(down, {0, -1e7f});
-    EXPECT_EQ(state->spectrumSettings.waterfallLowDbm, -waterfallThresholdLimitDbm);
-    EXPECT_EQ(state->spectrumSettings.waterfallHighDbm, waterfallThresholdLimitDbm);
-    layer->onTouchEnded(down, nullptr);
+    // A threshold stored beyond the scale joins it with the first move.
+    state->spectrumSettings.waterfallHighDbm = 250.0f;
+    frame();
+    Touch* t = touchAt(layer->upperMarker()->getPosition() + Vec2(-10, -10));
+    ASSERT_TRUE(layer->onTouchBegan(t, nullptr));
+    ASSERT_EQ(layer->dragMode(), WaterfallDragMode::UpperMarker);
+    moveBy(t, {0, -50});
+    EXPECT_FLOAT_EQ(state->spectrumSettings.waterfallHighDbm, -10.0f);
+    moveBy(t, {0, -50});
+    EXPECT_NEAR(state->spectrumSettings.waterfallHighDbm, -15.0f, 0.01f);
+    layer->onTouchEnded(t, nullptr);
 }
 
 TEST_F(WaterfallThresholdTest, ArrowKeysStepTheDisplayWindow)

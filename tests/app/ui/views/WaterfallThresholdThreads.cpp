@@ -4,7 +4,7 @@
 #include "base/Touch.h"
 #include "records/StateLock.h"
 #include "state/AppState.h"
-#include "ui/views/WaterfallThresholdAndTouchLayer.h"
+#include "ui/views/waterfall/WaterfallThresholdAndTouchLayer.h"
 
 #include <atomic>
 #include <memory>

@@ -4,10 +4,10 @@
 #include "base/Scheduler.h"
 #include "platform/GLViewImpl.h"
 #include "state/AppState.h"
-#include "ui/views/DisplayTimeSpans.h"
-#include "ui/views/PowerUIAndTouchLayer.h"
-#include "ui/views/ScalingPopoverLayer.h"
-#include "ui/views/WaterfallThresholdAndTouchLayer.h"
+#include "ui/views/common/DisplayTimeSpans.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
+#include "ui/views/power/PowerUIAndTouchLayer.h"
+#include "ui/views/waterfall/WaterfallThresholdAndTouchLayer.h"
 
 #include <GLFW/glfw3.h>
 

@@ -4,7 +4,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/CustomCommand.h"
 #include "state/AppState.h"
-#include "ui/views/PowerLayer.h"
+#include "ui/views/power/PowerLayer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "platform/GLView.h"
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
-#include "ui/views/WaterfallLayer.h"
+#include "ui/views/waterfall/WaterfallLayer.h"
 
 #include <optional>
 

@@ -3,9 +3,9 @@
 
 #include "base/Configuration.h"
 #include "state/AppState.h"
-#include "ui/views/PowerLayer.h"
-#include "ui/views/RssiLayer.h"
-#include "ui/views/WaterfallLayer.h"
+#include "ui/views/power/PowerLayer.h"
+#include "ui/views/spectrum/RssiLayer.h"
+#include "ui/views/waterfall/WaterfallLayer.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
-#include "ui/views/PowerLayer.h"
-#include "ui/views/WaterfallLayer.h"
+#include "ui/views/power/PowerLayer.h"
+#include "ui/views/waterfall/WaterfallLayer.h"
 
 #include <cmath>
 #include <string>

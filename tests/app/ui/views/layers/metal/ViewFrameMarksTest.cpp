@@ -29,13 +29,15 @@
 #include "ui/scene/main/ScreenLog.h"
 #include "ui/scene/replay/PlayMenuBar.h"
 #include "ui/scene/toolbar/MenuBar.h"
-#include "ui/views/PowerLayer.h"
-#include "ui/views/PowerTrace.h"
-#include "ui/views/RssiLayer.h"
-#include "ui/views/ScalingPopoverLayer.h"
-#include "ui/views/SpectrumMeasureLayer.h"
-#include "ui/views/WaterfallLayer.h"
-#include "ui/views/WaterfallThresholdAndTouchLayer.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
+#include "ui/views/power/PowerLayer.h"
+#include "ui/views/power/PowerTrace.h"
+#include "ui/views/spectrum/RssiLayer.h"
+#include "ui/views/spectrum/SpectrumMeasureLayer.h"
+#include "ui/views/waterfall/WaterfallLayer.h"
+#include "ui/views/waterfall/WaterfallThresholdAndTouchLayer.h"
+
+#include "renderer/backend/metal/CommandBufferMTL.h"
 
 #include <algorithm>
 #include <array>
@@ -59,6 +61,23 @@ using Clock = std::chrono::steady_clock;
 // above what any of them takes on a loaded machine.
 constexpr auto kSettleBound = std::chrono::seconds(30);
 constexpr float kFrameStep = 1.0f / 60.0f;
+
+// The replay clock and range, put back for the tests after one that moves
+// them; out of replay.
+struct KeptClock {
+    AppState& state;
+    const AppState::TimelineWindow window = state.timelineWindow();
+    const int64_t selectionStart = state.selectionStart;
+    const int64_t selectionEnd = state.selectionEnd;
+    ~KeptClock()
+    {
+        state.captureReplayMode = false;
+        state.setTimeline(window.start, window.end, true, window.spanMs);
+        state.playPosition = window.playPosition;
+        state.selectionStart = selectionStart;
+        state.selectionEnd = selectionEnd;
+    }
+};
 
 class ViewFrameMarksTest : public kite::test::NodeDrawingOf<512, 256> {
 protected:
@@ -227,6 +246,19 @@ protected:
             layer->redrawTraces();
         }
         return layer;
+    }
+
+    // The toolbar on the scene with its capture panel open; null without
+    // one.
+    PlayMenuBar* capturePanelShown()
+    {
+        kite::test::showMenusOn(scene);
+        MenuBar* menuBar = kite::test::shownToolbar();
+        if (!menuBar)
+            return nullptr;
+        menuBar->hideBusyIndicator();
+        menuBar->openCapturePanel(false);
+        return menuBar->playMenuBar();
     }
 
     template <typename T>
@@ -452,21 +484,7 @@ TEST_F(ViewFrameMarksTest, OnlyAPlayMarkerMovedByAPixelDrawsTheCapturePanel)
 {
     constexpr int64_t day = 86'400'000;
     const int64_t end = currentTimeMillis();
-    // The replay clock put back for the tests after this one.
-    struct KeptClock {
-        AppState& state;
-        const AppState::TimelineWindow window = state.timelineWindow();
-        const int64_t selectionStart = state.selectionStart;
-        const int64_t selectionEnd = state.selectionEnd;
-        ~KeptClock()
-        {
-            state.captureReplayMode = false;
-            state.setTimeline(window.start, window.end, true, window.spanMs);
-            state.playPosition = window.playPosition;
-            state.selectionStart = selectionStart;
-            state.selectionEnd = selectionEnd;
-        }
-    } keptClock{state};
+    const KeptClock keptClock{state};
     state.captureReplayMode = true;
     state.replayPaused = 0;
     state.rangeEditing = false;
@@ -474,12 +492,7 @@ TEST_F(ViewFrameMarksTest, OnlyAPlayMarkerMovedByAPixelDrawsTheCapturePanel)
     state.windowEnd = end;
     state.selectionStart = end - day;
     state.selectionEnd = end;
-    kite::test::showMenusOn(scene);
-    MenuBar* menuBar = kite::test::shownToolbar();
-    ASSERT_NE(menuBar, nullptr);
-    menuBar->hideBusyIndicator();
-    menuBar->openCapturePanel(false);
-    PlayMenuBar* bar = menuBar->playMenuBar();
+    PlayMenuBar* bar = capturePanelShown();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(settle());
     const ReplayTrack& track = bar->track();
@@ -498,6 +511,67 @@ TEST_F(ViewFrameMarksTest, OnlyAPlayMarkerMovedByAPixelDrawsTheCapturePanel)
     EXPECT_EQ(differing(before, forcedRedraw()), 0u) << "the screen held what a redraw shows";
     const size_t changed = drawnByTheNextPass([&] { playAt(pixelX + 1.0f); });
     EXPECT_GT(changed, 0u) << "the marker moved on screen";
+}
+
+// A live window's first minute: the history is shorter than the 1-minute
+// track, whose range marker crosses it at about 10 px a second as the
+// history grows. Each pass a marker moves on screen draws only the part of
+// the window the markers were and are in, and shows what a redraw shows;
+// only the panel's texts, changed once a second, draw the whole window.
+TEST_F(ViewFrameMarksTest, TheLivePanelsMarkersDrawOnlyWhereTheyMove)
+{
+    const int64_t start = currentTimeMillis() - 40'000;
+    const KeptClock keptClock{state};
+    state.captureReplayMode = false;
+    state.rangeEditing = false;
+    const auto liveAt = [&](int64_t end) {
+        state.windowStart = start;
+        state.windowEnd = end;
+        state.selectionStart = start;
+        state.selectionEnd = end;
+        state.playPosition = end;
+    };
+    liveAt(start + 40'000);
+    PlayMenuBar* bar = capturePanelShown();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(settle());
+    // The bar's place in the window's pixels, a point a pixel.
+    const kite::Rect panel(bar->convertToWorldSpace(kite::Vec2::ZERO), bar->getContentSize());
+    ASSERT_LT(panel.size.height, kHeight / 4.0f);
+    const auto& commands = *static_cast<kite::backend::CommandBufferMTL*>(
+        kite::Director::getInstance()->getRenderer()->getCommandBuffer());
+    const size_t window = static_cast<size_t>(kWidth) * kHeight;
+    int partial = 0;
+    int whole = 0;
+    size_t drawnPixels = 0;
+    Image last;
+    // Three seconds of the history growing, a pass every 50 ms.
+    for (int64_t elapsed = 50; elapsed <= 3'000; elapsed += 50) {
+        liveAt(start + 40'000 + elapsed);
+        if (!pass(0.05f))
+            continue;
+        last = drawn;
+        if (commands.lastFrameDrawnWhole()) {
+            ++whole;
+            drawnPixels += window;
+            continue;
+        }
+        ++partial;
+        const ::mtl::ScissorRect area = commands.lastFrameDrawnArea();
+        drawnPixels += static_cast<size_t>(area.width) * area.height;
+        // In the rows of the bar (rows from the top), give or take the
+        // pixel of each edge a marker's filtering reaches: the toolbar's
+        // row, not the views above it.
+        EXPECT_GE(static_cast<float>(area.y), kHeight - panel.getMaxY() - 2.0f) << "at " << elapsed << " ms";
+        EXPECT_LE(static_cast<float>(area.y + area.height), kHeight - panel.getMinY() + 2.0f)
+            << "at " << elapsed << " ms";
+    }
+    EXPECT_GE(partial, 10) << "the markers moved on screen";
+    EXPECT_LE(whole, 4) << "a whole frame for each second's texts at most";
+    // A marker's frame draws at most a quarter of the window, where it
+    // drew all of it.
+    EXPECT_LE(drawnPixels, window * static_cast<size_t>(whole) + window / 4 * static_cast<size_t>(partial));
+    EXPECT_EQ(differing(last, forcedRedraw()), 0u) << "the screen holds what a redraw shows";
 }
 
 // A screen-log line goes when its lifetime (on the steady clock, from its

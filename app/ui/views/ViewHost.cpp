@@ -1,6 +1,0 @@
-#include "ui/views/ViewHost.h"
-
-#include "2d/Scene.h"
-#include "base/Director.h"
-
-ViewHost* runningViewHost() { return dynamic_cast<ViewHost*>(kite::Director::getInstance()->getRunningScene()); }

@@ -1,9 +1,0 @@
-#include "ui/views/ViewLabels.h"
-
-#include "2d/Label.h"
-
-kite::Label* createViewLabel(const std::string& text, float fontSize, const char* fontFile)
-{
-    return kite::Label::createWithTTF(text, fontFile, fontSize, kite::Size::ZERO, kite::TextHAlignment::LEFT,
-                                      kite::TextVAlignment::TOP);
-}
