@@ -1,6 +1,7 @@
 #include "ui/accesspoints/AccessPointPanel.h"
 
 #include "2d/Label.h"
+#include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/RefHolding.h"
 #include "services/AppFiles.h"
@@ -10,11 +11,11 @@
 #include "ui/ImageView.h"
 #include "ui/LoadingBar.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/accesspoints/AccessPointTablesHost.h"
 #include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/scene/main/MainScene.h"
 
 #include <algorithm>
 #include <numeric>
@@ -268,9 +269,9 @@ void AccessPointPanel::placeSignal(SSIDTableViewCell& cell, size_t column, float
     place(cell.getRssiLabel(), {1.0f, 0.5f}, columnRight(column) - gap, y);
 }
 
-void AccessPointPanel::closeThrough(const std::function<void(MainScene&)>& hide)
+void AccessPointPanel::closeThrough(const std::function<void(AccessPointTablesHost&)>& hide)
 {
-    auto* scene = dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
+    auto* scene = dynamic_cast<AccessPointTablesHost*>(kite::Director::getInstance()->getRunningScene());
     if (!scene) {
         removeFromParentAndCleanup(true);
         return;

@@ -14,7 +14,7 @@
 #include <vector>
 
 class AppState;
-class MainScene;
+class AccessPointTablesHost;
 class SSIDTableViewCell;
 namespace kite {
 class Label;
@@ -109,9 +109,9 @@ protected:
     static void setText(kite::Label* label, const std::string& text);
 
     // Leaves the scene through its hide function, else by removal.
-    // On the main scene, hide runs with the panel kept alive; elsewhere the
+    // On a scene that hosts the tables, hide runs with the panel kept alive; elsewhere the
     // panel leaves its parent.
-    void closeThrough(const std::function<void(MainScene&)>& hide);
+    void closeThrough(const std::function<void(AccessPointTablesHost&)>& hide);
 
     // What else a table copies at a reload, under the same lock.
     virtual void snapshotExtras(const AppState&) {}

@@ -4,8 +4,8 @@
 #include "records/Format.h"
 #include "records/Utf8.h"
 #include "services/Localization.h"
-#include "ui/views/SpectrumMeasureTexts.h"
-#include "ui/views/SsidText.h"
+#include "ui/views/common/SsidText.h"
+#include "ui/views/spectrum/SpectrumMeasureTexts.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/accesspoints/NamePlaces.h"
 
-#include "ui/views/NetworkNames.h"
+#include "ui/views/common/NetworkNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,11 +19,11 @@
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/dialogs/PickerViewMenu.h"
-#include "ui/views/ChannelGuideGeometry.h"
-#include "ui/views/LayerFactory.h"
-#include "ui/views/SpectrumMeasureLayer.h"
-#include "ui/views/SsidText.h"
-#include "ui/views/ViewTouches.h"
+#include "ui/views/common/LayerFactory.h"
+#include "ui/views/common/SsidText.h"
+#include "ui/views/common/ViewTouches.h"
+#include "ui/views/guide/ChannelGuideGeometry.h"
+#include "ui/views/spectrum/SpectrumMeasureLayer.h"
 
 #include <algorithm>
 #include <set>

@@ -5,8 +5,8 @@
 #include "ui/dialogs/AlertViewDelegate.h"
 #include "ui/dialogs/PickerViewDataSource.h"
 #include "ui/dialogs/PickerViewDelegate.h"
-#include "ui/views/NetworkNames.h"
-#include "ui/views/PlotClip.h"
+#include "ui/views/common/NetworkNames.h"
+#include "ui/views/common/PlotClip.h"
 
 #include <string>
 #include <vector>

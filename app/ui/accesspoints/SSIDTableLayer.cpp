@@ -8,11 +8,11 @@
 #include "state/AppState.h"
 #include "ui/ImageView.h"
 #include "ui/LoadingBar.h"
+#include "ui/accesspoints/AccessPointTablesHost.h"
 #include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
-#include "ui/scene/main/MainScene.h"
-#include "ui/views/LayerFactory.h"
+#include "ui/views/common/LayerFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +114,7 @@ void SSIDTableLayer::onTopButton()
 
 void SSIDTableLayer::onClose()
 {
-    closeThrough([](MainScene& scene) {
+    closeThrough([](AccessPointTablesHost& scene) {
         scene.hideSSIDTable();
         const AppState& state = *AppState::getInstance();
         const SpectrumSettings& settings = state.spectrumSettings;

@@ -11,12 +11,12 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"
+#include "ui/accesspoints/AccessPointTablesHost.h"
 #include "ui/accesspoints/AccessPointTexts.h"
 #include "ui/accesspoints/HeaderSort.h"
 #include "ui/accesspoints/SSIDTableViewCell.h"
 #include "ui/dialogs/AlertViewLayer.h"
-#include "ui/scene/main/MainScene.h"
-#include "ui/views/LayerFactory.h"
+#include "ui/views/common/LayerFactory.h"
 
 #include <algorithm>
 
@@ -168,7 +168,7 @@ void SSIDUtilizationTableLayer::onHeaderTouched(Criteria criterion)
 void SSIDUtilizationTableLayer::onClose()
 {
     AppState::getInstance()->utilizationEditMode = false;
-    closeThrough([](MainScene& scene) { scene.hideUtilizationTable(); });
+    closeThrough([](AccessPointTablesHost& scene) { scene.hideUtilizationTable(); });
 }
 
 void SSIDUtilizationTableLayer::snapshotExtras(const AppState& state) { optimised_ = state.ignoredBssids; }

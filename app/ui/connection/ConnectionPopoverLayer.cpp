@@ -12,7 +12,7 @@
 #include "state/AppState.h"
 #include "ui/ImageView.h"
 #include "ui/dialogs/ModalInput.h"
-#include "ui/views/LayerFactory.h"
+#include "ui/views/common/LayerFactory.h"
 
 #include <array>
 

@@ -79,13 +79,20 @@ void LabelInputMenu::applyItemSpacing(kite::ui::Layout* row)
     editBox_->setContentSize(Size(available - kEditBoxInset, static_cast<float>(fontSize) + kEditBoxExtraHeight));
 }
 
-void LabelInputMenu::onExit()
+void LabelInputMenu::reportClose()
 {
     LabelInputMenuDelegate* delegate = delegate_.get();
     if (delegate && !closeReported_) {
         closeReported_ = true;
         delegate->labelInputMenuDidClose(this);
     }
+}
+
+void LabelInputMenu::willClose() { reportClose(); }
+
+void LabelInputMenu::onExit()
+{
+    reportClose();
     MenuLayer::onExit();
 }
 

@@ -9,7 +9,7 @@
 
 // The sub-menu that asks for one line of text: a caption and an edit box
 // filling the rest of the row. It has no OK button: the text is taken when
-// the menu leaves the scene (Return, a touch outside it, or the program
+// the menu begins to close (Return, a touch outside it, or the program
 // closing the menus), when the delegate is told. Escape closes it as given
 // up: the delegate hears nothing. The field takes the keyboard as the menu
 // opens, the caret after its text; Return and Escape do the same whether
@@ -25,6 +25,7 @@ public:
     void applyItemSpacing(kite::ui::Layout* row) override;
     void onEnter() override;
     void onExit() override;
+    void willClose() override;
     void onDialogKey(DialogKey key) override;
     bool delegateIsLeaving() const override { return delegate_.isLeaving(); }
 
@@ -47,6 +48,8 @@ protected:
 private:
     // Closes the menu when it is the top one, the text taken or given up.
     void close(bool givenUp);
+    // Tells the delegate once, unless the text was given up.
+    void reportClose();
 
     kite::ui::Layout* row_ = nullptr;
     kite::ui::Text* label_ = nullptr;

@@ -121,18 +121,26 @@ bool MenuController::addMenu(MenuLayer* menu, Rect anchor)
     if (anchor.equals(Rect::ZERO)) {
         anchor = lastAnchor_;
     }
+    lastAnchor_ = anchor;
+    if (!pushMenu(menu, placeOnAnchor(anchor, width), width)) {
+        return false;
+    }
+    menu->standsOnAnchor_ = true;
+    return true;
+}
+
+Vec2 MenuController::placeOnAnchor(const Rect& anchor, float width)
+{
     kite::Director* director = kite::Director::getInstance();
     const Vec2 origin = director->getVisibleOrigin();
     const float visibleWidth = director->getVisibleSize().width;
     float x = anchor.getMidX() - width / 2.0f;
-    const float y = anchor.getMaxY();
     if (x < origin.x + kEdgeGap) {
         x = origin.x + kEdgeGap;
     } else if (x + width > origin.x + visibleWidth - kEdgeGap) {
         x = origin.x + visibleWidth - kEdgeGap - width;
     }
-    lastAnchor_ = anchor;
-    return pushMenu(menu, Vec2(x, y), width);
+    return Vec2(x, anchor.getMaxY());
 }
 
 bool MenuController::addMenuAtPoint(MenuLayer* menu, Vec2 point)
@@ -287,11 +295,22 @@ void MenuController::fitToWindow()
     const Size visible = director->getVisibleSize();
     const float bottom = origin.y + (toolbar_ ? toolbar_->toolbarHeight() : 0.0f);
     const float top = origin.y + visible.height;
+    // The toolbar was built anew for the size: the open menu's button is
+    // found again, lit again, and its menus stand on it where it is now.
+    Rect anchor;
+    const bool anchorMoved =
+        currentMenuType_ != kNoMenu && toolbar_ && toolbar_->highlightMenuButton(currentMenuType_, anchor);
+    if (anchorMoved) {
+        lastAnchor_ = anchor;
+    }
     for (MenuLayer* menu : menus_) {
         const float width = menu->getContentSize().width;
         const float height = std::min(menu->getContentHeight(), top - bottom);
         if (height != menu->getContentSize().height) {
             menu->setContentSize(Size(width, height));
+        }
+        if (anchorMoved && menu->standsOnAnchor_) {
+            menu->setPosition(placeOnAnchor(anchor, width));
         }
         Vec2 position = menu->getPosition();
         position.x = std::max(origin.x + kEdgeGap, std::min(position.x, origin.x + visible.width - kEdgeGap - width));

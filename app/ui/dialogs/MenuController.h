@@ -61,8 +61,10 @@ public:
     float getMenuBarHeight() const;
 
     // Keeps the open menus over a window of a new size: the backdrop covers
-    // it all and each menu stays where it was, moved and shortened only as
-    // far as it must to stay inside the window above the toolbar.
+    // it all, a toolbar menu and the menus over it stand on its button
+    // where the new toolbar puts it, the button lit, and each other menu
+    // stays where it was; each is moved and shortened only as far as it
+    // must to stay inside the window above the toolbar.
     void fitToWindow();
 
     void hideForCapture();
@@ -90,6 +92,9 @@ private:
     MenuController() = default;
 
     void createBackdrop();
+    // Where a menu that wide stands over the anchor: centred on it, inside
+    // the window's sides.
+    static kite::Vec2 placeOnAnchor(const kite::Rect& anchor, float width);
     // Metrics, size and position, then into the backdrop and onto the stack.
     bool pushMenu(MenuLayer* menu, const kite::Vec2& position, float width);
     // Takes a closed menu off the stack; when it was the top, the menu

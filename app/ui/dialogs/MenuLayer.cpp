@@ -206,8 +206,9 @@ void MenuLayer::enterMenus()
 
 void MenuLayer::beginClosing()
 {
-    if (presence_) {
+    if (presence_ && !presence_->closing) {
         presence_->closing = true;
+        willClose();
     }
 }
 

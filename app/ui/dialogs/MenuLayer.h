@@ -63,6 +63,11 @@ public:
     std::weak_ptr<const Presence> presence() const { return presence_; }
     // True from the start of the menu's fade-out until it is pushed again.
     bool isClosing() const { return !presence_ || presence_->closing; }
+    // Called once as the controller begins to take the menu away, before
+    // its fade-out: a dialog reports what was asked for here, so that the
+    // work starts when the person asks, not when an animation ends (a
+    // minimised window runs none).
+    virtual void willClose() {}
     // True for a dialog (a picker, a label input) that would report to a
     // menu on its way out: the controller does not push it.
     virtual bool delegateIsLeaving() const { return false; }
@@ -129,6 +134,9 @@ private:
     void enterMenus();
     void beginClosing();
     void leaveMenus() { presence_.reset(); }
+    // Stands on the toolbar button it opened from (or its parent's), so it
+    // follows that button when the window changes size.
+    bool standsOnAnchor_ = false;
 
     std::shared_ptr<Presence> presence_ = std::make_shared<Presence>();
     float fontSize_ = 10.0f;

@@ -31,7 +31,10 @@ void holdKeys(kite::Node* node, std::function<void(DialogKey)> onKey)
     auto* keys = kite::EventListenerKeyboard::create();
     keys->onKeyPressed = [onKey = std::move(onKey)](Key code, kite::Event* event) {
         event->stopPropagation();
-        const DialogKey key = dialogKeyFor(code);
+        // A held Return or Escape answers once: its repeats would answer
+        // whatever comes up next.
+        const auto* keyEvent = static_cast<const kite::EventKeyboard*>(event);
+        const DialogKey key = keyEvent->isRepeat() ? DialogKey::none : dialogKeyFor(code);
         if (key != DialogKey::none && onKey)
             onKey(key);
     };

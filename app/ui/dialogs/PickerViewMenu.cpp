@@ -460,8 +460,18 @@ void PickerViewMenu::onDialogKey(DialogKey key)
     MenuController::getInstance()->hideTopMenu(true);
 }
 
-void PickerViewMenu::onExit()
+void PickerViewMenu::onEnter()
 {
+    MenuLayer::onEnter();
+    closeReported_ = false;
+}
+
+void PickerViewMenu::willClose()
+{
+    if (closeReported_) {
+        return;
+    }
+    closeReported_ = true;
     // A wheel turned without a touch (a key, the mouse's wheel) is a choice
     // too: only the rows it opened on tell it from one left alone.
     std::vector<int> shown = getCurrentRows();
@@ -472,5 +482,10 @@ void PickerViewMenu::onExit()
     if (PickerViewDelegate* delegate = delegate_.get()) {
         delegate->pickerViewMenuDidClose(this);
     }
+}
+
+void PickerViewMenu::onExit()
+{
+    willClose();
     MenuLayer::onExit();
 }

@@ -36,7 +36,9 @@ public:
     bool init() override;
     float getMenuWidth() const override;
     void applyItemSpacing(kite::ui::Layout* row) override;
+    void onEnter() override;
     void onExit() override;
+    void willClose() override;
     // Return closes the picker on the rows in the band; Escape puts the
     // wheels back on the rows it opened with first, so it chooses nothing.
     void onDialogKey(DialogKey key) override;
@@ -107,6 +109,9 @@ private:
     // since: a close with neither reports no choice.
     std::vector<int> openedRows_;
     bool chosen_ = false;
+    // Told since the picker last came on screen: once as it begins to close
+    // (Select's work starts then), not again as it leaves.
+    bool closeReported_ = false;
     std::vector<ColumnTouch> columnStates_;
     DialogDelegate<PickerViewDataSource> dataSource_;
     DialogDelegate<PickerViewDelegate> delegate_;

@@ -2,7 +2,7 @@
 
 #include "radio/AccessPoint.h"
 #include "records/Utf8.h"
-#include "ui/views/SsidText.h"
+#include "ui/views/common/SsidText.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "services/FailureReason.h"
 #include "services/Localization.h"
 #include "services/SafeFileNames.h"
+#include "state/AppState.h"
 #include "ui/menus/StoredFiles.h"
 
 #include <algorithm>
@@ -37,6 +38,16 @@ std::string failureMessage(int error)
     return failureReason(error, localize("CAPTURE_MENU_SAVE_FAILED_NO_REASON_ALERT_MSG"));
 }
 
+SaveRequest saveRequest(const AppState& state, SavedRange range)
+{
+    const bool capture = state.captureReplayMode;
+    HistoryDatabase* source = capture ? state.captureHistory.get() : state.liveHistory.get();
+    if (range == SavedRange::selection) {
+        return {source, capture, state.selectionStart, state.selectionEnd};
+    }
+    return {source, capture, state.windowStart, state.windowEnd};
+}
+
 bool hasHistory(const HistoryDatabase* source) { return source && source->isOpen(); }
 
 Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std::string& typed)
@@ -68,6 +79,10 @@ Outcome checkSave(HistoryDatabase* source, const std::string& folder, const std:
 
 void exportSave(HistoryDatabase& source, Outcome& outcome, int64_t fromMs, int64_t toMs, HistoryWorkControl* control)
 {
+    if (!source.holdsRecordedEventsBetween(fromMs, toMs)) {
+        outcome.result = Result::nothingRecorded;
+        return;
+    }
     errno = 0;
     if (!source.exportRange(outcome.path, fromMs, toMs, control)) {
         outcome.error = errno;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class AppState;
 class HistoryDatabase;
 struct HistoryWorkControl;
 
@@ -18,7 +19,10 @@ std::string trimmedName(const std::string& typed);
 // for every name a person types.
 std::string captureFileName(const std::string& name);
 
-enum class Result { noHistory, emptyName, invalidName, nameTooLong, fileExists, failed, saved };
+// nothingRecorded: the range holds no sweep, power trace or network list
+// (an instrument that streamed nothing), so no capture is made: a replay
+// could only say it is empty.
+enum class Result { noHistory, emptyName, invalidName, nameTooLong, fileExists, failed, nothingRecorded, saved };
 
 struct Outcome {
     Result result;
@@ -33,6 +37,20 @@ struct Outcome {
 // The save alert's message for a failed save: the free disk space only for
 // a full disk or quota, else the system's own reason.
 std::string failureMessage(int error);
+
+// What a save from the history menu hands to the export: the history the
+// views show (the replayed capture in replay mode, else the live history)
+// and the ends of the range: the window's for Save Capture, the marked
+// range's for Save Selection. The save's benchmark takes its arguments
+// from here too, so that it measures the road the program takes.
+struct SaveRequest {
+    HistoryDatabase* source = nullptr;
+    bool sourceIsCapture = false;
+    int64_t fromMs = -1;
+    int64_t toMs = -1;
+};
+enum class SavedRange { window, selection };
+SaveRequest saveRequest(const AppState& state, SavedRange range);
 
 // Whether source holds anything to save: false for a session that records
 // no history, which hears so before it is asked for a name.

@@ -2,7 +2,7 @@
 
 #include "base/Director.h"
 #include "history/HistoryDatabase.h"
-#include "records/Time.h"
+#include "records/RecordingClock.h"
 #include "services/AppFiles.h"
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
@@ -49,6 +49,7 @@ constexpr SaveAlert kSaveAlerts[] = {
     {"FILE_NAME_TOO_LONG_ALERT_TITLE", "FILE_NAME_TOO_LONG_ALERT_MSG"},
     {"CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE", "CAPTURE_MENU_FILE_EXISTS_ALERT_MSG"},
     {"CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", "CAPTURE_MENU_SAVE_FAILED_ALERT_MSG"},
+    {"CAPTURE_MENU_NOTHING_RECORDED_ALERT_TITLE", "CAPTURE_MENU_NOTHING_RECORDED_ALERT_MSG"},
     {"CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", "CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"},
 };
 
@@ -178,10 +179,10 @@ void HistoryMenu::onButton(ButtonIndex which)
         state.rangeEditing = !state.rangeEditing;
         break;
     case trimSave:
-        askForName(state.selectionStart, state.selectionEnd, true);
+        askForName(capture_save::SavedRange::selection);
         break;
     case saveLabel:
-        askForName(state.windowStart, state.windowEnd, false);
+        askForName(capture_save::SavedRange::window);
         break;
     case buttonCount:
         break;
@@ -194,7 +195,7 @@ MainScene* HistoryMenu::mainScene() { return dynamic_cast<MainScene*>(MenuContro
 
 void HistoryMenu::switchToLive()
 {
-    capture_replay::switchToLive(*AppState::getInstance(), mainScene(), currentTimeMillis());
+    capture_replay::switchToLive(*AppState::getInstance(), mainScene(), recordingTimeMillis());
 }
 
 void HistoryMenu::showCaptureFilePicker()
@@ -245,7 +246,7 @@ bool HistoryMenu::startCaptureOpen(const std::string& path)
             using capture_replay::OpenResult;
             AppState& state = *AppState::getInstance();
             const OpenResult result =
-                capture_replay::finishOpen(state, mainScene(), opened, *span, wasLive, currentTimeMillis());
+                capture_replay::finishOpen(state, mainScene(), opened, *span, wasLive, recordingTimeMillis());
             if (result != OpenResult::opened) {
                 const bool empty = state.captureHistory->lastOpenProblem() == HistoryOpenProblem::noRecordedEvents;
                 showMenuNotice(
@@ -267,20 +268,19 @@ void HistoryMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
     setNeedsContentUpdate();
 }
 
-void HistoryMenu::askForName(int64_t from, int64_t to, bool openAfterSave)
+void HistoryMenu::askForName(capture_save::SavedRange range)
 {
-    AppState& state = *AppState::getInstance();
+    const capture_save::SaveRequest request = capture_save::saveRequest(*AppState::getInstance(), range);
     // Said at once: a name typed for nothing would be asked in vain.
-    const HistoryDatabase* source = state.captureReplayMode ? state.captureHistory.get() : state.liveHistory.get();
-    if (!capture_save::hasHistory(source)) {
+    if (!capture_save::hasHistory(request.source)) {
         const SaveAlert& alert = kSaveAlerts[static_cast<int>(capture_save::Result::noHistory)];
         showMenuNotice(alert.title, localize(alert.message));
         return;
     }
-    sourceIsCapture_ = state.captureReplayMode;
-    rangeFrom_ = from;
-    rangeTo_ = to;
-    openAfterSave_ = openAfterSave;
+    sourceIsCapture_ = request.sourceIsCapture;
+    rangeFrom_ = request.fromMs;
+    rangeTo_ = request.toMs;
+    openAfterSave_ = range == capture_save::SavedRange::selection;
     pushNameInput(this, "", "CAPTURE_MENU_SAVE_LABEL_TITLE", "CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER");
 }
 

@@ -9,7 +9,8 @@
 
 namespace capture_save {
 struct Outcome;
-}
+enum class SavedRange;
+} // namespace capture_save
 
 namespace kite::ui {
 class Button;
@@ -52,7 +53,7 @@ protected:
 
 private:
     void onButton(ButtonIndex which);
-    void askForName(int64_t from, int64_t to, bool openAfterSave);
+    void askForName(capture_save::SavedRange range);
     // The scene the menus stand on, when it is the main scene.
     static MainScene* mainScene();
     // The open's work, which needs no menu once started; false when another

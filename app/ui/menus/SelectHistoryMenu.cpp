@@ -6,7 +6,7 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/views/SpriteTextureSize.h"
+#include "ui/views/common/SpriteTextureSize.h"
 
 namespace {
 

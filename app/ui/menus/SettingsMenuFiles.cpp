@@ -4,7 +4,7 @@
 
 #include "2d/Scene.h"
 #include "base/Director.h"
-#include "records/Time.h"
+#include "records/RecordingClock.h"
 #include "records/UserDefaultStore.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
@@ -73,7 +73,7 @@ void SettingsMenu::pressManageFiles()
 
 void SettingsMenu::pressReset()
 {
-    resetConfiguration(appState(), menuMainScene(), currentTimeMillis());
+    resetConfiguration(appState(), menuMainScene(), recordingTimeMillis());
     setNeedsContentUpdate();
     usage::increment(appState(), usage::buttonPresses);
 }
@@ -90,7 +90,7 @@ void SettingsMenu::pressSave(int slot)
 void SettingsMenu::pressLoad(int slot)
 {
     UserDefaultStore store;
-    loadConfiguration(appState(), store, slot, menuMainScene(), currentTimeMillis());
+    loadConfiguration(appState(), store, slot, menuMainScene(), recordingTimeMillis());
     setNeedsContentUpdate();
     usage::increment(appState(), usage::configurationLoads);
     usage::increment(appState(), usage::buttonPresses);

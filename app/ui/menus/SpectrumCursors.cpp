@@ -7,7 +7,7 @@
 #include "ui/Layout.h"
 #include "ui/Text.h"
 #include "ui/dialogs/MenuRows.h"
-#include "ui/views/CursorDrag.h"
+#include "ui/views/cursors/CursorDrag.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "ui/menus/SpectrumMenu.h"
 
 #include "records/Format.h"
-#include "records/Time.h"
+#include "records/RecordingClock.h"
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
@@ -165,7 +165,7 @@ void SpectrumMenu::pickerChoseBand(int row)
     MainScene* scene = menuMainScene();
     // A new band starts a fresh history window, unless a capture is shown.
     if (!state.captureReplayMode && (s.band != band || s.subGhzRegion != region)) {
-        state.resetTimeline(currentTimeMillis());
+        state.resetTimeline(recordingTimeMillis());
         if (scene)
             scene->requestHistoryReload();
     }

@@ -20,9 +20,9 @@
 #include "ui/ScrollView.h"
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuLayer.h"
+#include "ui/report/SiteEvaluationPreviewHost.h"
 #include "ui/report/SiteReportTexts.h"
-#include "ui/scene/main/MainScene.h"
-#include "ui/views/LayerFactory.h"
+#include "ui/views/common/LayerFactory.h"
 
 #include <algorithm>
 #include <array>
@@ -412,7 +412,7 @@ void SiteEvaluationPreview::close()
 {
     // The scene forgets the preview (and drops its reference) only after it
     // is off the tree; the caller holds one of its own meanwhile.
-    auto* scene = dynamic_cast<MainScene*>(getParent());
+    auto* scene = dynamic_cast<SiteEvaluationPreviewHost*>(getParent());
     removeFromParent();
     if (scene)
         scene->closeSiteEvaluationPreview(this);

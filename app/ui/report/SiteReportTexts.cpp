@@ -2,7 +2,7 @@
 
 #include "records/Format.h"
 #include "services/Localization.h"
-#include "ui/views/SpectrumMeasureTexts.h"
+#include "ui/views/spectrum/SpectrumMeasureTexts.h"
 
 #include <cmath>
 #include <cstring>

@@ -98,6 +98,30 @@ bool CaptureWork::poll()
     return true;
 }
 
+bool CaptureWork::abandonAfterSave(std::chrono::milliseconds saveWait)
+{
+    if (!busy_ || kind_ != Kind::saving || control_->cancelled) {
+        abandon();
+        return true;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + saveWait;
+    while (!ended_ && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool saved = ended_ && succeeded_;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (saved) {
+        kite::log("Capture save asked for before the close done after %.2f s", seconds);
+    } else if (ended_) {
+        kite::logError("Capture save asked for before the close failed after %.2f s", seconds);
+    } else {
+        kite::logError("Capture save asked for before the close still ran after %.2f s: cancelled, nothing saved",
+                       seconds);
+    }
+    abandon();
+    return saved;
+}
+
 void CaptureWork::abandon()
 {
     if (!busy_) {

@@ -47,6 +47,12 @@ public:
     // Cancels a running work and waits for its thread, without its finish:
     // for the program's exit.
     void abandon();
+    // The same at a close, after waiting up to saveWait for a running save
+    // that no one cancelled: a person who asked for a save and then closed
+    // the window gets the file. A save still running then is cancelled,
+    // leaving nothing, and the log says which it was. True when no save
+    // asked for was lost.
+    bool abandonAfterSave(std::chrono::milliseconds saveWait);
 
 private:
     std::thread thread_;

@@ -121,8 +121,12 @@ void CaptureWorkLine::placeClearOfMenus()
 void CaptureWorkLine::refresh()
 {
     const std::string text = textOf(work_);
-    if (text != shown_) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool cancelling = work_.cancelRequested();
+    if (text != shown_ && (shown_.empty() || cancelling != shownCancelling_ || now - shownAt_ >= shareStep)) {
         shown_ = text;
+        shownAt_ = now;
+        shownCancelling_ = cancelling;
         label_->setString(text);
     }
     // The label and the button side by side, centred on the layer's place.
@@ -179,7 +183,7 @@ CaptureWorkLine* shownLine() { return shownWorkLine; }
 void abandon()
 {
     CaptureWork& running = shared();
-    running.abandon();
+    running.abandonAfterSave(saveWaitAtExit);
     dropLine();
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(&running);
 }

@@ -3,6 +3,7 @@
 #include "2d/Layer.h"
 #include "ui/scene/capture/CaptureWork.h"
 
+#include <chrono>
 #include <string>
 
 namespace kite {
@@ -21,8 +22,13 @@ public:
 
     static CaptureWorkLine* create(CaptureWork& work);
     bool init() override;
-    // Writes the line for the work's state.
+    // Writes the line for the work's state: a new share at most every
+    // shareStep, a cancel at once.
     void refresh();
+    // Each new text costs the window a frame, drawn while the save's
+    // thread, below the window's priority, waits for the cores: at every
+    // percent those frames took a core from the save they reported on.
+    static constexpr std::chrono::milliseconds shareStep{500};
     kite::Label* label() const { return label_; }
     kite::ui::Button* cancelButton() const { return cancel_; }
 
@@ -42,6 +48,8 @@ private:
     kite::Label* label_ = nullptr;
     kite::ui::Button* cancel_ = nullptr;
     std::string shown_;
+    std::chrono::steady_clock::time_point shownAt_{};
+    bool shownCancelling_ = false;
 };
 
 // The program's one capture work, with its line in the running scene.
@@ -53,8 +61,10 @@ CaptureWork& shared();
 bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish finish);
 // The line while a work runs, else null.
 CaptureWorkLine* shownLine();
-// The program leaves: a running work is cancelled and waited for, without
-// its finish, and its line goes.
+// The program leaves: a running save is waited for (saveWaitAtExit at
+// most), any other work, or a save still running then, is cancelled and
+// waited for, without its finish, and its line goes.
+inline constexpr std::chrono::milliseconds saveWaitAtExit{60'000};
 void abandon();
 
 } // namespace capture_work

@@ -1,6 +1,6 @@
 #include "ui/scene/main/FrameSteps.h"
 
-#include "ui/views/DisplayTimeSpans.h"
+#include "ui/views/common/DisplayTimeSpans.h"
 
 #include <array>
 #include <cmath>

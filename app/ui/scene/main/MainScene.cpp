@@ -6,6 +6,7 @@
 #include "base/Scheduler.h"
 #include "history/HistoryDatabase.h"
 #include "radio/AccessPoint.h"
+#include "records/RecordingClock.h"
 #include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "replay/HistoryReplayLoader.h"
@@ -23,8 +24,8 @@
 #include "ui/scene/main/SceneGeometry.h"
 #include "ui/scene/main/ScreenLog.h"
 #include "ui/scene/toolbar/MenuBar.h"
-#include "ui/views/ScalingPopoverLayer.h"
-#include "ui/views/ViewLabels.h"
+#include "ui/views/common/ViewLabels.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -285,13 +286,12 @@ void MainScene::onExit()
     kite::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 
-void MainScene::update(float dt) { updateAt(dt, currentTimeMillis(), monotonicMillis()); }
+void MainScene::update(float dt) { updateAt(dt, recordingTimeMillis(), monotonicMillis()); }
 
 void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
 {
     recentStamps_.observe(nowMs, monotonicMs);
     advanceTimeline(dt, nowMs);
-    pruneHistory(monotonicMs);
     updateLiveIndicator();
     lastFrameDelta_ = dt;
     kite::Scene::update(dt);
@@ -317,9 +317,16 @@ void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
     confirmSiteEvaluation();
 }
 
-bool MainScene::clockSetBack(const AppState& state, int64_t nowMs)
+void MainScene::advanceLiveWindow(int64_t nowMs)
 {
-    return nowMs < state.windowStart - clockSetBackMarginMs || nowMs < state.windowEnd - clockSetBackMarginMs;
+    AppState& state = *AppState::getInstance();
+    // The recording clock never steps back, so the window never restarts:
+    // a wall clock set back or forward leaves every event of the last day
+    // of recording inside it. A clock set forward is a gap in the stamps,
+    // which the window spans, so that its start is measured in recording,
+    // not in stamps.
+    state.windowEnd = std::max(nowMs, state.windowEnd.load());
+    state.windowStart = std::max(state.windowStart.load(), recentStamps_.lowestRecentStamp());
 }
 
 void MainScene::advanceTimeline(float dt, int64_t nowMs)
@@ -329,22 +336,10 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     if (state.captureReplayMode) {
         // A capture's window is fixed; its play position runs at frame time.
         delta = static_cast<int64_t>(static_cast<uint64_t>(dt * 1000.0f));
-    } else if (clockSetBack(state, nowMs) && (state.replayPaused != 0 || state.rangeEditing)) {
-        // What the person paused on or is selecting stays on screen: the
-        // window waits, unchanged, until Play, which starts it again at the
-        // new time.
-        delta = 0;
     } else {
-        // The loader reads on from its last event's stamp, which now lies
-        // ahead: it starts again in the new window.
-        if (clockSetBack(state, nowMs)) {
-            state.resetTimeline(nowMs);
-            requestHistoryReload();
-        }
-        delta = nowMs - state.windowEnd;
-        state.windowEnd = nowMs;
-        if (state.windowStart + historySpanMs < nowMs)
-            state.windowStart = nowMs - historySpanMs;
+        const int64_t lastEnd = state.windowEnd;
+        advanceLiveWindow(nowMs);
+        delta = state.windowEnd - lastEnd;
     }
     const int64_t start = state.windowStart;
     const int64_t end = state.windowEnd;
@@ -362,21 +357,6 @@ void MainScene::advanceTimeline(float dt, int64_t nowMs)
     if (state.replayPaused == 0)
         play = state.followPlayPosition ? end : play + delta;
     state.playPosition = intoWindow(play);
-}
-
-void MainScene::pruneHistory(int64_t monotonicMs)
-{
-    AppState& state = *AppState::getInstance();
-    if (state.captureReplayMode || monotonicMs < lastPruneTime_ + pruneIntervalMs)
-        return;
-    HistoryDatabase* live = state.liveHistory.get();
-    if (!live || !live->isOpen())
-        return;
-    // Below the window, but never into the last day: after a clock set back
-    // the window starts at the new time, ahead of events minutes old.
-    const int64_t below = std::min<int64_t>(state.windowStart, recentStamps_.lowestRecentStamp());
-    live->deleteEvents(0, below - pruneMarginMs);
-    lastPruneTime_ = monotonicMs;
 }
 
 void MainScene::expireAccessPoints(float dt)

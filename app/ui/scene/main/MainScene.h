@@ -4,11 +4,13 @@
 #include "history/RecentStampFloor.h"
 #include "records/CommonSettings.h"
 #include "records/SpectrumSettings.h"
+#include "ui/accesspoints/AccessPointTablesHost.h"
 #include "ui/dialogs/AlertViewDelegate.h"
 #include "ui/report/SiteEvaluationData.h"
+#include "ui/report/SiteEvaluationPreviewHost.h"
 #include "ui/scene/readouts/ReadoutLayout.h"
 #include "ui/scene/readouts/Readouts.h"
-#include "ui/views/ViewHost.h"
+#include "ui/views/common/ViewHost.h"
 
 #include <array>
 #include <cstdint>
@@ -54,18 +56,18 @@ struct SceneGeometry;
 // The monitor thread runs the loader's steps and the connection thread asks
 // for full reloads, so those two entry points are safe from any thread.
 // Every other operation runs on the main thread.
-class MainScene : public kite::Scene, public ViewHost, public AlertViewDelegate {
+class MainScene : public kite::Scene,
+                  public ViewHost,
+                  public AccessPointTablesHost,
+                  public SiteEvaluationPreviewHost,
+                  public AlertViewDelegate {
 public:
     // How long the live history and the access-point list keep what they
-    // hold, and how often they are trimmed.
+    // hold, and how often the live history is trimmed (on a thread of the
+    // application's, not by the frames, which stop while minimised).
     static constexpr int64_t historySpanMs = 86'400'000;
     static constexpr int64_t pruneIntervalMs = 60'000;
     static constexpr int64_t pruneMarginMs = 60'000;
-    // A live window whose end the wall clock is found this far behind (or
-    // whose start it is behind) was left by a clock set back: the timeline
-    // starts again at now. The margin covers the stamps other threads take
-    // a moment after the frame's reading.
-    static constexpr int64_t clockSetBackMarginMs = 2000;
     static constexpr int64_t accessPointLifetimeMs = 180'000;
     static constexpr float accessPointExpiryIntervalSeconds = 10.0f;
     // Local z-orders among the scene's children.
@@ -112,13 +114,12 @@ public:
     void setBatteryVoltageRequest(std::function<void()> request) { batteryVoltageRequest_ = std::move(request); }
     void requestBatteryVoltage();
 
-    // The per-frame update at the system's wall and monotonic clocks.
+    // The per-frame update at the recording and monotonic clocks.
     void update(float dt) override;
-    // The same at given readings of the wall clock (ms since the epoch) and
-    // of the monotonic clock (ms): moves the history window, the selection
-    // and the play position (the window taken back to now when the wall
-    // clock is found behind it), prunes the live history once a minute,
-    // rebuilds the views after a settings change, writes the read-outs,
+    // The same at given readings of the recording clock (records/
+    // RecordingClock.h: ms since the epoch, never stepping back) and of the
+    // monotonic clock (ms): moves the history window, the selection and the
+    // play position, rebuilds the views after a settings change, writes the read-outs,
     // expires old access points and refreshes the tables. With one reading
     // the two clocks go together.
     void updateAt(float dt, int64_t nowMs, int64_t monotonicMs);
@@ -140,10 +141,10 @@ public:
     // takes the other away. Each exists only while shown.
     bool isSSIDTableVisible() const { return ssidTableLayer_ != nullptr; }
     void showSSIDTable();
-    void hideSSIDTable();
+    void hideSSIDTable() override;
     bool isUtilizationTableVisible() const { return utilizationTableLayer_ != nullptr; }
     void showUtilizationTable();
-    void hideUtilizationTable();
+    void hideUtilizationTable() override;
     SSIDTableLayer* ssidTableLayer() const { return ssidTableLayer_; }
     SSIDUtilizationTableLayer* utilizationTableLayer() const { return utilizationTableLayer_; }
 
@@ -180,7 +181,7 @@ public:
     {
         settingsChangeWithScanRequest_ = std::move(request);
     }
-    void requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints);
+    void requestSettingsChangeWithSsidScan(bool resendSettings, bool clearTraces, bool keepAccessPoints) override;
     // How a web page is opened; the application's browser hand-off unless
     // one is given.
     void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
@@ -215,7 +216,7 @@ public:
     void showSiteEvaluationPreview();
     // Called by the preview when it is done with: forgets it and deletes the
     // screenshot; a preview other than the current one changes nothing.
-    void closeSiteEvaluationPreview(SiteEvaluationPreview* preview);
+    void closeSiteEvaluationPreview(SiteEvaluationPreview* preview) override;
     void deleteSiteEvaluationScreenshot();
     SiteEvaluationPreview* siteEvaluationPreview() const { return siteEvaluationPreview_; }
     const SiteEvaluationData& siteEvaluationData() const { return siteEvaluationData_; }
@@ -318,9 +319,9 @@ private:
     void restoreMenusAfterCapture();
 
     void advanceTimeline(float dt, int64_t nowMs);
-    // The wall clock found behind the live window by more than the margin.
-    static bool clockSetBack(const AppState& state, int64_t nowMs);
-    void pruneHistory(int64_t monotonicMs);
+    // The live window: to the recording clock's now, from no later than the
+    // first stamp of the last day of recording.
+    void advanceLiveWindow(int64_t nowMs);
     void relayoutIfNeeded();
     void expireAccessPoints(float dt);
     void refreshTables();
@@ -351,7 +352,8 @@ private:
     std::unique_ptr<HistoryReplayLoader> historyReplayLoader_;
     SiteEvaluationData siteEvaluationData_;
     std::string reportFolder_;
-    int64_t lastPruneTime_ = 0; // monotonic
+    // Where the live window starts: the first stamp of the last day of
+    // recording.
     RecentStampFloor recentStamps_{historySpanMs};
     float accessPointExpiryTimer_ = 0.0f;
     bool busyIndicatorShown_ = false;

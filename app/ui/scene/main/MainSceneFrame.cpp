@@ -12,7 +12,7 @@
 #include "ui/scene/main/FrameSteps.h"
 #include "ui/scene/readouts/ReadoutLayout.h"
 #include "ui/scene/toolbar/MenuBar.h"
-#include "ui/views/GridLayer.h"
+#include "ui/views/overlay/GridLayer.h"
 
 #include <optional>
 
@@ -66,6 +66,7 @@ void MainScene::updateToolbarStatus()
     AppState& state = *AppState::getInstance();
     const bool connected = state.deviceConnected;
     bar->setConnected(connected);
+    bar->setStreaming(!state.linkInterrupted);
     bar->setBatteryLevel(batteryLevelFor(connected, state.batteryVoltage));
     if (state.toolbarNeedsRefresh) {
         bar->updateMenuBar();

@@ -14,7 +14,7 @@
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/main/SceneGeometry.h"
 #include "ui/scene/toolbar/MenuBar.h"
-#include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
 
 #include <vector>
 

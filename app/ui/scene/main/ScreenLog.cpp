@@ -158,6 +158,14 @@ void ScreenLog::keepUntilTap(screenLogMessage* message)
     }
 }
 
+void ScreenLog::withdrawMessage(screenLogMessage* message)
+{
+    std::lock_guard lock(mutex);
+    if (screenLogMessage* held = heldLocked(message)) {
+        held->withdrawn = true;
+    }
+}
+
 void ScreenLog::dropKeptLines()
 {
     std::lock_guard lock(mutex);
@@ -183,7 +191,8 @@ screenLogMessage* ScreenLog::heldLocked(const screenLogMessage* message) const
 
 bool ScreenLog::expiredLocked(const screenLogMessage& message, int64_t nowMs) const
 {
-    return message.label && !message.keptUntilTap && static_cast<float>(nowMs - message.timestamp) > lifetimeMs;
+    return message.withdrawn ||
+           (message.label && !message.keptUntilTap && static_cast<float>(nowMs - message.timestamp) > lifetimeMs);
 }
 
 std::string ScreenLog::formatLocked(const char* format, va_list args)

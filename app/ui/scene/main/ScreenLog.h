@@ -42,6 +42,7 @@ public:
     int64_t timestamp;
     kite::Label* label = nullptr;
     bool keptUntilTap = false; // outlives its lifetime until the next tap
+    bool withdrawn = false;    // dropped by the next update, drawn or not
     int rows = 1;              // the label's rows once wrapped
     bool dirty = true;         // the text changed since the label was made
 };
@@ -95,6 +96,9 @@ public:
     // Keeps a line past its lifetime until the next tap, when it is still
     // held: what a person must read whenever the window shows it.
     void keepUntilTap(screenLogMessage* message);
+    // Drops a line at the next update, when it is still held: what it said
+    // no longer holds. Any thread.
+    void withdrawMessage(screenLogMessage* message);
     // What a tap does: drops the lines kept until one.
     void dropKeptLines();
     // Drops every line with its label.

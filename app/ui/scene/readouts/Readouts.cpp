@@ -4,8 +4,8 @@
 #include "records/Format.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
-#include "ui/views/CursorDrag.h"
-#include "ui/views/TraceCursors.h"
+#include "ui/views/cursors/CursorDrag.h"
+#include "ui/views/cursors/TraceCursors.h"
 
 #include <algorithm>
 #include <cmath>

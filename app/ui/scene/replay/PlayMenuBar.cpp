@@ -7,13 +7,14 @@
 #include "base/EventListenerTouch.h"
 #include "base/Touch.h"
 #include "records/Format.h"
+#include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/scene/main/DevicePixels.h"
 #include "ui/scene/toolbar/SpriteOrEmpty.h"
-#include "ui/views/ViewHost.h"
-#include "ui/views/ViewLabels.h"
+#include "ui/views/common/ViewHost.h"
+#include "ui/views/common/ViewLabels.h"
 
 #include <algorithm>
 #include <ctime>
@@ -192,8 +193,12 @@ void PlayMenuBar::layout()
         markerHalf = std::max(markerHalf, marker->getBoundingBox().size.width / 2.0f);
     markerHalf += endLabelSpacing;
     const float below = bandLow - labelGap_.height;
-    labels_[0]->setAnchorPoint({0.0f, 1.0f});
-    labels_[0]->setPosition({trackX_ + markerHalf, below});
+    labelBelowY_ = below;
+    // Above the range markers, which stand taller than the track.
+    const float markerTop = mid + startMarker_->getBoundingBox().size.height / 2.0f;
+    labelAboveY_ = std::max(bandHigh, markerTop) + labelGap_.height;
+    labels_[0]->setPositionX(trackX_ + markerHalf);
+    placeStartLabel(labels_[0]->getAnchorPoint().y == 0.0f);
     labels_[1]->setAnchorPoint({1.0f, 1.0f});
     labels_[1]->setPosition({trackEnd - markerHalf, below});
     for (size_t i = 2; i < labels_.size(); ++i) {
@@ -389,10 +394,14 @@ void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
         return;
     labelsShown_ = shown;
 
-    if (start <= 0)
-        labels_[0]->setString(captureOpen ? "" : "--:--");
+    // A replay records nothing (the link holds its data until Live): the
+    // track's start says so, above the track, where only the play marker
+    // passes; while the range is edited its labels take that place.
+    if (captureOpen)
+        labels_[0]->setString(LOCALIZE("CAPTURE_REPLAY_NOT_RECORDING"));
     else
-        labels_[0]->setString(captureOpen ? "" : formatDuration(shown.windowSeconds));
+        labels_[0]->setString(start <= 0 ? "--:--" : formatDuration(shown.windowSeconds));
+    placeStartLabel(captureOpen && !editing);
     labels_[1]->setString(captureOpen && start > 0 ? captureEndText(end) : "0s");
     if (!editing)
         return;
@@ -411,6 +420,12 @@ void PlayMenuBar::updateLabels(bool captureOpen, bool editing)
     const bool endShown = !covers(labels_[2], labels_[3]) && !covers(playMarker_, labels_[3]);
     labels_[3]->setVisible(endShown);
     labels_[4]->setVisible(!covers(labels_[2], labels_[4]) && !(endShown && covers(labels_[3], labels_[4])));
+}
+
+void PlayMenuBar::placeStartLabel(bool above)
+{
+    labels_[0]->setAnchorPoint({0.0f, above ? 0.0f : 1.0f});
+    labels_[0]->setPositionY(above ? labelAboveY_ : labelBelowY_);
 }
 
 void PlayMenuBar::tint(bool paused)

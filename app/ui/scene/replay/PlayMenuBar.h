@@ -85,6 +85,7 @@ private:
     void placeMarkers();
     void showMarkers();
     void updateLabels(bool captureOpen, bool editing);
+    void placeStartLabel(bool above);
     void tint(bool paused);
     void drawRange(bool editing, bool paused);
     void updatePlayButton(bool paused);
@@ -95,6 +96,11 @@ private:
     float markerHeight_ = 8.0f;
     float rightMargin_ = 0.0f;
     kite::Size labelGap_;
+    // Where the track's start label stands: below the track (the window's
+    // length), or above it (a replay's line, clear of the range's markers
+    // hanging below).
+    float labelBelowY_ = 0.0f;
+    float labelAboveY_ = 0.0f;
     float rangeWidth_ = 0.0f;
     // Where the clock or a drag puts the markers, in points; each marker is
     // drawn at the nearest device pixel to its place.

@@ -1,6 +1,6 @@
 #include "ui/scene/replay/ReplayTrack.h"
 
-#include "ui/views/DisplayTimeSpans.h"
+#include "ui/views/common/DisplayTimeSpans.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "records/Format.h"
 #include "services/SafeFileNames.h"
 #include "state/AppState.h"
-#include "ui/views/SsidText.h"
+#include "ui/views/common/SsidText.h"
 
 #include <algorithm>
 #include <cstdio>

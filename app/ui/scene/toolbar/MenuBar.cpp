@@ -19,7 +19,7 @@
 #include "ui/scene/toolbar/ApplicationToolbarHost.h"
 #include "ui/scene/toolbar/SpriteOrEmpty.h"
 #include "ui/scene/toolbar/ToolbarLayout.h"
-#include "ui/views/ViewLabels.h"
+#include "ui/views/common/ViewLabels.h"
 
 #include <new>
 #include <utility>

@@ -90,6 +90,11 @@ public:
     void updateMenuBar();
     void updateMenuBar_(float dt);
     void setConnected(bool connected);
+    // An instrument connected but not streaming (its reads fail, its stream
+    // stopped) shows the disconnected plug; the bar's buttons stay those of
+    // a connected instrument.
+    void setStreaming(bool streaming);
+    bool isStreaming() const { return streaming_; }
     void setBatteryLevel(int level);
     void updateConnectionIcon();
     void showLiveIndicator();
@@ -100,6 +105,7 @@ public:
     void flyIn(bool animated) override;
     void flyOut(bool animated) override;
     void clearButtonHighlights() override;
+    bool highlightMenuButton(int menuType, kite::Rect& box) override;
     void setRunState(RunState runState);
     RunState getRunState() const;
 
@@ -188,6 +194,7 @@ private:
     float statusShortfall_ = 0.0f;
     bool builtWithBlankTrigger_ = false;
     bool connected_ = false;
+    bool streaming_ = true;
     bool settingsToggle_ = false;
     bool holdFired_ = false;
     int64_t touchStartTime_ = 0;

@@ -12,13 +12,14 @@
 #include "controller/DemoFiles.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
+#include "records/RecordingClock.h"
 #include "records/Time.h"
 #include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
-#include "ui/views/ViewHost.h"
+#include "ui/views/common/ViewHost.h"
 
 #include <algorithm>
 
@@ -376,7 +377,7 @@ void MenuBar::onSwitchButton()
         } else if (!spectrum) {
             if (!connected || hw.supportsSubGhz || hw.supports2p4GHz || hw.supports5GHz || hw.supports6GHz) {
                 state.commonSettings.displayMode = DisplayMode::spectrum;
-                state.returnToLive(currentTimeMillis());
+                state.returnToLive(recordingTimeMillis());
                 if (ViewHost* host = runningViewHost())
                     host->requestHistoryReload();
                 if (host_)

@@ -124,6 +124,14 @@ void MenuBar::setConnected(bool connected)
         recreateMenuBar();
 }
 
+void MenuBar::setStreaming(bool streaming)
+{
+    if (streaming == streaming_)
+        return;
+    streaming_ = streaming;
+    updateConnectionIcon();
+}
+
 void MenuBar::setBatteryLevel(int level)
 {
     if (level == batteryLevel_)
@@ -136,12 +144,13 @@ void MenuBar::updateConnectionIcon()
 {
     if (!connectionIcon_)
         return;
-    const char* image = connected_ ? "connectedIcon.png" : "disconnectedIcon.png";
+    const bool shownConnected = connected_ && streaming_;
+    const char* image = shownConnected ? "connectedIcon.png" : "disconnectedIcon.png";
     if (connectionImage_ != image) {
         connectionIcon_->setTexture(image);
         connectionImage_ = image;
     }
-    connectionIcon_->setColor(connected_ ? batteryTint(batteryLevel_) : kite::Color3B(255, 255, 255));
+    connectionIcon_->setColor(shownConnected ? batteryTint(batteryLevel_) : kite::Color3B(255, 255, 255));
 }
 
 void MenuBar::showLiveIndicator() { showIf(liveText_, true); }
@@ -187,6 +196,49 @@ void MenuBar::clearButtonHighlights()
          {spectrumButton_, cursorsButton_, measureButton_, triggerButton_, demoButton_, settingsButton_, switchButton_})
         if (button)
             button->setHighlighted(false);
+}
+
+bool MenuBar::highlightMenuButton(int menuType, kite::Rect& box)
+{
+    kite::ui::Button* button = nullptr;
+    kite::ui::Layout* group = leftGroup_;
+    switch (menuType) {
+    case ToolbarHost::SpectrumMenu:
+    case ToolbarHost::PowerMenu:
+        button = spectrumButton_;
+        break;
+    case ToolbarHost::SpectrumCursors:
+        button = cursorsButton_;
+        break;
+    case ToolbarHost::SpectrumMeasureMenu:
+    case ToolbarHost::PowerMeasureMenu:
+        button = measureButton_;
+        break;
+    case ToolbarHost::TriggerMenu:
+        button = triggerButton_;
+        break;
+    case ToolbarHost::DemoMenu:
+        button = demoButton_;
+        break;
+    case ToolbarHost::SettingsMenu:
+        // A narrow bar opens the settings from the demo button.
+        button = isWide_ ? settingsButton_ : demoButton_;
+        break;
+    case ToolbarHost::HistoryMenu:
+        button = switchButton_;
+        group = rightGroup_;
+        break;
+    default:
+        break;
+    }
+    if (!button || !group || button->getParent() != group)
+        return false;
+    // The groups lay their buttons out when first drawn: now, for the box.
+    group->forceDoLayout();
+    const kite::Rect inGroup = button->getBoundingBox();
+    box = kite::Rect(group->convertToWorldSpace(inGroup.origin), inGroup.size);
+    button->setHighlighted(true);
+    return true;
 }
 
 void MenuBar::setRunState(RunState runState)

@@ -9,6 +9,7 @@
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/PickerViewMenu.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,30 @@ TEST_F(SSIDLayerTest, SeveralMarkersUnderThePointerOfferAPicker)
     layer->pickerViewMenuDidClose(picker);
     EXPECT_EQ(target().bssid[5], 2);
     EXPECT_EQ(target().ssidLength, 0);
+}
+
+// Many access points hide their network by sending as many zero bytes as
+// the name is long: such a network is hidden as one with an empty name is,
+// with no name label over its marker and its address in the picker.
+TEST_F(SSIDLayerTest, ANameOfZeroBytesIsAHiddenNetwork)
+{
+    add(network(std::string(4, '\0'), 1, AccessPoint::Band24Ghz, 6, -50.0f));
+    add(network("first", 2, AccessPoint::Band24Ghz, 6, -50.0f));
+    layer->rebuildMarkers();
+    ASSERT_EQ(layer->markerRecords().size(), 2u);
+    ASSERT_EQ(layer->nameLabels().size(), 1u);
+    EXPECT_EQ(layer->nameLabels()[0]->getString(), "first");
+
+    EXPECT_TRUE(touchAt(37.0f, 5.0f));
+    ASSERT_EQ(layer->candidates().size(), 2u);
+    PickerViewMenu* picker = layer->openPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(layer->numberOfRowsInComponent(0), 3);
+    std::vector<std::string> titles{layer->titleForRow(0, 1), layer->titleForRow(0, 2)};
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"[00:1a:2b:3c:4d:01]", "first"}));
+    picker->setSelectedRows({0});
+    layer->pickerViewMenuDidClose(picker);
 }
 
 TEST_F(SSIDLayerTest, AClickOnANameLabelWinsOverTheShapes)

@@ -7,7 +7,11 @@
 // Escape closes it and hands nothing; no more than 100 characters can be
 // typed.
 // Then the connection popover lies over the toolbar, and a press of the
-// Spectrum button under it opens nothing. Each step waits for the state
+// Spectrum button under it opens nothing. Then, in a field again: Tab keeps
+// the keyboard in the one field; a paste drops its control characters; an
+// alert over the open field takes the keys typed and its Return, the field
+// none, until the alert has gone. Last, a held arrow key steps at the key
+// repeat while a held Return answers a dialog once. Each step waits for the state
 // it leads to, within a bound on the whole session. Without a display the
 // test runs itself again inside xvfb-run.
 
@@ -15,6 +19,8 @@
 #include "2d/LayerColor.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerKeyboard.h"
 #include "base/Scheduler.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
@@ -24,9 +30,11 @@
 #include "ui/EditBox.h"
 #include "ui/EditBoxImpl.h"
 #include "ui/connection/ConnectionPopoverLayer.h"
+#include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/LabelInputMenu.h"
 #include "ui/dialogs/LabelInputMenuDelegate.h"
 #include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/ModalInput.h"
 #include "ui/scene/toolbar/MenuBar.h"
 
 #include "../../../support/RunWindowSession.h"
@@ -53,10 +61,20 @@ constexpr int kHeight = 640;
 // The bound on the whole session, in frames.
 constexpr int kMaxFrames = 60 * 60;
 
+// What the server sends for a key: a press and release, or one half of a
+// held key's stroke.
+enum class Stroke { whole, press, release };
+
 struct Key {
     KeySym symbol;
     unsigned state;
+    Stroke stroke = Stroke::whole;
 };
+
+// A paste with a line break, a tab, an escape sequence, DEL and the C1
+// control CSI: the field keeps only what it can show.
+const char* const kPastedName = "ab\ncd\tef\x1b[31m\x7F\xC2\x9Bg";
+const char* const kShownName = "tatbabcdef[31mg";
 
 struct Step {
     std::function<void()> start;
@@ -104,6 +122,16 @@ public:
     int stepCount = 0;
     std::vector<unsigned char> typingShot;
     std::vector<unsigned char> popoverShot;
+    std::vector<unsigned char> alertShot;
+    bool editingAfterTab = false;
+    std::string textAfterTab;
+    std::string textAfterPaste;
+    std::string textUnderAlert;
+    size_t closesUnderAlert = 99;
+    bool alertAnswered = false;
+    int downPresses = 0;
+    int downRepeats = 0;
+    int dialogAnswers = 0;
 
 private:
     MenuController* controller() const { return MenuController::getInstance(); }
@@ -151,6 +179,13 @@ private:
                 _keys.push_back({static_cast<KeySym>(c), 0});
             }
         }
+    }
+    // A key held down for that many presses, then let go.
+    void holdKey(KeySym symbol, int presses)
+    {
+        for (int i = 0; i < presses; ++i)
+            _keys.push_back({symbol, 0, Stroke::press});
+        _keys.push_back({symbol, 0, Stroke::release});
     }
     Step waitFrames(int frames)
     {
@@ -225,6 +260,86 @@ private:
              },
              [this] { return spectrumMenuShown(); }},
             {[this] { menusAfterPopover = controller()->getMenus().size(); }, [] { return true; }},
+
+            // Tab in the one field keeps the keyboard there.
+            {[this] { pushLabelMenu(""); }, [this] { return labelMenuShown(); }},
+            {[] {}, [this] { return editing(); }},
+            {[this] {
+                 type("ta");
+                 _keys.push_back({XK_Tab, 0});
+                 type("tb");
+             },
+             [this] { return _keys.empty(); }},
+            waitFrames(10),
+            {[this] {
+                 editingAfterTab = editing();
+                 textAfterTab = _menu->getText();
+             },
+             [] { return true; }},
+            {[this] {
+                 glfwSetClipboardString(_view->getWindow(), kPastedName);
+                 _keys.push_back({XK_v, ControlMask});
+             },
+             [this] { return _keys.empty(); }},
+            waitFrames(10),
+            {[this] { textAfterPaste = _menu->getText(); }, [] { return true; }},
+
+            // An alert comes over the open field, as the demo's does.
+            {[this] {
+                 _alert = AlertViewLayer::create("", "You are running the demo", "OK", {});
+                 _alert->retain();
+                 _alert->show();
+             },
+             [this] { return _alert->getParent() && settled(_alert); }},
+            {[this] { type("qq"); }, [this] { return _keys.empty(); }},
+            waitFrames(10),
+            {[this] {
+                 alertShot = test::windowPixels(_view->getWindow(), kWidth, kHeight);
+                 _keys.push_back({XK_Return, 0});
+             },
+             [this] { return _keys.empty() && _alert->isDismissed(); }},
+            waitFrames(10),
+            {[this] {
+                 alertAnswered = _alert->isDismissed();
+                 textUnderAlert = _menu->getText();
+                 closesUnderAlert = closes.size();
+             },
+             [this] { return !_alert->getParent(); }},
+            // On top again, the field types and Return saves it.
+            {[this] { type("z"); }, [this] { return _keys.empty(); }},
+            {[this] {
+                 _keys.push_back({XK_Return, 0});
+             },
+             [this] { return closes.size() == 5 && spectrumMenuShown(); }},
+
+            // A held Down steps at each repeat.
+            {[this] {
+                 controller()->removeAllMenus();
+                 _counter = Node::create();
+                 _scene->addChild(_counter, 50);
+                 auto* keys = EventListenerKeyboard::create();
+                 keys->onKeyPressed = [this](EventKeyboard::KeyCode code, Event* event) {
+                     if (code != EventKeyboard::KeyCode::KEY_DOWN)
+                         return;
+                     ++downPresses;
+                     downRepeats += static_cast<EventKeyboard*>(event)->isRepeat() ? 1 : 0;
+                 };
+                 _counter->getEventDispatcher()->addEventListenerForNode(keys, _counter);
+                 holdKey(XK_Down, 6);
+             },
+             [this] { return _keys.empty() && controller()->getMenus().empty(); }},
+            waitFrames(10),
+            // A held Return over a dialog answers it once.
+            {[this] {
+                 _counter->removeFromParentAndCleanup(true);
+                 _dialog = Node::create();
+                 _scene->addChild(_dialog, 60);
+                 holdKeys(_dialog, [this](DialogKey key) { dialogAnswers += key == DialogKey::confirm ? 1 : 0; });
+                 holdKey(XK_Return, 4);
+             },
+             [this] { return _keys.empty(); }},
+            waitFrames(10),
+            {[this] { _dialog->removeFromParentAndCleanup(true); }, [] { return true; }},
         };
         stepCount = static_cast<int>(_steps.size());
     }
@@ -233,6 +348,9 @@ private:
     {
         controller()->removeAllMenus();
         kite::test::hideMenus();
+        if (_alert)
+            _alert->release();
+        _alert = nullptr;
         glfwSetWindowShouldClose(_view->getWindow(), GLFW_TRUE);
     }
 
@@ -244,7 +362,12 @@ private:
         }
         // One key every other frame, as a person types.
         if (!_keys.empty() && _frames % 2 == 0) {
-            test::sendKeyEvent(_view->getWindow(), _keys.front().symbol, _keys.front().state);
+            const Key& key = _keys.front();
+            if (key.stroke == Stroke::whole)
+                test::sendKeyEvent(_view->getWindow(), key.symbol, key.state);
+            else
+                test::sendKeyHalf(_view->getWindow(), key.symbol, key.stroke == Stroke::press ? KeyPress : KeyRelease,
+                                  key.state);
             _keys.pop_front();
         }
         if (_frames > kMaxFrames || finishedSteps == stepCount) {
@@ -267,6 +390,9 @@ private:
     LabelInputMenu* _menu = nullptr;
     MenuLayer* _below = nullptr;
     ConnectionPopoverLayer* _popover = nullptr;
+    AlertViewLayer* _alert = nullptr;
+    Node* _counter = nullptr;
+    Node* _dialog = nullptr;
     std::vector<Step> _steps;
     std::deque<Key> _keys;
     bool _started = false;
@@ -286,15 +412,27 @@ TEST(LabelInputMenuSession, TypedTextReachesTheDelegateOnceHoweverTheMenuCloses)
     ASSERT_EQ(application.finishedSteps, application.stepCount) << "the session stopped at this step";
     EXPECT_EQ(application.closesAfterEscape, 1u) << "Escape gives the typed text up";
     EXPECT_EQ(application.textAtLimit, std::string(95, 'x') + "abcde");
-    EXPECT_EQ(application.closes, (std::vector<std::string>{"Lab 1", "Lab 2", std::string(95, 'x') + "abcde", "Z"}))
-        << "Return, a touch outside, a toolbar press, the menus leaving the scene";
-    EXPECT_EQ(application.belowOffTree, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(application.closes, (std::vector<std::string>{"Lab 1", "Lab 2", std::string(95, 'x') + "abcde", "Z",
+                                                            std::string(kShownName) + "z"}))
+        << "Return, a touch outside, a toolbar press, the menus leaving the scene, Return after the alert";
+    EXPECT_EQ(application.belowOffTree, (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_TRUE(application.editingAfterTab) << "Tab keeps the keyboard in the one field";
+    EXPECT_EQ(application.textAfterTab, "tatb");
+    EXPECT_EQ(application.textAfterPaste, kShownName) << "the field shows the name it saves";
+    EXPECT_TRUE(application.alertAnswered) << "the alert took Return";
+    EXPECT_EQ(application.textUnderAlert, kShownName) << "the field under the alert heard nothing";
+    EXPECT_EQ(application.closesUnderAlert, 4u) << "the Return meant for the alert saved nothing";
+    EXPECT_EQ(application.downPresses, 6) << "a held Down steps at each repeat";
+    EXPECT_EQ(application.downRepeats, 5);
+    EXPECT_EQ(application.dialogAnswers, 1) << "a held Return answers once";
     EXPECT_EQ(application.menusUnderPopover, 0u) << "the toolbar under the popover does nothing";
     EXPECT_EQ(application.menusAfterPopover, 1u);
     ASSERT_EQ(application.typingShot.size(), static_cast<size_t>(kWidth) * kHeight * 4);
     ASSERT_EQ(application.popoverShot.size(), application.typingShot.size());
     test::savePNG("label_input_session_typing", application.typingShot.data(), kWidth, kHeight);
     test::savePNG("label_input_session_popover", application.popoverShot.data(), kWidth, kHeight);
+    ASSERT_EQ(application.alertShot.size(), application.typingShot.size());
+    test::savePNG("label_input_session_alert", application.alertShot.data(), kWidth, kHeight);
 }
 
 } // namespace

@@ -129,15 +129,17 @@ TEST_F(LabelInputMenuTest, EveryWayOfClosingTellsTheDelegateOnceWithTheText)
     }
 }
 
-TEST_F(LabelInputMenuTest, ClosingWhileTheMenuBelowStillFadesTellsTheDelegateAfterItLeft)
+// The text is taken as the close begins, while the menu below still fades
+// out, not when the fades end (a minimised window runs none), and once.
+TEST_F(LabelInputMenuTest, ClosingWhileTheMenuBelowStillFadesTellsTheDelegateAtOnce)
 {
     LabelInputMenu* menu = open("LABEL: ", "");
     menu->setText("Lab");
     controller->showMenu(0, Rect(400, 0, 100, 75));
+    EXPECT_EQ(closes.texts, std::vector<std::string>{"Lab"});
     advance(0.6f);
     EXPECT_TRUE(controller->getMenus().empty());
     EXPECT_EQ(closes.texts, std::vector<std::string>{"Lab"});
-    EXPECT_EQ(closes.belowOffTree, std::vector<bool>{true});
 }
 
 // Return confirms the typed text and Escape gives it up; a Tab or an end

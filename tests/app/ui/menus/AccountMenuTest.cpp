@@ -45,6 +45,10 @@ TEST(AccountMenuRulesTest, TitlesAreCutWhereTheyWouldNotFit)
 
     const AccessPoint hidden = network(AccessPoint::Band24Ghz, 0x5e, "");
     EXPECT_EQ(accessPointRowTitle(hidden, "Hidden"), "Hidden [00:1a:2b:3c:4d:5e]");
+    // Many access points hide their network by sending as many zero bytes as
+    // the name is long: hidden too, not a row of replacement characters.
+    const AccessPoint zeroBytes = network(AccessPoint::Band24Ghz, 0x5e, std::string(4, '\0'));
+    EXPECT_EQ(accessPointRowTitle(zeroBytes, "Hidden"), "Hidden [00:1a:2b:3c:4d:5e]");
     const AccessPoint longName = network(AccessPoint::Band24Ghz, 0x5e, "Harbour Office");
     // 14 + 2 + 17 + 1 = 34 bytes: the first 4, "..." and the last 23.
     EXPECT_EQ(accessPointRowTitle(longName, "Hidden"), "Harb...ice [00:1a:2b:3c:4d:5e]");

@@ -6,6 +6,7 @@
 #include "ShownAlerts.h"
 
 #include "history/HistoryDatabase.h"
+#include "history/HistoryWorkControl.h"
 #include "records/Time.h"
 #include "services/Localization.h"
 #include "ui/Button.h"
@@ -25,10 +26,13 @@
 #include "base/AffineTransform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -210,6 +214,16 @@ protected:
     // frames are counted, not timed, so that a loaded machine, which slows
     // the test's thread and the work's alike, cannot fail it.
     static void expectFramesWentOn(int frames) { EXPECT_GE(frames, 10) << "frames drawn while the work ran"; }
+
+    // Whether text is the save's line at some share.
+    static bool savingText(const std::string& text)
+    {
+        for (int percent = 0; percent <= 100; ++percent) {
+            if (text == LOCALIZE_FORMAT("CAPTURE_MENU_SAVING_MSG", "%d", percent))
+                return true;
+        }
+        return false;
+    }
 
     bool alertSays(const std::string& text) const
     {
@@ -436,6 +450,77 @@ TEST_F(HistoryMenuTest, WithoutALiveHistorySaveCaptureSaysThisSessionRecordsNone
     EXPECT_FALSE(folder.exists("survey.db"));
 }
 
+// The save's line says a new share at most twice a second, however fast
+// the share moves (each new text costs a whole frame, drawn while the save
+// waits for the cores), and says a cancel at once.
+TEST_F(HistoryMenuTest, TheSaveLineSaysANewShareAtMostEveryStep)
+{
+    using Clock = std::chrono::steady_clock;
+    // Shared with the work, which may outlive a failed assertion.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(capture_work::start(
+        CaptureWork::Kind::saving,
+        [release](HistoryWorkControl& control) {
+            // A percent every 10 ms, then held until the test lets go.
+            control.total = 100;
+            for (int done = 1; done <= 100 && !control.cancelled; ++done) {
+                control.done = done;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            while (!*release && !control.cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return !control.cancelled;
+        },
+        [](bool, bool) {}));
+    CaptureWorkLine* line = capture_work::shownLine();
+    ASSERT_NE(line, nullptr);
+    const Clock::time_point start = Clock::now();
+    std::vector<std::string> texts{line->label()->getString()};
+    const Clock::time_point deadline = start + std::chrono::seconds(60);
+    while (capture_work::shared().share() < 1.0 && Clock::now() < deadline) {
+        advance(0.0f);
+        frame();
+        if (line->label()->getString() != texts.back())
+            texts.push_back(line->label()->getString());
+    }
+    const auto elapsed = Clock::now() - start;
+    const size_t bound = static_cast<size_t>(elapsed / CaptureWorkLine::shareStep) + 1;
+    EXPECT_LE(texts.size(), bound) << "texts shown in " << std::chrono::duration<double>(elapsed).count() << " s";
+    EXPECT_GE(texts.size(), 2u) << "the share moved on screen";
+    for (const std::string& text : texts)
+        EXPECT_TRUE(savingText(text)) << text;
+
+    capture_work::shared().cancel();
+    line->refresh();
+    EXPECT_EQ(line->label()->getString(), localize("CAPTURE_MENU_SAVE_CANCELLING_MSG"));
+    *release = true;
+    framesUntilTheWorkEnds();
+}
+
+// An instrument that streamed nothing leaves a live history of settings
+// rows and no sweep: Save Capture says that nothing was recorded, never
+// "Capture saved.", and leaves no capture that Open would call empty.
+TEST_F(HistoryMenuTest, SavingAHistoryThatRecordedNothingSaysSoAndKeepsNoFile)
+{
+    ASSERT_TRUE(state.liveHistory->create(folder.file("live-history.db")));
+    state.liveHistory->insertHardwareInfo();
+    state.liveHistory->insertAppState(true);
+    state.liveHistory->insertClearEvent();
+    state.setTimeline(0, 4 * kNow, false); // the rows bear the wall clock's time
+    startSave("silent");
+    advance(0.6f);
+    framesUntilTheWorkEnds();
+    frame();
+    const std::vector<std::string> texts = menus_test::shownAlertTexts(*stage.scene);
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    state.liveHistory->close();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NOTHING_RECORDED_ALERT_TITLE")),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_NOTHING_RECORDED_ALERT_MSG")), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), localize("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE")), texts.end());
+    EXPECT_FALSE(folder.exists("silent.db"));
+}
+
 // A save that fails for another reason than a full disk gives the system's
 // reason (here a file stands where the data folder was), not the free disk
 // space.
@@ -524,8 +609,7 @@ TEST_F(HistoryMenuTest, ALargeSaveLetsFramesGoOnAndRefusesASecondWork)
     CaptureWorkLine* line = capture_work::shownLine();
     ASSERT_NE(line, nullptr);
     EXPECT_NE(line->getParent(), nullptr);
-    EXPECT_EQ(line->label()->getString(), CaptureWorkLine::textOf(capture_work::shared()));
-    EXPECT_NE(line->label()->getString().find('%'), std::string::npos) << line->label()->getString();
+    EXPECT_TRUE(savingText(line->label()->getString())) << line->label()->getString();
     // The history menu stays open during the save: no part of the line
     // lies under it.
     for (const kite::Node* part : std::vector<const kite::Node*>{line->label(), line->cancelButton()})
@@ -566,6 +650,39 @@ TEST_F(HistoryMenuTest, TheLinesCancelEndsASaveAndLeavesNothing)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"day.db"});
+}
+
+// What a person asks for starts when asked, not when a closing fade ends:
+// a minimised window runs no frames, so none is run here after Return in
+// the name field or Select in the picker. A close then (what it runs of the
+// capture work) waits for the save, and the capture is written whole.
+TEST_F(HistoryMenuTest, ASaveOrAnOpenStartsWithNoFrameAfterAndACloseWaitsForTheSave)
+{
+    const std::string large = writeLargeCapture("day.db", largeSweeps);
+    ASSERT_EQ(capture_replay::openCapture(state, scene, large, kNow), capture_replay::OpenResult::opened);
+    frame();
+    tapCentreOf(menu->button(HistoryMenu::saveLabel));
+    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+    ASSERT_NE(input, nullptr);
+    input->setText("kept");
+    input->onDialogKey(DialogKey::confirm);
+    EXPECT_TRUE(capture_work::shared().busy()) << "the save waits for the field's fade";
+    capture_work::abandon();
+    HistorySql kept(folder.file("kept.db"));
+    EXPECT_EQ(kept.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(kept.value("SELECT COUNT(*) FROM EVENTS"), std::to_string(largeSweeps));
+    advance(0.6f);
+    frame();
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    advance(0.6f);
+    frame();
+
+    FilePickerViewMenu* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    picker->onDialogKey(DialogKey::confirm);
+    EXPECT_TRUE(capture_work::shared().busy()) << "the open waits for the picker's fade";
+    ASSERT_TRUE(finishCaptureWork());
+    EXPECT_TRUE(state.captureReplayMode);
 }
 
 // A large capture opens off the main thread with "Opening…" on screen; the

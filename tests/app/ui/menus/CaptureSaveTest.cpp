@@ -4,6 +4,7 @@
 
 #include "history/HistoryDatabase.h"
 #include "services/Localization.h"
+#include "state/AppState.h"
 #include "ui/menus/CaptureSave.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,40 @@ TEST(CaptureSaveTest, TypedNamesLoseOuterBlanksAndInnerBreaks)
         EXPECT_EQ(capture_save::captureFileName(c.name), c.file) << c.name;
     }
     EXPECT_EQ(capture_save::trimmedName(" \t \r\n "), "");
+}
+
+// What the history menu's saves (and the save's benchmark) hand to the
+// export: the history on screen and the window's ends for Save Capture,
+// the marked range's for Save Selection; never (-1, -1), the whole file,
+// which is not what a person who saves the window asked for.
+TEST(CaptureSaveTest, TheRequestTakesTheShownHistoryAndItsRange)
+{
+    AppState state;
+    state.setTimeline(1000, 9000, false);
+    state.selectionStart = 3000;
+    state.selectionEnd = 6000;
+    const struct {
+        bool replaying;
+        capture_save::SavedRange range;
+        HistoryDatabase* source;
+        int64_t from;
+        int64_t to;
+    } cases[] = {
+        {false, capture_save::SavedRange::window, state.liveHistory.get(), 1000, 9000},
+        {false, capture_save::SavedRange::selection, state.liveHistory.get(), 3000, 6000},
+        {true, capture_save::SavedRange::window, state.captureHistory.get(), 1000, 9000},
+        {true, capture_save::SavedRange::selection, state.captureHistory.get(), 3000, 6000},
+    };
+    for (const auto& c : cases) {
+        state.captureReplayMode = c.replaying;
+        const capture_save::SaveRequest request = capture_save::saveRequest(state, c.range);
+        SCOPED_TRACE(std::string(c.replaying ? "replaying, " : "live, ") +
+                     (c.range == capture_save::SavedRange::window ? "window" : "selection"));
+        EXPECT_EQ(request.source, c.source);
+        EXPECT_EQ(request.sourceIsCapture, c.replaying);
+        EXPECT_EQ(request.fromMs, c.from);
+        EXPECT_EQ(request.toMs, c.to);
+    }
 }
 
 class CaptureSaveRangeTest : public ::testing::Test {
@@ -126,7 +161,7 @@ TEST_F(CaptureSaveRangeTest, ALeadingDotMakesNoHiddenFile)
 TEST_F(CaptureSaveRangeTest, FailedExportLeavesNoFileBehind)
 {
     // A folder that cannot hold the file fails.
-    EXPECT_EQ(capture_save::saveRange(&source, folder.file("missing/"), "x", 0, 1).result, Result::failed);
+    EXPECT_EQ(capture_save::saveRange(&source, folder.file("missing/"), "x", 0, 9000).result, Result::failed);
     // Without a history to save from nothing is tried, whatever the name.
     source.close();
     for (const char* typed : {"from-closed", "", "a/b"}) {
@@ -134,6 +169,39 @@ TEST_F(CaptureSaveRangeTest, FailedExportLeavesNoFileBehind)
         EXPECT_EQ(capture_save::saveRange(nullptr, folder.path(), typed, 0, 1).result, Result::noHistory) << typed;
     }
     EXPECT_FALSE(folder.exists("from-closed.db"));
+}
+
+// A range without a sweep, a power trace or a network list (an instrument
+// that streamed nothing leaves only its settings changes and clears) is
+// said to hold nothing, and leaves no capture that Open would call empty;
+// one such event in the range is enough to save.
+TEST_F(CaptureSaveRangeTest, NothingRecordedSavesNoCapture)
+{
+    HistorySql sql(folder.file("live.db"));
+    ASSERT_TRUE(sql.run("DELETE FROM EVENTS;"));
+    for (int i = 1; i <= 6; ++i) {
+        sql.insertEvent(i * 1000, i % 2 == 0 ? 0 : 1, 1, {});
+    }
+    sql.insertEvent(8000, 3, 1, {1, 2});
+    const struct {
+        const char* typed;
+        int64_t from;
+        int64_t to;
+        Result result;
+    } cases[] = {
+        {"settings only", 1000, 6000, Result::nothingRecorded},
+        {"no events at all", 20000, 30000, Result::nothingRecorded},
+        {"one power trace", 1000, 8000, Result::saved},
+        {"everything", -1, -1, Result::saved},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(save(c.typed, c.from, c.to).result, c.result) << c.typed;
+        EXPECT_EQ(folder.exists(capture_save::captureFileName(c.typed)), c.result == Result::saved) << c.typed;
+    }
+    ASSERT_TRUE(sql.run("DELETE FROM EVENTS WHERE event_type = 3;"));
+    EXPECT_EQ(save("emptied", -1, -1).result, Result::nothingRecorded);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find("unfinished"), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -29,7 +29,7 @@
 #include "ui/menus/DataLogPickerViewMenu.h"
 #include "ui/menus/FilePickerViewMenu.h"
 #include "ui/menus/SpectrumCursors.h"
-#include "ui/views/ChannelGuidePopoverLayer.h"
+#include "ui/views/guide/ChannelGuidePopoverLayer.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/scene/toolbar/MenuBar.h"
-#include "ui/views/GridLayer.h"
+#include "ui/views/overlay/GridLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +140,17 @@ TEST_F(MainSceneFrameTest, ToolbarShowsLiveWithinThreeSecondsAndTheBatteryLevel)
     state.batteryVoltage = 4.7f;
     frame(now + 400);
     EXPECT_TRUE(bar->isConnected());
+    EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 255, 0));
+    // Plugged in, but its reads fail or its stream stopped: the plug shows
+    // it not streaming, the bar keeps a connected instrument's buttons.
+    state.linkInterrupted = true;
+    frame(now + 450);
+    EXPECT_TRUE(bar->isConnected());
+    EXPECT_FALSE(bar->isStreaming());
+    EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 255, 255));
+    state.linkInterrupted = false;
+    frame(now + 480);
+    EXPECT_TRUE(bar->isStreaming());
     EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 255, 0));
     state.deviceConnected = false;
     state.followPlayPosition = true;

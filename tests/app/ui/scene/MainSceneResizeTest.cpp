@@ -1,4 +1,6 @@
 #include "../../../support/MenusOnScene.h"
+#include "../../../support/ScratchSettings.h"
+#include "../../../support/TempFolder.h"
 #include "ui/scene/main/MainScene.h"
 #include "ui/scene/toolbar/MenuBar.h"
 
@@ -13,6 +15,8 @@
 #include "ui/dialogs/MenuLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -120,6 +124,9 @@ TEST_F(MainSceneResizeTest, ResizeKeepsAlertsAndRebuildsTheToolbarFlownIn)
 // it was as far as the smaller window allows, and the capture panel.
 TEST_F(MainSceneResizeTest, ResizeKeepsTheOpenMenuAndTheCapturePanel)
 {
+    // The scene's exit saves the settings: into a folder of the test's own.
+    kite::test::TempFolder folder;
+    kite::test::ScratchSettings settings(folder / "config", folder / "caches");
     // The toolbar's slides run only on a scene that runs.
     scene->onEnter();
     MenuController* menus = MenuController::getInstance();
@@ -148,6 +155,61 @@ TEST_F(MainSceneResizeTest, ResizeKeepsTheOpenMenuAndTheCapturePanel)
     EXPECT_LE(box.getMaxY(), 400.0f);
     ASSERT_NE(scene->menuBar(), nullptr);
     EXPECT_TRUE(scene->menuBar()->isCapturePanelOpen());
+    menus->removeAllMenus();
+    menu->release();
+    scene->onExit();
+    EXPECT_TRUE(std::filesystem::exists(folder / "config/morvane-scout/defaults.plist"));
+}
+
+// A toolbar menu stands on its button through every resize, smaller and
+// larger alike: the toolbar is built anew for each size, and the menu and
+// the sub-menu over it move to where the new bar puts the button, which
+// stays lit. A sub-menu placed at a point of its own stays there.
+TEST_F(MainSceneResizeTest, AnOpenMenuFollowsItsButtonThroughAShrinkAndAGrow)
+{
+    scene->onEnter();
+    MenuController* menus = MenuController::getInstance();
+    const auto settingsButton = [this] {
+        MenuBar* bar = scene->menuBar();
+        // A narrow bar opens the settings from its demo button.
+        return bar->isWide() ? bar->settingsButton() : bar->demoButton();
+    };
+    const auto worldBox = [](kite::ui::Widget* button) {
+        const kite::Rect box = button->getBoundingBox();
+        return kite::Rect(button->getParent()->convertToWorldSpace(box.origin), box.size);
+    };
+    scene->menuBar()->flyOut(false);
+    step();
+    menus->showMenu(ToolbarHost::SettingsMenu, worldBox(settingsButton()));
+    settingsButton()->setHighlighted(true);
+    ASSERT_EQ(menus->getMenus().size(), 1u);
+    MenuLayer* menu = menus->getMenus().front();
+    menu->retain();
+
+    const kite::Size sizes[] = {{730.0f, 400.0f}, {1400.0f, 900.0f}, {1024.0f, 700.0f}, {640.0f, 480.0f}};
+    for (const kite::Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        view->setDesignResolutionSize(size.width, size.height, policy);
+        visit();
+        step();
+        ASSERT_EQ(menus->getMenus().size(), 1u);
+        ASSERT_EQ(menus->getMenus().front(), menu);
+        kite::ui::Widget* button = settingsButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isHighlighted()) << "the open menu's button stays lit";
+        const kite::Rect anchor = worldBox(button);
+        const kite::Rect box(menu->getPosition(), menu->getContentSize());
+        // Centred on the button, unless that would cross the window's side.
+        const bool atSide = box.getMinX() <= 2.0f || box.getMaxX() >= size.width - 2.0f;
+        if (!atSide) {
+            EXPECT_NEAR(box.getMidX(), anchor.getMidX(), 0.5f);
+        }
+        EXPECT_LE(box.getMinX(), anchor.getMidX());
+        EXPECT_GE(box.getMaxX(), anchor.getMidX());
+        EXPECT_FLOAT_EQ(box.getMinY(), std::min(anchor.getMaxY(), size.height - box.size.height));
+        EXPECT_LE(box.getMaxX(), size.width);
+        EXPECT_LE(box.getMaxY(), size.height);
+    }
     menus->removeAllMenus();
     menu->release();
     scene->onExit();

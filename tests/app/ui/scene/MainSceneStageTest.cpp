@@ -16,7 +16,7 @@
 #include "ui/dialogs/MenuController.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/toolbar/MenuBar.h"
-#include "ui/views/ScalingPopoverLayer.h"
+#include "ui/views/overlay/ScalingPopoverLayer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,8 @@
 #include "ui/scene/main/MainScene.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryTrimmer.h"
 #include "radio/AccessPoint.h"
+#include "records/RecordingClock.h"
 #include "records/Time.h"
 #include "state/AppState.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -110,133 +113,99 @@ TEST_F(MainSceneTest, LiveTimelineFollowsTheClockAndKeepsADay)
     EXPECT_EQ(state.windowEnd, start + day + 2000);
 }
 
-TEST_F(MainSceneTest, AClockFoundBehindTheWindowStartsTheTimelineAgainAtNow)
-{
-    struct Case {
-        const char* name;
-        int64_t windowStart, windowEnd, now;
-        bool reset;
-    };
-    const int64_t margin = MainScene::clockSetBackMarginMs;
-    for (const Case& c : std::vector<Case>{
-             {"a minute before the start", start, start, start - 60'000, true},
-             {"behind the end by more than the margin", start - day, start, start - margin - 1, true},
-             {"behind the end within the margin", start - day, start, start - margin, false},
-             {"behind the start within the margin", start, start, start - margin, false},
-         }) {
-        SCOPED_TRACE(c.name);
-        state.followWindowStart = false;
-        state.followWindowEnd = false;
-        state.followPlayPosition = false;
-        state.displaySpanMs = day;
-        setTimeline(c.windowStart, c.windowEnd, c.windowStart);
-        state.selectionStart = c.windowStart;
-        state.selectionEnd = c.windowStart;
-        scene->updateAt(0.016f, c.now);
-        EXPECT_EQ(state.windowEnd, c.now);
-        EXPECT_EQ(state.windowStart, c.reset ? c.now : c.windowStart);
-        EXPECT_LE(state.windowStart, state.windowEnd + margin);
-        EXPECT_EQ(state.followPlayPosition.load(), c.reset);
-        if (c.reset) {
-            EXPECT_EQ(state.selectionStart, c.now);
-            EXPECT_EQ(state.selectionEnd, c.now);
-            EXPECT_EQ(state.playPosition, c.now);
-            EXPECT_EQ(state.displaySpanMs, AppState::freshTimelineSpanMs);
-        }
-    }
-}
-
-// A clock set back while the time bar is paused, or while a selection is
-// being edited, keeps what is on screen: the window, the play position and
-// the selection stay until Play, which starts the timeline at the new time.
-TEST_F(MainSceneTest, AClockSetBackWhilePausedOrSelectingKeepsTheViewUntilPlay)
-{
-    HistoryScratchFolder folder;
-    HistorySql sql(openLiveHistory(folder));
-    constexpr int64_t stepBack = 180'000;
-    for (const bool selecting : {false, true}) {
-        SCOPED_TRACE(selecting ? "editing a selection" : "paused");
-        state.followWindowStart = false;
-        state.followWindowEnd = false;
-        state.followPlayPosition = false;
-        state.replayPaused = selecting ? 0 : 1;
-        state.rangeEditing = selecting;
-        setTimeline(start - 600'000, start, start - 120'000);
-        state.selectionStart = start - 300'000;
-        state.selectionEnd = start - 60'000;
-        scene->updateHistoryReplay();
-        ASSERT_FALSE(scene->isHistoryReloadPending());
-
-        for (int64_t later = 0; later < 3000; later += 1000) {
-            scene->updateAt(0.016f, start - stepBack + later);
-            EXPECT_EQ(state.windowStart, start - 600'000);
-            EXPECT_EQ(state.windowEnd, start);
-            EXPECT_EQ(state.playPosition, start - 120'000);
-            EXPECT_EQ(state.selectionStart, start - 300'000);
-            EXPECT_EQ(state.selectionEnd, start - 60'000);
-            EXPECT_FALSE(scene->isHistoryReloadPending());
-        }
-
-        state.replayPaused = 0;
-        state.rangeEditing = false;
-        const int64_t now = start - stepBack + 4000;
-        scene->updateAt(0.016f, now);
-        EXPECT_EQ(state.windowStart, now);
-        EXPECT_EQ(state.windowEnd, now);
-        EXPECT_TRUE(scene->isHistoryReloadPending());
-        scene->updateHistoryReplay();
-    }
-}
-
-// The wall clock goes back three minutes while an instrument streams an
-// event every ten seconds and the scene prunes once a minute: nothing
-// recorded within the day goes, the window follows the clock and holds
-// every event stamped after the step, and the day after, pruning goes on.
-TEST_F(MainSceneTest, AClockSetBackWhileEventsArrivePrunesNothingRecent)
+// An instrument streams a sweep every ten seconds, stamped by the recording
+// clock, while the wall clock is set back an hour, forward a day and back two
+// minutes: after each step the window, the selection that follows it and a
+// capture saved from the window hold every sweep recorded, in the order
+// recorded (so that no two minutes of a replay fall on one time); a day of
+// recording later, the trim has removed only the sweeps recorded more than a
+// day before, the day's step forward notwithstanding.
+TEST_F(MainSceneTest, WallClockStepsHideNothingRecordedAndTrimByRecording)
 {
     HistoryScratchFolder folder;
     HistorySql sql(openLiveHistory(folder));
     sql.run("PRAGMA synchronous = OFF");
-    const auto events = [&sql](const std::string& where) {
-        return std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2" + where));
+    RecordingClock clock;
+    // The application's trim, looked at by the frames' own clock readings
+    // instead of from its thread.
+    HistoryTrimmer trimmer(
+        *state.liveHistory,
+        HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, MainScene::pruneIntervalMs});
+    int64_t monotonic = 5'000'000;
+    int64_t wallStep = 0;
+    // The monotonic time each sweep was recorded at, oldest first.
+    std::deque<int64_t> recordedAt;
+    const auto frame = [&](int64_t gapMs) {
+        const int64_t now = clock.stamp(start + monotonic + wallStep, monotonic);
+        sql.insertEvent(now, 2, 1);
+        recordedAt.push_back(monotonic);
+        scene->updateAt(static_cast<float>(gapMs) / 1000.0f, now, monotonic);
+        trimmer.look(now, monotonic);
+        monotonic += gapMs;
+    };
+    const auto sweepStamps = [](HistorySql& file) {
+        std::vector<int64_t> stamps;
+        for (const auto& row : file.rows("SELECT timestamp FROM EVENTS WHERE event_type = 2 ORDER BY id"))
+            stamps.push_back(std::stoll(row[0]));
+        return stamps;
     };
 
-    constexpr int64_t stepBack = 180'000;
-    int64_t monotonic = 5'000'000;
-    int64_t step = 0;
-    int64_t recorded = 0;
-    const auto frame = [&](int64_t gapMs) {
-        const int64_t now = start + monotonic + step;
-        sql.insertEvent(now, 2, 1);
-        ++recorded;
-        scene->updateAt(static_cast<float>(gapMs) / 1000.0f, now, monotonic);
-        monotonic += gapMs;
-        return now;
+    struct Step {
+        const char* name;
+        int64_t wallStepMs;
     };
-    for (int i = 0; i < 60; ++i)
-        frame(10'000);
-    scene->updateHistoryReplay();
-    ASSERT_FALSE(scene->isHistoryReloadPending());
-    step = -stepBack;
-    const int64_t firstAfterStep = start + monotonic + step;
-    frame(10'000);
-    // The loader, which reads on from its last event's stamp, starts again.
-    EXPECT_TRUE(scene->isHistoryReloadPending());
-    for (int i = 1; i < 60; ++i) {
-        const int64_t now = frame(10'000);
-        ASSERT_EQ(events(""), recorded) << "at " << i;
-        ASSERT_EQ(state.windowEnd, now);
-        ASSERT_EQ(state.windowStart, firstAfterStep);
+    int saved = 0;
+    for (const Step& step : {Step{"before any step", 0}, Step{"set back an hour", -3'600'000},
+                             Step{"then forward a day", day}, Step{"then back two minutes", -120'000}}) {
+        SCOPED_TRACE(step.name);
+        wallStep += step.wallStepMs;
+        for (int i = 0; i < 30; ++i)
+            frame(10'000);
+        const std::vector<int64_t> stamps = sweepStamps(sql);
+        ASSERT_EQ(stamps.size(), recordedAt.size());
+        EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+        const auto [lowest, highest] = std::minmax_element(stamps.begin(), stamps.end());
+        EXPECT_LE(state.windowStart, *lowest);
+        EXPECT_GE(state.windowEnd, *highest);
+        EXPECT_LE(state.selectionStart, *lowest);
+        EXPECT_GE(state.selectionEnd, *highest);
+        const std::vector<HistoryEvent> shown =
+            state.liveHistory->readEventsBetween(state.selectionStart, state.selectionEnd, false);
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const HistoryEvent& e) { return e.type == HistoryEventType::SpectrumSweep; }),
+                  static_cast<std::ptrdiff_t>(recordedAt.size()));
+
+        const std::string capture = folder.file("capture-" + std::to_string(++saved) + ".db");
+        ASSERT_TRUE(state.liveHistory->exportRange(capture, state.windowStart, state.windowEnd));
+        HistorySql saved(capture);
+        EXPECT_EQ(sweepStamps(saved), stamps);
     }
 
-    // A day on (a frame a minute), what is older than a day goes again.
-    const int64_t aDayOn = monotonic + day;
+    const auto sweepCount = [&sql] {
+        return std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"));
+    };
+    // Half a day on (a sweep a minute), the step forward lies a day ahead in
+    // the stamps but within the last day of recording: nothing has gone.
+    const int64_t firstStamp = std::stoll(sql.value("SELECT MIN(timestamp) FROM EVENTS WHERE event_type = 2"));
+    const int64_t halfADayOn = monotonic + day / 2;
+    while (monotonic < halfADayOn)
+        frame(60'000);
+    EXPECT_EQ(sweepCount(), static_cast<int64_t>(recordedAt.size()));
+    EXPECT_LE(state.windowStart, firstStamp);
+
+    // A day on, what was recorded more than a day ago goes, and nothing
+    // recorded within the day.
+    const int64_t aDayOn = monotonic + day / 2;
     while (monotonic < aDayOn)
         frame(60'000);
-    EXPECT_EQ(state.windowStart, state.windowEnd - day);
-    EXPECT_LT(events(""), recorded);
-    const int64_t bound = state.windowStart - MainScene::pruneMarginMs - MainScene::pruneIntervalMs;
-    EXPECT_EQ(events(" AND timestamp < " + std::to_string(bound)), 0);
+    const int64_t kept = sweepCount();
+    const int64_t lastFrame = recordedAt.back();
+    const auto recordedSince = [&recordedAt](int64_t from) {
+        return std::count_if(recordedAt.begin(), recordedAt.end(), [from](int64_t at) { return at >= from; });
+    };
+    EXPECT_GE(kept, recordedSince(lastFrame - day));
+    EXPECT_LE(kept, recordedSince(lastFrame - day - MainScene::pruneMarginMs - MainScene::pruneIntervalMs));
+    EXPECT_LT(kept, static_cast<int64_t>(recordedAt.size()));
 }
 
 TEST_F(MainSceneTest, UnfollowedPlayPositionAdvancesByTheClockAndStaysInTheWindow)
@@ -290,76 +259,6 @@ TEST_F(MainSceneTest, UnfollowedSelectionIsClampedIntoTheWindowAndNeverInverted)
         EXPECT_EQ(state.selectionStart, c.expectedStart) << c.selectionStart << ".." << c.selectionEnd;
         EXPECT_EQ(state.selectionEnd, c.expectedEnd) << c.selectionStart << ".." << c.selectionEnd;
     }
-}
-
-TEST_F(MainSceneTest, LiveHistoryIsPrunedOnceAMinuteBelowTheWindowStart)
-{
-    HistoryScratchFolder folder;
-    // A closed file is not pruned, and does not use up the minute.
-    scene->updateAt(0.016f, start);
-    HistorySql sql(openLiveHistory(folder));
-    const int64_t now = start + day;
-    sql.insertEvent(now - day - 60'001, 2, 1); // before window start - 60 s
-    sql.insertEvent(now - day - 59'999, 2, 1); // inside the margin
-    sql.insertEvent(now - 10, 2, 1);
-
-    scene->updateAt(0.016f, now);
-    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "2");
-
-    // Within the minute nothing more goes, a minute later it does.
-    sql.insertEvent(now - day - 60'001, 2, 1);
-    scene->updateAt(0.016f, now + 59'999);
-    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "3");
-    scene->updateAt(0.016f, now + 60'000);
-    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "2");
-}
-
-// A day and an hour of frames ten seconds apart, a sweep stored with each:
-// every minute's pruning leaves no sweep older than the window's start less
-// a minute and every sweep younger, and between two prunings nothing older
-// than a minute more survives.
-TEST_F(MainSceneTest, LiveHistoryStaysWithinTheWindowOverMoreThanADayOfFrames)
-{
-    HistoryScratchFolder folder;
-    HistorySql sql(openLiveHistory(folder));
-    sql.run("PRAGMA synchronous = OFF");
-
-    constexpr int64_t frameMs = 10'000;
-    constexpr int64_t runMs = day + 3'600'000;
-    std::deque<int64_t> expected;
-    int64_t lastPrune = 0;
-    for (int64_t now = start; now <= start + runMs; now += frameMs) {
-        sql.insertEvent(now, 2, 1);
-        expected.push_back(now);
-        scene->updateAt(static_cast<float>(frameMs) / 1000.0f, now);
-        const int64_t bound = state.windowStart - MainScene::pruneMarginMs;
-        const int64_t oldest = std::stoll(sql.value("SELECT MIN(timestamp) FROM EVENTS WHERE event_type = 2"));
-        if (now >= lastPrune + MainScene::pruneIntervalMs) {
-            lastPrune = now;
-            while (expected.front() <= bound)
-                expected.pop_front();
-            ASSERT_GE(oldest, bound) << "at " << now - start << " ms";
-            ASSERT_EQ(
-                sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2 AND timestamp > " + std::to_string(bound)),
-                std::to_string(expected.size()))
-                << "at " << now - start << " ms";
-        } else {
-            ASSERT_GE(oldest, bound - MainScene::pruneIntervalMs) << "at " << now - start << " ms";
-        }
-    }
-    EXPECT_EQ(state.windowStart, start + runMs - day);
-    EXPECT_EQ(expected.size(), static_cast<size_t>((day + MainScene::pruneMarginMs) / frameMs));
-}
-
-TEST_F(MainSceneTest, CaptureReplayNeverPrunesTheLiveHistory)
-{
-    HistoryScratchFolder folder;
-    HistorySql sql(openLiveHistory(folder));
-    sql.insertEvent(1, 2, 1);
-    state.captureReplayMode = true;
-    setTimeline(start + day, start + day, start + day);
-    scene->updateAt(0.016f, start + 2 * day);
-    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "1");
 }
 
 TEST_F(MainSceneTest, NetworksUnseenForThreeMinutesExpireEveryTenSeconds)

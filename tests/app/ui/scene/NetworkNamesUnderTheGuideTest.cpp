@@ -14,10 +14,10 @@
 #include "radio/ChannelGuide.h"
 #include "ui/accesspoints/SSIDLayer.h"
 #include "ui/dialogs/MenuController.h"
-#include "ui/views/ChannelGuideButton.h"
-#include "ui/views/ChannelGuideGeometry.h"
-#include "ui/views/ChannelGuideLayer.h"
-#include "ui/views/SpectrumMeasureLayer.h"
+#include "ui/views/guide/ChannelGuideButton.h"
+#include "ui/views/guide/ChannelGuideGeometry.h"
+#include "ui/views/guide/ChannelGuideLayer.h"
+#include "ui/views/spectrum/SpectrumMeasureLayer.h"
 
 #include <cstring>
 #include <string>
@@ -44,8 +44,10 @@ protected:
         state.commonSettings.displayMode = DisplayMode::spectrum;
         state.spectrumSettings.ssidScanOn = 1;
         state.spectrumSettings.channelGuideExpanded = 1;
-        // The network read-out in the plot's top right corner.
+        // The network read-out in the plot's top right corner, on a model
+        // that scans, so that it asks for a network on its box.
         state.spectrumSettings.ssidInfoShown = 1;
+        state.hardware.ssid2p4GHz = 1;
         state.amplitudeBottom = -100.0f;
         state.amplitudeTop = 0.0f;
     }
@@ -56,6 +58,7 @@ protected:
         view->setDesignResolutionSize(designBefore.width, designBefore.height, policy);
         state.amplitudeBottom = bottomBefore;
         state.amplitudeTop = topBefore;
+        state.hardware.ssid2p4GHz = scansBefore;
     }
 
     // A network on each of the channels at each of the levels, named for
@@ -111,6 +114,7 @@ protected:
     ResolutionPolicy policy{};
     const float bottomBefore = state.amplitudeBottom;
     const float topBefore = state.amplitudeTop;
+    const uint8_t scansBefore = state.hardware.ssid2p4GHz;
 };
 
 TEST_F(NetworkNamesUnderTheGuideTest, NoChannelButtonCoversANetworksName)

@@ -1,7 +1,7 @@
 #include "ui/scene/readouts/Readouts.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
-#include "ui/views/TraceCursors.h"
+#include "ui/views/cursors/TraceCursors.h"
 
 #include <gtest/gtest.h>
 

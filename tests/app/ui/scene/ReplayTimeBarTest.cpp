@@ -5,6 +5,7 @@
 
 #include "2d/Sprite.h"
 #include "records/Format.h"
+#include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/Text.h"
 
@@ -69,6 +70,41 @@ protected:
     AppState& state = *AppState::getInstance();
     PlayMenuBar* bar = nullptr;
 };
+
+// While a capture replays the link records nothing: the track's start says
+// so in place of the window's length, clear of the range's markers near the
+// start, and says it no more back at Live.
+TEST_F(ReplayTimeBarTest, AReplaySaysOnTheTrackThatNothingIsRecorded)
+{
+    const std::string notRecording = localize("CAPTURE_REPLAY_NOT_RECORDING");
+    ASSERT_NE(notRecording, "CAPTURE_REPLAY_NOT_RECORDING");
+    state.rangeEditing = false;
+    bar->update(0.0f);
+    EXPECT_FALSE(shows(notRecording));
+
+    state.captureReplayMode = true;
+    state.windowStart = now - 6 * hour;
+    state.selectionStart = now - 6 * hour + 15 * 60'000;
+    bar->update(0.0f);
+    EXPECT_TRUE(shows(notRecording));
+    const kite::Node* line = nullptr;
+    for (kite::Node* child : bar->getChildren())
+        if (auto* text = dynamic_cast<kite::ui::Text*>(child); text && text->getString() == notRecording)
+            line = text;
+    ASSERT_NE(line, nullptr);
+    const kite::Rect lineBox = line->getBoundingBox();
+    EXPECT_LE(lineBox.getMaxY(), bar->getContentSize().height);
+    for (kite::Node* child : bar->getChildren()) {
+        if (dynamic_cast<kite::Sprite*>(child) && child->isVisible()) {
+            EXPECT_FALSE(child->getBoundingBox().intersectsRect(lineBox))
+                << "a marker at " << child->getPositionX() << " covers the line";
+        }
+    }
+
+    state.captureReplayMode = false;
+    bar->update(0.0f);
+    EXPECT_FALSE(shows(notRecording));
+}
 
 TEST_F(ReplayTimeBarTest, FourHourWindowSitsAtTheEndOfASixHourTrack)
 {

@@ -109,6 +109,29 @@ TEST_F(ScreenLogTest, AKeptLineStaysUntilATap)
     EXPECT_EQ(log->lineCount(), 1u);
 }
 
+// A line withdrawn (what it said no longer holds) goes at the next update,
+// kept until a tap or not, drawn or not yet; the others stay, and a line
+// withdrawn after it went is left alone.
+TEST_F(ScreenLogTest, AWithdrawnLineGoesAtTheNextUpdate)
+{
+    LogHolder log = startUpLog();
+    screenLogMessage* kept = log->log(ScreenLogLevel::error, "kept");
+    log->keepUntilTap(kept);
+    log->log(ScreenLogLevel::warning, "other");
+    const int64_t firstFrame = monotonicMillis();
+    log->updateAt(firstFrame);
+    screenLogMessage* undrawn = log->log(ScreenLogLevel::error, "not drawn yet");
+    log->withdrawMessage(kept);
+    log->withdrawMessage(undrawn);
+    EXPECT_EQ(log->lineCount(), 3u) << "the update drops it, on the main thread";
+    log->updateAt(firstFrame + 1);
+    EXPECT_EQ(log->lineTexts(), (std::list<std::string>{"other"}));
+    EXPECT_EQ(log->getChildrenCount(), 1) << "its label went with it";
+    log->withdrawMessage(kept);
+    log->updateAt(firstFrame + 2);
+    EXPECT_EQ(log->lineCount(), 1u);
+}
+
 TEST_F(ScreenLogTest, KeepsTheNewest101Lines)
 {
     LogHolder log = startUpLog();
