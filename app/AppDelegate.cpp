@@ -11,17 +11,19 @@
 #include "controller/DemoFiles.h"
 #include "history/CrashedHistory.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryTrimmer.h"
 #include "history/UnfinishedCaptures.h"
 #include "platform/Device.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/UserDefault.h"
+#include "records/RecordingClock.h"
 #include "records/StateLock.h"
-#include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "services/Analytics.h"
 #include "services/AppFiles.h"
+#include "services/HistoryWriteText.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -82,6 +85,19 @@ AccessoryCommunicationDelegate* runningConnection()
     return application ? application->communicationDelegate.get() : nullptr;
 }
 
+// The display went away under the program (its X server ended): it ends as
+// a killed session does, saying so, and the engine then ends the process at
+// once with its status for a lost display.
+void endWithoutDisplay(const char* displayName)
+{
+    if (AppDelegate* application = runningApplication())
+        application->stopWithoutDisplay();
+    std::fprintf(stderr,
+                 "morvane-scout: the display %s went away: the instrument link is stopped and the live history "
+                 "closed; the next start keeps this session's recording as a capture\n",
+                 displayName);
+}
+
 // The controller's reach into the scene and the on-screen log, which sit
 // above it.
 void reloadMainSceneHistory()
@@ -106,13 +122,14 @@ HistoryStatusObserver historyWriteStatusOnScreen()
         ScreenLog* log = AppState::getInstance()->screenLog.load();
         if (!log)
             return;
+        const std::string line = historyWriteStatusLine(status);
         if (!status.failing) {
             failure = nullptr;
-            log->log(ScreenLogLevel::warning, "History recording works again");
+            log->log(ScreenLogLevel::warning, "%s", line.c_str());
         } else if (failure) {
-            log->updateMessage(failure, "History recording fails: %s", status.message.c_str());
+            log->updateMessage(failure, "%s", line.c_str());
         } else {
-            failure = log->log(ScreenLogLevel::error, "History recording fails: %s", status.message.c_str());
+            failure = log->log(ScreenLogLevel::error, "%s", line.c_str());
         }
     };
 }
@@ -142,6 +159,31 @@ std::function<void(const std::string&)> settingsWriteFailureOnScreen()
             return;
         said->log = log;
         said->line = log->log(ScreenLogLevel::error, "%s", text.c_str());
+    };
+}
+
+// The line that says the link to the instrument is in trouble: kept on
+// screen until a tap, since a frozen spectrum looks like a quiet band, and
+// withdrawn once the instrument sends again (an empty line). The link's
+// threads call it one at a time.
+std::function<void(const std::string&)> linkTroubleOnScreen()
+{
+    struct Said {
+        std::mutex mutex;
+        ScreenLog* log = nullptr;
+        screenLogMessage* line = nullptr;
+    };
+    return [said = std::make_shared<Said>()](const std::string& text) {
+        ScreenLog* log = AppState::getInstance()->screenLog.load();
+        const std::lock_guard lock(said->mutex);
+        if (said->log == log && said->line && log)
+            log->withdrawMessage(said->line);
+        said->log = log;
+        said->line = nullptr;
+        if (!log || text.empty())
+            return;
+        said->line = log->log(ScreenLogLevel::error, "%s", text.c_str());
+        log->keepUntilTap(said->line);
     };
 }
 
@@ -181,12 +223,12 @@ AppDelegate::Seams withDefaults(AppDelegate::Seams seams)
                 glfwSetWindowShouldClose(window->getWindow(), GLFW_TRUE);
         };
     if (!seams.clock)
-        seams.clock = currentTimeMillis;
+        seams.clock = recordingTimeMillis;
     if (!seams.usb)
         seams.usb = UsbDeviceContext::getInstance();
     if (!seams.controllerServices)
         seams.controllerServices = [] {
-            return ControllerServices::application(reloadMainSceneHistory, writeScreenLogLine);
+            return ControllerServices::application(reloadMainSceneHistory, writeScreenLogLine, linkTroubleOnScreen());
         };
     return seams;
 }
@@ -204,6 +246,7 @@ void AppDelegate::initContextAttributes() { kite::GLView::setGLContextAttrs({8, 
 bool AppDelegate::applicationDidFinishLaunching()
 {
     launched = true;
+    kite::Application::setDisplayLostHandler(endWithoutDisplay);
     // Before anything reads or writes the documents, the history or the
     // settings: a second program on them would take the running one's
     // history for a crashed session's and move it away under it.
@@ -281,6 +324,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     scheduleAfterLaunch();
     startTimeline();
     startMonitor();
+    startHistoryTrim();
     return true;
 }
 
@@ -577,6 +621,18 @@ void AppDelegate::startMonitor()
     }
 }
 
+void AppDelegate::startHistoryTrim()
+{
+    AppState& state = *AppState::getInstance();
+    // While a capture replays nothing is recorded, and the day the live
+    // history holds waits for Live unchanged.
+    historyTrimmer = std::make_unique<HistoryTrimmer>(
+        *state.liveHistory,
+        HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, MainScene::pruneIntervalMs},
+        [&state] { return state.captureReplayMode.load(); });
+    historyTrimmer->start();
+}
+
 void AppDelegate::monitorThreadMain(AppDelegate* delegate)
 {
     while (!delegate->monitorStopRequested) {
@@ -649,6 +705,30 @@ void AppDelegate::applicationDidEnterBackground()
 
 void AppDelegate::applicationWillEnterForeground() { kite::Director::getInstance()->startAnimation(); }
 
+void AppDelegate::stopWorkers()
+{
+    historyTrimmer.reset();
+    monitorStopRequested = true;
+    if (monitorThread.joinable())
+        monitorThread.join();
+    if (communicationDelegate)
+        communicationDelegate->stopThread();
+    if (communication)
+        communication->stop();
+}
+
+void AppDelegate::stopWithoutDisplay()
+{
+    if (!launched || stopped)
+        return;
+    stopped = true;
+    stopWorkers();
+    capture_work::shared().abandon();
+    AppState& state = *AppState::getInstance();
+    state.liveHistory->close();
+    state.captureHistory->close();
+}
+
 void AppDelegate::shutDown()
 {
     if (!launched || stopped)
@@ -658,13 +738,7 @@ void AppDelegate::shutDown()
     // a new one here would only leak it.
     if (kite::Director* director = kite::Director::existingInstance())
         director->getScheduler()->unscheduleAllForTarget(this);
-    monitorStopRequested = true;
-    if (monitorThread.joinable())
-        monitorThread.join();
-    if (communicationDelegate)
-        communicationDelegate->stopThread();
-    if (communication)
-        communication->stop();
+    stopWorkers();
     ApplicationToolbarHost::instance().setConnection(nullptr);
     communicationDelegate.reset();
     communication.reset();

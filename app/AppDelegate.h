@@ -24,6 +24,7 @@ class GLView;
 class Scene;
 } // namespace kite
 class AccessoryCommunication;
+class HistoryTrimmer;
 class ScreenLog;
 class UsbDeviceContext;
 
@@ -83,12 +84,19 @@ public:
     void applicationWillEnterForeground() override;
     void initContextAttributes() override;
 
-    // Stops the monitor thread, then the connection thread, then the USB
+    // Stops the history's trim and the monitor thread, then the connection
+    // thread, then the USB
     // I/O thread, joining each; destroys the controller, the link and the
     // on-screen log and closes the live history, which nothing writes any
     // more. Runs before the engine is torn down (the main scene's exit
     // calls it) and again, doing nothing, from the destructor.
     void shutDown();
+    // When the display has gone away: ends as a killed session does, with
+    // nothing of the engine or the window touched. The threads that talk to
+    // the instrument, read and trim the history stop, a running save or
+    // open is cancelled and the history files close, with no clean-shutdown
+    // mark: the next start keeps this session's recording as a capture.
+    void stopWithoutDisplay();
 
     // True when the launch found another program running on the same
     // documents folder: it said so in a window of its own and started
@@ -136,6 +144,12 @@ private:
     void saveChangedSettings();
     void startTimeline();
     void startMonitor();
+    // Trims the live history to its last day on a thread of its own, shown
+    // or minimised.
+    void startHistoryTrim();
+    // Stops the history's trim, the monitor, the connection thread and the
+    // USB link, joining each.
+    void stopWorkers();
 
     static void monitorThreadMain(AppDelegate* delegate);
     void monitorTick();
@@ -154,6 +168,7 @@ private:
 
     Seams seams;
     std::thread monitorThread;
+    std::unique_ptr<HistoryTrimmer> historyTrimmer;
     std::atomic<bool> monitorRunning{false};
     std::atomic<bool> monitorStopRequested{false};
     std::atomic<uint64_t> monitorTicks{0};

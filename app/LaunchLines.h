@@ -58,9 +58,13 @@ inline constexpr LaunchLine resourcesDamaged{"LAUNCH_RESOURCES_DAMAGED_MSG", "Da
 inline constexpr LaunchLine shaderCacheOff{
     "LAUNCH_SHADER_CACHE_OFF_MSG",
     "The cache folder %s has only %s KB free: the GL shader cache is off for this session"};
+// The views are drawn from the history, so they stop with it: said as the
+// launch's viewsWithoutHistory says it.
 inline constexpr LaunchLine historyFolderGone{
-    "HISTORY_FOLDER_GONE_MSG", "The folder %s of this session's history was removed or moved away: this session "
-                               "stops recording and writes nothing where it was"};
+    "HISTORY_FOLDER_GONE_MSG",
+    "The folder %s of this session's history was removed or moved away: this session stops recording and writes "
+    "nothing where it was. The views stop too, though the analyzer runs: they are drawn from the history; restart the "
+    "program to bring them back"};
 
 // The kinds of resources the resource lines name, said in the line's
 // language too.

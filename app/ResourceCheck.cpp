@@ -10,7 +10,7 @@
 #include "services/AppFiles.h"
 #include "services/ListedImages.h"
 #include "services/Localization.h"
-#include "ui/views/ShaderFiles.h"
+#include "ui/views/common/ShaderFiles.h"
 
 #include <memory>
 #include <string>

@@ -17,7 +17,8 @@
 
 namespace {
 
-// The power measurement counted at 306 + 2 x c, for c = 0..14.
+// The power measurement counted at the c-th counter from
+// usage::tick::powerMeasurementFirst, for c = 0..14.
 constexpr uint8_t countedMeasurements[] = {18, 17, 19, 13, 21, 5, 6, 7, 8, 20, 22, 1, 0, 3, 4};
 
 void putString(uint8_t* record, int offset, int width, const std::string& text)
@@ -65,17 +66,18 @@ void putStoredTime(uint8_t* record, int offset, int seconds)
 
 int externalAttenuationCounter(float db)
 {
+    namespace tick = usage::tick;
     if (db < 0.0f)
-        return 494;
+        return tick::externalAttenuationNegative;
     if (db <= 1.0f)
-        return 496;
+        return tick::externalAttenuationUpTo1dB;
     if (db <= 2.0f)
-        return 498;
+        return tick::externalAttenuationUpTo2dB;
     if (db <= 4.0f)
-        return 500;
+        return tick::externalAttenuationUpTo4dB;
     if (db <= 8.0f)
-        return 502;
-    return 504; // above 8 dB, and NaN
+        return tick::externalAttenuationUpTo8dB;
+    return tick::externalAttenuationAbove8dB; // and NaN
 }
 
 } // namespace
@@ -313,142 +315,145 @@ void Analytics::countUsageTick()
     const bool spectrumMode = common.displayMode == DisplayMode::spectrum;
     const bool waterfall = spectrumMode && spectrum.viewMode == ViewMode::waterfall;
     const auto count = [&](int offset) { usage::increment(state, offset); };
+    namespace tick = usage::tick;
+    using tick::nth;
 
     count(usage::minuteCount);
 
     if (connected) {
         const bool lowBands = hw.supports2p4GHz || hw.supports5GHz;
         if (hw.supportsPower && lowBands)
-            count(128);
+            count(tick::powerAndLowBandsInstrument);
         else if (!hw.supportsPower && (lowBands || hw.supports6GHz || hw.supportsSubGhz))
-            count(130);
+            count(tick::spectrumOnlyInstrument);
         else if (hw.supportsPower)
-            count(132);
-        count(294);
+            count(tick::powerOnlyInstrument);
+        count(tick::connected);
         if (!spectrumMode)
-            count(296);
+            count(tick::connectedPowerView);
         if (cursors.cursorsOn) {
-            count(300);
+            count(tick::cursorsOn);
             if (waterfall || (cursors.horizontalSelected && !cursors.verticalSelected))
-                count(302);
+                count(tick::horizontalCursor);
             if (waterfall || cursors.verticalSelected)
-                count(304);
+                count(tick::verticalCursor);
         }
     } else {
         if (!state.hasHardwareEverConnected(*environment.store))
-            count(290);
-        count(292);
+            count(tick::demoBeforeAnyInstrument);
+        count(tick::demo);
     }
 
     if (!spectrumMode) {
         for (uint8_t measurement : power.measurementSlots)
             for (int c = 0; c < 15; ++c)
                 if (countedMeasurements[c] == measurement)
-                    count(306 + 2 * c);
+                    count(nth(tick::powerMeasurementFirst, c));
     }
 
     if (connected && !spectrumMode && !state.isRollingPowerMode()) {
         const float limit = 5.0f * state.powerTimeScale();
         const bool within = -limit <= power.triggerPosition && power.triggerPosition <= limit;
         if (power.triggerPower == TriggerSource::power) {
-            count(336);
-            count(power.analogSlope == TriggerSlope::rising ? 344 : 346);
-            count(within ? 348 : 350);
+            count(tick::powerTrigger);
+            count(power.analogSlope == TriggerSlope::rising ? tick::powerTriggerRising : tick::powerTriggerFalling);
+            count(within ? tick::powerTriggerInView : tick::powerTriggerOutOfView);
         } else {
-            count(338);
+            count(tick::digitalTrigger);
             if (power.digitalType <= 3)
-                count(352 + 2 * power.digitalType);
-            count(power.digitalSlope1 ? 360 : 362);
+                count(nth(tick::digitalTypeFirst, power.digitalType));
+            count(power.digitalSlope1 ? tick::digitalFirstSlopeSet : tick::digitalFirstSlopeClear);
             if (power.digitalType != 0)
-                count(power.digitalSlope2 ? 364 : 366);
-            count(within ? 368 : 370);
+                count(power.digitalSlope2 ? tick::digitalSecondSlopeSet : tick::digitalSecondSlopeClear);
+            count(within ? tick::digitalTriggerInView : tick::digitalTriggerOutOfView);
         }
-        count(power.triggerAuto == TriggerMode::automatic ? 340 : 342);
+        count(power.triggerAuto == TriggerMode::automatic ? tick::automaticTrigger : tick::normalTrigger);
     }
 
     switch (state.runState.load()) {
     case RunState::running:
-        count(384);
+        count(tick::running);
         break;
     case RunState::paused:
-        count(386);
+        count(tick::paused);
         break;
     case RunState::singleArmed:
     case RunState::singleCaptured:
-        count(388);
+        count(tick::singleTrace);
         break;
     }
 
     if (spectrumMode) {
-        count(430);
-        count(spectrum.viewMode == ViewMode::waterfall ? 432 : 434);
+        count(tick::spectrumView);
+        count(spectrum.viewMode == ViewMode::waterfall ? tick::waterfallPlot : tick::spectrumPlot);
         for (int slot = 0; slot < 3; ++slot)
             if (spectrum.traceWave[slot] <= TraceWave::heatMap)
-                count(436 + 14 * slot + 2 * static_cast<int>(spectrum.traceWave[slot]));
+                count(nth(tick::traceWaveFirst + tick::traceSlotStride * slot,
+                          static_cast<int>(spectrum.traceWave[slot])));
     } else {
         if (!hw.powerTimeScales.empty() && power.timeScaleIndex >= 0 && power.timeScaleIndex <= 17)
-            count(392 + 2 * power.timeScaleIndex);
-        count(428);
+            count(nth(tick::powerTimeScaleFirst, power.timeScaleIndex));
+        count(tick::powerView);
     }
 
     if (!hw.supportsAttenuator)
-        count(478);
+        count(tick::internalAttenuationFirst);
     else if (common.internalAttenuationIndex <= 7)
-        count(478 + 2 * common.internalAttenuationIndex);
+        count(nth(tick::internalAttenuationFirst, common.internalAttenuationIndex));
     count(externalAttenuationCounter(common.externalAttenuation));
     for (TraceWave wave : spectrum.traceWave) {
         const int v = isLineWave(wave) ? std::min<int>(5, spectrum.peakCounts[lineWaveIndex(wave)]) : 0;
-        count(508 + 2 * v);
+        count(nth(tick::peakCountFirst, v));
     }
 
     if (spectrumMode) {
-        count(spectrum.guide24 == 0 ? 520 : 522);
+        count(spectrum.guide24 == 0 ? tick::guide24Off : tick::guide24On);
         if (spectrum.guide24 >= 0 && spectrum.guide24 <= 7)
-            count(524 + 2 * spectrum.guide24);
-        count(spectrum.guide5 == 0 ? 540 : 542);
+            count(nth(tick::guide24First, spectrum.guide24));
+        count(spectrum.guide5 == 0 ? tick::guide5Off : tick::guide5On);
         if (spectrum.guide5 == 0)
-            count(544);
+            count(tick::guide5None);
         if (spectrum.guide5 >= 8 && spectrum.guide5 <= 11)
-            count(546 + 2 * (spectrum.guide5 - 8));
-        count(554);
-        count(spectrum.heatMapColorScheme == 0 ? 558 : 560);
+            count(nth(tick::guide5First, spectrum.guide5 - tick::guide5FirstPlan));
+        count(tick::spectrumViewBesideGuides);
+        count(spectrum.heatMapColorScheme == 0 ? tick::heatMapFirstScheme : tick::heatMapOtherScheme);
     }
 
     if (!connected) {
         const uint8_t scenario = state.demoSettings.demoScenario;
         if (scenario <= 3)
-            count(564 + 2 * scenario);
+            count(nth(tick::demoSignalFirst, scenario));
         else if (scenario <= 11)
-            count(564);
+            count(tick::demoSignalFirst);
     }
 
     if (common.units == PowerUnits::dBm)
-        count(562);
+        count(tick::unitsDbm);
     else if (common.units == PowerUnits::watts)
-        count(572);
+        count(tick::unitsWatts);
 
     if (connected && spectrumMode && (hw.ssid2p4GHz || hw.ssid5GHz))
-        count(spectrum.ssidScanOn ? 576 : 578);
+        count(spectrum.ssidScanOn ? tick::ssidScanOn : tick::ssidScanOff);
     if (spectrumMode) {
         switch (spectrum.band) {
         case SpectrumBand::Ghz2p4:
-            count(580);
+            count(tick::band24GHz);
             break;
         case SpectrumBand::Ghz5:
-            count(582);
+            count(tick::band5GHz);
             break;
         case SpectrumBand::SubGhz: {
             const auto region = static_cast<int>(spectrum.subGhzRegion);
             if (region == 6 || region == 7)
-                count(584);
+                count(tick::subGhz315Or433MHz);
             else if (region <= 5)
-                count(586);
+                count(tick::subGhzRegional);
             break;
         }
         case SpectrumBand::Ghz6:
             break;
         }
-        count(spectrum.amplitudeZoom ? 588 : 590);
+        count(spectrum.amplitudeZoom ? tick::amplitudeZoomOn : tick::amplitudeZoomOff);
     }
 
     const std::time_t now = std::time(nullptr);

@@ -3,7 +3,7 @@
 #include "state/AccessPointBand.h"
 
 #include "radio/AccessPoint.h"
-#include "records/Time.h"
+#include "records/RecordingClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,7 +204,7 @@ void AppState::mergeAccessPoints(const std::vector<AccessPoint*>* scanned, bool 
         if (!s)
             continue;
         if (!keepTimestamps)
-            s->lastSeenMs = currentTimeMillis();
+            s->lastSeenMs = recordingTimeMillis();
         const bool inBand = accessPointInBand(*s, selected);
         const auto [known, isNew] = byBssid.emplace(bssidKey(s->bssid), s);
         if (!isNew) {

@@ -352,6 +352,10 @@ public:
     std::atomic<bool> batteryCriticalAlertShown{false};
 
     std::atomic<bool> connecting{false};
+    // The instrument stays attached but sends nothing (its reads fail and
+    // the link reopens it, or its stream stopped): the toolbar shows the
+    // link as not streaming.
+    std::atomic<bool> linkInterrupted{false};
     // Set by the instrument link when the toolbar must show a new state.
     std::atomic<bool> toolbarNeedsRefresh{false};
     std::atomic<ScreenLog*> screenLog{nullptr};

@@ -1116,10 +1116,10 @@ TEST_F(AppDelegateTest, AnOpenedCaptureLeavesNoLogFilesOnLeavingReplayOrAtExit)
     }
 }
 
-// The window closed while a save of the day runs: the save is cancelled
-// and waited for, nothing is left under its name or a temporary one, and
-// the menu's answer never comes.
-TEST_F(AppDelegateTest, AWindowClosedDuringASaveLeavesNoCapture)
+// The window closed while a save of the day runs: the close waits for the
+// save, the capture is written whole under its name with nothing left
+// under a temporary one, and the menu's answer never comes.
+TEST_F(AppDelegateTest, AWindowClosedDuringASaveWaitsForTheCapture)
 {
     ASSERT_TRUE(launch());
     ASSERT_TRUE(HistorySql(home.historyPath()).insertSweeps(400'000, launchTime, 1, 1, 160));
@@ -1138,11 +1138,11 @@ TEST_F(AppDelegateTest, AWindowClosedDuringASaveLeavesNoCapture)
     shutDown();
     EXPECT_FALSE(capture_work::shared().busy());
     EXPECT_FALSE(answered);
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_NE(name, "kept.db");
-        EXPECT_NE(name.rfind(".capture-", 0), 0u) << name;
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().rfind(".capture-", 0), 0u) << entry.path();
+    HistorySql kept((folder / "kept.db").string());
+    EXPECT_EQ(kept.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(kept.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "400000");
 }
 
 } // namespace
@@ -1217,15 +1217,22 @@ TEST_F(AppDelegateTest, AHistoryFolderRemovedOrMovedAwayStopsTheRecordingAndKeep
         ASSERT_TRUE(launch());
         kite::Director::getInstance()->mainLoop();
         ASSERT_TRUE(state().liveHistory->isOpen());
+        const uint64_t ticksBefore = app->monitorTickCount();
         if (moved)
             std::filesystem::rename(temp, temp + "-moved");
         else
             std::filesystem::remove_all(temp);
         const std::string gone = "The folder " + temp + "/ of this session's history was removed or moved away";
-        EXPECT_TRUE(run_checks::waitFor([&] {
-            kite::Director::getInstance()->mainLoop();
-            return linesContaining(state().screenLog.load()->lineTexts(), gone) == 1;
-        }));
+        // The monitor looks at the folder each tick and posts the line to the
+        // main thread, which each look here runs: a few ticks after the
+        // removal, a line that has not come never will.
+        EXPECT_TRUE(run_checks::waitFor(
+            [&] {
+                kite::Director::getInstance()->mainLoop();
+                return linesContaining(state().screenLog.load()->lineTexts(), gone) == 1;
+            },
+            [&] { return app->monitorTickCount() >= ticksBefore + 5; }))
+            << "not said within 5 of the monitor's looks";
         EXPECT_FALSE(state().liveHistory->isOpen()) << "recording stops";
 
         ProgramRun second(home.folder.path(), 1, {}, moved ? "second-after-move" : "second-after-removal");

@@ -1,6 +1,7 @@
 // The application in-process over a scripted instrument: what the person is
 // told when the instrument found on USB cannot be used.
 #include "AppDelegate.h"
+#include "appkit/UserDefaults.h"
 #include "base/Director.h"
 #include "protocols/DeviceAuthentication.h"
 #include "records/UserDefaultStore.h"
@@ -12,6 +13,9 @@
 #include "controller/ControllerHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +30,34 @@
 #include <vector>
 
 namespace {
+
+// A FIFO named as the secrets file, which on the way out of the test lets go
+// of a reader stuck opening it and leaves nothing to block on: a reading
+// that opened it blocking would otherwise hold the controller thread in
+// `open` for good, and the shutdown after the failed check would join it
+// until CTest's bound, hiding the failure's own message.
+class SecretsFifo {
+public:
+    explicit SecretsFifo(std::string path) : path_(std::move(path)) { made_ = ::mkfifo(path_.c_str(), 0600) == 0; }
+    ~SecretsFifo()
+    {
+        // Opened for reading and writing it never blocks and is a writer,
+        // which ends a reader's wait in `open`; a read then sees its end.
+        const int held = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(path_.c_str());
+        if (held >= 0)
+            ::close(held);
+    }
+    SecretsFifo(const SecretsFifo&) = delete;
+    SecretsFifo& operator=(const SecretsFifo&) = delete;
+
+    bool made() const { return made_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool made_ = false;
+};
 
 // One launch with the real controller thread and USB I/O thread over one
 // scripted instrument, which answers each command by its code.
@@ -89,6 +121,17 @@ protected:
             count += line.find(part) != std::string::npos;
         return count;
     }
+    // The path the permission notice names as the udev rule.
+    static std::string udevRuleNamed()
+    {
+        const std::string before = "without the udev rule ";
+        for (const std::string& line : shown())
+            if (const size_t at = line.find(before); at != std::string::npos) {
+                const size_t start = at + before.size();
+                return line.substr(start, line.find(':', start) - start);
+            }
+        return {};
+    }
     static std::string allShown()
     {
         std::string text;
@@ -151,7 +194,12 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeOpenedIsSaidOnTheScreen)
         "The analyzer found on USB (USB 26ae:000c, bus 1, device 5) cannot be opened: Access denied "
         "(insufficient permissions)";
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith(refused) == 1; })) << allShown();
-    EXPECT_EQ(shownWith("without the udev rule res/udev/60-morvane-scout.rules"), 1u) << allShown();
+    // The rule is named where this program has it, a file a person can
+    // install as it stands, not a path into a source tree they may not have.
+    const std::string named = udevRuleNamed();
+    EXPECT_TRUE(named.starts_with("/")) << allShown();
+    EXPECT_TRUE(named.ends_with("/udev/60-morvane-scout.rules")) << allShown();
+    EXPECT_TRUE(std::filesystem::is_regular_file(named)) << named;
     const int tried = opens();
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return opens() >= tried + 3; }));
     EXPECT_EQ(shownWith("cannot be opened"), 1u) << "said once, however often tried";
@@ -176,9 +224,10 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndSt
     const std::string missing = home.folder / "no-such-secrets";
     const std::string malformed = home.folder / "malformed-secrets";
     const std::string valid = home.folder / "device-secrets";
-    const std::string fifo = home.folder / "secrets-fifo";
+    const SecretsFifo secretsFifo(home.folder / "secrets-fifo");
+    const std::string& fifo = secretsFifo.path();
     const std::string large = home.folder / "large-secrets";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(secretsFifo.made());
     std::ofstream(large).put('\0');
     std::filesystem::resize_file(large, 100 * 1024 * 1024); // sparse: it takes no disk
     std::ofstream(malformed) << "key = 1 2\n";
@@ -261,6 +310,51 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeAuthenticatedSaysWhyAndSt
     replug();
     EXPECT_TRUE(ControllerRig::waitUntil([&] { return written(authenticationAnswer) == 2; }));
     EXPECT_TRUE(ControllerRig::waitUntil([&] { return shownWith("refused the authentication") == 2; }));
+}
+
+// The secrets file named by another program while this one runs, as the
+// screen's notice tells a person to do: the settings store reads the key
+// from its file, the link tries again and the instrument streams; the
+// program's own writes keep that key and every other key the other program
+// put there.
+TEST_F(InstrumentAtLaunchTest, ASecretsFileNamedByAnotherProgramIsTriedAndKept)
+{
+    const std::string valid = home.folder / "device-secrets";
+    std::ofstream(valid) << "key = 1 2 3 4 5 6 7 8\nround = 0x9E37\naddend = 7\n";
+    const std::vector<unsigned char> authenticationAnswer{0xAA, 0x14, 0x00, 0x00};
+    answer(discoverCode, sixEDiscoverReply());
+    answer(settingsCode, settingsAck);
+    answer(streamControlCode, streamControlAck);
+    answer(0, {0xAA, 0x04, 'S', 0x00});
+    UserDefaultStore().flush(); // the fixture's empty name is on disk, not pending
+    const std::string settings = appkit::UserDefaults::standard().path();
+    launch();
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith("no device secrets are set") == 1; })) << allShown();
+
+    // As another program edits a property list: read it, add to it, move
+    // the new file into place.
+    const std::string edit = "/usr/bin/python3 -c 'import os, plistlib, sys\n"
+                             "path = sys.argv[1]\n"
+                             "with open(path, \"rb\") as f: values = plistlib.load(f)\n"
+                             "values[\"DeviceSecretsFile\"] = sys.argv[2]\n"
+                             "values[\"AnotherProgramsKey\"] = \"kept\"\n"
+                             "with open(path + \".new\", \"wb\") as f: plistlib.dump(values, f)\n"
+                             "os.rename(path + \".new\", path)' '" +
+                             settings + "' '" + valid + "'";
+    ASSERT_EQ(std::system(edit.c_str()), 0);
+    EXPECT_TRUE(ControllerRig::waitUntil([&] { return written(authenticationAnswer) == 1; })) << allShown();
+    EXPECT_TRUE(ControllerRig::waitUntil(
+        [&] { return app->communicationDelegate->controllerState().ready && !AppState::getInstance()->connecting; }));
+
+    // The program's own writes, while it runs and at its end.
+    UserDefaultStore().setIntegerForKey("ASettingOfThisProgram", 3);
+    UserDefaultStore().flush();
+    shutDown();
+    ScratchHome::reopenSettings();
+    UserDefaultStore reread;
+    EXPECT_EQ(reread.getStringForKey(authenticationSecretsKey, ""), valid);
+    EXPECT_EQ(reread.getStringForKey("AnotherProgramsKey", ""), "kept");
+    EXPECT_EQ(reread.getIntegerForKey("ASettingOfThisProgram", 0), 3);
 }
 
 } // namespace

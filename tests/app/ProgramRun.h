@@ -71,9 +71,14 @@ public:
         const std::string screen = "-screen 0 " + std::to_string(1280 * dotsPerInch / usualDotsPerInch) + "x" +
                                    std::to_string(800 * dotsPerInch / usualDotsPerInch) + "x24" +
                                    (resources.empty() ? "" : " -noreset");
+        // The display's authority file is ours: without one, xvfb-run makes a
+        // folder of its own for it and, now and then, fails to remove it when
+        // the program ends at once, exiting 5 in place of the program's status.
         const std::vector<std::string> arguments = {
             "xvfb-run",
             "-a",
+            "-f",
+            home + "/" + name + ".xauth",
             "-s",
             screen,
             "sh",

@@ -1,5 +1,6 @@
 #include "history/HistoryDatabase.h"
 #include "history/HistoryEvent.h"
+#include "platform/Application.h"
 
 #include "ProgramRun.h"
 #include "RunChecks.h"
@@ -7,9 +8,13 @@
 
 #include "../support/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +82,45 @@ bool waitForRecording(const std::string& path, Condition reached)
 // once it has what the test waits for.
 constexpr int closeAfterUnlessClosed = 600;
 
+// The start after a session that ended without closing: its recording is
+// kept whole as a capture, said so, and the new live history starts empty.
+// The new session's recording, closed cleanly.
+Recording expectNextStartKeeps(const std::string& home, const Recording& ended)
+{
+    const std::string documents = home + "/Documents/Tobrelin";
+    const std::string live = documents + "/TEMP/history.db";
+    Recording second;
+    ProgramRun run(home, closeAfterUnlessClosed);
+    EXPECT_TRUE(run.started());
+    // The clean run must record, or the last check proves nothing.
+    EXPECT_TRUE(waitForRecording(live, [&](const Recording& r) {
+        return r.recorded > 0 && r.firstEventMs > ended.lastRecordedMs;
+    })) << run.output();
+    EXPECT_EQ(run.close(), 0) << run.output();
+    const std::vector<std::string> captures = capturesIn(documents);
+    if (captures.size() != 1u) {
+        ADD_FAILURE() << captures.size() << " captures: " << run.output();
+        return second;
+    }
+    EXPECT_NE(run.errors().find("kept in the capture " + captures[0]), std::string::npos) << run.output();
+    EXPECT_EQ(run.errors().find("Missing resources"), std::string::npos) << run.output();
+
+    HistoryDatabase capture;
+    EXPECT_TRUE(capture.open(captures[0]));
+    const std::vector<HistoryEvent> events = capture.readAllEvents(false);
+    const auto recorded = std::count_if(events.begin(), events.end(), [](const HistoryEvent& e) {
+        return e.type == HistoryEventType::SpectrumSweep || e.type == HistoryEventType::PowerTrace ||
+               e.type == HistoryEventType::AccessPointList;
+    });
+    EXPECT_EQ(recorded, ended.recorded);
+    EXPECT_EQ(capture.latestTimestamp(), ended.lastRecordedMs);
+    capture.close();
+
+    second = recordingIn(live);
+    EXPECT_GT(second.firstEventMs, ended.lastRecordedMs) << "the new live history starts empty";
+    return second;
+}
+
 } // namespace
 
 // A session killed while it records must not lose its recording to the
@@ -105,34 +149,7 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
     // The killed session's instance lock file stays, and blocks nothing.
     EXPECT_TRUE(std::filesystem::exists(documents + "/TEMP/instance.lock"));
 
-    Recording second;
-    {
-        ProgramRun run(home.path(), closeAfterUnlessClosed);
-        ASSERT_TRUE(run.started());
-        // The clean run must record, or the last check proves nothing.
-        ASSERT_TRUE(waitForRecording(live, [&](const Recording& r) {
-            return r.recorded > 0 && r.firstEventMs > killed.lastRecordedMs;
-        })) << run.output();
-        ASSERT_EQ(run.close(), 0) << run.output();
-        const std::vector<std::string> captures = capturesIn(documents);
-        ASSERT_EQ(captures.size(), 1u) << run.output();
-        EXPECT_NE(run.errors().find("kept in the capture " + captures[0]), std::string::npos) << run.output();
-        EXPECT_EQ(run.errors().find("Missing resources"), std::string::npos) << run.output();
-
-        HistoryDatabase capture;
-        ASSERT_TRUE(capture.open(captures[0]));
-        const std::vector<HistoryEvent> events = capture.readAllEvents(false);
-        const auto recorded = std::count_if(events.begin(), events.end(), [](const HistoryEvent& e) {
-            return e.type == HistoryEventType::SpectrumSweep || e.type == HistoryEventType::PowerTrace ||
-                   e.type == HistoryEventType::AccessPointList;
-        });
-        EXPECT_EQ(recorded, killed.recorded);
-        EXPECT_EQ(capture.latestTimestamp(), killed.lastRecordedMs);
-        capture.close();
-
-        second = recordingIn(live);
-        EXPECT_GT(second.firstEventMs, killed.lastRecordedMs) << "the new live history starts empty";
-    }
+    const Recording second = expectNextStartKeeps(home.path(), killed);
     ASSERT_GT(second.recorded, 0);
 
     {
@@ -145,6 +162,126 @@ TEST(ProgramRunTest, AKilledSessionsRecordingBecomesACaptureAndTheNextLiveHistor
         EXPECT_EQ(run.errors().find("did not end cleanly"), std::string::npos) << run.output();
     }
     EXPECT_EQ(capturesIn(documents).size(), 1u);
+}
+
+// The program on an X server of the test's own, both children of the test,
+// so that the test can end the server under the program and read the
+// program's own exit status. Its standard error is kept in the home folder.
+class OwnDisplayRun {
+public:
+    explicit OwnDisplayRun(const std::string& home) : errors_(home + "/own-display.err")
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        const std::string fd = std::to_string(ready[1]);
+        std::vector<std::string> server = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addclose(&files, ready[0]);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv = pointersOf(server);
+        if (posix_spawnp(&server_, "Xvfb", &files, nullptr, argv.data(), environ) != 0)
+            server_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+        close(ready[1]);
+        char number[16] = {};
+        const ssize_t got = server_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
+        close(ready[0]);
+        if (got <= 0)
+            return;
+        display_ = ":" + std::to_string(std::atoi(number));
+        std::vector<std::string> program = {ProgramRun::program(), "--home", home, "--close-after",
+                                            std::to_string(closeAfterUnlessClosed)};
+        std::vector<std::string> environment = {"DISPLAY=" + display_};
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::strncmp(*entry, "DISPLAY=", 8) != 0)
+                environment.emplace_back(*entry);
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        argv = pointersOf(program);
+        std::vector<char*> envp = pointersOf(environment);
+        if (posix_spawn(&program_, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
+            program_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~OwnDisplayRun()
+    {
+        for (pid_t* child : {&program_, &server_})
+            if (*child > 0) {
+                kill(*child, SIGKILL);
+                waitpid(*child, nullptr, 0);
+            }
+    }
+    OwnDisplayRun(const OwnDisplayRun&) = delete;
+    OwnDisplayRun& operator=(const OwnDisplayRun&) = delete;
+
+    bool started() const { return program_ > 0; }
+    // Ends the X server, as a display that goes away does.
+    bool endServer()
+    {
+        if (server_ <= 0 || kill(server_, SIGTERM) != 0)
+            return false;
+        waitpid(server_, nullptr, 0);
+        server_ = -1;
+        return true;
+    }
+    // The program's exit status; -1 when it did not exit by itself within
+    // a minute (a signal, a hang).
+    int waitForProgram()
+    {
+        int status = 0;
+        const bool ended = waitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; });
+        if (!ended)
+            return -1;
+        program_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string errors() const
+    {
+        std::ifstream file(errors_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    static std::vector<char*> pointersOf(std::vector<std::string>& strings)
+    {
+        std::vector<char*> result;
+        for (std::string& text : strings)
+            result.push_back(text.data());
+        result.push_back(nullptr);
+        return result;
+    }
+
+    std::string errors_;
+    std::string display_;
+    pid_t server_ = -1;
+    pid_t program_ = -1;
+};
+
+// The display going away under a recording program (its X server ended)
+// ends it as a kill does, without a crash: the link stops, the live history
+// closes, stderr says so, the status says the display was lost, and the
+// next start keeps the recording as a capture.
+TEST(ProgramRunTest, ADisplayThatGoesAwayEndsTheProgramAndTheNextStartKeepsItsRecording)
+{
+    kite::test::TempFolder home;
+    const std::string live = home / "Documents/Tobrelin/TEMP/history.db";
+    Recording ended;
+    {
+        OwnDisplayRun run(home.path());
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(waitForRecording(live, [](const Recording& r) { return r.recorded >= 20; })) << run.errors();
+        ASSERT_TRUE(run.endServer());
+        EXPECT_EQ(run.waitForProgram(), kite::Application::displayLostExitStatus) << run.errors();
+        EXPECT_NE(run.errors().find("went away"), std::string::npos) << run.errors();
+        for (const char* crash : {"AddressSanitizer", "runtime error", "syntax error"})
+            EXPECT_EQ(run.errors().find(crash), std::string::npos) << run.errors();
+        ended = recordingIn(live);
+    }
+    ASSERT_GE(ended.recorded, 20);
+    expectNextStartKeeps(home.path(), ended);
 }
 
 // A second start on the documents folder a running program uses ends with
@@ -364,14 +501,12 @@ TEST(ProgramRunTest, ADamagedResourceFolderIsSaidFileByFile)
 // The demo model and signal chosen with the settings editor are what the
 // next launch plays: model 2 (a dual-band family 7 instrument) with the
 // Wi-Fi signal records access points, which the default model never does.
+// They are chosen on a fresh home, one the program never started on: the
+// editor writes the defaults a first launch would, then the choice.
 TEST(ProgramRunTest, TheChosenDemoModelPlaysWithItsAccessPoints)
 {
     kite::test::TempFolder home;
     const std::string live = home / "Documents/Tobrelin/TEMP/history.db";
-    {
-        ProgramRun first(home.path(), 2);
-        ASSERT_EQ(first.wait(), 0) << first.output();
-    }
     ASSERT_EQ(editSettings(home.path(), {"--demo-model", "2", "--demo-signal", "1"}), 0);
 
     ProgramRun run(home.path(), 300);

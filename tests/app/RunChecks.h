@@ -25,6 +25,14 @@ inline bool waitFor(const std::function<bool()>& condition)
     return false;
 }
 
+// The same wait for a condition that `cannotCome` tells will never hold
+// (once what makes it has looked and missed): the wait ends then, after one
+// last look, instead of at the whole bound.
+inline bool waitFor(const std::function<bool()>& condition, const std::function<bool()>& cannotCome)
+{
+    return waitFor([&] { return condition() || cannotCome(); }) && condition();
+}
+
 // The first of a history file's SQL answers as an integer; -1 without one.
 // Read through a read-only connection, which neither checkpoints nor
 // removes the log of a file another process writes.

@@ -12,7 +12,8 @@ from pathlib import Path
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check_layers.py"
 
 # A tree that keeps to every rule, including the allowed edge cases: a
-# layer using the ones below, ui sub-folders using each other both ways, a
+# layer using the ones below, the views and the tables' folders using each
+# other both ways, a
 # same-folder bare include, a ui folder's own sub-folder counted as that
 # folder, the top including everything, the app reaching
 # shims/nrutil, the engine reaching a shim.
@@ -22,7 +23,9 @@ GOOD = {
     "app/state/AppState.h": '#include "records/Time.h"\n#include <vector>\n',
     "app/state/AppState.cpp": '#include "AppState.h"\n#include "platform/Files.h"\n',
     "app/ui/scene/main/MainScene.h": '#include "ui/views/View.h"\n#include "state/AppState.h"\n',
-    "app/ui/views/View.h": '#include "ui/scene/main/MainScene.h"\n#include "nrutil/nrutil.h"\n',
+    "app/ui/views/View.h": '#include "ui/report/Preview.h"\n#include "nrutil/nrutil.h"\n',
+    "app/ui/report/Preview.h": '#include "ui/views/spectrum/Plot.h"\n',
+    "app/ui/views/spectrum/Plot.h": '#include "ui/views/View.h"\n',
     "app/ui/dialogs/MenuLayer.h": '#include "state/AppState.h"\n',
     "app/ui/menus/SettingsMenu.h": '#include "ui/scene/main/MainScene.h"\n#include "ui/dialogs/MenuLayer.h"\n',
     "app/AppDelegate.h": '#include "ui/scene/main/MainScene.h"\n',
@@ -43,6 +46,8 @@ WRONG = [
     ("shims/nrutil/nrutil.h", '#include "../../app/radio/AccessPoint.h"', "a shim includes the application"),
     ("app/ui/scene/main/MainScene.h", '#include "ui/menus/SettingsMenu.h"', "app/ui/menus/ is above app/ui/scene/"),
     ("app/ui/dialogs/MenuLayer.h", '#include "ui/views/View.h"', "app/ui/views/ is above app/ui/dialogs/"),
+    ("app/ui/views/View.h", '#include "ui/scene/main/MainScene.h"', "app/ui/scene/ is above app/ui/views/"),
+    ("app/ui/report/Preview.h", '#include "ui/scene/main/MainScene.h"', "app/ui/scene/ is above app/ui/report/"),
     ("app/extras/Extra.h", '#include "radio/AccessPoint.h"', "app/extras/ is not in the layer table"),
 ]
 

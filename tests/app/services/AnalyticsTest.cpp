@@ -235,6 +235,88 @@ TEST_F(AnalyticsTest, TickCountsSpectrumAndDemo)
         EXPECT_EQ(le16(&r[offset]), count) << offset;
 }
 
+// The analytics host reads each tick counter at its record offset: a
+// renamed or regrouped counter keeps its number. The rows' strides too.
+TEST(UsageTickCountersTest, EachCounterKeepsTheOffsetTheHostReads)
+{
+    namespace tick = usage::tick;
+    const struct {
+        const char* name;
+        int offset;
+        int stored;
+    } counters[] = {
+        {"powerAndLowBandsInstrument", tick::powerAndLowBandsInstrument, 128},
+        {"spectrumOnlyInstrument", tick::spectrumOnlyInstrument, 130},
+        {"powerOnlyInstrument", tick::powerOnlyInstrument, 132},
+        {"demoBeforeAnyInstrument", tick::demoBeforeAnyInstrument, 290},
+        {"demo", tick::demo, 292},
+        {"connected", tick::connected, 294},
+        {"connectedPowerView", tick::connectedPowerView, 296},
+        {"cursorsOn", tick::cursorsOn, 300},
+        {"horizontalCursor", tick::horizontalCursor, 302},
+        {"verticalCursor", tick::verticalCursor, 304},
+        {"powerMeasurementFirst", tick::powerMeasurementFirst, 306},
+        {"powerTrigger", tick::powerTrigger, 336},
+        {"digitalTrigger", tick::digitalTrigger, 338},
+        {"automaticTrigger", tick::automaticTrigger, 340},
+        {"normalTrigger", tick::normalTrigger, 342},
+        {"powerTriggerRising", tick::powerTriggerRising, 344},
+        {"powerTriggerFalling", tick::powerTriggerFalling, 346},
+        {"powerTriggerInView", tick::powerTriggerInView, 348},
+        {"powerTriggerOutOfView", tick::powerTriggerOutOfView, 350},
+        {"digitalTypeFirst", tick::digitalTypeFirst, 352},
+        {"digitalFirstSlopeSet", tick::digitalFirstSlopeSet, 360},
+        {"digitalFirstSlopeClear", tick::digitalFirstSlopeClear, 362},
+        {"digitalSecondSlopeSet", tick::digitalSecondSlopeSet, 364},
+        {"digitalSecondSlopeClear", tick::digitalSecondSlopeClear, 366},
+        {"digitalTriggerInView", tick::digitalTriggerInView, 368},
+        {"digitalTriggerOutOfView", tick::digitalTriggerOutOfView, 370},
+        {"running", tick::running, 384},
+        {"paused", tick::paused, 386},
+        {"singleTrace", tick::singleTrace, 388},
+        {"powerTimeScaleFirst", tick::powerTimeScaleFirst, 392},
+        {"powerView", tick::powerView, 428},
+        {"spectrumView", tick::spectrumView, 430},
+        {"waterfallPlot", tick::waterfallPlot, 432},
+        {"spectrumPlot", tick::spectrumPlot, 434},
+        {"traceWaveFirst", tick::traceWaveFirst, 436},
+        {"internalAttenuationFirst", tick::internalAttenuationFirst, 478},
+        {"externalAttenuationNegative", tick::externalAttenuationNegative, 494},
+        {"externalAttenuationUpTo1dB", tick::externalAttenuationUpTo1dB, 496},
+        {"externalAttenuationUpTo2dB", tick::externalAttenuationUpTo2dB, 498},
+        {"externalAttenuationUpTo4dB", tick::externalAttenuationUpTo4dB, 500},
+        {"externalAttenuationUpTo8dB", tick::externalAttenuationUpTo8dB, 502},
+        {"externalAttenuationAbove8dB", tick::externalAttenuationAbove8dB, 504},
+        {"peakCountFirst", tick::peakCountFirst, 508},
+        {"guide24Off", tick::guide24Off, 520},
+        {"guide24On", tick::guide24On, 522},
+        {"guide24First", tick::guide24First, 524},
+        {"guide5Off", tick::guide5Off, 540},
+        {"guide5On", tick::guide5On, 542},
+        {"guide5None", tick::guide5None, 544},
+        {"guide5First", tick::guide5First, 546},
+        {"spectrumViewBesideGuides", tick::spectrumViewBesideGuides, 554},
+        {"heatMapFirstScheme", tick::heatMapFirstScheme, 558},
+        {"heatMapOtherScheme", tick::heatMapOtherScheme, 560},
+        {"unitsDbm", tick::unitsDbm, 562},
+        {"demoSignalFirst", tick::demoSignalFirst, 564},
+        {"unitsWatts", tick::unitsWatts, 572},
+        {"ssidScanOn", tick::ssidScanOn, 576},
+        {"ssidScanOff", tick::ssidScanOff, 578},
+        {"band24GHz", tick::band24GHz, 580},
+        {"band5GHz", tick::band5GHz, 582},
+        {"subGhz315Or433MHz", tick::subGhz315Or433MHz, 584},
+        {"subGhzRegional", tick::subGhzRegional, 586},
+        {"amplitudeZoomOn", tick::amplitudeZoomOn, 588},
+        {"amplitudeZoomOff", tick::amplitudeZoomOff, 590},
+    };
+    for (const auto& c : counters)
+        EXPECT_EQ(c.offset, c.stored) << c.name;
+    EXPECT_EQ(tick::traceSlotStride, 14);
+    EXPECT_EQ(tick::guide5FirstPlan, 8);
+    EXPECT_EQ(tick::nth(tick::traceWaveFirst + tick::traceSlotStride * 2, 6), 476) << "the last wave of slot 3";
+}
+
 TEST_F(AnalyticsTest, StoredQueueIsReadUntilTheFirstDamagedRecord)
 {
     AnalyticsRecord a;

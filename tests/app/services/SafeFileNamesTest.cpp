@@ -31,6 +31,16 @@ TEST(SafeFileNamesTest, OutsideTextBecomesOnePartThatStaysInItsFolder)
         EXPECT_EQ(safeFileNamePart(c.text, c.maxCharacters), c.part) << c.text;
 }
 
+// A typed name with a control in it (a pasted line break, an escape
+// sequence, a C1 control) is refused whole, never saved as it stands.
+TEST(SafeFileNamesTest, ATypedNameTakesNoControlCharacter)
+{
+    for (const char* bad : {"ab\ncd.db", "ab\x1b[31mg.db", "tab\t.db", "del\x7F.db", "csi\xC2\x9B.db", "a\\b.db"})
+        EXPECT_FALSE(isTypedFileName(bad)) << bad;
+    for (const char* good : {"Lab 1.db", "\xE5\xAE\x9F\xE9\xA8\x93.db", "nbsp\xC2\xA0.db"})
+        EXPECT_TRUE(isTypedFileName(good)) << good;
+}
+
 TEST(SafeFileNamesTest, AFreeNameNeverReplacesAFileAndKeepsTheCallersSuffixStyle)
 {
     kite::test::TempFolder folder;
