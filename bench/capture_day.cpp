@@ -2,9 +2,11 @@
 // judged by, in one run: Sondu 6E's 11.2 sweeps a second for 24 hours, about
 // 970,000 events and 285 MB, made from one recorded hour's rows repeated at
 // shifted times in the program's own schema.
-//   SaveDay  - the save of the whole day as a new capture (median seconds
-//              and process CPU), from the live history and from a replayed
-//              capture, beside the sqlite3 shell's .backup of the same
+//   SaveDay  - Save Capture of the whole day (median seconds and process
+//              CPU), from the live history and from a replayed capture,
+//              with the source and the window's ends the history menu
+//              hands to the save, through the save's own checks and
+//              export; beside the sqlite3 shell's .backup of the same
 //              file, the three taken in turn in each iteration;
 //              live_ratio and replayed_ratio = save / backup.
 //   OpenDay  - the open of the day's capture for replay with its checks and
@@ -26,10 +28,13 @@
 
 #include "BenchScratchFolder.h"
 #include "history/HistoryDatabase.h"
+#include "history/HistoryWorkControl.h"
 #include "records/CommonSettings.h"
 #include "records/HardwareInfo.h"
 #include "records/PowerSettings.h"
 #include "records/SpectrumSettings.h"
+#include "state/AppState.h"
+#include "ui/menus/CaptureSave.h"
 
 namespace {
 
@@ -144,13 +149,38 @@ struct SaveCost {
     double cpu = 0;
 };
 
-SaveCost timedSave(HistoryDatabase& source, const std::string& saved)
+// Save Capture as the history menu runs it over state: the request it
+// builds, the name's checks, the export with its progress.
+SaveCost timedSave(const AppState& state, const std::string& name)
 {
+    const std::string saved = scratch.file(capture_save::captureFileName(name));
     removeQuietly(saved);
     const double cpuBefore = processCpuSeconds();
     const auto start = Clock::now();
-    const bool done = source.exportRange(saved, -1, -1);
+    const capture_save::SaveRequest request = capture_save::saveRequest(state, capture_save::SavedRange::window);
+    capture_save::Outcome outcome = capture_save::checkSave(request.source, scratch.file(""), name);
+    if (outcome.result == capture_save::Result::saved) {
+        HistoryWorkControl control;
+        capture_save::exportSave(*request.source, outcome, request.fromMs, request.toMs, &control);
+    }
+    const bool done = outcome.result == capture_save::Result::saved;
     return {done ? secondsSince(start) : -1.0, processCpuSeconds() - cpuBefore};
+}
+
+// The state the save is asked in: live, the window the last day up to the
+// newest event (as the live timeline runs); or replaying the capture, the
+// window its open sets, the capture's span.
+void showLive(AppState& state)
+{
+    state.captureReplayMode = false;
+    const int64_t newest = state.liveHistory->latestTimestamp();
+    state.setTimeline(newest - dayMs, newest, true);
+}
+
+void showReplay(AppState& state)
+{
+    state.captureReplayMode = true;
+    state.setTimeline(state.captureHistory->earliestTimestamp(), state.captureHistory->latestTimestamp(), false);
 }
 
 double median(std::vector<double> values)
@@ -172,14 +202,12 @@ void SaveDay(benchmark::State& state)
         state.SkipWithError("the copy for replay failed");
         return;
     }
-    Records records;
-    HistoryDatabase live(records.sources());
-    HistoryDatabase replayed(records.sources());
-    if (!live.open(day, HistoryFileAccess::update) || !replayed.open(copy, HistoryFileAccess::replay)) {
+    AppState app;
+    if (!app.liveHistory->open(day, HistoryFileAccess::update) ||
+        !app.captureHistory->open(copy, HistoryFileAccess::replay)) {
         state.SkipWithError("the day did not open");
         return;
     }
-    const std::string saved = scratch.file("saved.db");
     std::vector<double> backups;
     std::vector<SaveCost> fromLive;
     std::vector<SaveCost> fromReplayed;
@@ -192,10 +220,12 @@ void SaveDay(benchmark::State& state)
                 backups.push_back(shellBackup(day, scratch.file("backup.db")));
                 break;
             case 1:
-                fromLive.push_back(timedSave(live, saved));
+                showLive(app);
+                fromLive.push_back(timedSave(app, "saved"));
                 break;
             default:
-                fromReplayed.push_back(timedSave(replayed, saved));
+                showReplay(app);
+                fromReplayed.push_back(timedSave(app, "saved"));
                 break;
             }
         }

@@ -1,5 +1,5 @@
 #include "state/AppState.h"
-#include "ui/views/SpectrumComputation.h"
+#include "ui/views/spectrum/SpectrumComputation.h"
 
 #include <benchmark/benchmark.h>
 

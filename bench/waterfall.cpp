@@ -5,8 +5,8 @@
 // replay's steps through a day at that view.
 #include "replay/ReplayStepSelection.h"
 #include "state/SweepHistory.h"
-#include "ui/views/ColorMap.h"
-#include "ui/views/WaterfallTexels.h"
+#include "ui/views/common/ColorMap.h"
+#include "ui/views/waterfall/WaterfallTexels.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@ measures the frames a person sees meanwhile.
 
     day_capture_run.py [--build build/plain] [--display :76] [--cores 6,7]
         [--record-seconds 60] [--span-steps 10] [--keep DIR] [--perf]
+        [--save-paused]
 
 1. Makes a home folder, sets the demo to Sondu 6E with settings-edit and
    lets the program record its live history for --record-seconds.
@@ -24,21 +25,28 @@ measures the frames a person sees meanwhile.
    scrub under `perf record` of every thread and the play of the main
    thread), then
    saves the whole capture under a typed name and waits for the save's log
-   line. Then it closes the window. The folder (--keep) holds frames.csv,
+   line (with --save-paused, after pausing the replay with the time bar's
+   button; paused.png shows the window then). Then it closes the window. The folder (--keep) holds frames.csv,
    program.log and a screenshot of the 3-hour view, three-hour-view.png.
-4. Prints the longest time between two presented frames during the open,
-   the scrub, the 3-hour view's play and the save; the busiest pass of the
-   main thread in each and what it spent that pass on, and the spread of
-   its CPU time and its waits on locks (blocked or polled) per pass; the open's and
-   the save's durations as the program logs them; the saved file's PRAGMA
-   integrity_check and its event count against day.db's; the load average
-   at the start and the end.
+4. Prints, for the open, the scrub, the 3-hour view's play and the save:
+   the longest time between two presented frames, and the longest while
+   something on screen was changing (the gap less the pacing sleeps of
+   passes with nothing to show: frames come only on a change, and a wait
+   for one is no stall); the busiest pass of the main thread in each, its
+   work (tools/frame_times' work: without the pacer's waits and the
+   skipped passes' sleeps) and what it spent that on, with its waiting
+   apart; and the spread of its CPU time and its waits on locks (blocked
+   or polled) per pass. Then the open's and the save's durations as the
+   program logs them; the saved file's PRAGMA integrity_check and its
+   event count against day.db's; the load average at the start and the
+   end; and why the screenshot could not be taken, if it could not.
 
 Take figures with the measuring cores otherwise idle: run it under
 `flock /work/measure.lock` where other measurements share the machine.
 Build the morvane-scout, frame_times and settings-edit targets first. Only
 the Xvfb and the programs this script starts are stopped, by their ids.
-Exit status 0 when the save is whole and intact, 1 otherwise.
+Exit status 0 when the save is whole and intact and the screenshot was
+taken, 1 otherwise.
 """
 
 import argparse
@@ -59,6 +67,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_session"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "x_click"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "frame_times"))
+from frame_times import work_ns  # noqa: E402
 from layout import MARKER_BAND, Layout  # noqa: E402
 import x_click  # noqa: E402
 
@@ -229,14 +239,37 @@ def read_frames(path):
         return [{key: int(value) for key, value in row.items()} for row in csv.DictReader(handle)]
 
 
+def idle_ns(row):
+    """The row's waiting: the pacer's wait before its present and the sleeps
+    of the passes before it that had nothing to show (tools/frame_times
+    folds those into the next presented row), none of it work."""
+    return row["present_wait"] + row["skipped_sleep"]
+
+
 def during(frames, start, end):
-    """The longest gap between presents that overlaps [start, end] (s on
-    CLOCK_MONOTONIC), and the busiest pass of the main thread in it."""
-    presents = [f["swap_end"] / 1e9 for f in frames if f["swaps"] > 0]
-    gaps = [(b - a, a) for a, b in zip(presents, presents[1:]) if b > start and a < end]
+    """Of [start, end] (s on CLOCK_MONOTONIC): the longest gap between
+    presents and the longest while something on screen was changing, each
+    as (seconds, from when); the pass with the most work; and the counts of
+    passes and presents.
+
+    A gap that ends in a picture after passes with nothing to show is no
+    stall: the screen only waited for a change. Its changing part is the
+    gap less the sleeps with nothing to show inside it (the pacing after the
+    present that opens it, the skipped passes' sleeps folded into the one
+    that closes it)."""
+    presented = [(i, f) for i, f in enumerate(frames) if f["swaps"] > 0]
+    gaps, changing = [], []
+    for (i, a), (j, b) in zip(presented, presented[1:]):
+        first, last = a["swap_end"] / 1e9, b["swap_end"] / 1e9
+        if not (last > start and first < end):
+            continue
+        asleep = sum(f["pacing"] for f in frames[i:j]) + sum(f["skipped_sleep"] for f in frames[i + 1:j + 1])
+        gaps.append((last - first, first))
+        changing.append((max(0.0, last - first - asleep / 1e9), first))
     passes = [f for f in frames if start <= f["start"] / 1e9 <= end]
-    busiest = max(passes, key=lambda f: f["end"] - f["start"] - f["pacing"] - f["present_wait"], default=None)
-    return max(gaps, default=(0.0, start)), busiest, len(passes), len([f for f in passes if f["swaps"] > 0])
+    busiest = max(passes, key=work_ns, default=None)
+    return (max(gaps, default=(0.0, start)), max(changing, default=(0.0, start)), busiest, len(passes),
+            len([f for f in passes if f["swaps"] > 0]))
 
 
 def spread(frames, start, end):
@@ -258,15 +291,37 @@ def spread(frames, start, end):
 
 
 def describe_pass(frame):
+    """The pass's work and its parts, and apart from them its waiting."""
     if frame is None:
         return "no pass"
-    work = (frame["end"] - frame["start"] - frame["pacing"] - frame["present_wait"]) / 1e6
     parts = {"cpu": frame["cpu"], "waiting for a core": frame["run_wait"],
              "lock waits": frame["lock_wait"] + (frame["lock_sleep"] if frame["draws"] else 0),
              "asleep with nothing to draw": 0 if frame["draws"] else frame["lock_sleep"],
              "texture uploads": frame["upload"], "waits for the frame's drawing": frame["fence_wait"],
              "frame read-back": frame["readback"], "swap": frame["swap"], "event polling": frame["poll"]}
-    return f"{work:.1f} ms (" + ", ".join(f"{name} {value / 1e6:.1f} ms" for name, value in parts.items()) + ")"
+    waits = {"asleep before it with nothing to show": frame["skipped_sleep"],
+             "the pacer's wait before the present": frame["present_wait"]}
+    return (f"work {work_ns(frame) / 1e6:.1f} ms (" +
+            ", ".join(f"{name} {value / 1e6:.1f} ms" for name, value in parts.items()) +
+            f"); waiting {idle_ns(frame) / 1e6:.1f} ms (" +
+            ", ".join(f"{name} {value / 1e6:.1f} ms" for name, value in waits.items()) + ")")
+
+
+def take_screenshot(display, path, attempts=3):
+    """The root window of display as a PNG at path; None when it was taken,
+    else why not (import's own words, or an empty file), never silently."""
+    why = "not tried"
+    for attempt in range(attempts):
+        if attempt:
+            time.sleep(1)
+        result = subprocess.run(["import", "-display", display, "-window", "root", path],
+                                capture_output=True, text=True)
+        size = os.path.getsize(path) if os.path.exists(path) else 0
+        if result.returncode == 0 and size > 0:
+            return None
+        why = (f"import exited with {result.returncode}, {size} bytes written" +
+               (f": {result.stderr.strip()}" if result.stderr.strip() else ""))
+    return why
 
 
 class Run:
@@ -282,6 +337,7 @@ class Run:
         self.display = Display(arguments.display)
         self.pinned = ["taskset", "-c", arguments.cores]
         self.xvfb = None
+        self.screenshot_trouble = None
 
     def start_xvfb(self):
         self.xvfb = subprocess.Popen(self.pinned + ["Xvfb", self.arguments.display, "-screen", "0", "1280x800x24",
@@ -380,8 +436,12 @@ class Run:
         if not self.arguments.perf:
             time.sleep(PLAY_SECONDS)
         play_end = time.monotonic()
-        subprocess.run(["import", "-display", self.arguments.display, "-window", "root",
-                        os.path.join(self.folder, "three-hour-view.png")], check=False, capture_output=True)
+        self.screenshot_trouble = take_screenshot(self.arguments.display,
+                                                  os.path.join(self.folder, "three-hour-view.png"))
+        if self.arguments.save_paused:
+            self.press(layout.play_button())
+            paused_trouble = take_screenshot(self.arguments.display, os.path.join(self.folder, "paused.png"))
+            self.screenshot_trouble = self.screenshot_trouble or paused_trouble
         self.press(capture)
         self.press(rows["Save Capture"])
         self.display.click(layout.name_input_box())
@@ -429,9 +489,10 @@ class Run:
                  f"{self.arguments.cores}; program exit status {status}; {len(frames)} passes recorded"]
         for name, (start, end) in (("open", opening[:2]), ("scrub to the middle of the day", scrubbing),
                                    ("3-hour view playing", playing), ("save", saving[:2])):
-            (gap, at), busiest, passes, presents = during(frames, start, end)
+            (gap, at), (changing, changing_at), busiest, passes, presents = during(frames, start, end)
             lines.append(f"{name}: {end - start:.2f} s, {passes} passes, {presents} presents; longest gap between "
-                         f"presents {gap * 1000:.0f} ms (from {at - start:+.2f} s); busiest pass "
+                         f"presents {gap * 1000:.0f} ms (from {at - start:+.2f} s), while the picture changed "
+                         f"{changing * 1000:.0f} ms (from {changing_at - start:+.2f} s); busiest pass "
                          f"{describe_pass(busiest)}")
             lines.append("  main thread per pass: " + spread(frames, start, end))
         for name, profile in profiles.items():
@@ -456,6 +517,9 @@ class Run:
                          f"events {saved_events[0]} of {source_events[0]}")
         else:
             lines.append(f"{SAVED}.db: missing")
+        if self.screenshot_trouble:
+            lines.append(f"three-hour-view.png: not taken ({self.screenshot_trouble})")
+            passed = False
         print("\n".join(lines), flush=True)
         return passed
 
@@ -483,6 +547,8 @@ def main():
     parser.add_argument("--record-seconds", type=int, default=60)
     parser.add_argument("--span-steps", type=int, default=10)
     parser.add_argument("--keep", help="a folder to keep the home, the frames and the log in")
+    parser.add_argument("--save-paused", action="store_true",
+                        help="pause the replay (the time bar's button) before the save, and keep paused.png")
     parser.add_argument("--perf", action="store_true", help="sample the main thread while the 3-hour view plays")
     return Run(parser.parse_args()).run()
 

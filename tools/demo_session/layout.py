@@ -170,6 +170,12 @@ class Layout:
         play_button = self.sizes["TimeBarPause.png"][0]
         return bar_left + TRACK_X, self.toolbar.left_width() - TRACK_X - (TRACK_RIGHT + play_button + LABEL_GAP)
 
+    def play_button(self):
+        """The time bar's play and pause button, right of the track."""
+        x, width = self.time_bar_track()
+        play_button = self.sizes["TimeBarPause.png"][0]
+        return x + width + LABEL_GAP + play_button / 2, self.window_y(self.bar_height / 2)
+
     @staticmethod
     def track_start(window_start, window_end):
         """ReplayTrack.cpp replayTrackStart."""

@@ -51,8 +51,9 @@ large).
 
 --skipped-passes records every pass of the run loop, not only the presented
 frames (--warmup and --frames count passes then), and prints the work and
-the main thread's CPU time of the passes that present nothing beside those
-of the passes that present, and how many present a second.
+the main thread's CPU time of the passes that present nothing (and draw
+nothing) beside those of the passes that present, and of any that drew
+without presenting, and how many present a second.
 
 --menu-slides N records every pass too and, --settle seconds (8) after the
 launch, opens the spectrum menu with a press on its toolbar button and
@@ -436,16 +437,25 @@ def report(rows, perf_path):
         report_perf(perf_path, measured, slow)
 
 
+def pass_kinds(rows):
+    """The passes that presented nothing and drew nothing, those that
+    presented, and those that drew without presenting (the picture shows
+    with a later pass): a pass that drew is never one with nothing to show."""
+    skipped = [r for r in rows if r["swaps"] == 0 and r["draws"] == 0]
+    presented = [r for r in rows if r["swaps"] > 0]
+    drew = [r for r in rows if r["swaps"] == 0 and r["draws"] > 0]
+    return skipped, presented, drew
+
+
 def report_passes(rows):
     """The passes that presented nothing against those that presented: each
     one's work and main-thread CPU time."""
     measured = rows[1:]
-    skipped = [r for r in measured if r["swaps"] == 0]
-    presented = [r for r in measured if r["swaps"] > 0]
+    skipped, presented, drew = pass_kinds(measured)
     seconds = (measured[-1]["end"] - measured[0]["start"]) / 1e9
     print(f"passes {len(measured)} in {seconds:.1f} s: {len(presented)} presented ({len(presented) / seconds:.1f}/s), "
-          f"{len(skipped)} presented nothing")
-    for title, kept in (("skipped", skipped), ("presented", presented)):
+          f"{len(skipped)} presented nothing, {len(drew)} drew without presenting")
+    for title, kept in (("skipped", skipped), ("presented", presented), ("drew without presenting", drew)):
         if kept:
             print(summary(f"{title} work", [ms(work_ns(r)) for r in kept]))
             print(summary(f"{title} cpu", [ms(r["cpu"]) for r in kept]))

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Counts the frames a program presents into its window on an X display.
 
-    x_presents.py DISPLAY PID SECONDS [--expose]
+    x_presents.py DISPLAY PID SECONDS [--expose | --longest-gap]
 
 DISPLAY is the X display (":78"), PID the process whose top-level window
 (the one whose _NET_WM_PID names it) is watched for SECONDS. Every present
@@ -11,8 +11,9 @@ of the whole window, drawn or not, is not counted. A present may reach the serve
 several pieces: reports less than BURST_SECONDS apart count as one. With
 --expose the window is first sent an Expose event for its whole area, as
 the server sends when a window is uncovered: the program must draw it
-again. Prints the count. Exit status 0, or 1 when the display, the
-extension or the window is missing.
+again. Prints the count; with --longest-gap also the longest time in ms
+between two presents (or from the start to the first). Exit status 0, or
+1 when the display, the extension or the window is missing.
 """
 
 import ctypes
@@ -87,9 +88,9 @@ def expose(xlib, display, window):
     xlib.XFlush(display)
 
 
-def count_presents(display_name, pid, seconds, send_expose=False):
+def count_presents(display_name, pid, seconds, send_expose=False, gaps=None):
     """The presents into pid's window over seconds, or None when it cannot
-    be watched."""
+    be watched. A list given as gaps gets the longest gap in seconds."""
     xlib, damage = load()
     display = xlib.XOpenDisplay(display_name.encode())
     if not display:
@@ -115,14 +116,20 @@ def count_presents(display_name, pid, seconds, send_expose=False):
             expose(xlib, display, windows[0])
         count = 0
         last = -1.0
-        end = time.monotonic() + seconds
+        started = time.monotonic()
+        previous = started
+        longest = 0.0
+        end = started + seconds
         connection = xlib.XConnectionNumber(display)
         while True:
             while xlib.XPending(display):
                 xlib.XNextEvent(display, ctypes.byref(event))
                 if event.type == event_base.value:
                     now = time.monotonic()
-                    count += 1 if now - last >= BURST_SECONDS else 0
+                    if now - last >= BURST_SECONDS:
+                        count += 1
+                        longest = max(longest, now - previous)
+                        previous = now
                     last = now
                     damage.XDamageSubtract(display, report, 0, 0)
             left = end - time.monotonic()
@@ -131,20 +138,23 @@ def count_presents(display_name, pid, seconds, send_expose=False):
             xlib.XFlush(display)
             select.select([connection], [], [], left)
         damage.XDamageDestroy(display, report)
+        if gaps is not None:
+            gaps.append(max(longest, time.monotonic() - previous))
         return count
     finally:
         xlib.XCloseDisplay(display)
 
 
 def main(argv):
-    if len(argv) not in (4, 5) or (len(argv) == 5 and argv[4] != "--expose"):
+    if len(argv) not in (4, 5) or (len(argv) == 5 and argv[4] not in ("--expose", "--longest-gap")):
         sys.stderr.write(__doc__)
         return 2
-    count = count_presents(argv[1], int(argv[2]), float(argv[3]), len(argv) == 5)
+    gaps = [] if argv[4:] == ["--longest-gap"] else None
+    count = count_presents(argv[1], int(argv[2]), float(argv[3]), argv[4:] == ["--expose"], gaps)
     if count is None:
         sys.stderr.write(f"x_presents: cannot watch the window of process {argv[2]} on {argv[1]}\n")
         return 1
-    print(count)
+    print(count if gaps is None else f"{count} {gaps[0] * 1000:.0f}")
     return 0
 
 
