@@ -3,8 +3,9 @@
 
 The application's folders form a stack: each includes only the folders below
 it (LAYERS, bottom first; folders of one layer may include each other:
-the dialog kit of ui/ stands below the scene, the views and the tables,
-which stand side by side, and the menus stand above them), and the
+the dialog kit of ui/ stands lowest, then the views, the tables, the
+connection popover and the report side by side, then the main scene that
+holds them, and the menus above it), and the
 files directly in app/ sit on top. The engine never includes the
 application, and its folders form a stack of their own (ENGINE_LAYERS): a
 folder includes only the folders below it, the folders sharing the top
@@ -27,7 +28,7 @@ from pathlib import Path
 # The application's folders, bottom layer first.
 LAYERS = [["radio"], ["records"], ["history"], ["state"], ["services"], ["protocols"],
           ["usb"], ["controller"], ["replay"], ["ui/dialogs"],
-          ["ui/scene", "ui/views", "ui/accesspoints", "ui/connection", "ui/report"], ["ui/menus"]]
+          ["ui/views", "ui/accesspoints", "ui/connection", "ui/report"], ["ui/scene"], ["ui/menus"]]
 TOP = "app"
 # The one shim the application may include.
 APP_SHIMS = {"nrutil"}
@@ -36,46 +37,12 @@ ROOTS = ["app", "engine", "shims"]
 # The engine's folders, bottom layer first; the folders of one layer stand
 # side by side and include none of each other.
 ENGINE_LAYERS = [["base"], ["platform"], ["console"], ["renderer"], ["2d"],
-                 ["ui", "extension", "physics", "physics3d", "navmesh"]]
+                 ["ui", "extension", "physics", "physics3d", "navmesh"], ["director"]]
 
 # The engine's includes that go up a layer today, by reason: (file below
 # engine/, header as written). Each is a known knot, not a pattern to copy; a
 # new upward include is refused until it is listed here with its reason.
 ENGINE_EXCEPTIONS = {
-    "the Director runs the frame over every layer: it owns the running scene, "
-    "the caches it purges, the view, the console and the renderer": [
-        ("base/Director.cpp", "2d/ActionManager.h"),
-        ("base/Director.cpp", "2d/AnimationCache.h"),
-        ("base/Director.cpp", "2d/FontAtlasCache.h"),
-        ("base/Director.cpp", "2d/FontFNT.h"),
-        ("base/Director.cpp", "2d/FontFreeType.h"),
-        ("base/Director.cpp", "2d/Scene.h"),
-        ("base/Director.cpp", "2d/SpriteFrameCache.h"),
-        ("base/Director.cpp", "console/Console.h"),
-        ("base/Director.cpp", "console/Log.h"),
-        ("base/Director.cpp", "platform/Application.h"),
-        ("base/Director.cpp", "platform/FileUtils.h"),
-        ("base/Director.cpp", "platform/GLView.h"),
-        ("base/Director.cpp", "platform/UserDefault.h"),
-        ("base/Director.cpp", "renderer/Image.h"),
-        ("base/Director.cpp", "renderer/Renderer.h"),
-        ("base/Director.cpp", "renderer/TextureCache.h"),
-        ("base/Director.cpp", "renderer/Texture2D.h"),
-        ("base/Director.cpp", "renderer/backend/Device.h"),
-        ("base/Director.cpp", "renderer/backend/ProgramCache.h"),
-        ("base/DirectorFrame.cpp", "2d/DrawNode.h"),
-        ("base/DirectorFrame.cpp", "2d/Scene.h"),
-        ("base/DirectorFrame.cpp", "2d/TransitionScene.h"),
-        ("base/DirectorFrame.cpp", "platform/GLView.h"),
-        ("base/DirectorFrame.cpp", "renderer/Renderer.h"),
-        ("base/DirectorProjection.cpp", "platform/GLView.h"),
-        ("base/DirectorStats.cpp", "2d/LabelAtlas.h"),
-        ("base/DirectorStats.cpp", "platform/FileUtils.h"),
-        ("base/DirectorStats.cpp", "renderer/Image.h"),
-        ("base/DirectorStats.cpp", "renderer/Renderer.h"),
-        ("base/DirectorStats.cpp", "renderer/Texture2D.h"),
-        ("base/DirectorStats.cpp", "renderer/TextureCache.h"),
-    ],
     "the configuration reads its file and the drawing device's limits": [
         ("base/Configuration.cpp", "platform/FileUtils.h"),
         ("base/Configuration.cpp", "renderer/backend/Device.h"),
@@ -117,9 +84,8 @@ ENGINE_EXCEPTIONS = {
         ("platform/GLViewImpl.cpp", "console/Log.h"),
         ("platform/UserDefault.cpp", "console/Log.h"),
     ],
-    "the window and the run loop make and present the drawing device their "
-    "surface belongs to": [
-        ("platform/ApplicationRunLoop.cpp", "renderer/backend/metal/DeviceMTL.h"),
+    "the window makes and presents the drawing device its surface belongs "
+    "to": [
         ("platform/GLViewImpl.cpp", "renderer/backend/metal/DeviceMTL.h"),
     ],
     "the view renders the scene through its cameras": [

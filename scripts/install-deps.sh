@@ -7,13 +7,17 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev lld
-  # the layout check of every C++ file (scripts/check_format.sh)
-  clang-format-14
+  # the layout check of every C++ file (scripts/check_format.sh); the newer
+  # formatter only finds the engine's and the shims' bodies without braces
+  clang-format-14 clang-format-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev sqlite3 python3 python3-pil python3-scapy xvfb xauth
   # a window's size on the virtual display (xwininfo), its screen density
   # (xrdb) and its pixels (ImageMagick's import)
   x11-utils x11-xserver-utils imagemagick
+  # a wall clock stepped under the real program (tools/clock_steps) and the
+  # long run's sped-up clock (tools/long_run, LONG_RUN_CLOCK_RATE)
+  faketime
   # the installed desktop entry's check (desktop-file-validate)
   desktop-file-utils
   # the site report's checks: page count, fonts, structure and text of the PDF
