@@ -23,16 +23,6 @@
 
 namespace {
 
-// The log's lines, kept from every thread: the I/O thread says a flood.
-std::mutex repliesLogMutex;
-std::vector<std::string> repliesLog;
-
-void keepRepliesLogLine(const char* line)
-{
-    std::lock_guard<std::mutex> lock(repliesLogMutex);
-    repliesLog.emplace_back(line);
-}
-
 size_t eventsOf(const std::vector<HistoryEvent>& events, HistoryEventType type)
 {
     return static_cast<size_t>(
@@ -46,11 +36,8 @@ const std::vector<unsigned char> discoverAsked{0xAA, 0x03, discoverCode};
 struct RepliesRig {
     RepliesRig()
     {
-        {
-            std::lock_guard<std::mutex> lock(repliesLogMutex);
-            repliesLog.clear();
-        }
-        kite::setLogForwarder(keepRepliesLogLine);
+        kite::test::clearLoggedLines();
+        kite::setLogForwarder(kite::test::keepLoggedLine);
         rig.state.commonSettings.displayMode = DisplayMode::spectrum;
         rig.state.spectrumSettings.band = SpectrumBand::Ghz2p4;
         EXPECT_TRUE(rig.state.liveHistory->create((folder.path / "history.db").string()));
@@ -89,11 +76,7 @@ struct RepliesRig {
         std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
         return kite::test::countLinesWith(rig.screenLines, part);
     }
-    static size_t logged(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(repliesLogMutex);
-        return kite::test::countLinesWith(repliesLog, part);
-    }
+    static size_t logged(const std::string& part) { return kite::test::loggedLinesWith(part); }
 
     kite::test::EnglishTexts texts;
     TemporaryFolder folder;

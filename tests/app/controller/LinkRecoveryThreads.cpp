@@ -20,15 +20,6 @@
 
 namespace {
 
-// stderr's lines, kept from whichever thread logs them.
-std::mutex recoveryLogMutex;
-std::vector<std::string> recoveryLoggedLines;
-void keepRecoveryLine(const char* line)
-{
-    std::lock_guard<std::mutex> lock(recoveryLogMutex);
-    recoveryLoggedLines.emplace_back(line);
-}
-
 constexpr const char* place = "USB 26ae:000b, bus 1, device 5";
 constexpr int usbErrorOverflow = -8;
 // Sweeps, one a tick, for as long as a stream must hold before its
@@ -41,11 +32,8 @@ constexpr size_t streamHeld = LinkWatch::troubleLineHoldMs / 100;
 struct LinkUnderTest {
     LinkUnderTest()
     {
-        {
-            std::lock_guard<std::mutex> lock(recoveryLogMutex);
-            recoveryLoggedLines.clear();
-        }
-        kite::setLogForwarder(keepRecoveryLine);
+        kite::test::clearLoggedLines();
+        kite::setLogForwarder(kite::test::keepLoggedLine);
         EXPECT_TRUE(rig.state.liveHistory->create((folder.path / "history.db").string()));
         rig.state.commonSettings.displayMode = DisplayMode::spectrum;
         rig.state.spectrumSettings.band = SpectrumBand::Ghz2p4;
@@ -114,11 +102,7 @@ struct LinkUnderTest {
         std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
         return rig.screenLines;
     }
-    static size_t loggedWith(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(recoveryLogMutex);
-        return kite::test::countLinesWith(recoveryLoggedLines, part);
-    }
+    static size_t loggedWith(const std::string& part) { return kite::test::loggedLinesWith(part); }
     size_t recordedSweeps()
     {
         const std::vector<HistoryEvent> events = rig.state.liveHistory->readAllEvents(false);
