@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include <sqlite3.h>
 
@@ -44,16 +45,73 @@ bool nameIsTaken(const std::string& path)
 // The events of the range, by id and time; empty (every event) when either
 // end is negative. The id bounds come from bisection on the source where its
 // events are in order, so the copy reads only the range instead of scanning
-// the whole table.
-std::string rangeClause(HistoryStatementCache& statements, int64_t fromMs, int64_t toMs, int64_t orderedFromId)
+// the whole table. In a replayed capture, which nothing writes, ids found so
+// hold only stamps of the range, and the test of every event's stamp, a
+// tenth of a day's save, is left out; the live history's writer may have
+// stepped back since its order was read, so its stamps are always tested.
+std::string rangeClause(HistoryStatementCache& statements, HistoryFileAccess sourceAccess, int64_t fromMs, int64_t toMs,
+                        int64_t orderedFromId)
 {
     if (fromMs < 0 || toMs < 0) {
         return {};
     }
     const HistoryIdRange ids = findHistoryIdRange(statements, "source", fromMs, toMs, orderedFromId);
-    return "id >= " + std::to_string(ids.first) + " and id <= " + std::to_string(ids.last) + " and timestamp between " +
-           std::to_string(fromMs) + " and " + std::to_string(toMs);
+    const std::string byId = "id >= " + std::to_string(ids.first) + " and id <= " + std::to_string(ids.last);
+    if (ids.bisected && sourceAccess == HistoryFileAccess::replay) {
+        return byId;
+    }
+    return byId + " and timestamp between " + std::to_string(fromMs) + " and " + std::to_string(toMs);
 }
+
+// The settings rows the copied events refer to, noted as the events pass
+// through settings_row(appstate_index) in the copy: a second read of every
+// block for its settings rows cost a day's save about a third more than its
+// copying alone.
+class ReferredSettingsRows {
+public:
+    // The function on db for as long as this lives.
+    explicit ReferredSettingsRows(sqlite3* db) : db_(db)
+    {
+        registered_ = sqlite3_create_function_v2(db, functionName, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, &note,
+                                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ReferredSettingsRows()
+    {
+        if (registered_) {
+            sqlite3_create_function_v2(db_, functionName, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+        }
+    }
+    ReferredSettingsRows(const ReferredSettingsRows&) = delete;
+    ReferredSettingsRows& operator=(const ReferredSettingsRows&) = delete;
+
+    bool registered() const { return registered_; }
+    const std::set<int64_t>& ids() const { return ids_; }
+    static constexpr const char* functionName = "settings_row";
+
+private:
+    // Returns its argument; an integer is noted, the last one kept apart
+    // since a recording's events refer to one row for long runs.
+    static void note(sqlite3_context* context, int, sqlite3_value** arguments)
+    {
+        auto* rows = static_cast<ReferredSettingsRows*>(sqlite3_user_data(context));
+        if (sqlite3_value_type(arguments[0]) == SQLITE_INTEGER) {
+            const int64_t id = sqlite3_value_int64(arguments[0]);
+            if (!rows->any_ || id != rows->last_) {
+                rows->ids_.insert(id);
+                rows->last_ = id;
+                rows->any_ = true;
+            }
+        }
+        sqlite3_result_value(context, arguments[0]);
+    }
+
+    sqlite3* db_;
+    bool registered_ = false;
+    bool any_ = false;
+    int64_t last_ = 0;
+    std::set<int64_t> ids_;
+};
 
 std::string whereClause(const std::string& clause) { return clause.empty() ? std::string() : " WHERE " + clause; }
 
@@ -76,7 +134,11 @@ std::string renumberBatch()
 // Events are copied this many ids at a time: each step reports progress and
 // a cancel is seen between steps as well as inside one.
 constexpr int64_t exportStepIds = 16384;
-constexpr const char* exportCacheSizes = "PRAGMA source.cache_size = -32768; PRAGMA main.cache_size = -32768;";
+// Small caches on either side: each page passes through once (the source's
+// read in id order, the capture's pages appended and spilled), and caches
+// of 32 MB, which each page copy went through cold, cost a day's save about
+// a third more CPU than caches of 1 MB that stay in the processor's own.
+constexpr const char* exportCacheSizes = "PRAGMA source.cache_size = -1024; PRAGMA main.cache_size = -1024;";
 // The capture's pages, set before its first table: a quarter as many
 // pages to build and write as the live history's 4 KB ones, for the same
 // rows; any reader takes the size from the file.
@@ -266,13 +328,11 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
         runHistoryBatch(db_, "BEGIN;") != SQLITE_OK) {
         return false;
     }
-    // Caches that hold a block of events on either side: the block's second
-    // read hits the cache, and the capture's pages are spilled less often.
     if (runHistoryBatch(db_, exportCacheSizes) != SQLITE_OK || runHistoryBatch(db_, createBatch()) != SQLITE_OK ||
         runHistoryBatch(db_, infoRowsStatement()) != SQLITE_OK) {
         return false;
     }
-    const std::string clause = rangeClause(statements_, fromMs, toMs, orderedFromId);
+    const std::string clause = rangeClause(statements_, sourceAccess, fromMs, toMs, orderedFromId);
     const std::optional<int64_t> first = boundaryId(db_, clause, false);
     const std::optional<int64_t> last = first ? boundaryId(db_, clause, true) : std::nullopt;
     const bool any = first && last && *last >= *first;
@@ -282,38 +342,52 @@ bool HistoryDatabaseConnection::runExportSteps(const std::string& sourcePath, Hi
         control->total = any ? ids.span() : 0;
     }
     const std::string block = withClause(clause, "id BETWEEN ?1 AND ?2");
-    HistoryStatement appStates(db_, (std::string("INSERT OR IGNORE INTO main.") + appStateTable +
-                                     " SELECT * FROM source." + appStateTable +
-                                     " WHERE id IN (SELECT DISTINCT "
-                                     "appstate_index FROM source." +
-                                     eventsTable + block + ");")
-                                        .c_str());
+    const ReferredSettingsRows referred(db_);
+    HistoryStatement firstReference(
+        db_, (std::string("SELECT MIN(appstate_index) FROM source.") + eventsTable + block + ";").c_str());
     HistoryStatement events(db_, (std::string("INSERT INTO main.") + eventsTable +
                                   " (id, timestamp, event_type, appstate_index, data) SELECT id - ?3, timestamp, "
-                                  "event_type, appstate_index - ?4, data FROM source." +
+                                  "event_type, " +
+                                  ReferredSettingsRows::functionName + "(appstate_index) - ?4, data FROM source." +
                                   eventsTable + block + " ORDER BY id;")
                                      .c_str());
-    if (!appStates.prepared() || !events.prepared()) {
+    HistoryStatement appState(db_, (std::string("INSERT OR IGNORE INTO main.") + appStateTable +
+                                    " SELECT * FROM source." + appStateTable + " WHERE id = ?1;")
+                                       .c_str());
+    if (!referred.registered() || !firstReference.prepared() || !events.prepared() || !appState.prepared()) {
         return false;
     }
     // The events get new ids from 1 and settings references shifted as the
     // settings rows will be renumbered, so that the large table is written
-    // once. Each block's settings rows go first, and its events then read
-    // pages the cache still holds. The shift is the first block's; a later
-    // block that refers to an earlier settings row (never in a recording)
-    // costs one more pass below.
+    // once. The shift is the first block's smallest reference; settings rows
+    // referred to below it (never in a recording), or missing from the
+    // source, cost one more pass below.
     std::optional<int64_t> appStateShift;
     const bool copied = !any || forEachIdBlock(db_, ids, control, [&](int64_t from, int64_t to) {
-        if (!runForIds(appStates, from, to, {})) {
-            return false;
-        }
         if (!appStateShift) {
-            appStateShift = smallestId(db_, appStateTable) - 1;
+            firstReference.reset();
+            firstReference.bindInt64(1, from);
+            firstReference.bindInt64(2, to);
+            if (firstReference.step() != SQLITE_ROW) {
+                return false;
+            }
+            appStateShift = firstReference.columnIsNull(0) ? 0 : firstReference.columnInt64(0) - 1;
+            // Reset, so that it holds no read of the source, which is
+            // detached at the end.
+            firstReference.reset();
         }
         return runForIds(events, from, to, {ids.first - 1, *appStateShift});
     });
     if (!copied) {
         return false;
+    }
+    // The settings rows the copied events refer to, those the source holds.
+    for (const int64_t id : referred.ids()) {
+        appState.reset();
+        appState.bindInt64(1, id);
+        if (appState.step() != SQLITE_DONE) {
+            return false;
+        }
     }
     const int64_t finalShift = smallestId(db_, appStateTable) - 1;
     if (appStateShift && *appStateShift != finalShift &&

@@ -4,7 +4,7 @@ measures the frames a person sees meanwhile.
 
     day_capture_run.py [--build build/plain] [--display :76] [--cores 6,7]
         [--record-seconds 60] [--span-steps 10] [--keep DIR] [--perf]
-        [--save-paused]
+        [--save-paused] [--saves N] [--dots-per-inch 96|192]
 
 1. Makes a home folder, sets the demo to Sondu 6E with settings-edit and
    lets the program record its live history for --record-seconds.
@@ -13,7 +13,8 @@ measures the frames a person sees meanwhile.
    recording's start, then Sondu 6E's sweeps repeated at shifted times,
    their stamps continuous, until they cover 24 hours, in
    HOME/Documents/Tobrelin/day.db.
-3. Starts its own Xvfb on --display and the program on it, both pinned to
+3. Starts its own Xvfb (on a free display, or on --display when that is
+   free) and the program on it, both pinned to
    --cores with taskset, the program with tools/frame_times' LD_PRELOAD
    library recording every pass of its run loop. Through the window, as a
    person would (tools/x_click's events): opens the capture panel and the
@@ -26,8 +27,14 @@ measures the frames a person sees meanwhile.
    thread), then
    saves the whole capture under a typed name and waits for the save's log
    line (with --save-paused, after pausing the replay with the time bar's
-   button; paused.png shows the window then). Then it closes the window. The folder (--keep) holds frames.csv,
-   program.log and a screenshot of the 3-hour view, three-hour-view.png.
+   button; paused.png shows the window then), --saves times under new
+   names, the sqlite3 shell's `.backup` of day.db on the same cores before
+   each save and after the last (with --perf, the first save under `perf
+   record` of every thread). Then it closes the window. The folder (--keep)
+   holds frames.csv, program.log and a screenshot of the 3-hour view,
+   three-hour-view.png. --dots-per-inch 192 sets the server's Xft.dpi
+   (content scale 2, on a screen twice as large each way) and doubles every
+   press's place.
 4. Prints, for the open, the scrub, the 3-hour view's play and the save:
    the longest time between two presented frames, and the longest while
    something on screen was changing (the gap less the pacing sleeps of
@@ -36,9 +43,13 @@ measures the frames a person sees meanwhile.
    work (tools/frame_times' work: without the pacer's waits and the
    skipped passes' sleeps) and what it spent that on, with its waiting
    apart; and the spread of its CPU time and its waits on locks (blocked
-   or polled) per pass. Then the open's and the save's durations as the
-   program logs them; the saved file's PRAGMA integrity_check and its
-   event count against day.db's; the load average at the start and the
+   or polled) per pass. Then the open's duration as the program logs it;
+   for each save, its duration as the program logs it beside the backups
+   either side and its ratio to their mean, the load, and the CPU seconds
+   of the program, of its busiest threads (each with its time waiting for
+   a core, from /proc's schedstat) and of the X server meanwhile; each
+   saved file's PRAGMA integrity_check and its event count against
+   day.db's; the load average at the start and the
    end; and why the screenshot could not be taken, if it could not.
 
 Take figures with the measuring cores otherwise idle: run it under
@@ -55,6 +66,7 @@ import ctypes
 import os
 import re
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -96,14 +108,20 @@ LOG_LINE = re.compile(r"Capture (save|open) (done|failed|cancelled) after ([0-9.
 class Display:
     """The XTEST connection the presses and keys go through."""
 
-    def __init__(self, name):
+    def __init__(self, name, scale=1.0):
         self.xlib = x_click.load("X11", "libX11.so.6")
         self.xtst = x_click.load("Xtst", "libXtst.so.6")
         self.name = name
+        # The layout's points are the window's at 96 dpi; at 192 the window
+        # has twice as many pixels each way, and the presses land there.
+        self.scale = scale
         self.click_command = [sys.executable, os.path.join(SOURCE, "tools", "x_click", "x_click.py"), name]
 
+    def pixels(self, point):
+        return [str(round(v * self.scale)) for v in point]
+
     def click(self, point, hold=0.1, to=None):
-        arguments = [str(int(v)) for v in point] + [str(hold)] + ([str(int(v)) for v in to] if to else [])
+        arguments = self.pixels(point) + [str(hold)] + (self.pixels(to) if to else [])
         subprocess.run(self.click_command + arguments, check=False)
 
     def type_text(self, text):
@@ -234,6 +252,81 @@ def day_shape(path):
         db.close()
 
 
+def saved_name(number):
+    """The name typed for the save of that number (from 0)."""
+    return SAVED if number == 0 else f"{SAVED}-{number + 1}"
+
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(stat_path):
+    """utime + stime of a /proc stat file (a process's counts its ended
+    threads too), in seconds; None when it is gone."""
+    try:
+        with open(stat_path) as handle:
+            fields = handle.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+class ThreadCpu:
+    """The CPU seconds of each thread of a process and of other processes
+    over a stretch of time. A thread that ends inside it (the save's own)
+    keeps its count at the last look, taken every SAMPLE_SECONDS."""
+
+    SAMPLE_SECONDS = 0.1
+
+    def __init__(self, pid, others):
+        self.pid = pid
+        self.others = others
+        self.first = self.look()
+        self.last = dict(self.first)
+        self.process = [cpu_seconds(f"/proc/{p}/stat") for p in [pid] + list(others.values())]
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def look(self):
+        seen = {}
+        folder = f"/proc/{self.pid}/task"
+        for tid in os.listdir(folder) if os.path.isdir(folder) else []:
+            seconds = cpu_seconds(f"{folder}/{tid}/stat")
+            try:
+                with open(f"{folder}/{tid}/comm") as handle:
+                    name = handle.read().strip()
+                # The second figure: ns spent runnable, waiting for a core.
+                with open(f"{folder}/{tid}/schedstat") as handle:
+                    waited = int(handle.read().split()[1]) / 1e9
+            except (OSError, IndexError, ValueError):
+                continue
+            if seconds is not None:
+                seen[int(tid)] = (name, seconds, waited)
+        return seen
+
+    def sample(self):
+        while not self.stopped.wait(self.SAMPLE_SECONDS):
+            self.last.update(self.look())
+
+    def stop(self):
+        """(the process's CPU seconds, {other name: seconds}, [(thread
+        name, tid, seconds, seconds waiting for a core, whether it started
+        inside)] busiest first)."""
+        self.stopped.set()
+        self.thread.join()
+        self.last.update(self.look())
+        ends = [cpu_seconds(f"/proc/{p}/stat") for p in [self.pid] + list(self.others.values())]
+        spent = [(b - a) if a is not None and b is not None else 0.0 for a, b in zip(self.process, ends)]
+        threads = []
+        for tid, (name, seconds, waited) in self.last.items():
+            started = tid not in self.first
+            before = (0.0, 0.0) if started else self.first[tid][1:]
+            threads.append((name, tid, seconds - before[0], waited - before[1], started))
+        threads.sort(key=lambda t: -t[2])
+        return spent[0], dict(zip(self.others, spent[1:])), threads
+
+
 def read_frames(path):
     with open(path, newline="") as handle:
         return [{key: int(value) for key, value in row.items()} for row in csv.DictReader(handle)]
@@ -334,19 +427,48 @@ class Run:
         self.folder = arguments.keep or tempfile.mkdtemp(prefix="day-capture-run-")
         self.home = os.path.join(self.folder, "home")
         self.data = os.path.join(self.home, "Documents", "Tobrelin")
-        self.display = Display(arguments.display)
+        self.scale = arguments.dots_per_inch / 96
+        self.display = None
         self.pinned = ["taskset", "-c", arguments.cores]
         self.xvfb = None
         self.screenshot_trouble = None
 
     def start_xvfb(self):
-        self.xvfb = subprocess.Popen(self.pinned + ["Xvfb", self.arguments.display, "-screen", "0", "1280x800x24",
-                                                    "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
+        screen = f"{round(1280 * self.scale)}x{round(800 * self.scale)}x24"
+        # Without --display the server takes a free display itself and says
+        # which; a display given must be free: presses and resources sent to
+        # another's server would land in their run.
+        read_end, write_end = os.pipe()
+        if self.arguments.display:
             probe = subprocess.run(["xdpyinfo", "-display", self.arguments.display], capture_output=True)
             if probe.returncode == 0:
+                raise RuntimeError(f"display {self.arguments.display} is in use")
+            where = [self.arguments.display]
+        else:
+            where = ["-displayfd", str(write_end)]
+        # -noreset: the Xft.dpi set below outlasts the recording run, the
+        # server's last client for a while.
+        self.xvfb = subprocess.Popen(self.pinned + ["Xvfb"] + where +
+                                     ["-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+                                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = "" if self.arguments.display else pipe.readline().strip()
+        if not self.arguments.display:
+            if not number:
+                raise RuntimeError("Xvfb did not start")
+            self.arguments.display = ":" + number
+        self.display = Display(self.arguments.display, self.scale)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and self.xvfb.poll() is None:
+            probe = subprocess.run(["xdpyinfo", "-display", self.arguments.display], capture_output=True)
+            if probe.returncode == 0:
+                # The program takes its content scale from the server's
+                # Xft.dpi when it starts (192: twice the pixels each way).
+                if self.arguments.dots_per_inch != 96:
+                    subprocess.run(["xrdb", "-nocpp", "-merge"],
+                                   input=f"Xft.dpi: {self.arguments.dots_per_inch}\n".encode(),
+                                   env=dict(os.environ, DISPLAY=self.arguments.display), check=True)
                 return
             time.sleep(0.2)
         raise RuntimeError(f"Xvfb did not start on {self.arguments.display}")
@@ -443,15 +565,49 @@ class Run:
             paused_trouble = take_screenshot(self.arguments.display, os.path.join(self.folder, "paused.png"))
             self.screenshot_trouble = self.screenshot_trouble or paused_trouble
         self.press(capture)
-        self.press(rows["Save Capture"])
-        self.display.click(layout.name_input_box())
-        self.display.type_text(SAVED)
-        time.sleep(SETTLE_SECONDS)
-        saving = self.timed_work(log, "save", layout.outside_menus())
-        self.display.click(layout.alert_button(*SAVED_ALERT))
+        saves = []
+        save_profile = []
+        # The saves and the shell's .backup of the same file on the same
+        # cores in turn, a backup before each save and one after the last,
+        # so that each save is judged beside backups taken under its load.
+        for number in range(self.arguments.saves):
+            saves.append(self.backup())
+            self.press(rows["Save Capture"])
+            self.display.click(layout.name_input_box())
+            self.display.type_text(saved_name(number))
+            time.sleep(SETTLE_SECONDS)
+            cpu = ThreadCpu(process.pid, {"Xvfb": self.xvfb.pid})
+            recording = self.start_profile(process.pid, "save", 0) if number == 0 else None
+            start = time.monotonic()
+            self.display.click(layout.outside_menus())
+            work = log.wait_for_work("save", WORK_SECONDS)
+            spent = cpu.stop()
+            if recording:
+                recording.send_signal(signal.SIGINT)
+                save_profile = self.finish_profile(recording, "save", "pid,dso,symbol")
+            saves.append((start, work[0] if work else time.monotonic(), work, spent, os.getloadavg()[0]))
+            time.sleep(SETTLE_SECONDS)
+            # The alert goes; the history menu stays open for the next save.
+            self.press(layout.alert_button(*SAVED_ALERT))
+        saves.append(self.backup())
         status = self.close(process)
-        return (frames_csv, status, opening, (scrub_start, play_start), (play_start, play_end), saving,
-                {"the scrub, every thread": scrub, "the 3-hour view's play, the main thread": profile})
+        return (frames_csv, status, opening, (scrub_start, play_start), (play_start, play_end), saves,
+                {"the scrub, every thread": scrub, "the 3-hour view's play, the main thread": profile,
+                 "the first save, every thread": save_profile})
+
+    def backup(self):
+        """The sqlite3 shell's .backup of day.db on the program's cores:
+        its wall seconds (None when it failed)."""
+        target = os.path.join(self.folder, "backup.db")
+        if os.path.exists(target):
+            os.remove(target)
+        start = time.monotonic()
+        result = subprocess.run(self.pinned + ["sqlite3", os.path.join(self.data, CAPTURE + ".db"),
+                                               f".backup '{target}'"], capture_output=True)
+        seconds = time.monotonic() - start
+        if os.path.exists(target):
+            os.remove(target)
+        return seconds if result.returncode == 0 else None
 
     def start_profile(self, pid, name, seconds, main_only=False):
         """With --perf, `perf record` of the main thread (main_only) or of
@@ -460,18 +616,19 @@ class Run:
             return None
         data = os.path.join(self.folder, f"perf-{name}.data")
         target = ["-t", str(pid)] if main_only else ["-p", str(pid)]
+        # Seconds 0: until the recording is stopped.
         return subprocess.Popen(["taskset", "-c", "0-5", "perf", "record", "-q", "-k", "mono", "-F", "999"] + target +
-                                ["-o", data, "--", "sleep", str(seconds)],
+                                ["-o", data] + (["--", "sleep", str(seconds)] if seconds else []),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def finish_profile(self, recording, name):
+    def finish_profile(self, recording, name, keys="comm,dso,symbol"):
         """The samples by thread, library and symbol (perf report's lines)."""
         if recording is None:
             return []
         recording.wait()
         data = os.path.join(self.folder, f"perf-{name}.data")
         report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children", "--sort",
-                                 "comm,dso,symbol", "--percent-limit", "1.5"], capture_output=True, text=True).stdout
+                                 keys, "--percent-limit", "1.5"], capture_output=True, text=True).stdout
         # perf pads each line to the terminal's width and ends it with
         # empty columns ("-").
         lines = []
@@ -483,8 +640,9 @@ class Run:
                 lines.append(" ".join(words))
         return lines
 
-    def report(self, frames_csv, status, opening, scrubbing, playing, saving, profiles, loads):
+    def report(self, frames_csv, status, opening, scrubbing, playing, saves, profiles, loads):
         frames = read_frames(frames_csv) if os.path.exists(frames_csv) else []
+        saving = saves[1]
         lines = [f"load average at the start {loads[0]}, at the end {loads[1]}; program and Xvfb on cores "
                  f"{self.arguments.cores}; program exit status {status}; {len(frames)} passes recorded"]
         for name, (start, end) in (("open", opening[:2]), ("scrub to the middle of the day", scrubbing),
@@ -499,29 +657,64 @@ class Run:
             if profile:
                 lines.append(f"samples of {name} (perf, by thread, library and symbol):")
                 lines.extend("  " + line for line in profile)
-        for name, work in (("open", opening[2]), ("save", saving[2])):
-            lines.append(f"the program's log: {name} " + (f"{work[2]} after {work[3]:.2f} s" if work else "no line"))
+        lines.append("the program's log: open " +
+                     (f"{opening[2][2]} after {opening[2][3]:.2f} s" if opening[2] else "no line"))
+        lines.extend(self.describe_saves(saves))
         day = os.path.join(self.data, CAPTURE + ".db")
-        saved = os.path.join(self.data, SAVED + ".db")
         source_events = events_of(day)
         clears, longest_step, in_order = day_shape(day)
         lines.append(f"{CAPTURE}.db: {os.path.getsize(day) / 1e6:.0f} MB, events, first, last: {source_events}; "
                      f"{clears} clear events, longest step between sweeps {longest_step} ms, stamps "
                      f"{'in order' if in_order else 'out of order'}")
-        passed = os.path.exists(saved)
-        if passed:
+        passed = True
+        for number in range(self.arguments.saves):
+            name = saved_name(number)
+            saved = os.path.join(self.data, name + ".db")
+            if not os.path.exists(saved):
+                lines.append(f"{name}.db: missing")
+                passed = False
+                continue
             check = integrity(saved)
             saved_events = events_of(saved)
-            passed = check == "ok" and saved_events[0] == source_events[0]
-            lines.append(f"{SAVED}.db: {os.path.getsize(saved) / 1e6:.0f} MB, integrity_check {check}, "
+            passed = passed and check == "ok" and saved_events[0] == source_events[0]
+            lines.append(f"{name}.db: {os.path.getsize(saved) / 1e6:.0f} MB, integrity_check {check}, "
                          f"events {saved_events[0]} of {source_events[0]}")
-        else:
-            lines.append(f"{SAVED}.db: missing")
         if self.screenshot_trouble:
             lines.append(f"three-hour-view.png: not taken ({self.screenshot_trouble})")
             passed = False
         print("\n".join(lines), flush=True)
         return passed
+
+    def describe_saves(self, saves):
+        """A line for each save: the program's own figure beside the
+        backups either side of it, its load, and the CPU of the program,
+        its busiest threads and the X server meanwhile."""
+        lines = []
+        ratios = []
+        for number in range(self.arguments.saves):
+            before, (start, end, work, spent, load), after = saves[2 * number:2 * number + 3]
+            process, others, threads = spent
+            line = f"save {number + 1}: "
+            if not work:
+                lines.append(line + "no log line")
+                continue
+            backups = [b for b in (before, after) if b is not None]
+            line += f"the program's log: {work[2]} after {work[3]:.2f} s; .backup before {before or 0:.2f} s, " \
+                    f"after {after or 0:.2f} s"
+            if backups:
+                ratio = work[3] / (sum(backups) / len(backups))
+                ratios.append(ratio)
+                line += f", save / backup {ratio:.2f}"
+            line += (f"; load {load:.1f}; CPU meanwhile: program {process:.2f} s (" +
+                     ", ".join(f"{'new ' if new else ''}thread {tid} {name} {seconds:.2f} s, "
+                               f"{waited:.2f} s waiting for a core"
+                               for name, tid, seconds, waited, new in threads[:4]) + "), " +
+                     ", ".join(f"{name} {seconds:.2f} s" for name, seconds in others.items()))
+            lines.append(line)
+        if ratios:
+            lines.append(f"save / backup: {min(ratios):.2f}-{max(ratios):.2f} over {len(ratios)} saves at "
+                         f"{self.arguments.dots_per_inch} dpi")
+        return lines
 
     def run(self):
         loads = [" ".join(f"{v:.1f}" for v in os.getloadavg())]
@@ -542,13 +735,17 @@ class Run:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build/plain")
-    parser.add_argument("--display", default=":76")
+    parser.add_argument("--display", help="a free X display for the run's server (by default it takes one)")
     parser.add_argument("--cores", default="6,7")
     parser.add_argument("--record-seconds", type=int, default=60)
     parser.add_argument("--span-steps", type=int, default=10)
     parser.add_argument("--keep", help="a folder to keep the home, the frames and the log in")
     parser.add_argument("--save-paused", action="store_true",
                         help="pause the replay (the time bar's button) before the save, and keep paused.png")
+    parser.add_argument("--saves", type=int, default=1,
+                        help="save the capture this many times, the shell's .backup of it before each and after")
+    parser.add_argument("--dots-per-inch", type=int, default=96, choices=(96, 192),
+                        help="the display's Xft.dpi (192: content scale 2, on a screen twice as large)")
     parser.add_argument("--perf", action="store_true", help="sample the main thread while the 3-hour view plays")
     return Run(parser.parse_args()).run()
 

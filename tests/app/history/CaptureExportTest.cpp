@@ -110,6 +110,56 @@ TEST_F(CaptureExportTest, ACaptureCutShortDuringASaveOfItFailsTheSave)
     });
 }
 
+// A range's events are found by bisection on the ids where the stamps rise,
+// and a replayed capture's are copied by id alone: the range holds every
+// event of its ends' repeated stamps and nothing outside them, whichever way
+// the source was opened, and a source that steps back is still cut by its
+// stamps.
+TEST(CaptureExportRangeTest, TheRangeHoldsExactlyTheEventsStampedInIt)
+{
+    const struct {
+        const char* name;
+        std::vector<int64_t> stamps;
+        Rows saved;
+    } cases[] = {
+        {"in order, stamps repeated at both ends",
+         {999, 1000, 1000, 1500, 2000, 2000, 2001},
+         {{"1000"}, {"1000"}, {"1500"}, {"2000"}, {"2000"}}},
+        {"stepping back inside the range and after it",
+         {999, 1000, 2500, 1500, 2000, 2001, 500},
+         {{"1000"}, {"1500"}, {"2000"}}},
+    };
+    HistoryScratchFolder folder;
+    HistoryTestRecords records;
+    for (const auto& c : cases) {
+        const std::string sourcePath = folder.file(std::string(c.name) + ".db");
+        ASSERT_TRUE(HistoryDatabase(records.sources()).create(sourcePath));
+        {
+            // The file's own first event before every other, so that only
+            // the case's stamps decide the order; in one file, without its
+            // log, as a capture is.
+            HistorySql sql(sourcePath);
+            ASSERT_TRUE(sql.run("UPDATE EVENTS SET timestamp = 0;"));
+            for (const int64_t stamp : c.stamps) {
+                sql.insertEvent(stamp, 2, 1, {1});
+            }
+            ASSERT_TRUE(sql.run("PRAGMA journal_mode = DELETE;"));
+        }
+        for (const HistoryFileAccess access : {HistoryFileAccess::replay, HistoryFileAccess::update}) {
+            SCOPED_TRACE(std::string(c.name) + (access == HistoryFileAccess::replay ? ", replayed" : ", live"));
+            HistoryDatabase source(records.sources());
+            ASSERT_TRUE(source.open(sourcePath, access));
+            const std::string capturePath =
+                folder.file(std::string(c.name) + (access == HistoryFileAccess::replay ? " replayed" : " live"));
+            ASSERT_TRUE(source.exportRange(capturePath, 1000, 2000));
+            source.close();
+            HistorySql capture(capturePath);
+            EXPECT_EQ(capture.rows("SELECT timestamp FROM EVENTS ORDER BY id"), c.saved);
+            EXPECT_EQ(capture.value("SELECT MIN(id) FROM EVENTS"), "1");
+        }
+    }
+}
+
 TEST_F(CaptureExportTest, NegativeBoundExportsEveryEventAndEveryRowTheyReferTo)
 {
     ASSERT_TRUE(source.exportRange(capturePath, -1, 2000));

@@ -2,10 +2,9 @@
 
 #include "console/Log.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <sched.h>
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -15,16 +14,16 @@ namespace {
 constexpr const char* kindNames[] = {"save", "open"};
 
 // A save or an open is work the person waits for while the window goes on
-// drawing: on a busy machine the window's threads come first, and the work
-// still has what the machine has to spare.
-constexpr int workNiceness = 10;
-constexpr int lowestPriority = 19;
-
+// drawing. As a batch thread it never preempts a thread when it wakes, while
+// the window's threads, waking to draw a frame, preempt it as any other; at
+// its creator's niceness it keeps a fair share of a busy core. Ten steps of
+// niceness below the window, a save on two cores got a tenth of a core
+// against each busy thread, the window's own renderer and any other
+// program's, and took 2-2.6 times the shell's copy of the same file.
 void yieldToTheWindow()
 {
-    // A thread starts at its creator's niceness; only ever lowered from it.
-    const auto self = static_cast<id_t>(gettid());
-    setpriority(PRIO_PROCESS, self, std::min(getpriority(PRIO_PROCESS, self) + workNiceness, lowestPriority));
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
 }
 
 const char* outcomeName(bool succeeded, bool cancelled)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -75,22 +76,27 @@ TEST_F(CaptureWorkThreads, ProgressIsReadWhileTheSaveRunsAndTheFinishRunsOnThePo
     EXPECT_TRUE(std::filesystem::exists(folder.file("a.db")));
 }
 
-// The work gives way to the window's threads; the thread that started it
-// keeps its priority.
-TEST_F(CaptureWorkThreads, TheWorkRunsBelowThePriorityOfTheThreadThatStartedIt)
+// The work gives way to the window's threads as a batch thread at its
+// creator's niceness; the thread that started it keeps its own policy.
+TEST_F(CaptureWorkThreads, TheWorkRunsAsABatchThreadAtTheNicenessOfTheThreadThatStartedIt)
 {
     const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    const int myPolicy = sched_getscheduler(0);
     CaptureWork work;
-    std::atomic<int> theWork{mine};
+    std::atomic<int> theWork{mine - 1};
+    std::atomic<int> theWorkPolicy{-1};
     ASSERT_TRUE(work.start(
         CaptureWork::Kind::opening,
-        [&theWork](HistoryWorkControl&) {
+        [&theWork, &theWorkPolicy](HistoryWorkControl&) {
             theWork = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            theWorkPolicy = sched_getscheduler(0);
             return true;
         },
         nullptr));
     pollUntilFinished(work);
-    EXPECT_EQ(theWork.load(), std::min(mine + 10, 19));
+    EXPECT_EQ(theWorkPolicy.load(), SCHED_BATCH);
+    EXPECT_EQ(theWork.load(), mine);
+    EXPECT_EQ(sched_getscheduler(0), myPolicy);
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine);
 }
 
