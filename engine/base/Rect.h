@@ -42,6 +42,9 @@ struct Rect {
     void merge(const Rect& other);
     // The smallest rectangle covering both, negative sizes normalised first.
     Rect unionWithRect(const Rect& other) const;
+    // The smallest rectangle covering both areas, where an area of no
+    // width or height is nothing (adds nothing, and is not a point).
+    static Rect uniteAreas(const Rect& a, const Rect& b);
 };
 
 inline constexpr Rect Rect::ZERO{0.0f, 0.0f, 0.0f, 0.0f};

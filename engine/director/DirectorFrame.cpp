@@ -38,17 +38,6 @@ std::mutex markedChangeMutex;
 bool markedWhole = true;
 Rect markedArea;
 
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect uniteAreas(const Rect& a, const Rect& b)
-{
-    if (a.size.width <= 0 || a.size.height <= 0) {
-        return b;
-    }
-    if (b.size.width <= 0 || b.size.height <= 0) {
-        return a;
-    }
-    return a.unionWithRect(b);
-}
 } // namespace
 
 void Director::mainLoop()
@@ -116,7 +105,7 @@ void Director::setNeedsDrawIn(const Rect& pixels)
         {
             const std::lock_guard<std::mutex> lock(markedChangeMutex);
             if (!markedWhole) {
-                markedArea = uniteAreas(markedArea, pixels);
+                markedArea = Rect::uniteAreas(markedArea, pixels);
             }
         }
         frameNeedsDraw.store(true, std::memory_order_release);
@@ -131,7 +120,7 @@ void Director::addToFrameChange(const Rect& pixels, bool whole)
     if (whole) {
         _frameChange.whole = true;
     } else if (!_frameChange.whole) {
-        _frameChange.area = uniteAreas(_frameChange.area, pixels);
+        _frameChange.area = Rect::uniteAreas(_frameChange.area, pixels);
     }
 }
 

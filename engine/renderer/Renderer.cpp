@@ -79,6 +79,7 @@ void Renderer::addCommand(RenderCommand* command)
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueID)
 {
+    ++_addedCommands;
     _renderGroups[renderQueueID].push_back(command);
 }
 

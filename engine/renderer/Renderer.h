@@ -109,6 +109,9 @@ public:
     // Render queues and commands.
     void addCommand(RenderCommand* command);
     void addCommand(RenderCommand* command, int renderQueueID);
+    // Commands added since the renderer was made: a node compares the
+    // count around its draw to learn whether the draw queued anything.
+    uint64_t getAddedCommands() const { return _addedCommands; }
     void pushGroup(int renderQueueID);
     void popGroup();
     int createRenderQueue();
@@ -241,6 +244,7 @@ private:
     backend::Buffer* _indexBuffer = nullptr;
     TriangleBufferPool _bufferPool;
     std::vector<TriangleBatch> _triangleBatches;
+    uint64_t _addedCommands = 0;
     uint32_t _queuedTotalVertexCount = 0;
     uint32_t _queuedTotalIndexCount = 0;
     uint32_t _queuedVertexCount = 0;
