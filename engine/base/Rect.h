@@ -3,6 +3,9 @@
 #include "base/Size.h"
 #include "base/Vec2.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace kite {
 
 // An axis-aligned rectangle: origin is the corner of smallest x and y, the
@@ -48,5 +51,26 @@ struct Rect {
 };
 
 inline constexpr Rect Rect::ZERO{0.0f, 0.0f, 0.0f, 0.0f};
+
+// Unites the parts that meet (as meet says) until no two do, keeping the
+// order of the rest: a frame drawn in parts draws no pixel in two of them.
+template <typename Area, typename Meet, typename Unite>
+void uniteMeetingParts(std::vector<Area>& parts, Meet meet, Unite unite)
+{
+    size_t i = 0;
+    while (i < parts.size()) {
+        size_t j = i + 1;
+        while (j < parts.size() && !meet(parts[i], parts[j])) {
+            ++j;
+        }
+        if (j == parts.size()) {
+            ++i;
+            continue;
+        }
+        parts[i] = unite(parts[i], parts[j]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+        i = 0;
+    }
+}
 
 } // namespace kite

@@ -31,6 +31,7 @@ struct V3F_C4B_T2F;
 namespace backend {
 class Buffer;
 class CommandBuffer;
+struct ChangedPart;
 struct BlendDescriptor;
 struct RenderPipelineDescriptor;
 class RenderPipeline;
@@ -104,7 +105,8 @@ public:
     // Before endFrame: the part of the frame that differs from the frame
     // before, in frame-buffer pixels from the bottom-left corner, for a
     // backend that can keep the rest to draw and show only that part.
-    void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height);
+    // The parts, inside the area, are what changed: each may be drawn alone.
+    void setChangedArea(const backend::ChangedPart& area, const std::vector<backend::ChangedPart>& parts);
 
     // Render queues and commands.
     void addCommand(RenderCommand* command);

@@ -62,7 +62,7 @@ menus opening and closing apart, the intervals between the presents of each
 animation (from the first present after the press, over the fade's 0.5 s),
 their share within 16.7 +- 2 ms and the frames a second
 they make (the animation is meant to run at 60), and what a frame of the
-fades costs against a whole frame (below).
+fades costs and how much of the window it puts (below).
 
 --cursor-drags N records every pass too, turns the spectrum's cursors on in
 the run's settings (the stored cursor record's first byte) and, --settle
@@ -71,15 +71,16 @@ screenshot (its column of solid cursor yellow) and drags it N times 200
 points to the right and back over the live spectrum, each way in 1 s;
 with --paused the live history is first saved as a capture and replayed,
 paused (the capture panel, its history menu's Save Capture and Open, then
-the time bar's pause button), so that nothing but the cursor moves. Then the window gets 8 Expose events, each
-drawing a whole frame. It prints what a frame drawn during the drags costs
-against those whole frames.
+the time bar's pause button), so that nothing but the cursor moves. Then
+the window gets 8 Expose events, each drawing a whole frame. It prints what
+a frame drawn during the drags costs against those whole frames.
 
 What a frame costs: the CPU time of the main thread, llvmpipe's threads and
-the X server in the pass that presented it and the passes since the present
-before that drew. The frames during the drags or fades are set
-against the whole frames: those presented while nothing was pressed that
-put the whole window (put_pixels, the pixels of its XShmPutImage calls).
+the X server over every pass inside the drags (or fades, or the Exposes'
+frames), less the passes there with nothing to draw at the median cost of
+such a pass elsewhere, over the frames presented there (the rasteriser's
+work on a frame lands in the passes after it); and the share of the
+window's pixels each frame put (put_pixels, from its XShmPutImage calls).
 """
 
 import argparse
@@ -653,44 +654,46 @@ def frame_cpu(row):
     return row["cpu"] + row["raster_cpu"] + row["server_cpu"]
 
 
-def frame_costs(rows):
-    """[(row, CPU ns)] for each presented frame: its pass and the passes
-    since the present before that drew (the frame it shows)."""
-    costs = []
-    total = 0
-    for row in rows:
-        if row["draws"] > 0 or row["swaps"] > 0:
-            total += frame_cpu(row)
-        if row["swaps"] > 0:
-            costs.append((row, total))
-            total = 0
-    return costs
+def window_cost(rows, spans, idle):
+    """CPU time per frame presented inside the spans: every pass in them
+    (the rasteriser's work on a frame lands in the passes after it), less
+    the passes with nothing to draw at the idle passes' own cost; with the
+    frames' count and their median share of the window's pixels put."""
+    inside = [r for r in rows if any(start <= r["start"] < end for start, end in spans)]
+    presented = [r for r in inside if r["swaps"] > 0]
+    if not presented:
+        return None, 0, []
+    idle_passes = sum(1 for r in inside if r["swaps"] == 0 and r["draws"] == 0)
+    total = sum(frame_cpu(r) for r in inside) - idle_passes * idle
+    return total / len(presented), len(presented), [r["put_pixels"] for r in presented]
 
 
 def report_frame_costs(rows, windows, what, settle_ns, window_pixels, whole_windows=None):
-    """What a frame presented inside the windows (start, end ns) costs
-    against a whole frame: one that put the whole window, presented inside
-    whole_windows when given, else outside the windows after the settle."""
-    def inside(row, spans):
-        return any(start <= row["start"] < end for start, end in spans)
+    """What a frame presented inside the windows (start, end ns) costs and
+    how much of the window it puts; with whole_windows (each bringing a
+    frame drawn whole), set against those frames."""
     begin = rows[0]["start"] + settle_ns
-    costs = [(r, c) for r, c in frame_costs(rows) if r["start"] >= begin]
-    whole = [c for r, c in costs if r["put_pixels"] == window_pixels and
-             (inside(r, whole_windows) if whole_windows else not inside(r, windows))]
-    busy = [(r, c) for r, c in costs if inside(r, windows)]
-    if not busy:
+    later = [r for r in rows if r["start"] >= begin]
+    marked = windows + (whole_windows or [])
+    quiet = [r for r in later if not any(start <= r["start"] < end for start, end in marked)]
+    idle_cpu = [frame_cpu(r) for r in quiet if r["swaps"] == 0 and r["draws"] == 0]
+    idle = statistics.median(idle_cpu) if idle_cpu else 0
+    cost, frames, puts = window_cost(later, windows, idle)
+    if not frames:
         print(f"{what}: no frame was presented")
         return
-    median = statistics.median(c for _, c in busy)
-    share = statistics.median(r["put_pixels"] for r, _ in busy) / window_pixels
-    parts = sum(1 for r, _ in busy if r["put_pixels"] < window_pixels)
-    print(f"{what}: {len(busy)} frames, median {ms(median):.2f} ms of CPU a frame (main, llvmpipe and X server), "
-          f"{parts} of them putting part of the window, a median {100 * share:.1f} % of its pixels")
-    if whole:
-        reference = statistics.median(whole)
-        source = "after an Expose" if whole_windows else "nothing pressed"
-        print(f"  whole frames (the whole window put, {source}): median {ms(reference):.2f} ms over "
-              f"{len(whole)} frames; the {what} frame costs {100 * median / reference:.0f} % of one")
+    parts = sum(1 for put in puts if put < window_pixels)
+    share = statistics.median(puts) / window_pixels
+    print(f"{what}: {frames} frames, {ms(cost):.2f} ms of CPU a frame (main, llvmpipe and X server, the passes "
+          f"with nothing to draw at {ms(idle):.2f} ms left out), {parts} of them putting part of the window, a "
+          f"median {100 * share:.1f} % of its pixels")
+    if not whole_windows:
+        return
+    reference, _, whole_puts = window_cost(later, whole_windows, idle)
+    whole_frames = sum(1 for put in whole_puts if put == window_pixels)
+    if reference and whole_frames:
+        print(f"  whole frames (after an Expose): {ms(reference):.2f} ms of CPU a frame over {whole_frames} frames; "
+              f"the {what} frame costs {100 * cost / reference:.0f} % of one")
     else:
         print("  no whole frame was presented to set them against")
 

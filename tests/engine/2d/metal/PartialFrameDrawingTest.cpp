@@ -230,6 +230,11 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
              group->setCascadeOpacityEnabled(true);
              group->setOpacity(step ? 90 : 200);
          }},
+        {"two nodes far apart",
+         [this](Sprite* m, LayerColor*, int step) {
+             m->setOpacity(step ? 120 : 230);
+             group->setPositionY(step ? 12.0f : 20.0f);
+         }},
         {"a group hidden, then shown moved",
          [this](Sprite*, LayerColor*, int step) {
              group->setVisible(step == 0);
@@ -248,8 +253,11 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
             ASSERT_FALSE(partial.empty());
             EXPECT_FALSE(Director::getInstance()->lastFrameWasWhole());
             ASSERT_FALSE(commands().lastFrameDrawnWhole()) << "the frame is drawn only where it changed";
-            const ::mtl::ScissorRect drawn = commands().lastFrameDrawnArea();
-            EXPECT_LT(static_cast<size_t>(drawn.width) * drawn.height, window / 4);
+            size_t drawn = 0;
+            for (const ::mtl::ScissorRect& part : commands().lastFrameDrawnParts()) {
+                drawn += static_cast<size_t>(part.width) * part.height;
+            }
+            EXPECT_LT(drawn, window / 4);
         }
         EXPECT_GT(differing(partial, before), 0) << "the change shows";
 
@@ -271,6 +279,33 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
         ASSERT_TRUE(commands().lastFrameDrawnWhole());
     }
     savePNG("partial_frames_after_every_change", before.data(), kWidth, kHeight);
+}
+
+// Changes far apart are drawn each where it is, not in one rectangle
+// holding both; changes that meet are drawn as one.
+TEST_F(PartialFrameDrawingTest, ChangesFarApartAreDrawnInPartsOfTheirOwn)
+{
+    group->setPosition(140, 8);
+    Director::setNeedsDraw();
+    frame();
+    frame();
+    for (int step = 0; step < 3; ++step) {
+        marker->setPositionX(marker->getPositionX() + (step == 1 ? -4.0f : 4.0f));
+        group->setPositionX(group->getPositionX() + (step == 1 ? -3.0f : 3.0f));
+        const std::vector<unsigned char> partial = frame();
+        ASSERT_FALSE(partial.empty());
+        ASSERT_FALSE(commands().lastFrameDrawnWhole());
+        EXPECT_EQ(Director::getInstance()->lastFrameChangeParts().size(), 2u);
+        EXPECT_EQ(commands().lastFrameDrawnParts().size(), 2u) << "each texture draws its two frames' parts united";
+        Director::setNeedsDraw();
+        const std::vector<unsigned char> whole = frame();
+        EXPECT_EQ(differing(partial, whole), 0) << "step " << step;
+        frame();
+    }
+    caption->setPosition(90, 70);
+    marker->setPositionX(marker->getPositionX() + 2.0f);
+    ASSERT_FALSE(frame().empty());
+    EXPECT_EQ(Director::getInstance()->lastFrameChangeParts().size(), 1u) << "a text moved onto the marker";
 }
 
 // A node drawing by a command of its own, with no word of where it lands.
