@@ -294,6 +294,11 @@ void CommandBufferMTL::setChangedArea(const ChangedPart& changed, const std::vec
     // A pass drawn in parts draws no pixel twice: parts of frames drawn
     // since the texture's that meet are drawn as one.
     uniteMeetingParts(drawnParts, &overlap, &unionOfAreas);
+    // Each part draws the frame's commands again: past a few, one
+    // rectangle holding them costs less.
+    if (drawnParts.size() > kMostDrawnParts) {
+        drawnParts.assign(1, drawn);
+    }
     _partial = true;
     _drawnArea = drawn;
     _drawnParts = drawnParts;

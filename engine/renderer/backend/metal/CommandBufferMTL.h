@@ -116,6 +116,7 @@ private:
         std::vector<::mtl::ScissorRect> parts;
     };
     static constexpr size_t kRememberedFrames = 4;
+    static constexpr size_t kMostDrawnParts = 4;
     std::vector<FrameChange> _frameChanges;
     // The frame being drawn: limited or whole, its own change, the area
     // drawn, and its passes into the drawable.
