@@ -85,6 +85,26 @@ bool stagedDiffer(const DrawNode::Primitives& primitives, const std::vector<V2F_
 
 // The draw nodes whose shapes were touched since the last check; nodes
 // live on the main thread, and so does the list.
+// The bounds of the vertices' positions; of negative size for none.
+Rect vertexBounds(const V2F_C4B_T2F* vertices, std::size_t count)
+{
+    if (count == 0) {
+        return Rect(0.0f, 0.0f, -1.0f, -1.0f);
+    }
+    float left = vertices[0].vertices.x;
+    float right = left;
+    float bottom = vertices[0].vertices.y;
+    float top = bottom;
+    for (std::size_t i = 1; i < count; ++i) {
+        const Vec2& v = vertices[i].vertices;
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+        bottom = std::min(bottom, v.y);
+        top = std::max(top, v.y);
+    }
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
 std::vector<DrawNode*>& notedDrawNodes()
 {
     static std::vector<DrawNode*> nodes;
@@ -470,6 +490,9 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
     const BlendFunc blend{straight ? backend::BlendFactor::SRC_ALPHA : backend::BlendFactor::ONE,
                           backend::BlendFactor::ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(!straight);
+    // Shapes rebuilt during this visit (a parent refilling the node as it
+    // draws) were asked about before the frame began, unchanged then.
+    const bool rebuilt = shapesDifferFromDrawn();
     _drawnLineWidth = _lineWidth;
     for (Primitives* primitives : {&_triangles, &_points}) {
         drawPrimitives(*primitives, primitives->vertices.data(), static_cast<std::size_t>(primitives->count), renderer,
@@ -478,6 +501,43 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)
     _drawnLines.assign(_lines.vertices.begin(), _lines.vertices.begin() + _lines.count);
     buildLineBands(_lines.vertices.data(), static_cast<std::size_t>(_lines.count), transform, _lineWidth, _lineBands);
     drawPrimitives(_lines, _lineBands.data(), _lineBands.size(), renderer, mvp, blend);
+    noteDrawnPixels(shapesArea(transform), rebuilt);
+}
+
+std::optional<Rect> DrawNode::shapesArea(const Mat4& transform) const
+{
+    Rect area;
+    const auto unite = [&](const std::optional<Rect>& part) {
+        if (!part) {
+            return false;
+        }
+        area = Rect::uniteAreas(area, *part);
+        return true;
+    };
+    // Triangles and line bands cover every pixel they draw; a point covers
+    // its size in pixels about its centre.
+    const Rect triangles = vertexBounds(_triangles.vertices.data(), static_cast<std::size_t>(_triangles.count));
+    const Rect bands = vertexBounds(_lineBands.data(), _lineBands.size());
+    for (const Rect& part : {triangles, bands}) {
+        if (part.size.width >= 0 && !unite(frameArea(transform, part))) {
+            return std::nullopt;
+        }
+    }
+    if (_points.count > 0) {
+        const Rect centres = vertexBounds(_points.vertices.data(), static_cast<std::size_t>(_points.count));
+        std::optional<Rect> points = frameArea(transform, centres);
+        if (!points) {
+            return std::nullopt;
+        }
+        float size = 0.0f;
+        for (int32_t i = 0; i < _points.count; ++i) {
+            size = std::max(size, _points.vertices[static_cast<std::size_t>(i)].texCoords.u);
+        }
+        const float half = std::ceil(size / 2.0f);
+        unite(Rect(points->origin.x - half, points->origin.y - half, points->size.width + 2.0f * half,
+                   points->size.height + 2.0f * half));
+    }
+    return area;
 }
 
 void DrawNode::drawPrimitives(Primitives& primitives, const V2F_C4B_T2F* drawn, std::size_t count, Renderer* renderer,

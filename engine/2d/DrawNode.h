@@ -5,6 +5,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/Vertex.h"
 
+#include <optional>
 #include <vector>
 
 namespace kite {
@@ -139,6 +140,9 @@ private:
     // Puts the node on the list the next markChangedShapes checks.
     void noteShapesChanged();
     bool shapesDifferFromDrawn() const;
+    // The frame-buffer pixels the shapes just drawn cover; empty for none,
+    // nullopt where they land behind the eye.
+    std::optional<Rect> shapesArea(const Mat4& transform) const;
 
     Primitives _triangles;
     Primitives _points;

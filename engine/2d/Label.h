@@ -325,6 +325,8 @@ protected:
     void updateEffectUniforms(BatchCommand& batch, TextureAtlas* textureAtlas, Renderer* renderer);
     void drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags);
     void drawTextSprite(Renderer* renderer, uint32_t parentFlags);
+    // The frame-buffer pixels the glyph quads cover, with the shadow's.
+    std::optional<Rect> quadsArea() const;
 
 private:
     friend class Node;

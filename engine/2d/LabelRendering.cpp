@@ -21,6 +21,7 @@
 #include "renderer/backend/Texture.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace kite {
@@ -516,9 +517,56 @@ void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags)
 {
     if (_textSprite) {
         drawTextSprite(renderer, flags);
+        // The bitmap's sprites say where they drew; the label's own mark
+        // covers both, as they are made anew with each text.
+        Rect area;
+        for (const Sprite* sprite : {_textSprite, _shadowNode}) {
+            if (sprite && sprite->isVisible() && sprite->drawnArea()) {
+                area = Rect::uniteAreas(area, *sprite->drawnArea());
+            }
+        }
+        noteDrawnPixels(area, false);
     } else if (visibleByCamera && !_utf8Text.empty()) {
         draw(renderer, _modelViewTransform, flags);
+        noteDrawnPixels(quadsArea(), false);
+    } else {
+        noteDrewNothing();
     }
+}
+
+std::optional<Rect> Label::quadsArea() const
+{
+    if (!_insideBounds) {
+        return Rect();
+    }
+    float left = std::numeric_limits<float>::max();
+    float bottom = left;
+    float right = -left;
+    float top = -left;
+    for (const SpriteBatchNode* batch : _batchNodes) {
+        TextureAtlas* atlas = batch->getTextureAtlas();
+        const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        for (ssize_t i = 0; i < atlas->getTotalQuads(); ++i) {
+            for (const V3F_C4B_T2F* corner : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+                left = std::min(left, corner->vertices.x);
+                right = std::max(right, corner->vertices.x);
+                bottom = std::min(bottom, corner->vertices.y);
+                top = std::max(top, corner->vertices.y);
+            }
+        }
+    }
+    if (left > right) {
+        return Rect();
+    }
+    // Every pass draws the same quads: the text and outline where the label
+    // is, the shadow where its offset puts it.
+    const Rect local(left, bottom, right - left, top - bottom);
+    std::optional<Rect> area = frameArea(_modelViewTransform, local);
+    if (area && _shadowEnabled) {
+        const std::optional<Rect> shadow = frameArea(_shadowTransform, local);
+        area = shadow ? std::optional<Rect>(Rect::uniteAreas(*area, *shadow)) : std::nullopt;
+    }
+    return area;
 }
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -540,10 +588,12 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         flags = processParentFlags(parentTransform, parentFlags);
         if (!_utf8Text.empty() && _shadowEnabled &&
             (_shadowDirty || (flags & (kLabelTransformDirty | kContentSizeDirty)) != 0)) {
-            const Vec2 position = getPosition();
-            Node::setPosition(position + Vec2(_shadowOffset.width, _shadowOffset.height));
-            _shadowTransform = transform(parentTransform);
-            Node::setPosition(position);
+            // The offset moves the label in its parent's space, as its
+            // position does; moving the label there and back would mark
+            // where it is drawn in every frame.
+            Mat4 offset;
+            Mat4::createTranslation(_shadowOffset.width, _shadowOffset.height, 0.0f, &offset);
+            _shadowTransform = parentTransform * offset * getNodeToParentTransform();
             _shadowDirty = false;
         }
     }

@@ -188,17 +188,49 @@ void Node::markFrameChanged() const
 
 void Node::markDrawingChanged() const
 {
-    // Children move with their parent without a mark of their own, and a
-    // node that never said where it draws may draw anywhere.
-    if (!_drawnAreaKnown || !_children.empty()) {
+    // A node that never said where it draws may draw anywhere; a parent
+    // marks where all it holds was drawn, each part adding where it is
+    // drawn next as it draws.
+    if (_children.empty()) {
+        if (!_drawnAreaKnown) {
+            Director::setNeedsDraw();
+            return;
+        }
+        _changedSinceDrawn = true;
+        Director::setNeedsDrawIn(_drawnArea);
+        return;
+    }
+    Rect united;
+    if (!uniteDrawnAreas(united)) {
         Director::setNeedsDraw();
         return;
     }
-    _changedSinceDrawn = true;
-    Director::setNeedsDrawIn(_drawnArea);
+    Director::setNeedsDrawIn(united);
 }
 
-void Node::noteDrawnArea(const Mat4& transform, const Rect& local)
+bool Node::uniteDrawnAreas(Rect& united) const
+{
+    // A node that drew without a note, or whose draw was never watched,
+    // may have drawn anywhere; one that drew nothing adds where it lands
+    // when it draws.
+    if (_drawUnknown || _drawnAnywhere) {
+        return false;
+    }
+    if (_drawnAreaKnown) {
+        _changedSinceDrawn = true;
+        united = Rect::uniteAreas(united, _drawnArea);
+    }
+    // A hidden child draws nothing now, and what it drew went when it was
+    // hidden.
+    for (const Node* child : _children) {
+        if (child->_visible && !child->uniteDrawnAreas(united)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Rect> Node::frameArea(const Mat4& transform, const Rect& local)
 {
     Director* director = Director::getInstance();
     const Renderer::Viewport& viewport = director->getRenderer()->getViewport();
@@ -209,15 +241,13 @@ void Node::noteDrawnArea(const Mat4& transform, const Rect& local)
     float bottom = left;
     float right = -left;
     float top = -left;
-    bool placed = true;
     for (float x : xs) {
         for (float y : ys) {
             Vec4 corner(x, y, 0.0f, 1.0f);
             toClip.transformVector(&corner);
             // Behind the eye the corner has no place on screen.
-            placed = placed && corner.w > 0.0f && std::isfinite(corner.x) && std::isfinite(corner.y);
-            if (!placed) {
-                break;
+            if (!(corner.w > 0.0f && std::isfinite(corner.x) && std::isfinite(corner.y))) {
+                return std::nullopt;
             }
             const float px = static_cast<float>(viewport.x) + (corner.x / corner.w + 1.0f) * 0.5f * viewport.width;
             const float py = static_cast<float>(viewport.y) + (corner.y / corner.w + 1.0f) * 0.5f * viewport.height;
@@ -227,17 +257,35 @@ void Node::noteDrawnArea(const Mat4& transform, const Rect& local)
             top = std::max(top, py);
         }
     }
-    if (!placed) {
-        // Drawn where no area says: every later change redraws the frame.
-        _drawnAreaKnown = false;
-        Director::getInstance()->addToFrameChange(Rect(), true);
-        return;
-    }
     // A pixel beyond each edge: rasterising and filtering reach the pixels
     // an edge crosses, and the rounding of the mapping is not the GPU's.
-    const Rect area(std::floor(left) - 1.0f, std::floor(bottom) - 1.0f, std::ceil(right) - std::floor(left) + 2.0f,
-                    std::ceil(top) - std::floor(bottom) + 2.0f);
-    if (_drawnAreaKnown && !_changedSinceDrawn && area.equals(_drawnArea)) {
+    return Rect(std::floor(left) - 1.0f, std::floor(bottom) - 1.0f, std::ceil(right) - std::floor(left) + 2.0f,
+                std::ceil(top) - std::floor(bottom) + 2.0f);
+}
+
+void Node::noteDrawnArea(const Mat4& transform, const Rect& local)
+{
+    noteDrawnPixels(frameArea(transform, local), false);
+}
+
+void Node::noteDrawnPixels(const std::optional<Rect>& pixels, bool changed)
+{
+    Director* director = Director::getInstance();
+    _notedThisDraw = true;
+    _drawUnknown = false;
+    if (!pixels) {
+        // Drawn where no area says: this frame is drawn whole, and so is
+        // the next change, which must clear what this one drew.
+        _drawnAreaKnown = false;
+        _drawnAnywhere = true;
+        director->addToFrameChange(Rect(), true);
+        return;
+    }
+    const Rect& area = *pixels;
+    if (_drawnAnywhere) {
+        _drawnAnywhere = false;
+        director->addToFrameChange(Rect(), true);
+    } else if (_drawnAreaKnown && !_changedSinceDrawn && !changed && area.equals(_drawnArea)) {
         return;
     }
     if (_drawnAreaKnown) {
@@ -247,6 +295,11 @@ void Node::noteDrawnArea(const Mat4& transform, const Rect& local)
     _drawnArea = area;
     _drawnAreaKnown = true;
     _changedSinceDrawn = false;
+}
+
+void Node::noteDrewNothing()
+{
+    noteDrawnPixels(Rect(), false);
 }
 
 void Node::insertChild(Node* child, int localZOrder)

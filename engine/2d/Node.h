@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -357,6 +358,9 @@ public:
     // drawing notes where it lands (noteDrawnArea) marks only that part of
     // the frame: where it was drawn last, and where it is drawn next.
     void markFrameChanged() const;
+    // The frame-buffer pixels the node's own draw covered last, or null
+    // when it has not said (or draws nothing it could say).
+    const Rect* drawnArea() const { return _drawnAreaKnown ? &_drawnArea : nullptr; }
 
 protected:
     Node();
@@ -411,6 +415,9 @@ protected:
     // The children behind, this node's draw (when the visiting camera sees
     // it), then the children in front, all with the model-view matrix.
     void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
+    // The node's draw with the model-view matrix, learning whether it drew
+    // where no note says.
+    void drawWatched(Renderer* renderer, uint32_t flags);
     // displayed = real x parent / 255, truncated.
     static uint8_t cascadeChannel(uint8_t real, uint8_t parent);
     static Color3B cascadeColor(const Color3B& real, const Color3B& parent);
@@ -429,6 +436,17 @@ protected:
     // renderer's viewport: the frame being drawn then includes where the
     // node was drawn and where it is, when it moved or was marked since.
     void noteDrawnArea(const Mat4& transform, const Rect& local);
+    // The same for a draw that knows its frame-buffer pixels (frameArea's,
+    // grown or united): nullopt for a draw that may land anywhere, an
+    // empty rectangle for one that drew nothing. Changed: the draw differs
+    // from the last one though no mark said so (what it draws was rebuilt
+    // in this frame's visit).
+    void noteDrawnPixels(const std::optional<Rect>& pixels, bool changed);
+    void noteDrewNothing();
+    // Where a local rectangle lands in the frame buffer through the
+    // transform and the current projection, a pixel beyond each edge;
+    // nullopt when a corner lies behind the eye.
+    static std::optional<Rect> frameArea(const Mat4& transform, const Rect& local);
 
     bool _running = false;
     bool _transitionFinished = false;
@@ -440,8 +458,12 @@ private:
     void updateRotation3D();
     void rebuildNodeToParentTransform() const;
     // Marks the frame for a change to what the node draws, shown or not:
-    // only where it was and will be drawn when its draw notes that.
+    // only where it was and will be drawn when its draw notes that (for a
+    // parent, when every node below it does).
     void markDrawingChanged() const;
+    // Unites where the node and those below it were drawn, marking each
+    // changed; false when one of them drew without saying where.
+    bool uniteDrawnAreas(Rect& united) const;
 
     static uint32_t globalOrderOfArrival;
     static int attachedNodeCount;
@@ -503,6 +525,13 @@ private:
     Rect _drawnArea;
     bool _drawnAreaKnown = false;
     mutable bool _changedSinceDrawn = false;
+    // The last draw landed where no area said; whether the node's draw
+    // may land anywhere (never watched, or it queued commands without a
+    // note); whether the draw being watched noted its area.
+    bool _drawnAnywhere = false;
+    // Until a watched draw says otherwise, the node may draw anywhere.
+    bool _drawUnknown = true;
+    bool _notedThisDraw = false;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

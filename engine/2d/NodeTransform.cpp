@@ -323,11 +323,26 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags)
         sortAllChildren();
         const int64_t front = visitChildrenBehind(_children, renderer, flags);
         if (visibleByCamera) {
-            draw(renderer, _modelViewTransform, flags);
+            drawWatched(renderer, flags);
         }
         visitChildrenFrom(_children, front, renderer, flags);
     } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
+        drawWatched(renderer, flags);
+    }
+}
+
+void Node::drawWatched(Renderer* renderer, uint32_t flags)
+{
+    const uint64_t queued = renderer->getAddedCommands();
+    _notedThisDraw = false;
+    draw(renderer, _modelViewTransform, flags);
+    if (!_notedThisDraw) {
+        // A draw that queued nothing drew nothing; one that queued commands
+        // without a note may have drawn anywhere.
+        _drawUnknown = renderer->getAddedCommands() != queued;
+        if (!_drawUnknown && _drawnAreaKnown) {
+            noteDrewNothing();
+        }
     }
 }
 

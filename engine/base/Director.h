@@ -167,6 +167,7 @@ public:
     // otherwise (frame-buffer pixels from the bottom-left corner).
     bool lastFrameWasWhole() const { return _frameChange.whole; }
     const Rect& lastFrameChange() const { return _frameChange.area; }
+    const std::vector<Rect>& lastFrameChangeParts() const { return _frameChange.parts; }
     // Within its scope on the engine thread, what a node changes while it
     // is visited to bring itself up to date for the frame being drawn (a
     // label laying out its new text) belongs to that frame and marks no
@@ -352,7 +353,9 @@ private:
     // What the frame being drawn (or last drawn) changes.
     struct FrameChange {
         bool whole = true;
+        // All of the change, and the few parts it is drawn in.
         Rect area;
+        std::vector<Rect> parts;
     };
     FrameChange _frameChange;
     Renderer* _renderer = nullptr;

@@ -694,9 +694,11 @@ void EventDispatcher::dispatchEvent(Event* event)
     }
     refreshDirtyNodes();
     DispatchGuard guard(_inDispatch);
-    // Input is answered on screen: a press, a key, a move is drawn.
+    // Input is answered on screen: a press, a key, a move brings a frame,
+    // drawn where what the answer changed marks or notes it (nodes mark
+    // each change to what they draw, whatever makes it).
     if (event->getType() != Event::Type::CUSTOM) {
-        Director::setNeedsDraw();
+        Director::setNeedsDrawIn(Rect());
     }
 
     if (event->getType() == Event::Type::TOUCH) {

@@ -56,4 +56,15 @@ Rect Rect::unionWithRect(const Rect& other) const
     return Rect(left, bottom, right - left, top - bottom);
 }
 
+Rect Rect::uniteAreas(const Rect& a, const Rect& b)
+{
+    if (a.size.width <= 0 || a.size.height <= 0) {
+        return b;
+    }
+    if (b.size.width <= 0 || b.size.height <= 0) {
+        return a;
+    }
+    return a.unionWithRect(b);
+}
+
 } // namespace kite

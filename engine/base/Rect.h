@@ -3,6 +3,9 @@
 #include "base/Size.h"
 #include "base/Vec2.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace kite {
 
 // An axis-aligned rectangle: origin is the corner of smallest x and y, the
@@ -42,8 +45,32 @@ struct Rect {
     void merge(const Rect& other);
     // The smallest rectangle covering both, negative sizes normalised first.
     Rect unionWithRect(const Rect& other) const;
+    // The smallest rectangle covering both areas, where an area of no
+    // width or height is nothing (adds nothing, and is not a point).
+    static Rect uniteAreas(const Rect& a, const Rect& b);
 };
 
 inline constexpr Rect Rect::ZERO{0.0f, 0.0f, 0.0f, 0.0f};
+
+// Unites the parts that meet (as meet says) until no two do, keeping the
+// order of the rest: a frame drawn in parts draws no pixel in two of them.
+template <typename Area, typename Meet, typename Unite>
+void uniteMeetingParts(std::vector<Area>& parts, Meet meet, Unite unite)
+{
+    size_t i = 0;
+    while (i < parts.size()) {
+        size_t j = i + 1;
+        while (j < parts.size() && !meet(parts[i], parts[j])) {
+            ++j;
+        }
+        if (j == parts.size()) {
+            ++i;
+            continue;
+        }
+        parts[i] = unite(parts[i], parts[j]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+        i = 0;
+    }
+}
 
 } // namespace kite

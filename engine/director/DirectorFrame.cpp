@@ -10,12 +10,14 @@
 #include "base/Scheduler.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
+#include "renderer/backend/CommandBuffer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace kite {
 
@@ -36,19 +38,56 @@ thread_local bool visitingOnThisThread = false;
 // mark says where it is.
 std::mutex markedChangeMutex;
 bool markedWhole = true;
-Rect markedArea;
+std::vector<Rect> markedParts;
 
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect uniteAreas(const Rect& a, const Rect& b)
+// A frame is drawn in at most this many parts: each part draws every
+// command of the frame again, so a few far-apart changes (a cursor and a
+// marker at the window's other edge) are cheaper apart, many are not.
+constexpr size_t kFrameParts = 3;
+// Changes nearer than this are drawn as one part.
+constexpr float kPartGap = 32.0f;
+
+bool partsMeet(const Rect& a, const Rect& b)
 {
-    if (a.size.width <= 0 || a.size.height <= 0) {
-        return b;
-    }
-    if (b.size.width <= 0 || b.size.height <= 0) {
-        return a;
-    }
-    return a.unionWithRect(b);
+    const Rect grown(a.origin.x - kPartGap, a.origin.y - kPartGap, a.size.width + 2 * kPartGap,
+                     a.size.height + 2 * kPartGap);
+    return grown.intersectsRect(b);
 }
+
+float areaOf(const Rect& r)
+{
+    return r.size.width * r.size.height;
+}
+
+// Adds a change to the parts, uniting those that meet and, past the most
+// parts a frame is drawn in, the two whose union adds the least.
+void addPart(std::vector<Rect>& parts, const Rect& pixels)
+{
+    if (pixels.size.width <= 0 || pixels.size.height <= 0) {
+        return;
+    }
+    parts.push_back(pixels);
+    uniteMeetingParts(parts, partsMeet, Rect::uniteAreas);
+    while (parts.size() > kFrameParts) {
+        size_t first = 0;
+        size_t second = 1;
+        float least = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const float added = areaOf(Rect::uniteAreas(parts[i], parts[j])) - areaOf(parts[i]) - areaOf(parts[j]);
+                if (added < least) {
+                    least = added;
+                    first = i;
+                    second = j;
+                }
+            }
+        }
+        parts[first] = Rect::uniteAreas(parts[first], parts[second]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(second));
+        uniteMeetingParts(parts, partsMeet, Rect::uniteAreas);
+    }
+}
+
 } // namespace
 
 void Director::mainLoop()
@@ -116,7 +155,7 @@ void Director::setNeedsDrawIn(const Rect& pixels)
         {
             const std::lock_guard<std::mutex> lock(markedChangeMutex);
             if (!markedWhole) {
-                markedArea = uniteAreas(markedArea, pixels);
+                addPart(markedParts, pixels);
             }
         }
         frameNeedsDraw.store(true, std::memory_order_release);
@@ -130,8 +169,9 @@ void Director::addToFrameChange(const Rect& pixels, bool whole)
 {
     if (whole) {
         _frameChange.whole = true;
-    } else if (!_frameChange.whole) {
-        _frameChange.area = uniteAreas(_frameChange.area, pixels);
+    } else if (!_frameChange.whole && pixels.size.width > 0 && pixels.size.height > 0) {
+        _frameChange.area = Rect::uniteAreas(_frameChange.area, pixels);
+        addPart(_frameChange.parts, pixels);
     }
 }
 
@@ -140,9 +180,13 @@ void Director::takeMarkedChange()
     {
         const std::lock_guard<std::mutex> lock(markedChangeMutex);
         _frameChange.whole = markedWhole;
-        _frameChange.area = markedArea;
+        _frameChange.parts.swap(markedParts);
+        markedParts.clear();
         markedWhole = false;
-        markedArea = Rect();
+    }
+    _frameChange.area = Rect();
+    for (const Rect& part : _frameChange.parts) {
+        _frameChange.area = Rect::uniteAreas(_frameChange.area, part);
     }
     // A new scene, and the statistics, which change every frame they show,
     // draw everything.
@@ -156,13 +200,20 @@ void Director::limitFrameToChange()
     if (_frameChange.whole) {
         return;
     }
-    const Rect& area = _frameChange.area;
-    const float left = std::max(0.0f, std::floor(area.getMinX()));
-    const float bottom = std::max(0.0f, std::floor(area.getMinY()));
-    const float right = std::max(left, std::ceil(area.getMaxX()));
-    const float top = std::max(bottom, std::ceil(area.getMaxY()));
-    _renderer->setChangedArea(static_cast<int32_t>(left), static_cast<int32_t>(bottom),
-                              static_cast<uint32_t>(right - left), static_cast<uint32_t>(top - bottom));
+    // Whole pixels holding each part, in the frame buffer.
+    const auto pixelsOf = [](const Rect& area) {
+        const float left = std::max(0.0f, std::floor(area.getMinX()));
+        const float bottom = std::max(0.0f, std::floor(area.getMinY()));
+        const float right = std::max(left, std::ceil(area.getMaxX()));
+        const float top = std::max(bottom, std::ceil(area.getMaxY()));
+        return backend::ChangedPart{static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+                                    static_cast<uint32_t>(right - left), static_cast<uint32_t>(top - bottom)};
+    };
+    std::vector<backend::ChangedPart> parts;
+    for (const Rect& part : _frameChange.parts) {
+        parts.push_back(pixelsOf(part));
+    }
+    _renderer->setChangedArea(pixelsOf(_frameChange.area), parts);
 }
 
 Director::ChangesForThisFrame::ChangesForThisFrame() : _outer(drawingOnThisThread)

@@ -53,10 +53,10 @@ void Renderer::beginFrame()
     }
 }
 
-void Renderer::setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height)
+void Renderer::setChangedArea(const backend::ChangedPart& area, const std::vector<backend::ChangedPart>& parts)
 {
     if (_commandBuffer) {
-        _commandBuffer->setChangedArea(x, y, width, height);
+        _commandBuffer->setChangedArea(area, parts);
     }
 }
 
@@ -79,6 +79,7 @@ void Renderer::addCommand(RenderCommand* command)
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueID)
 {
+    ++_addedCommands;
     _renderGroups[renderQueueID].push_back(command);
 }
 

@@ -31,6 +31,7 @@ struct V3F_C4B_T2F;
 namespace backend {
 class Buffer;
 class CommandBuffer;
+struct ChangedPart;
 struct BlendDescriptor;
 struct RenderPipelineDescriptor;
 class RenderPipeline;
@@ -104,11 +105,15 @@ public:
     // Before endFrame: the part of the frame that differs from the frame
     // before, in frame-buffer pixels from the bottom-left corner, for a
     // backend that can keep the rest to draw and show only that part.
-    void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height);
+    // The parts, inside the area, are what changed: each may be drawn alone.
+    void setChangedArea(const backend::ChangedPart& area, const std::vector<backend::ChangedPart>& parts);
 
     // Render queues and commands.
     void addCommand(RenderCommand* command);
     void addCommand(RenderCommand* command, int renderQueueID);
+    // Commands added since the renderer was made: a node compares the
+    // count around its draw to learn whether the draw queued anything.
+    uint64_t getAddedCommands() const { return _addedCommands; }
     void pushGroup(int renderQueueID);
     void popGroup();
     int createRenderQueue();
@@ -241,6 +246,7 @@ private:
     backend::Buffer* _indexBuffer = nullptr;
     TriangleBufferPool _bufferPool;
     std::vector<TriangleBatch> _triangleBatches;
+    uint64_t _addedCommands = 0;
     uint32_t _queuedTotalVertexCount = 0;
     uint32_t _queuedTotalIndexCount = 0;
     uint32_t _queuedVertexCount = 0;

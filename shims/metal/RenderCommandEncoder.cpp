@@ -393,8 +393,20 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, size_t inde
 
 void RenderCommandEncoder::limitTo(const ScissorRect& area)
 {
+    limitTo(area, {});
+}
+
+void RenderCommandEncoder::limitTo(const ScissorRect& area, const std::vector<ScissorRect>& parts)
+{
     _limited = true;
     _limit = intersectScissors(area, {0, 0, _targetWidth, _targetHeight});
+    _parts.clear();
+    for (const ScissorRect& part : parts) {
+        const ScissorRect kept = intersectScissors(part, _limit);
+        if (kept.width > 0 && kept.height > 0) {
+            _parts.push_back(kept);
+        }
+    }
 }
 
 void RenderCommandEncoder::startFromCopyOf(Texture* source)
@@ -434,10 +446,27 @@ void RenderCommandEncoder::execute()
                            0, static_cast<GLsizei>(target->width()), static_cast<GLsizei>(target->height()), 1);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _framebuffer);
+    const ScissorRect whole{0, 0, _targetWidth, _targetHeight};
+    if (_limited && _parts.size() > 1) {
+        // Each part is cleared and drawn from the start, so parts that
+        // meet draw the same pixels twice, never over each other's.
+        for (const ScissorRect& part : _parts) {
+            run(part);
+        }
+    } else {
+        run(_limited ? _limit : whole);
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
+void RenderCommandEncoder::run(const ScissorRect& area)
+{
+    const DepthAttachment& depth = _descriptor.depthAttachment;
+    const StencilAttachment& stencil = _descriptor.stencilAttachment;
     // Load actions clear whole attachments, whatever the last pass left,
     // or only the area a limited pass draws in.
-    const ScissorRect whole{0, 0, _targetWidth, _targetHeight};
-    const ScissorRect area = _limited ? _limit : whole;
     if (_limited) {
         glEnable(GL_SCISSOR_TEST);
         applyScissor(area);
@@ -482,9 +511,6 @@ void RenderCommandEncoder::execute()
     for (const Call& call : _calls) {
         call(state);
     }
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 }
 
 } // namespace mtl

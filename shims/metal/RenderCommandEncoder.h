@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace mtl {
 
@@ -73,8 +74,13 @@ public:
     // from the top): every scissor set is cut to it. Set before commit; the
     // frame outside it keeps what the target held.
     void limitTo(const ScissorRect& area);
+    // The same for a pass drawn in several parts of the target, each inside
+    // the area: the pass runs once a part (its load actions included), so
+    // far-apart changes are drawn each where it is.
+    void limitTo(const ScissorRect& area, const std::vector<ScissorRect>& parts);
     bool isLimited() const { return _limited; }
     const ScissorRect& limit() const { return _limit; }
+    const std::vector<ScissorRect>& limitParts() const { return _parts; }
     // Has the pass start by copying the whole of the texture (of the
     // target's size and format) into its first colour target, before its
     // load actions: a frame drawn in part over the frame before it.
@@ -86,6 +92,9 @@ public:
     using Call = std::function<void(State&)>;
 
 private:
+    // The recorded pass inside one area of the target: its load actions,
+    // then its calls.
+    void run(const ScissorRect& area);
     void setBytes(bool vertex, const void* bytes, size_t length, uint32_t index);
     void setTexture(bool vertex, Texture* texture, uint32_t index);
     void setSampler(bool vertex, SamplerState* sampler, uint32_t index);
@@ -100,6 +109,7 @@ private:
     ScissorRect _scissor;
     bool _limited = false;
     ScissorRect _limit;
+    std::vector<ScissorRect> _parts;
     Texture* _copySource = nullptr;
     CullMode _cullMode = CullMode::None;
     Winding _winding = Winding::Clockwise;

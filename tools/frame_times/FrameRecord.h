@@ -35,6 +35,9 @@ struct Frame {
     int64_t presentWait = 0;
     int64_t skippedSleep = 0;
     int64_t swaps = 0;
+    // Pixels the frame's XShmPutImage calls put in the window (0 for a
+    // swap of the GL surface): a frame drawn in part puts only that part.
+    int64_t putPixels = 0;
     int64_t draws = 0;
     int64_t preemptions = 0;
     int64_t faults = 0;
@@ -68,6 +71,7 @@ inline constexpr std::pair<const char*, int64_t Frame::*> kColumns[] = {
     {"present_wait", &Frame::presentWait},
     {"skipped_sleep", &Frame::skippedSleep},
     {"swaps", &Frame::swaps},
+    {"put_pixels", &Frame::putPixels},
     {"draws", &Frame::draws},
     {"preemptions", &Frame::preemptions},
     {"faults", &Frame::faults},

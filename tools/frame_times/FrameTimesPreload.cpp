@@ -44,6 +44,7 @@
 //   present_wait                      the pacer's wait before the present
 //   skipped_sleep                     the pacing sleeps of the passes before
 //                                     the frame that presented nothing
+//   put_pixels                        pixels XShmPutImage put in the window
 //   swaps, draws, preemptions, faults counts (preemptions: involuntary
 //                                     context switches of the main thread;
 //                                     faults: its page faults)
@@ -215,6 +216,9 @@ int XShmPutImage(void* display, unsigned long drawable, void* context, void* ima
     const int64_t begin = now();
     const int result =
         real(display, drawable, context, image, sourceX, sourceY, targetX, targetY, width, height, sendEvent);
+    if (FrameRecorder::recording()) {
+        FrameRecorder::shared().current().putPixels += int64_t{width} * height;
+    }
     presented(begin, now());
     return result;
 }

@@ -4,7 +4,7 @@
     python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
         [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--warm-cache] [--analyse DIR]
         [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C] [--seconds S]
-        [--dots-per-inch 96] [--skipped-passes | --menu-slides N [--settle S]]
+        [--dots-per-inch 96] [--skipped-passes | --menu-slides N [--settle S] | --cursor-drags N [--settle S]]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
 runs build/<tree>/app/morvane-scout --home <a new temporary folder>
@@ -61,7 +61,26 @@ closes it with a second press, N times, 1.5 s apart. It prints, for the
 menus opening and closing apart, the intervals between the presents of each
 animation (from the first present after the press, over the fade's 0.5 s),
 their share within 16.7 +- 2 ms and the frames a second
-they make (the animation is meant to run at 60).
+they make (the animation is meant to run at 60), and what a frame of the
+fades costs and how much of the window it puts (below).
+
+--cursor-drags N records every pass too, turns the spectrum's cursors on in
+the run's settings (the stored cursor record's first byte) and, --settle
+seconds after the launch, finds the selected vertical cursor on a
+screenshot (its column of solid cursor yellow) and drags it N times 200
+points to the right and back over the live spectrum, each way in 1 s;
+with --paused the live history is first saved as a capture and replayed,
+paused (the capture panel, its history menu's Save Capture and Open, then
+the time bar's pause button), so that nothing but the cursor moves. Then
+the window gets 8 Expose events, each drawing a whole frame. It prints what
+a frame drawn during the drags costs against those whole frames.
+
+What a frame costs: the CPU time of the main thread, llvmpipe's threads and
+the X server over every pass inside the drags (or fades, or the Exposes'
+frames), less the passes there with nothing to draw at the median cost of
+such a pass elsewhere, over the frames presented there (the rasteriser's
+work on a frame lands in the passes after it); and the share of the
+window's pixels each frame put (put_pixels, from its XShmPutImage calls).
 """
 
 import argparse
@@ -70,6 +89,7 @@ import collections
 import csv
 import math
 import os
+import plistlib
 import re
 import shutil
 import statistics
@@ -87,6 +107,23 @@ import toolbar_layout  # noqa: E402
 SLIDE_PAUSE_SECONDS = 1.5  # between the presses
 SLIDE_NS = 500_000_000  # the menu's fade in or out (MenuController's fade duration)
 MANY_ROWS = 1_000_000  # the row limit when the run's length decides
+FADE_TAIL_NS = 100_000_000  # the fade's last frame may come a little after its 0.5 s
+DRAG_SECONDS = 1.0  # one way of a cursor drag
+DRAG_PAUSE_SECONDS = 0.5
+DRAG_POINTS = 200  # how far a drag takes the cursor
+DRAG_Y_POINTS = 150  # the height of the drags, inside the spectrum plot
+CURSOR_YELLOW = (255, 255, 130)  # the selected spectrum cursor's solid line
+MIN_CURSOR_PIXELS = 100
+CURSOR_RECORD = "config0.cursors"  # the first slot's cursor settings
+PRESS_SETTLE_SECONDS = 2.0  # a panel's slide
+SWIPE_SECONDS = 0.3
+SWIPE_POINTS = 300
+EXPOSES = 8  # whole frames drawn after the drags
+PAUSED_CAPTURE = "frame-times"
+SAVE_BOUND_SECONDS = 60
+SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
+EXPOSE_SECONDS = 0.4  # each Expose's frame comes within this
+WINDOW_POINTS = (960, 640)  # the window's size as the program opens it
 
 
 def start_xvfb(scale=1):
@@ -139,13 +176,17 @@ def prime_server(args, environment):
 
 
 def passes_rows(args):
-    return args.skipped_passes or args.menu_slides
+    return args.skipped_passes or args.menu_slides or args.cursor_drags
 
 
 def run_length(args):
     """The rows to record and the seconds the program runs."""
     if args.menu_slides:
         return MANY_ROWS, args.seconds or math.ceil(args.settle + 2 * SLIDE_PAUSE_SECONDS * args.menu_slides) + 3
+    if args.cursor_drags:
+        return MANY_ROWS, args.seconds or math.ceil(
+            args.settle + 2 * (DRAG_SECONDS + DRAG_PAUSE_SECONDS) * args.cursor_drags + 12 * PRESS_SETTLE_SECONDS +
+            EXPOSES * (EXPOSE_SECONDS + 0.5)) + 8
     frames = args.warmup + args.frames
     # Launch takes a second or two; frames that run long make the run longer.
     # Passes come 60 a second; presented frames at the demo's data rate,
@@ -169,6 +210,112 @@ def slide_menu(args, display):
             presses.append((kind, time.monotonic_ns()))
             time.sleep(SLIDE_PAUSE_SECONDS)
     return presses
+
+
+def cursor_column(display):
+    """The window x (screen pixels) of the selected vertical cursor: the
+    column holding the most pixels of its solid yellow, or None."""
+    from PIL import Image  # only this mode needs Pillow
+    with tempfile.TemporaryDirectory(prefix="frame-times-shot-") as folder:
+        path = os.path.join(folder, "screen.png")
+        subprocess.run(["import", "-display", display, "-window", "root", path], check=True, capture_output=True)
+        image = Image.open(path).convert("RGB")
+    width, height = image.size
+    pixels = image.load()
+    counts = [sum(1 for y in range(height) if pixels[x, y] == CURSOR_YELLOW) for x in range(width)]
+    best = max(range(width), key=lambda x: counts[x])
+    return best if counts[best] >= MIN_CURSOR_PIXELS else None
+
+
+def press_points(display, scale, point, hold=0.1, to=None):
+    """A press (a drag when `to` is given) at window points."""
+    places = [str(round(v * scale)) for end in [point] + ([to] if to else []) for v in end]
+    subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display, *places[:2],
+                    str(hold), *places[2:]], check=True)
+    time.sleep(PRESS_SETTLE_SECONDS)
+
+
+def pause_spectrum(args, display, scale, home):
+    """Opens the capture panel (a swipe to the left on Pause), saves the
+    live history as a capture through the history menu, opens it for
+    replay and pauses it with the time bar's pause button: a spectrum that
+    stands still, under a time bar whose markers stand still too (a live
+    view paused keeps its track growing)."""
+    sys.path.insert(0, os.path.join(REPO, "tools", "demo_session"))
+    import layout  # only this mode needs its fonts (Pillow)
+    places = layout.Layout(REPO, args.build)
+    buttons = toolbar_layout.Toolbar(args.build).centres()
+    pause, capture = buttons["Pause"], buttons["Switch"]
+    rows = places.history_menu(capture[0])
+    press_points(display, scale, pause, SWIPE_SECONDS, (pause[0] - SWIPE_POINTS, pause[1]))
+    press_points(display, scale, capture)
+    press_points(display, scale, rows["Save Capture"])
+    press_points(display, scale, places.name_input_box())
+    subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display, "--type",
+                    PAUSED_CAPTURE], check=True)
+    press_points(display, scale, places.outside_menus())
+    press_points(display, scale, places.alert_button(*SAVED_ALERT))
+    saved = os.path.join(home, "Documents", "Tobrelin", PAUSED_CAPTURE + ".db")
+    deadline = time.monotonic() + SAVE_BOUND_SECONDS
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    if not os.path.exists(saved):
+        sys.exit(f"frame_times: the capture {saved} was not saved")
+    press_points(display, scale, rows["Open"])
+    press_points(display, scale, places.picker_select())
+    press_points(display, scale, capture)  # the history menu closes
+    press_points(display, scale, places.play_button())
+
+
+def expose_window(display, pid, count):
+    """Sends the window `count` Expose events, each drawing it whole;
+    returns [("expose", start ns, end ns)] for the frames each brings."""
+    exposes = []
+    for _ in range(count):
+        begun = time.monotonic_ns()
+        subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_presents", "x_presents.py"), display,
+                        str(pid), str(EXPOSE_SECONDS), "--expose"], check=True, stdout=subprocess.DEVNULL)
+        exposes.append(("expose", begun, time.monotonic_ns()))
+    return exposes
+
+
+def drag_cursor(args, display, pid, home):
+    """Drags the selected vertical cursor args.cursor_drags times to the
+    right and back (the live view paused first with --paused), then sends
+    Exposes for whole frames to set the drags' against; returns [(kind,
+    start ns, end ns)] on CLOCK_MONOTONIC."""
+    scale = args.dots_per_inch / 96
+    time.sleep(args.settle)
+    if args.paused:
+        pause_spectrum(args, display, scale, home)
+    x = cursor_column(display)
+    if x is None:
+        sys.exit("frame_times: no cursor found on the screen")
+    y = round(DRAG_Y_POINTS * scale)
+    to = x + round(DRAG_POINTS * scale)
+    drags = []
+    for _ in range(args.cursor_drags):
+        for start, end in ((x, to), (to, x)):
+            begun = time.monotonic_ns()
+            subprocess.run(["/usr/bin/python3", os.path.join(REPO, "tools", "x_click", "x_click.py"), display,
+                            str(start), str(y), str(DRAG_SECONDS), str(end), str(y)], check=True)
+            drags.append(("drag", begun, time.monotonic_ns()))
+            time.sleep(DRAG_PAUSE_SECONDS)
+    return drags + expose_window(display, pid, EXPOSES)
+
+
+def turn_cursors_on(home):
+    """Sets the stored cursor record's switch (its first byte) in the first
+    configuration slot of the home's settings."""
+    path = os.path.join(home, "config", "morvane-scout", "defaults.plist")
+    with open(path, "rb") as file:
+        settings = plistlib.load(file)
+    record = bytearray(settings[CURSOR_RECORD])
+    record[0] = 1
+    settings[CURSOR_RECORD] = bytes(record)
+    with open(path + ".new", "wb") as file:
+        plistlib.dump(settings, file)
+    os.replace(path + ".new", path)
 
 
 def presses_path(csv_path):
@@ -204,6 +351,9 @@ def run_once(args, csv_path, perf_path):
         if args.menu_slides:
             with open(presses_path(csv_path), "w") as file:
                 file.writelines(f"{kind} {at}\n" for kind, at in slide_menu(args, display))
+        if args.cursor_drags:
+            with open(presses_path(csv_path), "w") as file:
+                file.writelines(f"{kind} {start} {end}\n" for kind, start, end in drag_cursor(args, display, app.pid, home))
         try:
             _, errors = app.communicate(timeout=close_after + 60)
         except subprocess.TimeoutExpired:
@@ -240,13 +390,16 @@ def measured_program(args, home, display, close_after):
         changes += ["--demo-model", str(args.demo_model)]
     if args.trace_waves:
         changes += ["--trace-waves", args.trace_waves]
-    if changes:
+    if changes or args.cursor_drags:
         # settings-edit changes stored settings only: one short run stores them.
         environment = dict(os.environ, DISPLAY=display)
         subprocess.run([program, "--home", home, "--close-after", "1"], env=environment, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    if changes:
         subprocess.run([built(args, "tools", "settings_edit", "settings-edit"), "--home", home] + changes,
                        check=True, stdout=subprocess.DEVNULL, timeout=60)
+    if args.cursor_drags:
+        turn_cursors_on(home)
     return [program, "--home", home, "--close-after", str(close_after)]
 
 
@@ -254,7 +407,7 @@ def measured_rows(args, csv_path):
     frames = args.warmup + args.frames
     with open(csv_path) as file:
         rows = [{key: int(value) for key, value in row.items()} for row in csv.DictReader(file)]
-    if args.menu_slides:
+    if args.menu_slides or args.cursor_drags:
         return rows
     if len(rows) < frames:
         sys.exit(f"frame_times: only {len(rows)} of {frames} frames were recorded")
@@ -495,9 +648,79 @@ def report_slides(rows, csv_path):
               f"({len(intervals)} intervals)")
 
 
+def frame_cpu(row):
+    """The CPU time a pass spent on the frame: the main thread's, llvmpipe's
+    threads' and the X server's."""
+    return row["cpu"] + row["raster_cpu"] + row["server_cpu"]
+
+
+def window_cost(rows, spans, idle):
+    """CPU time per frame presented inside the spans: every pass in them
+    (the rasteriser's work on a frame lands in the passes after it), less
+    the passes with nothing to draw at the idle passes' own cost; with the
+    frames' count and their median share of the window's pixels put."""
+    inside = [r for r in rows if any(start <= r["start"] < end for start, end in spans)]
+    presented = [r for r in inside if r["swaps"] > 0]
+    if not presented:
+        return None, 0, []
+    idle_passes = sum(1 for r in inside if r["swaps"] == 0 and r["draws"] == 0)
+    total = sum(frame_cpu(r) for r in inside) - idle_passes * idle
+    return total / len(presented), len(presented), [r["put_pixels"] for r in presented]
+
+
+def report_frame_costs(rows, windows, what, settle_ns, window_pixels, whole_windows=None):
+    """What a frame presented inside the windows (start, end ns) costs and
+    how much of the window it puts; with whole_windows (each bringing a
+    frame drawn whole), set against those frames."""
+    begin = rows[0]["start"] + settle_ns
+    later = [r for r in rows if r["start"] >= begin]
+    marked = windows + (whole_windows or [])
+    quiet = [r for r in later if not any(start <= r["start"] < end for start, end in marked)]
+    idle_cpu = [frame_cpu(r) for r in quiet if r["swaps"] == 0 and r["draws"] == 0]
+    idle = statistics.median(idle_cpu) if idle_cpu else 0
+    cost, frames, puts = window_cost(later, windows, idle)
+    if not frames:
+        print(f"{what}: no frame was presented")
+        return
+    parts = sum(1 for put in puts if put < window_pixels)
+    share = statistics.median(puts) / window_pixels
+    print(f"{what}: {frames} frames, {ms(cost):.2f} ms of CPU a frame (main, llvmpipe and X server, the passes "
+          f"with nothing to draw at {ms(idle):.2f} ms left out), {parts} of them putting part of the window, a "
+          f"median {100 * share:.1f} % of its pixels")
+    if not whole_windows:
+        return
+    reference, _, whole_puts = window_cost(later, whole_windows, idle)
+    whole_frames = sum(1 for put in whole_puts if put == window_pixels)
+    if reference and whole_frames:
+        print(f"  whole frames (after an Expose): {ms(reference):.2f} ms of CPU a frame over {whole_frames} frames; "
+              f"the {what} frame costs {100 * cost / reference:.0f} % of one")
+    else:
+        print("  no whole frame was presented to set them against")
+
+
+def window_pixels(args):
+    """The pixels of the program's window: its points at the density."""
+    scale = args.dots_per_inch // 96
+    return WINDOW_POINTS[0] * scale * WINDOW_POINTS[1] * scale
+
+
+def report_drags(args, rows, csv_path):
+    with open(presses_path(csv_path)) as file:
+        marked = [(kind, int(start), int(end)) for kind, start, end in (line.split() for line in file if line.strip())]
+    drags = [(start, end) for kind, start, end in marked if kind == "drag"]
+    exposes = [(start, end) for kind, start, end in marked if kind == "expose"]
+    report_frame_costs(rows, drags, "cursor drag", int(args.settle * 1e9), window_pixels(args), exposes)
+
+
 def report_run(args, rows, csv_path, perf_path):
     if args.menu_slides:
         report_slides(rows, csv_path)
+        with open(presses_path(csv_path)) as file:
+            presses = [int(at) for _, at in (line.split() for line in file if line.strip())]
+        report_frame_costs(rows, [(at, at + SLIDE_NS + FADE_TAIL_NS) for at in presses], "menu fade",
+                           int(args.settle * 1e9), window_pixels(args))
+    elif args.cursor_drags:
+        report_drags(args, rows, csv_path)
     elif args.skipped_passes:
         report_passes(rows)
     else:
@@ -526,9 +749,13 @@ def main():
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--skipped-passes", action="store_true",
                       help="record every pass and print the work of those that present nothing")
+    mode.add_argument("--cursor-drags", type=int, metavar="N",
+                      help="drag the spectrum's vertical cursor N times right and back and print what its frames cost")
     mode.add_argument("--menu-slides", type=int, metavar="N",
                       help="open and close the spectrum menu N times and print the intervals of its animations")
     parser.add_argument("--settle", type=float, default=8.0, help="seconds from the launch to the first press")
+    parser.add_argument("--paused", action="store_true",
+                        help="with --cursor-drags: replay the live history saved as a capture, paused, first")
     args = parser.parse_args()
     if args.warmup < 1 or args.frames < 1:
         sys.exit("frame_times: --warmup and --frames must be positive")

@@ -3,7 +3,7 @@
 is minimised, and that the demo keeps recording meanwhile.
 
     idle_cost.py [--build build/plain] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
-                 [--capture-panel] [--demo-model M] [--screens DIR]
+                 [--capture-panel] [--demo-model M] [--screens DIR] [--shown-runs N]
 
 Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
 --home <a new temporary folder>, waits for its window and --settle seconds
@@ -27,7 +27,9 @@ picker (tools/demo_session/layout.py gives the rows' places); Live and a
 swipe to the right close it again. --demo-model runs the program once,
 closes it and chooses that model with tools/settings_edit before the run
 that is measured. --screens keeps a screenshot of each shown state as its
-measurement begins. Only the Xvfb and the programs this script starts are
+measurement begins. --shown-runs measures the shown window N times in a
+row, each --seconds long and stamped with its seconds after the launch, to
+follow a cost that changes as the views fill. Only the Xvfb and the programs this script starts are
 ever stopped, by their process ids.
 """
 
@@ -115,7 +117,7 @@ CAPTURE = "idle-cost"
 SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
 
 
-def measure(title, seconds, app, xvfb, home, display_name, screens=None):
+def measure(title, seconds, app, xvfb, home, display_name, screens=None, launched=None):
     if screens:
         os.makedirs(screens, exist_ok=True)
         subprocess.run(["import", "-display", display_name, "-window", "root", os.path.join(screens, title + ".png")],
@@ -126,9 +128,10 @@ def measure(title, seconds, app, xvfb, home, display_name, screens=None):
     presents = x_presents.count_presents(display_name, app.pid, seconds)
     wall = time.monotonic() - start
     used = process_cpu(app.pid) - cpu
+    since = f"  {start - launched:.0f}-{start - launched + wall:.0f} s after launch" if launched else ""
     print(f"{title:9s} program {100 * used / wall:6.2f} % of a core  X server "
           f"{100 * (process_cpu(xvfb.pid) - server) / wall:6.2f} %  history events +{history_events(home) - events} "
-          f"in {wall:.1f} s  presents {(presents or 0) / wall:.1f}/s  (load {os.getloadavg()[0]:.2f})")
+          f"in {wall:.1f} s  presents {(presents or 0) / wall:.1f}/s  (load {os.getloadavg()[0]:.2f}){since}")
     print(f"          busiest threads: {busiest_threads(threads, thread_cpu(app.pid), wall)}")
 
 
@@ -186,6 +189,7 @@ def run(args):
         return subprocess.Popen([program, "--home", home], env=dict(os.environ, DISPLAY=display_name),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     app = launch()
+    launched = time.monotonic()
     if args.demo_model is not None:
         # The settings editor changes the settings a first run wrote.
         try:
@@ -200,11 +204,13 @@ def run(args):
         subprocess.run([editor, "--home", home, "--demo-model", str(args.demo_model), "--demo-signal", "1"],
                        check=True, stdout=subprocess.DEVNULL)
         app = launch()
+        launched = time.monotonic()
     try:
         if not display or not wait_for_window(xlib, display, app.pid, app):
             sys.exit("idle_cost: the program's window did not appear")
         time.sleep(args.settle)
-        measure("shown", args.seconds, app, xvfb, home, display_name, args.screens)
+        for _ in range(args.shown_runs):
+            measure("shown", args.seconds, app, xvfb, home, display_name, args.screens, launched)
 
         def press(point, hold=0.1, to=None):
             ends = [point] + ([to] if to else [])
@@ -249,6 +255,8 @@ def main():
     parser.add_argument("--screens", help="a folder for a screenshot of each state shown as it is measured")
     parser.add_argument("--capture-panel", action="store_true",
                         help="also with the capture panel open, live and with a replay playing")
+    parser.add_argument("--shown-runs", type=int, default=1, metavar="N",
+                        help="measure the shown window N times in a row, each stamped with its time after launch")
     parser.add_argument("--demo-model", type=int, choices=range(7),
                         help="the demo model (tools/settings_edit numbers them); 0 or 1 has a power view to pause")
     args = parser.parse_args()

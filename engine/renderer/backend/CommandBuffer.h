@@ -4,6 +4,7 @@
 #include "renderer/backend/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kite::backend {
 
@@ -21,6 +22,14 @@ struct RenderPassDescriptor;
 // drawArrays, endRenderPass; a clear is a clearing pass begun and ended; at
 // the end endFrame. Uniforms and textures are read from the program state
 // when the draw is made.
+// A rectangle of render-target pixels from the bottom-left corner.
+struct ChangedPart {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 class CommandBuffer : public Ref {
 public:
     // Sets the front and back stencil reference values.
@@ -64,12 +73,12 @@ public:
     // backend that keeps the last frame on screen and in its targets draws
     // and shows only that part (and what its target missed since); one
     // that cannot, and any frame without the call, is drawn whole.
-    virtual void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height)
+    // The parts, inside the area, are what changed in it: a backend may
+    // draw each alone and leave the rest of the area as it was.
+    virtual void setChangedArea(const ChangedPart& area, const std::vector<ChangedPart>& parts)
     {
-        static_cast<void>(x);
-        static_cast<void>(y);
-        static_cast<void>(width);
-        static_cast<void>(height);
+        static_cast<void>(area);
+        static_cast<void>(parts);
     }
 
 protected:

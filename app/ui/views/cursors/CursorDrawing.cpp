@@ -37,6 +37,8 @@ public:
 
     void vertical(size_t cursor, bool solid, Color4F colour)
     {
+        group_ = cursor == selectedCursor(state_.cursors) ? CursorLineGroup::verticalSelected
+                                                          : CursorLineGroup::verticalOther;
         const float x = state_.cursors.positions[CursorPairs::vertical + cursor] * plot_.width;
         const float h = plot_.height;
         if (solid)
@@ -49,6 +51,8 @@ public:
 
     void horizontal(size_t pair, size_t cursor, bool solid, Color4F colour)
     {
+        group_ = cursor == selectedCursor(state_.cursors) ? CursorLineGroup::horizontalSelected
+                                                          : CursorLineGroup::horizontalOther;
         const float y = state_.cursors.positions[pair + cursor] * plot_.height;
         const float w = plot_.width;
         if (solid)
@@ -58,7 +62,7 @@ public:
                 add({static_cast<float>(i) * w / 50.0f, y}, {(static_cast<float>(i) + 0.66f) * w / 50.0f, y}, colour);
     }
 
-    std::vector<PlotLine> lines;
+    CursorLineGroups lines;
 
 private:
     // Strokes m = width / 50 wide where the traces cross a vertical cursor.
@@ -80,15 +84,27 @@ private:
                 stroke(drawn->trace, colourOf(state_.spectrumSettings.traceColors[drawn->settingsIndex]));
     }
 
-    void add(kite::Vec2 from, kite::Vec2 to, Color4F colour) { lines.push_back({from, to, colour}); }
+    void add(kite::Vec2 from, kite::Vec2 to, Color4F colour)
+    {
+        lines[static_cast<size_t>(group_)].push_back({from, to, colour});
+    }
 
     const AppState& state_;
     const CursorPlot& plot_;
+    CursorLineGroup group_ = CursorLineGroup::verticalSelected;
 };
 
 } // namespace
 
 std::vector<PlotLine> cursorLines(const AppState& state, const CursorPlot& plot, Color3B layerColour)
+{
+    std::vector<PlotLine> all;
+    for (std::vector<PlotLine>& group : cursorLineGroups(state, plot, layerColour))
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+CursorLineGroups cursorLineGroups(const AppState& state, const CursorPlot& plot, Color3B layerColour)
 {
     const CursorSettings& cursors = state.cursors;
     if (!cursors.cursorsOn)

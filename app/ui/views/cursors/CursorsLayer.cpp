@@ -12,8 +12,9 @@
 
 CursorsLayer::~CursorsLayer()
 {
-    if (drawNode_)
-        drawNode_->release();
+    for (kite::DrawNode* node : drawNodes_)
+        if (node)
+            node->release();
 }
 
 CursorsLayer* CursorsLayer::create() { return create(*AppState::getInstance()); }
@@ -24,9 +25,11 @@ bool CursorsLayer::init()
 {
     if (!kite::Layer::init())
         return false;
-    drawNode_ = kite::DrawNode::create(2.0f);
-    drawNode_->retain();
-    addChild(drawNode_);
+    for (kite::DrawNode*& node : drawNodes_) {
+        node = kite::DrawNode::create(2.0f);
+        node->retain();
+        addChild(node);
+    }
     auto* listener = kite::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](kite::Touch* touch, kite::Event* event) { return onTouchBegan(touch, event); };
@@ -67,8 +70,12 @@ void CursorsLayer::onTouchCancelled(kite::Touch*, kite::Event*) { drag_.end(); }
 
 void CursorsLayer::draw(kite::Renderer*, const kite::Mat4&, uint32_t)
 {
-    drawNode_->clear();
-    drawNode_->setVisible(state_->cursors.cursorsOn != 0);
-    for (const PlotLine& line : cursorLines(*state_, plot(), colour_))
-        drawNode_->drawLine(line.from, line.to, line.colour);
+    const CursorLineGroups groups = cursorLineGroups(*state_, plot(), colour_);
+    for (size_t g = 0; g < cursorLineGroupCount; ++g) {
+        kite::DrawNode* node = drawNodes_[g];
+        node->clear();
+        node->setVisible(state_->cursors.cursorsOn != 0);
+        for (const PlotLine& line : groups[g])
+            node->drawLine(line.from, line.to, line.colour);
+    }
 }

@@ -2,6 +2,9 @@
 
 #include "2d/Layer.h"
 #include "ui/views/cursors/CursorDrag.h"
+#include "ui/views/cursors/CursorDrawing.h"
+
+#include <array>
 
 class AppState;
 namespace kite {
@@ -37,7 +40,8 @@ public:
     void onTouchEnded(kite::Touch* touch, kite::Event* event) override;
     void onTouchCancelled(kite::Touch* touch, kite::Event* event) override;
 
-    kite::DrawNode* drawNode() const { return drawNode_; }
+    // The node that draws one cursor's lines.
+    kite::DrawNode* drawNode(CursorLineGroup group) const { return drawNodes_[static_cast<size_t>(group)]; }
 
 protected:
     friend struct LayerFactory;
@@ -49,7 +53,9 @@ private:
 
     AppState* state_ = nullptr;
     kite::Color3B colour_{0, 255, 0};
-    kite::DrawNode* drawNode_ = nullptr;
+    // One node a cursor: a cursor dragged changes only the screen its
+    // own lines cross, not the span between it and the other cursors.
+    std::array<kite::DrawNode*, cursorLineGroupCount> drawNodes_{};
     CursorDrag drag_;
     bool frequencyCursors_ = true;
     bool waterfallMode_ = false;

@@ -1,5 +1,6 @@
 #include "renderer/backend/metal/CommandBufferMTL.h"
 
+#include "base/Rect.h"
 #include "base/Ref.h"
 #include "renderer/backend/ProgramState.h"
 #include "renderer/backend/metal/BufferMTL.h"
@@ -206,7 +207,7 @@ void CommandBufferMTL::beginFrame()
     if (_renderEncoder && intoDrawable) {
         _drawableEncoders.push_back(_renderEncoder);
         if (_partial) {
-            _renderEncoder->limitTo(_drawnArea);
+            _renderEncoder->limitTo(_drawnArea, _drawnParts);
         }
     }
     return _renderEncoder;
@@ -216,6 +217,13 @@ namespace {
 
 // The last number given to a frame presented into a drawable.
 std::atomic<uint64_t> framesNumbered{0};
+
+// Whether the two share a pixel.
+bool overlap(const ::mtl::ScissorRect& a, const ::mtl::ScissorRect& b)
+{
+    return uint64_t{a.x} < uint64_t{b.x} + b.width && uint64_t{b.x} < uint64_t{a.x} + a.width &&
+           uint64_t{a.y} < uint64_t{b.y} + b.height && uint64_t{b.y} < uint64_t{a.y} + a.height;
+}
 
 // The smallest rectangle holding both; an empty one adds nothing.
 ::mtl::ScissorRect unionOfAreas(const ::mtl::ScissorRect& a, const ::mtl::ScissorRect& b)
@@ -235,20 +243,29 @@ std::atomic<uint64_t> framesNumbered{0};
 
 } // namespace
 
-void CommandBufferMTL::setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height)
+void CommandBufferMTL::setChangedArea(const ChangedPart& changed, const std::vector<ChangedPart>& parts)
 {
     ::mtl::Drawable* drawable = DeviceMTL::currentDrawable();
     ::mtl::Texture* target = drawable ? drawable->texture() : nullptr;
     if (!target || !_mtlCommandBuffer) {
         return;
     }
-    const ::mtl::ScissorRect area =
-        clampScissor(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                     static_cast<float>(height), target->width(), target->height());
+    const auto scissorOf = [target](const ChangedPart& part) {
+        return clampScissor(static_cast<float>(part.x), static_cast<float>(part.y), static_cast<float>(part.width),
+                            static_cast<float>(part.height), target->width(), target->height());
+    };
+    const ::mtl::ScissorRect area = scissorOf(changed);
     // Known, the frame's change is shown alone even when the texture is
     // drawn whole, and brings later frames' textures up to date.
     _changeKnown = true;
     _changedArea = area;
+    _changedParts.clear();
+    for (const ChangedPart& part : parts) {
+        _changedParts.push_back(scissorOf(part));
+    }
+    if (_changedParts.empty()) {
+        _changedParts.push_back(area);
+    }
     // The texture holds an older frame (the others are still on their way
     // to the window): what changed since is drawn too. A texture of
     // unknown content, or a change not remembered, draws the frame whole.
@@ -256,7 +273,8 @@ void CommandBufferMTL::setChangedArea(int32_t x, int32_t y, uint32_t width, uint
     // drawn by another holds a frame this one never drew, and is drawn whole.
     const uint64_t drawing = framesNumbered.load(std::memory_order_relaxed) + 1;
     ::mtl::ScissorRect drawn = area;
-    if (!changesSince(drawable->contentFrame(), drawing, drawn)) {
+    std::vector<::mtl::ScissorRect> drawnParts = _changedParts;
+    if (!changesSince(drawable->contentFrame(), drawing, drawn, drawnParts)) {
         // Otherwise the frame before, still held here, is copied in whole
         // (a copy costs far less than drawing it), and only this frame's
         // change drawn over it.
@@ -271,15 +289,26 @@ void CommandBufferMTL::setChangedArea(int32_t x, int32_t y, uint32_t width, uint
         }
         _drawableEncoders.front()->startFromCopyOf(_drawableTexture);
         drawn = area;
+        drawnParts = _changedParts;
+    }
+    // A pass drawn in parts draws no pixel twice: parts of frames drawn
+    // since the texture's that meet are drawn as one.
+    uniteMeetingParts(drawnParts, &overlap, &unionOfAreas);
+    // Each part draws the frame's commands again: past a few, one
+    // rectangle holding them costs less.
+    if (drawnParts.size() > kMostDrawnParts) {
+        drawnParts.assign(1, drawn);
     }
     _partial = true;
     _drawnArea = drawn;
+    _drawnParts = drawnParts;
     for (::mtl::RenderCommandEncoder* encoder : _drawableEncoders) {
-        encoder->limitTo(_drawnArea);
+        encoder->limitTo(_drawnArea, _drawnParts);
     }
 }
 
-bool CommandBufferMTL::changesSince(uint64_t held, uint64_t drawing, ::mtl::ScissorRect& area) const
+bool CommandBufferMTL::changesSince(uint64_t held, uint64_t drawing, ::mtl::ScissorRect& area,
+                                    std::vector<::mtl::ScissorRect>& parts) const
 {
     if (held == 0 || held >= drawing || drawing - held > kRememberedFrames) {
         return false;
@@ -292,6 +321,7 @@ bool CommandBufferMTL::changesSince(uint64_t held, uint64_t drawing, ::mtl::Scis
         }
         if (frame > held) {
             area = unionOfAreas(area, change->area);
+            parts.insert(parts.end(), change->parts.begin(), change->parts.end());
         }
     }
     return true;
@@ -456,7 +486,8 @@ void CommandBufferMTL::endFrame()
     }
     ::mtl::Drawable* drawable = DeviceMTL::currentDrawable();
     if (drawable) {
-        FrameChange change{framesNumbered.fetch_add(1, std::memory_order_relaxed) + 1, !_changeKnown, _changedArea};
+        FrameChange change{framesNumbered.fetch_add(1, std::memory_order_relaxed) + 1, !_changeKnown, _changedArea,
+                           _changedParts};
         const ::mtl::Region changed{_changedArea.x, _changedArea.y, _changedArea.width, _changedArea.height};
         drawable->setFrame(change.frame, _changeKnown ? &changed : nullptr);
         _frameChanges.push_back(change);
@@ -465,11 +496,14 @@ void CommandBufferMTL::endFrame()
         }
         _lastFrameDrawnWhole = !_partial;
         _lastFrameDrawnArea = _drawnArea;
+        _lastFrameDrawnParts = _drawnParts;
     }
     _changeKnown = false;
     _partial = false;
     _changedArea = {};
+    _changedParts.clear();
     _drawnArea = {};
+    _drawnParts.clear();
     _drawableEncoders.clear();
     _mtlCommandBuffer->presentDrawable(drawable);
     ::mtl::Texture* texture = drawable ? drawable->texture() : nullptr;

@@ -54,7 +54,7 @@ public:
     void setScissorRect(bool isEnabled, float x, float y, float width, float height) override;
     void setDepthStencilState(DepthStencilState* depthStencilState) override;
     void captureScreen(PixelsCallback callback) override;
-    void setChangedArea(int32_t x, int32_t y, uint32_t width, uint32_t height) override;
+    void setChangedArea(const ChangedPart& area, const std::vector<ChangedPart>& parts) override;
 
     // Whether the frame being drawn is limited to part of the drawable, and
     // that part (rows from the top): the changed area with what the
@@ -64,6 +64,8 @@ public:
     // The same for the frame last presented into a drawable.
     bool lastFrameDrawnWhole() const { return _lastFrameDrawnWhole; }
     const ::mtl::ScissorRect& lastFrameDrawnArea() const { return _lastFrameDrawnArea; }
+    // The parts of that area it drew, each alone.
+    const std::vector<::mtl::ScissorRect>& lastFrameDrawnParts() const { return _lastFrameDrawnParts; }
 
     // The current encoder and frame, for callers that check what was sent.
     ::mtl::RenderCommandEncoder* getRenderCommandEncoder() const { return _renderEncoder; }
@@ -81,8 +83,10 @@ private:
     void applyTextures();
     void releaseIndexBuffer();
     // Widens the area by what the frames after the held one up to the one
-    // being drawn changed; false when one of them is unknown or whole.
-    bool changesSince(uint64_t held, uint64_t drawing, ::mtl::ScissorRect& area) const;
+    // being drawn changed, and adds their parts to the parts; false when
+    // one of them is unknown or whole.
+    bool changesSince(uint64_t held, uint64_t drawing, ::mtl::ScissorRect& area,
+                      std::vector<::mtl::ScissorRect>& parts) const;
 
     ::mtl::CommandQueue* _mtlCommandQueue = nullptr;
     ::mtl::CommandBuffer* _mtlCommandBuffer = nullptr;
@@ -109,18 +113,23 @@ private:
         uint64_t frame = 0;
         bool whole = true;
         ::mtl::ScissorRect area;
+        std::vector<::mtl::ScissorRect> parts;
     };
     static constexpr size_t kRememberedFrames = 4;
+    static constexpr size_t kMostDrawnParts = 4;
     std::vector<FrameChange> _frameChanges;
     // The frame being drawn: limited or whole, its own change, the area
     // drawn, and its passes into the drawable.
     bool _changeKnown = false;
     bool _partial = false;
     ::mtl::ScissorRect _changedArea;
+    std::vector<::mtl::ScissorRect> _changedParts;
     ::mtl::ScissorRect _drawnArea;
+    std::vector<::mtl::ScissorRect> _drawnParts;
     std::vector<::mtl::RenderCommandEncoder*> _drawableEncoders;
     bool _lastFrameDrawnWhole = true;
     ::mtl::ScissorRect _lastFrameDrawnArea;
+    std::vector<::mtl::ScissorRect> _lastFrameDrawnParts;
     bool _loggedMissingIndexBuffer = false;
 };
 

@@ -63,13 +63,17 @@ TEST_F(CursorsLayerTest, ATouchNearACursorDragsItAndOthersPassThrough)
 TEST_F(CursorsLayerTest, DrawsTheSelectedCursorSolidAndTheOtherDashed)
 {
     layer->draw(&renderer, Mat4::IDENTITY, 0);
-    EXPECT_TRUE(layer->drawNode()->isVisible());
-    EXPECT_EQ(layer->drawNode()->getLines().count, 2 * (1 + 40));
+    EXPECT_TRUE(layer->drawNode(CursorLineGroup::verticalSelected)->isVisible());
+    // Each cursor in its own node: the solid line, the 40 dashes.
+    EXPECT_EQ(layer->drawNode(CursorLineGroup::verticalSelected)->getLines().count, 2 * 1);
+    EXPECT_EQ(layer->drawNode(CursorLineGroup::verticalOther)->getLines().count, 2 * 40);
 
     state->cursors.cursorsOn = 0;
     layer->draw(&renderer, Mat4::IDENTITY, 0);
-    EXPECT_FALSE(layer->drawNode()->isVisible());
-    EXPECT_EQ(layer->drawNode()->getLines().count, 0);
+    for (CursorLineGroup group : {CursorLineGroup::verticalSelected, CursorLineGroup::verticalOther}) {
+        EXPECT_FALSE(layer->drawNode(group)->isVisible());
+        EXPECT_EQ(layer->drawNode(group)->getLines().count, 0);
+    }
 }
 
 } // namespace

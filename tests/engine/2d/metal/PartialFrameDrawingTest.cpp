@@ -4,10 +4,14 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Grid.h"
+#include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "2d/NodeGrid.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "base/EventDispatcher.h"
+#include "base/EventMouse.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/Texture2D.h"
 #include "renderer/backend/metal/CommandBufferMTL.h"
 
@@ -53,6 +57,28 @@ protected:
         marker->setOpacity(220);
         marker->setPosition(80.0f, 64.0f);
         scene->addChild(marker);
+        // Nodes that say where they draw besides sprites and colour layers:
+        // a small shape, a text, and a group whose members all say it.
+        shape = DrawNode::create(3.0f);
+        shape->drawDot(Vec2(18, 100), 5, Color4F(1, 1, 1, 0.8f));
+        shape->drawLine(Vec2(10, 80), Vec2(34, 92), Color4F(0.9f, 0.3f, 0.6f, 1));
+        shape->drawPoint(Vec2(40, 104), 5.0f, Color4F(0.3f, 1, 1, 1));
+        scene->addChild(shape);
+        // Every glyph the changes show is in the font's atlas from the start:
+        // a new glyph changes the atlas's texture, which draws everything.
+        caption = Label::createWithTTF("2.458 GHz", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12.0f);
+        caption->setPosition(118, 104);
+        caption->enableShadow(Color4B(0, 0, 0, 200), Size(2, -2));
+        scene->addChild(caption);
+        group = Node::create();
+        group->setPosition(120, 14);
+        Sprite* member = Sprite::createWithTexture(checkerTexture());
+        member->setScale(2.0f);
+        group->addChild(member);
+        LayerColor* backing = LayerColor::create(Color4B(90, 200, 90, 160), 10, 6);
+        backing->setPosition(4, 4);
+        group->addChild(backing);
+        scene->addChild(group);
         director->runWithScene(scene);
         frame();
         frame();
@@ -126,6 +152,9 @@ protected:
     LayerColor* bar = nullptr;
     Sprite* picture = nullptr;
     Sprite* marker = nullptr;
+    DrawNode* shape = nullptr;
+    Label* caption = nullptr;
+    Node* group = nullptr;
     ::mtl::Texture* held = nullptr;
 };
 
@@ -138,6 +167,17 @@ struct SmallChange {
     const char* name;
     std::function<void(Sprite* marker, LayerColor* bar, int step)> apply;
 };
+
+// Shapes of one of two kinds by step, as a view that clears and refills
+// its draw node would.
+void refill(DrawNode* shape, int step)
+{
+    shape->clear();
+    shape->setLineWidth(step ? 2.0f : 4.0f);
+    shape->drawLine(Vec2(8.0f + 6.0f * step, 84), Vec2(30, 96.0f - 5.0f * step), Color4F(0.9f, 0.3f, 0.6f, 1));
+    shape->drawDot(Vec2(18, 100), step ? 3.0f : 6.0f, Color4F(1, 1, step ? 0.2f : 1, 0.8f));
+    shape->drawPoint(Vec2(40.0f - 4.0f * step, 104), step ? 7.0f : 4.0f, Color4F(0.3f, 1, 1, 1));
+}
 
 TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWholeFrame)
 {
@@ -166,6 +206,40 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
         {"a layer moved under the picture",
          [](Sprite*, LayerColor* b, int) { b->setPosition(b->getPosition() + Vec2(9.0f, 11.0f)); }},
         {"a layer resized", [](Sprite*, LayerColor* b, int step) { b->setContentSize(Size(step ? 14 : 30, 12)); }},
+        {"a draw node's shapes redrawn", [this](Sprite*, LayerColor*, int step) { refill(shape, step); }},
+        {"a draw node recoloured in place",
+         [this](Sprite*, LayerColor*, int step) {
+             shape->clear();
+             shape->drawSolidRect(Vec2(10, 84), Vec2(30, 100), Color4F(step ? 0.2f : 0.9f, 0.5f, 0.4f, 1));
+         }},
+        {"a draw node moved", [this](Sprite*, LayerColor*, int step) { shape->setPosition(step ? 6.0f : -3.0f, 2); }},
+        {"a draw node emptied and filled",
+         [this](Sprite*, LayerColor*, int step) {
+             shape->clear();
+             if (step == 0) {
+                 refill(shape, 1);
+             }
+         }},
+        {"a label's text", [this](Sprite*, LayerColor*, int step) { caption->setString(step ? "5 GHz" : "2.48 GHz"); }},
+        {"a label moved", [this](Sprite*, LayerColor*, int step) { caption->setPosition(step ? 112 : 121, 100); }},
+        {"a label recoloured",
+         [this](Sprite*, LayerColor*, int step) { caption->setTextColor(Color4B(step ? 255 : 90, 200, 40, 255)); }},
+        {"a group moved", [this](Sprite*, LayerColor*, int step) { group->setPosition(step ? 112 : 124, 18); }},
+        {"a group faded",
+         [this](Sprite*, LayerColor*, int step) {
+             group->setCascadeOpacityEnabled(true);
+             group->setOpacity(step ? 90 : 200);
+         }},
+        {"two nodes far apart",
+         [this](Sprite* m, LayerColor*, int step) {
+             m->setOpacity(step ? 120 : 230);
+             group->setPositionY(step ? 12.0f : 20.0f);
+         }},
+        {"a group hidden, then shown moved",
+         [this](Sprite*, LayerColor*, int step) {
+             group->setVisible(step == 0);
+             group->setPositionX(step ? 104 : 118);
+         }},
     };
     const size_t window = static_cast<size_t>(kWidth) * kHeight;
     Director::setNeedsDraw();
@@ -179,8 +253,11 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
             ASSERT_FALSE(partial.empty());
             EXPECT_FALSE(Director::getInstance()->lastFrameWasWhole());
             ASSERT_FALSE(commands().lastFrameDrawnWhole()) << "the frame is drawn only where it changed";
-            const ::mtl::ScissorRect drawn = commands().lastFrameDrawnArea();
-            EXPECT_LT(static_cast<size_t>(drawn.width) * drawn.height, window / 4);
+            size_t drawn = 0;
+            for (const ::mtl::ScissorRect& part : commands().lastFrameDrawnParts()) {
+                drawn += static_cast<size_t>(part.width) * part.height;
+            }
+            EXPECT_LT(drawn, window / 4);
         }
         EXPECT_GT(differing(partial, before), 0) << "the change shows";
 
@@ -197,21 +274,62 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
         // part starts from that frame, whichever texture it is drawn in.
         const float across = 9.0f * static_cast<float>(&change - changes);
         lines->drawLine(Vec2(0, kHeight - across), Vec2(kWidth, across), Color4F(0.1f, 0.5f, 0.9f, 1));
+        Director::setNeedsDraw();
         before = frame();
         ASSERT_TRUE(commands().lastFrameDrawnWhole());
     }
     savePNG("partial_frames_after_every_change", before.data(), kWidth, kHeight);
 }
 
+// Changes far apart are drawn each where it is, not in one rectangle
+// holding both; changes that meet are drawn as one.
+TEST_F(PartialFrameDrawingTest, ChangesFarApartAreDrawnInPartsOfTheirOwn)
+{
+    group->setPosition(140, 8);
+    Director::setNeedsDraw();
+    frame();
+    frame();
+    for (int step = 0; step < 3; ++step) {
+        marker->setPositionX(marker->getPositionX() + (step == 1 ? -4.0f : 4.0f));
+        group->setPositionX(group->getPositionX() + (step == 1 ? -3.0f : 3.0f));
+        const std::vector<unsigned char> partial = frame();
+        ASSERT_FALSE(partial.empty());
+        ASSERT_FALSE(commands().lastFrameDrawnWhole());
+        EXPECT_EQ(Director::getInstance()->lastFrameChangeParts().size(), 2u);
+        EXPECT_EQ(commands().lastFrameDrawnParts().size(), 2u) << "each texture draws its two frames' parts united";
+        Director::setNeedsDraw();
+        const std::vector<unsigned char> whole = frame();
+        EXPECT_EQ(differing(partial, whole), 0) << "step " << step;
+        frame();
+    }
+    caption->setPosition(90, 70);
+    marker->setPositionX(marker->getPositionX() + 2.0f);
+    ASSERT_FALSE(frame().empty());
+    EXPECT_EQ(Director::getInstance()->lastFrameChangeParts().size(), 1u) << "a text moved onto the marker";
+}
+
+// A node drawing by a command of its own, with no word of where it lands.
+class UnnotedDraw : public Node {
+public:
+    static UnnotedDraw* create() { return createNode<UnnotedDraw>(); }
+    void draw(Renderer* renderer, const Mat4&, uint32_t) override
+    {
+        _command.init(getGlobalZOrder());
+        renderer->addCommand(&_command);
+    }
+
+private:
+    CustomCommand _command;
+};
+
 TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
 {
-    Node* group = Node::create();
+    Node* holder = Node::create();
     Sprite* member = Sprite::createWithTexture(checkerTexture());
     member->setPosition(20, 90);
-    group->addChild(member);
-    scene->addChild(group);
-    DrawNode* shape = DrawNode::create();
-    scene->addChild(shape);
+    holder->addChild(member);
+    holder->addChild(UnnotedDraw::create());
+    scene->addChild(holder);
     // A sprite drawn through a grid's picture, which lands elsewhere.
     NodeGrid* gridded = NodeGrid::create();
     Grid3D* grid = Grid3D::create(Size(2, 2));
@@ -223,19 +341,17 @@ TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
     scene->addChild(gridded);
     frame();
     frame();
-    // A parent moves its children without their marks; a draw node's
-    // shapes may lie anywhere; a mark that says nothing of where it is; a
-    // grid shows its children's picture where it puts it.
+    // A parent one of whose children draws without saying where; a mark
+    // that says nothing of where it is; a grid shows its children's
+    // picture where it puts it; a node added, whose draw is not known yet.
     const SmallChange whole[] = {
-        {"a group moved", [group](Sprite*, LayerColor*, int) { group->setPositionX(group->getPositionX() + 5); }},
-        {"a draw node's shapes",
-         [shape](Sprite*, LayerColor*, int step) {
-             shape->clear();
-             shape->drawDot(Vec2(10.0f + step * 30.0f, 10), 4, Color4F(1, 1, 1, 1));
-         }},
+        {"a group holding a node that draws without a place",
+         [holder](Sprite*, LayerColor*, int) { holder->setPositionX(holder->getPositionX() + 5); }},
         {"a mark without a place", [](Sprite*, LayerColor*, int) { Director::setNeedsDraw(); }},
         {"a sprite under an active grid",
          [warped](Sprite*, LayerColor*, int) { warped->setPositionX(warped->getPositionX() + 2); }},
+        {"a group given a node",
+         [this](Sprite*, LayerColor*, int) { group->addChild(Sprite::createWithTexture(checkerTexture())); }},
     };
     for (const SmallChange& change : whole) {
         SCOPED_TRACE(change.name);
@@ -248,9 +364,24 @@ TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
     // A small change in the same frame as one of these is drawn whole too.
     frame();
     marker->setPositionX(marker->getPositionX() + 3);
-    group->setPositionX(group->getPositionX() + 3);
+    holder->setPositionX(holder->getPositionX() + 3);
     ASSERT_FALSE(frame().empty());
     EXPECT_TRUE(commands().lastFrameDrawnWhole());
+}
+
+// Input brings a frame, drawn only where what answered it changed.
+TEST_F(PartialFrameDrawingTest, InputAloneDrawsOnlyWhatItsAnswerChanged)
+{
+    frame();
+    EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&move);
+    frame();
+    EXPECT_FALSE(Director::getInstance()->lastFrameWasWhole()) << "a move with no answer changes nothing";
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&move);
+    marker->setPositionX(marker->getPositionX() + 4);
+    ASSERT_FALSE(frame().empty());
+    EXPECT_FALSE(Director::getInstance()->lastFrameWasWhole());
+    EXPECT_FALSE(commands().lastFrameDrawnWhole());
 }
 
 } // namespace
