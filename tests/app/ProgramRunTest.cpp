@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -185,12 +186,23 @@ public:
             server_ = -1;
         posix_spawn_file_actions_destroy(&files);
         close(ready[1]);
-        char number[16] = {};
-        const ssize_t got = server_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
+        // The server writes the number and its newline apart and ends at
+        // once when the newline finds the pipe closed: the whole line is
+        // read before the pipe is let go.
+        std::string number;
+        char c = 0;
+        while (server_ > 0 && number.size() < 16) {
+            const ssize_t got = read(ready[0], &c, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got != 1 || c == '\n')
+                break;
+            number.push_back(c);
+        }
         close(ready[0]);
-        if (got <= 0)
+        if (c != '\n' || number.empty())
             return;
-        display_ = ":" + std::to_string(std::atoi(number));
+        display_ = ":" + std::to_string(std::atoi(number.c_str()));
         std::vector<std::string> program = {ProgramRun::program(), "--home", home, "--close-after",
                                             std::to_string(closeAfterUnlessClosed)};
         std::vector<std::string> environment = {"DISPLAY=" + display_};
