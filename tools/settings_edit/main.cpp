@@ -69,8 +69,11 @@ std::optional<std::array<TraceWave, 3>> parseWaves(const std::string& text)
 std::string describe(const std::array<TraceWave, 3>& waves)
 {
     std::string text;
-    for (TraceWave wave : waves)
-        text += (text.empty() ? "" : ",") + std::to_string(static_cast<int>(wave));
+    for (TraceWave wave : waves) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(static_cast<int>(wave));
+    }
     return text;
 }
 
