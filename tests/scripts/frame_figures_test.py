@@ -112,6 +112,39 @@ class SkippedPasses(unittest.TestCase):
         self.assertRegex(text, r"skipped cpu median +0\.20 ms +p99 +0\.20 ms +max +0\.20 ms")
 
 
+class DrawCounts(unittest.TestCase):
+    def test_each_slice_gives_what_its_frames_shade_by_draw(self):
+        second = 1_000_000_000
+        launched = 5 * second
+        lines = ["# launched 5000000000\n"]
+        # Two frames in the first 30 s: a whole-window background and a small
+        # icon; one frame at 40 s where a strip of 600 x 100 joined them;
+        # then a line the program's end cut short.
+        for start in (launched + 2 * second, launched + 3 * second):
+            lines += [f"{start} 7 40 40 4 6 614400 0 0 960 640\n",
+                      f"{start} 9 64 64 4 6 4096 -\n"]
+        start = launched + 40 * second
+        lines += [f"{start} 7 40 40 4 6 614400 0 0 960 640\n",
+                  f"{start} 12 1024 256 4 6 60000 2 2 600 100\n",
+                  f"{start} 9 64 64 4 6 4096 -\n",
+                  f"{start} 9 64"]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "run1.draws")
+            with open(path, "w") as handle:
+                handle.writelines(lines)
+            printed = io.StringIO()
+            with contextlib.redirect_stdout(printed):
+                frame_times.report_draws(path, 960 * 640)
+        text = printed.getvalue().splitlines()
+        self.assertIn("from the launch", text[0])
+        self.assertRegex(text[1], r"0- +30 s: 2 frames, 2\.0 draws and 0\.618 M fragments a frame \(1\.01 windows\)")
+        self.assertRegex(text[2], r"texture +7 +40x40 +scissor 0 0 960 640 +0\.614 M")
+        self.assertRegex(text[3], r"texture +9 +64x64 +scissor - +0\.004 M")
+        later = text.index(next(line for line in text if re.search(r"30- +60 s", line)))
+        self.assertRegex(text[later], r"1 frames, 3\.0 draws and 0\.678 M fragments")
+        self.assertRegex(text[later + 2], r"texture +12 +1024x256 +scissor 2 2 600 100 +0\.060 M")
+
+
 class Screenshot(unittest.TestCase):
     def fake_import(self, folder, body):
         tool = Path(folder) / "import"

@@ -74,6 +74,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -147,6 +148,156 @@ void uploaded(int64_t bytes)
     }
 }
 
+// With FRAME_TIMES_DRAWS set to a path, every recorded draw is counted in
+// fragments: the draw runs inside a samples-passed query and,
+// at the top of the next pass, one line a draw goes to the file:
+//   frame_start texture width height mode count fragments scissor(x y w h | -)
+// after a first line "# launched NS" when FRAME_TIMES_EXEC_NS is set,
+// so a frame that costs more than its neighbours shows which draw grew.
+// The queries make the rasteriser finish each pass's draws before the next
+// pass starts, so such a run counts work and is no measure of time.
+class DrawCounter {
+public:
+    static DrawCounter& shared()
+    {
+        static DrawCounter counter;
+        return counter;
+    }
+
+    bool active() const { return _file != nullptr && _begin != nullptr; }
+
+    template <typename Draw>
+    void count(GLenum mode, GLsizei count, Draw draw)
+    {
+        Pending pending{FrameRecorder::shared().current().start, 0, 0, 0, mode, count, 0, {-1, 0, 0, 0}};
+        GLint bound = 0;
+        glGet(GL_TEXTURE_BINDING_2D, &bound);
+        pending.texture = static_cast<GLuint>(bound);
+        if (pending.texture != 0) {
+            _levelParameter(pending.texture, 0, GL_TEXTURE_WIDTH, &pending.width);
+            _levelParameter(pending.texture, 0, GL_TEXTURE_HEIGHT, &pending.height);
+        }
+        if (_isEnabled(GL_SCISSOR_TEST)) {
+            glGet(GL_SCISSOR_BOX, pending.scissor);
+        }
+        _create(kFragmentInvocations, 1, &pending.query);
+        _begin(kFragmentInvocations, pending.query);
+        draw();
+        _end(kFragmentInvocations);
+        if (const GLenum error = _error(); error != GL_NO_ERROR && !_failed) {
+            // Counted as 0 from here on, said once.
+            std::fprintf(stderr, "frame_times: a draw's count failed with GL error 0x%x\n", error);
+            _failed = true;
+        }
+        _pending.push_back(pending);
+    }
+
+    // Writes the counted draws of the passes before; their results wait for
+    // the rasteriser.
+    void resolve()
+    {
+        if (!active()) {
+            return;
+        }
+        for (const Pending& p : _pending) {
+            GLuint64 fragments = 0;
+            _result(p.query, GL_QUERY_RESULT, &fragments);
+            _delete(1, &p.query);
+            std::fprintf(_file, "%lld %u %d %d %u %d %llu", static_cast<long long>(p.frame), p.texture, p.width,
+                         p.height, p.mode, p.count, static_cast<unsigned long long>(fragments));
+            if (p.scissor[0] < 0) {
+                std::fprintf(_file, " -\n");
+            } else {
+                std::fprintf(_file, " %d %d %d %d\n", p.scissor[0], p.scissor[1], p.scissor[2], p.scissor[3]);
+            }
+        }
+        _pending.clear();
+        std::fflush(_file);
+    }
+
+private:
+    // Samples that pass: with no depth or stencil test, the fragments the
+    // draw shades and blends into the frame.
+    static constexpr GLenum kFragmentInvocations = GL_SAMPLES_PASSED;
+
+    struct Pending {
+        int64_t frame;
+        GLuint texture;
+        GLint width;
+        GLint height;
+        GLenum mode;
+        GLsizei count;
+        GLuint query;
+        GLint scissor[4];
+    };
+
+    template <typename Function>
+    static Function* proc(const char* name)
+    {
+        // The program's EGL, looked up only when counting was asked for.
+        static auto* lookUp = next<__eglMustCastToProperFunctionPointerType(const char*)>("eglGetProcAddress");
+        return reinterpret_cast<Function*>(lookUp(name));
+    }
+
+    void glGet(GLenum name, GLint* value) { _getIntegerv(name, value); }
+
+    DrawCounter()
+    {
+        const char* path = std::getenv("FRAME_TIMES_DRAWS");
+        if (!path || !*path) {
+            return;
+        }
+        _file = std::fopen(path, "w");
+        if (!_file) {
+            return;
+        }
+        if (const char* launched = std::getenv("FRAME_TIMES_EXEC_NS")) {
+            std::fprintf(_file, "# launched %s\n", launched);
+        }
+        _create = proc<void(GLenum, GLsizei, GLuint*)>("glCreateQueries");
+        _begin = proc<void(GLenum, GLuint)>("glBeginQuery");
+        _end = proc<void(GLenum)>("glEndQuery");
+        _result = proc<void(GLuint, GLenum, GLuint64*)>("glGetQueryObjectui64v");
+        _delete = proc<void(GLsizei, const GLuint*)>("glDeleteQueries");
+        _getIntegerv = proc<void(GLenum, GLint*)>("glGetIntegerv");
+        _isEnabled = proc<GLboolean(GLenum)>("glIsEnabled");
+        _error = proc<GLenum()>("glGetError");
+        _levelParameter = proc<void(GLuint, GLint, GLenum, GLint*)>("glGetTextureLevelParameteriv");
+        if (!_create || !_end || !_result || !_delete || !_getIntegerv || !_isEnabled || !_levelParameter || !_error) {
+            _begin = nullptr;
+        }
+    }
+
+    std::FILE* _file = nullptr;
+    void (*_create)(GLenum, GLsizei, GLuint*) = nullptr;
+    void (*_begin)(GLenum, GLuint) = nullptr;
+    void (*_end)(GLenum) = nullptr;
+    void (*_result)(GLuint, GLenum, GLuint64*) = nullptr;
+    void (*_delete)(GLsizei, const GLuint*) = nullptr;
+    void (*_getIntegerv)(GLenum, GLint*) = nullptr;
+    GLboolean (*_isEnabled)(GLenum) = nullptr;
+    GLenum (*_error)() = nullptr;
+    bool _failed = false;
+    void (*_levelParameter)(GLuint, GLint, GLenum, GLint*) = nullptr;
+    std::vector<Pending> _pending;
+};
+
+// Runs a recorded draw, counted when FRAME_TIMES_DRAWS asks for it.
+template <typename Draw>
+void recordedDraw(GLenum mode, GLsizei count, Draw draw)
+{
+    if (!FrameRecorder::recording()) {
+        draw();
+        return;
+    }
+    ++FrameRecorder::shared().current().draws;
+    if (DrawCounter::shared().active()) {
+        DrawCounter::shared().count(mode, count, draw);
+    } else {
+        draw();
+    }
+}
+
 // A frame shown, between begin and end.
 void presented(int64_t begin, int64_t end)
 {
@@ -193,6 +344,7 @@ int glfwWindowShouldClose(GLFWwindow* window)
 {
     static auto* real = next<int(GLFWwindow*)>("glfwWindowShouldClose");
     if (FrameRecorder::recording()) {
+        DrawCounter::shared().resolve();
         FrameRecorder::shared().passBegins(now());
     }
     return real(window);
@@ -301,11 +453,8 @@ void glGetTextureSubImage(GLuint texture, GLint level, GLint x, GLint y, GLint z
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
     static auto* real = next<void(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
-    if (FrameRecorder::recording()) {
-        ++FrameRecorder::shared().current().draws;
-    }
     startupTimed(StartupPhase::draws, [&] {
-        real(mode, count, type, indices);
+        recordedDraw(mode, count, [&] { real(mode, count, type, indices); });
         return 0;
     });
 }
@@ -313,11 +462,8 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
 void glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     static auto* real = next<void(GLenum, GLint, GLsizei)>("glDrawArrays");
-    if (FrameRecorder::recording()) {
-        ++FrameRecorder::shared().current().draws;
-    }
     startupTimed(StartupPhase::draws, [&] {
-        real(mode, first, count);
+        recordedDraw(mode, count, [&] { real(mode, first, count); });
         return 0;
     });
 }

@@ -4,7 +4,8 @@
     python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
         [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--warm-cache] [--analyse DIR]
         [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C] [--seconds S]
-        [--dots-per-inch 96] [--skipped-passes | --menu-slides N [--settle S] | --cursor-drags N [--settle S]]
+        [--dots-per-inch 96] [--draws]
+        [--skipped-passes | --menu-slides N [--settle S] | --cursor-drags N [--settle S]]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
 runs build/<tree>/app/morvane-scout --home <a new temporary folder>
@@ -74,6 +75,15 @@ paused (the capture panel, its history menu's Save Capture and Open, then
 the time bar's pause button), so that nothing but the cursor moves. Then
 the window gets 8 Expose events, each drawing a whole frame. It prints what
 a frame drawn during the drags costs against those whole frames.
+
+--draws counts what each draw shades: the preload library runs every draw
+of the recorded frames inside a samples-passed query (with no depth test,
+the fragments it blends into the frame) and writes one line a draw (see
+FrameTimesPreload.cpp). It prints, for each 30 s after the launch, the
+frames, their draws and fragments (also as windows of pixels), and the
+draws that shade most, by texture (its GL name and size) and scissor box, in
+fragments a frame: what grows when a frame grows. The queries make each
+pass wait for the rasteriser, so such a run's times are no measure.
 
 What a frame costs: the CPU time of the main thread, llvmpipe's threads and
 the X server over every pass inside the drags (or fades, or the Exposes'
@@ -342,6 +352,8 @@ def run_once(args, csv_path, perf_path):
                    f"FRAME_TIMES_STARTUP={startup_path(csv_path)}"]
         if passes_rows(args):
             command += ["FRAME_TIMES_ROWS=passes"]
+        if args.draws:
+            command += [f"FRAME_TIMES_DRAWS={draws_path(csv_path)}"]
         program = measured_program(args, home, display, close_after)
         # The clock starts when the measured program is about to be started, after any settings run.
         command += [f"FRAME_TIMES_EXEC_NS={time.monotonic_ns()}"] + program
@@ -409,10 +421,72 @@ def measured_rows(args, csv_path):
         rows = [{key: int(value) for key, value in row.items()} for row in csv.DictReader(file)]
     if args.menu_slides or args.cursor_drags:
         return rows
-    if len(rows) < frames:
+    if len(rows) < frames and not args.draws:
         sys.exit(f"frame_times: only {len(rows)} of {frames} frames were recorded")
     # One more frame before the measured ones gives the first interval.
     return rows[args.warmup - 1:frames]
+
+
+def draws_path(csv_path):
+    return os.path.splitext(csv_path)[0] + ".draws"
+
+
+DRAW_SLICE_SECONDS = 30
+DRAW_LINES = 6  # the draws shown of each slice
+
+
+def read_draws(path):
+    """The launch time (or None) and, by frame start, the fragments of each
+    kind of draw: (texture, its size, scissor box) -> fragments."""
+    launched = None
+    frames = {}
+    with open(path) as file:
+        for line in file:
+            fields = line.split()
+            if not fields:
+                continue
+            if fields[0] == "#":
+                if fields[1:2] == ["launched"]:
+                    launched = int(fields[2])
+                continue
+            if len(fields) < 8:
+                continue  # a line cut by the program's end
+            start = int(fields[0])
+            kind = (fields[1], f"{fields[2]}x{fields[3]}", " ".join(fields[7:]))
+            frame = frames.setdefault(start, collections.Counter())
+            frame[kind] += int(fields[6])
+            frame[None] += 1
+    return launched, frames
+
+
+def report_draws(path, window_pixels):
+    """Prints the fragments a frame shades, a slice of the run at a time."""
+    if not os.path.exists(path):
+        print("draws: none counted")
+        return
+    launched, frames = read_draws(path)
+    if not frames:
+        print("draws: none counted")
+        return
+    origin = launched if launched is not None else min(frames)
+    slices = collections.defaultdict(list)
+    for start, frame in frames.items():
+        slices[(start - origin) // (DRAW_SLICE_SECONDS * 1_000_000_000)].append(frame)
+    since = "the launch" if launched is not None else "the first frame"
+    print(f"draws, by {DRAW_SLICE_SECONDS} s from {since} (fragments a frame; a window is {window_pixels} pixels):")
+    for index in sorted(slices):
+        kept = slices[index]
+        total = collections.Counter()
+        for frame in kept:
+            total.update(frame)
+        count = len(kept)
+        draws = total.pop(None, 0)
+        fragments = sum(total.values()) / count
+        begin = index * DRAW_SLICE_SECONDS
+        print(f"  {begin:4d}-{begin + DRAW_SLICE_SECONDS:4d} s: {count} frames, {draws / count:.1f} draws and "
+              f"{fragments / 1e6:.3f} M fragments a frame ({fragments / window_pixels:.2f} windows)")
+        for (texture, size, scissor), value in total.most_common(DRAW_LINES):
+            print(f"      texture {texture:>4} {size:>10}  scissor {scissor:<24} {value / count / 1e6:7.3f} M")
 
 
 def startup_path(csv_path):
@@ -713,6 +787,8 @@ def report_drags(args, rows, csv_path):
 
 
 def report_run(args, rows, csv_path, perf_path):
+    if os.path.exists(draws_path(csv_path)):
+        report_draws(draws_path(csv_path), window_pixels(args))
     if args.menu_slides:
         report_slides(rows, csv_path)
         with open(presses_path(csv_path)) as file:
@@ -746,6 +822,8 @@ def main():
     parser.add_argument("--demo-model", type=int, help="the demo's instrument model, 0 to 6 (settings-edit)")
     parser.add_argument("--trace-waves", help="the spectrum's three trace slots, e.g. 1,4,6 (settings-edit)")
     parser.add_argument("--dots-per-inch", type=int, default=96, help="the display's Xft.dpi (192: content scale 2)")
+    parser.add_argument("--draws", action="store_true",
+                        help="count the fragments each draw shades and print what a frame's draws shade")
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--skipped-passes", action="store_true",
                       help="record every pass and print the work of those that present nothing")
