@@ -180,9 +180,11 @@ void HistoryReplayLoader::update()
     lastStep_.eventsRead = sweeps.size();
     const std::vector<int64_t> scans = selection.scanIds();
 
-    if (fullReload || selection.cleared())
+    const bool reset = fullReload || selection.cleared();
+    if (reset)
         resetDisplayData();
-    trimHistories(rangeStart);
+    const size_t dropped = trimHistories(rangeStart);
+    bool stepAskedFrame = false;
 
     if (readAny && lastAppStateId > 0) {
         const Rows latest = rowsFor(database, lastAppStateId);
@@ -197,12 +199,21 @@ void HistoryReplayLoader::update()
         if (!scans.empty())
             applyAccessPointEvents(database, scans, fullReload);
         if (!sweeps.empty() || !scans.empty()) {
+            // The one frame of the step, asked for as the lock is let go,
+            // shows its sweeps, scans and channel levels together.
+            stepAskedFrame = true;
             StateLocks locks(state_, StateLocks::trace | StateLocks::accessPoint);
             estimateChannelLevels();
             if (analysis_ && !state_.utilizationPaused)
                 analysis_->updateChannelUtilization(true);
         }
     }
+    // Views emptied and nothing loaded into them: still a frame to show.
+    if (reset && !stepAskedFrame) {
+        stepAskedFrame = true;
+        kite::Director::setNeedsDraw();
+    }
+    showDroppedSweeps(dropped, stepAskedFrame);
     if (database->takeUnreadableEventsNotice() && notice_)
         notice_(Notice::unreadableEvents);
 
@@ -274,21 +285,41 @@ ReplayedSettings HistoryReplayLoader::checkedSettingsOf(const AppStateRow& row)
 
 void HistoryReplayLoader::resetDisplayData()
 {
-    StateLocks locks(state_, StateLocks::all);
+    StateLocks locks(state_, StateLocks::all, StateLocks::Views::unchanged);
     state_.resetAllTraces(false);
     resetAmplitudeAxis();
 }
 
-void HistoryReplayLoader::trimHistories(int64_t rangeStartMs)
+size_t HistoryReplayLoader::trimHistories(int64_t rangeStartMs)
 {
-    // Called at every step: only sweeps dropped change what is drawn, and
-    // only the spectrum view draws sweeps.
     StateLocks locks(state_, StateLocks::all, StateLocks::Views::unchanged);
     size_t dropped = 0;
     for (SpectrumBandData& band : state_.bands)
         dropped += band.sweeps.dropOlderThan(rangeStartMs);
-    if (dropped > 0 && state_.commonSettings.displayMode == DisplayMode::spectrum)
+    return dropped;
+}
+
+void HistoryReplayLoader::showDroppedSweeps(size_t dropped, bool stepAskedFrame)
+{
+    // Only the spectrum view draws sweeps.
+    if (state_.commonSettings.displayMode != DisplayMode::spectrum) {
+        droppedUnshownSince_.reset();
+        return;
+    }
+    const auto now = clock_();
+    if (dropped > 0 && !droppedUnshownSince_)
+        droppedUnshownSince_ = now;
+    if (!droppedUnshownSince_)
+        return;
+    // A frame still to be drawn draws the bands as they are now.
+    if (stepAskedFrame || kite::Director::needsDraw()) {
+        droppedUnshownSince_.reset();
+        return;
+    }
+    if (now - *droppedUnshownSince_ >= droppedSweepsFrameBound) {
+        droppedUnshownSince_.reset();
         kite::Director::setNeedsDraw();
+    }
 }
 
 const HistoryReplayLoader::Rows& HistoryReplayLoader::rowsFor(HistoryDatabase* database, int64_t appStateId)
@@ -370,7 +401,10 @@ void HistoryReplayLoader::applySpectrumEvents(HistoryDatabase* database, const s
             incoming[slot].thinOlder(ReplayStepLimits::newestSweeps, stepLimits_.gridStartMs, stepLimits_.rowMs);
     }
 
-    StateLocks locks(state_, StateLocks::trace);
+    // The step's last lock asks for the frame: one asked here as well drew
+    // a second frame of the same step whenever the window's pass came
+    // between the two, as it does when it waits on this lock.
+    StateLocks locks(state_, StateLocks::trace, StateLocks::Views::unchanged);
     if (anyUsable && state_.amplitudeTop.load() > state_.bandMaximumAmplitude())
         state_.amplitudeTop = state_.bandMaximumAmplitude();
     for (size_t slot = 0; slot < bandSlotCount; ++slot) {
@@ -409,7 +443,8 @@ void HistoryReplayLoader::applyAccessPointEvents(HistoryDatabase* database, cons
         return;
     // Decoded before the lock is taken: the main thread waits on it to draw.
     std::vector<DecodedScan> scans = decodeNewestScans(database, scanIds);
-    StateLocks locks(state_, StateLocks::accessPoint);
+    // The frame is asked for by the step's last lock, as for the sweeps.
+    StateLocks locks(state_, StateLocks::accessPoint, StateLocks::Views::unchanged);
     if (state_.utilizationPaused)
         return;
     if (fullReload)

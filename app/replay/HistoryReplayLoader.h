@@ -6,6 +6,7 @@
 #include "state/ReplayedSettings.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,8 +65,20 @@ public:
     };
     const StepFigures& lastStep() const { return lastStep_; }
 
+    // Sweeps a step drops as the window moves on show in the frame the next
+    // new sweeps bring; a frame is asked for them alone only when none came
+    // within this bound (a stalled stream, a paused replay at the oldest
+    // edge), so a streaming instrument's window is not drawn twice a sweep.
+    static constexpr std::chrono::milliseconds droppedSweepsFrameBound{500};
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
+    // Empties the views' data; the step that calls it asks for the frame.
     void resetDisplayData();
-    void trimHistories(int64_t rangeStartMs);
+    // The sweeps dropped, older than the range start.
+    size_t trimHistories(int64_t rangeStartMs);
+    // Both leave the frame to the step that calls them too, which asks for
+    // one once it has estimated the channel levels.
     void applySpectrumEvents(HistoryDatabase* database, const std::vector<HistoryEvent>& events);
     // Merges the newest of these scans (oldest first) into the list.
     void applyAccessPointEvents(HistoryDatabase* database, const std::vector<int64_t>& scanIds, bool fullReload);
@@ -87,6 +100,9 @@ private:
     // one notice per file.
     void reportSkippedSweeps(HistoryDatabase* database, int64_t appStateId);
     void resetAmplitudeAxis();
+    // Asks for the frame that shows dropped sweeps once the bound passed
+    // without a step of new data or any other frame asked for.
+    void showDroppedSweeps(size_t dropped, bool stepAskedFrame);
     // The records of the newest usable scans of these, within what one
     // step takes in, oldest scan first.
     using DecodedScan = std::vector<std::unique_ptr<AccessPoint>>;
@@ -119,6 +135,9 @@ private:
     std::optional<std::pair<int64_t, ReplayedSettings>> restoredSettings_;
     ReplayStepLimits stepLimits_;
     StepFigures lastStep_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    // When sweeps were dropped that no frame has been asked to show yet.
+    std::optional<std::chrono::steady_clock::time_point> droppedUnshownSince_;
     std::function<void(Notice)> notice_;
     // The file whose unusable calibration was told, so it is told once per
     // file however many reloads follow; forgotten when the replay mode

@@ -153,6 +153,10 @@ public:
     // frame.
     static void setNeedsDraw();
     static bool needsDraw();
+    // How many times a next frame has been asked for since the program
+    // started, marks that came together included: what a piece of work
+    // asks of the window, whether or not its marks fell into one frame.
+    static uint64_t framesAsked();
     // The same mark for a change that stays inside the rectangle (in
     // frame-buffer pixels from the bottom-left corner), such as where a
     // node was drawn before it moved: a frame whose marks all say where

@@ -26,6 +26,7 @@ constexpr float kClearGlobalOrder = -10000.0f;
 
 // Up for the first frame, which has nothing on screen to keep.
 std::atomic<bool> frameNeedsDraw{true};
+std::atomic<uint64_t> framesAskedCount{0};
 // Whether this thread is executing and presenting a frame, or bringing a
 // node up to date for the frame it visits: what it changes meanwhile is in
 // that frame.
@@ -142,6 +143,7 @@ void Director::setNeedsDraw()
             const std::lock_guard<std::mutex> lock(markedChangeMutex);
             markedWhole = true;
         }
+        framesAskedCount.fetch_add(1, std::memory_order_relaxed);
         frameNeedsDraw.store(true, std::memory_order_release);
     }
     if (visitingOnThisThread) {
@@ -158,6 +160,7 @@ void Director::setNeedsDrawIn(const Rect& pixels)
                 addPart(markedParts, pixels);
             }
         }
+        framesAskedCount.fetch_add(1, std::memory_order_relaxed);
         frameNeedsDraw.store(true, std::memory_order_release);
     }
     if (visitingOnThisThread) {
@@ -224,6 +227,11 @@ Director::ChangesForThisFrame::ChangesForThisFrame() : _outer(drawingOnThisThrea
 Director::ChangesForThisFrame::~ChangesForThisFrame()
 {
     drawingOnThisThread = _outer;
+}
+
+uint64_t Director::framesAsked()
+{
+    return framesAskedCount.load(std::memory_order_relaxed);
 }
 
 bool Director::needsDraw()

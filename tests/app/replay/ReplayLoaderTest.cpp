@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -234,25 +235,97 @@ TEST_F(ReplayLoaderTest, AStepMergesTheNewestScansOfItsWindowOnly)
 }
 
 // A step that only lets go of sweeps the window has left still changes the
-// spectrum on screen: it asks for the frame that shows it, though it reads
-// nothing new.
-TEST_F(ReplayLoaderTest, SweepsLeftBehindByTheWindowAskForAFrame)
+// spectrum on screen, but while sweeps stream their frames show it: a frame
+// is asked for the drop alone only when none came within the bound.
+TEST_F(ReplayLoaderTest, SweepsLeftBehindByTheWindowAskForAFrameOnlyWhenNoneComes)
 {
     kite::test::InstalledTestDevice gpu;
     EventStage stage;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    loader.setClock([&now] { return now; });
+    const auto drawAll = [&] {
+        for (int i = 0; i < 100 && kite::Director::needsDraw(); ++i)
+            stage.director->mainLoop(1.0f / 60.0f);
+        ASSERT_FALSE(kite::Director::needsDraw());
+    };
     state->commonSettings.displayMode = DisplayMode::spectrum;
     sweep(1000, 256);
     sweep(900'000, 256);
     loader.update();
     ASSERT_EQ(band24().sweeps.size(), 2u);
-    for (int i = 0; i < 100 && kite::Director::needsDraw(); ++i)
-        stage.director->mainLoop(1.0f / 60.0f);
-    ASSERT_FALSE(kite::Director::needsDraw());
+    drawAll();
+
+    // The window moves past the oldest sweep with nothing new: the drop is
+    // shown once the bound passed, not at every step before it.
     state->playPosition = state->playPosition + 2000;
     loader.update();
     EXPECT_EQ(loader.lastStep().eventsSeen, 0u);
     ASSERT_EQ(band24().sweeps.size(), 1u);
+    EXPECT_FALSE(kite::Director::needsDraw());
+    now += HistoryReplayLoader::droppedSweepsFrameBound / 2;
+    loader.update();
+    EXPECT_FALSE(kite::Director::needsDraw());
+    now += HistoryReplayLoader::droppedSweepsFrameBound;
+    loader.update();
+    EXPECT_TRUE(kite::Director::needsDraw()) << "a stalled stream's window still moves on screen";
+    drawAll();
+    now += 10 * HistoryReplayLoader::droppedSweepsFrameBound;
+    loader.update();
+    EXPECT_FALSE(kite::Director::needsDraw()) << "one frame for one drop";
+
+    // A drop followed by a new sweep within the bound: the sweep's frame
+    // shows both, and no frame follows for the drop.
+    sweep(1'500'000, 256);
+    state->windowStart = 950'000;
+    state->playPosition = 1'500'000;
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 1u) << "the sweep at 900,000 left, the new one came";
     EXPECT_TRUE(kite::Director::needsDraw());
+    drawAll();
+    now += 10 * HistoryReplayLoader::droppedSweepsFrameBound;
+    loader.update();
+    EXPECT_FALSE(kite::Director::needsDraw());
+
+    // Outside the spectrum view no sweep is drawn: a drop asks for nothing.
+    sweep(1'600'000, 256);
+    state->playPosition = 1'600'000;
+    loader.update();
+    drawAll();
+    state->commonSettings.displayMode = DisplayMode::power;
+    state->windowStart = 1'550'000;
+    loader.update();
+    ASSERT_EQ(band24().sweeps.size(), 1u);
+    now += 10 * HistoryReplayLoader::droppedSweepsFrameBound;
+    loader.update();
+    EXPECT_FALSE(kite::Director::needsDraw());
+}
+
+// A step that brings sweeps and scans asks for one frame, once its sweeps,
+// scans and channel levels are all in: one asked as each of their locks
+// was let go drew the same step twice whenever the window's pass came
+// between them, as it does when it waits on those locks.
+TEST_F(ReplayLoaderTest, AStepOfSweepsAndScansAsksForOneFrame)
+{
+    for (int i = 0; i < 4; ++i) {
+        sweep(100'000 + 1000 * i, 256);
+        scan(static_cast<uint16_t>(i), 100'000 + 1000 * i + 500);
+    }
+    const struct {
+        const char* what;
+        int64_t playPosition;
+    } steps[] = {{"the first load", 100'000}, {"a sweep", 101'000}, {"a scan", 101'500}, {"both", 103'600}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        state->playPosition = step.playPosition;
+        const uint64_t before = kite::Director::framesAsked();
+        loader.update();
+        EXPECT_GT(loader.lastStep().eventsSeen, 0u);
+        EXPECT_EQ(kite::Director::framesAsked() - before, 1u);
+    }
+    // Nothing new: nothing asked.
+    const uint64_t before = kite::Director::framesAsked();
+    loader.update();
+    EXPECT_EQ(kite::Director::framesAsked() - before, 0u);
 }
 
 // A five-minute window holding 300,000 sweeps (a capture from a far faster
