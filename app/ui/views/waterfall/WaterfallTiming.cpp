@@ -23,9 +23,23 @@ Window window(int64_t displayTimeMs, int64_t displayWindowMs, int64_t historySta
     const auto display = static_cast<uint64_t>(displayTimeMs);
     const auto history = static_cast<uint64_t>(historyStartMs);
     const auto period = static_cast<uint64_t>(rowPeriodMs);
-    uint64_t start = std::max(display - static_cast<uint64_t>(displayWindowMs), history);
-    start -= (start - history) % period;
-    return {start, static_cast<int64_t>((display - start) / period)};
+    const uint64_t earliest = display - static_cast<uint64_t>(displayWindowMs);
+    uint64_t start = history;
+    if (earliest > history) {
+        // A row also takes in the sweep just before it, and the views let
+        // go of the sweeps before the window: the first row is the first
+        // whole one a period after that edge, so that no sweep it holds is
+        // let go while it is shown (which repainted the waterfall, and drew
+        // a frame, for every sweep the moving window left behind).
+        start = earliest + period;
+        if (const uint64_t offset = (start - history) % period; offset != 0)
+            start += period - offset;
+    }
+    // The times wrap as the grid did before a full window (a display time
+    // within the window's length of 0 starts it below 0); a layer of a few
+    // pixels, whose rows outlast half the window, has none complete.
+    const auto span = static_cast<int64_t>(display - start);
+    return {start, std::max<int64_t>(span, 0) / static_cast<int64_t>(period)};
 }
 
 uint32_t rowsPerTexture(int64_t configured)

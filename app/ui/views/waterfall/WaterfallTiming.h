@@ -37,6 +37,8 @@ struct Window {
     uint64_t startMs; // on the row grid anchored at the history start
     int64_t rows;     // complete rows between the start and the display time
 };
+// The history's start while it is shorter than the display window; then
+// the first grid row beginning at least a period after the window's edge.
 Window window(int64_t displayTimeMs, int64_t displayWindowMs, int64_t historyStartMs, int64_t rowPeriodMs);
 
 // Textures of rowsPerTexture rows that hold the capacity target, at most

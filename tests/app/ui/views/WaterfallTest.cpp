@@ -37,12 +37,25 @@ TEST(WaterfallTiming, RowPeriodsSpansAndTextureCounts)
     }
     EXPECT_EQ(waterfall::layerPixelHeight(500.0f, 800.0f, 1600.0f), 1000.0f);
     EXPECT_EQ(waterfall::layerPixelHeight(500.2f, 800.0f, 1600.0f), 1001.0f);
-    // 60 s on 1000 pixels: 500 rows of 120 ms on a grid from the history start.
+    // 60 s on 1000 pixels: rows of 120 ms on a grid from the history start,
+    // the first a whole period inside the window.
     const waterfall::Window w = waterfall::window(1'000'000, 60'000, 900'010, 120);
-    EXPECT_EQ(w.startMs, 940'000u - (940'000u - 900'010u) % 120u);
-    EXPECT_EQ(w.rows, static_cast<int64_t>((1'000'000 - w.startMs) / 120));
-    EXPECT_EQ(waterfall::window(1'000'000, 60'000, 0, 120).rows, 500);
+    EXPECT_EQ(w.startMs, 940'210u);
+    EXPECT_EQ(w.rows, 498);
+    EXPECT_EQ(waterfall::window(1'000'000, 60'000, 0, 120).startMs, 940'200u);
     EXPECT_EQ(waterfall::window(1'000'000, 60'000, 990'000, 120).rows, 83) << "a short history starts at its start";
+    EXPECT_EQ(waterfall::window(1'000'000, 60'000, 940'000, 120).startMs, 940'000u)
+        << "a history as long as the window";
+    // A row takes in the sweep less than a period before it, and the views
+    // keep no sweep from before the window's edge: at every display time
+    // the first row takes in none the views let go of.
+    for (int64_t display = 1'000'000; display < 1'000'000 + 3 * 2'120; display += 37) {
+        const waterfall::Window moving = waterfall::window(display, 300'000, 5, 2'120);
+        const auto edge = static_cast<uint64_t>(display - 300'000);
+        EXPECT_GE(moving.startMs, edge + 2'120) << display;
+        EXPECT_LT(moving.startMs, edge + 2 * 2'120) << display;
+        EXPECT_EQ((moving.startMs - 5) % 2'120, 0u) << display;
+    }
     EXPECT_EQ(waterfall::rowsPerTexture(16384), 16384u);
     EXPECT_EQ(waterfall::rowsPerTexture(0), 2048u);
     EXPECT_EQ(waterfall::textureCount(16384), 8u);
@@ -356,13 +369,49 @@ TEST_F(WaterfallComputationTest, RebuildsAFlaggedBandAndClearsTheFlag)
         sweep(t, 100, -40.0f);
     band().waterfallDirty = true;
     computation.rebuildTextures(state, 1000.0f, target);
-    EXPECT_EQ(target.extents[0].maxT, 500.0f / 16384.0f);
+    EXPECT_EQ(target.extents[0].maxT, 498.0f / 16384.0f);
     EXPECT_EQ(target.extents[0].maxS, 256.0f / 1024.0f);
     target.extents.clear();
     computation.rebuildTextures(state, 1000.0f, target);
     EXPECT_TRUE(target.extents.empty()) << "no flag, no rebuild";
     EXPECT_EQ(waterfallPoints(-1, BandSlot::Ghz6, 768), 768);
     EXPECT_EQ(waterfallPoints(900, BandSlot::Ghz2p4, 256), 256) << "clamped to the band's capacity";
+}
+
+// The live window moving on in steps shorter than a row, letting go of the
+// sweeps it leaves as the views do: the waterfall uploads (and so asks for
+// a frame) only when its rows move or one is added, never for a sweep let
+// go of, which only the spectrum's traces show.
+TEST_F(WaterfallComputationTest, SweepsLetGoOfAtTheWindowsEdgeRepaintNothing)
+{
+    state.displaySpanMs = 300'000;
+    state.playPosition = 1'400'000;
+    for (int64_t t = 1'000'000; t < 1'400'000; t += 230)
+        sweep(t, 100, -40.0f);
+    constexpr float layerPixels = 283.0f;
+    band().waterfallDirty = true;
+    computation.rebuildTextures(state, layerPixels, target);
+    ASSERT_EQ(computation.rowPeriodMs(), 2'120);
+    int moves = 0;
+    int dropSteps = 0;
+    waterfall::Window shown = waterfall::window(state.playPosition, 300'000, 0, 2'120);
+    for (int step = 0; step < 60; ++step) {
+        state.playPosition = state.playPosition + 100;
+        const size_t dropped = band().sweeps.dropOlderThan(state.playPosition - 300'000);
+        dropSteps += dropped > 0 ? 1 : 0;
+        target.uploads.clear();
+        band().waterfallDirty = true;
+        computation.rebuildTextures(state, layerPixels, target);
+        const waterfall::Window now = waterfall::window(state.playPosition, 300'000, 0, 2'120);
+        if (now.startMs == shown.startMs && now.rows == shown.rows) {
+            EXPECT_TRUE(target.uploads.empty()) << "step " << step << ", " << dropped << " sweeps let go of";
+        } else {
+            ++moves;
+        }
+        shown = now;
+    }
+    EXPECT_GT(dropSteps, 20) << "the window let go of sweeps all along";
+    EXPECT_LE(moves, 6) << "rows move or grow a few times in 6 s of 2.12 s rows";
 }
 
 TEST_F(WaterfallComputationTest, PeakGroupsAlongTheCursors)

@@ -70,12 +70,13 @@ TEST_F(WaterfallLayerTest, RebuildsTheFlaggedBandIntoItsNewestTexturesAndLaysThe
     EXPECT_FALSE(band().waterfallDirty);
     EXPECT_GE(calls().count("updateSubData"), 1u);
 
-    // 600 window pixels for 60 s give 200 ms rows; 300 of them fill the
-    // first texture's strip, which the next update places over the whole
-    // layer height, mirrored.
+    // 600 window pixels for 60 s give 200 ms rows, 300 to the layer's
+    // height; the full window shows the 299 from the first a period inside
+    // it, in the first texture's strip, which the next update places from
+    // the layer's top down, mirrored.
     ASSERT_EQ(layer->rowPeriodMs(), 200);
     EXPECT_FLOAT_EQ(texture(0)->getMaxS(), 256.0f / 1024.0f);
-    EXPECT_FLOAT_EQ(texture(0)->getMaxT(), 300.0f / static_cast<float>(texture(0)->getPixelsHigh()));
+    EXPECT_FLOAT_EQ(texture(0)->getMaxT(), 299.0f / static_cast<float>(texture(0)->getPixelsHigh()));
     for (int64_t t = 1; t < textures; ++t)
         EXPECT_EQ(texture(t)->getMaxT(), 0.0f) << "texture " << t;
     layer->update(0.0f);
