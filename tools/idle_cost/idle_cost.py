@@ -3,7 +3,7 @@
 is minimised, and that the demo keeps recording meanwhile.
 
     idle_cost.py [--build build/plain] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
-                 [--capture-panel] [--demo-model M] [--screens DIR] [--shown-runs N]
+                 [--capture-panel] [--demo-model M] [--screens DIR] [--shown-runs N [--dismiss-at S]]
 
 Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
 --home <a new temporary folder>, waits for its window and --settle seconds
@@ -29,7 +29,10 @@ closes it and chooses that model with tools/settings_edit before the run
 that is measured. --screens keeps a screenshot of each shown state as its
 measurement begins. --shown-runs measures the shown window N times in a
 row, each --seconds long and stamped with its seconds after the launch, to
-follow a cost that changes as the views fill. Only the Xvfb and the programs this script starts are
+follow a cost that changes as the views fill; with --dismiss-at the
+window gets an Escape key before the first of them that starts S seconds
+after the launch or later, as a person answers the alert the demo raises
+five minutes in (its Escape button is OK). Only the Xvfb and the programs this script starts are
 ever stopped, by their process ids.
 """
 
@@ -209,7 +212,12 @@ def run(args):
         if not display or not wait_for_window(xlib, display, app.pid, app):
             sys.exit("idle_cost: the program's window did not appear")
         time.sleep(args.settle)
+        dismissed = args.dismiss_at is None
         for _ in range(args.shown_runs):
+            if not dismissed and time.monotonic() - launched >= args.dismiss_at:
+                x_click(display_name, "--key", "Escape")
+                print(f"  Escape pressed {time.monotonic() - launched:.0f} s after launch", flush=True)
+                dismissed = True
             measure("shown", args.seconds, app, xvfb, home, display_name, args.screens, launched)
 
         def press(point, hold=0.1, to=None):
@@ -257,6 +265,8 @@ def main():
                         help="also with the capture panel open, live and with a replay playing")
     parser.add_argument("--shown-runs", type=int, default=1, metavar="N",
                         help="measure the shown window N times in a row, each stamped with its time after launch")
+    parser.add_argument("--dismiss-at", type=float, metavar="S",
+                        help="with --shown-runs: press Escape before the first run starting S s after launch")
     parser.add_argument("--demo-model", type=int, choices=range(7),
                         help="the demo model (tools/settings_edit numbers them); 0 or 1 has a power view to pause")
     args = parser.parse_args()
