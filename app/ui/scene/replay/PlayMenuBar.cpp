@@ -11,8 +11,8 @@
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
-#include "ui/scene/main/DevicePixels.h"
 #include "ui/scene/toolbar/SpriteOrEmpty.h"
+#include "ui/views/common/DevicePixels.h"
 #include "ui/views/common/ViewHost.h"
 #include "ui/views/common/ViewLabels.h"
 

@@ -49,7 +49,8 @@ void WaterfallComputation::rebuildTextures(AppState& state, float layerPixels, W
     }
 }
 
-std::vector<PeakIcon> WaterfallComputation::updatePeakMarkers(AppState& state, float width, float height) const
+std::vector<PeakIcon> WaterfallComputation::updatePeakMarkers(AppState& state, float width, float height,
+                                                              float pixelsPerPoint) const
 {
     std::vector<PeakIcon> icons;
     if (!state.cursors.cursorsOn)
@@ -76,6 +77,7 @@ std::vector<PeakIcon> WaterfallComputation::updatePeakMarkers(AppState& state, f
                                .startMs;
         in.width = width;
         in.height = height;
+        in.pixelsPerPoint = pixelsPerPoint;
         const auto& p = state.cursors.positions;
         in.timeCursors = {p[CursorPairs::waterfallTime], p[CursorPairs::waterfallTime + 1]};
         in.verticalCursors = {p[CursorPairs::vertical], p[CursorPairs::vertical + 1]};

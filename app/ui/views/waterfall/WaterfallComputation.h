@@ -30,7 +30,10 @@ public:
     // Recomputes the waterfall peak markers of state for a layer of
     // width x height points and returns the icons to show; with the
     // cursors hidden, none, and the markers keep their values.
-    std::vector<PeakIcon> updatePeakMarkers(AppState& state, float width, float height) const;
+    // pixelsPerPoint: the device pixels per point along the height, which
+    // the vertical cursors' icons step by (0: no steps).
+    std::vector<PeakIcon> updatePeakMarkers(AppState& state, float width, float height,
+                                            float pixelsPerPoint = 0.0f) const;
 
     int64_t rowPeriodMs() const { return timing_.rowPeriodMs; }
     int64_t timeSpanMs() const { return timing_.timeSpanMs; }

@@ -8,6 +8,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "state/AppState.h"
+#include "ui/views/common/DevicePixels.h"
 #include "ui/views/common/LayerFactory.h"
 #include "ui/views/waterfall/WaterfallComputation.h"
 
@@ -174,8 +175,13 @@ void WaterfallLayer::updatePeakMarkers()
     if (textureSprites_.empty())
         return;
     const kite::Size size = getContentSize();
+    // A vertical cursor's peaks sit at their sweeps' times, which the live
+    // window moves down a fraction of a pixel every pass: stepped with the
+    // display time and on whole device pixels, they move on screen, and ask
+    // for a frame, once a pixel, all together.
+    const float pixelsY = devicePixelsPerPointY(*this);
     const std::vector<PeakIcon> icons =
-        computation_->updatePeakMarkers(*AppState::getInstance(), size.width, size.height);
+        computation_->updatePeakMarkers(*AppState::getInstance(), size.width, size.height, pixelsY);
     int64_t used = 0;
     for (const PeakIcon& placed : icons) {
         if (used >= peakIcons_.size()) {
@@ -188,7 +194,7 @@ void WaterfallLayer::updatePeakMarkers()
         }
         kite::Sprite* icon = peakIcons_.at(used++);
         icon->setOpacity(255);
-        icon->setPosition(placed.x, placed.y);
+        icon->setPosition(placed.x, onDevicePixel(placed.y, pixelsY));
         icon->setColor(kite::Color3B(placed.colour[0], placed.colour[1], placed.colour[2]));
     }
     for (int64_t i = used; i < peakIcons_.size(); ++i)

@@ -99,6 +99,15 @@ std::vector<PeakIcon> placePeakIcons(const WaterfallPeakGroups& groups, const Wa
         const uint8_t* rgb = colours.data() + 3 * std::min<uint32_t>(levels.index(level), colours.count() - 1);
         return std::array<uint8_t, 3>{rgb[0], rgb[1], rgb[2]};
     };
+    // The display time down to the time one device pixel of the height
+    // spans: every icon then moves its pixel at the same pass, one frame
+    // for them all, instead of each at its own.
+    double steppedDisplay = static_cast<double>(in.displayTimeMs);
+    if (in.pixelsPerPoint > 0.0f && in.height > 0.0f && in.timeSpanMs > 0) {
+        const double pixelMs =
+            static_cast<double>(in.timeSpanMs) / (static_cast<double>(in.height) * in.pixelsPerPoint);
+        steppedDisplay = std::floor(steppedDisplay / pixelMs) * pixelMs;
+    }
     for (size_t g = 0; g < groups.size(); ++g) {
         const bool time = g % 2 == 0;
         const size_t cursor = g / 2;
@@ -113,10 +122,11 @@ std::vector<PeakIcon> placePeakIcons(const WaterfallPeakGroups& groups, const Wa
                                  colourOf(peak.level)});
             } else {
                 const int64_t recordTime = in.sweeps->timeMs(records - 1 - static_cast<size_t>(peak.index));
-                const double y = static_cast<double>(recordTime - in.displayTimeMs) *
-                                     (static_cast<double>(in.height) / static_cast<double>(in.timeSpanMs)) +
-                                 in.height;
-                icons.push_back({in.verticalCursors[cursor] * in.width, static_cast<float>(y), colourOf(peak.level)});
+                const double y = static_cast<double>(recordTime) - steppedDisplay;
+                const double placed =
+                    y * (static_cast<double>(in.height) / static_cast<double>(in.timeSpanMs)) + in.height;
+                icons.push_back(
+                    {in.verticalCursors[cursor] * in.width, static_cast<float>(placed), colourOf(peak.level)});
             }
         }
     }

@@ -30,6 +30,10 @@ struct WaterfallPeakInput {
     float height = 0.0f;
     std::array<float, 2> timeCursors{};     // y, fractions of the height, 0 bottom
     std::array<float, 2> verticalCursors{}; // x, fractions of the width
+    // Device pixels per point along the height: the vertical cursors'
+    // icons step with the display time a whole pixel at a time, all at
+    // once; 0 places them at the display time itself.
+    float pixelsPerPoint = 0.0f;
 };
 
 // Time cursor groups: the points of the records in the cursor's row

@@ -9,7 +9,9 @@
 #include "state/AppState.h"
 #include "ui/views/waterfall/WaterfallLayer.h"
 
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,27 @@ protected:
         band().waterfallDirty = false;
     }
     SpectrumBandData& band() { return state.bands[slotIndex(BandSlot::Ghz2p4)]; }
+    // Sweeps every 100 ms for a minute, the strongest at point 100 and
+    // rising with time, on a layer 500 points tall, with the cursors on
+    // and the given icon counts of the time and the vertical cursors.
+    void showPeakIcons(uint8_t timeIcons, uint8_t verticalIcons)
+    {
+        kite::FileUtils* files = kite::FileUtils::getInstance();
+        std::optional<kite::test::KeptSearchPaths> kept{std::in_place};
+        files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
+        layer->setContentSize(kite::Size(256, 500));
+        for (int64_t i = 0; i < 600; ++i) {
+            std::vector<float> levels(256, -90.0f);
+            levels[100] = -60.0f + 0.01f * static_cast<float>(i);
+            band().appendSweep(levels, 940'000 + 100 * i);
+        }
+        band().waterfallDirty = true;
+        state.cursors.cursorsOn = 1;
+        state.cursors.positions = {100.5f / 256.0f, 0.9f, 0, 0, 1.0f, 0.5f, 0, 0, 0, 0};
+        state.spectrumSettings.peakCounts[5] = timeIcons;
+        state.spectrumSettings.peakCounts[6] = verticalIcons;
+        layer->update(0.0f);
+    }
     kite::Texture2D* texture(int64_t t) const { return layer->textureSprites().at(t)->getTexture(); }
 
     AppState& state = *AppState::getInstance();
@@ -110,23 +133,7 @@ TEST_F(WaterfallLayerTest, ClipsItsChildrenToItsRectangle)
 
 TEST_F(WaterfallLayerTest, PeakIconsMarkTheStrongestSignalsAlongTheCursors)
 {
-    kite::FileUtils* files = kite::FileUtils::getInstance();
-    std::optional<kite::test::KeptSearchPaths> kept{std::in_place};
-    files->addSearchPath(std::string(SCOUT_RESOURCE_ROOT) + "/desktop/sd");
-    layer->setContentSize(kite::Size(256, 500));
-    // Sweeps every 100 ms for a minute; the strongest at point 100.
-    for (int64_t i = 0; i < 600; ++i) {
-        std::vector<float> levels(256, -90.0f);
-        levels[100] = -60.0f + 0.01f * static_cast<float>(i);
-        band().appendSweep(levels, 940'000 + 100 * i);
-    }
-    band().waterfallDirty = true;
-    state.cursors.cursorsOn = 1;
-    state.cursors.positions = {100.5f / 256.0f, 0.9f, 0, 0, 1.0f, 0.5f, 0, 0, 0, 0};
-    state.spectrumSettings.peakCounts[5] = 3;
-    state.spectrumSettings.peakCounts[6] = 0;
-    layer->update(0.0f);
-    kept.reset();
+    showPeakIcons(3, 0);
 
     // 200 ms rows: the upper time cursor's row holds the newest sweep, the
     // lower one's two sweeps of 30 s back, each peaking at point 100.
@@ -149,6 +156,45 @@ TEST_F(WaterfallLayerTest, PeakIconsMarkTheStrongestSignalsAlongTheCursors)
     ASSERT_EQ(layer->peakIcons().size(), 3) << "hidden cursors keep the icons";
     for (kite::Sprite* icon : layer->peakIcons())
         EXPECT_EQ(icon->getOpacity(), 0);
+}
+
+// The live window moving on a pass at a time: the vertical cursor's icons
+// sit at their sweeps' times, so they move down with it, but on whole
+// device pixels and all at the same pass, a pixel's time apart, rather than
+// a fraction of a pixel every pass (a frame each pass while cursors show).
+TEST_F(WaterfallLayerTest, VerticalCursorIconsStepAWholePixelTogether)
+{
+    showPeakIcons(0, 3);
+    ASSERT_EQ(layer->peakIcons().size(), 3);
+
+    const kite::GLView* view = kite::Director::getInstance()->getOpenGLView();
+    const float pixels = view->getPixelFactor() * view->getScaleY();
+    // 60 s over 500 points: a device pixel's time.
+    const double pixelMs = 60'000.0 / (500.0 * pixels);
+    const auto ys = [this] {
+        std::vector<float> at;
+        for (kite::Sprite* icon : layer->peakIcons())
+            at.push_back(icon->getPositionY());
+        return at;
+    };
+    std::vector<float> before = ys();
+    int moves = 0;
+    constexpr int passes = 300;
+    for (int pass = 0; pass < passes; ++pass) {
+        state.playPosition = state.playPosition + 16;
+        layer->update(0.0f);
+        const std::vector<float> now = ys();
+        for (float y : now)
+            EXPECT_FLOAT_EQ(y * pixels, std::round(y * pixels)) << "pass " << pass;
+        if (now != before) {
+            ++moves;
+            for (size_t i = 1; i < now.size(); ++i)
+                EXPECT_FLOAT_EQ(now[i] - before[i], now[0] - before[0]) << "all together, pass " << pass;
+        }
+        before = now;
+    }
+    EXPECT_GT(moves, 0) << "the icons follow the window";
+    EXPECT_LE(moves, static_cast<int>(passes * 16 / pixelMs) + 1);
 }
 
 } // namespace

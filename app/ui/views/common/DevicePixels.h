@@ -11,6 +11,8 @@ class Node;
 // Device pixels per point along x of the node's space: the screen's
 // density, the view's design scale and the node's scale in the world.
 float devicePixelsPerPoint(const kite::Node& node);
+// The same along y.
+float devicePixelsPerPointY(const kite::Node& node);
 
 // x moved to the nearest whole device pixel at that density.
 float onDevicePixel(float x, float pixelsPerPoint);
