@@ -8,7 +8,7 @@
 
 namespace {
 
-float pixelsPerPoint(float screen, float world)
+float devicePixelsAlong(float screen, float world)
 {
     const float pixels = screen * std::fabs(world);
     return std::isfinite(pixels) && pixels > 0.0f ? pixels : 1.0f;
@@ -19,15 +19,15 @@ float pixelsPerPoint(float screen, float world)
 float devicePixelsPerPoint(const kite::Node& node)
 {
     const kite::GLView* view = kite::Director::getInstance()->getOpenGLView();
-    return pixelsPerPoint(view ? view->getPixelFactor() * view->getScaleX() : 1.0f,
-                          node.getNodeToWorldTransform().m[0]);
+    return devicePixelsAlong(view ? view->getPixelFactor() * view->getScaleX() : 1.0f,
+                             node.getNodeToWorldTransform().m[0]);
 }
 
 float devicePixelsPerPointY(const kite::Node& node)
 {
     const kite::GLView* view = kite::Director::getInstance()->getOpenGLView();
-    return pixelsPerPoint(view ? view->getPixelFactor() * view->getScaleY() : 1.0f,
-                          node.getNodeToWorldTransform().m[5]);
+    return devicePixelsAlong(view ? view->getPixelFactor() * view->getScaleY() : 1.0f,
+                             node.getNodeToWorldTransform().m[5]);
 }
 
 float onDevicePixel(float x, float pixelsPerPoint) { return std::round(x * pixelsPerPoint) / pixelsPerPoint; }
