@@ -249,7 +249,6 @@ private:
     void removeToolbar();
     // The plot layers of one set-up; every one is retained while set.
     struct PlotLayers {
-        kite::LayerColor* background = nullptr;
         GridLayer* grid = nullptr;
         GridLayer* lowerGrid = nullptr;
         OverlayLayer* overlay = nullptr;

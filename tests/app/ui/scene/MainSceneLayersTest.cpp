@@ -82,29 +82,32 @@ TEST_F(MainSceneLayersTest, ChildListAndOrderForEachDisplayAndViewMode)
     const std::vector<Case> cases{
         {0,
          2,
-         {"background 0,0 960x600", "grid+h 0,75 960x525", "power 1,76 958x523", "cursors 1,76 958x523",
-          "powerUI 1,76 958x523", "overlay 1,76 958x523"}},
+         {"grid+h 0,75 960x525", "power 1,76 958x523", "cursors 1,76 958x523", "powerUI 1,76 958x523",
+          "overlay 1,76 958x523"}},
         {1,
          0,
-         {"background 0,0 960x600", "grid+h 0,75 960x525", "spectrum 1,76 958x523", "ssid 1,76 958x523",
-          "cursors+f 1,76 958x523", "measure 1,76 958x523", "overlay+edges 1,76 958x523", "guide 1,76 958x523"}},
+         {"grid+h 0,75 960x525", "spectrum 1,76 958x523", "ssid 1,76 958x523", "cursors+f 1,76 958x523",
+          "measure 1,76 958x523", "overlay+edges 1,76 958x523", "guide 1,76 958x523"}},
         {1,
          1,
-         {"background 0,0 960x600", "grid 0,75 960x525", "waterfall 1,76 958x523", "cursors+f+w 1,76 958x523",
-          "touch 1,76 958x523", "overlay+edges+time 1,76 958x523", "guide 1,76 958x523"}},
+         {"grid 0,75 960x525", "waterfall 1,76 958x523", "cursors+f+w 1,76 958x523", "touch 1,76 958x523",
+          "overlay+edges+time 1,76 958x523", "guide 1,76 958x523"}},
         {1,
          2,
-         {"background 0,0 960x600", "grid+h 0,337.5 960x262.5", "grid 0,75 960x262.5", "waterfall 1,76 958x260.5",
-          "spectrum 1,338.5 958x260.5", "ssid 1,338.5 958x260.5", "cursors+f 1,338.5 958x260.5",
-          "cursors+f+w 1,76 958x260.5", "measure 1,338.5 958x260.5", "touch 1,76 958x523",
-          "overlay+edges 1,338.5 958x260.5", "overlay+edges+time-labels 1,76 958x260.5", "guide 1,76 958x523"}},
-        {1, 7, {"background 0,0 960x600"}},
+         {"grid+h 0,337.5 960x262.5", "grid 0,75 960x262.5", "waterfall 1,76 958x260.5", "spectrum 1,338.5 958x260.5",
+          "ssid 1,338.5 958x260.5", "cursors+f 1,338.5 958x260.5", "cursors+f+w 1,76 958x260.5",
+          "measure 1,338.5 958x260.5", "touch 1,76 958x523", "overlay+edges 1,338.5 958x260.5",
+          "overlay+edges+time-labels 1,76 958x260.5", "guide 1,76 958x523"}},
+        {1, 7, {}},
     };
     for (const Case& c : cases) {
         state.commonSettings.displayMode = static_cast<DisplayMode>(c.displayMode);
         state.spectrumSettings.viewMode = static_cast<ViewMode>(c.viewMode);
+        Director::getInstance()->setClearColor(Color4F(1.0f, 1.0f, 1.0f, 1.0f));
         scene->setupLayers();
         EXPECT_EQ(plotLayers(*scene), c.layers) << "display " << int(c.displayMode) << " view " << int(c.viewMode);
+        // No layer paints the plots' black ground: the frame's clear does.
+        EXPECT_EQ(Director::getInstance()->getClearColor(), Color4F(0.0f, 0.0f, 0.0f, 1.0f));
     }
 }
 
