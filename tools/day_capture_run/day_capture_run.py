@@ -80,7 +80,7 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_session"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "x_click"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "frame_times"))
-from frame_times import work_ns  # noqa: E402
+from frame_times import cpu_seconds, start_xvfb, work_ns  # noqa: E402
 from layout import MARKER_BAND, Layout  # noqa: E402
 import x_click  # noqa: E402
 
@@ -257,18 +257,12 @@ def saved_name(number):
     return SAVED if number == 0 else f"{SAVED}-{number + 1}"
 
 
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(stat_path):
-    """utime + stime of a /proc stat file (a process's counts its ended
-    threads too), in seconds; None when it is gone."""
+def process_seconds(pid):
+    """pid's CPU seconds (its ended threads' too); None when it is gone."""
     try:
-        with open(stat_path) as handle:
-            fields = handle.read().rsplit(")", 1)[1].split()
+        return cpu_seconds(f"/proc/{pid}/stat")[0]
     except OSError:
         return None
-    return (int(fields[11]) + int(fields[12])) / TICK
 
 
 class ThreadCpu:
@@ -283,7 +277,7 @@ class ThreadCpu:
         self.others = others
         self.first = self.look()
         self.last = dict(self.first)
-        self.process = [cpu_seconds(f"/proc/{p}/stat") for p in [pid] + list(others.values())]
+        self.process = [process_seconds(p) for p in [pid] + list(others.values())]
         self.stopped = threading.Event()
         self.thread = threading.Thread(target=self.sample, daemon=True)
         self.thread.start()
@@ -292,17 +286,14 @@ class ThreadCpu:
         seen = {}
         folder = f"/proc/{self.pid}/task"
         for tid in os.listdir(folder) if os.path.isdir(folder) else []:
-            seconds = cpu_seconds(f"{folder}/{tid}/stat")
             try:
-                with open(f"{folder}/{tid}/comm") as handle:
-                    name = handle.read().strip()
+                seconds, name = cpu_seconds(f"{folder}/{tid}/stat")
                 # The second figure: ns spent runnable, waiting for a core.
                 with open(f"{folder}/{tid}/schedstat") as handle:
                     waited = int(handle.read().split()[1]) / 1e9
             except (OSError, IndexError, ValueError):
                 continue
-            if seconds is not None:
-                seen[int(tid)] = (name, seconds, waited)
+            seen[int(tid)] = (name, seconds, waited)
         return seen
 
     def sample(self):
@@ -316,7 +307,7 @@ class ThreadCpu:
         self.stopped.set()
         self.thread.join()
         self.last.update(self.look())
-        ends = [cpu_seconds(f"/proc/{p}/stat") for p in [self.pid] + list(self.others.values())]
+        ends = [process_seconds(p) for p in [self.pid] + list(self.others.values())]
         spent = [(b - a) if a is not None and b is not None else 0.0 for a, b in zip(self.process, ends)]
         threads = []
         for tid, (name, seconds, waited) in self.last.items():
@@ -434,30 +425,15 @@ class Run:
         self.screenshot_trouble = None
 
     def start_xvfb(self):
-        screen = f"{round(1280 * self.scale)}x{round(800 * self.scale)}x24"
-        # Without --display the server takes a free display itself and says
-        # which; a display given must be free: presses and resources sent to
-        # another's server would land in their run.
-        read_end, write_end = os.pipe()
+        # A display given must be free: presses and resources sent to
+        # another's server would land in their run. -noreset (start_xvfb's):
+        # the Xft.dpi set below outlasts the recording run, the server's
+        # last client for a while.
         if self.arguments.display:
             probe = subprocess.run(["xdpyinfo", "-display", self.arguments.display], capture_output=True)
             if probe.returncode == 0:
                 raise RuntimeError(f"display {self.arguments.display} is in use")
-            where = [self.arguments.display]
-        else:
-            where = ["-displayfd", str(write_end)]
-        # -noreset: the Xft.dpi set below outlasts the recording run, the
-        # server's last client for a while.
-        self.xvfb = subprocess.Popen(self.pinned + ["Xvfb"] + where +
-                                     ["-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
-                                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = "" if self.arguments.display else pipe.readline().strip()
-        if not self.arguments.display:
-            if not number:
-                raise RuntimeError("Xvfb did not start")
-            self.arguments.display = ":" + number
+        self.xvfb, self.arguments.display = start_xvfb(self.scale, (1280, 800), self.arguments.display, self.pinned)
         self.display = Display(self.arguments.display, self.scale)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and self.xvfb.poll() is None:

@@ -171,14 +171,14 @@ public:
     {
         Pending pending{FrameRecorder::shared().current().start, 0, 0, 0, mode, count, 0, {-1, 0, 0, 0}};
         GLint bound = 0;
-        glGet(GL_TEXTURE_BINDING_2D, &bound);
+        _getIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         pending.texture = static_cast<GLuint>(bound);
         if (pending.texture != 0) {
             _levelParameter(pending.texture, 0, GL_TEXTURE_WIDTH, &pending.width);
             _levelParameter(pending.texture, 0, GL_TEXTURE_HEIGHT, &pending.height);
         }
         if (_isEnabled(GL_SCISSOR_TEST)) {
-            glGet(GL_SCISSOR_BOX, pending.scissor);
+            _getIntegerv(GL_SCISSOR_BOX, pending.scissor);
         }
         _create(kFragmentInvocations, 1, &pending.query);
         _begin(kFragmentInvocations, pending.query);
@@ -239,8 +239,6 @@ private:
         return reinterpret_cast<Function*>(lookUp(name));
     }
 
-    void glGet(GLenum name, GLint* value) { _getIntegerv(name, value); }
-
     DrawCounter()
     {
         const char* path = std::getenv("FRAME_TIMES_DRAWS");
@@ -277,8 +275,8 @@ private:
     void (*_getIntegerv)(GLenum, GLint*) = nullptr;
     GLboolean (*_isEnabled)(GLenum) = nullptr;
     GLenum (*_error)() = nullptr;
-    bool _failed = false;
     void (*_levelParameter)(GLuint, GLint, GLenum, GLint*) = nullptr;
+    bool _failed = false;
     std::vector<Pending> _pending;
 };
 

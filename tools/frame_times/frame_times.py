@@ -136,22 +136,40 @@ EXPOSE_SECONDS = 0.4  # each Expose's frame comes within this
 WINDOW_POINTS = (960, 640)  # the window's size as the program opens it
 
 
-def start_xvfb(scale=1):
-    """Starts Xvfb on a display it picks itself, its screen scale times
-    1280 x 1024 (kept as it is when its last client leaves); returns
-    (process, display)."""
+def start_xvfb(scale=1, screen=(1280, 1024), display=None, prefix=()):
+    """Starts Xvfb (after the command words of prefix, taskset's say) on
+    display, or on a free one it picks itself, its screen scale times screen
+    (kept as it is when its last client leaves); returns (process,
+    display)."""
     read_end, write_end = os.pipe()
+    where = [display] if display else ["-displayfd", str(write_end)]
+    size = f"{round(screen[0] * scale)}x{round(screen[1] * scale)}x24"
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0",
-         f"{1280 * scale}x{1024 * scale}x24"],
+        list(prefix) + ["Xvfb"] + where + ["-nolisten", "tcp", "-noreset", "-screen", "0", size],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
+        number = "" if display else pipe.readline().strip()
+    if display:
+        return xvfb, display
     if not number:
         xvfb.wait()
         sys.exit("frame_times: Xvfb did not start")
     return xvfb, ":" + number
+
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(path):
+    """User plus system time so far of the process or thread whose stat file
+    is at path (all threads of a process, ended ones too), and its name."""
+    with open(path) as file:
+        text = file.read()
+    # The command name may hold spaces; the fields after it are fixed.
+    name, rest = text.split("(", 1)[1].rsplit(")", 1)
+    fields = rest.split()
+    return (int(fields[11]) + int(fields[12])) / TICKS, name
 
 
 def stop(process):

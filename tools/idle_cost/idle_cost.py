@@ -58,22 +58,8 @@ import x_close  # noqa: E402
 import x_iconify  # noqa: E402
 import x_presents  # noqa: E402
 
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(path):
-    """User plus system time so far of the process or thread whose stat file
-    is at path (all threads of a process), and its name."""
-    with open(path) as file:
-        text = file.read()
-    # The command name may hold spaces; the fields after it are fixed.
-    name, rest = text.split("(", 1)[1].rsplit(")", 1)
-    fields = rest.split()
-    return (int(fields[11]) + int(fields[12])) / TICKS, name
-
-
 def process_cpu(pid):
-    return cpu_seconds(f"/proc/{pid}/stat")[0]
+    return frame_times.cpu_seconds(f"/proc/{pid}/stat")[0]
 
 
 def thread_cpu(pid):
@@ -81,7 +67,7 @@ def thread_cpu(pid):
     threads = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
-            threads[tid] = cpu_seconds(f"/proc/{pid}/task/{tid}/stat")
+            threads[tid] = frame_times.cpu_seconds(f"/proc/{pid}/task/{tid}/stat")
         except OSError:
             continue
     return threads
