@@ -7,6 +7,7 @@
 #include "base/MathCommon.h"
 #include "base/Touch.h"
 #include "base/TransformConversions.h"
+#include "renderer/Renderer.h"
 
 #include <cmath>
 
