@@ -1,5 +1,7 @@
-#include "records/Format.h"
+#include "PowerLevelTexts.h"
+
 #include "records/Decibels.h"
+#include "records/Format.h"
 #include "records/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +40,57 @@ TEST(FormatTest, SIPrefixAutoPicksThreeSignificantDigits)
     const Case cases[] = {
         {false, 0.0f, "0 "},        {false, 2437000.0f, "2.44 M"}, {false, 0.5f, "500 m"},
         {false, 42.0f, "42.0 "},    {false, 5e-6f, "5.00 \u03BC"}, // the Greek mu, not the micro sign
-        {false, 1.5e-9f, "1.50 n"}, {false, 1e-12f, "0 "},         {true, 2.999f, "2.00 "},
+        {false, 1.5e-9f, "1.50 n"}, {false, 1e-12f, "1.00 p"},     {true, 2.999f, "2.00 "},
         {true, 2999.0f, "2.00 k"},  {true, -2999.0f, "-2.00 k"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatWithSIPrefixAuto(c.truncate, c.value), c.expected) << c.value;
+}
+
+// Levels in watts: every one reads with its prefix, never "0 W", and the
+// axis's two decimals and the markers' three digits tell the same power.
+TEST(FormatTest, LevelsInWattsReadWithTheirPrefixDownToTheNoiseFloor)
+{
+    for (const kite::test::PowerLevelTexts& level : kite::test::powerLevelTexts) {
+        const float watts = dbToLinear(level.dbm) * 0.001f;
+        const std::string axis = formatWithSIPrefix(2, watts);
+        const std::string marker = formatWithSIPrefixAuto(false, watts);
+        EXPECT_EQ(axis, level.twoDecimals) << level.dbm << " dBm";
+        EXPECT_EQ(marker, level.threeDigits) << level.dbm << " dBm";
+        const double shown = kite::test::shownQuantity(marker);
+        EXPECT_NEAR(kite::test::shownQuantity(axis), shown, shown * 0.005) << level.dbm << " dBm";
+        EXPECT_NEAR(shown, static_cast<double>(watts), static_cast<double>(watts) * 0.005) << level.dbm << " dBm";
+    }
+}
+
+TEST(FormatTest, SIPrefixesAtTheirEdges)
+{
+    struct Case {
+        float value;
+        const char* twoDecimals;
+        const char* threeDigits;
+    };
+    const Case cases[] = {
+        // One float step under a decade reads as the decade, not "1000".
+        {9.9999994e-7f, "1.00 \u00B5", "1.00 \u03BC"},
+        {9.99999e-10f, "1.00 n", "1.00 n"},
+        {1e-9f, "1.00 n", "1.00 n"},
+        {9.9999e-12f, "10.00 p", "10.0 p"},
+        {999.999f, "1.00 k", "1.00 k"},
+        // The differences of two cursors, and what lies past any analyzer.
+        {-3e-13f, "-300.00 f", "-300 f"},
+        {1e-21f, "1.00 z", "1.00 z"},
+        {1e-24f, "1.00 y", "1.00 y"},
+        {1e-27f, "0.00100 y", "0.00100 y"},             // -240 dBm: the smallest prefix, three digits
+        {1e-33f, "0.00000000100 y", "0.00000000100 y"}, // -300 dBm, the lowest calibrated level
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatWithSIPrefix(2, c.value), c.twoDecimals) << c.value;
+        EXPECT_EQ(formatWithSIPrefixAuto(false, c.value), c.threeDigits) << c.value;
+    }
+    EXPECT_EQ(formatWithSIPrefix(0, 0.0f), "0 ");
+    EXPECT_EQ(formatWithSIPrefixAuto(false, 0.0f), "0 ");
+    EXPECT_EQ(formatWithSIPrefixAuto(false, nan), "nan ");
 }
 
 TEST(FormatTest, FixedDecimals)

@@ -1,3 +1,4 @@
+#include "../../records/PowerLevelTexts.h"
 #include "PowerViewMenuStage.h"
 
 #include "services/Localization.h"
@@ -81,6 +82,9 @@ TEST(TriggerMenuConversions, PickerRowsToLevels)
     EXPECT_FLOAT_EQ(T::levelFromRows({0, 0, 0, 0}, true), -99.99f);
     EXPECT_EQ(T::levelTitle(-30.56f, false), "-30.56dBm");
     EXPECT_EQ(T::levelTitle(0.0f, true), "1.00 mW");
+    for (const kite::test::PowerLevelTexts& level : kite::test::powerLevelTexts)
+        EXPECT_EQ(T::levelTitle(level.dbm, true), std::string(level.twoDecimals) + "W") << level.dbm << " dBm";
+    EXPECT_EQ(T::levelTitle(-99.99f, true), "100.23 fW") << "the lowest level the wheels offer";
 }
 
 TEST(TriggerMenuConversions, PickerColumnsAndTitles)

@@ -1,4 +1,6 @@
 #include "ui/scene/readouts/Readouts.h"
+
+#include "../../records/PowerLevelTexts.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/views/cursors/TraceCursors.h"
@@ -176,6 +178,15 @@ TEST_F(ReadoutsTest, TraceLevelsAtTheVerticalCursorsInTheirTraceColours)
     changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@W:--W");
     EXPECT_EQ(changes[Readout::LevelDelta1].text, "ΔW:--W");
+    // Every level down to -140 dBm with its prefix; the other cursor at
+    // -200 dBm (10 yW) leaves the difference all but the level itself.
+    for (const kite::test::PowerLevelTexts& level : kite::test::powerLevelTexts) {
+        levelsAt(TraceKind::Raw, level.dbm, -200.0f);
+        changes = run();
+        EXPECT_EQ(changes[Readout::Level1].text, std::string("@W:") + level.twoDecimals + "W") << level.dbm;
+        EXPECT_EQ(changes[Readout::LevelDelta1].text, std::string("ΔW:") + level.twoDecimals + "W") << level.dbm;
+    }
+    levelsAt(TraceKind::Raw, nan, 10.0f);
     state.commonSettings.units = PowerUnits::dBm;
     changes = run();
     EXPECT_EQ(changes[Readout::Level1].text, "@dBm:--dBm");

@@ -1,3 +1,4 @@
+#include "../../records/PowerLevelTexts.h"
 #include "ViewResources.h"
 
 #include "2d/Label.h"
@@ -57,6 +58,19 @@ TEST(OverlayAxisTest, AmplitudeLabelsEveryTenDecibels)
     EXPECT_TRUE(amplitudeAxisLabels(NAN, -20.0f, 400.0f, 10.0, false, openLimits).empty());
     EXPECT_EQ(amplitudeAxisLabels(-100.0f, -20.0f, 400.0f, 20.0, false, openLimits).size(), 5u);
     EXPECT_EQ(amplitudeAxisLabels(-30.0f, -20.0f, 400.0f, 10.0, true, openLimits)[0].text, "1.00 \xC2\xB5 W");
+}
+
+// In watts the axis reads every level with its prefix, down to -140 dBm
+// (it read "0.00 n" under -110 dBm).
+TEST(OverlayAxisTest, WattsLabelsKeepTheirDigitsAtEveryLevel)
+{
+    for (const PowerLevelTexts& level : powerLevelTexts)
+        EXPECT_EQ(axisLevelText(level.dbm, 0, true), level.twoDecimals) << level.dbm << " dBm";
+    const auto labels = amplitudeAxisLabels(-140.0f, -20.0f, 600.0f, 10.0, true, openLimits);
+    ASSERT_EQ(labels.size(), 13u);
+    EXPECT_EQ(labels.front().text, "10.00 a W");
+    EXPECT_EQ(labels[2].text, "1.00 f");
+    EXPECT_EQ(labels.back().text, "10.00 \xC2\xB5 W");
 }
 
 TEST(OverlayAxisTest, TimeLabelsCountTheWindowDown)

@@ -1,3 +1,4 @@
+#include "../../records/PowerLevelTexts.h"
 #include "ViewResources.h"
 
 #include "2d/Label.h"
@@ -263,6 +264,26 @@ TEST_F(PowerUITouchTest, MarkersFollowTheSettings)
     layer->draw(&renderer, Mat4::IDENTITY, 0);
     EXPECT_EQ(layer->triggerPositionIcon()->getAnchorPoint(), Vec2(0, 0.5f)) << "the sideways icon at the left";
     EXPECT_EQ(layer->triggerPositionIcon()->getPosition().x, 0.0f);
+}
+
+// The level dragged, in watts, reads with its prefix at every level down to
+// -140 dBm (it read "0 W" under -60 dBm).
+TEST_F(PowerUITouchTest, TheDraggedLevelReadsInWattsAtEveryLevel)
+{
+    ASSERT_NE(layer, nullptr);
+    state->commonSettings.units = PowerUnits::watts;
+    state->hardware.powerRange = {-150.0f, 0.0f};
+    for (const PowerLevelTexts& level : powerLevelTexts) {
+        state->powerSettings.analogLevel = level.dbm;
+        layer->draw(&renderer, Mat4::IDENTITY, 0);
+        const Rect bubble = layer->triggerBubble()->getBoundingBox();
+        Touch* t = touchAt({bubble.getMidX(), bubble.getMidY()});
+        ASSERT_TRUE(layer->onTouchBegan(t, nullptr));
+        ASSERT_EQ(layer->gesture().mode(), PowerDragMode::TriggerLevel) << level.dbm << " dBm";
+        layer->draw(&renderer, Mat4::IDENTITY, 0);
+        EXPECT_EQ(layer->dragLevelLabel()->getString(), std::string(level.threeDigits) + "W") << level.dbm << " dBm";
+        layer->onTouchCancelled(t, nullptr);
+    }
 }
 
 TEST_F(PowerUITouchTest, TheReadOutBoxGrowsAndShrinksWithTheSlots)

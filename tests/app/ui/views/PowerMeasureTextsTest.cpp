@@ -1,3 +1,4 @@
+#include "../../records/PowerLevelTexts.h"
 #include "ViewResources.h"
 
 #include "ui/views/power/PowerMeasureTexts.h"
@@ -51,6 +52,13 @@ TEST_F(PowerMeasureTextsTest, ValuesByKindAndUnit)
          }) {
         slots[0] = c.code;
         EXPECT_EQ(powerMeasurementValues(slots, block, c.units), std::vector<std::string>{c.text}) << int(c.code);
+    }
+    slots[0] = 17;
+    for (const PowerLevelTexts& level : powerLevelTexts) {
+        block[17] = level.dbm;
+        EXPECT_EQ(powerMeasurementValues(slots, block, {0.0f, true}),
+                  std::vector<std::string>{std::string(level.twoDecimals) + "W"})
+            << level.dbm << " dBm";
     }
     slots[0] = 20;
     EXPECT_EQ(powerMeasurementNames(slots), std::vector<std::string>{"Mean:"}) << "cycle mean shares the name";

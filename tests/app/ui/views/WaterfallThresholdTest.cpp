@@ -1,3 +1,4 @@
+#include "../../records/PowerLevelTexts.h"
 #include "ViewResources.h"
 
 #include "2d/Label.h"
@@ -5,6 +6,7 @@
 #include "base/EventKeyboard.h"
 #include "base/Touch.h"
 #include "state/AppState.h"
+#include "ui/views/overlay/OverlayAxis.h"
 #include "ui/views/overlay/ScalingPopoverLayer.h"
 #include "ui/views/waterfall/WaterfallThresholdAndTouchLayer.h"
 
@@ -213,14 +215,28 @@ TEST_F(WaterfallThresholdTest, APinchStepsPerHundredPointsOfVerticalTravel)
     EXPECT_EQ(layer->dragMode(), WaterfallDragMode::None);
 }
 
-TEST_F(WaterfallThresholdTest, WattsModeReadsTheDefaultLowerThresholdAsZero)
+// In watts every threshold reads with its prefix (the default lower one,
+// -85 dBm, is 3.16 pW, not "0 W"), and says the power the axis beside it
+// says at that level.
+TEST_F(WaterfallThresholdTest, WattsMarkersReadEveryLevelAsTheAxisDoes)
 {
     ASSERT_NE(layer, nullptr);
     state->commonSettings.units = PowerUnits::watts;
+    state->hardware.range2p4GHz = {-150.0f, 0.0f};
     Touch* t = touchAt(layer->lowerMarker()->getPosition() + Vec2(-10, 0));
     ASSERT_TRUE(layer->onTouchBegan(t, nullptr));
     frame();
-    EXPECT_EQ(layer->lowerLabel()->getString(), "0 W");
+    EXPECT_EQ(layer->lowerLabel()->getString(), "3.16 pW") << "the default lower threshold";
+    for (const PowerLevelTexts& level : powerLevelTexts) {
+        state->spectrumSettings.waterfallLowDbm = level.dbm;
+        state->spectrumSettings.waterfallHighDbm = level.dbm + 5.0f;
+        frame();
+        const std::string lower = layer->lowerLabel()->getString();
+        EXPECT_EQ(lower, std::string(level.threeDigits) + "W") << level.dbm << " dBm";
+        const double axis = shownQuantity(axisLevelText(level.dbm, 0, true));
+        EXPECT_NEAR(shownQuantity(lower), axis, axis * 0.005) << level.dbm << " dBm";
+        EXPECT_NE(layer->upperLabel()->getString().rfind("0 ", 0), 0u) << level.dbm + 5.0f << " dBm";
+    }
     layer->onTouchCancelled(t, nullptr);
 }
 

@@ -98,6 +98,33 @@ TEST_F(OverlayScreenshotTest, WaterfallThresholdsWhileTheLowerOneIsDragged)
     EXPECT_TRUE(anyLit(image, 0, 10, 60, 16)) << "the lower threshold line at 5/80 of the height";
 }
 
+// In watts the markers read picowatts and microwatts, not "0 W": the
+// prefix glyphs (the Greek mu included) are in the font.
+TEST_F(OverlayScreenshotTest, WaterfallThresholdsInWatts)
+{
+    auto* layer = keep(WaterfallThresholdAndTouchLayer::create(*state, nullptr));
+    ASSERT_NE(layer, nullptr);
+    state->commonSettings.units = PowerUnits::watts;
+    state->spectrumSettings.waterfallHighDbm = -25.0f;
+    layer->setShows24GHzBand(true);
+    layer->draw(renderer.get(), kite::Mat4::IDENTITY, 0);
+    auto* touch = new kite::Touch;
+    touch->setTouchInfo(0, layer->lowerMarker()->getPositionX() - 8, layer->lowerMarker()->getPositionY());
+    ASSERT_TRUE(layer->onTouchBegan(touch, nullptr));
+    layer->update(0.1f);
+    const std::vector<unsigned char> image = drawFrame({layer});
+    layer->onTouchCancelled(touch, nullptr);
+    touch->release();
+    ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    kite::test::savePNG("waterfall_thresholds_watts", image.data(), kWidth, kHeight);
+    EXPECT_EQ(layer->lowerLabel()->getString(), "3.16 pW");
+    EXPECT_EQ(layer->upperLabel()->getString(), "3.16 \u03BCW");
+    const kite::Rect lower = layer->lowerLabel()->getBoundingBox();
+    EXPECT_TRUE(anyLit(image, static_cast<int>(lower.getMinX()), static_cast<int>(lower.getMinY()),
+                       static_cast<int>(lower.getMaxX()), static_cast<int>(lower.getMaxY())))
+        << "the lower label's text";
+}
+
 TEST_F(OverlayScreenshotTest, PowerMarkersAndReadOut)
 {
     auto* layer = keep(PowerUIAndTouchLayer::create(*state, nullptr));
