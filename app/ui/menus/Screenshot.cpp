@@ -1,5 +1,6 @@
 #include "ui/menus/Screenshot.h"
 
+#include "2d/Action.h"
 #include "2d/InstantActions.h"
 #include "2d/Node.h"
 #include "2d/Sequence.h"
@@ -100,6 +101,10 @@ namespace {
 // the last frame that still showed them.
 constexpr uint32_t framesHiddenBeforeCapture = 2;
 constexpr float retrySeconds = 1.0f / 60.0f;
+// A capture the engine never reports on (a frame never drawn, a read-back
+// lost) would leave the menus hidden for good: after this long it counts as
+// not written and the sequence goes on.
+constexpr float captureReportSeconds = 10.0f;
 
 // A shot that was not written is said where the person looks, with the
 // system's reason, or they would take it for taken (a full disk writes no
@@ -112,25 +117,108 @@ void sayScreenshotNotWritten(const std::string& folder, int error)
         log->log(ScreenLogLevel::error, "%s", screenshotFailureMessage(folder, error).c_str());
 }
 
-void captureOnceHidden(kite::Node* scene, uint32_t hiddenAtFrame)
+// One hide-and-show sequence of a scene. A press while it runs is one more
+// shot it takes in turn, of the window still without the menus, before it
+// brings them back: two sequences of their own would have the second
+// capture the first one's menus coming back. Held by the scene's actions
+// that continue it (and by nothing else), so it ends with the scene.
+// Main thread.
+struct ScreenshotRun {
+    kite::Node* scene = nullptr;
+    uint32_t hiddenAtFrame = 0;
+    // Presses not yet captured.
+    int shotsWanted = 1;
+    // The capture the engine has not reported on yet, 0 when none, and the
+    // wait that gives up on it.
+    uint64_t shotInFlight = 0;
+    kite::Action* reportWait = nullptr;
+};
+
+using RunPointer = std::shared_ptr<ScreenshotRun>;
+
+std::weak_ptr<ScreenshotRun>& currentRun()
 {
-    if (kite::Director::getInstance()->getTotalFrames() - hiddenAtFrame < framesHiddenBeforeCapture) {
-        scene->runAction(kite::Sequence::create(
-            kite::DelayTime::create(retrySeconds),
-            kite::CallFunc::create([scene, hiddenAtFrame] { captureOnceHidden(scene, hiddenAtFrame); }), nullptr));
+    static std::weak_ptr<ScreenshotRun> run;
+    return run;
+}
+
+// The step run on the scene after the delay; the action it returns.
+kite::Action* after(const RunPointer& run, float seconds, void (*step)(const RunPointer&))
+{
+    return run->scene->runAction(kite::Sequence::create(kite::DelayTime::create(seconds),
+                                                        kite::CallFunc::create([run, step] { step(run); }), nullptr));
+}
+
+void takeShot(const RunPointer& run);
+
+void bringMenusBack(const RunPointer& run)
+{
+    if (run->shotsWanted > 0) {
+        takeShot(run);
         return;
     }
+    MenuController::getInstance()->restoreAfterCapture();
+    if (currentRun().lock() == run)
+        currentRun().reset();
+}
+
+// The next shot while the window is still without its menus, or the menus
+// back a moment after the last.
+void afterShot(const RunPointer& run)
+{
+    if (run->shotsWanted > 0)
+        takeShot(run);
+    else
+        after(run, captureDelaySeconds, bringMenusBack);
+}
+
+void shotReported(const RunPointer& run, uint64_t shot)
+{
+    if (run->shotInFlight != shot)
+        return;
+    run->shotInFlight = 0;
+    if (run->reportWait) {
+        run->scene->stopAction(run->reportWait);
+        run->reportWait = nullptr;
+    }
+    afterShot(run);
+}
+
+void takeShot(const RunPointer& run)
+{
+    static uint64_t lastShot = 0;
+    const uint64_t shot = ++lastShot;
+    --run->shotsWanted;
     const std::string folder = appDataDirectory();
-    const auto written = [folder](bool saved) {
+    const std::weak_ptr<ScreenshotRun> weak = run;
+    const auto written = [folder, weak, shot](bool saved) {
         if (!saved)
             sayScreenshotNotWritten(folder, errno);
+        if (const RunPointer alive = weak.lock())
+            shotReported(alive, shot);
     };
     errno = 0;
-    if (!captureScreenshot(folder, std::time(nullptr), written))
+    if (!captureScreenshot(folder, std::time(nullptr), written)) {
         sayScreenshotNotWritten(folder, errno);
-    scene->runAction(kite::Sequence::create(
-        kite::DelayTime::create(captureDelaySeconds),
-        kite::CallFunc::create([] { MenuController::getInstance()->restoreAfterCapture(); }), nullptr));
+        afterShot(run);
+        return;
+    }
+    run->shotInFlight = shot;
+    run->reportWait = after(run, captureReportSeconds, [](const RunPointer& waited) {
+        waited->reportWait = nullptr;
+        kite::logError("The screenshot was not reported on in %.0f s; the menus come back",
+                       static_cast<double>(captureReportSeconds));
+        shotReported(waited, waited->shotInFlight);
+    });
+}
+
+void captureOnceHidden(const RunPointer& run)
+{
+    if (kite::Director::getInstance()->getTotalFrames() - run->hiddenAtFrame < framesHiddenBeforeCapture) {
+        after(run, retrySeconds, captureOnceHidden);
+        return;
+    }
+    takeShot(run);
 }
 
 } // namespace
@@ -139,12 +227,14 @@ void runScreenshotSequence(kite::Node* scene)
 {
     if (!scene)
         return;
-    auto hiddenAtFrame = std::make_shared<uint32_t>(0);
-    scene->runAction(kite::Sequence::create(
-        kite::CallFunc::create([hiddenAtFrame] {
-            MenuController::getInstance()->hideForCapture();
-            *hiddenAtFrame = kite::Director::getInstance()->getTotalFrames();
-        }),
-        kite::DelayTime::create(captureDelaySeconds),
-        kite::CallFunc::create([scene, hiddenAtFrame] { captureOnceHidden(scene, *hiddenAtFrame); }), nullptr));
+    if (const RunPointer running = currentRun().lock(); running && running->scene == scene) {
+        ++running->shotsWanted;
+        return;
+    }
+    auto run = std::make_shared<ScreenshotRun>();
+    run->scene = scene;
+    currentRun() = run;
+    MenuController::getInstance()->hideForCapture();
+    run->hiddenAtFrame = kite::Director::getInstance()->getTotalFrames();
+    after(run, captureDelaySeconds, captureOnceHidden);
 }

@@ -32,7 +32,9 @@ void releaseScreenshotPath(const std::string& path);
 bool captureScreenshot(const std::string& folder, std::time_t now, std::function<void(bool)> done = {});
 
 // The menus hidden and the toolbar slid aside, 0.25 s later (and at least
-// two frames drawn so) the capture into the data folder, 0.25 s after that
-// everything back: actions of the scene, which complete whether or not the
-// menu stays open.
+// two frames drawn so) the capture into the data folder, 0.25 s after it is
+// written everything back: actions of the scene, which complete whether or
+// not the menu stays open. A call while the scene's sequence runs adds one
+// more shot to it, taken after the one before is written and before the
+// menus come back, so that every picture is of the window without them.
 void runScreenshotSequence(kite::Node* scene);

@@ -31,7 +31,9 @@
 #include "ui/menus/SettingsMenu.h"
 #include "ui/scene/main/ScreenLog.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <list>
@@ -406,6 +408,101 @@ TEST_F(MenuScreenshotTest, TheScreenshotButtonSavesTheWindowWithoutTheMenus)
     const std::string second2 = folder + name.substr(0, name.size() - 4) + "_2.png";
     EXPECT_EQ(pillowSizeAndPixel(folder + name, 2, 2).substr(0, 10), "(480, 320)");
     EXPECT_EQ(pillowSizeAndPixel(second2, 2, 2).substr(0, 10), "(480, 320)");
+    files->setWritablePath(writableBefore);
+}
+
+// Pixels of two pictures of the same size whose colours differ by more than
+// 3 in a channel; -1 when the sizes differ or either cannot be read.
+int pixelsApart(const std::string& path, const std::string& reference)
+{
+    bool ok = false;
+    const std::string out = runCommand(
+        std::string(python()) +
+            " -c \"import sys; from PIL import Image; a = Image.open(sys.argv[1]).convert('RGB'); b = "
+            "Image.open(sys.argv[2]).convert('RGB'); print(sum(1 for p, q in zip(a.getdata(), b.getdata()) if "
+            "max(abs(x - y) for x, y in zip(p, q)) > 3) if a.size == b.size else -1)\" '" +
+            path + "' '" + reference + "'",
+        &ok);
+    EXPECT_TRUE(ok) << out;
+    return ok ? std::atoi(out.c_str()) : -1;
+}
+
+// A second press while the first shot is being taken (0.3 s later, on the
+// scene's own clock) is taken after it, before the menus come back: both
+// pictures are the window without the menu, the dimming or the toolbar.
+// Two sequences of their own saved the first one's menu over the dimmed
+// window in the second picture.
+TEST_F(MenuScreenshotTest, ASecondPressDuringAShotSavesTheWindowWithoutTheMenuToo)
+{
+    kite::test::TempFolder home;
+    const std::string writableBefore = files->getWritablePath();
+    files->setWritablePath(home.path() + "/");
+    const std::string folder = appDataDirectory();
+    auto* log = new ScreenLog;
+    log->setLevelMask(31);
+    state.screenLog = log;
+    auto* menu = dynamic_cast<SettingsMenu*>(openSettingsMenu());
+    ASSERT_NE(menu, nullptr);
+
+    kite::Director* director = kite::Director::getInstance();
+    kite::test::ManualClock clock;
+    clock.now = std::chrono::steady_clock::now();
+    clock.install(director);
+    const auto frame = [&] {
+        clock.advance(std::chrono::microseconds(16'667));
+        director->drawScene();
+        ::mtl::waitForAllCommandBuffers();
+    };
+    const auto shots = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".png" && entry.file_size() > 0)
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    menu->pressScreenshot();
+    for (int i = 0; i < 18; ++i)
+        frame();
+    menu->pressScreenshot();
+    // Until the menu is back with both shots written or one said not to
+    // be; the files are written off the main thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(menu->getOpacity() == 255 && (shots().size() == 2 || log->lineCount() > 0)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::list<std::string> said = log->lineTexts();
+    state.screenLog = nullptr;
+    log->release();
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_EQ(menu->getOpacity(), 255) << "the menu is back after both";
+    const std::vector<std::string> saved = shots();
+    ASSERT_EQ(saved.size(), 2u);
+    // Shots of one second: the second one takes "_2" (a second may also
+    // have begun between the two).
+    const std::string stamped = std::filesystem::path(saved[0]).stem().string();
+    if (std::filesystem::path(saved[1]).filename().string().rfind(stamped, 0) == 0) {
+        EXPECT_EQ(std::filesystem::path(saved[1]).filename().string(), stamped + "_2.png");
+    }
+    for (const std::string& shot : saved)
+        EXPECT_EQ(kite::test::permissionBits(shot), kite::test::FileMode(0600));
+
+    // The window as the capture shows it: no menu, and the toolbar aside.
+    controller->removeAllMenus();
+    controller->hideForCapture();
+    for (int i = 0; i < 3; ++i)
+        frame(); // the toolbar's handle turns its arrow a frame after the slide
+    screenshot("screenshot_reference");
+    controller->restoreAfterCapture();
+    const std::string reference = std::string(KITE_BINARY_DIR) + "/tests/screenshot_reference.png";
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(pixelsApart(saved[i], reference), 0) << "picture " << i + 1;
+        runCommand("cp '" + saved[i] + "' '" + KITE_BINARY_DIR + "/tests/second_press_screenshot_" +
+                   std::to_string(i + 1) + ".png'");
+    }
     files->setWritablePath(writableBefore);
 }
 
