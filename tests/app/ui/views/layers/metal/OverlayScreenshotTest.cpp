@@ -71,6 +71,35 @@ protected:
         return false;
     }
 
+    // The power layer with an instrument, its trigger level at dbm, drawn
+    // once; and a touch begun 4 points inside its level bubble.
+    PowerUIAndTouchLayer* powerLayerWithLevel(float dbm)
+    {
+        auto* layer = keep(PowerUIAndTouchLayer::create(*state, nullptr));
+        if (!layer)
+            return nullptr;
+        state->deviceConnected = true;
+        state->powerSettings.analogLevel = dbm;
+        state->hardware.powerTimeScales = {0.001f};
+        layer->update(0.1f);
+        layer->draw(renderer.get(), kite::Mat4::IDENTITY, 0);
+        return layer;
+    }
+    static kite::Touch* touchOnLevelBubble(PowerUIAndTouchLayer* layer)
+    {
+        auto* touch = new kite::Touch;
+        const kite::Vec2 bubble = layer->triggerBubble()->getBoundingBox().origin + kite::Vec2(4, 4);
+        touch->setTouchInfo(0, bubble.x, bubble.y);
+        layer->onTouchBegan(touch, nullptr);
+        return touch;
+    }
+
+    static bool anyLitIn(const std::vector<unsigned char>& image, const kite::Rect& box)
+    {
+        return anyLit(image, static_cast<int>(box.getMinX()), static_cast<int>(box.getMinY()),
+                      static_cast<int>(box.getMaxX()), static_cast<int>(box.getMaxY()));
+    }
+
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     kite::FileUtils* files = kite::FileUtils::getInstance();
     kite::test::KeptSearchPaths keptPaths;
@@ -119,10 +148,7 @@ TEST_F(OverlayScreenshotTest, WaterfallThresholdsInWatts)
     kite::test::savePNG("waterfall_thresholds_watts", image.data(), kWidth, kHeight);
     EXPECT_EQ(layer->lowerLabel()->getString(), "3.16 pW");
     EXPECT_EQ(layer->upperLabel()->getString(), "3.16 \u03BCW");
-    const kite::Rect lower = layer->lowerLabel()->getBoundingBox();
-    EXPECT_TRUE(anyLit(image, static_cast<int>(lower.getMinX()), static_cast<int>(lower.getMinY()),
-                       static_cast<int>(lower.getMaxX()), static_cast<int>(lower.getMaxY())))
-        << "the lower label's text";
+    EXPECT_TRUE(anyLitIn(image, layer->lowerLabel()->getBoundingBox())) << "the lower label's text";
 }
 
 TEST_F(OverlayScreenshotTest, PowerMarkersAndReadOut)
@@ -149,19 +175,12 @@ TEST_F(OverlayScreenshotTest, PowerMarkersAndReadOut)
 
 TEST_F(OverlayScreenshotTest, TriggerLevelAndPositionDrags)
 {
-    auto* layer = keep(PowerUIAndTouchLayer::create(*state, nullptr));
+    PowerUIAndTouchLayer* layer = powerLayerWithLevel(-20.0f);
     ASSERT_NE(layer, nullptr);
-    state->deviceConnected = true;
-    state->powerSettings.analogLevel = -20.0f;
-    state->hardware.powerTimeScales = {0.001f};
-    layer->update(0.1f);
-    layer->draw(renderer.get(), kite::Mat4::IDENTITY, 0);
-    auto* touch = new kite::Touch;
-    const kite::Vec2 bubble = layer->triggerBubble()->getBoundingBox().origin + kite::Vec2(4, 4);
-    touch->setTouchInfo(0, bubble.x, bubble.y);
-    ASSERT_TRUE(layer->onTouchBegan(touch, nullptr));
+    auto* touch = touchOnLevelBubble(layer);
     ASSERT_EQ(layer->gesture().mode(), PowerDragMode::TriggerLevel);
-    touch->setTouchInfo(0, bubble.x, bubble.y + 40); // 8 dB up
+    const kite::Vec2 start = touch->getLocationInView();
+    touch->setTouchInfo(0, start.x, start.y + 40); // 8 dB up
     layer->onTouchMoved(touch, nullptr);
     std::vector<unsigned char> image = drawFrame({layer});
     kite::test::savePNG("power_trigger_level_drag", image.data(), kWidth, kHeight);
@@ -182,6 +201,24 @@ TEST_F(OverlayScreenshotTest, TriggerLevelAndPositionDrags)
     EXPECT_FLOAT_EQ(layer->dragPositionIcon()->getPositionX(), kWidth / 2.0f - 40.0f);
     layer->onTouchEnded(touch, nullptr);
     touch->release();
+}
+
+// The dragged level in watts under a picowatt, with its box.
+TEST_F(OverlayScreenshotTest, TriggerLevelDragInWatts)
+{
+    state->commonSettings.units = PowerUnits::watts;
+    state->hardware.powerRange = {-120.0f, -80.0f};
+    PowerUIAndTouchLayer* layer = powerLayerWithLevel(-100.0f);
+    ASSERT_NE(layer, nullptr);
+    auto* touch = touchOnLevelBubble(layer);
+    ASSERT_EQ(layer->gesture().mode(), PowerDragMode::TriggerLevel);
+    const std::vector<unsigned char> image = drawFrame({layer});
+    layer->onTouchCancelled(touch, nullptr);
+    touch->release();
+    ASSERT_EQ(image.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    kite::test::savePNG("power_trigger_level_drag_watts", image.data(), kWidth, kHeight);
+    EXPECT_EQ(layer->dragLevelLabel()->getString(), "100 fW");
+    EXPECT_TRUE(anyLitIn(image, layer->dragLevelLabel()->getBoundingBox())) << "the label's text";
 }
 
 TEST_F(OverlayScreenshotTest, ChannelGuideButtonsThenAHighlightedChannel)
