@@ -410,7 +410,7 @@ void AppDelegate::prepareSettings()
     state.loadConfiguration(0, store);
     state.ensureInstallationId(store);
     state.recordDemoFirstRun(store);
-    state.saveConfiguration(0, savedSettings);
+    state.rememberWorkingSettings();
     if (const std::string trouble = kite::UserDefault::getStoreTrouble(); !trouble.empty())
         tell({&launch_lines::settingsTrouble, {trouble}, false});
 }
@@ -595,12 +595,7 @@ void AppDelegate::saveChangedSettings()
     AppState& state = *AppState::getInstance();
     // Only read: a paused window has nothing new to draw.
     StateLocks locks(state, StateLocks::all, StateLocks::Views::unchanged);
-    MemorySettingsStore now;
-    state.saveConfiguration(0, now);
-    if (now == savedSettings)
-        return;
-    savedSettings = std::move(now);
-    state.saveConfiguration(0, settingsStore());
+    state.saveWorkingSettings(settingsStore(), AppState::SettingsFlush::whenWritten);
 }
 
 void AppDelegate::startTimeline()
@@ -700,7 +695,7 @@ void AppDelegate::applicationDidEnterBackground()
     kite::Director::getInstance()->stopAnimation();
     AppState& state = *AppState::getInstance();
     StateLocks locks(state, StateLocks::all);
-    state.saveConfiguration(0, settingsStore());
+    state.saveWorkingSettings(settingsStore(), AppState::SettingsFlush::always);
 }
 
 void AppDelegate::applicationWillEnterForeground() { kite::Director::getInstance()->startAnimation(); }

@@ -6,7 +6,6 @@
 #include "base/Rect.h"
 #include "controller/AccessoryCommunicationDelegate.h"
 #include "platform/Application.h"
-#include "records/MemorySettingsStore.h"
 
 #include <atomic>
 #include <chrono>
@@ -190,8 +189,6 @@ private:
     // new one where it was removed.
     std::string historyFolder;
     bool historyFolderGone = false; // monitor thread only
-    // Slot 0 as it was last written, or as the launch loaded it.
-    MemorySettingsStore savedSettings;
     // Held from the launch until the object goes, after the history is
     // closed and the clean-shutdown mark written.
     InstanceLock instanceLock;

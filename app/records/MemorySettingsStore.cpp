@@ -39,3 +39,31 @@ void MemorySettingsStore::setDataForKey(const std::string& key, std::span<const 
 {
     values[key] = std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+
+namespace {
+
+// Sets one value in a store through the setter of its type.
+struct ValueWriter {
+    SettingsStore& store;
+    const std::string& key;
+
+    void operator()(int value) const { store.setIntegerForKey(key, value); }
+    void operator()(bool value) const { store.setBoolForKey(key, value); }
+    void operator()(const std::string& value) const { store.setStringForKey(key, value); }
+    void operator()(const std::vector<uint8_t>& bytes) const { store.setDataForKey(key, bytes); }
+};
+
+} // namespace
+
+bool MemorySettingsStore::writeChanged(SettingsStore& store, const MemorySettingsStore& since) const
+{
+    bool wrote = false;
+    for (const auto& [key, value] : values) {
+        const auto before = since.values.find(key);
+        if (before != since.values.end() && before->second == value)
+            continue;
+        std::visit(ValueWriter{store, key}, value);
+        wrote = true;
+    }
+    return wrote;
+}

@@ -26,6 +26,9 @@ public:
     void flush() override {}
 
     bool operator==(const MemorySettingsStore& other) const { return values == other.values; }
+    // Sets in store each value that is not in since, or differs there;
+    // true when there was one. Nothing is flushed.
+    bool writeChanged(SettingsStore& store, const MemorySettingsStore& since) const;
 
     std::map<std::string, Value> values;
 

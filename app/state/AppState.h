@@ -4,6 +4,7 @@
 #include "records/CursorSettings.h"
 #include "records/DemoSettings.h"
 #include "records/HardwareInfo.h"
+#include "records/MemorySettingsStore.h"
 #include "records/PowerSettings.h"
 #include "records/SpectrumBand.h"
 #include "records/SpectrumSettings.h"
@@ -103,10 +104,23 @@ public:
     // first layout this program reads, every slot is written afresh with
     // the defaults (the current settings are reset too). True when it did.
     bool replaceIncompatibleSettings(SettingsStore& store);
+    // Slot 0, the working settings, which the program writes again while it
+    // runs: rememberWorkingSettings takes the settings in force (just
+    // loaded) as what slot 0 holds; saveWorkingSettings writes only the
+    // keys whose value changed since it or the last save, then flushes when
+    // it wrote one, or always (iconifying, the exit: a settings file gone
+    // meanwhile is written again, or its failure said). A key of slot 0
+    // another program changes in the file meanwhile keeps that program's
+    // value, which the next launch reads. True when a key was written.
+    // Callers hold the three locks.
+    enum class SettingsFlush { whenWritten, always };
+    void rememberWorkingSettings();
+    bool saveWorkingSettings(SettingsStore& store, SettingsFlush flush);
     // The same on the application's settings store, kite::UserDefault.
     void saveConfiguration(int slot) const;
     bool loadConfiguration(int slot);
     int storedAppVersion(int slot) const;
+    bool saveWorkingSettings(SettingsFlush flush);
 
     void clearUsageCounters();
 
@@ -344,6 +358,8 @@ public:
     // they are in force (replayedSettingsMutex).
     std::optional<ReplayedSettings> settingsBeforeReplay;
     mutable std::mutex replayedSettingsMutex;
+    // Slot 0 as this program last loaded or wrote it (under the three locks).
+    MemorySettingsStore workingSettingsWritten;
 
     // Battery, cleared on connect and disconnect.
     std::atomic<float> batteryVoltage{std::numeric_limits<float>::quiet_NaN()};

@@ -1,11 +1,13 @@
 #include "state/AppState.h"
 
+#include "records/MemorySettingsStore.h"
 #include "records/SettingsStore.h"
 #include "records/UserDefaultStore.h"
 #include "state/SettingsBlobs.h"
 #include "state/SettingsChecks.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -141,6 +143,23 @@ bool AppState::loadConfiguration(int slot, SettingsStore& store)
     return true;
 }
 
+void AppState::rememberWorkingSettings()
+{
+    workingSettingsWritten = MemorySettingsStore();
+    saveConfiguration(0, workingSettingsWritten);
+}
+
+bool AppState::saveWorkingSettings(SettingsStore& store, SettingsFlush flush)
+{
+    MemorySettingsStore now;
+    saveConfiguration(0, now);
+    const bool written = now.writeChanged(store, workingSettingsWritten);
+    workingSettingsWritten = std::move(now);
+    if (written || flush == SettingsFlush::always)
+        store.flush();
+    return written;
+}
+
 void AppState::saveConfiguration(int slot) const
 {
     UserDefaultStore store;
@@ -157,4 +176,10 @@ int AppState::storedAppVersion(int slot) const
 {
     UserDefaultStore store;
     return storedAppVersion(slot, store);
+}
+
+bool AppState::saveWorkingSettings(SettingsFlush flush)
+{
+    UserDefaultStore store;
+    return saveWorkingSettings(store, flush);
 }

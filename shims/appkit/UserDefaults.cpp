@@ -236,6 +236,13 @@ void UserDefaults::setObject(const std::string& key, PlistValue value)
 {
     std::lock_guard lock(_mutex);
     refreshLocked();
+    // The program writes back what it holds; where that is what the key
+    // already holds, no write of this key may undo a change another
+    // program makes to it before this store's next write.
+    const auto held = _entries.find(key);
+    if (held != _entries.end() && held->second == value) {
+        return;
+    }
     _entries.insert_or_assign(key, std::move(value));
     _changedKeys.insert(key);
 }
@@ -252,7 +259,10 @@ void UserDefaults::removeObject(const std::string& key)
 bool UserDefaults::synchronize()
 {
     std::lock_guard lock(_mutex);
-    if (_changedKeys.empty()) {
+    // Nothing changed, but the file went (or something else stands in its
+    // place): the settings held here are written again, or the failure
+    // said, rather than lost at the next launch.
+    if (_changedKeys.empty() && (_entries.empty() || isRegularFile(_path))) {
         return true;
     }
     if (!_writable) {

@@ -17,9 +17,10 @@ namespace appkit {
 // lookup or write once it changed on disk (its identity, size or times):
 // another program may set a key while this one runs. Changes stay in memory
 // until synchronize writes the dictionary atomically with mode 0600; a write
-// starts from the file as it is then, so that only the keys this store set
-// or removed replace what is there, and a key another program added stays.
-// A file that cannot be read as such a dictionary (or is larger than
+// starts from the file as it is then, so that only the keys this store gave
+// a new value or removed replace what is there: a key another program added
+// or changed stays, also when this store sets it again to the value it
+// already held. A file that cannot be read as such a dictionary (or is larger than
 // maxUserDefaultsFileBytes) is renamed to "<path>.unreadable" (or
 // ".unreadable.2", … when that exists): when the store is made, before it
 // starts empty; while it runs, before a write would replace it, the values
@@ -55,11 +56,15 @@ public:
     std::optional<std::string> stringForKey(const std::string& key) const;
     std::optional<PlistValue::Bytes> dataForKey(const std::string& key) const;
 
+    // A value equal to the one the key holds changes nothing: the key is
+    // not written for it.
     void setObject(const std::string& key, PlistValue value);
     void removeObject(const std::string& key);
 
-    // Writes the dictionary when it changed since the last write; false when
-    // the write failed (the changes stay pending and the old file stays).
+    // Writes the dictionary when it changed since the last write, or when
+    // the file is gone (or is not a file) while the store holds keys; false
+    // when the write failed (the changes stay pending and the old file
+    // stays).
     bool synchronize();
 
 private:

@@ -4,6 +4,7 @@
 #include "CleanShutdownMark.h"
 #include "InstanceLock.h"
 #include "LaunchLines.h"
+#include "appkit/PropertyList.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
@@ -29,6 +30,8 @@
 #include "../support/FileEvents.h"
 #include "../support/FileModes.h"
 #include "../support/ScopedVariable.h"
+#include "../support/ScratchSettings.h"
+#include "../support/TempFolder.h"
 #include "AppDelegateTestSupport.h"
 #include "ProgramRun.h"
 #include "RunChecks.h"
@@ -1274,4 +1277,46 @@ TEST_F(AppDelegateTest, AChangedSettingIsWrittenSoonOrSaidOnTheScreenToBeLost)
     EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(), lost), 1u);
     shutDown();
     std::filesystem::remove(settings);
+}
+
+// While the program runs, another program changes its working settings: an
+// editor saves the graticule (a new file renamed over the old) and the
+// settings editor the demo's instrument, through the program's own load and
+// save. A tap that changes the units writes the settings soon after, and
+// iconifying and the exit write them again: none of those writes undoes
+// the other program's changes, which the next launch starts with.
+TEST_F(AppDelegateTest, AnotherProgramsChangeToTheWorkingSettingsOutlastsTheProgramsWrites)
+{
+    // The settings editor keeps the settings below its home's "config".
+    kite::test::TempFolder toolHome;
+    kite::test::ScratchSettings toolSettings{toolHome / "config", toolHome / "cache"};
+    const std::string settings = toolHome / "config/morvane-scout/defaults.plist";
+    ASSERT_TRUE(launch());
+    kite::Director::getInstance()->mainLoop();
+    scheduler().update(0.0f);
+    ASSERT_TRUE(std::filesystem::is_regular_file(settings));
+    ASSERT_EQ(state().graticuleBits, 0x1F);
+    ASSERT_EQ(state().demoSettings.demoModel, 6);
+
+    const std::string text = kite::test::TempFolder::read(settings);
+    auto root = appkit::parsePropertyList(text.data(), text.size());
+    ASSERT_TRUE(root);
+    root->dictionary().insert_or_assign("config0.graticule", appkit::PlistValue(int64_t{7}));
+    const std::string saved = toolHome.write("config/morvane-scout/defaults.plist~", serializePropertyList(*root));
+    ASSERT_EQ(std::rename(saved.c_str(), settings.c_str()), 0);
+    ASSERT_EQ(editSettings(toolHome.path(), {"--demo-model", "0"}), 0);
+
+    state().commonSettings.units = PowerUnits::watts;
+    scheduler().update(1.1f);
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    shutDown();
+
+    AppState next;
+    UserDefaultStore store;
+    kite::test::ScratchSettings::reopen();
+    ASSERT_TRUE(next.loadConfiguration(0, store));
+    EXPECT_EQ(next.graticuleBits, 7);
+    EXPECT_EQ(next.demoSettings.demoModel, 0);
+    EXPECT_EQ(next.commonSettings.units, PowerUnits::watts) << "the program's own change is written";
 }

@@ -268,6 +268,45 @@ TEST(UserDefaults, AFileBrokenWhileOpenIsKeptAsideBeforeTheNextWrite)
     EXPECT_EQ(std::filesystem::file_size(path + ".unreadable.2"), UserDefaults::maxUserDefaultsFileBytes + 1);
 }
 
+// The program writes back all it holds, changed or not. A key set to the
+// value it already holds is not the program's change: another program's
+// change to it, saved the way an editor saves (a new file renamed over the
+// old) before this store writes, stays; a key given a new value is written.
+TEST(UserDefaults, AKeySetToTheValueItHoldsKeepsAnotherProgramsChange)
+{
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    UserDefaults store(path);
+    store.setObject("config0.graticule", PlistValue(int64_t{31}));
+    store.setObject("config0.demo", PlistValue(PlistValue::Bytes{6, 1, 1, 0}));
+    store.setObject("config0.units", PlistValue(int64_t{0}));
+    ASSERT_TRUE(store.synchronize());
+    const std::string written = kite::test::TempFolder::read(path);
+
+    store.setObject("config0.graticule", PlistValue(int64_t{31}));
+    store.setObject("config0.demo", PlistValue(PlistValue::Bytes{6, 1, 1, 0}));
+    store.setObject("config0.units", PlistValue(int64_t{0}));
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_EQ(kite::test::TempFolder::read(path), written) << "nothing changed, nothing is written";
+
+    PlistValue::Dictionary edited = onDisk(path);
+    edited.insert_or_assign("config0.graticule", PlistValue(int64_t{7}));
+    edited.insert_or_assign("config0.demo", PlistValue(PlistValue::Bytes{0, 1, 1, 0}));
+    const std::string text = appkit::serializePropertyList(PlistValue(edited));
+    store.setObject("config0.graticule", PlistValue(int64_t{31}));
+    store.setObject("config0.demo", PlistValue(PlistValue::Bytes{6, 1, 1, 0}));
+    inAnotherProcess([&] {
+        const std::string saved = folder.write("defaults.plist.new", text);
+        std::rename(saved.c_str(), path.c_str());
+    });
+    store.setObject("config0.units", PlistValue(int64_t{1}));
+    ASSERT_TRUE(store.synchronize());
+    const PlistValue::Dictionary now = onDisk(path);
+    EXPECT_EQ(now.at("config0.graticule").integerValue(), 7);
+    EXPECT_EQ(now.at("config0.demo").data(), (PlistValue::Bytes{0, 1, 1, 0}));
+    EXPECT_EQ(now.at("config0.units").integerValue(), 1);
+}
+
 TEST(UserDefaults, StandardStoreLivesInTheConfigFolder)
 {
     kite::test::TempFolder folder;

@@ -267,7 +267,7 @@ void MainScene::onExit()
     AppState& state = *AppState::getInstance();
     {
         StateLocks locks(state, StateLocks::all);
-        state.saveConfiguration(0);
+        state.saveWorkingSettings(AppState::SettingsFlush::always);
     }
     // A paused link closes the instrument, which then reports itself gone;
     // the wait is bounded for one that never does.
