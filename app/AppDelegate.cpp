@@ -162,6 +162,21 @@ std::function<void(const std::string&)> settingsWriteFailureOnScreen()
     };
 }
 
+// An error line when a write found the settings file damaged (another
+// program left it unreadable) and kept it under another name: what that
+// program had put in it is there, not lost.
+void settingsSetAsideOnScreen(const std::string& path, const std::string& keptAs)
+{
+    if (ScreenLog* log = AppState::getInstance()->screenLog.load())
+        log->log(ScreenLogLevel::error, "%s",
+                 LOCALIZE_FORMAT_OR("SETTINGS_FILE_SET_ASIDE_MSG",
+                                    "The settings file %s could not be read, also after waiting for another program "
+                                    "to finish writing it: it is kept as %s, and the settings in use are saved in "
+                                    "its place",
+                                    path.c_str(), keptAs.c_str())
+                     .c_str());
+}
+
 // The line that says the link to the instrument is in trouble: kept on
 // screen until a tap, since a frozen spectrum looks like a quiet band, and
 // withdrawn once the instrument sends again (an empty line). The link's
@@ -253,6 +268,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!holdInstanceLock())
         return sayAnotherInstanceRuns();
     kite::UserDefault::setWriteFailureObserver(settingsWriteFailureOnScreen());
+    kite::UserDefault::setSetAsideObserver(settingsSetAsideOnScreen);
     // The launch writes the settings many times over (four slots, the
     // installation identifier, migrated legacy keys); one write of a large
     // settings file is enough.
@@ -739,6 +755,7 @@ void AppDelegate::shutDown()
     communication.reset();
     AppState& state = *AppState::getInstance();
     kite::UserDefault::setWriteFailureObserver({});
+    kite::UserDefault::setSetAsideObserver({});
     if (ScreenLog* log = state.screenLog.exchange(nullptr))
         log->release();
     // A save still running is cancelled, leaving nothing under its name,

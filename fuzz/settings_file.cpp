@@ -5,6 +5,7 @@
 // again by another program while the store is open: read again at the next
 // lookup, and written back with the store's own change.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,10 @@ public:
         appkit::setStandardFolderOverride(appkit::StandardFolder::Config, root + "/config");
         appkit::setStandardFolderOverride(appkit::StandardFolder::Caches, root + "/cache");
         folder = root + "/config/morvane-scout";
+        // Each input is judged at once: no writer finishes it later.
+        appkit::UserDefaultsSettling atOnce;
+        atOnce.bound = std::chrono::steady_clock::duration::zero();
+        appkit::UserDefaults::setStandardSettling(atOnce);
     }
     ~ScratchHome()
     {

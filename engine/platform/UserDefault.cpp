@@ -215,11 +215,43 @@ void sayWriteFailure(const std::string& path)
     }
 }
 
+struct SetAsideObserver {
+    std::mutex mutex;
+    std::function<void(const std::string&, const std::string&)> observer;
+};
+
+SetAsideObserver& setAsideObserver()
+{
+    static SetAsideObserver observer;
+    return observer;
+}
+
+// A file another program left damaged was kept under another name before
+// the write replaced it: the person is told where it went.
+void saySetAside()
+{
+    const std::string kept = store().takeSetAsideName();
+    if (kept.empty()) {
+        return;
+    }
+    std::function<void(const std::string&, const std::string&)> observer;
+    {
+        SetAsideObserver& held = setAsideObserver();
+        std::lock_guard lock(held.mutex);
+        observer = held.observer;
+    }
+    if (observer) {
+        observer(store().path(), kept);
+    }
+}
+
 // The store reaches the disk before the legacy file loses what moved into
 // it, so an interrupted write never loses a value.
 void writeStoreAndLegacyFile()
 {
-    if (!store().synchronize()) {
+    const bool written = store().synchronize();
+    saySetAside();
+    if (!written) {
         sayWriteFailure(store().path());
         return;
     }
@@ -340,6 +372,13 @@ UserDefault::DeferredFlush::~DeferredFlush()
 void UserDefault::setWriteFailureObserver(std::function<void(const std::string& path)> observer)
 {
     WriteFailureObserver& held = writeFailureObserver();
+    std::lock_guard lock(held.mutex);
+    held.observer = std::move(observer);
+}
+
+void UserDefault::setSetAsideObserver(std::function<void(const std::string& path, const std::string& keptAs)> observer)
+{
+    SetAsideObserver& held = setAsideObserver();
     std::lock_guard lock(held.mutex);
     held.observer = std::move(observer);
 }

@@ -39,6 +39,11 @@ public:
     // cannot be written (a full disk, a folder in its place); the changes
     // stay pending for the next flush. Empty: the log line only.
     static void setWriteFailureObserver(std::function<void(const std::string& path)> observer);
+    // Hears, on the thread that flushed, the store's path and the name its
+    // file was kept under each time a flush found the file damaged (it did
+    // not read, also after a pause for another program to finish writing
+    // it) and set it aside before writing the settings in use in its place.
+    static void setSetAsideObserver(std::function<void(const std::string& path, const std::string& keptAs)> observer);
 
     static bool hasLegacyXmlFile();
     static const std::string& getLegacyXmlFilePath();

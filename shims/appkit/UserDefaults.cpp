@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace appkit {
 
@@ -16,6 +18,7 @@ namespace {
 
 std::mutex standardMutex;
 std::unique_ptr<UserDefaults> standardStore;
+UserDefaultsSettling standardSettling;
 
 bool isRegularFile(const std::string& path)
 {
@@ -58,8 +61,8 @@ UserDefaults& UserDefaults::standard()
 {
     std::lock_guard lock(standardMutex);
     if (!standardStore) {
-        standardStore =
-            std::make_unique<UserDefaults>(standardFolder(StandardFolder::Config) + "/morvane-scout/defaults.plist");
+        standardStore = std::make_unique<UserDefaults>(
+            standardFolder(StandardFolder::Config) + "/morvane-scout/defaults.plist", standardSettling);
     }
     return *standardStore;
 }
@@ -68,6 +71,12 @@ void UserDefaults::resetStandard()
 {
     std::lock_guard lock(standardMutex);
     standardStore.reset();
+}
+
+void UserDefaults::setStandardSettling(UserDefaultsSettling settling)
+{
+    std::lock_guard lock(standardMutex);
+    standardSettling = std::move(settling);
 }
 
 bool UserDefaults::FileStamp::operator==(const FileStamp& other) const
@@ -120,14 +129,35 @@ std::optional<PlistValue::Dictionary> UserDefaults::readFile(FileStamp& stamp) c
     return std::move(root->dictionary());
 }
 
-UserDefaults::UserDefaults(std::string path) : _path(std::move(path))
+std::optional<PlistValue::Dictionary> UserDefaults::readSettledFile(FileStamp& stamp) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + _settling.bound;
+    for (;;) {
+        auto read = readFile(stamp);
+        // Gone, a folder, or too large: no writer makes that whole.
+        if (read || !isRegularFile(_path) || static_cast<size_t>(stamp.size) > maxUserDefaultsFileBytes) {
+            return read;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        if (_settling.pause) {
+            _settling.pause(_settling.step);
+        } else {
+            std::this_thread::sleep_for(_settling.step);
+        }
+    }
+}
+
+UserDefaults::UserDefaults(std::string path, UserDefaultsSettling settling)
+    : _path(std::move(path)), _settling(std::move(settling))
 {
     if (!isRegularFile(_path)) {
         sayUnlessAbsent();
         _stamp = stampOf(_path);
         return;
     }
-    if (auto entries = readFile(_stamp)) {
+    if (auto entries = readSettledFile(_stamp)) {
         _entries = std::move(*entries);
         return;
     }
@@ -150,12 +180,12 @@ void UserDefaults::refreshLocked() const
     }
     FileStamp stamp;
     const bool regular = isRegularFile(_path);
-    std::optional<PlistValue::Dictionary> read = regular ? readFile(stamp) : std::nullopt;
+    std::optional<PlistValue::Dictionary> read = regular ? readSettledFile(stamp) : std::nullopt;
     if (!read) {
-        // Gone, or not a settings file now (another program may be half
-        // way through writing it): the values already read stay, and the
-        // next change on disk is read again. Only a file is set aside
-        // before a write; a folder put there makes the write fail.
+        // Gone, or not a settings file now, also after the time another
+        // program writing it would have taken: the values already read
+        // stay, and the next change on disk is read again. Only a file is
+        // set aside before a write; a folder put there makes the write fail.
         _stamp = stamp.present ? stamp : stampOf(_path);
         _unreadableOnDisk = regular;
         if (_unreadableOnDisk) {
@@ -232,6 +262,12 @@ std::optional<PlistValue::Bytes> UserDefaults::dataForKey(const std::string& key
     return object->data();
 }
 
+std::string UserDefaults::takeSetAsideName()
+{
+    std::lock_guard lock(_mutex);
+    return std::exchange(_setAsideName, std::string());
+}
+
 void UserDefaults::setObject(const std::string& key, PlistValue value)
 {
     std::lock_guard lock(_mutex);
@@ -281,6 +317,7 @@ bool UserDefaults::synchronize()
         }
         std::fprintf(stderr, "user defaults: %s cannot be read; it is kept as %s\n", _path.c_str(), kept.c_str());
         _unreadableOnDisk = false;
+        _setAsideName = kept;
     }
     const std::string text = serializePropertyList(PlistValue(_entries));
     if (!writeFileAtomically(_path, text.data(), text.size(), 0600)) {

@@ -4,13 +4,26 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
 namespace appkit {
+
+// How long a settings file that does not read is given to become whole
+// before it is judged damaged: another program saving it in place empties
+// it and writes it in parts, and a read in between sees half a file. The
+// file is read again every step until it reads or the bound (on the steady
+// clock) has passed. pause waits one step; empty, the thread sleeps.
+struct UserDefaultsSettling {
+    std::chrono::steady_clock::duration bound = std::chrono::milliseconds(300);
+    std::chrono::steady_clock::duration step = std::chrono::milliseconds(10);
+    std::function<void(std::chrono::steady_clock::duration)> pause;
+};
 
 // A typed key-value store kept as an XML property list (a dictionary at the
 // root). The file is read when the store is made, and again at the next
@@ -20,12 +33,14 @@ namespace appkit {
 // starts from the file as it is then, so that only the keys this store gave
 // a new value or removed replace what is there: a key another program added
 // or changed stays, also when this store sets it again to the value it
-// already held. A file that cannot be read as such a dictionary (or is larger than
-// maxUserDefaultsFileBytes) is renamed to "<path>.unreadable" (or
+// already held. A file that cannot be read as such a dictionary (or is
+// larger than maxUserDefaultsFileBytes), read again for a while as settling
+// says, is judged damaged and renamed to "<path>.unreadable" (or
 // ".unreadable.2", … when that exists): when the store is made, before it
 // starts empty; while it runs, before a write would replace it, the values
-// read before staying. When it cannot be renamed, the store never writes
-// over it. Safe to use from any thread.
+// read before staying (takeSetAsideName then gives the name once). When it
+// cannot be renamed, the store never writes over it. Safe to use from any
+// thread.
 class UserDefaults {
 public:
     // Settings are some hundred short values; a file far beyond that is
@@ -38,8 +53,11 @@ public:
     // Writes and forgets the process's store, so that the next standard()
     // reads the file of the Config folder current then.
     static void resetStandard();
+    // The settling the process's store is made with from then on (a fuzzer,
+    // which judges each file at once, gives a bound of zero).
+    static void setStandardSettling(UserDefaultsSettling settling);
 
-    explicit UserDefaults(std::string path);
+    explicit UserDefaults(std::string path, UserDefaultsSettling settling = {});
     // Writes pending changes.
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
@@ -50,6 +68,10 @@ public:
     // read, was set aside or is not a file), as said on standard error;
     // empty when it read or was absent.
     const std::string& trouble() const { return _trouble; }
+
+    // The name the file was kept under when a write judged it damaged and
+    // set it aside, once; empty when none was since the last call.
+    std::string takeSetAsideName();
 
     std::optional<PlistValue> objectForKey(const std::string& key) const;
     // The string stored under key; numbers are not converted.
@@ -82,6 +104,9 @@ private:
     // The dictionary in the file, or nullopt when it is not one (or too
     // large); stamp is what was read.
     std::optional<PlistValue::Dictionary> readFile(FileStamp& stamp) const;
+    // readFile, again after pauses while a regular file does not read, until
+    // the settling bound has passed.
+    std::optional<PlistValue::Dictionary> readSettledFile(FileStamp& stamp) const;
 
     // Says that something other than a file is at the path.
     void sayUnlessAbsent();
@@ -92,7 +117,9 @@ private:
     void refreshLocked() const;
 
     std::string _path;
+    UserDefaultsSettling _settling;
     std::string _trouble;
+    std::string _setAsideName;
     mutable std::mutex _mutex;
     mutable PlistValue::Dictionary _entries;
     // The keys set or removed since the last write.

@@ -1320,3 +1320,34 @@ TEST_F(AppDelegateTest, AnotherProgramsChangeToTheWorkingSettingsOutlastsTheProg
     EXPECT_EQ(next.demoSettings.demoModel, 0);
     EXPECT_EQ(next.commonSettings.units, PowerUnits::watts) << "the program's own change is written";
 }
+
+// Another program leaves the settings file damaged while the program runs
+// (here for good: it never reads). The program's next write of a changed
+// setting keeps it under another name and says so on the screen, naming
+// both, in the person's language.
+TEST_F(AppDelegateTest, ASettingsFileDamagedWhileRunningIsSaidOnTheScreenWithWhereItWent)
+{
+    const std::string settings = home.folder / "Config/morvane-scout/defaults.plist";
+    for (const kite::Language language : {kite::Language::ENGLISH, kite::Language::JAPANESE}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        Localization::reload(language);
+        ASSERT_TRUE(launch());
+        kite::Director::getInstance()->mainLoop();
+        scheduler().update(0.0f);
+        ASSERT_TRUE(std::filesystem::is_regular_file(settings));
+        std::ofstream(settings, std::ios::trunc) << "<?xml version=\"1.0\"?><plist><dict><key>config0.gra";
+        state().commonSettings.units =
+            language == kite::Language::ENGLISH ? PowerUnits::watts : PowerUnits::dBm; // a change
+        scheduler().update(1.1f);
+        const std::list<std::string> shown = state().screenLog.load()->lineTexts();
+        const std::string kept = settings + (language == kite::Language::ENGLISH ? ".unreadable" : ".unreadable.2");
+        const std::string line =
+            LOCALIZE_FORMAT("SETTINGS_FILE_SET_ASIDE_MSG", "%s %s", settings.c_str(), kept.c_str());
+        shutDown();
+        Localization::reload(kite::Language::ENGLISH);
+        EXPECT_EQ(linesContaining(shown, line), 1u) << (shown.empty() ? "" : shown.back());
+        EXPECT_TRUE(std::filesystem::exists(kept));
+        EXPECT_EQ(UserDefaultStore().getIntegerForKey("config0.app_version", -1), 11)
+            << "the settings in use are written in its place";
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "appkit/StandardFolders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,15 +10,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "../../support/TempFolder.h"
 
 using appkit::PlistValue;
 using appkit::UserDefaults;
+using appkit::UserDefaultsSettling;
 
 TEST(UserDefaults, ValuesPersistOnlyOnceSynchronized)
 {
@@ -246,9 +251,12 @@ TEST(UserDefaults, AFileBrokenWhileOpenIsKeptAsideBeforeTheNextWrite)
               "user defaults: " + path + " changed on disk and cannot be read; keeping the settings read before\n")
         << "said once for one change";
 
+    EXPECT_EQ(store.takeSetAsideName(), "") << "nothing is set aside before a write";
     store.setObject("name", PlistValue("Scout"));
     ASSERT_TRUE(store.synchronize());
     EXPECT_EQ(kite::test::TempFolder::read(path + ".unreadable"), "<?xml version=\"1.0\"?><plist><dict><key>half");
+    EXPECT_EQ(store.takeSetAsideName(), path + ".unreadable");
+    EXPECT_EQ(store.takeSetAsideName(), "") << "said once";
     const PlistValue::Dictionary written = onDisk(path);
     EXPECT_EQ(written.at("volume").integerValue(), 5);
     EXPECT_EQ(written.at("name").string(), "Scout");
@@ -305,6 +313,80 @@ TEST(UserDefaults, AKeySetToTheValueItHoldsKeepsAnotherProgramsChange)
     EXPECT_EQ(now.at("config0.graticule").integerValue(), 7);
     EXPECT_EQ(now.at("config0.demo").data(), (PlistValue::Bytes{0, 1, 1, 0}));
     EXPECT_EQ(now.at("config0.units").integerValue(), 1);
+}
+
+// Another program saving the file in place empties it and writes it in
+// two halves, 5 ms apart. A store that reads it in between waits for the
+// second half instead of setting aside a file that is only half written:
+// nothing is kept aside, and every key the other program wrote is read and
+// stays in the file after this store's write.
+TEST(UserDefaults, AFileCaughtHalfWrittenIsReadAgainOnceWhole)
+{
+    kite::test::TempFolder folder;
+    const std::string path = folder / "defaults.plist";
+    PlistValue::Dictionary theirs;
+    for (int key = 0; key < 560; ++key)
+        theirs.insert_or_assign("other." + std::to_string(key), PlistValue(int64_t{key}));
+    const std::string text = appkit::serializePropertyList(PlistValue(theirs));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool halfWritten = false;
+    bool seenHalf = false;
+    bool done = false;
+    UserDefaultsSettling settling;
+    settling.bound = std::chrono::seconds(30); // generous: a loaded machine
+    settling.step = std::chrono::milliseconds(1);
+    settling.pause = [&](std::chrono::steady_clock::duration step) {
+        {
+            std::lock_guard lock(mutex);
+            seenHalf = true;
+        }
+        changed.notify_all();
+        std::this_thread::sleep_for(step);
+    };
+    UserDefaults store(path, settling);
+    store.setObject("mine", PlistValue("before"));
+    ASSERT_TRUE(store.synchronize());
+
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        const size_t half = text.size() / 2;
+        ASSERT_EQ(::write(fd, text.data(), half), static_cast<ssize_t>(half));
+        std::unique_lock lock(mutex);
+        halfWritten = true;
+        changed.notify_all();
+        // Until the store has read the half file (bounded, for a store
+        // that never waits).
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return seenHalf || done; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the other program's own pace
+        const size_t rest = text.size() - half;
+        ASSERT_EQ(::write(fd, text.data() + half, rest), static_cast<ssize_t>(rest));
+        ::close(fd);
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return halfWritten; }));
+    }
+    store.setObject("mine", PlistValue("after"));
+    const bool synchronized = store.synchronize();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    writer.join();
+
+    EXPECT_TRUE(synchronized);
+    EXPECT_TRUE(seenHalf) << "the store read the file half written";
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable")) << "a file being written is not damaged";
+    EXPECT_EQ(store.takeSetAsideName(), "");
+    const PlistValue::Dictionary now = onDisk(path);
+    EXPECT_EQ(now.size(), theirs.size() + 1);
+    EXPECT_EQ(now.at("other.559").integerValue(), 559);
+    EXPECT_EQ(now.at("mine").string(), "after");
 }
 
 TEST(UserDefaults, StandardStoreLivesInTheConfigFolder)
