@@ -217,6 +217,21 @@ TEST(UserDefaults, KeysWrittenByAnotherProgramAreReadAndKept)
     EXPECT_EQ(written.at("name").string(), "Scout");
     EXPECT_EQ(written.count("gone"), 0u);
 
+    // A write with no lookup since the other program's reads the file again
+    // first: what it wrote meanwhile is neither lost nor undone.
+    store.setObject("name", PlistValue("Scout 2"));
+    inAnotherProcess([&] {
+        UserDefaults other(path);
+        other.setObject("late", PlistValue("kept"));
+        other.setObject("theme", PlistValue("sepia"));
+        other.synchronize();
+    });
+    ASSERT_TRUE(store.synchronize());
+    written = onDisk(path);
+    EXPECT_EQ(written.at("late").string(), "kept");
+    EXPECT_EQ(written.at("theme").string(), "sepia");
+    EXPECT_EQ(written.at("name").string(), "Scout 2");
+
     // The same file edited in place, as a text editor would.
     {
         const std::string text = kite::test::TempFolder::read(path);
@@ -262,12 +277,17 @@ TEST(UserDefaults, AFileBrokenWhileOpenIsKeptAsideBeforeTheNextWrite)
     EXPECT_EQ(written.at("name").string(), "Scout");
 
     // A file far larger than any settings file is not read into memory,
-    // at a launch nor while the store is open.
+    // at a launch nor while the store is open, though it is a property list
+    // that would read.
     const std::string large = folder / "large.plist";
+    const std::string head = "<plist><dict><key>volume</key><integer>9</integer><key>pad</key><string>";
+    const std::string tail = "</string></dict></plist>";
+    const std::string largeText =
+        head + std::string(UserDefaults::maxUserDefaultsFileBytes + 1 - head.size() - tail.size(), 'x') + tail;
+    ASSERT_TRUE(appkit::parsePropertyList(largeText.data(), largeText.size())) << "it would read";
     {
-        std::ofstream(large) << "<plist><dict>";
+        std::ofstream(large) << largeText;
     }
-    std::filesystem::resize_file(large, UserDefaults::maxUserDefaultsFileBytes + 1);
     std::filesystem::rename(large, path);
     EXPECT_EQ(store.objectForKey("volume")->integerValue(), 5);
     EXPECT_EQ(store.stringForKey("name"), "Scout");
