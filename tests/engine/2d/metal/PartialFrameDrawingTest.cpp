@@ -25,6 +25,39 @@ namespace kite::test {
 
 namespace {
 
+// A view that clears and refills its line as it draws, as the cursors'
+// layer does from the state it shows: no setter marks the change, which
+// the frame learns of only as the line is drawn.
+class RefillingLineView : public Node {
+public:
+    static RefillingLineView* create() { return createNode<RefillingLineView>(); }
+
+    bool init() override
+    {
+        if (!Node::init()) {
+            return false;
+        }
+        line_ = DrawNode::create(2.0f);
+        addChild(line_);
+        return true;
+    }
+
+    void draw(Renderer*, const Mat4&, uint32_t) override
+    {
+        line_->clear();
+        line_->setVisible(shown);
+        line_->drawLine(from, to, colour);
+    }
+
+    Vec2 from{70, 4};
+    Vec2 to{70, 116};
+    Color4F colour{0.1f, 1.0f, 0.9f, 1};
+    bool shown = true;
+
+private:
+    DrawNode* line_ = nullptr;
+};
+
 // A scene the director draws into a 160 x 120 drawable, frame by frame as
 // a window does: each frame's texture is held until the next one is drawn,
 // so frames alternate between two textures, each a frame behind.
@@ -79,6 +112,9 @@ protected:
         backing->setPosition(4, 4);
         group->addChild(backing);
         scene->addChild(group);
+        // A cursor over the picture and the lines.
+        view = RefillingLineView::create();
+        scene->addChild(view);
         director->runWithScene(scene);
         frame();
         frame();
@@ -109,6 +145,14 @@ protected:
                               4, Size(4, 4));
         texture->autorelease();
         return texture;
+    }
+
+    // What input does, as a drag over a view: it asks for a frame, drawn
+    // where what answers it changes.
+    static void input()
+    {
+        EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
+        Director::getInstance()->getEventDispatcher()->dispatchEvent(&move);
     }
 
     // Runs the director's frame and reads back what it drew: empty when it
@@ -155,6 +199,7 @@ protected:
     DrawNode* shape = nullptr;
     Label* caption = nullptr;
     Node* group = nullptr;
+    RefillingLineView* view = nullptr;
     ::mtl::Texture* held = nullptr;
 };
 
@@ -220,6 +265,16 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
                  refill(shape, 1);
              }
          }},
+        {"a line its view refills as it draws, moved",
+         [this](Sprite*, LayerColor*, int step) {
+             view->from.x = view->to.x = step ? 63.0f : 77.5f;
+             input();
+         }},
+        {"a line its view refills as it draws, recoloured in place",
+         [this](Sprite*, LayerColor*, int step) {
+             view->colour = Color4F(step ? 1.0f : 0.4f, 0.2f, 0.6f, 1);
+             input();
+         }},
         {"a label's text", [this](Sprite*, LayerColor*, int step) { caption->setString(step ? "5 GHz" : "2.48 GHz"); }},
         {"a label moved", [this](Sprite*, LayerColor*, int step) { caption->setPosition(step ? 112 : 121, 100); }},
         {"a label recoloured",
@@ -281,6 +336,54 @@ TEST_F(PartialFrameDrawingTest, AFrameDrawnWhereOneSmallNodeChangedEqualsTheWhol
     savePNG("partial_frames_after_every_change", before.data(), kWidth, kHeight);
 }
 
+// A cursor dragged over a still picture by a view that refills its line as
+// it draws, frame by frame as input comes: each frame, drawn only where the
+// line was and is, equals a whole redraw, with no trail of the line's old
+// places and no line left in its old colour.
+TEST_F(PartialFrameDrawingTest, ALineAViewRefillsAsItDrawsLeavesNoTrailAndNoOldColour)
+{
+    const Color4F cyan(0.1f, 1.0f, 0.9f, 1);
+    const Color4F amber(1.0f, 0.7f, 0.1f, 1);
+    const Color4F magenta(0.9f, 0.2f, 0.8f, 1);
+    const struct {
+        const char* name;
+        float x;
+        Color4F colour;
+        bool shown;
+    } steps[] = {
+        {"dragged right", 76, cyan, true},
+        {"dragged by a fraction of a pixel", 76.4f, cyan, true},
+        {"dragged onto the picture", 58, cyan, true},
+        {"recoloured where it is", 58, amber, true},
+        {"dragged and recoloured", 90, magenta, true},
+        {"hidden", 90, magenta, false},
+        {"moved while hidden, shown", 40, cyan, true},
+        {"dragged back", 70, cyan, true},
+    };
+    Director::setNeedsDraw();
+    frame();
+    int index = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        view->from.x = view->to.x = step.x;
+        view->colour = step.colour;
+        view->shown = step.shown;
+        input();
+        const std::vector<unsigned char> partial = frame();
+        ASSERT_FALSE(partial.empty());
+        ASSERT_FALSE(commands().lastFrameDrawnWhole()) << "drawn only where the line was and is";
+        Director::setNeedsDraw();
+        const std::vector<unsigned char> whole = frame();
+        ASSERT_TRUE(commands().lastFrameDrawnWhole());
+        EXPECT_EQ(differing(partial, whole), 0) << "the partial frame and a whole redraw agree pixel for pixel";
+        const std::string name = "refilled_line_" + std::to_string(++index);
+        savePNG(name + "_partial", partial.data(), kWidth, kHeight);
+        if (differing(partial, whole) != 0) {
+            savePNG(name + "_whole", whole.data(), kWidth, kHeight);
+        }
+    }
+}
+
 // Changes far apart are drawn each where it is, not in one rectangle
 // holding both; changes that meet are drawn as one.
 TEST_F(PartialFrameDrawingTest, ChangesFarApartAreDrawnInPartsOfTheirOwn)
@@ -308,18 +411,34 @@ TEST_F(PartialFrameDrawingTest, ChangesFarApartAreDrawnInPartsOfTheirOwn)
     EXPECT_EQ(Director::getInstance()->lastFrameChangeParts().size(), 1u) << "a text moved onto the marker";
 }
 
-// A node drawing by a command of its own, with no word of where it lands.
+// A node drawing by a command of its own, with no word of where it lands,
+// or, while told to, with a word of where it draws.
 class UnnotedDraw : public Node {
 public:
     static UnnotedDraw* create() { return createNode<UnnotedDraw>(); }
-    void draw(Renderer* renderer, const Mat4&, uint32_t) override
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override
     {
         _command.init(getGlobalZOrder());
         renderer->addCommand(&_command);
+        if (noted) {
+            noteDrawnArea(transform, Rect(0, 0, 8, 8));
+        }
     }
+
+    bool noted = false;
 
 private:
     CustomCommand _command;
+};
+
+// A change that draws the frame whole: what it needs on stage first, the
+// change, and whether a small change beside what it added is still drawn
+// in part (a grid draws every frame whole).
+struct WholeChange {
+    const char* name;
+    std::function<void()> setUp;
+    std::function<void()> apply;
+    bool partialBeside;
 };
 
 TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
@@ -330,43 +449,94 @@ TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
     holder->addChild(member);
     holder->addChild(UnnotedDraw::create());
     scene->addChild(holder);
-    // A sprite drawn through a grid's picture, which lands elsewhere.
-    NodeGrid* gridded = NodeGrid::create();
-    Grid3D* grid = Grid3D::create(Size(2, 2));
-    gridded->setGrid(grid);
-    grid->setActive(true);
-    Sprite* warped = Sprite::createWithTexture(checkerTexture());
-    warped->setPosition(120, 30);
-    gridded->addChild(warped);
-    scene->addChild(gridded);
     frame();
     frame();
-    // A parent one of whose children draws without saying where; a mark
-    // that says nothing of where it is; a grid shows its children's
-    // picture where it puts it; a node added, whose draw is not known yet.
-    const SmallChange whole[] = {
-        {"a group holding a node that draws without a place",
-         [holder](Sprite*, LayerColor*, int) { holder->setPositionX(holder->getPositionX() + 5); }},
-        {"a mark without a place", [](Sprite*, LayerColor*, int) { Director::setNeedsDraw(); }},
-        {"a sprite under an active grid",
-         [warped](Sprite*, LayerColor*, int) { warped->setPositionX(warped->getPositionX() + 2); }},
-        {"a group given a node",
-         [this](Sprite*, LayerColor*, int) { group->addChild(Sprite::createWithTexture(checkerTexture())); }},
-    };
-    for (const SmallChange& change : whole) {
-        SCOPED_TRACE(change.name);
-        frame();
-        change.apply(marker, bar, 1);
-        ASSERT_FALSE(frame().empty());
-        EXPECT_TRUE(Director::getInstance()->lastFrameWasWhole());
-        EXPECT_TRUE(commands().lastFrameDrawnWhole());
-    }
     // A small change in the same frame as one of these is drawn whole too.
-    frame();
     marker->setPositionX(marker->getPositionX() + 3);
     holder->setPositionX(holder->getPositionX() + 3);
     ASSERT_FALSE(frame().empty());
     EXPECT_TRUE(commands().lastFrameDrawnWhole());
+
+    // A node that said where it drew, then draws without a word.
+    Node* quieted = Node::create();
+    UnnotedDraw* quieting = UnnotedDraw::create();
+    quieting->noted = true;
+    quieted->addChild(quieting);
+    quieted->setPosition(140, 60);
+    // A sprite drawn through a grid's picture, which lands elsewhere.
+    NodeGrid* gridded = NodeGrid::create();
+    Sprite* warped = Sprite::createWithTexture(checkerTexture());
+    warped->setPosition(120, 30);
+    gridded->addChild(warped);
+    // The scene that replaces this one, holding less than the window: a
+    // switch leaves nothing of the scene before, though nothing in the new
+    // one was marked on stage.
+    Scene* next = Scene::create();
+    LayerColor* patch = LayerColor::create(Color4B(90, 20, 30, 255), 50, 30);
+    patch->setPosition(90, 70);
+    next->addChild(patch);
+    Sprite* shown = Sprite::createWithTexture(checkerTexture());
+    shown->setScale(5.0f);
+    shown->setPosition(40, 40);
+    next->addChild(shown);
+    const WholeChange changes[] = {
+        {"a group holding a node that draws without a place", [] {},
+         [holder] { holder->setPositionX(holder->getPositionX() + 5); }, true},
+        {"a group holding a node that said where it drew, then drew without a word",
+         [this, quieted, quieting] {
+             scene->addChild(quieted);
+             frame();
+             frame();
+             quieting->noted = false;
+         },
+         [quieted, quieting] {
+             quieted->setPositionX(quieted->getPositionX() + 4);
+             quieting->noted = true;
+         },
+         true},
+        {"a mark without a place", [] {}, [] { Director::setNeedsDraw(); }, true},
+        {"a group given a node", [] {}, [this] { group->addChild(Sprite::createWithTexture(checkerTexture())); }, true},
+        {"a sprite under an active grid",
+         [this, gridded] {
+             Grid3D* grid = Grid3D::create(Size(2, 2));
+             gridded->setGrid(grid);
+             grid->setActive(true);
+             scene->addChild(gridded);
+         },
+         [warped] { warped->setPositionX(warped->getPositionX() + 2); }, false},
+        {"a new scene",
+         [this, gridded] {
+             gridded->removeFromParent();
+             frame();
+             frame();
+         },
+         [next] { Director::getInstance()->replaceScene(next); }, true},
+    };
+    for (const WholeChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.setUp();
+        frame();
+        frame();
+        if (change.partialBeside) {
+            // Nothing else on stage draws the frame whole.
+            marker->setOpacity(marker->getOpacity() == 220 ? 200 : 220);
+            ASSERT_FALSE(frame().empty());
+            ASSERT_FALSE(commands().lastFrameDrawnWhole()) << "a small change beside it is drawn in part";
+            frame();
+        }
+        change.apply();
+        const std::vector<unsigned char> changed = frame();
+        ASSERT_FALSE(changed.empty());
+        EXPECT_TRUE(Director::getInstance()->lastFrameWasWhole());
+        EXPECT_TRUE(commands().lastFrameDrawnWhole());
+        Director::setNeedsDraw();
+        const std::vector<unsigned char> whole = frame();
+        EXPECT_EQ(differing(changed, whole), 0) << "the frame shows what a whole redraw does";
+        if (differing(changed, whole) != 0) {
+            savePNG(std::string("drawn_whole_") + change.name, changed.data(), kWidth, kHeight);
+            savePNG(std::string("redrawn_whole_") + change.name, whole.data(), kWidth, kHeight);
+        }
+    }
 }
 
 // Input brings a frame, drawn only where what answered it changed.
