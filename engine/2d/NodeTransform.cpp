@@ -10,6 +10,7 @@
 #include "renderer/Renderer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kite {
 
@@ -339,10 +340,16 @@ void Node::drawWatched(Renderer* renderer, uint32_t flags)
     draw(renderer, _modelViewTransform, flags);
     if (!_notedThisDraw) {
         // A draw that queued nothing drew nothing; one that queued commands
-        // without a note may have drawn anywhere.
+        // without a note may have drawn anywhere. A node that said where it
+        // drew and now draws without a word draws this frame whole, and its
+        // next change too, as one that says it drew where no area says.
         _drawUnknown = renderer->getAddedCommands() != queued;
-        if (!_drawUnknown && _drawnAreaKnown) {
-            noteDrewNothing();
+        if (_drawnAreaKnown) {
+            if (_drawUnknown) {
+                noteDrawnPixels(std::nullopt, false);
+            } else {
+                noteDrewNothing();
+            }
         }
     }
 }

@@ -482,18 +482,21 @@ TEST_F(PartialFrameDrawingTest, ChangesWithoutAPlaceDrawTheWholeFrame)
     const WholeChange changes[] = {
         {"a group holding a node that draws without a place", [] {},
          [holder] { holder->setPositionX(holder->getPositionX() + 5); }, true},
-        {"a group holding a node that said where it drew, then drew without a word",
-         [this, quieted, quieting] {
+        {"a node that starts drawing without a word as a change beside it is drawn",
+         [this, quieted] {
              scene->addChild(quieted);
              frame();
              frame();
-             quieting->noted = false;
          },
-         [quieted, quieting] {
-             quieted->setPositionX(quieted->getPositionX() + 4);
-             quieting->noted = true;
+         [this, quieting] {
+             quieting->noted = false;
+             marker->setOpacity(marker->getOpacity() == 220 ? 200 : 220);
          },
          true},
+        {"a group holding a node that said where it drew, then drew without a word", [] {},
+         [quieted] { quieted->setPositionX(quieted->getPositionX() + 4); }, true},
+        {"a node that said where it drew, then drew without a word, moved", [] {},
+         [quieting] { quieting->setPositionY(quieting->getPositionY() + 3); }, true},
         {"a mark without a place", [] {}, [] { Director::setNeedsDraw(); }, true},
         {"a group given a node", [] {}, [this] { group->addChild(Sprite::createWithTexture(checkerTexture())); }, true},
         {"a sprite under an active grid",
