@@ -303,23 +303,42 @@ TEST_F(ReplayLoaderTest, SweepsLeftBehindByTheWindowAskForAFrameOnlyWhenNoneCome
 // A step that brings sweeps and scans asks for one frame, once its sweeps,
 // scans and channel levels are all in: one asked as each of their locks
 // was let go drew the same step twice whenever the window's pass came
-// between them, as it does when it waits on those locks.
+// between them, as it does when it waits on those locks. A step that
+// empties the views and loads nothing into them asks for one too, or the
+// old traces stay on screen where the views should be blank.
 TEST_F(ReplayLoaderTest, AStepOfSweepsAndScansAsksForOneFrame)
 {
     for (int i = 0; i < 4; ++i) {
         sweep(100'000 + 1000 * i, 256);
         scan(static_cast<uint16_t>(i), 100'000 + 1000 * i + 500);
     }
+    sql->insertEvent(105'000, clearType, 1);
+    sweep(107'000, 256);
     const struct {
         const char* what;
         int64_t playPosition;
-    } steps[] = {{"the first load", 100'000}, {"a sweep", 101'000}, {"a scan", 101'500}, {"both", 103'600}};
+        size_t sweepsShown;
+        bool reload;
+    } steps[] = {
+        {"the first load", 100'000, 1, false},
+        {"a sweep", 101'000, 2, false},
+        {"a scan", 101'500, 2, false},
+        {"both", 103'600, 4, false},
+        {"a clear with nothing after it", 105'500, 0, false},
+        {"a sweep after the clear", 107'000, 1, false},
+        {"a reload of a window that holds nothing", 99'000, 0, true},
+    };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         state->playPosition = step.playPosition;
+        if (step.reload)
+            loader.requestFullReload();
         const uint64_t before = kite::Director::framesAsked();
         loader.update();
-        EXPECT_GT(loader.lastStep().eventsSeen, 0u);
+        if (!step.reload) {
+            EXPECT_GT(loader.lastStep().eventsSeen, 0u);
+        }
+        EXPECT_EQ(band24().sweeps.size(), step.sweepsShown);
         EXPECT_EQ(kite::Director::framesAsked() - before, 1u);
     }
     // Nothing new: nothing asked.
