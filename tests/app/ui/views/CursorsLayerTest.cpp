@@ -3,6 +3,7 @@
 #include "ui/views/cursors/CursorsLayer.h"
 
 #include "2d/DrawNode.h"
+#include "base/Director.h"
 #include "base/Touch.h"
 #include "records/CursorSettings.h"
 #include "state/AppState.h"
@@ -74,6 +75,54 @@ TEST_F(CursorsLayerTest, DrawsTheSelectedCursorSolidAndTheOtherDashed)
         EXPECT_FALSE(layer->drawNode(group)->isVisible());
         EXPECT_EQ(layer->drawNode(group)->getLines().count, 0);
     }
+}
+
+// A cursor dragged over a paused plot, or recoloured, changes only as the
+// layer refills its lines in its own draw: the frame input brings is drawn
+// where the cursor was and where it is, and where it took its new colour.
+TEST_F(CursorsLayerTest, ADraggedOrRecolouredCursorIsDrawnWhereItWasAndIs)
+{
+    state->commonSettings.displayMode = DisplayMode::power;
+    state->powerSettings.selectedChannel = 0;
+    Director* director = stage.director;
+    const auto drawAll = [director] {
+        for (int i = 0; i < 100 && Director::needsDraw(); ++i)
+            director->mainLoop(1.0f / 60.0f);
+        ASSERT_FALSE(Director::needsDraw());
+    };
+    // Input asks for a frame, drawn where what answered it changed.
+    const auto inputFrame = [director] {
+        Director::setNeedsDrawIn(Rect());
+        director->mainLoop(1.0f / 60.0f);
+    };
+    // Whether some part of the frame holds the column x (window pixels).
+    const auto drawnAt = [director](float x) {
+        for (const Rect& part : director->lastFrameChangeParts())
+            if (part.getMinX() <= x && x <= part.getMaxX())
+                return true;
+        return false;
+    };
+    drawAll();
+    const float* vertical = &state->cursors.positions[CursorPairs::vertical];
+    const float from = vertical[1] * 960;
+    ASSERT_TRUE(begin(from + 2, 300));
+    moveTo(from + 2 + 96, 300);
+    const float to = vertical[1] * 960;
+    ASSERT_GT(to - from, 90.0f);
+    inputFrame();
+    EXPECT_FALSE(director->lastFrameWasWhole());
+    EXPECT_TRUE(drawnAt(from)) << "no trail where the cursor was";
+    EXPECT_TRUE(drawnAt(to));
+    EXPECT_FALSE(drawnAt((from + to) / 2)) << "only the cursor's own columns";
+    layer->onTouchEnded(touch, nullptr);
+    drawAll();
+
+    // The power plot's chosen cursor takes its channel's colour, chosen in
+    // a menu.
+    state->liveChannel.settings.color = {255, 40, 40};
+    inputFrame();
+    EXPECT_FALSE(director->lastFrameWasWhole());
+    EXPECT_TRUE(drawnAt(to)) << "the cursor in its new colour";
 }
 
 } // namespace
