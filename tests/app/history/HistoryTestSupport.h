@@ -14,13 +14,16 @@
 #include "records/PowerSettings.h"
 #include "records/SpectrumSettings.h"
 
-// A scratch folder for history files, removed with everything in it.
+// A scratch folder for history files, removed with everything in it. It lies
+// under the test program's private temporary folder (TMPDIR), which the test
+// main removes at the end: a death-test child that ends with _Exit leaves
+// its folder there, not in /tmp.
 class HistoryScratchFolder {
 public:
     HistoryScratchFolder()
     {
-        char pattern[] = "/tmp/history-test-XXXXXX";
-        path_ = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "history-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
     }
     ~HistoryScratchFolder() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
