@@ -2,10 +2,18 @@
 #include "appkit/FileManager.h"
 #include "appkit/StandardFolders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "../../support/ScopedVariable.h"
 #include "../../support/TempFolder.h"
@@ -83,10 +91,29 @@ TEST(StandardFolders, DocumentsFolderFromUserDirsFile)
         ScopedVariable moved("XDG_CONFIG_HOME", (home / "elsewhere").c_str());
         EXPECT_EQ(appkit::standardFolder(StandardFolder::Documents), home / "Elsewhere");
     }
-    // A FIFO in the file's place neither blocks nor names anything.
-    std::filesystem::remove(home / (".config/" + dirs));
-    ASSERT_EQ(::mkfifo((home / (".config/" + dirs)).c_str(), 0600), 0);
-    EXPECT_EQ(appkit::standardFolder(StandardFolder::Documents), fallback);
+    // A FIFO in the file's place neither blocks nor names anything. A
+    // blocking open of it waits for a writer that never comes: the lookup
+    // runs on a thread of its own, and past the bound the test fails and
+    // opens the writing end itself, which lets such an open return.
+    const std::string fifo = home / (".config/" + dirs);
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto lookup = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> found = lookup->get_future();
+    std::thread([lookup] { lookup->set_value(appkit::standardFolder(StandardFolder::Documents)); }).detach();
+    if (found.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the documents folder's lookup still waits on the FIFO at " << fifo << " after 30 s";
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (found.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                return; // still blocked elsewhere: the thread is left behind
+            }
+            if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+                ::close(writer);
+            }
+        }
+    }
+    EXPECT_EQ(found.get(), fallback);
 }
 
 TEST(Bundle, ResourcesUnderTheOverriddenRoot)
