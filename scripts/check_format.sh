@@ -5,11 +5,21 @@
 # style keeps them. clang-format 14 has no brace rule: clang-format 16 formats
 # each of those files twice, with and without inserting braces, and a file
 # whose two results differ lacks some (the difference names the lines).
+# Every file in the tree counts, tracked or not yet added (as the layering
+# check reads the folders), but for those git ignores.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
-git ls-files -z '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' |
-  xargs -0 -n 32 -P "$jobs" clang-format-14 --dry-run --Werror
+# The files matching the patterns, NUL-separated: tracked ones still in the
+# tree and new ones not ignored.
+sources() {
+  git ls-files -z --cached --others --exclude-standard -- "$@" | sort -zu |
+    while IFS= read -r -d '' file; do
+      if [[ -f "$file" ]]; then printf '%s\0' "$file"; fi
+    done
+}
+sources '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' |
+  xargs -0 -r -n 32 -P "$jobs" clang-format-14 --dry-run --Werror
 
 braces_style="$(mktemp)"
 trap 'rm -f "$braces_style"' EXIT
@@ -27,5 +37,5 @@ missing_braces() {
   return "$status"
 }
 export -f missing_braces
-git ls-files -z 'engine/*.c' 'engine/*.cpp' 'engine/*.h' 'shims/*.c' 'shims/*.cpp' 'shims/*.h' |
-  xargs -0 -n 32 -P "$jobs" bash -c 'missing_braces "$@"' _
+sources 'engine/*.c' 'engine/*.cpp' 'engine/*.h' 'shims/*.c' 'shims/*.cpp' 'shims/*.h' |
+  xargs -0 -r -n 32 -P "$jobs" bash -c 'missing_braces "$@"' _
