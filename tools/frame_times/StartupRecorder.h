@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FrameRecord.h"
+
 namespace frame_times {
 
 // Where the main thread's time goes from exec to the first presented frame:
