@@ -2,7 +2,7 @@
 """Opens and saves a day's capture in the real program under Xvfb and
 measures the frames a person sees meanwhile.
 
-    day_capture_run.py [--build build/plain] [--display :76] [--cores 6,7]
+    day_capture_run.py [--build TREE] [--display :76] [--cores 6,7]
         [--record-seconds 60] [--span-steps 10] [--keep DIR] [--perf]
         [--save-paused] [--saves N] [--dots-per-inch 96|192]
 
@@ -54,7 +54,9 @@ measures the frames a person sees meanwhile.
 
 Take figures with the measuring cores otherwise idle: run it under
 `flock /work/measure.lock` where other measurements share the machine.
-Build the morvane-scout, frame_times and settings-edit targets first. Only
+Build the morvane-scout, frame_times, settings-edit and toolbar-layout
+targets first, in the tree --build names (by default build/dev when they
+are built there, else build/plain). Only
 the Xvfb and the programs this script starts are stopped, by their ids.
 Exit status 0 when the save is whole and intact and the screenshot was
 taken, 1 otherwise.
@@ -80,7 +82,7 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "demo_session"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "x_click"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "frame_times"))
-from frame_times import cpu_seconds, start_xvfb, work_ns  # noqa: E402
+from frame_times import add_build_option, chosen_build, cpu_seconds, start_xvfb, work_ns  # noqa: E402
 from layout import MARKER_BAND, Layout  # noqa: E402
 import x_click  # noqa: E402
 
@@ -408,6 +410,12 @@ def take_screenshot(display, path, attempts=3):
     return why
 
 
+# What a run needs built, by target.
+DAY_CAPTURE_NEEDS = {"morvane-scout": "app/morvane-scout", "frame_times": "tools/frame_times/libframe_times.so",
+                     "settings-edit": "tools/settings_edit/settings-edit",
+                     "toolbar-layout": "tools/toolbar_layout/toolbar-layout"}
+
+
 class Run:
     def __init__(self, arguments):
         self.arguments = arguments
@@ -710,7 +718,7 @@ class Run:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default="build/plain")
+    add_build_option(parser, DAY_CAPTURE_NEEDS)
     parser.add_argument("--display", help="a free X display for the run's server (by default it takes one)")
     parser.add_argument("--cores", default="6,7")
     parser.add_argument("--record-seconds", type=int, default=60)
@@ -723,7 +731,9 @@ def main():
     parser.add_argument("--dots-per-inch", type=int, default=96, choices=(96, 192),
                         help="the display's Xft.dpi (192: content scale 2, on a screen twice as large)")
     parser.add_argument("--perf", action="store_true", help="sample the main thread while the 3-hour view plays")
-    return Run(parser.parse_args()).run()
+    arguments = parser.parse_args()
+    arguments.build = chosen_build(arguments, DAY_CAPTURE_NEEDS, "day_capture_run")
+    return Run(arguments).run()
 
 
 if __name__ == "__main__":

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Measures morvane-scout's frame times on the default demo under Xvfb.
 
-    python3 tools/frame_times/frame_times.py [--build build/plain] [--frames 600]
+    python3 tools/frame_times/frame_times.py [--build TREE] [--frames 600]
         [--warmup 300] [--runs 3] [--keep DIR] [--perf] [--warm-cache] [--analyse DIR]
         [--floor empty|hello] [--demo-model M] [--trace-waves A,B,C] [--seconds S]
         [--dots-per-inch 96] [--draws]
         [--skipped-passes | --menu-slides N [--settle S] | --cursor-drags N [--settle S]]
 
 Each run starts its own Xvfb on a free display (-displayfd, -nolisten tcp),
-runs build/<tree>/app/morvane-scout --home <a new temporary folder>
+runs TREE/app/morvane-scout (by default build/dev when its morvane-scout and
+frame_times targets are built, else build/plain) --home <a new temporary folder>
 --close-after N with tools/frame_times' LD_PRELOAD library, skips the warm-up
 frames and prints, over the next --frames frames:
   work      the main thread's time per pass of the run loop (update, draw,
@@ -134,6 +135,39 @@ SAVE_BOUND_SECONDS = 60
 SAVED_ALERT = ("Capture saved.", "Open it later with the Open button of the history menu.")
 EXPOSE_SECONDS = 0.4  # each Expose's frame comes within this
 WINDOW_POINTS = (960, 640)  # the window's size as the program opens it
+
+
+# The trees a tool runs the program of, in the order it looks: the guide's
+# own (docs/DEVELOPING.md builds build/dev) and the test script's.
+BUILD_TREES = ("build/dev", "build/plain")
+
+
+# What a run of this tool needs built, by target: the program (or with
+# --floor, frame-times-floor) and the recorder it preloads.
+FRAME_TIMES_NEEDS = {"morvane-scout": "app/morvane-scout", "frame_times": "tools/frame_times/libframe_times.so"}
+FLOOR_NEEDS = {"frame-times-floor": "tools/frame_times/frame-times-floor",
+               "frame_times": "tools/frame_times/libframe_times.so"}
+
+
+def add_build_option(parser, needs):
+    """--build: the tree whose programs a tool runs. needs maps each target
+    the tool runs to its file below a tree; by default the first tree of
+    BUILD_TREES that holds them all (chosen_build)."""
+    parser.add_argument("--build", help="the build tree whose programs are run (default: build/dev when "
+                        f"{', '.join(needs)} {'is' if len(needs) == 1 else 'are'} built there, else build/plain)")
+
+
+def chosen_build(args, needs, tool):
+    """The tree --build names, or the first of BUILD_TREES that holds every
+    file of needs; exits naming both trees and the targets when none does."""
+    if args.build:
+        return args.build
+    for tree in BUILD_TREES:
+        path = os.path.join(REPO, tree)
+        if all(os.path.exists(os.path.join(path, file)) for file in needs.values()):
+            return path
+    sys.exit(f"{tool}: neither {' nor '.join(BUILD_TREES)} holds {', '.join(needs.values())}; build them "
+             f"(cmake --build build/dev --target {' '.join(needs)}) or name a tree with --build")
 
 
 def start_xvfb(scale=1, screen=(1280, 1024), display=None, prefix=()):
@@ -823,7 +857,7 @@ def report_run(args, rows, csv_path, perf_path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(REPO, "build", "plain"))
+    add_build_option(parser, FRAME_TIMES_NEEDS)
     parser.add_argument("--frames", type=int, default=600)
     parser.add_argument("--warmup", type=int, default=300)
     parser.add_argument("--runs", type=int, default=1)
@@ -864,6 +898,7 @@ def main():
             report_run(args, measured_rows(args, csv_path), csv_path,
                        perf_path if os.path.exists(perf_path) else None)
         return
+    args.build = chosen_build(args, FLOOR_NEEDS if args.floor else FRAME_TIMES_NEEDS, "frame_times")
     folder = args.keep or tempfile.mkdtemp(prefix="frame-times-")
     os.makedirs(folder, exist_ok=True)
     print(f"cores {os.cpu_count()}")

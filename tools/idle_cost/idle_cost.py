@@ -2,11 +2,12 @@
 """Measures what morvane-scout costs while its window is shown and while it
 is minimised, and that the demo keeps recording meanwhile.
 
-    idle_cost.py [--build build/plain] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
+    idle_cost.py [--build TREE] [--seconds 60] [--settle 10] [--dots-per-inch 96] [--states]
                  [--capture-panel] [--demo-model M] [--screens DIR] [--shown-runs N [--dismiss-at S]]
 
-Starts its own Xvfb (no window manager), runs build/<tree>/app/morvane-scout
---home <a new temporary folder>, waits for its window and --settle seconds
+Starts its own Xvfb (no window manager), runs TREE/app/morvane-scout
+(by default the guide's build/dev when its morvane-scout and toolbar-layout
+are built, else build/plain) --home <a new temporary folder>, waits for its window and --settle seconds
 for the demo to stream, then measures --seconds with the window shown and
 --seconds after minimising it (tools/x_iconify does the window manager's
 part). For each it prints the program's CPU time over the wall time (all
@@ -160,6 +161,11 @@ def capture_panel(args, press, buttons, measure_state, home, display_name):
     press(handle, SWIPE_SECONDS, (handle[0] + 300, handle[1]))
 
 
+# What a run needs built, by target; --demo-model also settings-edit.
+IDLE_COST_NEEDS = {"morvane-scout": "app/morvane-scout", "toolbar-layout": "tools/toolbar_layout/toolbar-layout"}
+SETTINGS_EDIT = "tools/settings_edit/settings-edit"
+
+
 def run(args):
     program = os.path.join(args.build, "app", "morvane-scout")
     if not os.path.exists(program):
@@ -189,7 +195,7 @@ def run(args):
             app.wait(timeout=60)
         finally:
             frame_times.stop(app)
-        editor = os.path.join(args.build, "tools", "settings_edit", "settings-edit")
+        editor = os.path.join(args.build, SETTINGS_EDIT)
         subprocess.run([editor, "--home", home, "--demo-model", str(args.demo_model), "--demo-signal", "1"],
                        check=True, stdout=subprocess.DEVNULL)
         app = launch()
@@ -241,7 +247,7 @@ def run(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(REPO, "build", "plain"))
+    frame_times.add_build_option(parser, IDLE_COST_NEEDS)
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--settle", type=float, default=10)
     parser.add_argument("--dots-per-inch", type=int, default=96, choices=(96, 192))
@@ -256,6 +262,8 @@ def main():
     parser.add_argument("--demo-model", type=int, choices=range(7),
                         help="the demo model (tools/settings_edit numbers them); 0 or 1 has a power view to pause")
     args = parser.parse_args()
+    needs = dict(IDLE_COST_NEEDS, **({"settings-edit": SETTINGS_EDIT} if args.demo_model is not None else {}))
+    args.build = frame_times.chosen_build(args, needs, "idle_cost")
     print(f"cores {os.cpu_count()}")
     run(args)
 
