@@ -8,6 +8,7 @@
 #include "LaunchLines.h"
 #include "console/Log.h"
 #include "controller/InstrumentChecks.h"
+#include "protocols/AccessoryProtocol.h"
 #include "protocols/ConfiguredDeviceSecrets.h"
 #include "services/HistoryWriteText.h"
 

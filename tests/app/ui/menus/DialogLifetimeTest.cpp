@@ -11,6 +11,7 @@
 #include "../../AppDelegateTestSupport.h"
 
 #include "base/Director.h"
+#include "history/HistoryDatabase.h"
 #include "platform/GLView.h"
 #include "radio/AccessPoint.h"
 #include "state/StateLocks.h"
