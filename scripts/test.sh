@@ -12,7 +12,9 @@
 # sanitizers' and GoogleTest's reports naming file and line at half the
 # compile time of -O2 -g; they compile each library and test program in
 # batches of files (KITE_UNITY), where most of a small file's compile was the
-# headers it shares with its neighbours, and link with lld.
+# headers it shares with its neighbours, and link with lld. A batch hides a
+# file that leans on its neighbour's include, so every source file is also
+# compiled alone, front end only (scripts/check_alone.py), before them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_root/scripts/install-deps.sh"
@@ -42,6 +44,16 @@ check_tree() {
 stage_done() {
   echo "test.sh: $1 done after $SECONDS s"
 }
+
+# Every source file compiles on its own, as in a developer's tree without
+# batches: the compiler's front end alone on each, with the flags of a tree
+# configured without KITE_UNITY (nothing is built there). Cached files cost
+# nothing on the next run.
+alone="$repo_root/build/alone"
+configure "$alone" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKITE_UNITY=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$check_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$check_flags" >/dev/null
+/usr/bin/python3 "$repo_root/scripts/check_alone.py" --tree "$alone" --jobs "$jobs"
+stage_done "compile-alone check"
 
 if compgen -G "$repo_root/fuzz/*.cpp" >/dev/null; then
   fuzz="$repo_root/build/fuzz"
