@@ -1,11 +1,19 @@
 # What `cmake --install` puts in a prefix, by the XDG conventions: the
 # program in bin/, its resource folder (as built, demo packets and fonts
 # included) in share/morvane-scout/, where the program looks when no res/
-# folder stands beside it, a desktop entry and its icon, and the udev rule
+# folder stands beside it, a desktop entry (naming the installed program by
+# its full path) and its icon, and the udev rule
 # for a packager to place in /etc/udev/rules.d or /usr/lib/udev/rules.d.
 install(TARGETS morvane-scout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY "${SCOUT_RESOURCE_ROOT}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/morvane-scout")
-install(FILES "${CMAKE_SOURCE_DIR}/dist/morvane-scout.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# The desktop entry names the installed program by its full path, known only
+# at install time (cmake --install --prefix): ScoutDesktopEntry.cmake.
+install(CODE "
+  set(scout_desktop_source \"${CMAKE_SOURCE_DIR}/dist/morvane-scout.desktop\")
+  set(scout_binary_dir \"${CMAKE_BINARY_DIR}\")
+  set(scout_bindir \"${CMAKE_INSTALL_BINDIR}\")
+  set(scout_datadir \"${CMAKE_INSTALL_DATADIR}\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/ScoutDesktopEntry.cmake\")")
 install(FILES "${CMAKE_SOURCE_DIR}/dist/morvane-scout.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 

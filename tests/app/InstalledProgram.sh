@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix as `cmake --install` does for
 # a user, checks the desktop entry, icon and udev rule are in their XDG
-# places and the entry is valid, then runs the installed program from
+# places and the entry is valid and runs the installed program, then runs the installed program from
 # another folder, without MORVANE_SCOUT_RESOURCES, through the smoke run:
 # it must find its resources beside it in PREFIX/share/morvane-scout, record
 # sweeps of the demo and close cleanly.
@@ -32,6 +32,13 @@ if ! compgen -G "$prefix/share/morvane-scout/packets/*" >/dev/null; then
   exit 1
 fi
 desktop-file-validate "$prefix/share/applications/morvane-scout.desktop"
+# A menu starts the entry with the session's PATH, which may not hold
+# PREFIX/bin until the next login: the entry names the program by its path.
+if ! grep -qxF "Exec=$prefix/bin/morvane-scout" "$prefix/share/applications/morvane-scout.desktop"; then
+  echo "FAIL: the desktop entry does not run $prefix/bin/morvane-scout:"
+  grep '^Exec=' "$prefix/share/applications/morvane-scout.desktop"
+  exit 1
+fi
 
 cd "$scratch"
 status=0
