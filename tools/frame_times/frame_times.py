@@ -159,12 +159,20 @@ def add_build_option(parser, needs):
 
 def chosen_build(args, needs, tool):
     """The tree --build names, or the first of BUILD_TREES that holds every
-    file of needs; exits naming both trees and the targets when none does."""
+    file of needs; exits naming the targets to build when the tree named
+    lacks some, or both trees when neither holds them."""
     if args.build:
+        missing = [target for target, file in needs.items() if not os.path.exists(os.path.join(args.build, file))]
+        if missing:
+            sys.exit(f"{tool}: {args.build} lacks {', '.join(missing)}; build them "
+                     f"(cmake --build {args.build} --target {' '.join(missing)})")
         return args.build
     for tree in BUILD_TREES:
         path = os.path.join(REPO, tree)
         if all(os.path.exists(os.path.join(path, file)) for file in needs.values()):
+            # Said, as the trees differ in optimisation: build/dev has none
+            # unless configured with a build type.
+            print(f"{tool}: running {tree} (--build names another tree)", file=sys.stderr)
             return path
     sys.exit(f"{tool}: neither {' nor '.join(BUILD_TREES)} holds {', '.join(needs.values())}; build them "
              f"(cmake --build build/dev --target {' '.join(needs)}) or name a tree with --build")
