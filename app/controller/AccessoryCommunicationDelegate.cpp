@@ -1,6 +1,7 @@
 #include "controller/AccessoryCommunicationDelegate.h"
 
 #include "console/Log.h"
+#include "controller/InstrumentChecks.h"
 #include "controller/LinkResets.h"
 #include "platform/FileUtils.h"
 #include "protocols/AccessoryProtocol.h"
@@ -29,10 +30,11 @@ std::string udevRulePath()
 // permission, the rule that gives it.
 std::string openFailureLine(const std::string& where, int error)
 {
+    const std::string reason = usbReasonText(error);
     if (error == UsbErrorAccess)
-        return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where.c_str(), usbErrorText(error),
+        return LOCALIZE_FORMAT("USB_OPEN_NOT_PERMITTED_MSG", "%s %s %s", where.c_str(), reason.c_str(),
                                udevRulePath().c_str());
-    return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where.c_str(), usbErrorText(error));
+    return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", where.c_str(), reason.c_str());
 }
 
 // "USB 26ae:000c, bus 1, device 5".
@@ -179,7 +181,15 @@ void AccessoryCommunicationDelegate::onDeviceOpenFailed(AccessoryCommunication*,
     state.batteryAlertLevel = 0;
 }
 
-void AccessoryCommunicationDelegate::onWriteCompleted(AccessoryCommunication*, VarnelAccessoryDevice*, int, int) {}
+void AccessoryCommunicationDelegate::onWriteCompleted(AccessoryCommunication*, VarnelAccessoryDevice* device, int,
+                                                      int result)
+{
+    // A command that never reached the instrument is never answered: the
+    // link fails as surely as when its reads do. Writes discarded with no
+    // device open are nobody's.
+    if (result < 0 && device && device == controller->device)
+        linkWatch.writesFailed(result);
+}
 
 void AccessoryCommunicationDelegate::resetLinkSide(bool stillConnected)
 {

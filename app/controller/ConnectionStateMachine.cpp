@@ -23,6 +23,7 @@
 #include "services/Localization.h"
 #include "state/AppState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -37,6 +38,7 @@ constexpr int64_t demoTickMs = 50;
 constexpr int64_t noSceneSleepMs = 10;
 constexpr int replyTicks = 50;
 constexpr int streamReplyTicks = 15;
+constexpr int longestRefusedReplyTicks = 600;
 constexpr int64_t batteryQueryIntervalMs = 10000;
 constexpr int64_t secondSsidRequestDelayMs = 1000;
 
@@ -238,16 +240,36 @@ void ConnectionStateMachine::noteRefusedReply(bool attachedThisTick)
         if (attachedThisTick) {
             c.refusedReply = {};
             c.refusalSaid = false;
+            c.refusedAsks = 0;
         }
         refused = c.refusedReply;
     }
     if (refused.reason == RefusedReply::Reason::none || c.refusalSaid.exchange(true))
         return;
     // What it answered is said at once: waiting for it to answer otherwise
-    // would only end in a line that says it has not answered.
+    // would only end in a line that says it has not answered. The line
+    // stays while the instrument is plugged in, over views left blank.
     c.silenceReported = true;
     services_.appState->connecting = false;
-    services_.tell(ScreenLogLevel::error, refusedReplyLine(refused, c.currentUsbPlace()));
+    linkWatch_.replyRefused(refusedReplyLine(refused, c.currentUsbPlace()));
+}
+
+int ConnectionStateMachine::discoverReplyTicks()
+{
+    DeviceControllerState& c = controller_;
+    bool refused = false;
+    {
+        std::lock_guard<std::mutex> lock(c.refusedReplyMutex);
+        refused = c.refusedReply.reason != RefusedReply::Reason::none;
+    }
+    if (!refused)
+        return replyTicks;
+    // A refused instrument answers the same until something changes in
+    // it: asked again less and less often, 5 s, 10 s, 20 s, then each
+    // minute.
+    const int asks = c.refusedAsks;
+    c.refusedAsks = asks + 1;
+    return std::min(replyTicks << std::min(asks, 4), longestRefusedReplyTicks);
 }
 
 void ConnectionStateMachine::runDevicePath()
@@ -290,6 +312,7 @@ void ConnectionStateMachine::runSsidScanTiming()
         c.ssidScanActive = active;
         c.state = LinkState::stopStream;
         c.changePending = true;
+        c.changeAwaited = true;
     };
     const int64_t t = tickTime_;
     const int64_t sincePhase = t - c.scanPhaseStart;
@@ -356,7 +379,7 @@ void ConnectionStateMachine::runDeviceState()
         c.ready = false;
         c.ssidRequestOutstanding = false;
         c.streamStartCount = 0;
-        setCountdown(replyTicks);
+        setCountdown(discoverReplyTicks());
         // Waiting before asking: the reply is taken only while awaiting it and may
         // come back before this thread runs again.
         if (moveState(LinkState::discover, LinkState::awaitingDiscoverReply))
@@ -368,6 +391,10 @@ void ConnectionStateMachine::runDeviceState()
         break;
     case LinkState::identified: {
         c.identified = true;
+        // The settings sent next carry every change asked before: one
+        // left pending from before a reopen would be sent a second time.
+        c.changePending = false;
+        c.resendSettings = false;
         c.clearTracesOnStart = true;
         c.keepAccessPoints = false;
         c.spectrumRequestPending = state.hardware.product == familySondu;

@@ -92,6 +92,9 @@ private:
     // once per plug-in, on screen and on stderr, naming what it gave; the
     // "Connecting…" notice goes, and the link keeps asking.
     void noteRefusedReply(bool attachedThisTick);
+    // How many ticks the link waits for a discover reply: longer each
+    // time for an instrument whose reply was refused.
+    int discoverReplyTicks();
     void sendSsidScanRequests(AccessoryProtocol& protocol);
 
     const ControllerServices& services_;

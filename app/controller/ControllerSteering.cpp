@@ -76,6 +76,7 @@ void ControllerSteering::requestChange(bool resendSettings, bool clearTraces, bo
     if (!c.ready)
         return;
     c.changePending = true;
+    c.changeAwaited = true;
     // A change still waiting to be sent keeps its resend and its clearing:
     // a later change that needs neither must not cancel them.
     if (resendSettings) {

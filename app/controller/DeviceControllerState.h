@@ -73,14 +73,23 @@ struct DeviceControllerState {
     // time the link asks again and how often it has.
     std::atomic<int64_t> lastStreamDataAt{0};
     std::atomic<int64_t> streamPeriodMs{0};
+    // A change the link asked of the instrument (settings, a scan phase)
+    // that waits for its acknowledgements and the first sweep of the new
+    // settings: the old stream's sweeps meanwhile show nothing of it. When
+    // the instrument last answered a command the link waited for.
+    std::atomic<bool> changeAwaited{false};
+    std::atomic<int64_t> lastAnswerAt{0};
     std::atomic<int64_t> streamWatchSince{0};
     std::atomic<bool> stallReported{false};
     std::atomic<int64_t> nextStallRequestAt{0};
     std::atomic<int> stallRequests{0};
-    // A line said that the link is in trouble (reads failing, a stream
-    // stopped), cleared when data comes after linkTroubleSince.
+    // A line said that the link is in trouble (reads or writes failing, a
+    // stream stopped, a change not taken, a reply refused), stamped at each
+    // failure, and when the stream that followed the last failure began:
+    // the line goes once that stream has held for a while.
     std::atomic<bool> linkTroubleShown{false};
     std::atomic<int64_t> linkTroubleSince{0};
+    std::atomic<int64_t> streamHeldSince{0};
     // The instrument that last left while its recording was in the live
     // history (its family and identity) and when it left, for a stream of
     // the same instrument to go on with that history.
@@ -104,6 +113,9 @@ struct DeviceControllerState {
     RefusedReply refusedReply;
     std::mutex refusedReplyMutex;
     std::atomic<bool> refusalSaid{false};
+    // How often a refused instrument was asked again since it was plugged
+    // in: each ask waits longer. Connection thread only.
+    std::atomic<int> refusedAsks{0};
     // The spectrum sweeps an instrument sends beyond what it can measure
     // are not recorded: the I/O thread's bound, started again with every
     // discover reply taken, and whether the excess was said.

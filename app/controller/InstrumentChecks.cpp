@@ -3,6 +3,7 @@
 #include "records/CalibrationCheck.h"
 #include "records/HardwareInfo.h"
 #include "services/Localization.h"
+#include "usb/UsbBackend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,4 +100,23 @@ std::string floodLine(const std::string& usbPlace, float ratePerSecond)
 {
     const std::string rate = formattedNumber("%.0f", ratePerSecond);
     return LOCALIZE_FORMAT("INSTRUMENT_FLOOD_MSG", "%s %s", usbPlace.c_str(), rate.c_str());
+}
+
+std::string usbReasonText(int error)
+{
+    // libusb's result codes, which its own texts name.
+    static constexpr struct {
+        int code;
+        const char* key;
+    } reasons[] = {
+        {-1, "USB_ERROR_IO"},           {-2, "USB_ERROR_INVALID_PARAM"}, {-3, "USB_ERROR_ACCESS"},
+        {-4, "USB_ERROR_NO_DEVICE"},    {-5, "USB_ERROR_NOT_FOUND"},     {-6, "USB_ERROR_BUSY"},
+        {-7, "USB_ERROR_TIMEOUT"},      {-8, "USB_ERROR_OVERFLOW"},      {-9, "USB_ERROR_PIPE"},
+        {-10, "USB_ERROR_INTERRUPTED"}, {-11, "USB_ERROR_NO_MEM"},       {-12, "USB_ERROR_NOT_SUPPORTED"},
+        {-99, "USB_ERROR_OTHER"},
+    };
+    for (const auto& reason : reasons)
+        if (reason.code == error)
+            return localizeOr(reason.key, usbErrorText(error));
+    return usbErrorText(error);
 }

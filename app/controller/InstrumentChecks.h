@@ -62,3 +62,7 @@ private:
 // The line that says once that the analyzer at usbPlace sends more sweeps
 // than it can measure.
 std::string floodLine(const std::string& usbPlace, float ratePerSecond);
+
+// Why a USB transfer or open failed (a libusb result code), in the
+// person's language: libusb's own words are English only.
+std::string usbReasonText(int error);

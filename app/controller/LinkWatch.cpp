@@ -78,13 +78,50 @@ void LinkWatch::clearTrouble()
 void LinkWatch::readsFailed(int error)
 {
     const std::string place = where();
-    say(LOCALIZE_FORMAT("LINK_READS_FAILING_MSG", "%s %s", place.c_str(), usbErrorText(error)));
+    const std::string reason = usbReasonText(error);
+    say(LOCALIZE_FORMAT("LINK_READS_FAILING_MSG", "%s %s", place.c_str(), reason.c_str()));
 }
 
-void LinkWatch::forget() { clearTrouble(); }
+void LinkWatch::writesFailed(int error)
+{
+    const std::string place = where();
+    const std::string reason = usbReasonText(error);
+    say(LOCALIZE_FORMAT("LINK_WRITES_FAILING_MSG", "%s %s", place.c_str(), reason.c_str()));
+}
+
+void LinkWatch::replyRefused(const std::string& line)
+{
+    DeviceControllerState& c = controller_;
+    c.linkTroubleSince = services_.now();
+    services_.appState->linkInterrupted = true;
+    kite::logWarning("Device controller: %s", line.c_str());
+    // Why it cannot be used is the one thing to know of this instrument:
+    // it takes the place of a line already shown.
+    c.linkTroubleShown = true;
+    if (services_.linkTrouble)
+        services_.linkTrouble(line);
+    else if (services_.screenLog)
+        services_.screenLog(ScreenLogLevel::error, line);
+}
+
+void LinkWatch::forget()
+{
+    controller_.changeAwaited = false;
+    clearTrouble();
+}
+
+bool streamAnswersTheLink(LinkState s, bool changePending)
+{
+    if (s == LinkState::sendSettings || s == LinkState::awaitingSettingsAck)
+        return false;
+    return !(changePending && waitsForStreamStop(s));
+}
 
 void noteStreamData(DeviceControllerState& controller, int64_t now)
 {
+    // Before the stamp: the watch that sees the stamp finds the hold's start.
+    if (controller.lastStreamDataAt <= controller.linkTroubleSince)
+        controller.streamHeldSince = now;
     const int64_t last = controller.lastStreamDataAt.exchange(now);
     if (last <= 0 || now <= last)
         return;
@@ -137,7 +174,7 @@ void LinkWatch::watch(int64_t now)
     // the instrument, and the line goes once the stream has held for a
     // while, so that a cable failing every few sweeps is said once.
     if (c.linkTroubleShown && c.lastStreamDataAt > c.linkTroubleSince) {
-        if (c.lastStreamDataAt - c.linkTroubleSince >= troubleLineHoldMs)
+        if (c.lastStreamDataAt - c.streamHeldSince >= troubleLineHoldMs)
             clearTrouble();
         else
             streamsAgain();
@@ -148,7 +185,9 @@ void LinkWatch::watch(int64_t now)
             c.streamWatchSince = now;
             return;
         }
-        const int64_t since = std::max(c.streamWatchSince.load(), c.lastStreamDataAt.load());
+        // Each answer the link waited for starts the wait afresh: a change
+        // walks several steps, each given the whole bound.
+        const int64_t since = std::max({c.streamWatchSince.load(), c.lastStreamDataAt.load(), c.lastAnswerAt.load()});
         const bool scanning = c.ssidScanActive && !services_.appState->hardware.ssidWithoutScanPhases;
         const int64_t bound = scanning ? std::max(scanPhaseStallBoundMs, stallBoundMs(c.streamPeriodMs, 0.0))
                                        : stallBoundMs(c.streamPeriodMs, familyPeriodSeconds());
@@ -159,7 +198,10 @@ void LinkWatch::watch(int64_t now)
         c.nextStallRequestAt = now;
         const std::string place = where();
         const std::string seconds = std::to_string((now - since) / 1000);
-        say(LOCALIZE_FORMAT("LINK_STREAM_STOPPED_MSG", "%s %s", place.c_str(), seconds.c_str()));
+        if (c.changeAwaited)
+            say(LOCALIZE_FORMAT("LINK_CHANGE_NOT_TAKEN_MSG", "%s %s", place.c_str(), seconds.c_str()));
+        else
+            say(LOCALIZE_FORMAT("LINK_STREAM_STOPPED_MSG", "%s %s", place.c_str(), seconds.c_str()));
     }
     // A stream stopped on purpose meanwhile is not asked for; a link that
     // is not ready again after a reopen is opened again.
@@ -179,7 +221,11 @@ void LinkWatch::askAgain(int request)
     // stream when acknowledged), then the device opened again; a link not
     // ready for either is opened again at once.
     const bool ready = c.ready && c.identified && isIdentifiedOrLater(current);
-    if (request == 0 && ready && isStreamingOrLater(current)) {
+    if (request <= 1 && ready && c.changePending && waitsForStreamStop(current)) {
+        // A change whose stream stop was not taken is asked again whole: a
+        // stream asked for in its place would leave the change unsent.
+        c.state.compare_exchange_strong(current, LinkState::stopStream);
+    } else if (request == 0 && ready && isStreamingOrLater(current)) {
         c.state.compare_exchange_strong(current, LinkState::requestStream);
     } else if (request <= 1 && ready) {
         c.state.compare_exchange_strong(current, LinkState::sendSettings);

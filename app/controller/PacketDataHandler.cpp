@@ -13,6 +13,7 @@
 #include "radio/AccessPoint.h"
 #include "state/AppState.h"
 #include "state/StateLocks.h"
+#include "usb/AccessoryCommunication.h"
 #include "usb/UsbDeviceIds.h"
 #include "usb/VarnelAccessoryDevice.h"
 
@@ -42,11 +43,12 @@ bool isPartnerEdition(const VarnelAccessoryDevice& device)
 
 // A reply moves the state on only from the states that wait for it; a
 // state that another thread set meanwhile stays.
-void leaveWaiting(std::atomic<LinkState>& state, LinkState sending, LinkState waiting, LinkState next)
+bool leaveWaiting(std::atomic<LinkState>& state, LinkState sending, LinkState waiting, LinkState next)
 {
     LinkState expected = sending;
-    if (!state.compare_exchange_strong(expected, next) && expected == waiting)
-        state.compare_exchange_strong(expected, next);
+    if (state.compare_exchange_strong(expected, next))
+        return true;
+    return expected == waiting && state.compare_exchange_strong(expected, next);
 }
 
 } // namespace
@@ -178,7 +180,16 @@ void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsign
     const int type = packetType(packet);
     if (fromDevice && (type == codePower || type == codeSpectrum || type == codeSsid)) {
         c.instrumentRecorded = true;
-        noteStreamData(c, services_.now());
+        // Only a stream brings an open back to life: a reopen whose
+        // handshake works while its stream fails waits longer each time.
+        if (AccessoryCommunication* link = c.communication)
+            link->noteStreamed();
+        // The old stream's sweeps while a change waits for its answers
+        // show nothing of the change.
+        if (streamAnswersTheLink(c.state, c.changePending)) {
+            c.changeAwaited = false;
+            noteStreamData(c, services_.now());
+        }
     }
     switch (type) {
     case codeAuthentication: {
@@ -201,6 +212,7 @@ void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsign
         // it again and record the settings once more each time.
         if (c.state == LinkState::awaitingSettingsAck && protocol.checkSettingsAck(packet, size) == ParseStatus::ok) {
             c.clearAssemblies();
+            c.lastAnswerAt = services_.now();
             c.state = LinkState::startStream;
         }
         break;
@@ -220,8 +232,9 @@ void PacketDataHandler::dispatchPacket(AccessoryProtocol& protocol, const unsign
         measurements_.handleSpectrumPacket(packet, length, fromDevice);
         break;
     case codeStreamControl:
-        if (protocol.checkStreamControlAck(packet, size) == ParseStatus::ok)
-            leaveWaiting(c.state, LinkState::stopStream, LinkState::awaitingStreamStop, LinkState::stopped);
+        if (protocol.checkStreamControlAck(packet, size) == ParseStatus::ok &&
+            leaveWaiting(c.state, LinkState::stopStream, LinkState::awaitingStreamStop, LinkState::stopped))
+            c.lastAnswerAt = services_.now();
         break;
     case codeSsid:
         handleSsidPacket(protocol, packet, length);
@@ -248,7 +261,9 @@ void PacketDataHandler::handleDiscoverReply(AccessoryProtocol& protocol, const u
     if (fromDevice)
         refuseReply({});
     c.sweepRate.reset(info);
-    c.floodSaid = false;
+    // Said once for the instrument, not again at each reopen of its link.
+    if (!c.linkReopening)
+        c.floodSaid = false;
     {
         // The views read the hardware record while they draw; replace it
         // while they are kept out.
@@ -318,6 +333,7 @@ void PacketDataHandler::handleSsidPacket(AccessoryProtocol& protocol, const unsi
             // one before the stream has been stopped for it.
             c.state = LinkState::stopStream;
             c.changePending = true;
+            c.changeAwaited = true;
         }
     }
     if (records.empty())

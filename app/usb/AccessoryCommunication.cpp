@@ -133,14 +133,16 @@ void AccessoryCommunication::writeOldest(VarnelAccessoryDevice* device)
 
     const auto* bytes = static_cast<const unsigned char*>(write.buffer);
     int offset = 0;
+    int result = 0;
     while (offset < write.length) {
         int written = device->write(bytes + offset, write.length - offset, kWriteTimeoutMs);
         if (written <= 0) {
+            result = written < 0 ? written : -1;
             break;
         }
         offset += written;
     }
-    finish(write, offset == write.length ? 0 : -1);
+    finish(write, result);
 }
 
 void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device)
@@ -152,7 +154,6 @@ void AccessoryCommunication::readOnce(VarnelAccessoryDevice* device)
         return;
     }
     if (count > 0) {
-        readSinceOpen_ = true;
         if (dataReceived_) {
             dataReceived_(this, device, buffer, static_cast<unsigned>(count));
         }
@@ -178,10 +179,11 @@ void AccessoryCommunication::readFailed(int error)
         dropDevice();
         return;
     }
-    // Reads that fail again right after a reopen wait longer each time;
-    // a reopen that brought data starts the pauses over.
+    // Reads that fail again after a reopen wait longer each time, though
+    // the handshake's replies came; a reopen that brought a stream starts
+    // the pauses over.
     std::chrono::milliseconds delay = kFirstReopenDelay;
-    if (reopen_ && reopen_->place == place && !readSinceOpen_) {
+    if (reopen_ && reopen_->place == place && !streamedSinceOpen_) {
         delay = std::min(reopen_->delay * 2, kLongestReopenDelay);
     }
     closeForReopen(error, delay);
@@ -190,7 +192,7 @@ void AccessoryCommunication::readFailed(int error)
 void AccessoryCommunication::closeForReopen(int reason, std::chrono::milliseconds delay)
 {
     const DevicePlace place = placeOf(*device_);
-    reopen_ = Reopen{place, std::chrono::steady_clock::now() + delay, std::max(delay, kFirstReopenDelay)};
+    reopen_ = Reopen{place, clock_() + delay, std::max(delay, kFirstReopenDelay)};
     if (disconnected_) {
         disconnected_(this, device_.get(), reason);
     }
@@ -200,7 +202,7 @@ void AccessoryCommunication::closeForReopen(int reason, std::chrono::millisecond
 
 bool AccessoryCommunication::reopenWaits(VarnelAccessoryDevice& candidate) const
 {
-    return reopen_ && placeOf(candidate) == reopen_->place && std::chrono::steady_clock::now() < reopen_->due;
+    return reopen_ && placeOf(candidate) == reopen_->place && clock_() < reopen_->due;
 }
 
 void AccessoryCommunication::scanForDevice()
@@ -228,7 +230,7 @@ void AccessoryCommunication::scanForDevice()
         }
         int result = candidate->open();
         if (result == 0) {
-            readSinceOpen_ = false;
+            streamedSinceOpen_ = false;
             device_ = std::move(candidate);
             currentDevice_ = device_.get();
             if (connected_) {
@@ -240,7 +242,7 @@ void AccessoryCommunication::scanForDevice()
         // time, as one whose reads fail does.
         if (reopen_ && placeOf(*candidate) == reopen_->place) {
             reopen_->delay = std::min(reopen_->delay * 2, kLongestReopenDelay);
-            reopen_->due = std::chrono::steady_clock::now() + reopen_->delay;
+            reopen_->due = clock_() + reopen_->delay;
         }
         // Tried again at every scan (a udev rule installed meanwhile opens
         // it), reported once each time it is plugged in or its reason

@@ -22,7 +22,9 @@
 // A read that fails while the device is still listed (a worn cable, an
 // endpoint that stays halted) is not a device gone: the link closes it and
 // opens the same device again after a pause that grows from 1 s to 8 s
-// while the reads keep failing, and starts again at 1 s once data came.
+// while the reads keep failing, and starts again at 1 s once the open
+// brought a stream (noteStreamed): a reopen whose handshake works while its
+// stream fails is no recovery.
 // Reopening without a pause would open it again every few hundred
 // milliseconds, each time a new connection.
 class AccessoryCommunication {
@@ -37,7 +39,8 @@ public:
     using Disconnected = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int reason)>;
     using DataReceived =
         std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, unsigned char* data, unsigned length)>;
-    // result 0: written; -1: failed or discarded.
+    // result 0: written; the transfer's (negative) USB error when it
+    // failed, -1 when it wrote nothing more or was discarded.
     using WriteCompleted = std::function<void(AccessoryCommunication*, VarnelAccessoryDevice*, int tag, int result)>;
 
     static constexpr int kReadBufferSize = 20000;
@@ -57,6 +60,10 @@ public:
     void setConnectionCallbacks(DeviceFilter filter, Connected connected, OpenFailed openFailed,
                                 Disconnected disconnected);
     void setDataCallbacks(DataReceived dataReceived, WriteCompleted writeCompleted);
+    // The clock the reopen pauses are timed on (steady_clock's by default);
+    // set before start.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock) { clock_ = std::move(clock); }
 
     void start();
     void stop();
@@ -78,6 +85,9 @@ public:
     // that stopped sending; the disconnection is reported as reopenAsked.
     void requestReopen() { reopenDevice_ = true; }
     bool reportConnectedWithoutDevice();
+    // The open device streams (a sweep, power trace or access points came):
+    // its next failure starts the reopen pauses over. Any thread.
+    void noteStreamed() { streamedSinceOpen_ = true; }
 
 private:
     // A device whose open failed, and why: reported again only once it has
@@ -134,7 +144,8 @@ private:
     std::atomic<bool> dropDevice_{false};
     std::atomic<bool> reopenDevice_{false};
     std::optional<Reopen> reopen_; // I/O thread only
-    bool readSinceOpen_ = false;   // I/O thread only
+    std::atomic<bool> streamedSinceOpen_{false};
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::unique_ptr<VarnelAccessoryDevice> device_;
     std::vector<RefusedDevice> refused_; // I/O thread only
     std::atomic<VarnelAccessoryDevice*> currentDevice_{nullptr};

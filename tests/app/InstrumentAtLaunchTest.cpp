@@ -190,9 +190,8 @@ TEST_F(InstrumentAtLaunchTest, AnInstrumentThatCannotBeOpenedIsSaidOnTheScreen)
 {
     instrument->with([&] { instrument->openResult.openResult = UsbErrorAccess; });
     launch();
-    const std::string refused =
-        "The analyzer found on USB (USB 26ae:000c, bus 1, device 5) cannot be opened: Access denied "
-        "(insufficient permissions)";
+    const std::string refused = "The analyzer (USB 26ae:000c, bus 1, device 5) cannot be opened: Access denied "
+                                "(insufficient permissions)";
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return shownWith(refused) == 1; })) << allShown();
     // The rule is named where this program has it, a file a person can
     // install as it stands, not a path into a source tree they may not have.

@@ -102,8 +102,9 @@ struct ControllerRig {
     // without a scene never runs a tick.
     explicit ControllerRig(int productId = 7, bool startThread = false, bool sceneRunning = true,
                            AppState* sharedState = nullptr)
-        : instrument(instrumentWithProduct(productId)),
-          context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument})),
+        : instrument(instrumentWithProduct(productId)), listings(std::make_shared<std::atomic<int>>(0)),
+          context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument},
+                                                    listings)),
           link(&context), environment(std::make_shared<FakeConnectionEnvironment>()),
           ownState(sharedState ? nullptr : std::make_unique<AppState>()), state(sharedState ? *sharedState : *ownState)
     {
@@ -141,6 +142,15 @@ struct ControllerRig {
     {
         link.stop();
         controller.reset();
+    }
+
+    // The link's reopen pauses timed on the test's clock, which moves only
+    // as the test ticks; before attach.
+    void timeReopensOnTestClock()
+    {
+        link.setClock([environment = environment] {
+            return std::chrono::steady_clock::time_point(std::chrono::milliseconds(environment->time.load()));
+        });
     }
 
     // Starts the link and waits until the controller holds the device.
@@ -255,6 +265,8 @@ struct ControllerRig {
     }
 
     std::shared_ptr<ScriptedInstrument> instrument;
+    // How often the link listed the devices: it does so while it has none open.
+    std::shared_ptr<std::atomic<int>> listings;
     UsbDeviceContext context;
     AccessoryCommunication link;
     std::shared_ptr<FakeConnectionEnvironment> environment;

@@ -77,6 +77,29 @@ struct RepliesRig {
         return kite::test::countLinesWith(rig.screenLines, part);
     }
     static size_t logged(const std::string& part) { return kite::test::loggedLinesWith(part); }
+    // The line that stays while the link is in trouble, and every such line said.
+    std::string troubleLine()
+    {
+        std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
+        return rig.troubleLine;
+    }
+    size_t troubleSaid(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(rig.screenLinesMutex);
+        return kite::test::countLinesWith(rig.troubleSaid, part);
+    }
+    // Light ticks of 100 ms, for runs of a minute.
+    void tickFor(int64_t milliseconds)
+    {
+        for (int64_t t = 0; t < milliseconds; t += 100)
+            rig.tickAnswered();
+    }
+    bool tickUntil(LinkState wanted, int maxTicks)
+    {
+        for (int i = 0; i < maxTicks && rig.controller->getConnectionState() != wanted; ++i)
+            rig.tickAnswered();
+        return rig.controller->getConnectionState() == wanted;
+    }
 
     kite::test::EnglishTexts texts;
     TemporaryFolder folder;
@@ -119,25 +142,25 @@ TEST(InstrumentReplies, AnUnusableCalibrationIsRefusedNamedAndNotRecorded)
         r.rig.answer(discoverCode, reply.bytes);
         ASSERT_TRUE(r.rig.attach());
         r.stepFor(1000);
-        const std::string said = std::string("The analyzer found on USB (") + replyPlace + "), of family 6, gives a " +
+        const std::string said = std::string("The analyzer (") + replyPlace + "), of family 6, gives a " +
                                  "calibration for its " + c.band + " that cannot be used";
-        EXPECT_EQ(r.onScreen(said), 1u);
+        EXPECT_EQ(r.troubleSaid(said), 1u);
         EXPECT_EQ(RepliesRig::logged(said), 1u) << "also on stderr";
         EXPECT_FALSE(r.rig.state.connecting) << "the window is usable";
 
         // Past the silence bound once: the rest refuse the same way.
         const bool first = &c == &cases[0];
         r.stepFor(first ? AccessoryCommunicationDelegate::instrumentSilenceBoundMs + 1000 : 1000, true);
-        EXPECT_EQ(r.onScreen(said), 1u) << "said once, though the link keeps asking";
+        EXPECT_EQ(r.troubleSaid(said), 1u) << "said once, though the link keeps asking";
         if (first) {
-            EXPECT_GE(occurrences(r.rig.written(), discoverAsked), 4);
+            EXPECT_GE(occurrences(r.rig.written(), discoverAsked), 3);
             EXPECT_EQ(r.onScreen("has not answered"), 0u) << "it answered";
         }
         EXPECT_NE(r.rig.state.hardware.product, 6) << "its description is not taken";
         EXPECT_EQ(r.recorded().size(), r.atCreation) << r.handedOver << " sweeps handed over, nothing recorded";
 
         r.rig.answer(discoverCode, sondu2DiscoverReply().bytes);
-        ASSERT_TRUE(r.rig.stepUntil(LinkState::awaitingData, 80)) << describe(r.rig.trace);
+        ASSERT_TRUE(r.tickUntil(LinkState::awaitingData, 400)) << describe(r.rig.trace);
         const size_t before = r.handedOver;
         r.stepFor(1000, true);
         EXPECT_EQ(eventsOf(r.recorded(), HistoryEventType::SpectrumSweep), r.handedOver - before);
@@ -153,18 +176,74 @@ TEST(InstrumentReplies, AFamilyNotKnownIsNamedAtOnce)
     r.rig.answer(discoverCode, Packet(40, {0xAA, 0x60, 5, 4, 2}).bytes);
     ASSERT_TRUE(r.rig.attach());
     r.stepFor(1000);
-    const std::string said = std::string("The analyzer found on USB (") + replyPlace +
+    const std::string said = std::string("The analyzer (") + replyPlace +
                              ") answers as family 5, which this version of Morvane Scout does not know";
-    EXPECT_EQ(r.onScreen(said), 1u);
+    EXPECT_EQ(r.troubleSaid(said), 1u);
     EXPECT_EQ(RepliesRig::logged(said), 1u);
     EXPECT_FALSE(r.rig.state.connecting);
     r.stepFor(AccessoryCommunicationDelegate::instrumentSilenceBoundMs + 1000);
-    EXPECT_EQ(r.onScreen(said), 1u);
+    EXPECT_EQ(r.troubleSaid(said), 1u);
     EXPECT_EQ(r.onScreen("has not answered"), 0u);
-    EXPECT_EQ(r.onScreen("plug it in again"), 0u) << "plugging it in again changes nothing";
+    EXPECT_EQ(r.troubleSaid("plug it in again"), 0u) << "plugging it in again changes nothing";
 
     r.rig.answer(discoverCode, sondu2DiscoverReply().bytes);
-    EXPECT_TRUE(r.rig.stepUntil(LinkState::awaitingData, 80)) << describe(r.rig.trace);
+    EXPECT_TRUE(r.tickUntil(LinkState::awaitingData, 400)) << describe(r.rig.trace);
+}
+
+// A refused instrument left plugged in for a minute (a NaN calibration,
+// a family not known): the line that says why stays all along, the toolbar
+// shows it not streaming, it is asked again less and less often (not
+// every 5 s), and nothing is recorded. A reply that can be taken connects,
+// and the line goes once its stream has held; unplugged, the line goes.
+TEST(InstrumentReplies, ARefusedInstrumentLeftPluggedInIsSaidAllAlong)
+{
+    Packet nan = sondu2DiscoverReply();
+    nan.setFloat(44, notANumber);
+    const struct {
+        const char* name;
+        std::vector<unsigned char> reply;
+        const char* said;
+        bool unplug;
+    } cases[] = {
+        {"a NaN calibration", nan.bytes, "gives a calibration for its 2.4 GHz band that cannot be used", false},
+        {"family 99", Packet(40, {0xAA, 0x60, 99, 4, 2}).bytes, "answers as family 99", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RepliesRig r;
+        r.rig.answer(discoverCode, c.reply);
+        ASSERT_TRUE(r.rig.attach());
+        for (int64_t at : {1000, 15000, 25000, 60000}) {
+            SCOPED_TRACE(at);
+            r.tickFor(at - (r.rig.environment->time - 1'700'000'000'000));
+            EXPECT_NE(r.troubleLine().find(c.said), std::string::npos) << "still said: " << r.troubleLine();
+            EXPECT_TRUE(r.rig.state.linkInterrupted) << "shown as not streaming";
+            EXPECT_TRUE(r.rig.state.deviceConnected);
+        }
+        EXPECT_EQ(r.troubleSaid(c.said), 1u) << "said once";
+        EXPECT_EQ(RepliesRig::logged(c.said), 1u);
+        const int asked = occurrences(r.rig.written(), discoverAsked);
+        EXPECT_GE(asked, 4) << "asked again";
+        EXPECT_LE(asked, 6) << "at a growing interval, not every 5 s";
+        EXPECT_EQ(r.recorded().size(), r.atCreation);
+        EXPECT_EQ(r.onScreen("has not answered"), 0u);
+
+        if (c.unplug) {
+            r.rig.instrument->unplug();
+            ASSERT_TRUE(ControllerRig::waitUntil([&] { return r.troubleLine().empty(); })) << "gone with it";
+            continue;
+        }
+        r.rig.answer(discoverCode, sondu2DiscoverReply().bytes);
+        ASSERT_TRUE(r.tickUntil(LinkState::awaitingData, 700)) << describe(r.rig.trace);
+        const size_t before = r.handedOver;
+        for (int k = 0; k < 105; ++k) {
+            r.rig.send(sondu2SweepPacket(r.handedOver++).bytes);
+            r.rig.tickAnswered();
+        }
+        EXPECT_EQ(r.troubleLine(), "") << "gone once its stream has held";
+        EXPECT_FALSE(r.rig.state.linkInterrupted);
+        EXPECT_EQ(eventsOf(r.recorded(), HistoryEventType::SpectrumSweep), r.handedOver - before);
+    }
 }
 
 // An instrument cannot sweep faster than its own sweep period: what it
@@ -198,9 +277,21 @@ TEST(InstrumentReplies, AFloodIsRecordedAtMostAtTheInstrumentsRateAndSaidOnce)
     r.send(1000);
     EXPECT_EQ(eventsOf(r.recorded(), HistoryEventType::SpectrumSweep), before + burst + static_cast<size_t>(rate));
     EXPECT_EQ(r.rig.controller->controllerState().sweepRate.dropped(), 2000u - burst - static_cast<size_t>(rate));
-    const std::string said = std::string("The analyzer on USB (") + replyPlace +
+    const std::string said = std::string("The analyzer (") + replyPlace +
                              ") sends more sweeps than it can measure: at most 20 a second are recorded";
     EXPECT_EQ(r.onScreen(said), 1u);
+    EXPECT_EQ(RepliesRig::logged(said), 1u);
+
+    // Its reads fail and the link reopens it: the flood goes on, and is
+    // not said again.
+    r.rig.instrument->queueRead(UsbErrorIo);
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return !r.rig.controller->isDeviceAttached(); }));
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return r.rig.controller->isDeviceAttached(); }));
+    ASSERT_TRUE(r.rig.stepUntil(LinkState::awaitingData)) << describe(r.rig.trace);
+    const size_t kept = eventsOf(r.recorded(), HistoryEventType::SpectrumSweep);
+    r.send(1000);
+    EXPECT_EQ(eventsOf(r.recorded(), HistoryEventType::SpectrumSweep), kept + burst) << "still bounded";
+    EXPECT_EQ(r.onScreen(said), 1u) << "said once, not at every reopen";
     EXPECT_EQ(RepliesRig::logged(said), 1u);
 }
 

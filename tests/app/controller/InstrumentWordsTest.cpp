@@ -70,6 +70,14 @@ TEST(InstrumentWords, EachLineIsSaidInThePersonsLanguage)
          "5 GHz帯の校正値（係数 nan、オフセット -110 dB）は使えません"},
         {"a flood", [&] { return floodLine(place, 40.0f); },
          "sends more sweeps than it can measure: at most 40 a second", "毎秒 40 回まで"},
+        {"a read failing",
+         [&] {
+             return LOCALIZE_FORMAT("LINK_READS_FAILING_MSG", "%s %s", place.c_str(),
+                                    usbReasonText(UsbErrorIo).c_str());
+         },
+         "Input/Output Error", "読み取りに失敗しています：入出力エラー"},
+        {"a halt", [] { return usbReasonText(UsbErrorPipe); }, "Pipe error", "パイプエラー"},
+        {"a time-out", [] { return usbReasonText(UsbErrorTimeout); }, "Operation timed out", "時間切れ"},
         {"a full disk",
          [] {
              return historyWriteStatusLine({true, "database or disk is full", SQLITE_FULL});
@@ -125,6 +133,39 @@ TEST(InstrumentWords, EachLineIsSaidInThePersonsLanguage)
     Localization::reload(kite::Language::ENGLISH);
     // The log keeps English whatever the person's language.
     EXPECT_EQ(secretsReason(folder.path, "<folder>", false), "it is a folder, not a regular file");
+}
+
+// Each line about an instrument names where it sits once: its place
+// says "USB" already, the words before it do not say it again.
+TEST(InstrumentWords, TheAnalyzersPlaceIsNamedOnce)
+{
+    kite::test::EnglishTexts texts;
+    const std::string place = "USB 26ae:000c, bus 1, device 5";
+    const RefusedReply unknown{RefusedReply::Reason::unknownFamily, 5};
+    const RefusedReply calibration{RefusedReply::Reason::unusableCalibration, 12, "CALIBRATION_PATH_5_GHZ",
+                                   std::numeric_limits<float>::quiet_NaN(), -110.0f};
+    const std::function<std::string()> lines[] = {
+        [&] { return refusedReplyLine(unknown, place); },
+        [&] { return refusedReplyLine(calibration, place); },
+        [&] { return floodLine(place, 40.0f); },
+        [&] { return LOCALIZE_FORMAT("LINK_READS_FAILING_MSG", "%s %s", place.c_str(), "x"); },
+        [&] { return LOCALIZE_FORMAT("LINK_WRITES_FAILING_MSG", "%s %s", place.c_str(), "x"); },
+        [&] { return LOCALIZE_FORMAT("LINK_STREAM_STOPPED_MSG", "%s %s", place.c_str(), "3"); },
+        [&] { return LOCALIZE_FORMAT("LINK_CHANGE_NOT_TAKEN_MSG", "%s %s", place.c_str(), "3"); },
+        [&] { return LOCALIZE_FORMAT("INSTRUMENT_NOT_ANSWERING_MSG", "%s %s", place.c_str(), "15"); },
+        [&] { return LOCALIZE_FORMAT("USB_OPEN_FAILED_MSG", "%s %s", place.c_str(), "x"); },
+    };
+    for (const kite::Language language : {kite::Language::ENGLISH, kite::Language::JAPANESE}) {
+        SCOPED_TRACE(language == kite::Language::JAPANESE ? "Japanese" : "English");
+        Localization::reload(language);
+        for (const auto& line : lines) {
+            const std::string said = line();
+            const size_t at = said.find(place);
+            ASSERT_NE(at, std::string::npos) << said;
+            EXPECT_EQ(said.substr(0, at).find("USB"), std::string::npos) << said;
+        }
+    }
+    Localization::reload(kite::Language::ENGLISH);
 }
 
 // A secrets file named but unusable is said with its reason; stderr does

@@ -23,8 +23,9 @@ namespace {
 constexpr const char* place = "USB 26ae:000b, bus 1, device 5";
 constexpr int usbErrorOverflow = -8;
 // Sweeps, one a tick, for as long as a stream must hold before its
-// trouble line goes.
-constexpr size_t streamHeld = LinkWatch::troubleLineHoldMs / 100;
+// trouble line goes: the first sweep starts the hold, and the watch sees
+// each sweep at the tick after it.
+constexpr size_t streamHeld = LinkWatch::troubleLineHoldMs / 100 + 2;
 
 // A family-6 instrument on USB 26ae:000b streaming 2.4 GHz sweeps into the
 // live history, driven one 100 ms tick at a time; every write is counted
@@ -77,6 +78,24 @@ struct LinkUnderTest {
     {
         for (int result : results)
             rig.instrument->queueRead(result);
+    }
+
+    // Until the link has the device open again, the test's clock moved on
+    // half a second (five ticks) at a time, each followed by a look of the
+    // link at the list: how long that took on the test's clock.
+    int64_t untilReopened()
+    {
+        const int64_t from = rig.environment->time;
+        for (int wait = 0; wait < 200 && !rig.controller->isDeviceAttached(); ++wait) {
+            for (int k = 0; k < 5; ++k) {
+                rig.controller->runTick();
+                rig.environment->time += 100;
+            }
+            const int listed = *rig.listings;
+            EXPECT_TRUE(
+                ControllerRig::waitUntil([&] { return *rig.listings > listed || rig.controller->isDeviceAttached(); }));
+        }
+        return rig.environment->time - from;
     }
 
     int writes(uint8_t code) const
@@ -200,8 +219,9 @@ TEST(LinkRecovery, FailingReadsReopenTheInstrumentAndItsStreamGoesOn)
     }
 }
 
-// A cable that fails after every few sweeps: each drop costs the second
-// the reopen takes, the failure is said once rather than at every drop,
+// A cable that fails after every 3 s of streaming: each drop costs the
+// second the reopen takes, the failure is said once rather than at every
+// drop (the line stays until the stream has held for a while),
 // the live history stays one recording with every sweep handed over, and
 // no capture files pile up. A different instrument that
 // comes back in its place (another silicon id) starts a new history as a
@@ -211,19 +231,22 @@ TEST(LinkRecovery, ReadsFailingEveryFewSweepsKeepOneRecording)
     LinkUnderTest t;
     t.connect();
     const int64_t windowStart = t.rig.state.windowStart;
-    constexpr int drops = 4;
+    constexpr int drops = 6;
+    constexpr size_t between = 30;
     for (int drop = 0; drop < drops; ++drop) {
-        t.measure(5);
+        t.measure(between);
         t.failReads({UsbErrorIo});
         ASSERT_TRUE(ControllerRig::waitUntil([&] { return !t.rig.controller->isDeviceAttached(); }));
         ASSERT_TRUE(ControllerRig::waitUntil([&] { return t.rig.controller->isDeviceAttached(); }));
         EXPECT_FALSE(t.rig.state.connecting);
         ASSERT_TRUE(t.rig.stepUntil(LinkState::awaitingData)) << describe(t.rig.trace);
     }
-    EXPECT_EQ(t.troubleSaid().size(), 1u) << "a cable failing every few sweeps is said once";
+    EXPECT_EQ(t.troubleSaid().size(), 1u) << "a cable failing every few seconds is said once";
     EXPECT_EQ(LinkUnderTest::loggedWith("its reads fail"), 1u);
+    EXPECT_NE(t.troubleLine(), "") << "and stays said while it keeps failing";
+    EXPECT_TRUE(t.rig.state.linkInterrupted);
     t.measure(streamHeld);
-    EXPECT_EQ(t.handedOver, 5u * drops + streamHeld);
+    EXPECT_EQ(t.handedOver, between * drops + streamHeld);
     EXPECT_EQ(t.recordedSweeps(), t.handedOver);
     EXPECT_TRUE(t.captures().empty());
     EXPECT_EQ(t.rig.state.windowStart, windowStart);
@@ -350,6 +373,165 @@ TEST(LinkRecovery, TheWatchStartsWithTheInstrumentsOwnConversation)
     EXPECT_TRUE(t.troubleSaid().empty());
     EXPECT_EQ(t.writes(settingsCode), 1);
     EXPECT_EQ(t.recordedSweeps(), t.handedOver);
+}
+
+// Each reopen's handshake works (discover, settings, stream request all
+// answered) and its reads fail before a sweep comes: the reopen pauses grow
+// as they do for reads that fail at once, the line is said once over every
+// failure and stays, and it goes only once the stream has held for a
+// while; a failure after that starts the pauses over.
+TEST(LinkRecovery, ReopensWhoseStreamFailsWaitLongerEachTime)
+{
+    LinkUnderTest t;
+    t.rig.timeReopensOnTestClock();
+    t.connect();
+    t.measure(5);
+    const int64_t first = AccessoryCommunication::kFirstReopenDelay.count();
+    const int64_t longest = AccessoryCommunication::kLongestReopenDelay.count();
+    const auto failAndReopen = [&] {
+        t.failReads({UsbErrorIo});
+        EXPECT_TRUE(ControllerRig::waitUntil([&] { return !t.rig.controller->isDeviceAttached(); }));
+        const int64_t paused = t.untilReopened();
+        EXPECT_TRUE(t.rig.stepUntil(LinkState::awaitingData)) << describe(t.rig.trace);
+        return paused;
+    };
+    int64_t expected = first;
+    for (int failure = 0; failure < 5; ++failure) {
+        SCOPED_TRACE(failure);
+        const int64_t paused = failAndReopen();
+        EXPECT_GE(paused, expected) << "handshakes answered are no stream";
+        EXPECT_LE(paused, expected + 600);
+        expected = std::min(expected * 2, longest);
+    }
+    EXPECT_EQ(t.troubleSaid().size(), 1u) << "said once over every failure";
+    EXPECT_NE(t.troubleLine(), "") << "and still shown";
+    EXPECT_EQ(LinkUnderTest::loggedWith("its reads fail"), 1u);
+    EXPECT_TRUE(t.rig.state.linkInterrupted);
+
+    t.measure(streamHeld - 10);
+    EXPECT_NE(t.troubleLine(), "") << "a stream of a few seconds is no recovery yet";
+    EXPECT_FALSE(t.rig.state.linkInterrupted) << "but shown streaming";
+    t.measure(10);
+    EXPECT_EQ(t.troubleLine(), "") << "gone once the stream has held";
+    const int64_t paused = failAndReopen();
+    EXPECT_LE(paused, first + 600) << "a reopen that streamed starts the pauses over";
+    t.measure(streamHeld);
+    EXPECT_EQ(t.troubleSaid().size(), 2u);
+    EXPECT_EQ(t.recordedSweeps(), t.handedOver);
+    EXPECT_TRUE(t.captures().empty());
+}
+
+// A band change the instrument never carries out while its old stream
+// goes on: commands taken and ignored, or every command's transfer
+// failing. The old band's sweeps do not satisfy the watch: once the bound
+// has passed it is said once, with the USB id, that the analyzer does not
+// take the change (or that its commands fail), the toolbar shows it not
+// streaming, and it is asked again at 3, 4, 6, 10 and 18 s, the change
+// first, then by reopening. When the instrument takes commands again the
+// new band's sweeps flow, the line goes and every sweep is recorded.
+TEST(LinkRecovery, AChangeTheInstrumentDoesNotTakeIsSaidAndAskedAgain)
+{
+    const std::string notTaken = std::string("(") + place + ") does not take the change: for 3 s";
+    const std::string writesFail =
+        std::string("(") + place + ") stays plugged in but the commands sent to it fail: " + usbErrorText(UsbErrorIo);
+    const struct {
+        const char* name;
+        bool failWrites;
+        const std::string& said;
+    } cases[] = {
+        {"commands ignored", false, notTaken},
+        {"writes failing", true, writesFail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkUnderTest t;
+        t.connect();
+        t.measure(10);
+        const int opened = t.opens();
+        if (c.failWrites) {
+            t.rig.instrument->with([&] { t.rig.instrument->failWrites = UsbErrorIo; });
+        } else {
+            t.rig.silence(discoverCode);
+            t.rig.silence(settingsCode);
+            t.rig.silence(streamControlCode);
+        }
+        const int stops = t.writes(streamControlCode);
+        t.rig.state.spectrumSettings.band = SpectrumBand::Ghz5;
+        t.rig.controller->requestSettingsChange(true, true, false);
+
+        t.measure(LinkWatch::minimumStallBoundMs / 100 - 3);
+        if (!c.failWrites) {
+            EXPECT_TRUE(t.troubleSaid().empty()) << "the change is given its bound";
+            EXPECT_FALSE(t.rig.state.linkInterrupted);
+        }
+        t.measure(6);
+        ASSERT_EQ(t.troubleSaid().size(), 1u) << "the old band's sweeps are not the change";
+        EXPECT_NE(t.troubleSaid()[0].find(c.said), std::string::npos) << t.troubleSaid()[0];
+        EXPECT_EQ(LinkUnderTest::loggedWith(c.said), 1u) << "also on stderr";
+        EXPECT_TRUE(t.rig.state.linkInterrupted) << "shown as not streaming";
+        EXPECT_TRUE(t.rig.state.deviceConnected);
+        EXPECT_EQ(t.recordedSweeps(), t.handedOver) << "the old band's sweeps are still recorded";
+        if (!c.failWrites) {
+            EXPECT_EQ(t.writes(streamControlCode), stops + 2) << "the change asked again at 3 s";
+            t.measure(10);
+            EXPECT_EQ(t.writes(streamControlCode), stops + 3) << "and at 4 s";
+        } else {
+            t.measure(10);
+        }
+        EXPECT_EQ(t.opens(), opened);
+        t.tickFor(2000);
+        EXPECT_EQ(t.opens(), opened + 1) << "then at 6 s by reopening";
+        t.tickFor(4000);
+        EXPECT_EQ(t.opens(), opened + 2) << "at 10 s";
+        t.tickFor(7000);
+        EXPECT_EQ(t.opens(), opened + 2) << "not before 18 s";
+        t.tickFor(1000);
+        EXPECT_EQ(t.opens(), opened + 3) << "at 18 s";
+        EXPECT_EQ(t.troubleSaid().size(), 1u) << "said once";
+        EXPECT_FALSE(t.rig.state.connecting) << "the window stays usable";
+        EXPECT_EQ(kite::test::countLinesWith(t.screenLines(), "has not answered"), 0u);
+        EXPECT_EQ(kite::test::countLinesWith(t.troubleSaid(), "stopped sending"), 0u);
+
+        // The instrument takes commands again: the next reopen connects
+        // with the new band and its sweeps flow.
+        if (c.failWrites) {
+            t.rig.instrument->with([&] { t.rig.instrument->failWrites = UsbSuccess; });
+        } else {
+            t.rig.answer(discoverCode, sondu2DiscoverReply().bytes);
+            t.rig.answer(settingsCode, settingsAck);
+            t.rig.answer(streamControlCode, streamControlAck);
+        }
+        for (int k = 0; k < 150 && t.rig.controller->getConnectionState() != LinkState::awaitingData; ++k)
+            t.tick();
+        ASSERT_EQ(t.rig.controller->getConnectionState(), LinkState::awaitingData);
+        EXPECT_EQ(t.rig.state.spectrumSettings.band, SpectrumBand::Ghz5);
+        const size_t before = t.recordedSweeps();
+        const size_t handed = t.handedOver;
+        t.measure(streamHeld);
+        EXPECT_FALSE(t.rig.state.linkInterrupted);
+        EXPECT_EQ(t.troubleLine(), "");
+        EXPECT_EQ(t.recordedSweeps() - before, t.handedOver - handed) << "every sweep of the new band recorded";
+        EXPECT_TRUE(t.captures().empty()) << "one recording";
+    }
+}
+
+// A paused spectrum sends nothing on purpose: it is not said to have
+// stopped, and the instrument is not asked for its stream.
+TEST(LinkRecovery, APausedStreamIsNotWatched)
+{
+    LinkUnderTest t;
+    t.connect();
+    t.measure(10);
+    t.rig.state.runState = RunState::paused;
+    t.rig.controller->pauseStreaming();
+    t.tickFor(500);
+    const int requests = t.writes(spectrumCode);
+    const int opened = t.opens();
+    t.tickFor(20000);
+    EXPECT_TRUE(t.troubleSaid().empty());
+    EXPECT_FALSE(t.rig.state.linkInterrupted);
+    EXPECT_EQ(t.writes(spectrumCode), requests) << "not asked for its stream";
+    EXPECT_EQ(t.opens(), opened);
 }
 
 } // namespace

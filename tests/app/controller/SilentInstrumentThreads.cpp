@@ -60,7 +60,7 @@ constexpr int64_t silenceBound = AccessoryCommunicationDelegate::instrumentSilen
 // what it answered.)
 TEST(SilentInstrument, IsSaidOnceAfterTheBoundAndConnectsWhenItAnswers)
 {
-    const std::string said = "The analyzer found on USB (USB 26ae:000b, bus 1, device 5) has not answered for 15 s. "
+    const std::string said = "The analyzer (USB 26ae:000b, bus 1, device 5) has not answered for 15 s. "
                              "Unplug it and plug it in again";
     SilentInstrument s{11};
     ASSERT_TRUE(s.rig.attach());

@@ -45,7 +45,7 @@ TEST(AccessoryCommunication, FailedWriteIsReportedAndTheDeviceStaysOpen)
     ASSERT_TRUE(h.link.queueWrite(ownedBytes({0xAA, 0x03, 0x03}), 3, 4, true));
     ASSERT_TRUE(h.link.queueWrite(ownedBytes({0xAA, 0x03, 0x04}), 3, 5, true));
     ASSERT_TRUE(h.waitForEvent("write 5 0"));
-    EXPECT_EQ(h.count("write 4 -1"), 1);
+    EXPECT_EQ(h.count("write 4 -7"), 1) << "with the transfer's USB error";
     EXPECT_EQ(h.count("disconnected 7"), 0);
 }
 
@@ -90,8 +90,9 @@ TEST(AccessoryCommunication, StalledReadIsClearedAndRetriedOnce)
 
 // Reads that fail while the device stays listed close it and open the same
 // device again, after 1 s and then twice as long while they keep failing
-// right after each reopen; once data came the pause starts over at 1 s. A
-// device unplugged while it waits is reported gone.
+// after each reopen, though bytes came (a handshake's replies); once the
+// open streamed (the controller says so at a sweep) the pause starts over
+// at 1 s. A device unplugged while it waits is reported gone.
 TEST(AccessoryCommunication, FailingReadsReopenTheListedDeviceAtGrowingIntervals)
 {
     using namespace std::chrono;
@@ -106,24 +107,30 @@ TEST(AccessoryCommunication, FailingReadsReopenTheListedDeviceAtGrowingIntervals
     ASSERT_TRUE(h.waitForEvent("data 3"));
     instrument->queueRead(UsbErrorIo);
     ASSERT_TRUE(h.waitForEvent("connected 11", 4));
+    instrument->queueRead(UsbSuccess, {0xAA, 1, 2});
+    ASSERT_TRUE(h.waitForEvent("data 3", 2));
+    h.link.noteStreamed();
+    instrument->queueRead(UsbErrorIo);
+    ASSERT_TRUE(h.waitForEvent("connected 11", 5));
 
     const auto [connected, disconnected, reasons] =
         h.with([&] { return std::tuple(h.connectedAt, h.disconnectedAt, h.disconnectReasons); });
-    EXPECT_EQ(reasons, (std::vector<int>{UsbErrorIo, UsbErrorNoDevice, UsbErrorIo}));
+    EXPECT_EQ(reasons, (std::vector<int>{UsbErrorIo, UsbErrorNoDevice, UsbErrorIo, UsbErrorIo}));
     // Clang 14 takes no structured binding into a lambda: capture them by name.
     const auto pause = [&connectedAt = connected, &disconnectedAt = disconnected](size_t k) {
         return duration_cast<milliseconds>(connectedAt[k + 1] - disconnectedAt[k]);
     };
     EXPECT_GE(pause(0), milliseconds(950)) << "not at the next scan";
     EXPECT_GE(pause(1), milliseconds(1950)) << "longer while the reads keep failing";
-    EXPECT_LT(pause(2), milliseconds(3500)) << "back to 1 s once data came";
+    EXPECT_GE(pause(2), milliseconds(3950)) << "bytes that are no stream do not start them over";
+    EXPECT_LT(pause(3), milliseconds(3500)) << "back to 1 s once the open streamed";
 
     instrument->queueRead(UsbErrorIo);
-    ASSERT_TRUE(h.waitForEvent("disconnected 11", 4));
+    ASSERT_TRUE(h.waitForEvent("disconnected 11", 5));
     instrument->unplug();
     ASSERT_TRUE(h.waitForEvent("disconnected -1")) << "gone while it waited";
     EXPECT_EQ(h.with([&] { return h.disconnectReasons.back(); }), AccessoryCommunication::deviceGone);
-    EXPECT_EQ(h.count("connected 11"), 4);
+    EXPECT_EQ(h.count("connected 11"), 5);
 }
 
 TEST(AccessoryCommunication, ReadTimeOutsKeepTheDeviceOpenWithoutData)

@@ -29,6 +29,7 @@ struct ScriptedInstrument {
     UsbOpenResult openResult;
     std::deque<ScriptedRead> reads;
     std::deque<int> writeResults; // per transfer; empty: the whole buffer is written
+    int failWrites = UsbSuccess;  // an error: every transfer out fails with it
     std::vector<unsigned char> written;
     bool attached = true;
     bool unplugged = false;
@@ -105,6 +106,9 @@ public:
                 }
             } else {
                 int n = length;
+                if (s.failWrites != UsbSuccess) {
+                    return s.failWrites;
+                }
                 if (!s.writeResults.empty()) {
                     n = s.writeResults.front();
                     s.writeResults.pop_front();
