@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "ui/accesspoints/SSIDLayer.h"
 #include "ui/scene/main/SceneGeometry.h"
+#include "ui/scene/main/ScreenLog.h"
 #include "ui/views/common/NetworkNames.h"
 #include "ui/views/cursors/CursorsLayer.h"
 #include "ui/views/guide/ChannelGuideLayer.h"
@@ -56,6 +57,8 @@ void MainScene::relayoutIfNeeded()
 
 void MainScene::removePlotLayers()
 {
+    // No time labels left for the on-screen log to keep clear of.
+    ScreenLog::setLeftInset(0.0f);
     kite::Node* const layers[] = {
         plot_.grid,     plot_.lowerGrid,        plot_.overlay,         plot_.lowerOverlay, plot_.ssid,
         plot_.spectrum, plot_.waterfall,        plot_.waterfallTouch,  plot_.power,        plot_.powerUI,
@@ -260,6 +263,10 @@ OverlayLayer* MainScene::addOverlay(OverlayLayer*& member, const kite::Rect& rec
     member->setShowsBandEdgeLabels(true);
     showOnlyBand(*member, selectedBand());
     member->setShowsTimeAxis(timeAxis);
+    // The on-screen log's lines start past the time labels: a line over
+    // them hid both.
+    if (timeAxis)
+        ScreenLog::setLeftInset(rect.getMinX() + OverlayLayer::timeAxisColumnWidth);
     return member;
 }
 

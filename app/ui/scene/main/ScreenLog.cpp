@@ -11,8 +11,11 @@
 #include "platform/FileUtils.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -222,7 +225,18 @@ kite::Color3B ScreenLog::colorForLevel(int level)
 
 float ScreenLog::lineHeight() { return visibleHeight() / 50.0f - 1.0f; }
 
-kite::Vec2 ScreenLog::bottomLinePosition() { return kite::Vec2(2.0f, 0.2f * visibleHeight()); }
+namespace {
+
+// Points kept clear at the window's left edge (stored as bits, for any thread).
+std::atomic<uint32_t> leftInsetBits{0};
+
+} // namespace
+
+void ScreenLog::setLeftInset(float points) { leftInsetBits = std::bit_cast<uint32_t>(std::max(0.0f, points)); }
+
+float ScreenLog::leftInset() { return std::bit_cast<float>(leftInsetBits.load()); }
+
+kite::Vec2 ScreenLog::bottomLinePosition() { return kite::Vec2(lineMargin + leftInset(), 0.2f * visibleHeight()); }
 
 kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows) const
 {
@@ -238,7 +252,7 @@ kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows)
     label->setColor(colorForLevel(level));
     // A line past the window's edge would be cut there: it wraps, and its
     // rows are counted from its height against that of one row.
-    const float width = kite::Director::getInstance()->getVisibleSize().width - 2.0f * bottomLinePosition().x;
+    const float width = kite::Director::getInstance()->getVisibleSize().width - bottomLinePosition().x - lineMargin;
     const float oneRow = label->getContentSize().height;
     if (width > 0.0f && oneRow > 0.0f && label->getContentSize().width > width) {
         label->setDimensions(width, 0.0f);

@@ -121,8 +121,15 @@ public:
     static kite::Color3B colorForLevel(int level);
     // Font size and line spacing, from the director's visible height.
     static float lineHeight();
-    // Where a new line's label sits.
+    // Where a new line's label sits: lineMargin from the window's left
+    // edge, past the inset the scene keeps clear there (the waterfall's
+    // time labels), at a fifth of the visible height.
     static kite::Vec2 bottomLinePosition();
+    static constexpr float lineMargin = 2.0f;
+    // Set by the scene as it lays its views out; lines made afterwards
+    // start past it. Any thread.
+    static void setLeftInset(float points);
+    static float leftInset();
 
 protected:
     ~ScreenLog() override;

@@ -36,6 +36,10 @@ public:
     bool shows5GHzBand() const { return shows5GHzBand_; }
     void setShows6EBand(bool on) { shows6EBand_ = on; }
     bool shows6EBand() const { return shows6EBand_; }
+    // How far the waterfall's time labels reach from the plot's left edge
+    // at most (the widest, "37m 30s" or "1hr 45m", in its box): what the
+    // on-screen log keeps clear of.
+    static constexpr float timeAxisColumnWidth = 60.0f;
     void setShowsTimeAxis(bool on) { showsTimeAxis_ = on; }
     bool showsTimeAxis() const { return showsTimeAxis_; }
     void setLabelsVisible(bool on) { labelsVisible_ = on; }

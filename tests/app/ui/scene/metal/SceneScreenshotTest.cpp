@@ -5,10 +5,12 @@
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "base/Director.h"
+#include "base/Scheduler.h"
 #include "records/Time.h"
 #include "services/Localization.h"
 #include "ui/report/SiteEvaluationPreview.h"
 #include "ui/scene/main/ScreenLog.h"
+#include "ui/views/overlay/OverlayLayer.h"
 
 #include <algorithm>
 
@@ -85,6 +87,62 @@ TEST_F(SceneScreenshotTest, TheScreenLogsLinesAreDrawnOverTheViews)
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
     EXPECT_EQ(before, 0);
     EXPECT_GT(errorPixels(pixels), 40);
+}
+
+class WaterfallUnderTheLogTest : public SceneDrawingOf<960, 640> {};
+
+// A line of the on-screen log two rows long, over the waterfall whose time
+// labels are widest ("37m 30s"), in both languages: the line starts past
+// the labels' column, so that neither hides the other.
+TEST_F(WaterfallUnderTheLogTest, TheLogsLinesKeepClearOfTheTimeLabels)
+{
+    const kite::Color3B error = ScreenLog::colorForLevel(1);
+    for (const kite::Language language : {kite::Language::ENGLISH, kite::Language::JAPANESE}) {
+        const bool japanese = language == kite::Language::JAPANESE;
+        SCOPED_TRACE(japanese ? "Japanese" : "English");
+        Localization::reload(language);
+        state.commonSettings.displayMode = DisplayMode::spectrum;
+        state.commonSettings.axisLegends = 1;
+        state.spectrumSettings.viewMode = ViewMode::both;
+        state.displaySpanMs = 2'700'000;
+        MainScene* scene = enterScene();
+        auto* log = new ScreenLog;
+        log->setLevelMask(31);
+        log->setLifetime(15.0f);
+        log->setContentSize(kite::Director::getInstance()->getVisibleSize());
+        log->attachToScene(scene);
+        const std::string reason = LOCALIZE("USB_ERROR_IO");
+        const std::string line =
+            LOCALIZE_FORMAT("LINK_READS_FAILING_MSG", "%s %s", "USB 26ae:000b, bus 1, device 5", reason.c_str());
+        log->log(ScreenLogLevel::error, "%s", line.c_str());
+        log->updateAt(monotonicMillis());
+        // The legends fade in over a few frames.
+        for (int k = 0; k < 3; ++k) {
+            kite::Director::getInstance()->getScheduler()->update(0.3f);
+            drawSaved({scene}, "waterfall_under_the_log_warming");
+        }
+        const std::vector<unsigned char> pixels =
+            drawSaved({scene}, japanese ? "waterfall_under_the_log_jp" : "waterfall_under_the_log_en");
+        leaveScene(scene);
+        log->release();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
+
+        const int lineY = static_cast<int>(ScreenLog::bottomLinePosition().y);
+        const int rows = 2 * static_cast<int>(ScreenLog::lineHeight()) + 8;
+        const auto errorPixels = [&](int fromX, int toX) {
+            int count = 0;
+            for (int y = lineY; y < std::min(kHeight, lineY + rows); ++y) {
+                const unsigned char* row = &pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth * 4)];
+                for (int x = fromX; x < toX; ++x)
+                    count += row[x * 4] == error.r && row[x * 4 + 1] == error.g && row[x * 4 + 2] == error.b;
+            }
+            return count;
+        };
+        const int column = static_cast<int>(OverlayLayer::timeAxisColumnWidth);
+        EXPECT_EQ(errorPixels(0, column), 0) << "nothing of the line over the time labels";
+        EXPECT_GT(errorPixels(column, kWidth), 40) << "the line is drawn";
+    }
+    Localization::reload(kite::Language::ENGLISH);
 }
 
 class ReportPreviewDrawingTest : public SceneDrawingOf<960, 640> {};
