@@ -280,6 +280,10 @@ void ConnectionStateMachine::runDevicePath()
     if (attached) {
         c.state = LinkState::discover;
         c.authenticationHalted = false;
+        // A change asked of the demo, or of the instrument before it was
+        // plugged in again, is not this connection's to wait for.
+        if (!c.linkReopening)
+            c.changeAwaited = false;
     }
     noteInstrumentSilence(attached);
     noteRefusedReply(attached);
