@@ -53,8 +53,11 @@ std::string texturePathOf(ValueMap& dictionary, const std::string& sheet)
             return FileUtils::getInstance()->fullPathFromRelativeFile(textureFile, sheet);
         }
     }
+    // Only the file name's own dot ends it: a folder such as "run.1/" keeps its name.
+    const size_t slash = sheet.find_last_of('/');
     const size_t dot = sheet.find_last_of('.');
-    return (dot == std::string::npos ? sheet : sheet.substr(0, dot)) + ".png";
+    const bool ownDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (ownDot ? sheet.substr(0, dot) : sheet) + ".png";
 }
 
 ValueMap readSheet(const std::string& sheet)

@@ -221,6 +221,14 @@ TEST_F(SpriteSheetTest, LoadingSkipsRegisteredNamesAndNeedsATexture)
     EXPECT_EQ(frame("shared"), shared) << "the registered frame stays with the other sheet";
     EXPECT_EQ(frame("own")->getTexture(), Director::getInstance()->getTextureCache()->getTextureForKey(sheet + ".png"));
 
+    // A dot in a folder's name is not the sheet's ending: run.1/plain takes run.1/plain.png.
+    writeTexture("run.1/plain.png");
+    const std::string dotted = writeSheet("run.1/plain", sheetOf(1, mapValue({{"dotted", entry}})));
+    cache->addSpriteFramesWithFile(dotted);
+    ASSERT_NE(frame("dotted"), nullptr);
+    EXPECT_EQ(frame("dotted")->getTexture(),
+              Director::getInstance()->getTextureCache()->getTextureForKey(dotted + ".png"));
+
     cache->addSpriteFramesWithFile(writeSheet("lost.plist", sheetOf(1, mapValue({{"lost", entry}}))));
     EXPECT_EQ(frame("lost"), nullptr) << "no lost.png: nothing registered";
     cache->addSpriteFramesWithFile(folder / "absent.plist");
