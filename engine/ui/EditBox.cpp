@@ -487,6 +487,18 @@ int EditBox::getMaxLength() const
     return _impl ? _impl->getMaxLength() : -1;
 }
 
+void EditBox::setTabEndsEditing(bool ends)
+{
+    if (_impl) {
+        _impl->setTabEndsEditing(ends);
+    }
+}
+
+bool EditBox::getTabEndsEditing() const
+{
+    return _impl && _impl->getTabEndsEditing();
+}
+
 void EditBox::setInputFlag(InputFlag inputFlag)
 {
     if (_impl) {

@@ -91,6 +91,12 @@ public:
     InputMode getInputMode() const;
     void setMaxLength(int maxLength);
     int getMaxLength() const;
+    // For a box among the several fields of a dialog that shows only the one
+    // being edited: Tab and Shift-Tab end editing (TAB_TO_NEXT,
+    // TAB_TO_PREVIOUS) so that the dialog moves to its next field. Off, the
+    // default, Tab keeps the keyboard in a box that is the only one shown.
+    void setTabEndsEditing(bool ends);
+    bool getTabEndsEditing() const;
     void setInputFlag(InputFlag inputFlag);
     InputFlag getInputFlag() const;
     void setReturnType(KeyboardReturnType returnType);

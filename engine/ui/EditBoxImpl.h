@@ -33,6 +33,8 @@ public:
     virtual void setInputFlag(EditBoxInputFlag inputFlag) = 0;
     virtual void setMaxLength(int maxLength) = 0;
     virtual int getMaxLength() = 0;
+    virtual void setTabEndsEditing(bool ends) = 0;
+    virtual bool getTabEndsEditing() = 0;
     virtual void setTextHorizontalAlignment(TextHAlignment alignment) = 0;
     virtual void setReturnType(EditBoxKeyboardReturnType returnType) = 0;
     virtual bool isEditing() = 0;

@@ -126,6 +126,12 @@ void EditBoxImplCommon::setMaxLength(int maxLength)
     setNativeMaxLength(maxLength);
 }
 
+void EditBoxImplCommon::setTabEndsEditing(bool ends)
+{
+    _tabEndsEditing = ends;
+    setNativeTabEndsEditing(ends);
+}
+
 void EditBoxImplCommon::setReturnType(EditBoxKeyboardReturnType returnType)
 {
     _returnType = returnType;

@@ -40,6 +40,8 @@ public:
     void setInputFlag(EditBoxInputFlag inputFlag) override;
     void setMaxLength(int maxLength) override;
     int getMaxLength() override { return _maxLength; }
+    void setTabEndsEditing(bool ends) override;
+    bool getTabEndsEditing() override { return _tabEndsEditing; }
     void setTextHorizontalAlignment(TextHAlignment alignment) override;
     void setReturnType(EditBoxKeyboardReturnType returnType) override;
     void setText(const char* text) override;
@@ -98,6 +100,7 @@ public:
     virtual void nativeOpenKeyboard() = 0;
     virtual void nativeCloseKeyboard() = 0;
     virtual void setNativeMaxLength(int) {}
+    virtual void setNativeTabEndsEditing(bool) {}
 
 protected:
     void createLabels(const Size& size);
@@ -123,6 +126,7 @@ protected:
     Color4B _textColor = Color4B(255, 255, 255, 255);
     Color4B _placeholderColor = Color4B(166, 166, 166, 255);
     int _maxLength = -1;
+    bool _tabEndsEditing = false;
     Size _contentSize;
     bool _editingMode = false;
 };

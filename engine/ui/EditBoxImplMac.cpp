@@ -122,6 +122,13 @@ void EditBoxImplMac::setNativeMaxLength(int maxLength)
     _sysEdit->setMaxLength(maxLength);
 }
 
+void EditBoxImplMac::setNativeTabEndsEditing(bool ends)
+{
+    if (_sysEdit) {
+        _sysEdit->setTabEndsEditing(ends);
+    }
+}
+
 void EditBoxImplMac::setNativeText(const char* text)
 {
     _sysEdit->setText(text ? text : "");

@@ -41,6 +41,7 @@ public:
     void nativeOpenKeyboard() override;
     void nativeCloseKeyboard() override;
     void setNativeMaxLength(int maxLength) override;
+    void setNativeTabEndsEditing(bool ends) override;
 
     // The font of that name (a font file path names its family) at the size
     // in window points; -1 is two thirds of the control's height. Unknown

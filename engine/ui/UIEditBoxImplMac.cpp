@@ -104,6 +104,7 @@ void UIEditBoxImplMac::setTextInput(std::unique_ptr<KiteUITextInput> textInput)
     }
     view.setHidden(false);
     view.setWantsLayer(true);
+    view.setTabEndsEditing(_tabEndsEditing);
     _textInput->kiteui_setDelegate(this);
     setInputFlag(static_cast<EditBoxInputFlag>(_dataInputMode));
     setReturnType(static_cast<EditBoxKeyboardReturnType>(_keyboardReturnType));
@@ -253,6 +254,14 @@ void UIEditBoxImplMac::setMaxLength(int maxLength)
 {
     if (_textInput) {
         _textInput->kiteui_setMaxLength(maxLength);
+    }
+}
+
+void UIEditBoxImplMac::setTabEndsEditing(bool ends)
+{
+    _tabEndsEditing = ends;
+    if (_textInput) {
+        _textInput->view().setTabEndsEditing(ends);
     }
 }
 

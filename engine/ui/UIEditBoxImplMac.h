@@ -61,6 +61,8 @@ public:
     void setPlaceholderFont(const appkit::Font& font);
     void setPlaceholderFontColor(const appkit::Color& color);
     void setMaxLength(int maxLength);
+    // Kept for every control that replaces this one (a change of input mode).
+    void setTabEndsEditing(bool ends);
     void setVisible(bool visible);
 
     bool isEditState() const { return _editState; }
@@ -88,6 +90,7 @@ private:
     EditBoxImplMac* _editBox;
     int _dataInputMode = 5;
     int _keyboardReturnType = 0;
+    bool _tabEndsEditing = false;
     appkit::Rect _frameRect;
 };
 

@@ -182,9 +182,13 @@ void TextEditingView::keyDown(Key key, unsigned modifiers)
         break;
     case Key::Tab:
         // Tab moves the keyboard to the window's next text control; the only
-        // one keeps it, as a lone field does on a desktop.
+        // one keeps it, as a lone field does on a desktop, unless its dialog
+        // has fields of its own to move to.
         if (Window* owner = window()) {
-            owner->selectNextKeyView(this, (modifiers & kShiftKeyMask) != 0);
+            const bool backwards = (modifiers & kShiftKeyMask) != 0;
+            if (!owner->selectNextKeyView(this, backwards) && _tabEndsEditing) {
+                endEditing(backwards ? TextMovement::Backtab : TextMovement::Tab);
+            }
         }
         break;
     case Key::Escape:

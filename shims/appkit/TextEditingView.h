@@ -43,6 +43,12 @@ public:
     void setFont(const std::optional<Font>& font);
     TextAlignment alignment() const { return _alignment; }
     void setAlignment(TextAlignment alignment);
+    // For a dialog that shows only the control being edited of its several
+    // fields: Tab and Shift-Tab end editing with Tab or Backtab even when
+    // this is the only control shown, and the dialog moves on. Off, a lone
+    // control keeps the keyboard.
+    bool tabEndsEditing() const { return _tabEndsEditing; }
+    void setTabEndsEditing(bool ends) { _tabEndsEditing = ends; }
 
     // The text as UTF-16, as native strings hold it.
     const std::u16string& text16() const { return _text; }
@@ -123,6 +129,7 @@ private:
     std::optional<Color> _textColor;
     std::optional<Font> _font;
     TextAlignment _alignment = TextAlignment::Natural;
+    bool _tabEndsEditing = false;
     std::u16string _text;
     size_t _caret = 0;
     View* _superview = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/Layout.h"
 #include "ui/Text.h"
 #include "ui/dialogs/MenuController.h"
+#include "ui/dialogs/MenuRows.h"
 
 using kite::Size;
 
@@ -23,32 +24,70 @@ LabelInputMenu* LabelInputMenu::create() { return createNode<LabelInputMenu>(); 
 
 LabelInputMenu::~LabelInputMenu()
 {
-    if (editBox_) {
-        editBox_->setDelegate(nullptr);
+    for (Field& field : fields_) {
+        if (field.editBox) {
+            field.editBox->setDelegate(nullptr);
+        }
+        kite::releaseAndClear(field.editBox);
+        kite::releaseAndClear(field.label);
+        kite::releaseAndClear(field.row);
     }
-    kite::releaseAndClear(editBox_);
-    kite::releaseAndClear(label_);
-    kite::releaseAndClear(row_);
 }
 
-bool LabelInputMenu::init()
+bool LabelInputMenu::makeField(const std::string& caption, float fontSize)
 {
-    if (!MenuLayer::init()) {
+    Field field;
+    kite::assignRetained(field.row, createHorizontalLayout());
+    kite::assignRetained(field.label, createLabel(caption, fontSize));
+    kite::assignRetained(field.editBox, createEditBox("", "", fontSize));
+    if (!field.row || !field.label || !field.editBox) {
+        kite::releaseAndClear(field.editBox);
+        kite::releaseAndClear(field.label);
+        kite::releaseAndClear(field.row);
         return false;
     }
-    kite::assignRetained(row_, createHorizontalLayout());
-    kite::assignRetained(label_, createLabel("LABEL: ", getFontSize()));
-    kite::assignRetained(editBox_, createEditBox("", "", getFontSize()));
-    if (!row_ || !label_ || !editBox_) {
-        return false;
-    }
-    addContent(row_);
-    editBox_->setMaxLength(kMaxLength);
-    editBox_->setDelegate(this);
-    editBox_->setInputMode(kite::ui::EditBox::InputMode::SINGLE_LINE);
-    row_->addChild(label_);
-    row_->addChild(editBox_);
+    fields_.push_back(field);
+    addContent(field.row);
+    field.editBox->setMaxLength(kMaxLength);
+    field.editBox->setDelegate(this);
+    field.editBox->setInputMode(kite::ui::EditBox::InputMode::SINGLE_LINE);
+    field.row->addChild(field.label);
+    field.row->addChild(field.editBox);
     return true;
+}
+
+bool LabelInputMenu::init() { return MenuLayer::init() && makeField("LABEL: ", getFontSize()); }
+
+size_t LabelInputMenu::addField(const std::string& caption, const std::string& text, const std::string& placeholder)
+{
+    if (!makeField(caption, getFontSize())) {
+        return fields_.size();
+    }
+    kite::ui::EditBox* box = fields_.back().editBox;
+    box->setText(text.c_str());
+    box->setPlaceHolder(placeholder.c_str());
+    // Every field of a form hands Tab on, the first one too.
+    for (Field& field : fields_) {
+        field.editBox->setTabEndsEditing(true);
+    }
+    return fields_.size() - 1;
+}
+
+void LabelInputMenu::setFocusedField(size_t field)
+{
+    if (field < fields_.size()) {
+        focusedField_ = field;
+    }
+}
+
+size_t LabelInputMenu::fieldOf(const kite::ui::EditBox* box) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].editBox == box) {
+            return i;
+        }
+    }
+    return fields_.size();
 }
 
 float LabelInputMenu::getMenuWidth() const
@@ -68,15 +107,30 @@ float LabelInputMenu::getMenuWidth() const
 void LabelInputMenu::applyItemSpacing(kite::ui::Layout* row)
 {
     MenuLayer::applyItemSpacing(row);
-    if (row != row_) {
-        return;
+    for (Field& field : fields_) {
+        if (row != field.row) {
+            continue;
+        }
+        float captionWidth = field.label->getContentSize().width;
+        // A form's edit boxes line up after the widest caption, measured
+        // with a space after it so that a caption given exactly its width
+        // does not wrap.
+        if (fields_.size() > 1) {
+            std::vector<std::string> captions;
+            for (const Field& each : fields_) {
+                captions.push_back(each.label->getString() + " ");
+            }
+            captionWidth = widestLabelWidth(captions, getFontSize());
+            field.label->ignoreContentAdaptWithSize(false);
+            setWidgetWidth(field.label, captionWidth);
+        }
+        const kite::ui::Margin& margin = getMargin();
+        const float available = getMenuWidth() - margin.left - margin.right - (captionWidth + getItemSpacing());
+        const int fontSize = static_cast<int>(getFontSize());
+        field.editBox->setFontSize(fontSize);
+        field.editBox->setContentSize(
+            Size(available - kEditBoxInset, static_cast<float>(fontSize) + kEditBoxExtraHeight));
     }
-    const kite::ui::Margin& margin = getMargin();
-    const float available =
-        getMenuWidth() - margin.left - margin.right - (label_->getContentSize().width + getItemSpacing());
-    const int fontSize = static_cast<int>(getFontSize());
-    editBox_->setFontSize(fontSize);
-    editBox_->setContentSize(Size(available - kEditBoxInset, static_cast<float>(fontSize) + kEditBoxExtraHeight));
 }
 
 void LabelInputMenu::reportClose()
@@ -100,15 +154,25 @@ void LabelInputMenu::onEnter()
 {
     MenuLayer::onEnter();
     // Typing right after the menu opens goes into the field.
-    if (!isClosing()) {
-        editBox_->openKeyboard();
+    if (!isClosing() && focusedField_ < fields_.size()) {
+        fields_[focusedField_].editBox->openKeyboard();
     }
 }
 
-void LabelInputMenu::editBoxEditingDidEndWithAction(kite::ui::EditBox*, EditBoxEndAction action)
+void LabelInputMenu::editBoxEditingDidEndWithAction(kite::ui::EditBox* box, EditBoxEndAction action)
 {
     if (action == EditBoxEndAction::RETURN || action == EditBoxEndAction::CANCEL) {
         close(action == EditBoxEndAction::CANCEL);
+        return;
+    }
+    const bool forward = action == EditBoxEndAction::TAB_TO_NEXT;
+    const size_t count = fields_.size();
+    const size_t at = fieldOf(box);
+    if ((forward || action == EditBoxEndAction::TAB_TO_PREVIOUS) && count > 1 && at < count && !isClosing()) {
+        // The window has let the field go, so the next one takes the
+        // keyboard at once.
+        focusedField_ = forward ? (at + 1) % count : (at + count - 1) % count;
+        fields_[focusedField_].editBox->openKeyboard();
     }
 }
 
@@ -134,12 +198,15 @@ void LabelInputMenu::close(bool givenUp)
 
 void LabelInputMenu::setLabelText(const std::string& text)
 {
-    label_->setString(text);
+    fields_.front().label->setString(text);
     setNeedsContentUpdate();
 }
 
-void LabelInputMenu::setText(const std::string& text) { editBox_->setText(text.c_str()); }
+void LabelInputMenu::setText(const std::string& text) { fields_.front().editBox->setText(text.c_str()); }
 
-std::string LabelInputMenu::getText() const { return editBox_ ? editBox_->getText() : std::string(); }
+std::string LabelInputMenu::getText(size_t field) const
+{
+    return field < fields_.size() && fields_[field].editBox ? fields_[field].editBox->getText() : std::string();
+}
 
-void LabelInputMenu::setPlaceholder(const std::string& text) { editBox_->setPlaceHolder(text.c_str()); }
+void LabelInputMenu::setPlaceholder(const std::string& text) { fields_.front().editBox->setPlaceHolder(text.c_str()); }

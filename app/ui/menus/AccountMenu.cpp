@@ -207,6 +207,15 @@ void AccountMenu::openLabelInput(PendingInput which)
     LabelInputMenu* input = LabelInputMenu::create();
     if (!input)
         return;
+    // One form for both texts, the keyboard in the one whose button was
+    // pressed: Tab moves between them as in any form.
+    const AppState& state = *AppState::getInstance();
+    input->setLabelText(localize("ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE"));
+    input->setText(state.accountName);
+    input->setPlaceholder(localize("ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER"));
+    input->addField(localize("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"), state.accountAddress,
+                    localize("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_PLACEHOLDER"));
+    input->setFocusedField(which == Address ? addressField : nameField);
     pendingInput_ = which;
     input->setDelegate(this);
     MenuController::getInstance()->addMenu(input, kite::Rect::ZERO);
@@ -216,13 +225,6 @@ void AccountMenu::openLabelInput(PendingInput which)
     input->setAnchorPoint({0.5f, 1.0f});
     input->setIgnoreAnchorPointForPosition(false);
     input->setPosition({origin.x + visible.width / 2, origin.y + visible.height - 20});
-    const AppState& state = *AppState::getInstance();
-    const bool name = which == Name;
-    input->setText(name ? state.accountName : state.accountAddress);
-    input->setLabelText(
-        localize(name ? "ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE" : "ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"));
-    input->setPlaceholder(
-        localize(name ? "ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER" : "ACCOUNT_MENU_ADDRESS_LABEL_INPUT_PLACEHOLDER"));
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
@@ -233,14 +235,13 @@ void AccountMenu::editAddress() { openLabelInput(Address); }
 
 void AccountMenu::labelInputMenuDidClose(LabelInputMenu* menu)
 {
-    const std::string text = menu->getText();
     AppState& state = *AppState::getInstance();
-    if (pendingInput_ == Address) {
-        state.accountAddress = text;
-    } else if (pendingInput_ == Name) {
+    if (pendingInput_ != None) {
+        state.accountAddress = menu->getText(addressField);
         // The name becomes part of the report's file name.
-        if (accountNameAcceptable(text))
-            state.accountName = text;
+        const std::string name = menu->getText(nameField);
+        if (accountNameAcceptable(name))
+            state.accountName = name;
         else
             showAlert("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_TITLE", "ACCOUNT_MENU_INVALID_CHARACTER_ALERT_MSG");
     }

@@ -8,11 +8,12 @@
 #include "ui/dialogs/PickerViewDelegate.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // The menu that gathers what the site report needs and starts it: the
-// account's name and address (typed in a label input menu), the network to
+// account's name and address (typed in one form of two fields), the network to
 // evaluate (picked from those of the band shown) and Generate, which checks
 // the report's preconditions and asks the main scene to run it.
 class AccountMenu : public MenuLayer,
@@ -59,7 +60,11 @@ protected:
     ~AccountMenu() override;
 
 private:
+    // The form field that had the keyboard as it opened (None: no form is
+    // open); the form shows both texts, in these fields.
     enum PendingInput { None = 0, Name = 1, Address = 2 };
+    static constexpr size_t nameField = 0;
+    static constexpr size_t addressField = 1;
     void openLabelInput(PendingInput which);
     kite::ui::Layout* addRow(const char* titleKey, kite::ui::Text** title, kite::ui::Button** button,
                              const char* buttonKey, void (AccountMenu::*act)());

@@ -277,6 +277,30 @@ TEST_F(TextControlsTest, TabMovesToTheNextShownControlAndALoneOneKeepsIt)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"end  17", "begin", "end  17", "begin", "end  18", "begin"}));
 }
 
+// A field of a form whose other fields are not shown hands Tab and
+// Shift-Tab to its delegate as the end of editing, so that the form moves
+// on; off again, it keeps the keyboard.
+TEST_F(TextControlsTest, AFormFieldShownAloneEndsEditingOnTab)
+{
+    appkit::TextField field(Rect(0, 0, 100, 20));
+    field.setDelegate(&recorder);
+    window.contentView()->addSubview(&field);
+    field.setTabEndsEditing(true);
+    ASSERT_TRUE(field.becomeFirstResponder());
+    window.insertText("ab");
+    EXPECT_TRUE(window.keyDown(Key::Tab, 0));
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    ASSERT_TRUE(field.becomeFirstResponder());
+    window.keyDown(Key::Tab, appkit::kShiftKeyMask);
+    EXPECT_EQ(window.firstResponder(), nullptr);
+    field.setTabEndsEditing(false);
+    ASSERT_TRUE(field.becomeFirstResponder());
+    window.keyDown(Key::Tab, 0);
+    EXPECT_EQ(window.firstResponder(), &field);
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"begin", "change ab", "end ab 17", "begin", "end ab 18", "begin"}));
+}
+
 // A paste keeps no control character a field cannot show: a one-line field
 // drops them all (C0, DEL, C1), a text view keeps its line breaks and tabs.
 TEST_F(TextControlsTest, PastedControlCharactersAreDropped)

@@ -10,7 +10,9 @@
 // Spectrum button under it opens nothing. Then, in a field again: Tab keeps
 // the keyboard in the one field; a paste drops its control characters; an
 // alert over the open field takes the keys typed and its Return, the field
-// none, until the alert has gone. Last, a held arrow key steps at the key
+// none, until the alert has gone. Then the account form: Tab moves from the
+// name to the address and round to the name again, Shift-Tab back, and its
+// Return keeps both. Last, a held arrow key steps at the key
 // repeat while a held Return answers a dialog once. Each step waits for the state
 // it leads to, within a bound on the whole session. Without a display the
 // test runs itself again inside xvfb-run.
@@ -35,6 +37,7 @@
 #include "ui/dialogs/LabelInputMenuDelegate.h"
 #include "ui/dialogs/MenuController.h"
 #include "ui/dialogs/ModalInput.h"
+#include "ui/menus/AccountMenu.h"
 #include "ui/scene/toolbar/MenuBar.h"
 
 #include "../../../support/RunWindowSession.h"
@@ -123,12 +126,17 @@ public:
     std::vector<unsigned char> typingShot;
     std::vector<unsigned char> popoverShot;
     std::vector<unsigned char> alertShot;
+    std::vector<unsigned char> formShot;
     bool editingAfterTab = false;
     std::string textAfterTab;
     std::string textAfterPaste;
     std::string textUnderAlert;
     size_t closesUnderAlert = 99;
     bool alertAnswered = false;
+    std::string accountNameAfterTabs;
+    std::string accountAddressAfterTabs;
+    std::string accountNameAfterBacktab;
+    std::string accountAddressAfterBacktab;
     int downPresses = 0;
     int downRepeats = 0;
     int dialogAnswers = 0;
@@ -168,6 +176,23 @@ private:
                settled(_menu);
     }
     bool editing() const { return _menu->getEditBox()->getImpl()->isEditing(); }
+    // The account form on top, its field the one typed into.
+    LabelInputMenu* accountForm() const
+    {
+        auto* form = dynamic_cast<LabelInputMenu*>(controller()->getMenus().back());
+        return form && form->fieldCount() == 2 && form->getOpacity() == 255 && settled(form) ? form : nullptr;
+    }
+    bool accountFieldEditing(size_t field) const
+    {
+        LabelInputMenu* form = accountForm();
+        return form && form->getEditBox(field)->getImpl()->isEditing() &&
+               !form->getEditBox(1 - field)->getImpl()->isEditing();
+    }
+    bool accountMenuShown() const
+    {
+        const auto& menus = controller()->getMenus();
+        return !menus.empty() && menus.back() == _account && _account->getOpacity() == 255 && settled(_account);
+    }
     void type(const std::string& text)
     {
         for (char c : text) {
@@ -312,6 +337,52 @@ private:
              },
              [this] { return closes.size() == 5 && spectrumMenuShown(); }},
 
+            // The account form: "abc", Tab, "def", Tab round to the name, "g".
+            {[this] {
+                 _account = AccountMenu::create();
+                 controller()->addMenu(_account, Rect::ZERO);
+             },
+             [this] { return accountMenuShown(); }},
+            {[this] { clickCentreOf(_account->nameButton()); }, [this] { return accountFieldEditing(0); }},
+            {[this] {
+                 type("abc");
+                 _keys.push_back({XK_Tab, 0});
+             },
+             [this] { return _keys.empty() && accountFieldEditing(1); }},
+            {[this] {
+                 type("def");
+                 _keys.push_back({XK_Tab, 0});
+             },
+             [this] { return _keys.empty() && accountFieldEditing(0); }},
+            {[this] {
+                 formShot = test::windowPixels(_view->getWindow(), kWidth, kHeight);
+                 type("g");
+                 _keys.push_back({XK_Return, 0});
+             },
+             [this] { return _keys.empty() && accountMenuShown(); }},
+            {[this] {
+                 accountNameAfterTabs = AppState::getInstance()->accountName;
+                 accountAddressAfterTabs = AppState::getInstance()->accountAddress;
+             },
+             [] { return true; }},
+            // Opened at the address: "h", Shift-Tab back to the name, "i".
+            {[this] { clickCentreOf(_account->addressButton()); }, [this] { return accountFieldEditing(1); }},
+            {[this] {
+                 type("h");
+                 _keys.push_back({XK_Tab, ShiftMask});
+             },
+             [this] { return _keys.empty() && accountFieldEditing(0); }},
+            {[this] {
+                 type("i");
+                 _keys.push_back({XK_Return, 0});
+             },
+             [this] { return _keys.empty() && accountMenuShown(); }},
+            {[this] {
+                 accountNameAfterBacktab = AppState::getInstance()->accountName;
+                 accountAddressAfterBacktab = AppState::getInstance()->accountAddress;
+             },
+             [] { return true; }},
+
             // A held Down steps at each repeat.
             {[this] {
                  controller()->removeAllMenus();
@@ -389,6 +460,7 @@ private:
     Scene* _scene = nullptr;
     LabelInputMenu* _menu = nullptr;
     MenuLayer* _below = nullptr;
+    AccountMenu* _account = nullptr;
     ConnectionPopoverLayer* _popover = nullptr;
     AlertViewLayer* _alert = nullptr;
     Node* _counter = nullptr;
@@ -422,6 +494,10 @@ TEST(LabelInputMenuSession, TypedTextReachesTheDelegateOnceHoweverTheMenuCloses)
     EXPECT_TRUE(application.alertAnswered) << "the alert took Return";
     EXPECT_EQ(application.textUnderAlert, kShownName) << "the field under the alert heard nothing";
     EXPECT_EQ(application.closesUnderAlert, 4u) << "the Return meant for the alert saved nothing";
+    EXPECT_EQ(application.accountNameAfterTabs, "abcg") << "Tab from the address goes round to the name";
+    EXPECT_EQ(application.accountAddressAfterTabs, "def") << "Tab moves from the name to the address";
+    EXPECT_EQ(application.accountNameAfterBacktab, "abcgi") << "Shift-Tab moves back to the name";
+    EXPECT_EQ(application.accountAddressAfterBacktab, "defh");
     EXPECT_EQ(application.downPresses, 6) << "a held Down steps at each repeat";
     EXPECT_EQ(application.downRepeats, 5);
     EXPECT_EQ(application.dialogAnswers, 1) << "a held Return answers once";
@@ -433,6 +509,8 @@ TEST(LabelInputMenuSession, TypedTextReachesTheDelegateOnceHoweverTheMenuCloses)
     test::savePNG("label_input_session_popover", application.popoverShot.data(), kWidth, kHeight);
     ASSERT_EQ(application.alertShot.size(), application.typingShot.size());
     test::savePNG("label_input_session_alert", application.alertShot.data(), kWidth, kHeight);
+    ASSERT_EQ(application.formShot.size(), application.typingShot.size());
+    test::savePNG("label_input_session_account_form", application.formShot.data(), kWidth, kHeight);
 }
 
 } // namespace

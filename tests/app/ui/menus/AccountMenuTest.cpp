@@ -3,6 +3,8 @@
 
 #include "radio/AccessPoint.h"
 #include "ui/Button.h"
+#include "ui/EditBox.h"
+#include "ui/Text.h"
 #include "ui/dialogs/AlertViewLayer.h"
 #include "ui/dialogs/LabelInputMenu.h"
 #include "ui/dialogs/PickerViewMenu.h"
@@ -184,13 +186,15 @@ protected:
         return n;
     }
 
-    // Opens the name or address input, types text and closes it.
+    // Opens the account form at the name or the address, types text into
+    // that field and closes it.
     void enter(bool name, const std::string& text)
     {
         name ? menu->editName() : menu->editAddress();
         auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
         ASSERT_NE(input, nullptr);
-        input->setText(text);
+        ASSERT_EQ(input->fieldCount(), 2u);
+        input->getEditBox(name ? 0 : 1)->setText(text.c_str());
         controller->hideTopMenu(false);
         advance(0.5f);
     }
@@ -210,6 +214,42 @@ TEST_F(AccountMenuTest, ANameWithASeparatorIsRefusedAndAnAddressKeepsIt)
     frame();
     EXPECT_EQ(menu->nameButton()->getTitleText(), "Acme");
     EXPECT_EQ(menu->addressButton()->getTitleText(), "1/3 Harbour Road");
+}
+
+// Either button opens one form of both texts (the keys that move between
+// them are the label input session's); closing it takes both, and a refused
+// name keeps the address typed beside it.
+TEST_F(AccountMenuTest, TheNameAndAddressButtonsOpenOneFormOfBothTexts)
+{
+    state.accountName = "Clinic";
+    state.accountAddress = "Harbour Road";
+    for (const bool name : {true, false}) {
+        name ? menu->editName() : menu->editAddress();
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        ASSERT_NE(input, nullptr);
+        ASSERT_EQ(input->fieldCount(), 2u);
+        EXPECT_EQ(input->getLabel(0)->getString(), "Account Name");
+        EXPECT_EQ(input->getLabel(1)->getString(), "Account Address");
+        EXPECT_EQ(input->getText(0), "Clinic");
+        EXPECT_EQ(input->getText(1), "Harbour Road");
+        EXPECT_TRUE(input->getEditBox(0)->getTabEndsEditing() && input->getEditBox(1)->getTabEndsEditing());
+        frame();
+        EXPECT_EQ(input->getEditBox(0)->getPositionX(), input->getEditBox(1)->getPositionX())
+            << "the fields line up after the wider caption";
+        controller->hideTopMenu(false);
+        advance(0.5f);
+    }
+
+    menu->editName();
+    auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+    ASSERT_NE(input, nullptr);
+    input->getEditBox(0)->setText("Clinic/East");
+    input->getEditBox(1)->setText("2 Quay Street");
+    controller->hideTopMenu(false);
+    advance(0.5f);
+    EXPECT_EQ(state.accountName, "Clinic");
+    EXPECT_EQ(state.accountAddress, "2 Quay Street");
+    EXPECT_EQ(alerts(), 1u);
 }
 
 TEST_F(AccountMenuTest, ThePickerListsTheNetworksOfTheBandShownAndChoosesOneWhole)
