@@ -211,8 +211,8 @@ void TextEditingView::setCaret(size_t caret)
 void TextEditingView::insertText(const std::string& utf8)
 {
     // A paste may carry what no field shows (a line break in a one-line
-    // field, an escape sequence): it is dropped, so the field shows the very
-    // text it holds.
+    // field, an escape sequence, a mark that reverses the text after it): it
+    // is dropped, so the field shows the very text it holds.
     const std::u16string text = withoutControlCharacters(utf16FromUTF8(utf8), insertsLineBreaks());
     if (!text.empty()) {
         edit({_caret, 0}, text);

@@ -139,13 +139,20 @@ bool isControlCharacter(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+bool isDirectionControl(char32_t c)
+{
+    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::u16string withoutControlCharacters(const std::u16string& text, bool keepLineBreaksAndTabs)
 {
     std::u16string kept;
     kept.reserve(text.size());
     for (char16_t unit : text) {
-        // Every control character is a single unit below the surrogates.
-        if (isControlCharacter(unit) && !(keepLineBreaksAndTabs && (unit == u'\n' || unit == u'\t'))) {
+        // Every control and direction character is a single unit below the
+        // surrogates.
+        if (isDirectionControl(unit) ||
+            (isControlCharacter(unit) && !(keepLineBreaksAndTabs && (unit == u'\n' || unit == u'\t')))) {
             continue;
         }
         kept.push_back(unit);

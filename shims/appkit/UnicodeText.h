@@ -24,8 +24,13 @@ size_t characterCount(const std::u16string& text);
 
 // The control characters (C0, DEL, C1) a line of text cannot show.
 bool isControlCharacter(char32_t c);
-// The text without its control characters, keeping line breaks and tabs
-// when asked (a text view shows them; a one-line field does not).
+// The invisible marks and overrides that reorder the text around them
+// (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069): a name holding
+// one reads differently in a file manager from the way it was typed.
+bool isDirectionControl(char32_t c);
+// The text without its control characters and direction controls, keeping
+// line breaks and tabs when asked (a text view shows them; a one-line field
+// does not).
 std::u16string withoutControlCharacters(const std::u16string& text, bool keepLineBreaksAndTabs);
 
 } // namespace appkit

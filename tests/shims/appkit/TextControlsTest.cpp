@@ -324,6 +324,41 @@ TEST_F(TextControlsTest, PastedControlCharactersAreDropped)
     EXPECT_EQ(view.string(), "ab\ncd\tef[31mg\xC2\xA0");
 }
 
+// The marks and overrides that reorder text are dropped as typed or pasted,
+// each alone and amid a name; their neighbours (U+200D, U+2029, U+206A) and
+// the Arabic letter mark's lookalikes stay.
+TEST_F(TextControlsTest, DirectionControlsAreDroppedFromTypedText)
+{
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"rtl\u202Eabc.exe", "rtlabc.exe"},
+        {"\u200Ea\u200Fb", "ab"},
+        {"\u202A\u202B\u202C\u202D\u202E", ""},
+        {"x\u2066y\u2067z\u2068w\u2069", "xyzw"},
+        {"\u200D\u2029\u206A\u0600", "\u200D\u2029\u206A\u0600"},
+    };
+    for (const bool multiline : {false, true}) {
+        std::unique_ptr<appkit::TextEditingView> owned;
+        appkit::TextField* field = nullptr;
+        appkit::TextView* view = nullptr;
+        if (multiline)
+            owned.reset(view = new appkit::TextView(Rect(0, 0, 200, 100)));
+        else
+            owned.reset(field = new appkit::TextField(Rect(0, 0, 200, 20)));
+        window.contentView()->addSubview(owned.get());
+        ASSERT_TRUE(owned->becomeFirstResponder());
+        for (const Case& c : cases) {
+            const std::string before = multiline ? view->string() : field->stringValue();
+            window.insertText(c.typed);
+            EXPECT_EQ(multiline ? view->string() : field->stringValue(), before + c.kept) << c.typed;
+        }
+        owned->removeFromSuperview();
+    }
+}
+
 // The delegate may move the focus while it hears of an end; the window
 // ends up with the control it chose.
 TEST_F(TextControlsTest, DelegateMayFocusAnotherControlWhileEditingEnds)

@@ -74,10 +74,12 @@ struct Key {
     Stroke stroke = Stroke::whole;
 };
 
-// A paste with a line break, a tab, an escape sequence, DEL and the C1
-// control CSI: the field keeps only what it can show.
-const char* const kPastedName = "ab\ncd\tef\x1b[31m\x7F\xC2\x9Bg";
-const char* const kShownName = "tatbabcdef[31mg";
+// A paste with a line break, a tab, an escape sequence, DEL, the C1
+// control CSI, a right-to-left override (U+202E, which would show
+// "gpj.exe" as "exe.jpg") and a left-to-right mark (U+200E): the field keeps
+// only what it can show.
+const char* const kPastedName = "ab\ncd\tef\x1b[31m\x7F\xC2\x9Bg\xE2\x80\xAEgpj.exe\xE2\x80\x8E";
+const char* const kShownName = "tatbabcdef[31mggpj.exe";
 
 struct Step {
     std::function<void()> start;
