@@ -135,7 +135,9 @@ void DataLogPickerViewMenu::pressRename()
     const FileNameParts parts = splitExtension(renameSource_);
     renameExtension_ = parts.extension;
     if (!renameSource_.empty()) {
-        pushNameInput(this, parts.stem, "DATALOG_RENAME_LABEL_TITLE", "DATALOG_RENAME_LABEL_PLACEHOLDER");
+        const bool refused = !refusedName_.empty() && refusedSource_ == renameSource_;
+        pushNameInput(this, refused ? refusedName_ : parts.stem, "DATALOG_RENAME_LABEL_TITLE",
+                      "DATALOG_RENAME_LABEL_PLACEHOLDER");
     }
     setNeedsContentUpdate();
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
@@ -145,6 +147,8 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
 {
     renameTarget_.clear();
     const std::string text = menu->getText();
+    renameTyped_ = text;
+    refusedName_.clear();
     if (text.empty()) {
         showMenuNotice("DATALOG_RENAME_EMPTY_ERROR_ALERT_TITLE", localize("DATALOG_RENAME_EMPTY_ERROR_ALERT_MSG"));
         pendingAction_ = none;
@@ -161,11 +165,13 @@ void DataLogPickerViewMenu::labelInputMenuDidClose(LabelInputMenu* menu)
         return;
     }
     if (!isTypedFileName(text) || !isTypedFileName(target)) {
+        keepRefusedName();
         showMenuNotice("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE", localize("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"));
         pendingAction_ = none;
         return;
     }
     if (isFileNameTooLong(target)) {
+        keepRefusedName();
         showMenuNotice("FILE_NAME_TOO_LONG_ALERT_TITLE", localize("FILE_NAME_TOO_LONG_ALERT_MSG"));
         pendingAction_ = none;
         return;
@@ -189,10 +195,20 @@ void DataLogPickerViewMenu::confirmedRename()
             showMenuNotice("DATALOG_RENAME_SUCCESS_ALERT_TITLE", localize("DATALOG_RENAME_SUCCESS_ALERT_MSG"));
             reloadAllComponents();
         } else {
-            showMenuNotice("DATALOG_RENAME_ERROR_ALERT_TITLE", renameFailureMessage(errno));
+            const int error = errno;
+            if (error == EEXIST) {
+                keepRefusedName();
+            }
+            showMenuNotice("DATALOG_RENAME_ERROR_ALERT_TITLE", renameFailureMessage(error));
         }
     }
     pendingAction_ = none;
+}
+
+void DataLogPickerViewMenu::keepRefusedName()
+{
+    refusedSource_ = renameSource_;
+    refusedName_ = renameTyped_;
 }
 
 void DataLogPickerViewMenu::alertViewButtonClicked(AlertViewLayer*, int buttonIndex)

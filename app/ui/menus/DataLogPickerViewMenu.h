@@ -48,6 +48,7 @@ private:
     // The name of the centred row; empty without rows.
     std::string centredFile() const;
     void confirmedRename();
+    void keepRefusedName();
 
     std::vector<std::string> fileNames_;
     int pendingAction_ = none;
@@ -56,4 +57,11 @@ private:
     // The source's extension, which the typed name keeps.
     std::string renameExtension_;
     std::string renameTarget_;
+    // The name typed for the rename in progress, and the last one refused
+    // (too long, not a file name, already taken) with the file it was for:
+    // renaming that file again opens with it, to be mended rather than
+    // typed again.
+    std::string renameTyped_;
+    std::string refusedSource_;
+    std::string refusedName_;
 };

@@ -281,7 +281,7 @@ void HistoryMenu::askForName(capture_save::SavedRange range)
     rangeFrom_ = request.fromMs;
     rangeTo_ = request.toMs;
     openAfterSave_ = range == capture_save::SavedRange::selection;
-    pushNameInput(this, "", "CAPTURE_MENU_SAVE_LABEL_TITLE", "CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER");
+    pushNameInput(this, refusedName_, "CAPTURE_MENU_SAVE_LABEL_TITLE", "CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER");
 }
 
 void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
@@ -289,12 +289,17 @@ void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
     using capture_save::Result;
     AppState& state = *AppState::getInstance();
     HistoryDatabase* source = sourceIsCapture_ ? state.captureHistory.get() : state.liveHistory.get();
-    auto outcome =
-        std::make_shared<capture_save::Outcome>(capture_save::checkSave(source, appDataDirectory(), menu->getText()));
+    const std::string typed = menu->getText();
+    auto outcome = std::make_shared<capture_save::Outcome>(capture_save::checkSave(source, appDataDirectory(), typed));
     const bool openAfterSave = openAfterSave_;
     openAfterSave_ = false;
     setNeedsContentUpdate();
+    refusedName_.clear();
     if (outcome->result != Result::saved) {
+        if (outcome->result == Result::invalidName || outcome->result == Result::nameTooLong ||
+            outcome->result == Result::fileExists) {
+            refusedName_ = typed;
+        }
         showSaveAlert(*outcome);
         return;
     }
@@ -306,10 +311,14 @@ void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
             capture_save::exportSave(*source, *outcome, from, to, &control);
             return outcome->result == Result::saved;
         },
-        [outcome, openAfterSave](bool, bool cancelled) {
+        [outcome, openAfterSave, typed](bool, bool cancelled) {
             // A cancelled save leaves nothing behind and was asked for:
             // nothing to say.
             if (!cancelled) {
+                // Another program may have taken the name meanwhile.
+                if (outcome->result == Result::fileExists) {
+                    keepRefusedName(typed);
+                }
                 showSaveAlert(*outcome);
                 if (outcome->result == Result::saved && openAfterSave) {
                     startCaptureOpen(outcome->path);
@@ -334,6 +343,15 @@ void HistoryMenu::showSaveAlert(const capture_save::Outcome& outcome)
     else
         message = localize(alert.message);
     showMenuNotice(alert.title, message);
+}
+
+void HistoryMenu::keepRefusedName(const std::string& typed)
+{
+    for (MenuLayer* each : MenuController::getInstance()->getMenus()) {
+        if (auto* history = dynamic_cast<HistoryMenu*>(each)) {
+            history->refusedName_ = typed;
+        }
+    }
 }
 
 void HistoryMenu::refreshShownHistoryMenus()

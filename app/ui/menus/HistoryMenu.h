@@ -60,9 +60,15 @@ private:
     // work runs.
     static bool startCaptureOpen(const std::string& path);
     static void showSaveAlert(const capture_save::Outcome& outcome);
+    // After a save that refused its name, every history menu shown opens its
+    // name field with that name, to be mended rather than typed again.
+    static void keepRefusedName(const std::string& typed);
     // Every history menu on the stack shows the state after a work ended.
     static void refreshShownHistoryMenus();
 
+    // The name the last save refused (too long, already taken, not a file
+    // name); empty after a save that took its name.
+    std::string refusedName_;
     bool sourceIsCapture_ = false;
     bool openAfterSave_ = false;
     int64_t rangeFrom_ = 0;

@@ -432,6 +432,47 @@ TEST_F(HistoryMenuTest, SavedCapturesAreTheOwnersOnlyAndATooLongNameIsSaidSo)
         EXPECT_NE(entry.path().filename().string().rfind("\xE6\x97\xA5", 0), 0u) << "nothing tried under the long name";
 }
 
+// A name a save refused for itself (too long, not a file name, already
+// taken) is in the field at the next Save Capture, to be mended rather than
+// typed again; a save that took its name leaves the field empty again.
+TEST_F(HistoryMenuTest, ARefusedNameIsInTheFieldAtTheNextSave)
+{
+    ASSERT_EQ(capture_replay::openCapture(state, scene, writeCapture("survey.db"), kNow),
+              capture_replay::OpenResult::opened);
+    folder.write("taken.db", "a person's file");
+    frame();
+    const auto openedName = [&] {
+        tapCentreOf(menu->button(HistoryMenu::saveLabel));
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        return input ? input->getText() : std::string("(no input)");
+    };
+    const auto close = [&] {
+        controller->hideTopMenu(false);
+        advance(0.6f);
+        EXPECT_TRUE(finishCaptureWork());
+        menus_test::answerShownAlerts(*stage.scene, 0);
+        advance(0.6f);
+        frame();
+    };
+    std::string tooLong;
+    for (int i = 0; i < 100; ++i)
+        tooLong += "\xE6\x97\xA5";
+    EXPECT_EQ(openedName(), "");
+    close();
+    for (const std::string& refused : {tooLong, std::string("taken"), std::string("a/b")}) {
+        startSave(refused);
+        close();
+        EXPECT_EQ(openedName(), refused);
+        close();
+    }
+    startSave("fresh");
+    close();
+    EXPECT_TRUE(folder.exists("fresh.db"));
+    EXPECT_EQ(openedName(), "");
+    close();
+    EXPECT_EQ(folder.read("taken.db"), "a person's file");
+}
+
 // A session that records no history has nothing to save: Save Capture
 // says so at once, before a name is asked for, rather than sending the
 // person to check the disk, and claims no file.

@@ -33,13 +33,17 @@ protected:
     void TearDown() override { controller->removeAllMenus(); }
 
     std::string nameAt(int row) const { return menu->getFileNames().at(static_cast<size_t>(row)); }
-    // Types the new name into the pushed input, which shows the renamed
-    // file's name without its extension, and closes it.
+    // The text the pushed input opens with.
+    std::string openedName() const
+    {
+        auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
+        return input ? input->getText() : "(no input)";
+    }
+    // Types the new name into the pushed input and closes it.
     void typeNewName(const std::string& text)
     {
         auto* input = dynamic_cast<LabelInputMenu*>(controller->getMenus().back());
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->getText(), renamed.substr(0, renamed.rfind('.')));
         input->setText(text);
         controller->hideTopMenu(false);
         advance(0.6f);
@@ -229,6 +233,60 @@ TEST_F(DataLogPickerViewMenuTest, TheSameNameClosesQuietlyAndATooLongOneIsSaidSo
     const std::vector<std::string> texts = alertTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), localize("FILE_NAME_TOO_LONG_ALERT_TITLE")), texts.end());
     EXPECT_TRUE(folder.exists(renamed));
+}
+
+// A name refused for itself (too long, not a file name, already taken) is
+// in the field when the same file is renamed again, to be mended rather
+// than typed again; another file, or the file renamed, opens with its own.
+TEST_F(DataLogPickerViewMenuTest, ARefusedNameIsInTheFieldAtTheNextRename)
+{
+    renamed = nameAt(0);
+    const std::string stem = renamed.substr(0, renamed.rfind('.'));
+    const std::string other = nameAt(1);
+    std::string tooLong;
+    for (int i = 0; i < 100; ++i)
+        tooLong += "\xE6\x97\xA5";
+    const struct {
+        std::string typed;
+        bool confirms;
+    } refusals[] = {{tooLong, false}, {"a/b", false}, {other, true}};
+    menu->pressRename();
+    EXPECT_EQ(openedName(), stem) << "the file's own name at first";
+    typeNewName("");
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    for (const auto& refusal : refusals) {
+        menu->pressRename();
+        typeNewName(refusal.typed);
+        if (refusal.confirms)
+            menu->alertViewButtonClicked(nullptr, 0);
+        menus_test::answerShownAlerts(*stage.scene, 0);
+        advance(0.6f);
+        menu->pressRename();
+        EXPECT_EQ(openedName(), refusal.typed) << "after refusing " << refusal.typed;
+        controller->hideTopMenu(false);
+        advance(0.6f);
+        menus_test::answerShownAlerts(*stage.scene, 0);
+    }
+    // The other file opens with its own name, and a rename that took its
+    // name leaves nothing kept.
+    menu->selectRow(0, 1, false);
+    menu->pressRename();
+    EXPECT_EQ(openedName(), other.substr(0, other.rfind('.')));
+    controller->hideTopMenu(true);
+    advance(0.6f);
+    menu->selectRow(0, 0, false);
+    menu->pressRename();
+    typeNewName("kitchen");
+    menu->alertViewButtonClicked(nullptr, 0);
+    menus_test::answerShownAlerts(*stage.scene, 0);
+    advance(0.6f);
+    frame();
+    ASSERT_TRUE(folder.exists("kitchen.csv"));
+    const auto kitchen = std::find(menu->getFileNames().begin(), menu->getFileNames().end(), "kitchen.csv");
+    ASSERT_NE(kitchen, menu->getFileNames().end());
+    menu->selectRow(0, static_cast<int>(kitchen - menu->getFileNames().begin()), false);
+    menu->pressRename();
+    EXPECT_EQ(openedName(), "kitchen");
 }
 
 TEST_F(DataLogPickerViewMenuTest, RowTitlesFollowTheDeviceClass)
