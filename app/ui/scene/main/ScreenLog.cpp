@@ -49,6 +49,7 @@ bool screenLogMessage::refreshLabel()
         owner->dropLabel(*this);
     }
     owner->addChild(made);
+    owner->restack = true;
     label = made;
     dirty = false;
     return hadNone;
@@ -266,6 +267,29 @@ void ScreenLog::dropLabel(screenLogMessage& message)
     if (message.label) {
         removeChild(message.label, true);
         message.label = nullptr;
+        restack = true;
+    }
+}
+
+void ScreenLog::stackLinesLocked()
+{
+    restack = false;
+    const kite::Vec2 bottom = bottomLinePosition();
+    const float top = visibleHeight();
+    float y = bottom.y;
+    bool full = false;
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        kite::Label* label = (*it)->label;
+        if (!label) {
+            continue;
+        }
+        // Measured, not counted in rows of the font size: a row is taller
+        // than its font, and rows so counted would lie over one another.
+        const float height = label->getContentSize().height;
+        label->setPosition(kite::Vec2(bottom.x, y));
+        full = full || y + height > top;
+        label->setVisible(!full);
+        y += height;
     }
 }
 
@@ -278,38 +302,15 @@ void ScreenLog::clear()
     messages.clear();
 }
 
-void ScreenLog::moveLinesUp(size_t n, int rows)
-{
-    std::lock_guard lock(mutex);
-    const float step = lineHeight() * static_cast<float>(rows);
-    auto it = messages.begin();
-    for (size_t i = 0; i < n && it != messages.end(); ++i, ++it) {
-        if (kite::Label* label = (*it)->label) {
-            label->setPosition(label->getPosition() + kite::Vec2(0.0f, step));
-        }
-    }
-}
-
 void ScreenLog::update(float) { updateAt(monotonicMillis()); }
 
 void ScreenLog::updateAt(int64_t nowMs)
 {
     std::lock_guard lock(mutex);
-    size_t i = 0;
     for (const auto& message : messages) {
-        if (!message->label || message->dirty) {
-            // A new line takes the bottom place and the ones before it climb
-            // by its rows; a changed line that wraps anew moves them by the
-            // rows it gained or lost.
-            const int rowsBefore = message->label ? message->rows : 0;
-            if (message->refreshLabel() && message->label) {
-                message->timestamp = nowMs;
-            }
-            if (message->label && message->rows != rowsBefore) {
-                moveLinesUp(i, message->rows - rowsBefore);
-            }
+        if ((!message->label || message->dirty) && message->refreshLabel() && message->label) {
+            message->timestamp = nowMs;
         }
-        ++i;
     }
     size_t k = 0;
     for (auto it = messages.end(); it != messages.begin(); ++k) {
@@ -318,6 +319,12 @@ void ScreenLog::updateAt(int64_t nowMs)
             dropLabel(**it);
             it = messages.erase(it);
         }
+    }
+    // A new line takes the bottom place and the ones before it climb by its
+    // height; a changed line, wrapped anew, moves them by what it gained or
+    // lost; a line that goes lets the ones before it down.
+    if (restack) {
+        stackLinesLocked();
     }
 }
 

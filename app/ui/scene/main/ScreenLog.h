@@ -27,8 +27,9 @@ public:
     // Replaces the text under the owner's lock; the line is drawn anew.
     void setText(const std::string& text);
     // Main thread, owner's lock held: makes the line's label (a first one at
-    // the bottom line, a new one in the old one's place), wrapped to the
-    // visible width, and reports whether the line had none before. When no
+    // the bottom line, a new one in the old one's place until the lines are
+    // stacked again), wrapped to the visible width, and reports whether the
+    // line had none before. When no
     // label can be made the line keeps what it had and stays dirty, so the
     // next update tries again.
     bool refreshLabel();
@@ -51,8 +52,10 @@ public:
 // Its per-frame update, registered with the director's scheduler and run
 // whether or not the layer is in a scene, turns new lines into labels on
 // the main thread, stacks them upwards from a fifth of the visible height,
-// wraps each to the visible width (a line wrapped to more rows takes their
-// room in the stack), colours them by level, and drops each line once its
+// each line on the one after it by its label's own height, wraps each to
+// the visible width (a line wrapped to more rows takes their room in the
+// stack), hides a line that would reach above the window until the lines
+// below it have gone, colours them by level, and drops each line once its
 // lifetime has passed since it was first drawn (a line kept until a tap
 // stays until one) or more than 101 are held. A tap anywhere the menus do
 // not take drops the kept lines and goes on to the views below. Lines are seen only once attachToScene has
@@ -103,9 +106,6 @@ public:
     void dropKeptLines();
     // Drops every line with its label.
     void clear();
-    // Moves the labels of the first (oldest) n lines up by rows lines (down
-    // when negative).
-    void moveLinesUp(size_t n, int rows = 1);
 
     // The per-frame update: labels for new and changed lines, then the
     // expiry and the cap.
@@ -144,6 +144,10 @@ private:
     kite::Label* makeLabel(int level, const std::string& text, int& rows) const;
     // Takes a line's label off the layer.
     void dropLabel(screenLogMessage& message);
+    // Lays the labels one on another upwards from the bottom line, the
+    // newest lowest, and hides those that would reach above the window;
+    // callers hold the lock.
+    void stackLinesLocked();
     // The held line at message, or null; callers hold the lock.
     screenLogMessage* heldLocked(const screenLogMessage* message) const;
     // Whether a line is due to go at nowMs; callers hold the lock.
@@ -153,6 +157,8 @@ private:
     int levelMask = 0;
     float lifetimeMs = 5000.0f;
     std::list<std::unique_ptr<screenLogMessage>> messages;
+    // A label was made or dropped since the lines were last stacked.
+    bool restack = false;
     mutable std::recursive_mutex mutex;
     char formatBuffer[formatBufferSize] = {};
 };

@@ -18,6 +18,8 @@
 
 #include "VisibleArea.h"
 
+#include "../../../engine/renderer/TestDevice.h"
+
 #include "../../../support/SystemFonts.h"
 #include "../../../support/TempFolder.h"
 
@@ -51,6 +53,11 @@ protected:
     }
 
     static kite::Label* labelOf(const screenLogMessage* line) { return line ? line->label : nullptr; }
+    // Where the line above this one starts.
+    static float topOf(const screenLogMessage* line)
+    {
+        return line->label->getPositionY() + line->label->getContentSize().height;
+    }
 
     VisibleArea area{800.0f, visibleHeight};
     kite::AutoreleasePool pool;
@@ -170,20 +177,21 @@ TEST_F(ScreenLogTest, NewLinesTakeTheBottomPlaceAndOlderOnesClimb)
     ASSERT_NE(labelOf(second), nullptr);
     EXPECT_EQ(labelOf(second)->getColor(), kite::Color3B(32, 255, 32));
     EXPECT_EQ(labelOf(second)->getPosition(), kite::Vec2(2.0f, bottomY));
-    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, topOf(second)));
 
     // Lines made in the same frame stack as if they came one frame apart.
     screenLogMessage* third = log->log(ScreenLogLevel::warning, "third");
     screenLogMessage* fourth = log->log(ScreenLogLevel::warning, "fourth");
     log->update(0.016f);
     EXPECT_EQ(labelOf(fourth)->getPosition(), kite::Vec2(2.0f, bottomY));
-    EXPECT_EQ(labelOf(third)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
-    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + 3 * lineStep));
+    EXPECT_EQ(labelOf(third)->getPosition(), kite::Vec2(2.0f, topOf(fourth)));
+    EXPECT_EQ(labelOf(second)->getPosition(), kite::Vec2(2.0f, topOf(third)));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, topOf(second)));
 
-    // Asking for more lines than there are moves them all.
-    log->moveLinesUp(10);
-    EXPECT_EQ(labelOf(fourth)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
-    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + 4 * lineStep));
+    // A line that goes lets the ones before it down.
+    log->withdrawMessage(third);
+    log->update(0.016f);
+    EXPECT_EQ(labelOf(second)->getPosition(), kite::Vec2(2.0f, topOf(fourth)));
 }
 
 TEST_F(ScreenLogTest, LevelsHaveTheirColours)
@@ -260,7 +268,7 @@ TEST_F(ScreenLogTest, ALineWhoseLabelCannotBeMadeStaysAndIsRetried)
     EXPECT_EQ(labelOf(line)->getLabelType(), kite::Label::LabelType::TTF);
     EXPECT_EQ(labelOf(line)->getTTFConfig().fontFilePath, font);
     EXPECT_EQ(labelOf(line)->getPosition(), kite::Vec2(2.0f, bottomY));
-    EXPECT_EQ(labelOf(older)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
+    EXPECT_EQ(labelOf(older)->getPosition(), kite::Vec2(2.0f, topOf(line)));
 
     // A font file that is not there names a system font instead.
     log->setFontFile("Menlo");
@@ -317,14 +325,72 @@ TEST_F(ScreenLogTest, ALongLineWrapsToTheWindowsWidthAndTakesItsRows)
     EXPECT_LE(labelOf(wrapped)->getContentSize().width, 800.0f - 4.0f);
     EXPECT_GT(wrapped->rows, 2);
     EXPECT_EQ(labelOf(last)->getPosition(), kite::Vec2(2.0f, bottomY));
-    EXPECT_EQ(labelOf(wrapped)->getPosition(), kite::Vec2(2.0f, bottomY + lineStep));
-    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + (1 + wrapped->rows) * lineStep));
+    EXPECT_EQ(labelOf(wrapped)->getPosition(), kite::Vec2(2.0f, topOf(last)));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, topOf(wrapped)));
+    EXPECT_GT(topOf(wrapped) - topOf(last), static_cast<float>(wrapped->rows) * lineStep)
+        << "each row is taller than the font size";
 
     // Cut short in place, it gives its rows back.
     log->updateMessage(wrapped, "short");
     log->update(0.016f);
     EXPECT_EQ(wrapped->rows, 1);
-    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, bottomY + 2 * lineStep));
+    EXPECT_EQ(labelOf(first)->getPosition(), kite::Vec2(2.0f, topOf(wrapped)));
+}
+
+// The launch's lines about a resource folder that is not there, as they
+// come (some wrapping to several rows), drawn with a font file and with the
+// system font that stands in when the fonts are missing: each lies above
+// the next, none over another, all inside the window; a line that would
+// reach above the window is hidden until the lines below it go.
+TEST_F(ScreenLogTest, LinesLieOneAboveAnotherInsideTheWindow)
+{
+    std::string files;
+    for (int i = 0; i < 40; ++i)
+        files += (files.empty() ? "" : ", ") + std::string("desktop/sd/SegmentedControlMiddleUnselected.png");
+    const std::vector<std::string> texts = {
+        "Missing resources: demo packet files not found in /tmp/copy/bin/res/ (14 of 14 missing, the first "
+        "packets/Sondu/Sondu_discover.bin)",
+        "Missing resources: localisation files not found in /tmp/copy/bin/res/ (2 of 2 missing, the first "
+        "localization/en.json)",
+        "Damaged resources: images missing or not decodable in /tmp/copy/bin/res/: " + files,
+        "short",
+    };
+    // The system font's labels are drawn to measure them.
+    const kite::test::InstalledTestDevice gpu;
+    for (const std::string& font : {kite::test::kSansFont, std::string()}) {
+        LogHolder log = startUpLog();
+        log->setFontFile(font);
+        std::vector<screenLogMessage*> lines;
+        for (const std::string& text : texts)
+            lines.push_back(log->log(ScreenLogLevel::error, "%s", text.c_str()));
+        log->update(0.016f);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const kite::Label* label = labelOf(lines[i]);
+            ASSERT_NE(label, nullptr) << font;
+            EXPECT_TRUE(label->isVisible()) << font << " line " << i;
+            EXPECT_GT(label->getContentSize().height, 0.0f) << font;
+            EXPECT_GE(label->getPositionX(), 0.0f);
+            EXPECT_LE(label->getPositionX() + label->getContentSize().width, 800.0f) << font << " line " << i;
+            EXPECT_LE(topOf(lines[i]), visibleHeight) << font << " line " << i;
+            if (i + 1 < lines.size()) {
+                EXPECT_GE(label->getPositionY(), topOf(lines[i + 1])) << font << " line " << i << " over the next";
+            }
+        }
+        EXPECT_GT(topOf(lines[0]) - bottomY, 4.0f * 12.0f) << "the image list takes several rows";
+
+        // Lines enough to pass the top: the oldest are hidden, none is drawn
+        // past the window.
+        for (int i = 0; i < 60; ++i)
+            log->log(ScreenLogLevel::warning, "line %d", i);
+        log->update(0.016f);
+        EXPECT_FALSE(labelOf(lines[0])->isVisible()) << font;
+        for (kite::Node* child : log->getChildren()) {
+            if (child->isVisible()) {
+                EXPECT_LE(child->getPositionY() + child->getContentSize().height, visibleHeight) << font;
+            }
+        }
+        log->clear();
+    }
 }
 
 } // namespace
