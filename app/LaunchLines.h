@@ -55,6 +55,24 @@ inline constexpr LaunchLine crashNotMoved{
 inline constexpr LaunchLine resourcesMissing{"LAUNCH_RESOURCES_MISSING_MSG",
                                              "Missing resources: %s not found in %s (%s of %s missing, the first %s)"};
 inline constexpr LaunchLine resourcesDamaged{"LAUNCH_RESOURCES_DAMAGED_MSG", "Damaged resources: %s in %s: %s"};
+// Where the resources were looked for, said with the lines above or in
+// their place when there is no resource folder at all.
+inline constexpr LaunchLine resourcesReadFrom{
+    "LAUNCH_RESOURCES_READ_FROM_MSG",
+    "The resources are read from %s, the first folder found of %s (the program's own res folder) and %s (the "
+    "installed share folder); MORVANE_SCOUT_RESOURCES, which may name another folder, is not set"};
+inline constexpr LaunchLine resourcesReadFromNamed{
+    "LAUNCH_RESOURCES_READ_FROM_NAMED_MSG", "The resources are read from %s, the folder MORVANE_SCOUT_RESOURCES names"};
+inline constexpr LaunchLine resourceFolderMissing{
+    "LAUNCH_RESOURCE_FOLDER_MISSING_MSG",
+    "No resource folder was found, so the window has no texts, fonts or images. The program looked in %s (its own "
+    "res folder) and in %s (the installed share folder); MORVANE_SCOUT_RESOURCES, which may name another folder, is "
+    "not set"};
+inline constexpr LaunchLine resourceFolderNamedMissing{
+    "LAUNCH_RESOURCE_FOLDER_NAMED_MISSING_MSG",
+    "The resource folder %s that MORVANE_SCOUT_RESOURCES names does not exist, so the window has no texts, fonts or "
+    "images. Without the variable the program looks in %s (its own res folder) and in %s (the installed share "
+    "folder)"};
 inline constexpr LaunchLine shaderCacheOff{
     "LAUNCH_SHADER_CACHE_OFF_MSG",
     "The cache folder %s has only %s KB free: the GL shader cache is off for this session"};
@@ -81,13 +99,22 @@ inline constexpr LaunchLine damagedShaders{"LAUNCH_DAMAGED_SHADERS", "shaders th
 
 // Every launch line, for the check against the localisation files.
 inline constexpr const LaunchLine* all[] = {
-    &alreadyRunning,         &viewsWithoutHistory, &lockUnavailable,         &folderNotWritable,
-    &folderMissing,          &folderLinkDangling,  &markObstructed,          &settingsTrouble,
-    &historyNotCreated,      &crashKept,           &crashLogNotMoved,        &crashUnchangeable,
-    &historyUnreadable,      &crashNotMoved,       &resourcesMissing,        &resourcesDamaged,
-    &shaderCacheOff,         &historyFolderGone,   &resourceDemoPacketFiles, &resourceLocalisationFiles,
-    &resourceInterfaceFonts, &resourceShaders,     &damagedImages,           &damagedDemoFiles,
-    &damagedLocalisations,   &damagedFonts,        &damagedShaders,
+    &alreadyRunning,          &viewsWithoutHistory,
+    &lockUnavailable,         &folderNotWritable,
+    &folderMissing,           &folderLinkDangling,
+    &markObstructed,          &settingsTrouble,
+    &historyNotCreated,       &crashKept,
+    &crashLogNotMoved,        &crashUnchangeable,
+    &historyUnreadable,       &crashNotMoved,
+    &resourcesMissing,        &resourcesDamaged,
+    &resourcesReadFrom,       &resourcesReadFromNamed,
+    &resourceFolderMissing,   &resourceFolderNamedMissing,
+    &shaderCacheOff,          &historyFolderGone,
+    &resourceDemoPacketFiles, &resourceLocalisationFiles,
+    &resourceInterfaceFonts,  &resourceShaders,
+    &damagedImages,           &damagedDemoFiles,
+    &damagedLocalisations,    &damagedFonts,
+    &damagedShaders,
 };
 
 } // namespace launch_lines

@@ -12,8 +12,10 @@
 #include "services/Localization.h"
 #include "ui/views/common/ShaderFiles.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -213,12 +215,29 @@ std::string joined(const std::vector<std::string>& files)
     return text;
 }
 
+// Where the resources were looked for: in place of every other line when
+// there is no resource folder at all (each of them would only say that
+// everything is missing), else after them.
+LaunchNotice resourcePlaces(const std::string& root, bool rootExists)
+{
+    const kite::FileUtilsApple::ResourcePlaces places = kite::FileUtilsApple::resourcePlaces();
+    if (!places.named.empty())
+        return rootExists ? LaunchNotice{&launch_lines::resourcesReadFromNamed, {root}}
+                          : LaunchNotice{&launch_lines::resourceFolderNamedMissing,
+                                         {places.named, places.beside, places.installed}};
+    return rootExists ? LaunchNotice{&launch_lines::resourcesReadFrom, {root, places.beside, places.installed}}
+                      : LaunchNotice{&launch_lines::resourceFolderMissing, {places.beside, places.installed}};
+}
+
 } // namespace
 
 std::vector<LaunchNotice> missingResources()
 {
     kite::FileUtils* fileUtils = kite::FileUtils::getInstance();
     const std::string root = kite::FileUtilsApple::bundleResourceFolder();
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error))
+        return {resourcePlaces(root, false)};
     std::vector<LaunchNotice> lines;
     for (const ResourceKind& kind : requiredResources) {
         const std::vector<std::string> files = kind.files();
@@ -235,5 +254,7 @@ std::vector<LaunchNotice> missingResources()
     for (const DamageCheck& check : damageChecks)
         if (const std::vector<std::string> damaged = check.damaged(); !damaged.empty())
             lines.push_back({&launch_lines::resourcesDamaged, {root, joined(damaged)}, true, check.name});
+    if (!lines.empty())
+        lines.push_back(resourcePlaces(root, true));
     return lines;
 }

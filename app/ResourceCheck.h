@@ -13,5 +13,8 @@
 // image that is missing or does not decode, a demo file that holds no whole
 // packet of its instrument family, a localisation file that does not read
 // as JSON texts, a font FreeType cannot read, a view's shader that the
-// window's device does not compile. Empty when everything is there.
+// window's device does not compile; after them, where the resources were
+// read from and the other places they were looked for. Without a resource
+// folder at all, one line in place of these, naming every place looked in.
+// Empty when everything is there.
 std::vector<LaunchNotice> missingResources();

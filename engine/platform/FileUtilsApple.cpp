@@ -37,6 +37,15 @@ std::string FileUtilsApple::bundleResourceFolder()
     return appkit::bundleResourceRoot() + "/";
 }
 
+FileUtilsApple::ResourcePlaces FileUtilsApple::resourcePlaces()
+{
+    const appkit::BundleResourcePlaces places = appkit::bundleResourcePlaces();
+    const auto asFolder = [](const std::string& path) {
+        return path.empty() || path.back() == '/' ? path : path + "/";
+    };
+    return {asFolder(places.named), asFolder(places.beside), asFolder(places.installed)};
+}
+
 std::string FileUtilsApple::getWritablePath() const
 {
     std::lock_guard lock(_mutex);

@@ -19,6 +19,16 @@ public:
     // The bundle's resource folder, which relative names are found in, with
     // a trailing "/".
     static std::string bundleResourceFolder();
+    // Every place the resource folder is looked for, each with a trailing
+    // "/": the folder MORVANE_SCOUT_RESOURCES names (empty when the variable
+    // is not set), which alone is used when set; else the program's own
+    // "res" folder, then the installed share folder.
+    struct ResourcePlaces {
+        std::string named;
+        std::string beside;
+        std::string installed;
+    };
+    static ResourcePlaces resourcePlaces();
 
     std::string getWritablePath() const override;
     ValueMap getValueMapFromFile(const std::string& filename) const override;

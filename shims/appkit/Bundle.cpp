@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 namespace appkit {
 
@@ -44,17 +45,40 @@ std::string bundleResourceRootFor(const std::string& programFolder)
     return beside;
 }
 
+namespace {
+
+// The folder $MORVANE_SCOUT_RESOURCES names without its trailing "/";
+// empty when it is not set.
+std::string namedResourceRoot()
+{
+    const char* root = std::getenv("MORVANE_SCOUT_RESOURCES");
+    if (root == nullptr || root[0] == '\0') {
+        return {};
+    }
+    std::string path(root);
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+} // namespace
+
 std::string bundleResourceRoot()
 {
-    if (const char* root = std::getenv("MORVANE_SCOUT_RESOURCES"); root != nullptr && root[0] != '\0') {
-        std::string path(root);
-        while (path.size() > 1 && path.back() == '/') {
-            path.pop_back();
-        }
-        return path;
+    if (std::string named = namedResourceRoot(); !named.empty()) {
+        return named;
     }
     static const std::string found = bundleResourceRootFor(executableFolder());
     return found;
+}
+
+BundleResourcePlaces bundleResourcePlaces()
+{
+    const std::string folder = executableFolder();
+    const std::filesystem::path installed =
+        std::filesystem::path(folder + "/" MORVANE_SCOUT_INSTALLED_RESOURCES).lexically_normal();
+    return {namedResourceRoot(), folder + "/res", installed.string()};
 }
 
 std::string bundleShortVersion()

@@ -15,6 +15,18 @@ std::string bundleResourceRoot();
 // missing folder is named where a build tree keeps it.
 std::string bundleResourceRootFor(const std::string& programFolder);
 
+// Every place the resource folder is looked for, to name them when it is
+// missing: the folder $MORVANE_SCOUT_RESOURCES names (empty when it is not
+// set), which alone is used when set; else the "res" folder beside the
+// program, then the installed data folder relative to it, written without
+// "..".
+struct BundleResourcePlaces {
+    std::string named;
+    std::string beside;
+    std::string installed;
+};
+BundleResourcePlaces bundleResourcePlaces();
+
 // The version the bundle reports ("CFBundleShortVersionString").
 std::string bundleShortVersion();
 

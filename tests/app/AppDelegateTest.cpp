@@ -13,6 +13,7 @@
 #include "controller/DemoFiles.h"
 #include "history/HistoryDatabase.h"
 #include "platform/FileUtils.h"
+#include "platform/FileUtilsApple.h"
 #include "platform/UserDefault.h"
 #include "records/Time.h"
 #include "records/UserDefaultStore.h"
@@ -603,6 +604,37 @@ TEST_F(AppDelegateTest, TruncatedInterfaceFontsAreNamedInTheSystemFont)
     EXPECT_EQ(label->getLabelType(), kite::Label::LabelType::STRING_TEXTURE) << "drawn with the system font";
     EXPECT_GT(width, 0.0f) << "the line draws";
     label->release();
+}
+
+// A resource folder that is not there: the screen and standard error say so
+// in one line, naming it and the places the program looks in without the
+// variable, in place of a line for each kind of resource.
+TEST_F(AppDelegateTest, AMissingResourceFolderIsOneLineNamingEveryPlace)
+{
+    // Read before the folder goes: the process keeps its texts.
+    Localization::getInstance();
+    const std::string gone = home.folder / "gone";
+    std::list<std::string> shown;
+    std::string said;
+    {
+        const kite::test::ScopedVariable resources("MORVANE_SCOUT_RESOURCES", gone.c_str());
+        kite::FileUtils::getInstance()->purgeCachedEntries();
+        const auto [launched, err] = launchSaying();
+        said = err;
+        if (launched)
+            shown = state().screenLog.load()->lineTexts();
+        shutDown();
+    }
+    kite::FileUtils::getInstance()->purgeCachedEntries();
+    const kite::FileUtilsApple::ResourcePlaces places = kite::FileUtilsApple::resourcePlaces();
+    const std::string line = "The resource folder " + gone + "/ that MORVANE_SCOUT_RESOURCES names does not exist";
+    EXPECT_EQ(linesContaining(shown, line), 1u) << said;
+    EXPECT_EQ(linesContaining(shown, "the program looks in " + places.beside + " (its own res folder) and in " +
+                                         places.installed + " (the installed share folder)"),
+              1u);
+    EXPECT_EQ(linesContaining(shown, "Missing resources"), 0u);
+    EXPECT_EQ(linesContaining(shown, "Damaged resources"), 0u);
+    EXPECT_NE(said.find(line), std::string::npos) << said;
 }
 
 // What a launch says about a crashed session reaches the screen, not only

@@ -51,9 +51,11 @@ public:
     // Starts the program; extraEnvironment holds "NAME=value" entries that
     // are added to (or replace those of) the test's own environment. The
     // run's own files in the home folder are named after name, so that two
-    // runs on one home keep theirs apart.
+    // runs on one home keep theirs apart. programPath runs a copy of the
+    // program in place of the built one.
     ProgramRun(const std::string& home, int closeAfterSeconds, std::vector<std::string> extraEnvironment = {},
-               const std::string& name = "program", int dotsPerInch = usualDotsPerInch)
+               const std::string& name = "program", int dotsPerInch = usualDotsPerInch,
+               const std::string& programPath = program())
         : _pidFile(home + "/" + name + ".pid"), _displayFile(home + "/" + name + ".display"),
           _out(home + "/" + name + ".out"), _err(home + "/" + name + ".err")
     {
@@ -85,7 +87,7 @@ public:
             "-c",
             resources + "echo \"$DISPLAY $XAUTHORITY\" > \"$0.display\"; echo $$ > \"$0.pid\"; exec \"$@\"",
             home + "/" + name,
-            program(),
+            programPath,
             "--home",
             home,
             "--close-after",

@@ -409,6 +409,18 @@ TEST(ProgramRunTest, TerminationSignalsCloseTheProgramCleanly)
     }
 }
 
+namespace {
+
+size_t linesWith(const std::string& text, const std::string& part)
+{
+    size_t lines = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++lines;
+    return lines;
+}
+
+} // namespace
+
 // Pointed at an empty resource folder the program still runs, and says for
 // each kind of resource it lacks what is missing and where it looked.
 TEST(ProgramRunTest, MissingResourcesAreSaidOnceForEachKindWithTheFolderSearched)
@@ -429,17 +441,51 @@ TEST(ProgramRunTest, MissingResourcesAreSaidOnceForEachKindWithTheFolderSearched
         }
         EXPECT_EQ(lines, 1u) << kind << "\n" << errors;
     }
+    EXPECT_EQ(linesWith(errors, "The resources are read from " + empty.path() +
+                                    "/, the folder MORVANE_SCOUT_RESOURCES names\n"),
+              1u)
+        << errors;
+}
+
+// The program file copied alone to another folder has no resource folder:
+// one line says so, naming every place it looked in (its own res folder,
+// the installed share folder and the variable that may name another), in
+// place of a line for each kind of resource; the same for a variable
+// naming a folder that is not there.
+TEST(ProgramRunTest, WithoutAResourceFolderOneLineNamesEveryPlaceLookedIn)
+{
+    kite::test::TempFolder home;
+    kite::test::TempFolder copy;
+    std::filesystem::create_directories(copy.path() + "/bin");
+    const std::string program = copy.path() + "/bin/morvane-scout";
+    std::filesystem::copy_file(ProgramRun::program(), program);
+    const std::string beside = copy.path() + "/bin/res/";
+    const std::string installed = copy.path() + "/share/morvane-scout/";
+    const std::string gone = copy.path() + "/gone";
+    const struct {
+        std::string variable;
+        std::string said;
+    } cases[] = {
+        {"", "No resource folder was found, so the window has no texts, fonts or images. The program looked in " +
+                 beside + " (its own res folder) and in " + installed +
+                 " (the installed share folder); MORVANE_SCOUT_RESOURCES, which may name another folder, is not set\n"},
+        {gone, "The resource folder " + gone +
+                   "/ that MORVANE_SCOUT_RESOURCES names does not exist, so the window has "
+                   "no texts, fonts or images. Without the variable the program looks in " +
+                   beside + " (its own res folder) and in " + installed + " (the installed share folder)\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run(home.path(), 2, {"MORVANE_SCOUT_RESOURCES=" + c.variable}, "alone", ProgramRun::usualDotsPerInch,
+                       program);
+        ASSERT_EQ(run.wait(), 0) << run.output();
+        const std::string errors = run.errors();
+        EXPECT_EQ(linesWith(errors, c.said), 1u) << errors;
+        EXPECT_EQ(linesWith(errors, "Missing resources"), 0u) << errors;
+        EXPECT_EQ(linesWith(errors, "Damaged resources"), 0u) << errors;
+    }
 }
 
 namespace {
-
-size_t linesWith(const std::string& text, const std::string& part)
-{
-    size_t lines = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++lines;
-    return lines;
-}
 
 std::string bytesOf(const std::string& path)
 {
