@@ -1,5 +1,6 @@
 #include "LaunchLines.h"
 #include "services/Localization.h"
+#include "ui/scene/toolbar/ToolbarFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,21 @@ TEST(LocalizationKeys, TheLaunchLinesAreTheEnglishFilesTexts)
         const auto inJapanese = japanese.find(line->key);
         ASSERT_NE(inJapanese, japanese.end()) << "missing from jp.json";
         EXPECT_EQ(printfSignature(inJapanese->second), signature);
+    }
+}
+
+// The toolbar's English texts, which it shows when the localisation file
+// is missing or damaged, are those en.json holds; jp.json translates each.
+TEST(LocalizationKeys, TheToolbarTitlesAreTheEnglishFilesTexts)
+{
+    const auto english = loadTexts("en.json");
+    const auto japanese = loadTexts("jp.json");
+    for (const ToolbarTitle& title : toolbarTitles) {
+        SCOPED_TRACE(title.key);
+        const auto inEnglish = english.find(title.key);
+        ASSERT_NE(inEnglish, english.end()) << "missing from en.json";
+        EXPECT_EQ(inEnglish->second, title.english) << "en.json holds other words";
+        EXPECT_NE(japanese.find(title.key), japanese.end()) << "missing from jp.json";
     }
 }
 

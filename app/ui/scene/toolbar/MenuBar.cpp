@@ -9,7 +9,6 @@
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "services/ListedImages.h"
-#include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -18,6 +17,7 @@
 #include "ui/scene/replay/PlayMenuBar.h"
 #include "ui/scene/toolbar/ApplicationToolbarHost.h"
 #include "ui/scene/toolbar/SpriteOrEmpty.h"
+#include "ui/scene/toolbar/ToolbarFaces.h"
 #include "ui/scene/toolbar/ToolbarLayout.h"
 #include "ui/views/common/ViewLabels.h"
 
@@ -182,7 +182,7 @@ kite::ui::Button* MenuBar::makeIconButton(ToolbarPart part, const char* pressed,
 {
     kite::ui::Button* button = keep(kite::ui::Button::create(toolbarImage(part), pressed, ""));
     button->ignoreContentAdaptWithSize(false);
-    setButtonTitle(button, localize(titleKey), boldFontFile, grey, getContentSize().height / 5.0f);
+    setButtonTitle(button, toolbarTitle(titleKey), boldFontFile, grey, getContentSize().height / 5.0f);
     return button;
 }
 
@@ -266,7 +266,7 @@ void MenuBar::recreateMenuBar()
     });
 
     connectionIcon_->setScale(layout.iconScale);
-    liveText_ = keep(kite::ui::Text::create(localize("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
+    liveText_ = keep(kite::ui::Text::create(toolbarTitle("MENU_BAR_LIVE_TEXT"), boldFontFile, H / 5.0f));
     liveText_->setTextColor(grey);
     outerWheel_ = keep(spriteOrEmpty("OuterWheel.png"));
     innerWheel_ = keep(spriteOrEmpty("InnerWheel.png"));

@@ -3,12 +3,12 @@
 #include "2d/MoveActions.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
-#include "services/Localization.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
 #include "ui/scene/replay/PlayMenuBar.h"
+#include "ui/scene/toolbar/ToolbarFaces.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void MenuBar::applyFace(kite::ui::Button* button, ToolbarButton which, const Too
         return;
     button->loadTextures(face->normal, face->pressed, "");
     const bool titled = face->titleKey[0] != '\0';
-    button->setTitleText(titled ? localize(face->titleKey) : std::string());
+    button->setTitleText(titled ? toolbarTitle(face->titleKey) : std::string());
     if (titled || which != ToolbarButton::Demo)
         placeTitle(button);
 }

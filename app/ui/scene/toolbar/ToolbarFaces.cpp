@@ -1,5 +1,7 @@
 #include "ui/scene/toolbar/ToolbarFaces.h"
 
+#include "services/Localization.h"
+
 #include <string_view>
 
 namespace {
@@ -45,6 +47,14 @@ ButtonFace demoFor(const ToolbarMode& m)
 }
 
 } // namespace
+
+std::string toolbarTitle(const char* key)
+{
+    for (const ToolbarTitle& title : toolbarTitles)
+        if (std::string_view(title.key) == key)
+            return localizeOr(title.key, title.english);
+    return localize(key);
+}
 
 bool toolbarCaptureState(const ToolbarMode& m) { return m.spectrumView && m.capturePanelOpen; }
 

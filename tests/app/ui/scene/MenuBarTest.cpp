@@ -3,6 +3,7 @@
 #include "ui/scene/replay/PlayMenuBar.h"
 #include "ui/scene/toolbar/ToolbarLayout.h"
 
+#include "../../../support/EnglishTexts.h"
 #include "../../../support/KeptSearchPaths.h"
 #include "../../../support/TempFolder.h"
 #include "../views/ViewResources.h"
@@ -13,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "records/Time.h"
+#include "services/Localization.h"
 #include "services/UsageCounters.h"
 #include "state/AppState.h"
 #include "ui/Button.h"
@@ -255,6 +257,38 @@ TEST_F(MenuBarTest, ADamagedButtonImageKeepsItsListedSizeAndTheBarItsLayout)
     ASSERT_NE(bar->settingsButton(), nullptr);
     EXPECT_FLOAT_EQ(bar->rightGroup()->getPositionX() + bar->switchButton()->getPositionX(), switchX);
     EXPECT_NEAR(bar->rightGroup()->getPositionX() + bar->rightGroup()->getContentSize().width, 960.0f, 0.01f);
+}
+
+// With the localisation file damaged (or missing) every lookup gives its
+// key: the toolbar still reads in English, before and after a refresh, in
+// both views.
+TEST_F(MenuBarTest, WithoutTheLocalisationFileTheToolbarReadsInEnglish)
+{
+    std::vector<std::string> titles;
+    {
+        const kite::test::KeptSearchPaths kept;
+        const kite::test::TempFolder damaged;
+        damaged.write("localization/en.json", "{\"MENU_BAR_SETTINGS_BUTTON\": \"Sett");
+        kite::FileUtils::getInstance()->addSearchPath(damaged.path(), true);
+        kite::test::loadEnglishTexts();
+        ASSERT_EQ(localize("MENU_BAR_SETTINGS_BUTTON"), "MENU_BAR_SETTINGS_BUTTON") << "the texts are gone";
+        MenuBar* bar = makeBar(960.0f);
+        const auto read = [&] {
+            for (const kite::ui::Button* button : {bar->spectrumButton(), bar->cursorsButton(), bar->measureButton(),
+                                                   bar->demoButton(), bar->switchButton()})
+                titles.push_back(button->getTitleText());
+            titles.push_back(bar->liveText()->getString());
+        };
+        bar->updateMenuBar();
+        read();
+        state.commonSettings.displayMode = DisplayMode::power;
+        bar->updateMenuBar();
+        titles.push_back(bar->triggerButton()->getTitleText());
+        titles.push_back(bar->pauseButton()->getTitleText());
+    }
+    kite::test::loadEnglishTexts();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Spectrum", "Cursors", "Measure", "Demo", "Switch", "LIVE", "Trigger",
+                                                "Pause"}));
 }
 
 TEST_F(MenuBarTest, RefreshFollowsTheModeAndTheConnection)
