@@ -1,6 +1,7 @@
 #include "ui/scene/main/ScreenLog.h"
 
 #include "records/Time.h"
+#include "records/Utf8.h"
 
 #include "2d/Label.h"
 #include "2d/Scene.h"
@@ -242,9 +243,12 @@ kite::Vec2 ScreenLog::bottomLinePosition() { return kite::Vec2(lineMargin + left
 kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows) const
 {
     const float size = lineHeight();
-    kite::Label* label = !fontFile.empty() && kite::FileUtils::getInstance()->isFileExist(fontFile)
-                             ? kite::Label::createWithTTF(text, fontFile, size)
-                             : kite::Label::createWithSystemFont(text, fontFile, size);
+    const bool ttf = !fontFile.empty() && kite::FileUtils::getInstance()->isFileExist(fontFile);
+    const auto create = [&](const std::string& shown) {
+        return ttf ? kite::Label::createWithTTF(shown, fontFile, size)
+                   : kite::Label::createWithSystemFont(shown, fontFile, size);
+    };
+    kite::Label* label = create(text);
     rows = 1;
     if (!label) {
         return nullptr;
@@ -252,12 +256,23 @@ kite::Label* ScreenLog::makeLabel(int level, const std::string& text, int& rows)
     label->setAnchorPoint(kite::Vec2(0.0f, 0.0f));
     label->setColor(colorForLevel(level));
     // A line past the window's edge would be cut there: it wraps, and its
-    // rows are counted from its height against that of one row.
+    // rows are counted from its height against that of one row. A text that
+    // may be wider than the window (no glyph is wider than its font size)
+    // wraps before it is first drawn: drawn on one row, a long list of files
+    // at twice the density passes the widest texture a device takes, and
+    // the line would not show at all.
     const float width = kite::Director::getInstance()->getVisibleSize().width - bottomLinePosition().x - lineMargin;
-    const float oneRow = label->getContentSize().height;
-    if (width > 0.0f && oneRow > 0.0f && label->getContentSize().width > width) {
+    if (width <= 0.0f) {
+        return label;
+    }
+    const bool mayNotFit = static_cast<float>(utf8Length(text)) * size > width;
+    if (mayNotFit || label->getContentSize().width > width) {
         label->setDimensions(width, 0.0f);
-        rows = std::max(1, static_cast<int>(std::lround(label->getContentSize().height / oneRow)));
+        const kite::Label* row = create("|");
+        const float oneRow = row ? row->getContentSize().height : 0.0f;
+        if (oneRow > 0.0f) {
+            rows = std::max(1, static_cast<int>(std::lround(label->getContentSize().height / oneRow)));
+        }
     }
     return label;
 }

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include <memory>
 
@@ -391,6 +393,41 @@ TEST_F(ScreenLogTest, LinesLieOneAboveAnotherInsideTheWindow)
         }
         log->clear();
     }
+}
+
+// A list of a hundred files in the system font at twice the density: drawn
+// on one row first, it would ask for a texture far wider than a device
+// takes, and the line would not show. It is wrapped before it is drawn, so
+// no texture it asks for is wider than the window.
+TEST_F(ScreenLogTest, ALongLineIsWrappedBeforeItIsFirstDrawn)
+{
+    const kite::test::InstalledTestDevice gpu;
+    kite::Director* director = kite::Director::getInstance();
+    director->setContentScaleFactor(2.0f);
+    std::string files;
+    for (int i = 0; i < 100; ++i)
+        files += "desktop/sd/SegmentedControlMiddleUnselected.png, ";
+    LogHolder log = startUpLog();
+    log->setFontFile("");
+    screenLogMessage* line = log->log(ScreenLogLevel::error, "%s", files.c_str());
+    log->update(0.016f);
+    director->setContentScaleFactor(1.0f);
+    ASSERT_NE(labelOf(line), nullptr);
+    EXPECT_GT(line->rows, 10);
+    // A texture's pixels arrive as "updateData width height level".
+    int widest = 0;
+    for (const std::string& call : gpu.device->calls.only({"updateData"})) {
+        std::istringstream words(call);
+        std::string name;
+        int width = 0;
+        int height = 0;
+        int level = -1;
+        if (words >> name >> width >> height >> level)
+            widest = std::max(widest, width);
+    }
+    EXPECT_GT(widest, 0) << "the line was drawn";
+    EXPECT_LE(widest, 2 * 800) << "a texture wider than the window";
+    log->clear();
 }
 
 } // namespace
