@@ -340,7 +340,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     scheduleAfterLaunch();
     startTimeline();
     startMonitor();
-    startHistoryTrim();
+    startHistoryTrim(*scene);
     return true;
 }
 
@@ -632,7 +632,7 @@ void AppDelegate::startMonitor()
     }
 }
 
-void AppDelegate::startHistoryTrim()
+void AppDelegate::startHistoryTrim(MainScene& scene)
 {
     AppState& state = *AppState::getInstance();
     // While a capture replays nothing is recorded, and the day the live
@@ -641,6 +641,9 @@ void AppDelegate::startHistoryTrim()
         *state.liveHistory,
         HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, MainScene::pruneIntervalMs},
         [&state] { return state.captureReplayMode.load(); });
+    // The window starts where the trim keeps the day from, fed by the
+    // trim's thread while the window draws no frames.
+    scene.setLiveWindowFloor(historyTrimmer->floor());
     historyTrimmer->start();
 }
 

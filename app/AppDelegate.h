@@ -24,6 +24,7 @@ class Scene;
 } // namespace kite
 class AccessoryCommunication;
 class HistoryTrimmer;
+class MainScene;
 class ScreenLog;
 class UsbDeviceContext;
 
@@ -144,8 +145,9 @@ private:
     void startTimeline();
     void startMonitor();
     // Trims the live history to its last day on a thread of its own, shown
-    // or minimised.
-    void startHistoryTrim();
+    // or minimised, and starts the scene's live window where the trim keeps
+    // the day from.
+    void startHistoryTrim(MainScene& scene);
     // Stops the history's trim, the monitor, the connection thread and the
     // USB link, joining each.
     void stopWorkers();

@@ -9,7 +9,8 @@
 #include "records/Time.h"
 
 HistoryTrimmer::HistoryTrimmer(HistoryDatabase& history, Timing timing, std::function<bool()> held)
-    : history_(history), timing_(timing), held_(std::move(held)), floor_(timing.spanMs)
+    : history_(history), timing_(timing), held_(std::move(held)),
+      floor_(std::make_shared<SharedStampFloor>(timing.spanMs))
 {}
 
 HistoryTrimmer::~HistoryTrimmer() { stop(); }
@@ -19,14 +20,14 @@ bool HistoryTrimmer::look(int64_t wallMs, int64_t monotonicMs)
     int64_t bound = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        floor_.observe(wallMs, monotonicMs);
+        floor_->observe(wallMs, monotonicMs);
         if (trimmedOnce_ && monotonicMs < lastTrimMs_ + timing_.intervalMs)
             return false;
         // A closed file or a capture replaying does not use up the minute:
         // the trim runs as soon as the live history records again.
         if ((held_ && held_()) || !history_.isOpen())
             return false;
-        bound = floor_.lowestRecentStamp() - timing_.marginMs;
+        bound = floor_->lowestRecentStamp() - timing_.marginMs;
         trimmedOnce_ = true;
         lastTrimMs_ = monotonicMs;
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -20,9 +21,11 @@ class HistoryDatabase;
 // steps, so that the writers never wait long behind it.
 //
 // What goes is every event stamped more than a margin before the lowest
-// stamp an event of the last span of recording can carry (RecentStampFloor,
+// stamp an event of the last span of recording can carry (SharedStampFloor,
 // fed from this thread's own readings of the two clocks): after a step of
-// the wall clock either way, nothing recorded within the span goes.
+// the wall clock either way, nothing recorded within the span goes. The live
+// window starts at the same floor (floor()), so that what the trim keeps of
+// the span is what the views show and Save Capture writes.
 class HistoryTrimmer {
 public:
     struct Timing {
@@ -60,14 +63,18 @@ public:
     int64_t lastBound() const;
     uint64_t lastDeleted() const;
 
+    // The floor each look feeds, for the live window to start at.
+    std::shared_ptr<const SharedStampFloor> floor() const { return floor_; }
+
 private:
     void run();
 
     HistoryDatabase& history_;
     Timing timing_;
     std::function<bool()> held_;
+    // Locked on its own: the window reads it from the main thread.
+    const std::shared_ptr<SharedStampFloor> floor_;
     mutable std::mutex mutex_; // the fields below
-    RecentStampFloor floor_;
     bool trimmedOnce_ = false;
     int64_t lastTrimMs_ = 0; // monotonic
     int64_t lastBound_ = 0;

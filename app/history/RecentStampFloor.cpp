@@ -10,11 +10,17 @@ void RecentStampFloor::observe(int64_t wallMs, int64_t monotonicMs)
         lows_.pop_back();
     // A kept lower offset seen again now stands for this one: the floor can
     // only come out lower, never higher.
-    if (!lows_.empty() && (offset - lows_.back().offsetMs < sameOffsetMs || lows_.size() >= maxEntries))
+    if (!lows_.empty() && (offset - lows_.back().offsetMs < sameOffsetMs || lows_.size() >= maxEntries)) {
         lows_.back().seenAtMs = monotonicMs;
-    else
+        lows_.back().endedByMs = stillSeen;
+    } else {
+        if (!lows_.empty() && lows_.back().endedByMs == stillSeen)
+            lows_.back().endedByMs = monotonicMs;
         lows_.push_back({monotonicMs, offset});
-    while (lows_.front().seenAtMs < monotonicMs - spanMs_)
+    }
+    // An offset goes once the look that saw the next one is older than the
+    // span: the step may have come at any moment between the two looks.
+    while (lows_.front().endedByMs <= monotonicMs - spanMs_)
         lows_.pop_front();
 }
 

@@ -38,6 +38,28 @@ TEST(RecentStampFloor, FollowsTheWallClockADayBackAndKeepsAnEarlierLowerOffsetFo
     EXPECT_EQ(floor.lowestRecentStamp(), forward + 702'000);
 }
 
+// Looks an hour apart, the clock set forward a day somewhere between two of
+// them: what was stamped before the step may have been recorded up to the
+// look that saw the new offset, so the old offset holds until that look is a
+// day old, and then goes.
+TEST(RecentStampFloor, AnOffsetHoldsUntilTheLookThatSawTheNextIsADayOld)
+{
+    constexpr int64_t hour = 3'600'000;
+    RecentStampFloor floor(floorSpan);
+    for (int64_t t = 0; t <= 10 * hour; t += hour)
+        floor.observe(floorWall + t, t);
+    const int64_t forward = floorWall + floorSpan;
+    for (int64_t t = 11 * hour; t < 11 * hour + floorSpan; t += hour) {
+        floor.observe(forward + t, t);
+        EXPECT_EQ(floor.lowestRecentStamp(), floorWall + t - floorSpan) << "at hour " << t / hour;
+    }
+    const int64_t justBefore = 11 * hour + floorSpan - 1;
+    floor.observe(forward + justBefore, justBefore);
+    EXPECT_EQ(floor.lowestRecentStamp(), floorWall + justBefore - floorSpan);
+    floor.observe(forward + 11 * hour + floorSpan, 11 * hour + floorSpan);
+    EXPECT_EQ(floor.lowestRecentStamp(), forward + 11 * hour);
+}
+
 TEST(RecentStampFloor, ASlowAdjustmentNeverRaisesTheFloorAboveAStampOfTheDay)
 {
     // A time service slewing the wall clock half a millisecond a second,

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -290,7 +291,6 @@ void MainScene::update(float dt) { updateAt(dt, recordingTimeMillis(), monotonic
 
 void MainScene::updateAt(float dt, int64_t nowMs, int64_t monotonicMs)
 {
-    recentStamps_.observe(nowMs, monotonicMs);
     advanceTimeline(dt, nowMs);
     updateLiveIndicator();
     lastFrameDelta_ = dt;
@@ -324,9 +324,13 @@ void MainScene::advanceLiveWindow(int64_t nowMs)
     // a wall clock set back or forward leaves every event of the last day
     // of recording inside it. A clock set forward is a gap in the stamps,
     // which the window spans, so that its start is measured in recording,
-    // not in stamps.
+    // not in stamps: the trim's floor, which knows the clock's offsets
+    // through the last day, shown or not.
     state.windowEnd = std::max(nowMs, state.windowEnd.load());
-    state.windowStart = std::max(state.windowStart.load(), recentStamps_.lowestRecentStamp());
+    // Nothing seen yet (or no trim): a day before the clock.
+    constexpr int64_t noFloor = std::numeric_limits<int64_t>::min();
+    const int64_t floor = liveWindowFloor_ ? liveWindowFloor_->lowestRecentStamp() : noFloor;
+    state.windowStart = std::max(state.windowStart.load(), floor == noFloor ? nowMs - historySpanMs : floor);
 }
 
 void MainScene::advanceTimeline(float dt, int64_t nowMs)

@@ -113,6 +113,11 @@ public:
     // Asks the instrument for its battery voltage.
     void setBatteryVoltageRequest(std::function<void()> request) { batteryVoltageRequest_ = std::move(request); }
     void requestBatteryVoltage();
+    // Where the live window starts: the live history trim's own floor, fed
+    // by the trim's thread whether frames are drawn or not, so that the
+    // window holds what the trim keeps of the last day after any minimised
+    // stretch. Without one the window starts a day before the clock.
+    void setLiveWindowFloor(std::shared_ptr<const SharedStampFloor> floor) { liveWindowFloor_ = std::move(floor); }
 
     // The per-frame update at the recording and monotonic clocks.
     void update(float dt) override;
@@ -351,9 +356,7 @@ private:
     std::unique_ptr<HistoryReplayLoader> historyReplayLoader_;
     SiteEvaluationData siteEvaluationData_;
     std::string reportFolder_;
-    // Where the live window starts: the first stamp of the last day of
-    // recording.
-    RecentStampFloor recentStamps_{historySpanMs};
+    std::shared_ptr<const SharedStampFloor> liveWindowFloor_;
     float accessPointExpiryTimer_ = 0.0f;
     bool busyIndicatorShown_ = false;
     bool needsRelayout_ = true;

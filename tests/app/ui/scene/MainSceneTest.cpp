@@ -5,6 +5,7 @@
 #include "records/RecordingClock.h"
 #include "records/Time.h"
 #include "state/AppState.h"
+#include "ui/menus/CaptureSave.h"
 
 #include "../../history/HistoryTestSupport.h"
 
@@ -12,9 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +89,17 @@ protected:
         return path;
     }
 
+    // The application's trim of the live history, whose floor the window
+    // starts at as the launch hands it in.
+    std::unique_ptr<HistoryTrimmer> trimLiveHistory()
+    {
+        auto trimmer = std::make_unique<HistoryTrimmer>(
+            *state.liveHistory,
+            HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, MainScene::pruneIntervalMs});
+        scene->setLiveWindowFloor(trimmer->floor());
+        return trimmer;
+    }
+
     std::vector<int> networkIds() const
     {
         std::vector<int> ids;
@@ -128,9 +142,8 @@ TEST_F(MainSceneTest, WallClockStepsHideNothingRecordedAndTrimByRecording)
     RecordingClock clock;
     // The application's trim, looked at by the frames' own clock readings
     // instead of from its thread.
-    HistoryTrimmer trimmer(
-        *state.liveHistory,
-        HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, MainScene::pruneIntervalMs});
+    const std::unique_ptr<HistoryTrimmer> trimmerHeld = trimLiveHistory();
+    HistoryTrimmer& trimmer = *trimmerHeld;
     int64_t monotonic = 5'000'000;
     int64_t wallStep = 0;
     // The monotonic time each sweep was recorded at, oldest first.
@@ -139,8 +152,8 @@ TEST_F(MainSceneTest, WallClockStepsHideNothingRecordedAndTrimByRecording)
         const int64_t now = clock.stamp(start + monotonic + wallStep, monotonic);
         sql.insertEvent(now, 2, 1);
         recordedAt.push_back(monotonic);
-        scene->updateAt(static_cast<float>(gapMs) / 1000.0f, now, monotonic);
         trimmer.look(now, monotonic);
+        scene->updateAt(static_cast<float>(gapMs) / 1000.0f, now, monotonic);
         monotonic += gapMs;
     };
     const auto sweepStamps = [](HistorySql& file) {
@@ -206,6 +219,99 @@ TEST_F(MainSceneTest, WallClockStepsHideNothingRecordedAndTrimByRecording)
     EXPECT_GE(kept, recordedSince(lastFrame - day));
     EXPECT_LE(kept, recordedSince(lastFrame - day - MainScene::pruneMarginMs - MainScene::pruneIntervalMs));
     EXPECT_LT(kept, static_cast<int64_t>(recordedAt.size()));
+}
+
+// Shown for an hour and a half, then minimised (no frame drawn, the trim's
+// thread looking every second as it does), with the wall clock set forward
+// or a suspend (the wall clock on, the steady clock not) in the minimised
+// stretch, then shown again: one frame later every sweep of the last day of
+// recording is in the file, in the window and in a capture saved from it,
+// and the window starts after every sweep recorded before that day.
+TEST_F(MainSceneTest, MinimisedAcrossAClockStepOrASuspendTheWindowHoldsWhatTheTrimKeeps)
+{
+    constexpr int64_t hour = 3'600'000;
+    struct Case {
+        const char* name;
+        int64_t shownUntil; // monotonic ms from the launch
+        int64_t restoredAt; // monotonic ms; == shownUntil: never minimised
+        int64_t stepAt;     // monotonic ms
+        int64_t wallStepMs; // what the wall clock gains then
+    };
+    for (const Case& c : std::vector<Case>{
+             {"minimised 28 h, the clock set forward a day", 90 * 60'000, 30 * hour, 10 * hour, day},
+             {"minimised 28 h, an 8 h suspend", 90 * 60'000, 30 * hour, 10 * hour, 8 * hour},
+             {"a 48 h weekend minimised, a 14 h suspend", 90 * 60'000, 50 * hour, 36 * hour, 14 * hour},
+             {"shown throughout, the clock set forward a day", 30 * hour, 30 * hour, 10 * hour, day},
+             {"minimised 18 h, the clock set forward a day", 90 * 60'000, 20 * hour, 10 * hour, day},
+         }) {
+        SCOPED_TRACE(c.name);
+        HistoryScratchFolder folder;
+        HistorySql sql(openLiveHistory(folder));
+        sql.run("PRAGMA synchronous = OFF");
+        RecordingClock clock;
+        const std::unique_ptr<HistoryTrimmer> trimmer = trimLiveHistory();
+        setTimeline(start, start, start);
+        int64_t wallStep = 0;
+        // Each sweep's stamp and the monotonic time it was recorded at.
+        std::vector<std::pair<int64_t, int64_t>> sweeps;
+        int64_t lastFrame = 0;
+        sql.run("BEGIN");
+        for (int64_t monotonic = 0; monotonic <= c.restoredAt; monotonic += 1000) {
+            if (monotonic == c.stepAt)
+                wallStep += c.wallStepMs;
+            const int64_t now = clock.stamp(start + monotonic + wallStep, monotonic);
+            if (monotonic % 10'000 == 0) {
+                sql.insertEvent(now, 2, 1);
+                sweeps.emplace_back(now, monotonic);
+            }
+            if (monotonic % 60'000 == 0) {
+                sql.run("COMMIT");
+                sql.run("BEGIN");
+            }
+            trimmer->look(now, monotonic);
+            const bool shown = monotonic <= c.shownUntil || monotonic == c.restoredAt;
+            if (shown && (monotonic % 10'000 == 0 || monotonic == c.restoredAt)) {
+                scene->updateAt(static_cast<float>(monotonic - lastFrame) / 1000.0f, now, monotonic);
+                lastFrame = monotonic;
+            }
+        }
+        sql.run("COMMIT");
+
+        const int64_t dayFrom = c.restoredAt - day;
+        int64_t inDay = 0;
+        int64_t lastDayFirstStamp = INT64_MAX;
+        int64_t earlierLastStamp = INT64_MIN;
+        for (const auto& [stamp, at] : sweeps) {
+            if (at >= dayFrom) {
+                ++inDay;
+                lastDayFirstStamp = std::min(lastDayFirstStamp, stamp);
+            } else if (at < dayFrom - 2000) {
+                // Two looks' leeway: the clock may have stepped anywhere
+                // between two looks.
+                earlierLastStamp = std::max(earlierLastStamp, stamp);
+            }
+        }
+        const auto count = [&sql](const std::string& where) {
+            return std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2 AND " + where));
+        };
+        EXPECT_EQ(count("timestamp >= " + std::to_string(lastDayFirstStamp)), inDay) << "the trim kept the day";
+        EXPECT_LE(state.windowStart, lastDayFirstStamp);
+        EXPECT_GT(state.windowStart, earlierLastStamp) << "the window holds no more than the day";
+
+        const capture_save::SaveRequest request = capture_save::saveRequest(state, capture_save::SavedRange::window);
+        const std::string capture = folder.file("capture.db");
+        ASSERT_TRUE(state.liveHistory->exportRange(capture, request.fromMs, request.toMs));
+        HistorySql saved(capture);
+        const int64_t savedInDay = std::stoll(saved.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2 AND "
+                                                          "timestamp >= " +
+                                                          std::to_string(lastDayFirstStamp)));
+        EXPECT_EQ(savedInDay, inDay) << "Save Capture holds the day the file holds";
+        // What the file holds before the window is at most the trim's margin
+        // and interval of sweeps recorded before the day.
+        EXPECT_LE(count("timestamp < " + std::to_string(state.windowStart)),
+                  (MainScene::pruneMarginMs + MainScene::pruneIntervalMs) / 10'000 + 1);
+        state.liveHistory->close();
+    }
 }
 
 TEST_F(MainSceneTest, UnfollowedPlayPositionAdvancesByTheClockAndStaysInTheWindow)
