@@ -2,6 +2,7 @@
 
 #include "CleanShutdownMark.h"
 #include "ResourceCheck.h"
+#include "SaveCutShortNote.h"
 #include "ShaderCacheSpace.h"
 
 #include "2d/Scene.h"
@@ -28,6 +29,7 @@
 #include "state/AppState.h"
 #include "state/StateLocks.h"
 #include "ui/menus/ToolbarMenus.h"
+#include "ui/scene/capture/CaptureWork.h"
 #include "ui/scene/capture/CaptureWorkLine.h"
 #include "ui/scene/main/MainScene.h"
 #include "ui/scene/main/ScreenLog.h"
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -90,12 +94,30 @@ AccessoryCommunicationDelegate* runningConnection()
 // once with its status for a lost display.
 void endWithoutDisplay(const char* displayName)
 {
-    if (AppDelegate* application = runningApplication())
-        application->stopWithoutDisplay();
+    AppDelegate* application = runningApplication();
+    // Said before the wait, which may take a while.
+    const std::string saving = application ? AppDelegate::captureBeingSaved() : std::string();
+    if (!saving.empty())
+        std::fprintf(
+            stderr,
+            "morvane-scout: the display %s went away while the capture %s was being saved: the save has "
+            "%lld s to finish before the program ends\n",
+            displayName, saving.c_str(),
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::seconds>(application->saveWaitWithoutDisplay()).count()));
+    std::optional<AppDelegate::SaveAtDisplayLoss> save;
+    if (application)
+        save = application->stopWithoutDisplay();
     std::fprintf(stderr,
                  "morvane-scout: the display %s went away: the instrument link is stopped and the live history "
                  "closed; the next start keeps this session's recording as a capture\n",
                  displayName);
+    if (save && save->finished)
+        std::fprintf(stderr, "morvane-scout: the capture %s was saved whole before the program ended\n",
+                     save->capture.c_str());
+    else if (save)
+        std::fprintf(stderr, "morvane-scout: %s\n",
+                     LaunchNotice{&launch_lines::saveCutShort, {save->capture}}.english().c_str());
 }
 
 // The controller's reach into the scene and the on-screen log, which sit
@@ -283,6 +305,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (lockResult != InstanceLock::Result::Unavailable) {
         unfinishedCaptures::removeLeftovers(appDataDirectory());
         kite::Application::removeMailCopiesLeftBehind();
+        if (std::optional<std::string> capture =
+                SaveCutShortNote(historyFolder, instanceLock.folderDescriptor()).takeAtLaunch())
+            tell({&launch_lines::saveCutShort, {*capture}});
     }
     // Without it the demo or the instrument runs and nothing shows, which
     // looks like an analyzer that does not work.
@@ -731,16 +756,53 @@ void AppDelegate::stopWorkers()
         communication->stop();
 }
 
-void AppDelegate::stopWithoutDisplay()
+std::string AppDelegate::captureBeingSaved()
+{
+    const CaptureWork& work = capture_work::shared();
+    if (!work.busy() || work.kind() != CaptureWork::Kind::saving || work.cancelRequested())
+        return {};
+    // Every save the menus start names its capture; one that does not is
+    // still a save a person asked for.
+    return work.subject().empty() ? std::string("?") : work.subject();
+}
+
+std::optional<AppDelegate::SaveAtDisplayLoss> AppDelegate::finishSaveWithoutDisplay()
+{
+    CaptureWork& work = capture_work::shared();
+    const std::string capture = captureBeingSaved();
+    if (capture.empty()) {
+        work.abandon();
+        return std::nullopt;
+    }
+    // Left before the wait and taken back once the save is done: a session
+    // that kills the program during the wait still hears of it at the next
+    // start. Where the lock could not be taken this program writes nothing
+    // beside the history.
+    std::optional<SaveCutShortNote> note;
+    if (lockResult != InstanceLock::Result::Unavailable && !documentsMissing) {
+        note.emplace(historyFolder, instanceLock.folderDescriptor());
+        if (!note->leave(capture))
+            kite::logError("Could not leave the note of the capture save under way in %s", historyFolder.c_str());
+    }
+    const bool finished = work.abandonAfterSave(seams.saveWaitWithoutDisplay);
+    if (finished && note)
+        note->remove();
+    return SaveAtDisplayLoss{capture, finished};
+}
+
+std::optional<AppDelegate::SaveAtDisplayLoss> AppDelegate::stopWithoutDisplay()
 {
     if (!launched || stopped)
-        return;
+        return std::nullopt;
     stopped = true;
+    // Nothing is recorded or trimmed any more: a save still running has the
+    // history file to itself.
     stopWorkers();
-    capture_work::shared().abandon();
+    std::optional<SaveAtDisplayLoss> save = finishSaveWithoutDisplay();
     AppState& state = *AppState::getInstance();
     state.liveHistory->close();
     state.captureHistory->close();
+    return save;
 }
 
 void AppDelegate::shutDown()

@@ -54,6 +54,8 @@ public:
         std::chrono::milliseconds monitorPeriod{100};
         // Closes the window this long after the launch; 0: never.
         float closeAfterSeconds = 0.0f;
+        // How long a save asked for may still run once the display has gone.
+        std::chrono::milliseconds saveWaitWithoutDisplay{20'000};
     };
 
     static constexpr float designWidth = 960.0f;
@@ -91,12 +93,23 @@ public:
     // more. Runs before the engine is torn down (the main scene's exit
     // calls it) and again, doing nothing, from the destructor.
     void shutDown();
+    // What became of a save of a capture that ran when the display went
+    // away.
+    struct SaveAtDisplayLoss {
+        std::string capture; // the capture's file name
+        bool finished = false;
+    };
+    std::chrono::milliseconds saveWaitWithoutDisplay() const { return seams.saveWaitWithoutDisplay; }
+    // The capture a save that no one cancelled is writing; empty when none.
+    static std::string captureBeingSaved();
     // When the display has gone away: ends as a killed session does, with
     // nothing of the engine or the window touched. The threads that talk to
-    // the instrument, read and trim the history stop, a running save or
-    // open is cancelled and the history files close, with no clean-shutdown
-    // mark: the next start keeps this session's recording as a capture.
-    void stopWithoutDisplay();
+    // the instrument, read and trim the history stop; a save asked for is
+    // given saveWaitWithoutDisplay() to finish, and one that cannot is
+    // cancelled and said again at the next start; an open is cancelled; the
+    // history files close, with no clean-shutdown mark: the next start keeps
+    // this session's recording as a capture.
+    std::optional<SaveAtDisplayLoss> stopWithoutDisplay();
 
     // True when the launch found another program running on the same
     // documents folder: it said so in a window of its own and started
@@ -151,6 +164,9 @@ private:
     // Stops the history's trim, the monitor, the connection thread and the
     // USB link, joining each.
     void stopWorkers();
+    // Waits for a save asked for while the display is gone, leaving a note
+    // for the next start while it runs; cancels any other work.
+    std::optional<SaveAtDisplayLoss> finishSaveWithoutDisplay();
 
     static void monitorThreadMain(AppDelegate* delegate);
     void monitorTick();

@@ -40,6 +40,12 @@ inline constexpr LaunchLine historyNotCreated{
 inline constexpr LaunchLine crashKept{
     "LAUNCH_CRASH_KEPT_MSG",
     "The previous session did not end cleanly; its %s recorded events are kept in the capture %s"};
+// A save the end of the previous session cut short (the display went away
+// while it ran): the capture's name.
+inline constexpr LaunchLine saveCutShort{
+    "LAUNCH_SAVE_CUT_SHORT_MSG",
+    "The capture %s was still being saved when the display went away, and the save could not finish before the "
+    "program ended: nothing was saved under that name. Save it again from the history menu"};
 inline constexpr LaunchLine crashLogNotMoved{"LAUNCH_CRASH_LOG_NOT_MOVED_MSG",
                                              "A log file of that capture could not be moved beside it: %s"};
 inline constexpr LaunchLine crashUnchangeable{
@@ -114,7 +120,7 @@ inline constexpr const LaunchLine* all[] = {
     &resourceInterfaceFonts,  &resourceShaders,
     &damagedImages,           &damagedDemoFiles,
     &damagedLocalisations,    &damagedFonts,
-    &damagedShaders,
+    &damagedShaders,          &saveCutShort,
 };
 
 } // namespace launch_lines

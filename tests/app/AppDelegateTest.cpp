@@ -4,6 +4,7 @@
 #include "CleanShutdownMark.h"
 #include "InstanceLock.h"
 #include "LaunchLines.h"
+#include "SaveCutShortNote.h"
 #include "appkit/PropertyList.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -46,6 +47,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,6 +87,7 @@ protected:
             return services;
         };
         s.closeView = [](kite::GLView* v) { static_cast<HeadlessView*>(v)->requestClose(); };
+        s.saveWaitWithoutDisplay = saveWaitWithoutDisplay;
         return s;
     }
 
@@ -128,6 +131,19 @@ protected:
         HistorySql(path).insertEvent(12345, 2, 1);
     }
 
+    // Starts a save of the whole live history into the outcome's capture, as
+    // the history menu does; answered is set when its finish runs.
+    static bool startSave(capture_save::Outcome& outcome, bool& answered)
+    {
+        return capture_work::start(
+            CaptureWork::Kind::saving,
+            [&outcome](HistoryWorkControl& control) {
+                capture_save::exportSave(*state().liveHistory, outcome, -1, -1, &control);
+                return outcome.result == capture_save::Result::saved;
+            },
+            [&answered](bool, bool) { answered = true; }, outcome.fileName);
+    }
+
     static kite::Scheduler& scheduler() { return *kite::Director::getInstance()->getScheduler(); }
     static AppState& state() { return *AppState::getInstance(); }
 
@@ -138,6 +154,7 @@ protected:
     EmptyUsbBackend* usbBackend = new EmptyUsbBackend;
     UsbDeviceContext usb{std::unique_ptr<UsbBackend>(usbBackend)};
     bool failWindow = false;
+    std::chrono::milliseconds saveWaitWithoutDisplay{20'000};
     HeadlessView* view = nullptr;
     std::string viewTitle;
     kite::Rect viewFrame;
@@ -1162,13 +1179,7 @@ TEST_F(AppDelegateTest, AWindowClosedDuringASaveWaitsForTheCapture)
     capture_save::Outcome outcome = capture_save::checkSave(state().liveHistory.get(), folder.string() + "/", "kept");
     ASSERT_EQ(outcome.result, capture_save::Result::saved);
     bool answered = false;
-    ASSERT_TRUE(capture_work::start(
-        CaptureWork::Kind::saving,
-        [&outcome](HistoryWorkControl& control) {
-            capture_save::exportSave(*state().liveHistory, outcome, -1, -1, &control);
-            return outcome.result == capture_save::Result::saved;
-        },
-        [&answered](bool, bool) { answered = true; }));
+    ASSERT_TRUE(startSave(outcome, answered));
     ASSERT_TRUE(capture_work::shared().busy());
     shutDown();
     EXPECT_FALSE(capture_work::shared().busy());
@@ -1178,6 +1189,76 @@ TEST_F(AppDelegateTest, AWindowClosedDuringASaveWaitsForTheCapture)
     HistorySql kept((folder / "kept.db").string());
     EXPECT_EQ(kept.value("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(kept.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "400000");
+}
+
+// The display gone during a save: the save a person asked for runs to its
+// end within the bound, and standard error says so; one that cannot end in
+// time is cancelled, leaving nothing under its name, and both standard error
+// and the next start say which capture it was.
+TEST_F(AppDelegateTest, ASaveRunningWhenTheDisplayGoesIsFinishedOrSaidToBeCancelled)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds wait;
+        bool finished;
+    };
+    const std::filesystem::path folder = home.folder / "Documents/Tobrelin";
+    const std::filesystem::path note = folder / "TEMP" / SaveCutShortNote::fileName;
+    for (const Case& c : {Case{"finished within the bound", std::chrono::milliseconds(120'000), true},
+                          Case{"cut short", std::chrono::milliseconds(0), false}}) {
+        SCOPED_TRACE(c.name);
+        saveWaitWithoutDisplay = c.wait;
+        ASSERT_TRUE(launch());
+        ASSERT_TRUE(HistorySql(home.historyPath()).insertSweeps(400'000, launchTime, 1, 1, 160));
+        const std::string typed = std::string("lost-") + (c.finished ? "finished" : "cut");
+        capture_save::Outcome outcome =
+            capture_save::checkSave(state().liveHistory.get(), folder.string() + "/", typed);
+        ASSERT_EQ(outcome.result, capture_save::Result::saved);
+        bool answered = false;
+        ASSERT_TRUE(startSave(outcome, answered));
+        testing::internal::CaptureStderr();
+        kite::Application::DisplayLostHandler lost = kite::Application::displayLostHandler();
+        ASSERT_NE(lost, nullptr);
+        lost(":lost");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(capture_work::shared().busy());
+        EXPECT_FALSE(answered);
+        EXPECT_NE(said.find("went away while the capture " + outcome.fileName + " was being saved"), std::string::npos)
+            << said;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().rfind(".capture-", 0), 0u) << entry.path();
+        const std::string cutShort = "The capture " + outcome.fileName +
+                                     " was still being saved when the display "
+                                     "went away, and the save could not finish";
+        if (c.finished) {
+            EXPECT_NE(said.find("the capture " + outcome.fileName + " was saved whole"), std::string::npos) << said;
+            HistorySql kept(outcome.path);
+            EXPECT_EQ(kept.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "400000");
+            EXPECT_FALSE(std::filesystem::exists(note));
+        } else {
+            EXPECT_NE(said.find(cutShort), std::string::npos) << said;
+            EXPECT_FALSE(std::filesystem::exists(outcome.path));
+            EXPECT_TRUE(std::filesystem::exists(note));
+        }
+        shutDown();
+        // The process ends here after a lost display: the log it held goes
+        // with it, and the next start makes its own.
+        if (ScreenLog* log = state().screenLog.exchange(nullptr))
+            log->release();
+
+        // The next start says it once, on standard error and on the screen,
+        // and the note goes.
+        const auto [launched, again] = launchSaying();
+        ASSERT_TRUE(launched);
+        EXPECT_EQ(again.find(cutShort) != std::string::npos, !c.finished) << again;
+        EXPECT_EQ(linesContaining(state().screenLog.load()->lineTexts(), cutShort), c.finished ? 0u : 1u);
+        EXPECT_FALSE(std::filesystem::exists(note));
+        shutDown();
+        const auto [relaunched, third] = launchSaying();
+        ASSERT_TRUE(relaunched);
+        EXPECT_EQ(third.find(cutShort), std::string::npos) << "said once";
+        shutDown();
+    }
 }
 
 } // namespace

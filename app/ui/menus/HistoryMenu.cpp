@@ -325,7 +325,8 @@ void HistoryMenu::labelInputMenuDidClose(LabelInputMenu* menu)
                 }
             }
             refreshShownHistoryMenus();
-        });
+        },
+        outcome->fileName);
     if (!started) {
         showMenuNotice("CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", localize("CAPTURE_MENU_BUSY_MSG"));
     }

@@ -35,7 +35,7 @@ const char* outcomeName(bool succeeded, bool cancelled)
 
 CaptureWork::~CaptureWork() { abandon(); }
 
-bool CaptureWork::start(Kind kind, Work work, Finish finish)
+bool CaptureWork::start(Kind kind, Work work, Finish finish, std::string subject)
 {
     if (busy_ || !work) {
         return false;
@@ -55,6 +55,7 @@ bool CaptureWork::start(Kind kind, Work work, Finish finish)
         return false;
     }
     kind_ = kind;
+    subject_ = std::move(subject);
     started_ = std::chrono::steady_clock::now();
     finish_ = std::move(finish);
     busy_ = true;

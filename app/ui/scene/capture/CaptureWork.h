@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 // The one save or open of a capture that runs at a time, on a thread of its
@@ -30,11 +31,14 @@ public:
 
     // Starts work on a new thread; false, with nothing started, while an
     // earlier work is running or not yet finished, or when no thread can be
-    // made.
-    bool start(Kind kind, Work work, Finish finish);
+    // made. subject names the capture saved or opened, for what the program
+    // says of the work when it cannot wait for it.
+    bool start(Kind kind, Work work, Finish finish, std::string subject = {});
     // From a start until its finish has run.
     bool busy() const { return busy_; }
     Kind kind() const { return kind_; }
+    // The capture the running work is for, as start was given it.
+    const std::string& subject() const { return subject_; }
     // The running work's share done, 0 to 1.
     double share() const;
     // Asks the running work to stop at its next step; its finish then runs
@@ -61,6 +65,7 @@ private:
     std::atomic<bool> succeeded_{false};
     bool busy_ = false;
     Kind kind_ = Kind::saving;
+    std::string subject_;
     std::chrono::steady_clock::time_point started_;
     Finish finish_;
 };

@@ -159,10 +159,10 @@ CaptureWork& shared()
     return work;
 }
 
-bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish finish)
+bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish finish, std::string subject)
 {
     CaptureWork& running = shared();
-    if (!running.start(kind, std::move(work), std::move(finish))) {
+    if (!running.start(kind, std::move(work), std::move(finish), std::move(subject))) {
         return false;
     }
     kite::Director* director = kite::Director::getInstance();

@@ -57,8 +57,9 @@ namespace capture_work {
 
 CaptureWork& shared();
 // Starts the work and shows its line, polled every frame until the finish
-// has run; false, with nothing started, while another work runs.
-bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish finish);
+// has run; false, with nothing started, while another work runs. subject
+// names the capture (CaptureWork::start).
+bool start(CaptureWork::Kind kind, CaptureWork::Work work, CaptureWork::Finish finish, std::string subject = {});
 // The line while a work runs, else null.
 CaptureWorkLine* shownLine();
 // The program leaves: a running save is waited for (saveWaitAtExit at
