@@ -662,9 +662,10 @@ void AppDelegate::startHistoryTrim(MainScene& scene)
     AppState& state = *AppState::getInstance();
     // While a capture replays nothing is recorded, and the day the live
     // history holds waits for Live unchanged.
+    const int64_t intervalMs =
+        seams.historyTrimInterval.count() > 0 ? seams.historyTrimInterval.count() : MainScene::pruneIntervalMs;
     historyTrimmer = std::make_unique<HistoryTrimmer>(
-        *state.liveHistory,
-        HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, MainScene::pruneIntervalMs},
+        *state.liveHistory, HistoryTrimmer::Timing{MainScene::historySpanMs, MainScene::pruneMarginMs, intervalMs},
         [&state] { return state.captureReplayMode.load(); });
     // The window starts where the trim keeps the day from, fed by the
     // trim's thread while the window draws no frames.

@@ -56,6 +56,8 @@ public:
         float closeAfterSeconds = 0.0f;
         // How long a save asked for may still run once the display has gone.
         std::chrono::milliseconds saveWaitWithoutDisplay{20'000};
+        // How often the live history is trimmed; 0: the scene's minute.
+        std::chrono::milliseconds historyTrimInterval{0};
     };
 
     static constexpr float designWidth = 960.0f;

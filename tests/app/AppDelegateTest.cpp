@@ -16,6 +16,7 @@
 #include "platform/FileUtils.h"
 #include "platform/FileUtilsApple.h"
 #include "platform/UserDefault.h"
+#include "records/RecordingClock.h"
 #include "records/Time.h"
 #include "records/UserDefaultStore.h"
 #include "services/Localization.h"
@@ -88,6 +89,7 @@ protected:
         };
         s.closeView = [](kite::GLView* v) { static_cast<HeadlessView*>(v)->requestClose(); };
         s.saveWaitWithoutDisplay = saveWaitWithoutDisplay;
+        s.historyTrimInterval = historyTrimInterval;
         return s;
     }
 
@@ -155,6 +157,7 @@ protected:
     UsbDeviceContext usb{std::unique_ptr<UsbBackend>(usbBackend)};
     bool failWindow = false;
     std::chrono::milliseconds saveWaitWithoutDisplay{20'000};
+    std::chrono::milliseconds historyTrimInterval{0};
     HeadlessView* view = nullptr;
     std::string viewTitle;
     kite::Rect viewFrame;
@@ -1189,6 +1192,25 @@ TEST_F(AppDelegateTest, AWindowClosedDuringASaveWaitsForTheCapture)
     HistorySql kept((folder / "kept.db").string());
     EXPECT_EQ(kept.value("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(kept.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2"), "400000");
+}
+
+// The launch starts the live history's trim on its own thread: with no
+// frame drawn, what was recorded more than a day ago goes, and the day
+// stays.
+TEST_F(AppDelegateTest, TheLaunchStartsTheTrimOfTheLiveHistory)
+{
+    historyTrimInterval = std::chrono::milliseconds(50);
+    ASSERT_TRUE(launch());
+    HistorySql sql(home.historyPath());
+    const int64_t now = recordingTimeMillis();
+    ASSERT_TRUE(sql.insertSweeps(100, now - 2 * MainScene::historySpanMs, 1000, 1, 16));
+    ASSERT_TRUE(sql.insertSweeps(10, now - 3'600'000, 1000, 1, 16));
+    const auto sweeps = [&sql] { return std::stoll(sql.value("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2")); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sweeps() > 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sweeps(), 10) << "no trim within 60 s of the launch";
+    shutDown();
 }
 
 // The display gone during a save: the save a person asked for runs to its

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "HistoryTestSupport.h"
@@ -139,9 +141,10 @@ TEST_F(HistoryTrimmerTest, WaitsWhileHeldOrClosedWithoutUsingUpItsMinute)
     EXPECT_EQ(trimmer.lastDeleted(), 1u);
 }
 
-// A large delete, in steps of a few thousand ids, leaves the log at its
-// size limit or below, not at the size of everything deleted; the events
-// left are exactly the younger ones.
+// A large delete, in steps of a few thousand ids, is folded into the file
+// as it goes, so that its log never grows to the size of everything deleted
+// and is left at its size limit or below; the events left are exactly the
+// younger ones.
 TEST_F(HistoryTrimmerTest, ALargeDeleteLeavesTheLogBounded)
 {
     constexpr int64_t events = 120'000;
@@ -149,8 +152,26 @@ TEST_F(HistoryTrimmerTest, ALargeDeleteLeavesTheLogBounded)
     const std::string log = path + "-wal";
     ASSERT_EQ(sql.value("PRAGMA wal_checkpoint(TRUNCATE)"), "0");
     ASSERT_EQ(std::filesystem::file_size(log), 0u) << "the arranged events are in the file";
+    // The log's size watched while the delete runs: folded as it goes, it
+    // never holds the pages of more than a fold's worth of events.
+    std::atomic<bool> deleting{true};
+    std::atomic<uintmax_t> largestLog{0};
+    std::thread watch([&] {
+        while (deleting) {
+            std::error_code missing;
+            const uintmax_t size = std::filesystem::file_size(log, missing);
+            if (!missing && size > largestLog)
+                largestLog = size;
+            std::this_thread::yield();
+        }
+    });
     const uint64_t deleted = history.deleteEventsInSteps(events - 1001, 4096);
+    deleting = false;
+    watch.join();
     EXPECT_EQ(deleted, static_cast<uint64_t>(events - 1000));
+    // Unfolded, the log of this delete grew to 38-52 MB; folded every
+    // largeDeleteEvents, to the pages of those and one step's more.
+    EXPECT_LT(largestLog.load(), 2 * HistoryDatabase::largeDeleteEvents * 400) << "bytes of log at most";
     EXPECT_EQ(sweeps(), 1000);
     EXPECT_EQ(sweeps(" AND timestamp < " + std::to_string(events - 1000)), 0);
     // The writer goes on after the delete: the log starts over, cut back to
