@@ -95,7 +95,10 @@ TEST(HistoryDatabaseThreads, WritersReadersPruningAndExportShareOneHandle)
 
 // An export reads one snapshot through a connection of its own: the device
 // thread's inserts go on during the copy, and the capture holds exactly the
-// events stored when the export began, none written meanwhile.
+// events stored when the export began, none written meanwhile. On a loaded
+// core the device thread may not get to write during a given copy: the
+// exports go on, each checked, until inserts have gone on during one, within
+// a generous bound.
 TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
 {
     HistoryScratchFolder folder;
@@ -112,20 +115,39 @@ TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
     std::atomic<bool> stop{false};
     std::atomic<bool> exporting{false};
     std::atomic<int> writtenDuringExports{0};
+    std::atomic<int64_t> written{0};
     std::thread device([&] {
         while (!stop) {
             const bool during = exporting;
             history.insertSpectrumEvent(sweep.data(), 256, 0);
+            ++written;
             if (during && exporting) {
                 ++writtenDuringExports;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
+    // However the test ends, the device thread stops before what it uses
+    // goes.
+    struct Stopper {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Stopper()
+        {
+            stop = true;
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    } stopper{stop, device};
 
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     HistorySql source(path);
-    for (int i = 0; i < 3; ++i) {
-        const std::string capture = folder.file("capture-" + std::to_string(i) + ".db");
+    std::string capture;
+    for (int i = 0; i < 3 || writtenDuringExports == 0; ++i) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "no insert went on during any of " << i << " exports in 120 s";
+        capture = folder.file("capture-" + std::to_string(i) + ".db");
         const int64_t storedBefore = std::stoll(source.value("SELECT COUNT(*) FROM EVENTS"));
         exporting = true;
         const bool exported = history.exportRange(capture, 0, INT64_MAX);
@@ -136,13 +158,19 @@ TEST(HistoryDatabaseThreads, ExportCopiesOneSnapshotWhileInsertsGoOn)
         EXPECT_EQ(captured,
                   source.rows("SELECT timestamp FROM EVENTS ORDER BY id LIMIT " + std::to_string(captured.size())));
     }
+    // One more insert once the last export is done, so that the file holds
+    // more than that capture.
+    const int64_t writtenByTheLast = written;
+    while (written == writtenByTheLast) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no insert after the last export in 120 s";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     stop = true;
     device.join();
     history.close();
 
-    EXPECT_GT(writtenDuringExports.load(), 0);
     EXPECT_GT(std::stoll(HistorySql(path).value("SELECT COUNT(*) FROM EVENTS")),
-              std::stoll(HistorySql(folder.file("capture-2.db")).value("SELECT COUNT(*) FROM EVENTS")));
+              std::stoll(HistorySql(capture).value("SELECT COUNT(*) FROM EVENTS")));
 }
 
 // The device thread writes and the monitor thread reads while the
