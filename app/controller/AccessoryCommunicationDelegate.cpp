@@ -103,11 +103,15 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     c.ssidRequestTime = 0;
     c.lastBatteryQueryTime = 0;
     clearBatteryState(state);
-    // An instrument reopened after its reads failed was connected a moment
-    // ago: the window stays usable while it comes back.
-    state.connecting = !c.linkReopening;
-    if (!c.linkReopening)
+    // An instrument reopened after its reads failed, or back on the bus,
+    // was connected a moment ago: the window stays usable while it comes
+    // back.
+    const bool comingBack = c.linkReopening || c.awaitingReturn;
+    state.connecting = !comingBack;
+    if (!comingBack)
         c.streamPeriodMs = 0;
+    if (device)
+        sayTakenInPlace(*device);
     {
         std::lock_guard<std::mutex> lock(c.usbPlaceMutex);
         c.usbPlace = device ? usbPlaceOf(*device) : std::string();
@@ -118,7 +122,7 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     c.device = device;
 }
 
-void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication*, VarnelAccessoryDevice* device,
+void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication* link, VarnelAccessoryDevice* device,
                                                           int reason)
 {
     AppState& state = appState();
@@ -128,6 +132,8 @@ void AccessoryCommunicationDelegate::onDeviceDisconnected(AccessoryCommunication
         holdLinkForReopen(reason);
         return;
     }
+    if ((!device || reason == AccessoryCommunication::deviceGone) && holdLinkForReturn(link))
+        return;
     if (!device || reason == AccessoryCommunication::deviceGone) {
         // Unplugged, while connected or while being reopened.
         c.linkReopening = false;
@@ -155,12 +161,52 @@ void AccessoryCommunicationDelegate::holdLinkForReopen(int reason)
     resetLinkSide(true);
 }
 
+bool AccessoryCommunicationDelegate::holdLinkForReturn(AccessoryCommunication* link)
+{
+    DeviceControllerState& c = *controller;
+    // A loose connector drops an instrument off the bus for a moment: the
+    // demo, a new history and a capture would each cost the person the
+    // recording's continuity. One that came back and leaves again before
+    // it streams is still awaited, from its first departure.
+    const bool streamed = (c.identified && c.ready) || c.linkReopening || c.awaitingReturn;
+    if (!streamed || appState().captureReplayMode || !link || !link->awaitReturn())
+        return false;
+    if (!c.awaitingReturn.exchange(true)) {
+        c.departedAt = services.now();
+        linkWatch.leftTheBus(StreamStartSteps::reconnectionBoundMs);
+    }
+    c.departedFrom = link;
+    c.linkReopening = false;
+    appState().linkInterrupted = true;
+    resetLinkSide(true);
+    return true;
+}
+
+void AccessoryCommunicationDelegate::sayTakenInPlace(const VarnelAccessoryDevice& device)
+{
+    DeviceControllerState& c = *controller;
+    std::string abandoned;
+    {
+        std::lock_guard<std::mutex> lock(c.departureMutex);
+        if (!c.abandonedPlace.empty() && services.now() - c.abandonedAt <= takenInPlaceNoteMs)
+            abandoned.swap(c.abandonedPlace);
+        c.abandonedPlace.clear();
+    }
+    if (abandoned.empty())
+        return;
+    const std::string minutes = std::to_string(StreamStartSteps::reconnectionBoundMs / 60000);
+    services.tell(ScreenLogLevel::warning,
+                  LOCALIZE_FORMAT("CONNECTION_INSTRUMENT_REPLACED_MSG", "%s %s %s", abandoned.c_str(), minutes.c_str(),
+                                  usbPlaceOf(device).c_str()));
+}
+
 void AccessoryCommunicationDelegate::noteDeparture()
 {
     DeviceControllerState& c = *controller;
     // While the link reopens it the instrument may leave again before it
     // has identified itself anew: the hardware record is still its own.
-    if (!(c.identified || c.linkReopening) || !c.instrumentRecorded)
+    // One awaited keeps the time it first left.
+    if (!(c.identified || c.linkReopening) || !c.instrumentRecorded || c.awaitingReturn)
         return;
     std::lock_guard<std::mutex> lock(c.departureMutex);
     c.departedInstrument = instrumentIdentity(appState().hardware);

@@ -61,6 +61,9 @@ class AccessoryCommunicationDelegate {
 public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
     static constexpr int64_t instrumentSilenceBoundMs = ConnectionStateMachine::instrumentSilenceBoundMs;
+    // How soon after an instrument was given up a device taken is said to
+    // be taken in its place.
+    static constexpr int64_t takenInPlaceNoteMs = 10000;
 
     AccessoryCommunicationDelegate();
     explicit AccessoryCommunicationDelegate(ControllerServices services);
@@ -134,6 +137,14 @@ private:
     // (its reads failed with reason, or a reopen was asked): it keeps its
     // place as connected, with no "Connecting…" notice, while it comes back.
     void holdLinkForReopen(int reason);
+    // A streaming instrument left the bus (link is the one it left): the
+    // link waits for it, holding every other device back, and it keeps its
+    // place as connected, its last picture and its data log, with no demo,
+    // while it may come back. False when it is not waited for.
+    bool holdLinkForReturn(AccessoryCommunication* link);
+    // A device taken just after the instrument that left was given up:
+    // said, naming both.
+    void sayTakenInPlace(const VarnelAccessoryDevice& device);
     // An identified instrument whose stream is in the live history leaves:
     // what it is and when, for its return to go on with that history.
     void noteDeparture();

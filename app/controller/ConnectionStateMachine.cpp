@@ -22,10 +22,13 @@
 #include "services/Analytics.h"
 #include "services/Localization.h"
 #include "state/AppState.h"
+#include "usb/AccessoryCommunication.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,15 +100,60 @@ void ConnectionStateMachine::tick()
     DeviceControllerState& c = controller_;
     const bool demoWasShown = std::exchange(demoShown_, false);
     if (services_.appState->captureReplayMode) {
+        // A replay the person picks takes the views from an instrument
+        // awaited: it is given up, its recording kept as at any new
+        // connection.
+        if (c.awaitingReturn)
+            giveUpReturn();
         runReplayReset();
     } else if (c.communication && c.device) {
         if (demoWasShown)
             clearDemoFromViews();
         runDevicePath();
+    } else if (c.awaitingReturn && !returnWaitEnds()) {
+        // The views keep the departed instrument's last picture.
     } else if (!c.linkReopening) {
         demo_.tick();
         demoShown_ = true;
     }
+}
+
+bool ConnectionStateMachine::returnWaitEnds()
+{
+    DeviceControllerState& c = controller_;
+    const int64_t away = tickTime_ - c.departedAt;
+    if (!c.giveUpReturnAsked && away >= 0 && away <= StreamStartSteps::reconnectionBoundMs)
+        return false;
+    giveUpReturn();
+    return true;
+}
+
+void ConnectionStateMachine::giveUpReturn()
+{
+    AppState& state = *services_.appState;
+    DeviceControllerState& c = controller_;
+    const std::string place = c.currentUsbPlace();
+    {
+        std::lock_guard<std::mutex> lock(c.departureMutex);
+        c.departedInstrument.clear();
+        c.abandonedPlace = place;
+        c.abandonedAt = tickTime_;
+    }
+    c.awaitingReturn = false;
+    c.giveUpReturnAsked = false;
+    c.linkReopening = false;
+    // Another device plugged in meanwhile may be taken now.
+    if (AccessoryCommunication* link = c.departedFrom.exchange(nullptr))
+        link->endReturnWait();
+    linkWatch_.forget();
+    dataLog_.closeAndStop();
+    if (services_.analytics)
+        services_.analytics->stop();
+    c.ssidRequestTime = 0;
+    c.lastBatteryQueryTime = 0;
+    clearBatteryState(state);
+    state.deviceConnected = false;
+    state.connectionChanged = true;
 }
 
 void ConnectionStateMachine::clearDemoFromViews()
@@ -536,6 +584,13 @@ void ConnectionStateMachine::runStreamStart()
     const bool resumed =
         c.firstStreamAfterConnect && (streamStart_.resumesLiveHistory(StreamStartSteps::StreamSource::instrument) ||
                                       streamStart_.continuesDepartedInstrument());
+    if (c.awaitingReturn.exchange(false)) {
+        c.giveUpReturnAsked = false;
+        c.departedFrom = nullptr;
+        // Another instrument came in its place: its data log is not this one's.
+        if (!resumed)
+            dataLog_.closeAndStop();
+    }
     if (c.firstStreamAfterConnect) {
         if (!spectrumMode || streamStart_.resetLiveHistory())
             streamStart_.resetTimeline();

@@ -21,7 +21,8 @@ class StreamStartSteps;
 // discover, authentication, settings, stream start, the streaming
 // requests, the battery query, the stream stop and a pending change; an
 // SSID scan's phases are timed, and an instrument that stays silent is said
-// to be. Without an instrument it runs the demo replay instead.
+// to be. Without an instrument it runs the demo replay instead, except
+// while an instrument that left the bus may come back.
 //
 // Only the connection thread runs it (tests with the thread stopped call
 // tick() directly), and only it touches the secrets and the tick's time.
@@ -52,6 +53,14 @@ public:
 
 private:
     void runReplayReset();
+    // While a departed instrument is awaited: true, having given it up,
+    // once the reconnection bound has passed or a restart was asked for.
+    bool returnWaitEnds();
+    // The instrument awaited is given up: its line goes, its data log is
+    // closed, the link may take another device, and it no longer counts as
+    // connected, so that the demo (or what the person picked) takes the
+    // views and its recording is kept as at any new connection.
+    void giveUpReturn();
     // The demo's traces cleared from the views and the live history's
     // replay, as the demo stops for an instrument.
     void clearDemoFromViews();

@@ -6,6 +6,7 @@
 #include "protocols/AccessoryProtocol.h"
 #include "protocols/AccessoryProtocolSondu25_v2.h"
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -28,8 +29,14 @@ void ControllerSteering::setConnectionState(LinkState state)
     std::lock_guard<std::mutex> steering(c.steeringMutex);
     if (state == LinkState::discover) {
         c.identified = false;
-        // A restart asked for is a new connection, even after a replay.
+        // A restart asked for is a new connection, even after a replay,
+        // and ends the wait for an instrument that left the bus.
         c.resumeAfterReplay = false;
+        if (c.awaitingReturn) {
+            c.giveUpReturnAsked = true;
+            std::lock_guard<std::mutex> departure(c.departureMutex);
+            c.departedInstrument.clear();
+        }
     }
     c.state = state;
 }

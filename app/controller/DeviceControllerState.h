@@ -96,6 +96,20 @@ struct DeviceControllerState {
     std::string departedInstrument;
     std::atomic<int64_t> departedAt{0};
     mutable std::mutex departureMutex;
+    // A streaming instrument left the bus and the link waits for it to come
+    // back (departedFrom, departedAt) for StreamStartSteps::reconnectionBoundMs:
+    // meanwhile no demo runs, the views keep its last picture, its data log
+    // stays open and no other device is taken. Set by the USB I/O thread;
+    // ended by the connection thread, at the stream start of the device
+    // that came back, past the bound, or when a replay or a restart is
+    // asked for (giveUpReturnAsked, from the steering).
+    std::atomic<bool> awaitingReturn{false};
+    std::atomic<bool> giveUpReturnAsked{false};
+    std::atomic<AccessoryCommunication*> departedFrom{nullptr};
+    // Where the instrument given up sat and when it was given up, for the
+    // line that names the device taken in its place (under departureMutex).
+    std::string abandonedPlace;
+    std::atomic<int64_t> abandonedAt{0};
     // Where the attached instrument sits ("USB 26ae:000c, bus 1, device
     // 5"), written when it is attached, for the lines that name it.
     std::string usbPlace;

@@ -117,6 +117,20 @@ bool streamAnswersTheLink(LinkState s, bool changePending)
     return !(changePending && waitsForStreamStop(s));
 }
 
+void LinkWatch::leftTheBus(int64_t waitMs)
+{
+    DeviceControllerState& c = controller_;
+    // A line that says it reads or stops while plugged in promises a
+    // reopen that cannot come.
+    if (c.linkReopening || c.stallReported)
+        c.linkTroubleShown = false;
+    c.stallReported = false;
+    c.stallRequests = 0;
+    const std::string place = where();
+    const std::string minutes = std::to_string(waitMs / 60000);
+    say(LOCALIZE_FORMAT("CONNECTION_INSTRUMENT_LEFT_MSG", "%s %s", place.c_str(), minutes.c_str()));
+}
+
 void noteStreamData(DeviceControllerState& controller, int64_t now)
 {
     // Before the stamp: the watch that sees the stamp finds the hold's start.

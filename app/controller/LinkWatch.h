@@ -55,6 +55,10 @@ public:
     // the instrument stays plugged in or until a reply is taken and its
     // stream has held.
     void replyRefused(const std::string& line);
+    // The instrument left the bus and the link waits waitMs for it: said
+    // once, in place of a line about it failing while still plugged in;
+    // the stall watch starts over for the device that comes back.
+    void leftTheBus(int64_t waitMs);
     // One tick of the connection thread with an instrument attached: the
     // line cleared when data came since it was said, else the stream
     // watched and asked again.

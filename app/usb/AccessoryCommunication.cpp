@@ -176,7 +176,7 @@ void AccessoryCommunication::readFailed(int error)
         listed > 0 && std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return placeOf(*d) == place; });
     if (!stillListed) {
         reopen_.reset();
-        dropDevice();
+        dropDevice(&devices);
         return;
     }
     // Reads that fail again after a reopen wait longer each time, though
@@ -202,7 +202,41 @@ void AccessoryCommunication::closeForReopen(int reason, std::chrono::millisecond
 
 bool AccessoryCommunication::reopenWaits(VarnelAccessoryDevice& candidate) const
 {
-    return reopen_ && placeOf(candidate) == reopen_->place && clock_() < reopen_->due;
+    if (!reopen_) {
+        return false;
+    }
+    return placeOf(candidate) != reopen_->place || clock_() < reopen_->due;
+}
+
+bool AccessoryCommunication::heldBack(const VarnelAccessoryDevice& candidate) const
+{
+    return returnAwaited_ && std::find(heldBack_.begin(), heldBack_.end(), placeOf(candidate)) != heldBack_.end();
+}
+
+bool AccessoryCommunication::awaitReturn()
+{
+    if (!departing_) {
+        return false;
+    }
+    returnAwaited_ = true;
+    return true;
+}
+
+void AccessoryCommunication::reportLeftTheBus(const std::vector<std::unique_ptr<VarnelAccessoryDevice>>& listed,
+                                              VarnelAccessoryDevice* device)
+{
+    // The device that left is not among them: back at any address, it is
+    // taken again; so is one plugged in while the controller waits.
+    heldBack_.clear();
+    for (const auto& other : listed) {
+        heldBack_.push_back(placeOf(*other));
+    }
+    returnAwaited_ = false;
+    departing_ = true;
+    if (disconnected_) {
+        disconnected_(this, device, deviceGone);
+    }
+    departing_ = false;
 }
 
 void AccessoryCommunication::scanForDevice()
@@ -216,20 +250,20 @@ void AccessoryCommunication::scanForDevice()
         std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return placeOf(*d) == reopen_->place; })) {
         // The device being reopened was unplugged meanwhile.
         reopen_.reset();
-        if (disconnected_) {
-            disconnected_(this, nullptr, deviceGone);
-        }
+        reportLeftTheBus(devices, nullptr);
     }
     if (listed <= 0 || !deviceFilter_) {
         return;
     }
     std::vector<RefusedDevice> stillRefused;
     for (std::unique_ptr<VarnelAccessoryDevice>& candidate : devices) {
-        if (reopenWaits(*candidate) || !deviceFilter_(this, candidate.get())) {
+        if (reopenWaits(*candidate) || heldBack(*candidate) || !deviceFilter_(this, candidate.get())) {
             continue;
         }
         int result = candidate->open();
         if (result == 0) {
+            returnAwaited_ = false;
+            heldBack_.clear();
             streamedSinceOpen_ = false;
             device_ = std::move(candidate);
             currentDevice_ = device_.get();
@@ -257,9 +291,11 @@ void AccessoryCommunication::scanForDevice()
     refused_ = std::move(stillRefused);
 }
 
-void AccessoryCommunication::dropDevice()
+void AccessoryCommunication::dropDevice(const std::vector<std::unique_ptr<VarnelAccessoryDevice>>* listedWithout)
 {
-    if (disconnected_) {
+    if (listedWithout) {
+        reportLeftTheBus(*listedWithout, device_.get());
+    } else if (disconnected_) {
         disconnected_(this, device_.get(), deviceGone);
     }
     currentDevice_ = nullptr;

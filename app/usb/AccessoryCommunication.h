@@ -26,7 +26,14 @@
 // brought a stream (noteStreamed): a reopen whose handshake works while its
 // stream fails is no recovery.
 // Reopening without a pause would open it again every few hundred
-// milliseconds, each time a new connection.
+// milliseconds, each time a new connection. While a reopen is pending no
+// other device is taken: the data would silently come from another
+// analyzer.
+//
+// A device that leaves the list is reported gone; the controller may then
+// wait for it to come back (awaitReturn), at any address: meanwhile every
+// other device that was listed as it left is held back, until the wait ends
+// (endReturnWait) or a device is taken.
 class AccessoryCommunication {
 public:
     using DeviceFilter = std::function<bool(AccessoryCommunication*, VarnelAccessoryDevice*)>;
@@ -88,6 +95,15 @@ public:
     // The open device streams (a sweep, power trace or access points came):
     // its next failure starts the reopen pauses over. Any thread.
     void noteStreamed() { streamedSinceOpen_ = true; }
+    // Called from the disconnected callback: true when the device reported
+    // gone left the list (not a drop asked for: a pause, a disconnect, the
+    // link's stop), and the link then holds back the devices listed with
+    // it until endReturnWait or until it takes a device (the one that
+    // came back, or one plugged in meanwhile).
+    bool awaitReturn();
+    // The controller gave up waiting for the device that left: the others
+    // may be taken again. Any thread.
+    void endReturnWait() { returnAwaited_ = false; }
 
 private:
     // A device whose open failed, and why: reported again only once it has
@@ -124,14 +140,23 @@ private:
     void writeOldest(VarnelAccessoryDevice* device);
     void readOnce(VarnelAccessoryDevice* device);
     void scanForDevice();
-    void dropDevice();
+    // Closes the open device and reports it gone; with the list that no
+    // longer holds it, as a device that left the bus.
+    void dropDevice(const std::vector<std::unique_ptr<VarnelAccessoryDevice>>* listedWithout = nullptr);
+    // The devices listed as the open device left, reported gone: held back
+    // while the controller waits for it.
+    void reportLeftTheBus(const std::vector<std::unique_ptr<VarnelAccessoryDevice>>& listed,
+                          VarnelAccessoryDevice* device);
+    // Whether a return is awaited and the candidate was listed as the
+    // device left.
+    bool heldBack(const VarnelAccessoryDevice& candidate) const;
     // A failed read: the device closed, and opened again later when it is
     // still listed, else dropped as gone.
     void readFailed(int error);
     // Closes the open device to open it again after delay, reporting reason.
     void closeForReopen(int reason, std::chrono::milliseconds delay);
-    // Whether the listed device may be opened now: false while it is the
-    // one a reopen waits for and its time has not come.
+    // Whether the listed device may not be opened now: while a reopen is
+    // pending, any other device, and the one it waits for until its time.
     bool reopenWaits(VarnelAccessoryDevice& candidate) const;
     static DevicePlace placeOf(const VarnelAccessoryDevice& device);
     void finish(const PendingWrite& write, int result);
@@ -148,6 +173,9 @@ private:
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::unique_ptr<VarnelAccessoryDevice> device_;
     std::vector<RefusedDevice> refused_; // I/O thread only
+    std::vector<DevicePlace> heldBack_;  // I/O thread only
+    bool departing_ = false;             // I/O thread only: in the callback of a device that left
+    std::atomic<bool> returnAwaited_{false};
     std::atomic<VarnelAccessoryDevice*> currentDevice_{nullptr};
 
     DeviceFilter deviceFilter_;

@@ -1,5 +1,7 @@
 #include "ControllerHarness.h"
 
+#include "controller/StreamStartSteps.h"
+
 #include "radio/AccessPoint.h"
 #include "records/Time.h"
 
@@ -26,9 +28,12 @@ struct LoggingInstrument : ::testing::Test {
         rig.state.connectionChanged = false;
     }
     DeviceControllerState& record() { return rig.controller->controllerState(); }
-    void expectLinkReset()
+    // After the tick that gave the instrument up the demo has begun its
+    // own discover.
+    void expectLinkReset(bool demoBegun = false)
     {
-        EXPECT_EQ(rig.controller->getConnectionState(), LinkState::discover);
+        EXPECT_EQ(rig.controller->getConnectionState(),
+                  demoBegun ? LinkState::awaitingDiscoverReply : LinkState::discover);
         EXPECT_FALSE(record().identified);
         EXPECT_FALSE(rig.state.deviceConnected);
         EXPECT_FALSE(rig.dataLog.isOpen());
@@ -42,11 +47,22 @@ struct LoggingInstrument : ::testing::Test {
     ControllerRig rig{11};
 };
 
-TEST_F(LoggingInstrument, UnplugClosesTheLogAndForgetsTheInstrument)
+// Unplugged, the streaming instrument is awaited for the reconnection
+// bound with its data log open; past it, the log is closed and the
+// instrument forgotten.
+TEST_F(LoggingInstrument, UnplugClosesTheLogAndForgetsTheInstrumentPastTheReconnectionBound)
 {
     rig.instrument->unplug();
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return !rig.controller->isDeviceAttached(); }));
-    expectLinkReset();
+    EXPECT_TRUE(rig.state.deviceConnected) << "awaited";
+    EXPECT_TRUE(rig.dataLog.isOpen());
+    EXPECT_EQ(rig.state.dataLogState, DataLogState::logging);
+    rig.controller->runTick();
+    EXPECT_TRUE(rig.dataLog.isOpen());
+    rig.state.connectionChanged = false;
+    rig.environment->time += StreamStartSteps::reconnectionBoundMs + 100;
+    rig.controller->runTick();
+    expectLinkReset(true);
     EXPECT_TRUE(std::isnan(rig.state.batteryVoltage.load()));
     // Without a device the tick takes the demo path, which sends nothing.
     rig.clearWritten();
@@ -76,7 +92,7 @@ TEST_F(LoggingInstrument, ReplugStartsTheConversationAgain)
         return 0;
     });
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return rig.controller->isDeviceAttached(); }));
-    EXPECT_TRUE(rig.state.connecting);
+    EXPECT_FALSE(rig.state.connecting) << "an instrument coming back is not covered by \"Connecting…\"";
     EXPECT_TRUE(record().newlyAttached);
     rig.trace.clear();
     ASSERT_TRUE(rig.stepUntil(LinkState::awaitingData, 20));

@@ -100,12 +100,13 @@ struct TemporaryFolder {
 struct ControllerRig {
     // sceneRunning is set before the thread starts, so that a thread started
     // without a scene never runs a tick.
+    // Other instruments plugged in are listed after the first.
     explicit ControllerRig(int productId = 7, bool startThread = false, bool sceneRunning = true,
-                           AppState* sharedState = nullptr)
+                           AppState* sharedState = nullptr,
+                           const std::vector<std::shared_ptr<ScriptedInstrument>>& others = {})
         : instrument(instrumentWithProduct(productId)), listings(std::make_shared<std::atomic<int>>(0)),
-          context(std::make_unique<ScriptedBackend>(std::vector<std::shared_ptr<ScriptedInstrument>>{instrument},
-                                                    listings)),
-          link(&context), environment(std::make_shared<FakeConnectionEnvironment>()),
+          context(std::make_unique<ScriptedBackend>(listed(others), listings)), link(&context),
+          environment(std::make_shared<FakeConnectionEnvironment>()),
           ownState(sharedState ? nullptr : std::make_unique<AppState>()), state(sharedState ? *sharedState : *ownState)
     {
         environment->sceneRunning = sceneRunning;
@@ -136,6 +137,14 @@ struct ControllerRig {
         services.startThread = startThread;
         controller = std::make_unique<AccessoryCommunicationDelegate>(services);
         controller->registerCallbacks(link);
+    }
+
+    std::vector<std::shared_ptr<ScriptedInstrument>>
+    listed(const std::vector<std::shared_ptr<ScriptedInstrument>>& others)
+    {
+        std::vector<std::shared_ptr<ScriptedInstrument>> all{instrument};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
     }
 
     ~ControllerRig()

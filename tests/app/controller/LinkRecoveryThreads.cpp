@@ -4,14 +4,18 @@
 // again by itself, and that a stream that comes back goes on with the same
 // live history, every sweep handed over kept once.
 #include "ControllerHarness.h"
+#include "DemoFixtures.h"
 #include "MeasurementTestSupport.h"
 
 #include "../../support/EnglishTexts.h"
 #include "../../support/LoggedLines.h"
 #include "console/Log.h"
 #include "controller/LinkWatch.h"
+#include "controller/StreamStartSteps.h"
 #include "history/HistoryDatabase.h"
+#include "platform/FileUtils.h"
 #include "protocols/FamilyProtocols.h"
+#include "state/StateLocks.h"
 
 #include <filesystem>
 #include <mutex>
@@ -31,7 +35,8 @@ constexpr size_t streamHeld = LinkWatch::troubleLineHoldMs / 100 + 2;
 // live history, driven one 100 ms tick at a time; every write is counted
 // by its command code.
 struct LinkUnderTest {
-    LinkUnderTest()
+    explicit LinkUnderTest(const std::vector<std::shared_ptr<ScriptedInstrument>>& others = {})
+        : rig(11, false, true, nullptr, others)
     {
         kite::test::clearLoggedLines();
         kite::setLogForwarder(kite::test::keepLoggedLine);
@@ -71,6 +76,22 @@ struct LinkUnderTest {
     {
         for (int64_t t = 0; t < milliseconds; t += 100)
             tick();
+    }
+
+    // Ticks of the connection thread while no device is attached: nothing
+    // is read, and the clock moves only with them.
+    void idleFor(int64_t milliseconds)
+    {
+        for (int64_t t = 0; t < milliseconds; t += 100) {
+            rig.controller->runTick();
+            rig.environment->time += 100;
+        }
+    }
+    // The instrument off the bus, once the link has seen it go.
+    void leaveTheBus()
+    {
+        rig.instrument->unplug();
+        ASSERT_TRUE(ControllerRig::waitUntil([&] { return !rig.controller->isDeviceAttached(); }));
     }
 
     // The next reads end with these results, the device still listed.
@@ -140,7 +161,7 @@ struct LinkUnderTest {
 
     kite::test::EnglishTexts texts;
     TemporaryFolder folder;
-    ControllerRig rig{11};
+    ControllerRig rig;
     std::shared_ptr<std::map<uint8_t, int>> writesByCode = std::make_shared<std::map<uint8_t, int>>();
     size_t handedOver = 0;
 };
@@ -532,6 +553,222 @@ TEST(LinkRecovery, APausedStreamIsNotWatched)
     EXPECT_FALSE(t.rig.state.linkInterrupted);
     EXPECT_EQ(t.writes(spectrumCode), requests) << "not asked for its stream";
     EXPECT_EQ(t.opens(), opened);
+}
+
+// What the views show of the live band (the history loader's sweeps, here
+// one the test puts there): how many sweeps and the time of the last.
+void showSweep(AppState& state, int64_t timeMs)
+{
+    StateLocks locks(state, StateLocks::all);
+    SpectrumBandData& band = state.selectedBandData();
+    const std::vector<float> levels(static_cast<size_t>(band.points()), -80.0f);
+    band.appendSweep(levels, timeMs);
+}
+
+std::pair<size_t, int64_t> shownSweeps(AppState& state)
+{
+    StateLocks locks(state, StateLocks::all);
+    const SweepHistory& sweeps = state.selectedBandData().sweeps;
+    return {sweeps.size(), sweeps.size() == 0 ? 0 : sweeps.timeMs(sweeps.size() - 1)};
+}
+
+size_t eventsOfType(HistoryDatabase& history, HistoryEventType type)
+{
+    const std::vector<HistoryEvent> events = history.readAllEvents(false);
+    return static_cast<size_t>(
+        std::count_if(events.begin(), events.end(), [&](const HistoryEvent& e) { return e.type == type; }));
+}
+
+size_t sweepsIn(const std::filesystem::path& capture)
+{
+    HistoryDatabase file;
+    EXPECT_TRUE(file.open(capture.string())) << file.lastOpenError();
+    return eventsOfType(file, HistoryEventType::SpectrumSweep);
+}
+
+// The instrument drops off the bus, as a loose connector makes it, and
+// comes back at a new address. Within the reconnection bound the link
+// waits for it: no demo, no "Connecting…", the views keep its last
+// picture shown as not streaming, one line names it, and its return goes
+// on with the same live history (no clear event, no capture), the open
+// selection and the data log. Back past the bound, or streaming again only
+// past it, the recording is kept as a capture and a new history starts.
+TEST(LinkRecovery, AnInstrumentThatLeavesTheBusIsAwaitedAndGoesOnWhenItComesBack)
+{
+    constexpr int64_t bound = StreamStartSteps::reconnectionBoundMs;
+    const struct {
+        const char* name;
+        int64_t awayMs;
+        int64_t handshakeMs; // the clock's move between its return and its stream
+        bool continues;
+    } cases[] = {
+        {"half a second", 500, 0, true},
+        {"a second", 1000, 0, true},
+        {"a minute", 60000, 0, true},
+        {"back within the bound, streaming only past it", 60000, bound - 60000 + 10000, false},
+        {"two and a half minutes", 150000, 0, false},
+    };
+    // The demo's files are there: on its old road the demo took the gap.
+    kite::FileUtils::getInstance()->setDefaultResourceRootPath(demoResourceRoot());
+    kite::FileUtils::getInstance()->purgeCachedEntries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkUnderTest t;
+        t.rig.instrument->with([&] { return t.rig.instrument->address = 20; });
+        AppState& state = t.rig.state;
+        t.connect();
+        t.measure(30);
+        state.dataLogState = DataLogState::startRequested;
+        t.measure(1);
+        ASSERT_EQ(state.dataLogState, DataLogState::logging);
+        state.rangeEditing = true;
+        state.selectionStart = state.windowStart.load();
+        state.selectionEnd = state.liveHistory->latestTimestamp();
+        const int64_t selectionStart = state.selectionStart, selectionEnd = state.selectionEnd;
+        const int64_t windowStart = state.windowStart;
+        showSweep(state, state.liveHistory->latestTimestamp());
+        const std::pair<size_t, int64_t> shown = shownSweeps(state);
+        const size_t clears = eventsOfType(*state.liveHistory, HistoryEventType::TracesCleared);
+        const size_t before = t.handedOver;
+
+        t.leaveTheBus();
+        const std::string said = "The analyzer (USB 26ae:000b, bus 1, device 20) left the USB bus";
+        EXPECT_NE(t.troubleLine().find(said), std::string::npos) << t.troubleLine();
+        EXPECT_NE(t.troubleLine().find("waits 2 minutes"), std::string::npos) << t.troubleLine();
+        EXPECT_EQ(LinkUnderTest::loggedWith(said), 1u) << "also on stderr";
+        EXPECT_FALSE(state.connecting);
+        const int64_t within = std::min(c.awayMs, bound);
+        t.idleFor(within);
+        // Meanwhile: the instrument's last picture, its history and its log.
+        EXPECT_EQ(shownSweeps(state), shown) << "the views keep its last picture, no demo";
+        EXPECT_EQ(t.recordedSweeps(), before) << "no demo sweep in the history";
+        EXPECT_TRUE(t.captures().empty()) << "no capture while it is awaited";
+        EXPECT_TRUE(state.linkInterrupted) << "shown as not streaming";
+        EXPECT_TRUE(state.deviceConnected) << "it keeps its place";
+        EXPECT_EQ(state.dataLogState, DataLogState::logging);
+        EXPECT_FALSE(state.connecting);
+        t.idleFor(c.awayMs - within);
+        if (c.awayMs > bound) {
+            EXPECT_EQ(t.troubleLine(), "") << "given up: the line goes";
+            EXPECT_FALSE(state.deviceConnected);
+            EXPECT_EQ(state.dataLogState, DataLogState::idle) << "its data log closed";
+            ASSERT_EQ(t.captures().size(), 1u) << "the demo took the views, the recording kept";
+            EXPECT_EQ(sweepsIn(t.captures()[0]), before);
+        }
+
+        t.rig.instrument->plugBackAt(21);
+        ASSERT_TRUE(ControllerRig::waitUntil([&] { return t.rig.controller->isDeviceAttached(); }));
+        if (c.awayMs <= bound) {
+            EXPECT_FALSE(state.connecting) << "no \"Connecting…\" over an instrument coming back";
+        }
+        t.rig.environment->time += c.handshakeMs;
+        t.rig.trace.clear();
+        ASSERT_TRUE(t.rig.stepUntil(LinkState::awaitingData)) << describe(t.rig.trace);
+        t.measure(5 + streamHeld);
+        if (c.continues) {
+            EXPECT_FALSE(state.connecting);
+            EXPECT_EQ(t.recordedSweeps(), t.handedOver) << "one history holds every sweep";
+            EXPECT_TRUE(t.captures().empty());
+            EXPECT_EQ(eventsOfType(*state.liveHistory, HistoryEventType::TracesCleared), clears)
+                << "no clear event: a replay would show nothing before the drop";
+            EXPECT_EQ(state.windowStart, windowStart);
+            EXPECT_EQ(state.selectionStart, selectionStart) << "the open selection keeps its marks";
+            EXPECT_EQ(state.selectionEnd, selectionEnd);
+            EXPECT_TRUE(state.rangeEditing);
+            EXPECT_EQ(state.dataLogState, DataLogState::logging) << "the data log goes on";
+            EXPECT_TRUE(t.rig.dataLog.isOpen());
+        } else {
+            ASSERT_EQ(t.captures().size(), 1u);
+            EXPECT_EQ(sweepsIn(t.captures()[0]), before) << "the recording before the drop is kept whole";
+            EXPECT_EQ(t.recordedSweeps(), t.handedOver - before) << "a new history";
+            EXPECT_EQ(state.dataLogState, DataLogState::idle);
+        }
+        EXPECT_EQ(t.troubleLine(), "");
+        EXPECT_FALSE(state.linkInterrupted);
+    }
+}
+
+// A restart asked for while the instrument is away (the connection
+// popover's) ends the wait: the demo takes the views at once and the
+// recording is kept; so does a capture the person replays meanwhile.
+TEST(LinkRecovery, ARestartOrAReplayWhileTheInstrumentIsAwayEndsTheWait)
+{
+    kite::FileUtils::getInstance()->setDefaultResourceRootPath(demoResourceRoot());
+    kite::FileUtils::getInstance()->purgeCachedEntries();
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "a replay" : "a restart");
+        LinkUnderTest t;
+        AppState& state = t.rig.state;
+        t.connect();
+        t.measure(10);
+        t.leaveTheBus();
+        t.idleFor(1000);
+        ASSERT_TRUE(state.deviceConnected);
+        if (replay)
+            state.captureReplayMode = true;
+        else
+            t.rig.controller->setConnectionState(LinkState::discover);
+        t.idleFor(1000);
+        state.captureReplayMode = false;
+        EXPECT_FALSE(state.deviceConnected);
+        EXPECT_EQ(t.troubleLine(), "");
+        t.idleFor(3000);
+        ASSERT_EQ(t.captures().size(), 1u) << "the demo's stream kept the recording";
+        EXPECT_EQ(sweepsIn(t.captures()[0]), t.handedOver);
+    }
+}
+
+// Two instruments plugged in: while the first one's reopen or return is
+// awaited the second is never taken, so the data never silently comes from
+// another analyzer; only once the first is given up is the second taken,
+// and that is said, naming both.
+TEST(LinkRecovery, WithTwoInstrumentsPluggedInTheSecondIsTakenOnlyWhenTheFirstIsGivenUp)
+{
+    auto second = instrumentWithProduct(11);
+    second->address = 21;
+    second->attached = false;
+    LinkUnderTest t({second});
+    t.rig.instrument->with([&] { return t.rig.instrument->address = 20; });
+    const auto secondOpens = [&] { return second->with([&] { return second->opens; }); };
+    t.connect();
+    t.measure(5);
+    second->with([&] { return second->attached = true; });
+
+    // One read error on the first: it is the one opened again.
+    const int opened = t.opens();
+    t.failReads({UsbErrorIo});
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return !t.rig.controller->isDeviceAttached(); }));
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return t.rig.controller->isDeviceAttached(); }));
+    ASSERT_EQ(secondOpens(), 0) << "the second analyzer is not taken while the first is reopened";
+    EXPECT_EQ(t.opens(), opened + 1);
+    ASSERT_TRUE(t.rig.stepUntil(LinkState::awaitingData)) << describe(t.rig.trace);
+    t.measure(5);
+
+    // The first leaves the bus and comes back at another address.
+    t.leaveTheBus();
+    t.idleFor(60000);
+    t.rig.waitForReads(0);
+    ASSERT_EQ(secondOpens(), 0) << "nor while it is awaited";
+    t.rig.instrument->plugBackAt(22);
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return t.rig.controller->isDeviceAttached(); }));
+    ASSERT_EQ(secondOpens(), 0);
+    ASSERT_TRUE(t.rig.stepUntil(LinkState::awaitingData)) << describe(t.rig.trace);
+    t.measure(5);
+    EXPECT_EQ(t.recordedSweeps(), t.handedOver) << "every sweep, all from the first analyzer, in one history";
+    EXPECT_TRUE(t.captures().empty());
+
+    // It leaves and does not come back: past the bound the second is taken.
+    t.leaveTheBus();
+    t.idleFor(StreamStartSteps::reconnectionBoundMs);
+    EXPECT_EQ(secondOpens(), 0);
+    t.idleFor(1000);
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return secondOpens() == 1; }));
+    const std::string said = "The analyzer that left the USB bus (USB 26ae:000b, bus 1, device 22) did not come "
+                             "back within 2 minutes: the program now measures with the analyzer on USB 26ae:000b, "
+                             "bus 1, device 21";
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return kite::test::countLinesWith(t.screenLines(), said) == 1; }))
+        << (t.screenLines().empty() ? "" : t.screenLines().back());
+    EXPECT_EQ(LinkUnderTest::loggedWith(said), 1u);
 }
 
 } // namespace

@@ -33,6 +33,9 @@ struct ScriptedInstrument {
     std::vector<unsigned char> written;
     bool attached = true;
     bool unplugged = false;
+    // Where it sits on the bus; a device that comes back takes a new address.
+    int bus = 1;
+    int address = 5;
     int opens = 0;
     int closes = 0;
     int clearHalts = 0;
@@ -52,6 +55,14 @@ struct ScriptedInstrument {
         std::lock_guard<std::mutex> lock(mutex);
         unplugged = true;
         attached = false;
+    }
+    // Plugged in again, at the address the bus gives it.
+    void plugBackAt(int newAddress)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        unplugged = false;
+        attached = true;
+        address = newAddress;
     }
     template <typename F>
     auto with(F f) const
@@ -147,7 +158,12 @@ private:
 
 class ScriptedPort : public UsbPort {
 public:
-    explicit ScriptedPort(std::shared_ptr<ScriptedInstrument> instrument) : instrument_(std::move(instrument)) {}
+    // Where the instrument sat when it was listed: a device listed before
+    // it left the bus keeps its old address, as libusb's does.
+    explicit ScriptedPort(std::shared_ptr<ScriptedInstrument> instrument)
+        : instrument_(std::move(instrument)), bus_(instrument_->with([&] { return instrument_->bus; })),
+          address_(instrument_->with([&] { return instrument_->address; }))
+    {}
 
     int descriptor(UsbDescriptor& out) override
     {
@@ -155,8 +171,8 @@ public:
         out = instrument_->descriptor;
         return instrument_->descriptorResult;
     }
-    int busNumber() override { return 1; }
-    int deviceAddress() override { return 5; }
+    int busNumber() override { return bus_; }
+    int deviceAddress() override { return address_; }
     std::unique_ptr<UsbHandle> open(int, int, int, UsbOpenResult& result) override
     {
         std::lock_guard<std::mutex> lock(instrument_->mutex);
@@ -170,6 +186,8 @@ public:
 
 private:
     std::shared_ptr<ScriptedInstrument> instrument_;
+    int bus_;
+    int address_;
 };
 
 // The attached instruments, in list order.
