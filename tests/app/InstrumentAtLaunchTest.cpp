@@ -1,5 +1,6 @@
 // The application in-process over a scripted instrument: what the person is
-// told when the instrument found on USB cannot be used.
+// told when the instrument found on USB cannot be used, and what a cable
+// that drops a streaming instrument off the bus leaves of its recording.
 #include "AppDelegate.h"
 #include "appkit/UserDefaults.h"
 #include "base/Director.h"
@@ -11,6 +12,8 @@
 
 #include "AppDelegateTestSupport.h"
 #include "controller/ControllerHarness.h"
+#include "controller/MeasurementTestSupport.h"
+#include "history/HistoryDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +357,77 @@ TEST_F(InstrumentAtLaunchTest, ASecretsFileNamedByAnotherProgramIsTriedAndKept)
     EXPECT_EQ(reread.getStringForKey(authenticationSecretsKey, ""), valid);
     EXPECT_EQ(reread.getStringForKey("AnotherProgramsKey", ""), "kept");
     EXPECT_EQ(reread.getIntegerForKey("ASettingOfThisProgram", 0), 3);
+}
+
+// A worn cable that drops a streaming analyzer off the bus for half a
+// second every 4 s, each time back at a new address, through the whole
+// program with its own clocks and threads: one live history holds every
+// sweep the analyzer handed over, no capture is split off, and neither
+// "Connecting…" nor the demo ever takes the window.
+TEST_F(InstrumentAtLaunchTest, ACableThatDropsTheInstrumentOffTheBusLeavesOneLiveHistory)
+{
+    constexpr int drops = 6;
+    constexpr auto streamFor = std::chrono::milliseconds(3500);
+    constexpr auto awayFor = std::chrono::milliseconds(500);
+    instrument->with([&] { return instrument->descriptor.productId = 11; });
+    answer(discoverCode, sondu2DiscoverReply().bytes);
+    answer(settingsCode, settingsAck);
+    answer(streamControlCode, streamControlAck);
+    const size_t sweepSize = sondu2SweepPacket(0).bytes.size();
+    launch();
+    const DeviceControllerState& c = app->communicationDelegate->controllerState();
+    AppState& state = *AppState::getInstance();
+    const auto streaming = [&] {
+        return c.device && (c.state == LinkState::awaitingData || c.state == LinkState::streaming);
+    };
+    ASSERT_TRUE(ControllerRig::waitUntil(streaming)) << allShown();
+    size_t handedOver = 0;
+    bool coveredOrDemo = false;
+    // Sweeps at 10 a second while the analyzer streams; those still queued
+    // as it leaves the bus were never handed over.
+    const auto streamAWhile = [&](std::chrono::milliseconds span) {
+        for (const auto end = std::chrono::steady_clock::now() + span; std::chrono::steady_clock::now() < end;) {
+            // Off the bus it sends nothing, though the link has yet to see it gone.
+            if (streaming())
+                instrument->with([&] {
+                    if (!instrument->unplugged)
+                        instrument->reads.push_back({UsbSuccess, sondu2SweepPacket(handedOver++).bytes});
+                });
+            coveredOrDemo = coveredOrDemo || state.connecting || (!c.device && !state.deviceConnected);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    for (int drop = 0; drop < drops; ++drop) {
+        streamAWhile(streamFor);
+        const size_t unread = instrument->with([&] {
+            instrument->unplugged = true;
+            instrument->attached = false;
+            const size_t queued =
+                static_cast<size_t>(std::count_if(instrument->reads.begin(), instrument->reads.end(),
+                                                  [&](const ScriptedRead& r) { return r.bytes.size() == sweepSize; }));
+            instrument->reads.clear();
+            return queued;
+        });
+        handedOver -= unread;
+        streamAWhile(awayFor);
+        instrument->plugBackAt(6 + drop);
+    }
+    streamAWhile(streamFor);
+    ASSERT_TRUE(ControllerRig::waitUntil([&] { return instrument->with([&] { return instrument->reads.empty(); }); }));
+    EXPECT_FALSE(coveredOrDemo) << "neither \"Connecting…\" nor the demo took the window";
+    EXPECT_EQ(instrument->with([&] { return instrument->opens; }), drops + 1);
+
+    const std::vector<HistoryEvent> events = state.liveHistory->readAllEvents(false);
+    const size_t recorded = static_cast<size_t>(std::count_if(
+        events.begin(), events.end(), [](const HistoryEvent& e) { return e.type == HistoryEventType::SpectrumSweep; }));
+    EXPECT_GT(handedOver, static_cast<size_t>(drops) * 20);
+    EXPECT_EQ(recorded, handedOver) << "one live history holds every sweep handed over";
+    std::vector<std::string> captures;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.folder / "Documents"))
+        if (entry.path().extension() == ".db" && entry.path().parent_path().filename() != "TEMP")
+            captures.push_back(entry.path().string());
+    EXPECT_TRUE(captures.empty()) << "no capture split off: " << (captures.empty() ? "" : captures.front());
+    EXPECT_EQ(shownWith("A new connection starts the live history again"), 0u) << allShown();
 }
 
 } // namespace
