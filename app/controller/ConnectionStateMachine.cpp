@@ -122,7 +122,11 @@ bool ConnectionStateMachine::returnWaitEnds()
 {
     DeviceControllerState& c = controller_;
     const int64_t away = tickTime_ - c.departedAt;
-    if (!c.giveUpReturnAsked && away >= 0 && away <= StreamStartSteps::reconnectionBoundMs)
+    // A paused link (a replay, the window closing, which waits for the
+    // instrument to be let go) opens nothing that could come back.
+    const AccessoryCommunication* link = c.departedFrom;
+    const bool paused = link && link->isPaused();
+    if (!c.giveUpReturnAsked && !paused && away >= 0 && away <= StreamStartSteps::reconnectionBoundMs)
         return false;
     giveUpReturn();
     return true;

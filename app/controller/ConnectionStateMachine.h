@@ -54,7 +54,8 @@ public:
 private:
     void runReplayReset();
     // While a departed instrument is awaited: true, having given it up,
-    // once the reconnection bound has passed or a restart was asked for.
+    // once the reconnection bound has passed, a restart was asked for or
+    // the link was paused.
     bool returnWaitEnds();
     // The instrument awaited is given up: its line goes, its data log is
     // closed, the link may take another device, and it no longer counts as

@@ -690,13 +690,16 @@ TEST(LinkRecovery, AnInstrumentThatLeavesTheBusIsAwaitedAndGoesOnWhenItComesBack
 
 // A restart asked for while the instrument is away (the connection
 // popover's) ends the wait: the demo takes the views at once and the
-// recording is kept; so does a capture the person replays meanwhile.
-TEST(LinkRecovery, ARestartOrAReplayWhileTheInstrumentIsAwayEndsTheWait)
+// recording is kept; so does a capture the person replays meanwhile, and
+// a link paused as the window closes, which waits for the instrument to be
+// let go.
+TEST(LinkRecovery, ARestartAReplayOrAPauseWhileTheInstrumentIsAwayEndsTheWait)
 {
     kite::FileUtils::getInstance()->setDefaultResourceRootPath(demoResourceRoot());
     kite::FileUtils::getInstance()->purgeCachedEntries();
-    for (const bool replay : {false, true}) {
-        SCOPED_TRACE(replay ? "a replay" : "a restart");
+    for (const char* asked : {"a restart", "a replay", "a pause"}) {
+        SCOPED_TRACE(asked);
+        const std::string what = asked;
         LinkUnderTest t;
         AppState& state = t.rig.state;
         t.connect();
@@ -704,13 +707,17 @@ TEST(LinkRecovery, ARestartOrAReplayWhileTheInstrumentIsAwayEndsTheWait)
         t.leaveTheBus();
         t.idleFor(1000);
         ASSERT_TRUE(state.deviceConnected);
-        if (replay)
+        if (what == "a replay")
             state.captureReplayMode = true;
+        else if (what == "a pause")
+            t.rig.link.setPaused(true);
         else
             t.rig.controller->setConnectionState(LinkState::discover);
+        t.rig.controller->runTick();
+        EXPECT_FALSE(state.deviceConnected) << "given up at the next tick";
         t.idleFor(1000);
         state.captureReplayMode = false;
-        EXPECT_FALSE(state.deviceConnected);
+        t.rig.link.setPaused(false);
         EXPECT_EQ(t.troubleLine(), "");
         t.idleFor(3000);
         ASSERT_EQ(t.captures().size(), 1u) << "the demo's stream kept the recording";
