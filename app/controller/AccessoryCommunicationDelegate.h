@@ -62,8 +62,10 @@ public:
     static constexpr uint32_t initialReceiveCapacity = 1000;
     static constexpr int64_t instrumentSilenceBoundMs = ConnectionStateMachine::instrumentSilenceBoundMs;
     // How soon after an instrument was given up a device taken is said to
-    // be taken in its place.
-    static constexpr int64_t takenInPlaceNoteMs = 10000;
+    // be taken in its place: one plugged in meanwhile is taken at the
+    // link's next scan, a tenth of a second later; one plugged in later is
+    // a connection of its own.
+    static constexpr int64_t takenInPlaceNoteMs = 2000;
 
     AccessoryCommunicationDelegate();
     explicit AccessoryCommunicationDelegate(ControllerServices services);
