@@ -182,7 +182,7 @@ void HistoryReplayLoader::update()
 
     const bool reset = fullReload || selection.cleared();
     if (reset)
-        resetDisplayData();
+        resetDisplayData(captureMode);
     const size_t dropped = trimHistories(rangeStart);
     bool stepAskedFrame = false;
 
@@ -283,10 +283,19 @@ ReplayedSettings HistoryReplayLoader::checkedSettingsOf(const AppStateRow& row)
     return settings;
 }
 
-void HistoryReplayLoader::resetDisplayData()
+void HistoryReplayLoader::resetDisplayData(bool captureMode)
 {
     StateLocks locks(state_, StateLocks::all, StateLocks::Views::unchanged);
-    state_.resetAllTraces(false);
+    if (captureMode) {
+        // The live traces would pass for the capture's.
+        state_.resetAllTraces(false);
+    } else {
+        // The live power traces are the instrument's own, emptied by its
+        // stream start, and the history gives none of them back: emptied
+        // here they lost what arrived between that start and this step.
+        state_.resetTraceBuffers(false);
+        state_.waterfallPeaks.fill(PeakMarker{});
+    }
     resetAmplitudeAxis();
 }
 

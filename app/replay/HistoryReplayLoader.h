@@ -73,8 +73,9 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
-    // Empties the views' data; the step that calls it asks for the frame.
-    void resetDisplayData();
+    // Empties the views' data, the live power traces only for a capture;
+    // the step that calls it asks for the frame.
+    void resetDisplayData(bool captureMode);
     // The sweeps dropped, older than the range start.
     size_t trimHistories(int64_t rangeStartMs);
     // Both leave the frame to the step that calls them too, which asks for
