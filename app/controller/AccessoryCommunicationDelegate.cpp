@@ -108,6 +108,9 @@ void AccessoryCommunicationDelegate::onDeviceConnected(AccessoryCommunication* l
     // back.
     const bool comingBack = c.linkReopening || c.awaitingReturn;
     state.connecting = !comingBack;
+    // An instrument on the bus again is no longer the demo's to replace:
+    // the toolbar offers its Settings while it takes up its stream.
+    state.instrumentAwaited = false;
     if (!comingBack)
         c.streamPeriodMs = 0;
     if (device)
@@ -175,6 +178,9 @@ bool AccessoryCommunicationDelegate::holdLinkForReturn(AccessoryCommunication* l
         c.departedAt = services.now();
         linkWatch.leftTheBus(StreamStartSteps::reconnectionBoundMs);
     }
+    // After the wait itself: a demo picked on seeing the flag finds the
+    // wait to give up.
+    appState().instrumentAwaited = true;
     c.departedFrom = link;
     c.linkReopening = false;
     appState().linkInterrupted = true;

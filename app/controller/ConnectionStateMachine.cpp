@@ -144,6 +144,7 @@ void ConnectionStateMachine::giveUpReturn()
         c.abandonedAt = tickTime_;
     }
     c.awaitingReturn = false;
+    state.instrumentAwaited = false;
     c.giveUpReturnAsked = false;
     c.linkReopening = false;
     // Another device plugged in meanwhile may be taken now.
@@ -589,6 +590,7 @@ void ConnectionStateMachine::runStreamStart()
         c.firstStreamAfterConnect && (streamStart_.resumesLiveHistory(StreamStartSteps::StreamSource::instrument) ||
                                       streamStart_.continuesDepartedInstrument());
     if (c.awaitingReturn.exchange(false)) {
+        state.instrumentAwaited = false;
         c.giveUpReturnAsked = false;
         c.departedFrom = nullptr;
         // Another instrument came in its place: its data log is not this one's.

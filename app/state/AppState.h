@@ -304,6 +304,10 @@ public:
     // 12. Run-time status, not persisted.
     std::atomic<bool> touchActive{false};
     std::atomic<bool> deviceConnected{false};
+    // A streaming instrument left the bus and the controller waits for it
+    // (deviceConnected stays true meanwhile): the toolbar offers the demo,
+    // whose pick gives the wait up.
+    std::atomic<bool> instrumentAwaited{false};
     std::atomic<bool> ssidTableNeedsReload{true};
     std::atomic<bool> utilizationTableNeedsReload{true};
     std::atomic<int32_t> ssidScanCount{0};

@@ -645,12 +645,14 @@ TEST(LinkRecovery, AnInstrumentThatLeavesTheBusIsAwaitedAndGoesOnWhenItComesBack
         EXPECT_TRUE(t.captures().empty()) << "no capture while it is awaited";
         EXPECT_TRUE(state.linkInterrupted) << "shown as not streaming";
         EXPECT_TRUE(state.deviceConnected) << "it keeps its place";
+        EXPECT_TRUE(state.instrumentAwaited) << "the toolbar offers the demo meanwhile";
         EXPECT_EQ(state.dataLogState, DataLogState::logging);
         EXPECT_FALSE(state.connecting);
         t.idleFor(c.awayMs - within);
         if (c.awayMs > bound) {
             EXPECT_EQ(t.troubleLine(), "") << "given up: the line goes";
             EXPECT_FALSE(state.deviceConnected);
+            EXPECT_FALSE(state.instrumentAwaited);
             EXPECT_EQ(state.dataLogState, DataLogState::idle) << "its data log closed";
             ASSERT_EQ(t.captures().size(), 1u) << "the demo took the views, the recording kept";
             EXPECT_EQ(sweepsIn(t.captures()[0]), before);
@@ -661,6 +663,7 @@ TEST(LinkRecovery, AnInstrumentThatLeavesTheBusIsAwaitedAndGoesOnWhenItComesBack
         if (c.awayMs <= bound) {
             EXPECT_FALSE(state.connecting) << "no \"Connecting…\" over an instrument coming back";
         }
+        EXPECT_FALSE(state.instrumentAwaited) << "back on the bus: its Settings on the toolbar again";
         t.rig.environment->time += c.handshakeMs;
         t.rig.trace.clear();
         ASSERT_TRUE(t.rig.stepUntil(LinkState::awaitingData)) << describe(t.rig.trace);
@@ -690,31 +693,42 @@ TEST(LinkRecovery, AnInstrumentThatLeavesTheBusIsAwaitedAndGoesOnWhenItComesBack
 
 // A restart asked for while the instrument is away (the connection
 // popover's) ends the wait: the demo takes the views at once and the
-// recording is kept; so does a capture the person replays meanwhile, and
-// a link paused as the window closes, which waits for the instrument to be
-// let go.
-TEST(LinkRecovery, ARestartAReplayOrAPauseWhileTheInstrumentIsAwayEndsTheWait)
+// recording is kept; so does a demo the person picks from the toolbar,
+// which offers the Demo menu while the instrument is awaited, a capture
+// the person replays meanwhile, and a link paused as the window closes,
+// which waits for the instrument to be let go.
+TEST(LinkRecovery, ARestartADemoAReplayOrAPauseWhileTheInstrumentIsAwayEndsTheWait)
 {
     kite::FileUtils::getInstance()->setDefaultResourceRootPath(demoResourceRoot());
     kite::FileUtils::getInstance()->purgeCachedEntries();
-    for (const char* asked : {"a restart", "a replay", "a pause"}) {
+    constexpr uint8_t pickedModel = 2;
+    const DemoIdentity picked = identifyDemoModel(pickedModel);
+    ASSERT_EQ(picked.status, 0);
+    for (const char* asked : {"a restart", "a demo picked", "a replay", "a pause"}) {
         SCOPED_TRACE(asked);
         const std::string what = asked;
         LinkUnderTest t;
         AppState& state = t.rig.state;
         t.connect();
         t.measure(10);
+        EXPECT_FALSE(state.instrumentAwaited) << "a streaming instrument's Settings on the toolbar";
         t.leaveTheBus();
         t.idleFor(1000);
         ASSERT_TRUE(state.deviceConnected);
-        if (what == "a replay")
+        EXPECT_TRUE(state.instrumentAwaited) << "the toolbar offers the demo meanwhile";
+        if (what == "a replay") {
             state.captureReplayMode = true;
-        else if (what == "a pause")
+        } else if (what == "a pause") {
             t.rig.link.setPaused(true);
-        else
+        } else {
+            // The Demo menu's pick is a restart with the model it chose.
+            if (what == "a demo picked")
+                state.demoSettings.demoModel = pickedModel;
             t.rig.controller->setConnectionState(LinkState::discover);
+        }
         t.rig.controller->runTick();
         EXPECT_FALSE(state.deviceConnected) << "given up at the next tick";
+        EXPECT_FALSE(state.instrumentAwaited) << "the wait is over";
         t.idleFor(1000);
         state.captureReplayMode = false;
         t.rig.link.setPaused(false);
@@ -722,6 +736,10 @@ TEST(LinkRecovery, ARestartAReplayOrAPauseWhileTheInstrumentIsAwayEndsTheWait)
         t.idleFor(3000);
         ASSERT_EQ(t.captures().size(), 1u) << "the demo's stream kept the recording";
         EXPECT_EQ(sweepsIn(t.captures()[0]), t.handedOver);
+        if (what == "a demo picked") {
+            EXPECT_EQ(state.hardware.product, picked.hardware.product) << "the picked demo took the views";
+            EXPECT_GT(t.recordedSweeps(), 0u) << "its sweeps in a new live history";
+        }
     }
 }
 
