@@ -279,24 +279,29 @@ void DemoMenu::pickerViewMenuDidClose(PickerViewMenu* picker)
     AppState& state = appState();
     DemoSettings& demo = state.demoSettings;
     MainScene* scene = menuMainScene();
-    bool restart = false;
+    // While an instrument that left the bus is awaited any pick is the
+    // person's choice of the demo over the wait, even of the demo already
+    // chosen: the restart gives the wait up. With an instrument on the bus
+    // (back while the menu was open), the choice waits for the next demo.
+    const bool awaited = state.instrumentAwaited;
+    bool restart = awaited;
     if (kind == kModelPicker) {
         const int model = modelForRow(rows.front());
-        if (model == demo.demoModel)
+        if (model == demo.demoModel && !awaited)
             return;
         demo.demoModel = static_cast<uint8_t>(model);
         demo.demoScenario = static_cast<uint8_t>(validSignalType(model, demo.demoScenario));
         restart = true;
     } else {
         const int signal = signalTypeForRow(demo.demoModel, rows.front());
-        if (signal == demo.demoScenario)
+        if (signal == demo.demoScenario && !awaited)
             return;
         demo.demoScenario = static_cast<uint8_t>(validSignalType(demo.demoModel, signal));
-        restart = demo.demoModel == kModel900MHz || demo.demoModel == kModel433MHz;
+        restart = awaited || demo.demoModel == kModel900MHz || demo.demoModel == kModel433MHz;
     }
     if (demo.demoScenario >= kFirstSubGhzSignal)
         state.spectrumSettings.subGhzRegion = demoSubGhzRegion(demo.demoScenario, demo.demoModel == kModel900MHz);
-    if (!scene)
+    if (!scene || (state.deviceConnected && !awaited))
         return;
     if (restart)
         scene->restartConnection();

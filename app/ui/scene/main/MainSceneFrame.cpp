@@ -65,7 +65,7 @@ void MainScene::updateToolbarStatus()
         return;
     AppState& state = *AppState::getInstance();
     const bool connected = state.deviceConnected;
-    bar->setConnected(connected);
+    bar->setConnected(!MenuBar::offersDemo(state));
     bar->setStreaming(!state.linkInterrupted);
     bar->setBatteryLevel(batteryLevelFor(connected, state.batteryVoltage));
     if (state.toolbarNeedsRefresh) {

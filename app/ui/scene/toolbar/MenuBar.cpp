@@ -293,8 +293,8 @@ void MenuBar::recreateMenuBar()
         spacerButton_->ignoreContentAdaptWithSize(false);
         spacerButton_->setEnabled(false);
         demoButton_->addTouchEventListener([this](kite::Ref*, kite::ui::Widget::TouchEventType type) {
-            if (type == kite::ui::Widget::TouchEventType::ENDED && !AppState::getInstance()->deviceConnected)
-                onMenuButton(demoButton_, leftGroup_, ToolbarHost::DemoMenu);
+            if (type == kite::ui::Widget::TouchEventType::ENDED)
+                onDemoButton();
         });
         attachMenuHandler(settingsButton_, leftGroup_, ToolbarHost::SettingsMenu);
     } else {

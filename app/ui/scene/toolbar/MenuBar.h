@@ -25,6 +25,7 @@ class Widget;
 } // namespace ui
 } // namespace kite
 
+class AppState;
 class PlayMenuBar;
 
 // What the toolbar's buttons ask of the menus and the application: the menu
@@ -89,7 +90,12 @@ public:
     // The refresh for the current mode; the scheduled form ignores dt.
     void updateMenuBar();
     void updateMenuBar_(float dt);
+    // Connected: an instrument's buttons (Settings in the demo's place on
+    // a narrow bar); else the demo's.
     void setConnected(bool connected);
+    // The Demo menu is offered with no instrument, and while one that left
+    // the bus is awaited: picking a demo then gives the wait up.
+    static bool offersDemo(const AppState& state);
     // An instrument connected but not streaming (its reads fail, its stream
     // stopped) shows the disconnected plug; the bar's buttons stay those of
     // a connected instrument.
@@ -139,6 +145,8 @@ public:
     void onSwitchButton();
     void onStatusButton();
     void onDemoSettingsTouch(int eventType);
+    // The wide bar's Demo button: the Demo menu when offered, else nothing.
+    void onDemoButton();
 
     kite::ui::Button* handleButton() const { return handleButton_; }
     kite::ui::Button* spectrumButton() const { return spectrumButton_; }

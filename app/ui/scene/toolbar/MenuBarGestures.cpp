@@ -329,6 +329,12 @@ void MenuBar::onMenuButton(kite::ui::Button* button, kite::ui::Layout* group, in
     usage::increment(*AppState::getInstance(), usage::buttonPresses);
 }
 
+void MenuBar::onDemoButton()
+{
+    if (isWide_ && offersDemo(*AppState::getInstance()))
+        onMenuButton(demoButton_, leftGroup_, ToolbarHost::DemoMenu);
+}
+
 void MenuBar::onDemoSettingsTouch(int eventType)
 {
     if (isWide_)
@@ -345,8 +351,8 @@ void MenuBar::onDemoSettingsTouch(int eventType)
     case kite::ui::Widget::TouchEventType::ENDED:
         unschedule(toggleKey);
         onMenuButton(demoButton_, leftGroup_,
-                     settingsToggle_ || AppState::getInstance()->deviceConnected ? ToolbarHost::SettingsMenu
-                                                                                 : ToolbarHost::DemoMenu);
+                     settingsToggle_ || !offersDemo(*AppState::getInstance()) ? ToolbarHost::SettingsMenu
+                                                                              : ToolbarHost::DemoMenu);
         break;
     }
 }

@@ -124,6 +124,8 @@ void MenuBar::setConnected(bool connected)
         recreateMenuBar();
 }
 
+bool MenuBar::offersDemo(const AppState& state) { return !state.deviceConnected || state.instrumentAwaited; }
+
 void MenuBar::setStreaming(bool streaming)
 {
     if (streaming == streaming_)

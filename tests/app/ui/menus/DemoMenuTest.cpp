@@ -90,6 +90,8 @@ protected:
         main->release();
         state.demoSettings = demoBefore;
         state.spectrumSettings.subGhzRegion = regionBefore;
+        state.deviceConnected = false;
+        state.instrumentAwaited = false;
     }
 
     // Opens a picker with its button, turns its wheel to the row and
@@ -164,6 +166,31 @@ TEST_F(DemoMenuTest, TheSameModelAgainChangesNothing)
     choose(true, 2);
     EXPECT_EQ(state.demoSettings.demoModel, 2);
     EXPECT_TRUE(calls.empty());
+}
+
+// Offered while an instrument that left the bus is awaited, the menu's
+// pick is the person's choice of the demo over the wait, even of the model
+// or signal already chosen: it restarts the link, which gives the wait up.
+// With the instrument back while the menu was open, a pick is kept for the
+// next demo and leaves the instrument's stream alone.
+TEST_F(DemoMenuTest, APickWhileAnInstrumentIsAwaitedStartsTheDemo)
+{
+    state.demoSettings.demoModel = 2;
+    state.demoSettings.demoScenario = 0;
+    state.deviceConnected = true;
+    state.instrumentAwaited = true;
+    choose(true, 2);
+    EXPECT_EQ(calls, std::vector<std::string>{"restart"}) << "the same model";
+    calls.clear();
+    choose(false, 1);
+    EXPECT_EQ(state.demoSettings.demoScenario, 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"restart"}) << "a signal";
+
+    calls.clear();
+    state.instrumentAwaited = false;
+    choose(true, 3);
+    EXPECT_EQ(state.demoSettings.demoModel, 4) << "kept for the next demo";
+    EXPECT_TRUE(calls.empty()) << "the instrument back on the bus streams on";
 }
 
 TEST_F(DemoMenuTest, WifiOnModelTwoResendsTheSettingsWithClearedTraces)

@@ -152,6 +152,16 @@ TEST_F(MainSceneFrameTest, ToolbarShowsLiveWithinThreeSecondsAndTheBatteryLevel)
     frame(now + 480);
     EXPECT_TRUE(bar->isStreaming());
     EXPECT_EQ(bar->connectionIcon()->getColor(), kite::Color3B(255, 255, 0));
+    // Off the bus and awaited: it keeps its place, the bar offers the demo
+    // meanwhile, and its own buttons once it is back.
+    state.instrumentAwaited = true;
+    state.linkInterrupted = true;
+    frame(now + 490);
+    EXPECT_FALSE(bar->isConnected());
+    state.instrumentAwaited = false;
+    state.linkInterrupted = false;
+    frame(now + 495);
+    EXPECT_TRUE(bar->isConnected());
     state.deviceConnected = false;
     state.followPlayPosition = true;
     state.replayPaused = 0;

@@ -70,6 +70,7 @@ protected:
     {
         state.commonSettings.displayMode = DisplayMode::spectrum;
         state.deviceConnected = false;
+        state.instrumentAwaited = false;
         state.runState = RunState::running;
         state.displayClass = 0;
         usage::clear(state);
@@ -493,6 +494,48 @@ TEST_F(MenuBarTest, NarrowDemoButtonTurnsIntoSettingsWhenHeldAndAlwaysWithAnInst
     bar->onStatusButton();
     EXPECT_EQ(host.alerts.size(), kite::Application::getInstance() ? 1u : 0u);
     EXPECT_EQ(usage::value(state, usage::buttonPresses), 4u);
+}
+
+// An instrument that left the bus keeps its place as connected while the
+// program waits for it, and no demo runs: the toolbar offers the Demo menu
+// meanwhile, on a narrow bar in the Settings button's place and on a wide
+// one beside Settings, and the instrument's Settings again once the wait
+// is over.
+TEST_F(MenuBarTest, WhileAnInstrumentIsAwaitedTheDemoIsOffered)
+{
+    for (const float width : {500.0f, 960.0f}) {
+        SCOPED_TRACE(width);
+        host.menus.clear();
+        MenuBar* bar = makeBar(width);
+        const bool wide = bar->isWide();
+        const auto tapDemo = [&] {
+            if (wide)
+                bar->onDemoButton();
+            else
+                bar->onDemoSettingsTouch(static_cast<int>(kite::ui::Widget::TouchEventType::ENDED));
+        };
+        const char* const instrumentFace = wide ? "BlankIcon.png" : "SettingsIconUnselected.png";
+        state.deviceConnected = true;
+        bar->setConnected(!MenuBar::offersDemo(state));
+        EXPECT_EQ(normalImage(bar->demoButton()), instrumentFace);
+        tapDemo();
+
+        state.instrumentAwaited = true;
+        EXPECT_TRUE(MenuBar::offersDemo(state));
+        bar->setConnected(!MenuBar::offersDemo(state));
+        EXPECT_EQ(normalImage(bar->demoButton()), "DemoIconUnselected.png");
+        tapDemo();
+
+        state.instrumentAwaited = false;
+        bar->setConnected(!MenuBar::offersDemo(state));
+        EXPECT_EQ(normalImage(bar->demoButton()), instrumentFace);
+        tapDemo();
+        state.deviceConnected = false;
+        const std::vector<int> narrow{ToolbarHost::SettingsMenu, ToolbarHost::DemoMenu, ToolbarHost::SettingsMenu};
+        EXPECT_EQ(host.menus, wide ? std::vector<int>{ToolbarHost::DemoMenu} : narrow);
+        bar->removeFromParentAndCleanup(true);
+    }
+    state.instrumentAwaited = false;
 }
 
 TEST_F(MenuBarTest, AnOpenCapturePanelDisablesTheLeftButtonsAndClosingItEnablesThemAll)
