@@ -7,7 +7,11 @@
 #include "protocols/DeviceAuthentication.h"
 #include "records/UserDefaultStore.h"
 #include "state/AppState.h"
+#include "ui/dialogs/MenuController.h"
+#include "ui/menus/SettingsMenu.h"
+#include "ui/scene/main/MainScene.h"
 #include "ui/scene/main/ScreenLog.h"
+#include "ui/scene/toolbar/MenuBar.h"
 #include "usb/AccessoryCommunication.h"
 
 #include "AppDelegateTestSupport.h"
@@ -362,8 +366,10 @@ TEST_F(InstrumentAtLaunchTest, ASecretsFileNamedByAnotherProgramIsTriedAndKept)
 // A worn cable that drops a streaming analyzer off the bus for half a
 // second every 4 s, each time back at a new address, through the whole
 // program with its own clocks and threads: one live history holds every
-// sweep the analyzer handed over, no capture is split off, and neither
-// "Connecting…" nor the demo ever takes the window.
+// sweep the analyzer handed over, no capture is split off, neither
+// "Connecting…" nor the demo ever takes the window, and the toolbar's
+// Settings button opens the settings during each drop and after each
+// return.
 TEST_F(InstrumentAtLaunchTest, ACableThatDropsTheInstrumentOffTheBusLeavesOneLiveHistory)
 {
     constexpr int drops = 6;
@@ -397,8 +403,29 @@ TEST_F(InstrumentAtLaunchTest, ACableThatDropsTheInstrumentOffTheBusLeavesOneLiv
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     };
+    // The toolbar's Settings button pressed, a few frames drawn: the
+    // settings menu is open; closed again as a backdrop touch closes it.
+    // While the analyzer is away the toolbar offers the demo beside it.
+    int settingsOpened = 0;
+    const auto openTheSettings = [&](bool away) {
+        auto* scene = dynamic_cast<MainScene*>(kite::Director::getInstance()->getRunningScene());
+        MenuBar* bar = scene ? scene->menuBar() : nullptr;
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isWide());
+        bar->onMenuButton(bar->settingsButton(), bar->leftGroup(), ToolbarHost::SettingsMenu);
+        for (int frame = 0; frame < 5; ++frame)
+            kite::Director::getInstance()->mainLoop();
+        MenuController* menus = MenuController::getInstance();
+        const bool open = !menus->getMenus().empty() && dynamic_cast<SettingsMenu*>(menus->getMenus().back());
+        settingsOpened += open;
+        EXPECT_EQ(bar->isConnected(), !away) << "the Demo menu offered only while it is away";
+        menus->removeAllMenus();
+        bar->clearButtonHighlights();
+        kite::Director::getInstance()->mainLoop();
+    };
     for (int drop = 0; drop < drops; ++drop) {
         streamAWhile(streamFor);
+        openTheSettings(false);
         const size_t unread = instrument->with([&] {
             instrument->unplugged = true;
             instrument->attached = false;
@@ -409,10 +436,13 @@ TEST_F(InstrumentAtLaunchTest, ACableThatDropsTheInstrumentOffTheBusLeavesOneLiv
             return queued;
         });
         handedOver -= unread;
+        ASSERT_TRUE(ControllerRig::waitUntil([&] { return !c.device; }));
+        openTheSettings(true);
         streamAWhile(awayFor);
         instrument->plugBackAt(6 + drop);
     }
     streamAWhile(streamFor);
+    EXPECT_EQ(settingsOpened, 2 * drops) << "the settings open at every try";
     ASSERT_TRUE(ControllerRig::waitUntil([&] { return instrument->with([&] { return instrument->reads.empty(); }); }));
     EXPECT_FALSE(coveredOrDemo) << "neither \"Connecting…\" nor the demo took the window";
     EXPECT_EQ(instrument->with([&] { return instrument->opens; }), drops + 1);
